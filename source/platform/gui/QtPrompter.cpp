@@ -1,0 +1,128 @@
+#include "platform/gui/QtPrompter.h"
+
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QStringList>
+
+#include "platform/MessageBox.h"
+#include "platform/gui/GuiThread.h"
+#include "platform/gui/Text.h"
+
+namespace platform::gui {
+namespace {
+
+QMessageBox::StandardButton QtButtonOf(int id) {
+  switch (id) {
+    case IDOK: return QMessageBox::Ok;
+    case IDCANCEL: return QMessageBox::Cancel;
+    case IDABORT: return QMessageBox::Abort;
+    case IDRETRY: return QMessageBox::Retry;
+    case IDIGNORE: return QMessageBox::Ignore;
+    case IDYES: return QMessageBox::Yes;
+    case IDNO: return QMessageBox::No;
+    default: return QMessageBox::NoButton;
+  }
+}
+
+QMessageBox::Icon QtIconOf(unsigned type) {
+  switch (IconOf(type)) {
+    case Icon::Stop: return QMessageBox::Critical;
+    case Icon::Question: return QMessageBox::Question;
+    case Icon::Exclamation: return QMessageBox::Warning;
+    case Icon::Information: return QMessageBox::Information;
+    case Icon::None: break;
+  }
+  return QMessageBox::NoIcon;
+}
+
+QString PathText(const std::filesystem::path& folder, const std::string& name) {
+  if (folder.empty()) return QString::fromStdString(name);
+  return QString::fromStdString((folder / name).string());
+}
+
+std::optional<std::filesystem::path> ChosenPath(const QString& chosen) {
+  if (chosen.isEmpty()) return std::nullopt;
+  return std::filesystem::path(chosen.toStdString());
+}
+
+}  // namespace
+
+QtPrompter::QtPrompter(std::function<QWidget*()> parent) : parent_(std::move(parent)) {}
+
+QWidget* QtPrompter::Parent() const { return parent_ ? parent_() : nullptr; }
+
+int QtPrompter::MessageBox(const std::string& text, const std::string& caption, unsigned type) {
+  return CallOnGuiThread([&]() -> int {
+    QMessageBox box(QtIconOf(type), ToQString(caption), ToQString(text), QMessageBox::NoButton,
+                    Parent());
+    int count = 0;
+    const int* ids = ResultIdsOf(ButtonsOf(type), &count);
+    for (int i = 0; i < count; ++i) box.addButton(QtButtonOf(ids[i]));
+    box.setDefaultButton(QtButtonOf(ids[DefaultButtonOf(type)]));
+    if ((type & MB_TASKMODAL) || (type & MB_SYSTEMMODAL)) box.setWindowModality(Qt::ApplicationModal);
+    const auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());
+    for (int i = 0; i < count; ++i)
+      if (QtButtonOf(ids[i]) == pressed) return ids[i];
+    // Closed with Escape or the window's close button.
+    for (int i = 0; i < count; ++i)
+      if (ids[i] == IDCANCEL || ids[i] == IDNO) return ids[i];
+    return ids[0];
+  });
+}
+
+std::optional<std::string> QtPrompter::InputText(const InputRequest& request) {
+  return CallOnGuiThread([&]() -> std::optional<std::string> {
+    QInputDialog dialog(Parent());
+    dialog.setWindowTitle(ToQString(request.caption));
+    dialog.setLabelText(ToQString(request.prompt));
+    dialog.setTextValue(ToQString(request.initial));
+    if (request.maxLength > 0) {
+      if (auto* edit = dialog.findChild<QLineEdit*>())
+        edit->setMaxLength(static_cast<int>(request.maxLength));
+    }
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return FromQString(dialog.textValue());
+  });
+}
+
+QString QtPrompter::QtFilter(const std::string& filter) {
+  const QStringList parts = QString::fromStdString(filter).split('|');
+  QStringList out;
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    const QString patterns = QString(parts[i + 1]).replace(';', ' ');
+    QString label = parts[i];
+    if (!label.contains('(')) label += " (" + patterns + ")";
+    out << label;
+  }
+  return out.join(";;");
+}
+
+std::optional<std::filesystem::path> QtPrompter::OpenFile(const FileRequest& request) {
+  return CallOnGuiThread([&] {
+    return ChosenPath(QFileDialog::getOpenFileName(Parent(), ToQString(request.caption),
+                                                   PathText(request.initialFolder, request.initialName),
+                                                   QtFilter(request.filter)));
+  });
+}
+
+std::optional<std::filesystem::path> QtPrompter::SaveFile(const FileRequest& request) {
+  return CallOnGuiThread([&]() -> std::optional<std::filesystem::path> {
+    QFileDialog dialog(Parent(), ToQString(request.caption),
+                       PathText(request.initialFolder, request.initialName), QtFilter(request.filter));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    if (!request.defaultExtension.empty()) dialog.setDefaultSuffix(QString::fromStdString(request.defaultExtension));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return ChosenPath(dialog.selectedFiles().first());
+  });
+}
+
+std::optional<std::filesystem::path> QtPrompter::ChooseFolder(const FolderRequest& request) {
+  return CallOnGuiThread([&] {
+    return ChosenPath(QFileDialog::getExistingDirectory(
+        Parent(), ToQString(request.caption), QString::fromStdString(request.initialFolder.string())));
+  });
+}
+
+}  // namespace platform::gui

@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QThread>
+#include <QTimer>
+#include <atomic>
+#include <thread>
+
+#include "platform/MessageBox.h"
+#include "platform/gui/GuiThread.h"
+#include "platform/gui/QtPrompter.h"
+
+using namespace platform;
+
+namespace {
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "test";
+  static char* argv[] = {name, nullptr};
+  static QApplication app(argc, argv);
+  return app;
+}
+}  // namespace
+
+TEST(QtPrompter, WorkerQuestionIsShownOnTheGuiThreadAndBlocksTheWorker) {
+  QApplication& app = App();
+  gui::QtPrompter prompter;
+  ScopedPrompter installed(prompter);
+
+  std::atomic<int> answer{0};
+  std::atomic<bool> boxOnGuiThread{false};
+  QString shownText, shownTitle;
+  std::thread worker([&] {
+    answer = MessageBox("Save these changes now?", "Close Site", MB_YESNOCANCEL | MB_ICONQUESTION);
+  });
+
+  // Press "No" on the box once it appears.
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    boxOnGuiThread = box->thread() == app.thread();
+    shownText = box->text();
+    shownTitle = box->windowTitle();
+    box->button(QMessageBox::No)->click();
+  });
+  poll.start(10);
+  while (answer == 0) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  worker.join();
+
+  EXPECT_EQ(answer, IDNO);
+  EXPECT_TRUE(boxOnGuiThread);
+  EXPECT_EQ(shownText, "Save these changes now?");
+  EXPECT_EQ(shownTitle, "Close Site");
+}
+
+TEST(QtPrompter, FileFilterBecomesQtFilter) {
+  EXPECT_EQ(gui::QtPrompter::QtFilter("Site files (*.sdb)|*.sdb|All files|*.*"),
+            "Site files (*.sdb);;All files (*.*)");
+  EXPECT_EQ(gui::QtPrompter::QtFilter("Logic|*.ll;*.lib"), "Logic (*.ll *.lib)");
+}
+
+TEST(GuiThread, CallOnGuiThreadReturnsTheValueToAWorker) {
+  QApplication& app = App();
+  std::atomic<bool> done{false};
+  bool ranOnGui = false;
+  int value = 0;
+  std::thread worker([&] {
+    value = gui::CallOnGuiThread([&] {
+      ranOnGui = QThread::currentThread() == app.thread();
+      return 42;
+    });
+    done = true;
+  });
+  while (!done) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  worker.join();
+  EXPECT_EQ(value, 42);
+  EXPECT_TRUE(ranOnGui);
+}
