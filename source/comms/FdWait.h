@@ -1,0 +1,18 @@
+#pragma once
+// Waiting on a file descriptor against a deadline, shared by the serial and
+// TCP transports.
+#include <poll.h>
+
+#include "comms/Transport.h"
+
+namespace Korvane32 {
+
+// Waits until `fd` has the `events` or the deadline passes. Returns poll's
+// revents (0 at the deadline or on an interrupted wait past it, -1 on error).
+int WaitForFd(int fd, short events, Deadline deadline);
+
+// Sleeps until the deadline: used where nothing more can arrive but the
+// caller's timing must be kept.
+void SleepUntil(Deadline deadline);
+
+}  // namespace Korvane32

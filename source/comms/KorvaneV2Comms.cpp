@@ -1,0 +1,175 @@
+#include "comms/KorvaneV2Comms.h"
+
+#include <cstdio>
+
+#include "shell/ProgramLogger.h"
+
+using namespace Korvane32;
+
+korvaneV2Comms theComms;
+
+korvaneV2Comms::korvaneV2Comms() : korvaneV2Comms(std::make_shared<AvailablePcPorts>()) {}
+
+korvaneV2Comms::korvaneV2Comms(std::shared_ptr<IAvailablePcPorts> ports)
+    : ports(std::move(ports)) {}
+
+std::string FormatSystemError(std::int32_t errorCode) { return SystemErrorText(errorCode); }
+
+std::string korvaneV2Comms::LongToString(long value) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%ld", value);
+  return text;
+}
+
+std::unique_lock<std::recursive_mutex> korvaneV2Comms::Conversation() {
+  return std::unique_lock(conversationMutex);
+}
+
+std::unique_lock<std::recursive_mutex> korvaneV2Comms::TryConversation() {
+  return std::unique_lock(conversationMutex, std::try_to_lock);
+}
+
+int korvaneV2Comms::ReplyTimeoutMs() const {
+  return replyTimeoutMsOverride >= 0 ? replyTimeoutMsOverride : timeoutSeconds * 1000;
+}
+
+std::string korvaneV2Comms::PortName(int number) const {
+  const PcPortList list = ports->GetAvailablePorts();
+  const auto entry = list.find(number);
+  return entry != list.end() ? entry->second : std::string();
+}
+
+ITransport& korvaneV2Comms::Active() {
+  if (portNumber == 0) return tcpLink;
+  return serialPort;
+}
+
+void korvaneV2Comms::NotifyPort(std::string name, std::string text, int state) {
+  portStatusNotifier.Notify(PhysicalCommsStatus{std::move(name), std::move(text), state});
+}
+
+void korvaneV2Comms::SetBaudRate(std::uint32_t baud) {
+  if (portNumber == 0) return;
+  auto lock = Conversation();
+  switch (baud) {
+    case 300: case 600: case 1200: case 2400: case 4800: case 9600:
+    case 19200: case 38400: case 57600: case 115200:
+      break;
+    default:
+      baud = 9600;
+  }
+  lineSettings.baudRate = static_cast<int>(baud);
+  speed = static_cast<std::int32_t>(baud);
+  if (serialPort.IsOpen()) serialPort.Apply(lineSettings);  // the result is of no use here
+  NotifyPort(PortName(portNumber), "", PhysicalCommsStatus::kOpen);
+}
+
+int korvaneV2Comms::Open() {
+  auto lock = Conversation();
+  inMonitorMode = false;
+  if (portNumber != 0) return OpenSerial();
+  isOpen = EthernetConnect() ? 1 : 0;
+  NotifyPort("ETH", ipAddress, isOpen ? PhysicalCommsStatus::kOpen : PhysicalCommsStatus::kClosed);
+  return isOpen ? 0 : 1;
+}
+
+int korvaneV2Comms::OpenSerial() {
+  // The port's name is its device path; it is used whole (never cut short,
+  // which could open another device).
+  const std::string name = PortName(portNumber);
+  lineSettings.baudRate = speed;
+  switch (serialPort.Open(name, lineSettings)) {
+    case SerialTransport::OpenResult::kCannotOpen: {
+      isOpen = 0;
+      const std::string error = serialPort.LastErrorText();
+      KLOG_ERROR("Error opening " << name << " " << error);
+      NotifyPort(name, error, PhysicalCommsStatus::kError);
+      return -1;
+    }
+    case SerialTransport::OpenResult::kSettingsFailed:
+      NotifyPort(name, "", PhysicalCommsStatus::kClosed);
+      KLOG_DEBUG(name << " closed.");
+      isOpen = 0;
+      return -1;
+    case SerialTransport::OpenResult::kOpen:
+      break;
+  }
+  NotifyPort(name, "", PhysicalCommsStatus::kOpen);
+  KLOG_DEBUG(name << " opened at " << lineSettings.baudRate);
+  isOpen = 1;
+  return 0;
+}
+
+void korvaneV2Comms::Close() {
+  auto lock = Conversation();
+  if (isOpen) {
+    const bool tcp = portNumber == 0;
+    const std::string name = PortName(portNumber);
+    Active().Close();
+    NotifyPort(tcp ? "ETH" : name, "", PhysicalCommsStatus::kClosed);
+    KLOG_DEBUG(name << " closed.");
+  }
+  // Both, in case the port number was changed while the link was open.
+  tcpLink.Close();
+  serialPort.Close();
+  isOpen = 0;
+}
+
+bool korvaneV2Comms::EthernetConnect() {
+  auto lock = Conversation();
+  if (ipAddress[0] == '\0') {
+    KLOG_DEBUG("PC Ethernet port IP Address is blank.");
+    return false;
+  }
+  return tcpLink.Connect(ipAddress, tcpPort, ReplyTimeoutMs(), timeoutSeconds, retries + 1);
+}
+
+void korvaneV2Comms::Send(const std::uint8_t* data, int count) {
+  auto lock = Conversation();
+  if (!isOpen && Open() != 0) return;
+  if (!Active().Send(data, count)) {
+    const int error = Active().LastError();
+    KLOG_ERROR("Failed to send data. Error = " << error << " (" << SystemErrorText(error) << ").");
+    if (portNumber == 0) {
+      // A broken connection is made again and the bytes go once more.
+      Close();
+      Open();
+      tcpLink.Send(data, count);
+    }
+  }
+  analyserNotifier.Notify(data, count, 1);
+}
+
+int korvaneV2Comms::ReceiveUntil(std::uint8_t* buffer, int count, Deadline deadline) {
+  int received = 0;
+  while (received < count && LinkClock::now() < deadline)
+    received += Active().Receive(buffer + received, count - received, deadline);
+  return received;
+}
+
+int korvaneV2Comms::Receive(std::uint8_t* buffer, int count, int seconds) {
+  auto lock = Conversation();
+  const Deadline deadline = LinkClock::now() + std::chrono::seconds(seconds);
+  const int received = ReceiveUntil(buffer, count, deadline);
+  analyserNotifier.Notify(buffer, received, 0);
+  return received;
+}
+
+bool korvaneV2Comms::SendEchoChecked(const std::uint8_t* data, int count) {
+  auto lock = Conversation();
+  for (int i = 0; i < count; ++i) {
+    Send(data + i, 1);
+    std::uint8_t echo = 0;
+    const Deadline deadline = LinkClock::now() + std::chrono::milliseconds(ReplyTimeoutMs());
+    const int received = ReceiveUntil(&echo, 1, deadline);
+    analyserNotifier.Notify(&echo, received, 0);
+    if (received != 1 || echo != data[i]) return false;
+  }
+  return true;
+}
+
+int korvaneV2Comms::ReadAvailable(std::uint8_t* buffer, int offset, int count) {
+  auto lock = Conversation();
+  if (count <= 0) return 0;
+  return Active().Receive(buffer + offset, count, LinkClock::now());
+}

@@ -1,0 +1,105 @@
+#pragma once
+// The PC end of the RTU link. The program has one object, `theComms`; every
+// subsystem that talks to an RTU reads and sets its public settings, fills
+// `txFrame` and reads `rxFrame` in place.
+//
+// One conversation at a time: an exchange, a multi-block transfer or a raw
+// dialogue with the RTU holds Conversation() from start to end; polling
+// windows use TryConversation() and skip their tick when it comes back
+// empty. Every operation below takes the same (recursive) lock itself, so a
+// single call is always whole on the wire.
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "comms/AnalyserMessageNotifier.h"
+#include "comms/AvailablePcPorts.h"
+#include "comms/CommsStatusGadgetNotifier.h"
+#include "comms/PhysicalCommsStatusNotifier.h"
+#include "comms/SerialTransport.h"
+#include "comms/TcpTransport.h"
+
+class korvaneV2Comms {
+ public:
+  using PhysicalCommsStatus = Korvane32::PhysicalCommsStatus;
+
+  korvaneV2Comms();
+  // Names ports from `ports` instead of the system's serial port list.
+  explicit korvaneV2Comms(std::shared_ptr<Korvane32::IAvailablePcPorts> ports);
+  korvaneV2Comms(const korvaneV2Comms&) = delete;
+  korvaneV2Comms& operator=(const korvaneV2Comms&) = delete;
+
+  // Serial only: 300..115200 in the usual steps; anything else becomes 9600.
+  void SetBaudRate(std::uint32_t baud);
+  // 0 open; 1 the TCP connection failed; -1 the serial port could not be opened or set up.
+  int Open();
+  void Close();
+  // Raw bytes, unframed. A closed link is opened first.
+  void Send(const std::uint8_t* data, int count);
+  // Reads up to `count` bytes within `seconds`; returns the count read.
+  int Receive(std::uint8_t* buffer, int count, int seconds);
+  // Each byte sent alone must come back unchanged within the reply time-out.
+  bool SendEchoChecked(const std::uint8_t* data, int count);
+  // What has already arrived, at most `count` bytes, to buffer + offset; never waits.
+  int ReadAvailable(std::uint8_t* buffer, int offset, int count);
+  bool EthernetConnect();
+  static std::string LongToString(long value);
+
+  std::unique_lock<std::recursive_mutex> Conversation();
+  // Empty (owns_lock() false) while another thread holds the link.
+  std::unique_lock<std::recursive_mutex> TryConversation();
+
+  // Tests only: a reply and connect time-out finer than whole seconds;
+  // a negative value returns to `timeoutSeconds`.
+  void SetReplyTimeoutMs(int milliseconds) { replyTimeoutMsOverride = milliseconds; }
+  int ReplyTimeoutMs() const;
+
+  // The port-list name behind a port number ("TCP" for 0); empty when none.
+  std::string PortName(int number) const;
+
+  // ---- the link's state: settings, buffers, outcome and statistics ----
+  // The TCP connection and the serial port (the socket and serial handles).
+  Korvane32::TcpTransport tcpLink;
+  Korvane32::SerialLineSettings lineSettings;  // baud rate equals `speed` after SetBaudRate or Open
+  std::int32_t speed = 0;
+  std::int32_t portNumber = 0;  // 0 = TCP; n = n-th serial port of the port list
+  Korvane32::SerialTransport serialPort;
+  char ipAddress[32] = {};  // dotted IPv4 text, at most 31 characters
+  std::int32_t isOpen = 0;
+  std::int32_t pcAddress = 0;   // source of every request
+  std::int32_t rtuAddress = 0;  // destination of requests; 0 = the RTU on the PC's own link
+  std::int32_t timeoutSeconds = 0;  // reply time-out, also the TCP connect time-out
+  std::int32_t repeatMs = 0;        // poll period of the monitoring windows
+  std::int32_t retries = 0;         // extra attempts per exchange and per TCP connect
+  std::uint8_t systemId = 0xAE;     // frame byte 0, the start byte awaited in replies
+  std::uint8_t txFrame[256] = {};   // request from frame byte 1 on
+  std::uint8_t rxFrame[256] = {};   // whole reply frame from byte 0
+  std::uint8_t lastResult = 1;
+  bool inMonitorMode = false;  // the RTU on the link runs its ROM monitor
+  std::int32_t goodReplies = 0;
+  std::int32_t failedAttempts = 0;
+  std::int32_t consecutiveGood = 0;
+  float averageReplyMs = 0.0f;
+  std::int32_t averagePending = 1;  // the next good reply sets averageReplyMs directly
+  std::int32_t& averageRestart = averagePending;  // the statistics window's name for it
+  std::int32_t tcpPort = 473;  // the RTU's TCP port; never stored in a file
+  AnalyserMessageNotifier analyserNotifier;
+  Korvane32::PhysicalCommsStatusNotifier portStatusNotifier;
+  Korvane32::CommsStatusGadgetNotifier gadgetNotifier;
+
+ private:
+  Korvane32::ITransport& Active();
+  int OpenSerial();
+  int ReceiveUntil(std::uint8_t* buffer, int count, Korvane32::Deadline deadline);
+  void NotifyPort(std::string name, std::string text, int state);
+
+  std::shared_ptr<Korvane32::IAvailablePcPorts> ports;
+  std::recursive_mutex conversationMutex;
+  int replyTimeoutMsOverride = -1;
+};
+
+// The system's text for an error code; empty when it has none.
+std::string FormatSystemError(std::int32_t errorCode);
+
+extern korvaneV2Comms theComms;

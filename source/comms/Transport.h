@@ -1,0 +1,37 @@
+#pragma once
+// The one seam between the link and its wire: a PC serial port or a TCP
+// connection. Everything above it (frames, exchange, transfers) is
+// transport-blind. Waiting is done by the operating system (poll), never by
+// spinning.
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+namespace Korvane32 {
+
+using LinkClock = std::chrono::steady_clock;
+using Deadline = LinkClock::time_point;
+
+class ITransport {
+ public:
+  virtual ~ITransport() = default;
+  virtual bool IsOpen() const = 0;
+  virtual void Close() = 0;
+  // Writes every byte; false on failure, with the error in LastError().
+  virtual bool Send(const std::uint8_t* data, int count) = 0;
+  // Waits until at least one byte has arrived or `deadline` has passed, then
+  // reads at most `max` bytes. Returns the count read: 0 at the deadline, and
+  // 0 (after sleeping to the deadline) once the connection is gone. A deadline
+  // already passed reads only what is there.
+  virtual int Receive(std::uint8_t* buffer, int max, Deadline deadline) = 0;
+  // Drops whatever has arrived and not been read.
+  virtual void DiscardInput() = 0;
+  // errno of the last failure, and its text.
+  virtual int LastError() const = 0;
+  std::string LastErrorText() const;
+};
+
+// The system's text for an errno value ("" for 0).
+std::string SystemErrorText(int error);
+
+}  // namespace Korvane32

@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "CommsTestSupport.h"
+#include "comms/KorvaneV2Comms.h"
+
+using namespace Korvane32;
+using commstest::FakePorts;
+using commstest::LogCapture;
+using commstest::PortStatusRecorder;
+
+namespace {
+
+std::shared_ptr<FakePorts> Ports(std::vector<std::string> names = {}) {
+  return std::make_shared<FakePorts>(std::move(names));
+}
+
+}  // namespace
+
+TEST(LinkSettings, ConstructionState) {
+  korvaneV2Comms link(Ports());
+  EXPECT_EQ(link.systemId, 0xAE);
+  EXPECT_EQ(link.lastResult, 1);
+  EXPECT_EQ(link.averagePending, 1);
+  EXPECT_EQ(&link.averageRestart, &link.averagePending);
+  EXPECT_EQ(link.speed, 0);
+  EXPECT_EQ(link.isOpen, 0);
+  EXPECT_EQ(link.tcpPort, 473);
+  EXPECT_STREQ(link.ipAddress, "");
+  EXPECT_FALSE(link.inMonitorMode);
+}
+
+TEST(LinkSettings, SetBaudRateAcceptsTheUsualSpeedsOnly) {
+  const struct {
+    std::uint32_t asked, stored;
+  } cases[] = {{300, 300}, {600, 600}, {14400, 9600}, {115200, 115200}, {0, 9600}, {230400, 9600}};
+  korvaneV2Comms link(Ports({"/dev/k32-none"}));
+  link.portNumber = 1;
+  PortStatusRecorder ports;
+  link.portStatusNotifier.Subscribe(&ports);
+  for (const auto& c : cases) {
+    link.SetBaudRate(c.asked);
+    EXPECT_EQ(link.speed, static_cast<int>(c.stored));
+    EXPECT_EQ(link.lineSettings.baudRate, static_cast<int>(c.stored));
+  }
+  ASSERT_EQ(ports.seen.size(), std::size(cases));
+  EXPECT_EQ(ports.seen[0].portName, "/dev/k32-none");
+  EXPECT_EQ(ports.seen[0].state, 0);
+}
+
+TEST(LinkSettings, SetBaudRateOnTcpChangesNothing) {
+  korvaneV2Comms link(Ports());
+  PortStatusRecorder ports;
+  link.portStatusNotifier.Subscribe(&ports);
+  link.SetBaudRate(19200);
+  EXPECT_EQ(link.speed, 0);
+  EXPECT_TRUE(ports.seen.empty());
+}
+
+TEST(LinkSettings, BlankIpAddressFailsWithoutASocket) {
+  LogCapture log;
+  korvaneV2Comms link(Ports());
+  PortStatusRecorder ports;
+  link.portStatusNotifier.Subscribe(&ports);
+  EXPECT_EQ(link.Open(), 1);
+  EXPECT_EQ(link.isOpen, 0);
+  EXPECT_FALSE(link.tcpLink.IsOpen());
+  EXPECT_TRUE(log.Contains("DEBUG", "PC Ethernet port IP Address is blank."));
+  ASSERT_EQ(ports.seen.size(), 1u);
+  EXPECT_EQ(ports.seen[0].portName, "ETH");
+  EXPECT_EQ(ports.seen[0].state, 2);
+}
+
+TEST(LinkSettings, CloseOnAClosedLinkIsSilent) {
+  LogCapture log;
+  korvaneV2Comms link(Ports());
+  PortStatusRecorder ports;
+  link.portStatusNotifier.Subscribe(&ports);
+  link.Close();
+  EXPECT_TRUE(ports.seen.empty());
+  EXPECT_TRUE(log.Lines().empty());
+}
+
+TEST(LinkSettings, SerialPortThatCannotBeOpenedReportsTheError) {
+  LogCapture log;
+  korvaneV2Comms link(Ports({"/dev/k32-no-such-port"}));
+  link.portNumber = 1;
+  link.speed = 9600;
+  link.inMonitorMode = true;
+  PortStatusRecorder ports;
+  link.portStatusNotifier.Subscribe(&ports);
+  EXPECT_EQ(link.Open(), -1);
+  EXPECT_EQ(link.isOpen, 0);
+  EXPECT_FALSE(link.inMonitorMode);
+  ASSERT_EQ(ports.seen.size(), 1u);
+  EXPECT_EQ(ports.seen[0].portName, "/dev/k32-no-such-port");
+  EXPECT_EQ(ports.seen[0].text, "No such file or directory");
+  EXPECT_EQ(ports.seen[0].state, 1);
+  EXPECT_TRUE(log.Contains("ERROR", "Error opening /dev/k32-no-such-port No such file or directory"));
+}
+
+TEST(LinkSettings, TcpConnectWithNothingListeningTriesRetriesPlusOne) {
+  // A port that was just free: connections to it are refused at once.
+  LogCapture log;
+  korvaneV2Comms link(Ports());
+  std::strcpy(link.ipAddress, "127.0.0.1");
+  link.tcpPort = 1;  // nothing listens on a privileged port this test leaves alone
+  link.timeoutSeconds = 1;
+  link.SetReplyTimeoutMs(200);
+  link.retries = 2;
+  EXPECT_EQ(link.Open(), 1);
+  EXPECT_EQ(log.Messages("DEBUG"),
+            (std::vector<std::string>{"Attempting to connect to 127.0.0.1, attempt # 1",
+                                      "Socket connection attempt would block: waiting for connection to be established",
+                                      "Attempting to connect to 127.0.0.1, attempt # 2",
+                                      "Socket connection attempt would block: waiting for connection to be established",
+                                      "Attempting to connect to 127.0.0.1, attempt # 3",
+                                      "Socket connection attempt would block: waiting for connection to be established"}));
+  EXPECT_EQ(log.Messages("ERROR"), std::vector<std::string>{"Connection Failed to 127.0.0.1"});
+}
+
+TEST(LinkSettings, TcpConnectTimeOutIsLoggedPerAttempt) {
+  // 192.0.2.1 (TEST-NET-1) is never routed: the connect waits out its time.
+  LogCapture log;
+  korvaneV2Comms link(Ports());
+  std::strcpy(link.ipAddress, "192.0.2.1");
+  link.timeoutSeconds = 1;
+  link.SetReplyTimeoutMs(50);
+  link.retries = 1;
+  EXPECT_EQ(link.Open(), 1);
+  const auto errors = log.Messages("ERROR");
+  // Without a route the connect can also fail at once; then no time-out is logged.
+  if (errors.size() == 3) {
+    EXPECT_EQ(errors[0], "Timeout while trying to connect. Timeout = 1seconds.");
+    EXPECT_EQ(errors[1], "Timeout while trying to connect. Timeout = 1seconds.");
+  }
+  EXPECT_EQ(errors.back(), "Connection Failed to 192.0.2.1");
+}
+
+TEST(LinkSettings, LongToStringUsesDecimal) {
+  EXPECT_EQ(korvaneV2Comms::LongToString(-42), "-42");
+  EXPECT_EQ(FormatSystemError(0), "");
+  EXPECT_EQ(FormatSystemError(2), "No such file or directory");
+}
