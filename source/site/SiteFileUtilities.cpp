@@ -1,0 +1,20 @@
+#include "site/SiteFileUtilities.h"
+
+#include <cstdint>
+
+#include "shell/ProgramLogger.h"
+
+namespace Korvane32::SiteFileUtilities {
+
+std::string GetSiteName(std::string_view fileName) {
+  KLOG_TRACE("Finding file separator...");
+  const std::size_t dot = fileName.rfind('.');
+  // The position is logged as the 32-bit value the original file layer used.
+  KLOG_TRACE("Found file separator @ " << static_cast<std::uint32_t>(dot));
+  KLOG_TRACE("Removing extension...");
+  std::string siteName(fileName.substr(0, dot));
+  KLOG_DEBUG("siteName = " << siteName);
+  return siteName;
+}
+
+}  // namespace Korvane32::SiteFileUtilities

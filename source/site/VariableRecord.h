@@ -1,0 +1,53 @@
+#pragma once
+// A site variable (a named register address) and the orders, line format and
+// address classes shared by the site's table and the project's variable list.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+inline constexpr int kMaxVariables = 3000;
+
+struct VariableRecord {
+  char label[18] = {};        // at most 17 characters
+  std::uint8_t type = 0;      // VariableType
+  char address[17] = {};      // register address text such as #R100
+  char description[33] = {};  // at most 32 characters
+};
+
+enum VariableType : std::uint8_t { kVarBit = 0, kVarInt = 1, kVarLint = 2, kVarReal = 3 };
+
+// "BIT", "INT", "LINT", "REAL"; empty for a type outside 0 to 3.
+const char* VariableTypeName(std::uint8_t type);
+
+struct RegisterAddress {
+  int addressClass = 9;  // 1 #A, 2 #D, 3 #F #L #R, 4 #T, 5 #Y, 6 #NA, 7 #ND, 8 #NR, 9 other
+  long number = 0;
+  long subNumber = 0;
+};
+
+RegisterAddress ParseRegisterAddress(std::string_view text);
+
+// Address order: class, number, sub-number, then the texts byte by byte.
+// Negative, zero or positive like strcmp.
+int CompareAddresses(std::string_view a, std::string_view b);
+// Label order: byte by byte.
+int CompareLabels(std::string_view a, std::string_view b);
+
+// One line of a variables file as the reader takes it apart. nullopt when the
+// line breaks the format (over-long label, no TAB after the label or the
+// type): the reading of that file stops there.
+struct VariableLine {
+  std::string label;
+  std::uint8_t type = kVarInt;
+  std::string address;
+  std::string description;
+};
+std::optional<VariableLine> ParseVariableLine(std::string_view line);
+
+// "label\ttype\taddress\tdescription" and a CR LF.
+void AppendVariableLine(std::string& out, const VariableRecord& record);
+
+// Longest line the variables file reader takes at once; longer lines go on as
+// the next line.
+inline constexpr std::size_t kVariableLineLimit = 127;
