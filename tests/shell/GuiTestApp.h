@@ -1,0 +1,28 @@
+#pragma once
+// The one QApplication of a GUI test program, and a wait that keeps the
+// event loop running until a condition holds or a short time-out passes.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <functional>
+
+namespace guitest {
+
+inline QApplication& App() {
+  static int argc = 1;
+  static char name[] = "test";
+  static char* argv[] = {name, nullptr};
+  static QApplication app(argc, argv);
+  return app;
+}
+
+inline bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 3000) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!condition()) {
+    if (clock.elapsed() > timeoutMs) return false;
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  return true;
+}
+
+}  // namespace guitest
