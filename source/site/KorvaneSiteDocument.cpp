@@ -1,6 +1,8 @@
 #include "site/KorvaneSiteDocument.h"
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "config/tables/PortTables.h"
 #include "shell/ProgramLogger.h"
@@ -108,4 +110,36 @@ void korvaneSiteDocument::TakeIdentity() {
     CopyField(siteName, Korvane32::SiteFileUtilities::GetSiteName(title));
   }
   KLOG_INFO("Load site configuration. Site name: " << FieldText(siteName));
+}
+
+bool korvaneSiteDocument::LoadSiteConfig() {
+  SetNewSiteDefaults();
+  TakeIdentity();
+  std::ifstream in(docPath, std::ios::binary);
+  if (!in) return true;  // a new site: its file does not exist yet
+  KLOG_INFO("Opening site file for reading: " << docPath.string());
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::size_t first = text.find_first_not_of(" \t\r\n\v\f");
+  if (first != std::string::npos && text[first] == '[') {
+    LoadSite_IniFormat(std::string_view(text));
+  } else {
+    // The older letter-tagged format has a reader of its own, not built yet;
+    // until then such a site keeps its defaults.
+    KLOG_INFO("Site file is not in the INI format; its settings are not read: " << docPath.string());
+  }
+  return true;
+}
+
+bool korvaneSiteDocument::Open(const std::filesystem::path& path) {
+  SetDocPath(path);
+  LoadSiteConfig();
+  LoadVariablesFile();
+  return true;
+}
+
+int korvaneSiteDocument::SaveAs(const std::filesystem::path& path) {
+  SetDocPath(path);
+  const int error = SaveSite_INIFormat();
+  if (error == 0) SaveVariablesFile();
+  return error;
 }

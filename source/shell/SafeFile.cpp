@@ -1,0 +1,18 @@
+#include "shell/SafeFile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+int WriteFileSafely(const std::filesystem::path& path, std::string_view bytes) {
+  std::filesystem::path temporary = path;
+  temporary += ".tmp";
+  std::FILE* file = std::fopen(temporary.c_str(), "wb");
+  if (!file) return errno ? errno : EIO;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  int error = written ? 0 : (errno ? errno : EIO);
+  if (std::fclose(file) != 0 && error == 0) error = errno ? errno : EIO;
+  if (error == 0 && std::rename(temporary.c_str(), path.c_str()) != 0) error = errno ? errno : EIO;
+  if (error != 0) std::remove(temporary.c_str());
+  return error;
+}

@@ -1,0 +1,9 @@
+#pragma once
+// Saving that never loses the old file: the bytes go to a temporary file in
+// the same folder, which is then renamed over the old one.
+#include <filesystem>
+#include <string_view>
+
+// 0 when the file was written; otherwise the error code (errno) of the step
+// that failed, with the old file left as it was and no temporary file left.
+int WriteFileSafely(const std::filesystem::path& path, std::string_view bytes);

@@ -1,0 +1,165 @@
+// The site's variables: records in address order with a second index in label
+// order, and the variables file beside the site file.
+#include <fstream>
+#include <iterator>
+
+#include "shell/Folders.h"
+#include "shell/ProgramLogger.h"
+#include "site/KorvaneSiteDocument.h"
+#include "site/LineReader.h"
+#include "shell/SafeFile.h"
+#include "site/SiteProject.h"
+#include "site/TextField.h"
+
+int korvaneSiteDocument::FindAddressPosition(std::string_view address) const {
+  int low = 0;
+  int high = variableCount;
+  if (high == 0) return 0;
+  for (;;) {
+    const int middle = (low + high) / 2;
+    const int order = CompareAddresses(address, FieldText(variables[middle].address));
+    if (order == 0) return middle;
+    if (middle == low) return order > 0 ? middle + 1 : middle;
+    if (order < 0)
+      high = middle;
+    else
+      low = middle;
+  }
+}
+
+// The place in labelIndex where `label` stands or would be inserted.
+int korvaneSiteDocument::LabelSlot(std::string_view label) const {
+  int low = 0;
+  int high = variableCount;
+  while (low < high) {
+    const int middle = (low + high) / 2;
+    if (CompareLabels(FieldText(variables[labelIndex[middle]].label), label) < 0)
+      low = middle + 1;
+    else
+      high = middle;
+  }
+  return low;
+}
+
+int korvaneSiteDocument::FindLabelPosition(std::string_view label) const {
+  const int slot = LabelSlot(label);
+  return slot < variableCount ? labelIndex[slot] : variableCount;
+}
+
+int korvaneSiteDocument::GetLabelByAddress(std::string_view address, std::string& labelOut) const {
+  const int position = FindAddressPosition(address);
+  if (position >= variableCount) return 1;
+  const VariableRecord& record = variables[position];
+  labelOut = FieldText(record.label);
+  return FieldText(record.address) == address ? 0 : 2;
+}
+
+int korvaneSiteDocument::GetAddressByLabel(std::string_view label, std::string& addressOut) const {
+  const int position = FindLabelPosition(label);
+  if (position >= variableCount) return 1;
+  const VariableRecord& record = variables[position];
+  addressOut = FieldText(record.address);
+  return FieldText(record.label) == label ? 0 : 2;
+}
+
+int korvaneSiteDocument::AddVariable(std::string_view label, std::uint8_t type,
+                                     std::string_view address, std::string_view description) {
+  // The table has room for kMaxVariables; a full table refuses rather than overrun.
+  if (variableCount >= kMaxVariables) return -1;
+  VariableRecord record;
+  CopyField(record.label, label);
+  record.type = type;
+  CopyField(record.address, address);
+  CopyField(record.description, description);
+  const std::string_view storedLabel = FieldText(record.label);
+  const std::string_view storedAddress = FieldText(record.address);
+
+  const int position = FindAddressPosition(storedAddress);
+  std::string found;
+  if (GetLabelByAddress(storedAddress, found) == 0 || GetAddressByLabel(storedLabel, found) == 0)
+    return -1;
+
+  const int slot = LabelSlot(storedLabel);
+  std::move_backward(variables.begin() + position, variables.begin() + variableCount,
+                     variables.begin() + variableCount + 1);
+  variables[position] = record;
+  for (int i = 0; i < variableCount; ++i)
+    if (labelIndex[i] >= position) ++labelIndex[i];
+  std::move_backward(labelIndex.begin() + slot, labelIndex.begin() + variableCount,
+                     labelIndex.begin() + variableCount + 1);
+  labelIndex[slot] = position;
+  ++variableCount;
+
+  if (ISiteProject* project = OpenProject())
+    project->AddVariable(storedLabel, type, static_cast<std::uint8_t>(siteAddress), storedAddress,
+                         FieldText(record.description));
+  modified = 1;
+  return position;
+}
+
+void korvaneSiteDocument::DeleteVariable(int index) {
+  if (index < 0 || index >= variableCount) return;
+  const VariableRecord& record = variables[index];
+  if (ISiteProject* project = OpenProject()) {
+    const auto site = static_cast<std::uint8_t>(siteAddress);
+    const std::string_view address = FieldText(record.address);
+    const int position = project->FindVariablePosition(site, address);
+    std::string label;
+    if (project->GetLabelByAddress(site, address, label) == 0) project->DeleteVariable(position);
+  }
+
+  int out = 0;
+  for (int i = 0; i < variableCount; ++i) {
+    const int entry = labelIndex[i];
+    if (entry == index) continue;
+    labelIndex[out++] = entry > index ? entry - 1 : entry;
+  }
+  std::move(variables.begin() + index + 1, variables.begin() + variableCount,
+            variables.begin() + index);
+  --variableCount;
+  variables[variableCount] = VariableRecord{};
+  modified = 1;
+}
+
+std::filesystem::path korvaneSiteDocument::VariablesFilePath() const {
+  return ChangeExtension(docPath.string(), ".VAR");
+}
+
+bool korvaneSiteDocument::LoadVariables(std::istream& in) {
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  LineReader lines(text, kVariableLineLimit);
+  std::string_view line;
+  while (variableCount < kMaxVariables && lines.Next(line)) {
+    const std::optional<VariableLine> variable = ParseVariableLine(line);
+    if (!variable) break;
+    // A label or address already present is dropped without a message.
+    AddVariable(variable->label, variable->type, variable->address, variable->description);
+  }
+  modified = 0;
+  return true;
+}
+
+bool korvaneSiteDocument::LoadVariablesFile() {
+  variableCount = 0;
+  if (docPath.empty()) return false;
+  std::ifstream in(VariablesFilePath(), std::ios::binary);
+  if (!in) return false;
+  return LoadVariables(in);
+}
+
+std::string korvaneSiteDocument::FormatVariablesFile() const {
+  std::string out;
+  out.reserve(static_cast<std::size_t>(variableCount) * 48);
+  for (int i = 0; i < variableCount; ++i) AppendVariableLine(out, variables[i]);
+  return out;
+}
+
+bool korvaneSiteDocument::SaveVariablesFile() const {
+  const std::filesystem::path path = VariablesFilePath();
+  if (WriteFileSafely(path, FormatVariablesFile()) != 0) {
+    KLOG_INFO("Could not write variables file " << path.string());
+    return false;
+  }
+  KLOG_INFO("Save variables file " << path.string());
+  return true;
+}

@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "site/KorvaneSiteDocument.h"
+#include "site/SiteProject.h"
+#include "TempFolder.h"
+
+namespace {
+
+std::vector<std::string> Addresses(const korvaneSiteDocument& doc) {
+  std::vector<std::string> out;
+  for (int i = 0; i < doc.variableCount; ++i) out.emplace_back(doc.variables[i].address);
+  return out;
+}
+
+std::vector<std::string> LabelsInIndexOrder(const korvaneSiteDocument& doc) {
+  std::vector<std::string> out;
+  for (int i = 0; i < doc.variableCount; ++i) out.emplace_back(doc.variables[doc.labelIndex[i]].label);
+  return out;
+}
+
+TEST(RegisterAddress, ClassesNumbersAndSubNumbers) {
+  const struct {
+    const char* text;
+    int addressClass;
+    long number;
+    long subNumber;
+  } cases[] = {
+      {"#A12", 1, 12, 0},   {"#AI3.2", 1, 3, 2}, {"#D7", 2, 7, 0},     {"#f5", 3, 5, 0},
+      {"#L5", 3, 5, 0},     {"#R2.10", 3, 2, 10}, {"#T4", 4, 4, 0},    {"#YLSUCC", 5, 0, 0},
+      {"#Y12", 5, 0, 0},    {"#NA1", 6, 1, 0},   {"#nd2", 7, 2, 0},    {"#NR3.4", 8, 3, 4},
+      {"#NX3", 9, 3, 0},    {"#R", 9, 0, 0},     {"R100", 9, 0, 0},    {"#Q", 9, 0, 0},
+      {"#R99999999999999", 3, 1000000000, 0},
+  };
+  for (const auto& c : cases) {
+    const RegisterAddress address = ParseRegisterAddress(c.text);
+    EXPECT_EQ(address.addressClass, c.addressClass) << c.text;
+    EXPECT_EQ(address.number, c.number) << c.text;
+    EXPECT_EQ(address.subNumber, c.subNumber) << c.text;
+  }
+}
+
+TEST(Variables, AddressOrder) {
+  korvaneSiteDocument doc;
+  int label = 0;
+  for (const char* address : {"#R10", "ZZZ", "#R9", "#R2.10", "#R5", "#L5", "#YB", "#F5", "#R2.9",
+                              "#r5", "#YA", "#A1", "#NR1", "#T1"})
+    ASSERT_GE(doc.AddVariable("V" + std::to_string(label++), kVarInt, address, ""), 0) << address;
+  const std::vector<std::string> expected = {"#A1",  "#R2.9", "#R2.10", "#F5", "#L5",
+                                             "#R5",  "#r5",   "#R9",    "#R10", "#T1",
+                                             "#YA",  "#YB",   "#NR1",   "ZZZ"};
+  EXPECT_EQ(Addresses(doc), expected);
+}
+
+TEST(Variables, DuplicatesAreRefusedAndLookupsReportExactness) {
+  korvaneSiteDocument doc;
+  EXPECT_EQ(doc.AddVariable("PUMP", kVarBit, "#R10", "Pump run"), 0);
+  EXPECT_EQ(doc.AddVariable("LEVEL", kVarReal, "#R20", ""), 1);
+  EXPECT_EQ(doc.AddVariable("PUMP", kVarInt, "#R30", ""), -1);
+  EXPECT_EQ(doc.AddVariable("OTHER", kVarInt, "#R20", ""), -1);
+  EXPECT_EQ(doc.variableCount, 2);
+  EXPECT_EQ(doc.modified, 1);
+
+  std::string text;
+  EXPECT_EQ(doc.GetLabelByAddress("#R20", text), 0);
+  EXPECT_EQ(text, "LEVEL");
+  // Not present: the label of the variable after it is copied all the same.
+  EXPECT_NE(doc.GetLabelByAddress("#R15", text), 0);
+  EXPECT_EQ(text, "LEVEL");
+  EXPECT_EQ(doc.GetLabelByAddress("#R99", text), 1);
+  EXPECT_EQ(doc.GetAddressByLabel("PUMP", text), 0);
+  EXPECT_EQ(text, "#R10");
+  EXPECT_NE(doc.GetAddressByLabel("MOTOR", text), 0);
+  EXPECT_EQ(text, "#R10");  // PUMP follows MOTOR in label order
+  EXPECT_EQ(doc.GetAddressByLabel("ZZZ", text), 1);
+  EXPECT_EQ(doc.FindLabelPosition("A"), 1);  // LEVEL's record
+  EXPECT_EQ(doc.FindAddressPosition("#R25"), 2);
+}
+
+TEST(Variables, TextsAreCutToTheirFields) {
+  korvaneSiteDocument doc;
+  ASSERT_EQ(doc.AddVariable(std::string(30, 'L'), kVarInt, "#R" + std::string(30, '1'),
+                            std::string(40, 'd')), 0);
+  EXPECT_EQ(std::string(doc.variables[0].label), std::string(17, 'L'));
+  EXPECT_EQ(std::string(doc.variables[0].address).size(), 16u);
+  EXPECT_EQ(std::string(doc.variables[0].description), std::string(32, 'd'));
+  // The cut texts are what duplicates are checked against.
+  EXPECT_EQ(doc.AddVariable(std::string(20, 'L'), kVarInt, "#R2", ""), -1);
+}
+
+TEST(Variables, LabelIndexStaysInOrderThroughAddsAndDeletes) {
+  korvaneSiteDocument doc;
+  std::mt19937 random(7);
+  for (int step = 0; step < 600; ++step) {
+    if (doc.variableCount > 0 && random() % 3 == 0) {
+      doc.DeleteVariable(static_cast<int>(random() % doc.variableCount));
+    } else {
+      const std::string label = "L" + std::to_string(random() % 500);
+      const std::string address = "#R" + std::to_string(random() % 500);
+      doc.AddVariable(label, kVarInt, address, "");
+    }
+    const std::vector<std::string> labels = LabelsInIndexOrder(doc);
+    ASSERT_TRUE(std::is_sorted(labels.begin(), labels.end())) << "step " << step;
+    std::vector<int> indices(doc.labelIndex.begin(), doc.labelIndex.begin() + doc.variableCount);
+    std::sort(indices.begin(), indices.end());
+    for (int i = 0; i < doc.variableCount; ++i) ASSERT_EQ(indices[i], i) << "step " << step;
+    const std::vector<std::string> addresses = Addresses(doc);
+    for (std::size_t i = 1; i < addresses.size(); ++i)
+      ASSERT_LT(CompareAddresses(addresses[i - 1], addresses[i]), 0);
+  }
+}
+
+TEST(Variables, DeletingTheOnlyVariableLeavesAnEmptyTable) {
+  korvaneSiteDocument doc;
+  doc.AddVariable("A", kVarInt, "#R1", "");
+  doc.modified = 0;
+  doc.DeleteVariable(0);
+  EXPECT_EQ(doc.variableCount, 0);
+  EXPECT_EQ(doc.modified, 1);
+  std::string text;
+  EXPECT_EQ(doc.GetAddressByLabel("A", text), 1);
+  doc.DeleteVariable(5);  // out of range: nothing happens
+  EXPECT_EQ(doc.variableCount, 0);
+}
+
+TEST(Variables, AddRefusesAtTheLimit) {
+  korvaneSiteDocument doc;
+  for (int i = 0; i < kMaxVariables; ++i)
+    ASSERT_EQ(doc.AddVariable("V" + std::to_string(i), kVarInt, "#R" + std::to_string(i + 1), ""), i);
+  EXPECT_EQ(doc.AddVariable("EXTRA", kVarInt, "#R9999", ""), -1);
+  EXPECT_EQ(doc.variableCount, kMaxVariables);
+}
+
+TEST(VariablesFile, WritesOneLinePerVariableWithEmptyTypeWordOutOfRange) {
+  korvaneSiteDocument doc;
+  doc.AddVariable("RUN", kVarBit, "#R2", "Pump running");
+  doc.AddVariable("ODD", 7, "#R1", "");
+  EXPECT_EQ(doc.FormatVariablesFile(), "ODD\t\t#R1\t\r\nRUN\tBIT\t#R2\tPump running\r\n");
+}
+
+TEST(VariablesFile, ReadingQuirks) {
+  korvaneSiteDocument doc;
+  std::istringstream in(
+      "A\t7\t#R1\tdigit type\r\n"
+      "B\t\t#R2\n"
+      "C\tLINTX\t#R3\tno description tab\n"
+      "D\tREAL\t#R4\n"
+      "E\tBIT\t#R1\tduplicate address dropped\n"
+      "A\tBIT\t#R9\tduplicate label dropped\n"
+      "F\tWORD\t#R5\tunknown word is INT\n"
+      "NOTAB\n"
+      "G\tBIT\t#R6\tafter the break: not read\n");
+  doc.modified = 1;
+  EXPECT_TRUE(doc.LoadVariables(in));
+  EXPECT_EQ(doc.modified, 0);
+  ASSERT_EQ(doc.variableCount, 5);
+  EXPECT_EQ(doc.variables[0].type, 7);
+  EXPECT_STREQ(doc.variables[0].description, "digit type");
+  EXPECT_EQ(doc.variables[1].type, kVarInt);
+  EXPECT_EQ(doc.variables[2].type, kVarLint);
+  EXPECT_EQ(doc.variables[3].type, kVarReal);
+  EXPECT_STREQ(doc.variables[3].description, "");
+  EXPECT_STREQ(doc.variables[4].label, "F");
+  EXPECT_EQ(doc.variables[4].type, kVarInt);
+
+  // An out-of-range type is written empty and reads back as INT.
+  std::istringstream again(doc.FormatVariablesFile());
+  korvaneSiteDocument copy;
+  copy.LoadVariables(again);
+  EXPECT_EQ(copy.variables[0].type, kVarInt);
+  EXPECT_STREQ(copy.variables[0].label, "A");
+}
+
+TEST(VariablesFile, OverlongLabelEndsTheReading) {
+  const std::optional<VariableLine> ok = ParseVariableLine(std::string(17, 'x') + "\tBIT\t#R1");
+  ASSERT_TRUE(ok.has_value());
+  EXPECT_EQ(ok->label.size(), 17u);
+  EXPECT_FALSE(ParseVariableLine(std::string(18, 'x') + "\tBIT\t#R1").has_value());
+  EXPECT_FALSE(ParseVariableLine("A\tBIT").has_value());
+  EXPECT_FALSE(ParseVariableLine("").has_value());
+}
+
+TEST(VariablesFile, KeepsTheFirst3000DistinctVariables) {
+  std::string file;
+  for (int i = 0; i < 3005; ++i) {
+    file += "V" + std::to_string(i) + "\tINT\t#R" + std::to_string(i + 1) + "\tx\r\n";
+    if (i == 10) file += "V10\tINT\t#R11\tduplicate\r\n";
+  }
+  korvaneSiteDocument doc;
+  std::istringstream in(file);
+  doc.LoadVariables(in);
+  EXPECT_EQ(doc.variableCount, 3000);
+  std::string label;
+  EXPECT_EQ(doc.GetLabelByAddress("#R3000", label), 0);
+  EXPECT_EQ(doc.GetLabelByAddress("#R3001", label), 1);
+}
+
+TEST(VariablesFile, SaveAndLoadBesideTheSiteFile) {
+  testsupport::TempFolder folder;
+  korvaneSiteDocument doc;
+  EXPECT_FALSE(doc.LoadVariablesFile());  // no path
+  doc.SetDocPath(folder / "PUMP.SDB");
+  EXPECT_FALSE(doc.LoadVariablesFile());  // no file yet
+  doc.AddVariable("RUN", kVarBit, "#R2", "Pump running");
+  EXPECT_TRUE(doc.SaveVariablesFile());
+  EXPECT_EQ(doc.modified, 1);  // saving the variables alone leaves the site modified
+  EXPECT_EQ(testsupport::ReadFileBytes(folder / "PUMP.VAR"), "RUN\tBIT\t#R2\tPump running\r\n");
+
+  korvaneSiteDocument copy;
+  copy.SetDocPath(folder / "PUMP.SDB");
+  EXPECT_TRUE(copy.LoadVariablesFile());
+  EXPECT_EQ(copy.variableCount, 1);
+  EXPECT_EQ(copy.modified, 0);
+
+  korvaneSiteDocument nowhere;
+  nowhere.SetDocPath(folder / "missing" / "X.SDB");
+  nowhere.AddVariable("A", kVarBit, "#R1", "");
+  EXPECT_FALSE(nowhere.SaveVariablesFile());
+}
+
+class RecordingProject : public ISiteProject {
+ public:
+  ProjectSiteIdentity SelectedSite() const override { return {12, "PROJSITE1", "From project"}; }
+  int AddVariable(std::string_view label, std::uint8_t, std::uint8_t siteAddress,
+                  std::string_view address, std::string_view) override {
+    added.push_back(std::to_string(siteAddress) + ":" + std::string(address) + "=" + std::string(label));
+    return 0;
+  }
+  int FindVariablePosition(std::uint8_t, std::string_view) const override { return 4; }
+  int GetLabelByAddress(std::uint8_t, std::string_view address, std::string&) const override {
+    return address == "#R1" ? 0 : 1;
+  }
+  void DeleteVariable(int index) override { deleted.push_back(index); }
+
+  std::vector<std::string> added;
+  std::vector<int> deleted;
+};
+
+TEST(Variables, ProjectMirrorsAddsAndDeletes) {
+  RecordingProject project;
+  const ISiteProject* previous = SetOpenProject(&project);
+  korvaneSiteDocument doc;
+  doc.siteAddress = 7;
+  doc.AddVariable("A", kVarBit, "#R1", "");
+  doc.AddVariable("B", kVarBit, "#R2", "");
+  doc.DeleteVariable(1);  // the project has no #R2 of this site: nothing deleted there
+  doc.DeleteVariable(0);
+  SetOpenProject(const_cast<ISiteProject*>(previous));
+  EXPECT_EQ(project.added, (std::vector<std::string>{"7:#R1=A", "7:#R2=B"}));
+  EXPECT_EQ(project.deleted, (std::vector<int>{4}));
+}
+
+}  // namespace
