@@ -1,0 +1,44 @@
+#pragma once
+// The comms activity picture on the toolbar: one of 24 pictures cut from one
+// strip (idle, busy, the outcome of each exchange, 16 progress steps), and
+// the link observer that shows each exchange outcome on it.
+#include <QLabel>
+#include <QPixmap>
+#include <atomic>
+#include <vector>
+
+#include "comms/CommsStatusGadgetNotifier.h"
+
+class CommsPictureGadget : public QLabel {
+  Q_OBJECT
+ public:
+  static constexpr int kPictureCount = 24;
+
+  // `strip`: the resource holding the 24 pictures side by side.
+  explicit CommsPictureGadget(const QString& strip, QWidget* parent = nullptr);
+
+  // Shows picture `number` (0..23; others are ignored). Safe from any
+  // thread: a worker's request is handed to the GUI thread.
+  void SetPicture(int number);
+  int Picture() const { return shown; }
+
+ private:
+  void Show(int number);
+
+  std::vector<QPixmap> pictures;
+  std::atomic<int> shown{0};
+};
+
+namespace Korvane32 {
+
+// Shows the outcome state of each exchange on the comms picture at once.
+class CommsStatusGadgetUpdater : public ICommsStatusGadgetEvent {
+ public:
+  explicit CommsStatusGadgetUpdater(CommsPictureGadget* gadget) : gadget(gadget) {}
+  void OnGadgetState(int state) override { gadget->SetPicture(state); }
+
+ private:
+  CommsPictureGadget* gadget;
+};
+
+}  // namespace Korvane32

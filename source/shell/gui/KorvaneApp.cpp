@@ -1,0 +1,267 @@
+#include "shell/gui/KorvaneApp.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPrinter>
+#include <QStatusBar>
+#include <QToolBar>
+
+#include "comms/ApplyPcPortSettings.h"
+#include "comms/AvailablePcPorts.h"
+#include "comms/PcPortConfigurator.h"
+#include "platform/MessageBox.h"
+#include "platform/gui/GuiThread.h"
+#include "platform/gui/Text.h"
+#include "shell/AccessLevel.h"
+#include "shell/Folders.h"
+#include "shell/FrameTexts.h"
+#include "shell/ProgramLogger.h"
+#include "shell/Version.h"
+#include "shell/gui/KorvaneMDIClient.h"
+#include "shell/gui/KorvaneMainFrame.h"
+
+using namespace platform;
+
+namespace {
+
+// The toolbar: command ids in button order, 0 for a separator.
+constexpr int kToolbarLayout[] = {
+    24331, 0,                           // new site
+    24332, 24345, 24333, 0,             // open site, open project, save
+    25036, 0,                           // RTU status
+    25035, 0,                           // hardware overview
+    25034, 25033, 25030, 0,             // local, network and timer registers
+    25031, 0,                           // RTU comms statistics
+    25029, 0,                           // diagnostic test
+    25001, 0,                           // edit ladder
+    24337, 0,                           // print
+    25016, 0,                           // site view command
+    25028, 0,                           // real-time clock
+    25032, 25014, 0,                    // auto detect, PC setup
+    24389, 0,                           // about
+    25041, 0,                           // event logging
+};
+
+QLabel* StatusField() { return new QLabel; }
+
+}  // namespace
+
+korvaneApp::korvaneApp(int& argc, char** argv, std::string recentFilesStore)
+    : QApplication(argc, argv),
+      accessLevel(Korvane32::kLowestAccessLevel),  // no rights until the login says otherwise
+      recentFilesStore(std::move(recentFilesStore)) {
+  setApplicationName(Korvane32::kMainTitle);
+  setQuitOnLastWindowClosed(true);
+  statusText1 = StatusField();
+  statusText2 = StatusField();
+  portStatusText = StatusField();
+  commsGadget = new CommsPictureGadget(QStringLiteral(":/bitmaps/1005.png"));
+  installEventFilter(this);
+}
+
+korvaneApp::~korvaneApp() {
+  printer.reset();
+  if (gadgetUpdater) comms->gadgetNotifier.Unsubscribe(gadgetUpdater.get());
+  comms->portStatusNotifier.Unsubscribe(this);
+  comms->Close();
+  KLOG_INFO("Closing Korvane.");
+  KLOG_INFO("...");
+  security.reset();
+  removeEventFilter(this);
+  frame.reset();
+  // Gadgets that no frame took over.
+  for (QWidget* gadget : std::initializer_list<QWidget*>{statusText1, statusText2, portStatusText, commsGadget})
+    if (!gadget->parent()) delete gadget;
+  gadgetUpdater.reset();
+}
+
+bool korvaneApp::AnotherInstanceRunning() {
+  const std::string folder = GetLocalAppDataPath();
+  if (folder.empty()) return false;
+  instanceLock = std::make_unique<QLockFile>(QString::fromStdString(folder + "/korvane.lock"));
+  instanceLock->setStaleLockTime(0);  // a lock left by a crashed run is taken over
+  if (instanceLock->tryLock(0)) return false;
+  const bool running = instanceLock->error() == QLockFile::LockFailedError;
+  instanceLock.reset();
+  return running;
+}
+
+int korvaneApp::InitApp() {
+  if (AnotherInstanceRunning() &&
+      MessageBox("Korvane is already running.\nContinue?", "Tarnell Korvane32",
+                 MB_YESNO | MB_ICONQUESTION | MB_TASKMODAL) == IDNO)
+    return 1;
+
+  security = std::make_unique<Korvane32::Security>();
+  accessLevel = security->InvokeFrontEnd(userName, userCredential);
+  userName[kUserTextSize - 1] = '\0';
+  userCredential[kUserTextSize - 1] = '\0';
+  if (!Korvane32::IsAccessLevel(accessLevel)) {
+    accessLevel = Korvane32::kLowestAccessLevel;
+    MessageBox("Could not invoke front end.\nCheck the logs for more information", "Initialization",
+               MB_ICONSTOP | MB_OK);
+    return 1;
+  }
+
+  if (!LoadPcPortSettings()) return 1;
+
+  comms->portStatusNotifier.Subscribe(this);
+  gadgetUpdater = std::make_unique<Korvane32::CommsStatusGadgetUpdater>(commsGadget);
+  comms->gadgetNotifier.Subscribe(gadgetUpdater.get());
+  return 0;
+}
+
+bool korvaneApp::LoadPcPortSettings() {
+  Korvane32::AvailablePcPorts ports;
+  Korvane32::PcPortConfigurator configurator(GetLocalAppDataPath(), &ports);
+  std::unique_ptr<Korvane32::IPcPortsInfo> settings(configurator.ReadPortConfigFromFile());
+  if (dynamic_cast<Korvane32::EmptyPcPortsInfo*>(settings.get())) {
+    settings = Korvane32::DefaultPcPortSettings();
+    if (!configurator.WritePortConfigToFile(*settings)) {
+      MessageBox("Could not write configuration file.", "Fatal Error", MB_ICONSTOP | MB_OK);
+      KLOG_FATAL("Could not write configuration file.");
+      return false;
+    }
+  }
+  ApplyPcPortSettings(settings.get());
+  return true;
+}
+
+int korvaneApp::Run() {
+  InitMainWindow();
+  return exec();
+}
+
+void korvaneApp::InitMainWindow() {
+  mdiClient = new korvaneMDIClient;
+  frame = std::make_unique<korvaneMainFrame>(*this, mdiClient);
+  frame->setAcceptDrops(true);
+  const QIcon icon(QStringLiteral(":/icons/1001.png"));
+  frame->setWindowIcon(icon);
+  setWindowIcon(icon);
+  SetupControlBar(*frame);
+  frame->resize(1024, 720);
+  frame->show();
+  SetCaption({});
+  comms->Open();  // a failure shows only as the port text
+}
+
+void korvaneApp::SetupControlBar(korvaneMainFrame& mainFrame) {
+  auto* bar = new QToolBar(QStringLiteral("Toolbar"), &mainFrame);
+  bar->setObjectName(QStringLiteral("controlBar"));
+  bar->setMovable(false);
+  QFont font = bar->font();
+  font.setPointSize(10);
+  bar->setFont(font);
+  for (int id : kToolbarLayout) {
+    if (id == 0)
+      bar->addSeparator();
+    else
+      bar->addAction(mainFrame.Action(id));
+  }
+  bar->addWidget(commsGadget);
+  mainFrame.addToolBar(Qt::TopToolBarArea, bar);
+}
+
+void korvaneApp::SetCaption(const std::string& path) {
+  if (frame) frame->setWindowTitle(gui::ToQString(Korvane32::MainCaption(path)));
+}
+
+void korvaneApp::OnCommsStatus(Korvane32::PhysicalCommsStatus status) {
+  // Read the link's settings now, on the notifying thread; the field itself
+  // is set on the GUI thread.
+  const auto view = Korvane32::DescribePortStatus(status.portName, status.state, comms->portNumber == 0,
+                                                  static_cast<std::uint32_t>(comms->speed), comms->ipAddress);
+  const QString text = gui::ToQString(view.text);
+  const QColor colour(view.red, view.green, view.blue);
+  auto show = [field = portStatusText, text, colour] {
+    QPalette palette = field->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    field->setPalette(palette);
+    field->setText(text);
+  };
+  if (gui::OnGuiThread())
+    show();
+  else
+    gui::PostToGuiThread(portStatusText, show);
+}
+
+bool korvaneApp::CeLevel0() const { return Korvane32::AllowsLevel0(accessLevel); }
+bool korvaneApp::CeLevelBelow2() const { return Korvane32::AllowsBelow2(accessLevel); }
+bool korvaneApp::CeLevelBelow4() const { return Korvane32::AllowsBelow4(accessLevel); }
+
+bool korvaneApp::eventFilter(QObject* receiver, QEvent* event) {
+  return ProcessAppMsg(receiver, event) || QApplication::eventFilter(receiver, event);
+}
+
+void korvaneApp::SetHelpMode(bool on) {
+  if (helpMode == on) return;
+  helpMode = on;
+  if (on)
+    setOverrideCursor(helpCursor);
+  else
+    restoreOverrideCursor();
+}
+
+bool korvaneApp::DropCommandInHelpMode() {
+  if (!helpMode && !f1HeldOnMenu) return false;
+  f1HeldOnMenu = false;
+  SetHelpMode(false);
+  return true;
+}
+
+void korvaneApp::TrackCapsLock(const QKeyEvent& key) {
+  if (!frame) return;
+  // Qt cannot ask the keyboard for the lock state, so it is read from the
+  // letters typed: a capital without Shift (or a small letter with it) means
+  // Caps Lock is on.
+  const QString text = key.text();
+  if (text.size() != 1 || !text[0].isLetter() || text[0].isUpper() == text[0].isLower()) return;
+  const bool shift = key.modifiers().testFlag(Qt::ShiftModifier);
+  frame->SetCapsLock(text[0].isUpper() != shift);
+}
+
+bool korvaneApp::ProcessAppMsg(QObject* receiver, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::KeyPress: {
+      const auto& key = static_cast<const QKeyEvent&>(*event);
+      if (key.key() == Qt::Key_F1 && qobject_cast<QMenu*>(receiver)) {
+        // F1 on an open menu: the highlighted item is chosen and its command
+        // dropped, which closes the menu.
+        f1HeldOnMenu = true;
+        SetHelpMode(true);
+        postEvent(receiver, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
+        return true;
+      }
+      TrackCapsLock(key);
+      return false;
+    }
+    case QEvent::KeyRelease:
+      if (static_cast<const QKeyEvent*>(event)->key() == Qt::Key_F1 &&
+          !static_cast<const QKeyEvent*>(event)->isAutoRepeat())
+        f1HeldOnMenu = false;
+      return false;
+    case QEvent::MouseMove:
+    case QEvent::NonClientAreaMouseMove:
+      return helpMode;
+    default:
+      return false;
+  }
+}
+
+int OwlMain(int argc, char* argv[]) {
+  // Building the path creates the data folder when it is missing.
+  const std::string recentFilesStore = GetLocalAppDataPath() + "/korvane.ini";
+  korvaneApp theApp(argc, argv, recentFilesStore);
+  KLOG_INFO(std::string(45, '-'));
+  KLOG_INFO("Starting Korvane 32  " << Korvane32::kVersionText);
+  int exitCode = theApp.InitApp();
+  if (exitCode != 0) {
+    KLOG_ERROR("Korvane 32 Failed to initialise! return code = " << exitCode);
+  } else {
+    KLOG_DEBUG("Korvane Initialised");
+    exitCode = theApp.Run();
+  }
+  return exitCode;
+}

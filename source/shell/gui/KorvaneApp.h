@@ -1,0 +1,127 @@
+#pragma once
+// The application object. Its one object, theApp, is made by OwlMain and
+// lives until the program ends: it keeps the login result, the state that
+// several windows share, the status-bar gadgets, and builds the main frame.
+#include <QApplication>
+#include <QCursor>
+#include <QLockFile>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "comms/KorvaneV2Comms.h"
+#include "comms/PhysicalCommsStatusNotifier.h"
+#include "shell/ISecurityAccess.h"
+#include "shell/Security.h"
+#include "shell/gui/CommsPictureGadget.h"
+
+class QLabel;
+class QPrinter;
+class korvaneMDIClient;
+class korvaneMainFrame;
+class korvaneProjectView;
+
+// The project view's look-ups, called on korvaneApp::projectView.
+using ProjectFindVariableHook = int (korvaneProjectView::*)(std::uint8_t siteAddress, const char* label,
+                                                            std::uint8_t mode);
+using ProjectFindVariablePositionHook = int (korvaneProjectView::*)(std::uint8_t siteAddress,
+                                                                    const char* address);
+using ProjectGetLabelHook = int (korvaneProjectView::*)(std::uint8_t siteAddress, const char* address,
+                                                        char* labelOut);
+using ProjectGetAddressHook = int (korvaneProjectView::*)(const char* label, std::uint8_t* siteAddress,
+                                                          char* addressOut);
+using ProjectSelectSiteHook = void (korvaneProjectView::*)(int siteAddress, const char* siteName);
+
+class korvaneApp : public QApplication,
+                   public Korvane32::ISecurityAccess,
+                   public Korvane32::IPhysicalCommsStatusEvent {
+  Q_OBJECT
+ public:
+  static constexpr std::size_t kUserTextSize = 17;
+
+  // `recentFilesStore`: "korvane.ini" in the data folder.
+  korvaneApp(int& argc, char** argv, std::string recentFilesStore);
+  // The shutdown sequence; tolerates whatever a failed start-up left.
+  ~korvaneApp() override;
+
+  // Start-up: single instance, login, PC port settings, link observers.
+  // 0 on success, 1 on every failure.
+  int InitApp();
+  // The message loop: builds the main window, then runs until it closes.
+  int Run();
+  void InitMainWindow();
+  void SetupControlBar(korvaneMainFrame& frame);
+  virtual void SetCaption(const std::string& path);
+
+  korvaneMainFrame* MainWindow() const { return frame.get(); }
+  const std::string& RecentFilesStore() const { return recentFilesStore; }
+
+  // Pre-processing of every event: the F1 help mode and the Caps Lock state.
+  bool ProcessAppMsg(QObject* receiver, QEvent* event);
+  // True when a chosen command must be dropped (help mode, or F1 held on a
+  // menu); clears the help mode.
+  bool DropCommandInHelpMode();
+
+  // Port status observer; called on whatever thread opens or closes the port.
+  void OnCommsStatus(Korvane32::PhysicalCommsStatus status) override;
+
+  int GetAccessLevel() const override { return accessLevel; }
+  std::string GetUserName() const override { return userName; }
+  std::string GetUserCredential() const override { return userCredential; }
+
+  // Command enablers by access level.
+  bool CeLevel0() const;
+  bool CeLevelBelow2() const;
+  bool CeLevelBelow4() const;
+
+  // ---- fields ----
+  bool helpMode = false;
+  QCursor helpCursor{Qt::WhatsThisCursor};
+  char userName[kUserTextSize] = {};
+  char userCredential[kUserTextSize] = {};  // a secret: never logged or shown
+  int accessLevel;
+  bool suspendPolling = false;  // polling windows skip their polls while set
+  std::unique_ptr<Korvane32::Security> security;
+  CommsPictureGadget* commsGadget;
+  std::unique_ptr<Korvane32::CommsStatusGadgetUpdater> gadgetUpdater;
+  korvaneMDIClient* mdiClient = nullptr;
+  char projectPath[256] = {};
+  int projectOpen = 0;
+  std::string ladderSiteName;  // site whose ladder program is about to open, at most 8 characters
+  int showLabels = 0;
+  int iecRegisterNames = 0;
+  int lineDrawChars = 0;
+  korvaneProjectView* projectView = nullptr;
+  ProjectFindVariableHook projectFindVariable = nullptr;
+  ProjectFindVariablePositionHook projectFindVariablePosition = nullptr;
+  ProjectGetLabelHook projectGetLabel = nullptr;
+  ProjectGetAddressHook projectGetAddress = nullptr;
+  ProjectSelectSiteHook projectSelectSite = nullptr;
+  std::unique_ptr<QPrinter> printer;  // made on the first print, set-up or preview
+  bool printing = false;
+  QLabel* statusText1;     // field 41006: the current site
+  QLabel* statusText2;     // field 41007
+  QLabel* portStatusText;  // field 41005: the port status
+  korvaneV2Comms* comms = &theComms;
+  // The register windows' eight display-format flags; set when they exist.
+  std::uint16_t* regDisplayFormats = nullptr;
+
+ protected:
+  bool eventFilter(QObject* receiver, QEvent* event) override;
+
+ private:
+  bool AnotherInstanceRunning();
+  bool LoadPcPortSettings();
+  void ShowPortStatus(const Korvane32::PhysicalCommsStatus& status);
+  void TrackCapsLock(const QKeyEvent& key);
+  void SetHelpMode(bool on);
+
+  std::string recentFilesStore;
+  std::unique_ptr<QLockFile> instanceLock;
+  std::unique_ptr<korvaneMainFrame> frame;
+  bool f1HeldOnMenu = false;
+};
+
+// The program's main function: start-up, the message loop and the end.
+// Returns the exit code.
+int OwlMain(int argc, char* argv[]);
