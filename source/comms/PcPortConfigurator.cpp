@@ -55,6 +55,11 @@ std::string FormatLine(const char* key, const std::string& value) {
 
 }  // namespace
 
+std::unique_ptr<IPcPortsInfo> PcPortConfigurator::DefaultSettings() {
+  const Settings d;
+  return std::make_unique<PCPortsInfo>(d.port, d.speed, d.timeout, d.repeat, d.retries, d.address, d.ipAddress);
+}
+
 PcPortConfigurator::PcPortConfigurator(std::string folder, IAvailablePcPorts* ports)
     : ports(ports),
       folder(std::move(folder)),

@@ -3,6 +3,7 @@
 // key padded to eight characters, a colon, two blanks and the value. The
 // port is stored by its name in the PC port list.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "comms/AvailablePcPorts.h"
@@ -24,6 +25,9 @@ class PcPortConfigurator {
   std::int32_t PortNumberFromName(const std::string& name);
 
   const std::string& FilePath() const { return filePath; }
+  // The settings used for every key the file does not set: TCP, 9600 baud,
+  // 3 s, 500 ms, no retries, PC address 254, no IP address.
+  static std::unique_ptr<IPcPortsInfo> DefaultSettings();
 
   static constexpr const char* kFileName = "pcport.cfg";
   static constexpr std::size_t kMaxIpAddressLength = 31;

@@ -7,13 +7,15 @@
 #include <QStatusBar>
 #include <QToolBar>
 
-#include "comms/ApplyPcPortSettings.h"
+#include "comms/PcPortSettings.h"
 #include "comms/AvailablePcPorts.h"
 #include "comms/PcPortConfigurator.h"
 #include "platform/MessageBox.h"
 #include "platform/gui/GuiThread.h"
 #include "platform/gui/Text.h"
 #include "shell/AccessLevel.h"
+#include "shell/CommandAccess.h"
+#include "shell/CommandIds.h"
 #include "shell/Folders.h"
 #include "shell/FrameTexts.h"
 #include "shell/ProgramLogger.h"
@@ -22,25 +24,27 @@
 #include "shell/gui/KorvaneMainFrame.h"
 
 using namespace platform;
+using namespace Korvane32;
 
 namespace {
 
-// The toolbar: command ids in button order, 0 for a separator.
+// The toolbar: command ids in button order, kSeparator between groups.
+constexpr int kSeparator = 0;
 constexpr int kToolbarLayout[] = {
-    24331, 0,                           // new site
-    24332, 24345, 24333, 0,             // open site, open project, save
-    25036, 0,                           // RTU status
-    25035, 0,                           // hardware overview
-    25034, 25033, 25030, 0,             // local, network and timer registers
-    25031, 0,                           // RTU comms statistics
-    25029, 0,                           // diagnostic test
-    25001, 0,                           // edit ladder
-    24337, 0,                           // print
-    25016, 0,                           // site view command
-    25028, 0,                           // real-time clock
-    25032, 25014, 0,                    // auto detect, PC setup
-    24389, 0,                           // about
-    25041, 0,                           // event logging
+    CM_FILENEW,     kSeparator,
+    CM_FILEOPEN,    CM_PROJECTOPEN, CM_FILESAVE, kSeparator,
+    CM_RTUSTATUS,   kSeparator,
+    CM_HWOVERVIEW,  kSeparator,
+    CM_LOCALREGS,   CM_NETWORKREGS, CM_TIMERREGS, kSeparator,
+    CM_COMMSTAT,    kSeparator,
+    CM_DIAGNOSTIC,  kSeparator,
+    CM_EDITLADDER,  kSeparator,
+    CM_FILEPRINT,   kSeparator,
+    CM_SITEADDRESS, kSeparator,
+    CM_RTCLOCK,     kSeparator,
+    CM_AUTODETECT,  CM_PCPORT,      kSeparator,
+    CM_HELPABOUT,   kSeparator,
+    CM_EVENTLOG,    kSeparator,
 };
 
 QLabel* StatusField() { return new QLabel; }
@@ -51,6 +55,7 @@ korvaneApp::korvaneApp(int& argc, char** argv, std::string recentFilesStore)
     : QApplication(argc, argv),
       accessLevel(Korvane32::kLowestAccessLevel),  // no rights until the login says otherwise
       recentFilesStore(std::move(recentFilesStore)) {
+  recentFiles = std::make_unique<RecentFiles>(this->recentFilesStore);
   setApplicationName(Korvane32::kMainTitle);
   setQuitOnLastWindowClosed(true);
   statusText1 = StatusField();
@@ -117,7 +122,7 @@ bool korvaneApp::LoadPcPortSettings() {
   Korvane32::PcPortConfigurator configurator(GetLocalAppDataPath(), &ports);
   std::unique_ptr<Korvane32::IPcPortsInfo> settings(configurator.ReadPortConfigFromFile());
   if (dynamic_cast<Korvane32::EmptyPcPortsInfo*>(settings.get())) {
-    settings = Korvane32::DefaultPcPortSettings();
+    settings = Korvane32::PcPortConfigurator::DefaultSettings();
     if (!configurator.WritePortConfigToFile(*settings)) {
       MessageBox("Could not write configuration file.", "Fatal Error", MB_ICONSTOP | MB_OK);
       KLOG_FATAL("Could not write configuration file.");
@@ -155,7 +160,7 @@ void korvaneApp::SetupControlBar(korvaneMainFrame& mainFrame) {
   font.setPointSize(10);
   bar->setFont(font);
   for (int id : kToolbarLayout) {
-    if (id == 0)
+    if (id == kSeparator)
       bar->addSeparator();
     else
       bar->addAction(mainFrame.Action(id));
@@ -187,9 +192,9 @@ void korvaneApp::OnCommsStatus(Korvane32::PhysicalCommsStatus status) {
     gui::PostToGuiThread(portStatusText, show);
 }
 
-bool korvaneApp::CeLevel0() const { return Korvane32::AllowsLevel0(accessLevel); }
-bool korvaneApp::CeLevelBelow2() const { return Korvane32::AllowsBelow2(accessLevel); }
-bool korvaneApp::CeLevelBelow4() const { return Korvane32::AllowsBelow4(accessLevel); }
+bool korvaneApp::CeLevel0() const { return IsGranted(CommandAccess::Level0, accessLevel); }
+bool korvaneApp::CeLevelBelow2() const { return IsGranted(CommandAccess::BelowLevel2, accessLevel); }
+bool korvaneApp::CeLevelBelow4() const { return IsGranted(CommandAccess::BelowLevel4, accessLevel); }
 
 bool korvaneApp::eventFilter(QObject* receiver, QEvent* event) {
   return ProcessAppMsg(receiver, event) || QApplication::eventFilter(receiver, event);

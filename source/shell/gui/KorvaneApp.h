@@ -12,6 +12,7 @@
 #include "comms/KorvaneV2Comms.h"
 #include "comms/PhysicalCommsStatusNotifier.h"
 #include "shell/ISecurityAccess.h"
+#include "shell/RecentFiles.h"
 #include "shell/Security.h"
 #include "shell/gui/CommsPictureGadget.h"
 
@@ -54,7 +55,6 @@ class korvaneApp : public QApplication,
   virtual void SetCaption(const std::string& path);
 
   korvaneMainFrame* MainWindow() const { return frame.get(); }
-  const std::string& RecentFilesStore() const { return recentFilesStore; }
 
   // Pre-processing of every event: the F1 help mode and the Caps Lock state.
   bool ProcessAppMsg(QObject* receiver, QEvent* event);
@@ -75,6 +75,7 @@ class korvaneApp : public QApplication,
   bool CeLevelBelow4() const;
 
   // ---- fields ----
+  std::unique_ptr<Korvane32::RecentFiles> recentFiles;  // 8 entries in "korvane.ini"
   bool helpMode = false;
   QCursor helpCursor{Qt::WhatsThisCursor};
   char userName[kUserTextSize] = {};
