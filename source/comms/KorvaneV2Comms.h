@@ -17,6 +17,7 @@
 #include "comms/AvailablePcPorts.h"
 #include "comms/CommsStatusGadgetNotifier.h"
 #include "comms/PhysicalCommsStatusNotifier.h"
+#include "comms/RtuFrame.h"
 #include "comms/SerialTransport.h"
 #include "comms/TcpTransport.h"
 
@@ -45,6 +46,29 @@ class korvaneV2Comms {
   int ReadAvailable(std::uint8_t* buffer, int offset, int count);
   bool EthernetConnect();
   static std::string LongToString(long value);
+
+  // One request and its reply. `request` holds frame bytes 1 onward (`len`
+  // bytes, CRC excluded) and two spare bytes: the message number is stamped
+  // into request[4] and the CRC appended. The whole reply frame lands in
+  // `reply` from byte 0; `replyCapacity` bounds what is stored there (a
+  // longer frame is stored cut). Flags: kQuiet, kAcceptNak, kAcceptNoAccess.
+  // Makes retries + 1 attempts; each waits the reply time-out; a stale or
+  // corrupted reply is dropped and listening goes on within the same attempt.
+  bool ConverseWait(std::uint8_t* request, int len, std::uint8_t* reply, unsigned flags,
+                    int replyCapacity = Korvane32::kMaxFrameSize);
+  // A frame the RTU sends on its own: 0 nothing waiting; 1 a good frame;
+  // -2 time-out, wrong start, too short or Negative Ack; -4 CRC error; -8 No access.
+  int ReceiveMessage(std::uint8_t* buffer);
+  // Acknowledges the RTU's numbered frame; the start byte is always 0xAE.
+  void SendSimpleAck(int destination, int via, int number);
+  // Get Data Frame: `count` words of the data frame of the module in `slot`.
+  bool RequestDataFrame(int count, int slot, std::uint8_t* reply);
+  static std::uint16_t Crc16(const std::uint8_t* data, int count) {
+    return Korvane32::Crc16(data, count);
+  }
+  static bool CheckCrc(const std::uint8_t* data, int count) {
+    return Korvane32::CheckCrc(data, count);
+  }
 
   std::unique_lock<std::recursive_mutex> Conversation();
   // Empty (owns_lock() false) while another thread holds the link.
@@ -84,6 +108,8 @@ class korvaneV2Comms {
   std::int32_t averagePending = 1;  // the next good reply sets averageReplyMs directly
   std::int32_t& averageRestart = averagePending;  // the statistics window's name for it
   std::int32_t tcpPort = 473;  // the RTU's TCP port; never stored in a file
+  int messageCounter = 1;      // the next request's number: 1 to 15, then 1 again
+  Korvane32::FrameErrorCounts frameErrors;
   AnalyserMessageNotifier analyserNotifier;
   Korvane32::PhysicalCommsStatusNotifier portStatusNotifier;
   Korvane32::CommsStatusGadgetNotifier gadgetNotifier;
@@ -93,6 +119,13 @@ class korvaneV2Comms {
   int OpenSerial();
   int ReceiveUntil(std::uint8_t* buffer, int count, Korvane32::Deadline deadline);
   void NotifyPort(std::string name, std::string text, int state);
+  void SetPicture(unsigned flags, int state);
+  enum class Attempt { kFailed, kGood, kNak, kNoAccess };
+  Attempt ListenForReply(const std::uint8_t* request, std::uint8_t* reply, int replyCapacity,
+                         unsigned flags, Korvane32::Deadline deadline,
+                         Korvane32::LinkClock::time_point start);
+  int ReadFrame(std::uint8_t* frame, Korvane32::Deadline deadline);
+  void CountGoodReply(Korvane32::LinkClock::time_point start);
 
   std::shared_ptr<Korvane32::IAvailablePcPorts> ports;
   std::recursive_mutex conversationMutex;

@@ -34,7 +34,10 @@ speed_t SpeedConstant(int baud) {
 SerialTransport::~SerialTransport() { Close(); }
 
 void SerialTransport::Close() {
-  if (fd >= 0) ::close(fd);
+  if (fd >= 0) {
+    ::ioctl(fd, TIOCNXCL);  // the next open, ours or another program's, may take it
+    ::close(fd);
+  }
   fd = -1;
 }
 

@@ -120,7 +120,14 @@ bool TcpTransport::Send(const std::uint8_t* data, int count) {
     lastError = ENOTCONN;
     return false;
   }
-  // The peer is gone: report it like the failed send it would become.
+  // The peer is gone (seen by a read, or its close is waiting unread): report
+  // it like the failed send it would become, so the caller reconnects now
+  // rather than after a reply that can never come.
+  if (!peerClosed) {
+    pollfd entry{fd, POLLRDHUP, 0};
+    if (::poll(&entry, 1, 0) > 0 && (entry.revents & (POLLRDHUP | POLLHUP | POLLERR)))
+      peerClosed = true;
+  }
   if (peerClosed) {
     lastError = EPIPE;
     return false;

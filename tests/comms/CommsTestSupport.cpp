@@ -4,6 +4,11 @@
 #include <log4cxx/level.h>
 #include <log4cxx/spi/loggingevent.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "TempFolder.h"
@@ -28,6 +33,18 @@ log4cxx::LoggerPtr Logger() {
 }
 
 }  // namespace
+
+int FreeTcpPort() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  bind(fd, reinterpret_cast<sockaddr*>(&address), length);
+  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  close(fd);
+  return ntohs(address.sin_port);
+}
 
 class LogCapture::Appender : public log4cxx::AppenderSkeleton {
  public:

@@ -16,6 +16,9 @@
 
 namespace commstest {
 
+// A loopback TCP port that was free a moment ago: nothing listens there.
+int FreeTcpPort();
+
 struct LogLine {
   std::string level;  // "TRACE", "DEBUG", ...
   std::string message;

@@ -101,11 +101,10 @@ TEST(LinkSettings, SerialPortThatCannotBeOpenedReportsTheError) {
 }
 
 TEST(LinkSettings, TcpConnectWithNothingListeningTriesRetriesPlusOne) {
-  // A port that was just free: connections to it are refused at once.
   LogCapture log;
   korvaneV2Comms link(Ports());
   std::strcpy(link.ipAddress, "127.0.0.1");
-  link.tcpPort = 1;  // nothing listens on a privileged port this test leaves alone
+  link.tcpPort = commstest::FreeTcpPort();
   link.timeoutSeconds = 1;
   link.SetReplyTimeoutMs(200);
   link.retries = 2;

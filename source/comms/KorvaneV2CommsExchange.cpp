@@ -1,0 +1,221 @@
+// The framed request/reply exchange and the small frame operations on it.
+#include <algorithm>
+#include <cstring>
+
+#include "comms/FunctionCode.h"
+#include "comms/KorvaneV2Comms.h"
+#include "shell/ProgramLogger.h"
+
+using namespace Korvane32;
+
+namespace {
+
+// The picture that shows the previous outcome while an exchange is under way.
+int BusyPicture(std::uint8_t lastResult) {
+  switch (lastResult) {
+    case kResultGood: return kGadgetBusyAfterGood;
+    case kResultNoReply: return kGadgetNak;
+    case kResultCrcError: return kGadgetCrcError;
+    case kResultNoAccess: return kGadgetNoAccess;
+    default: return -1;
+  }
+}
+
+}  // namespace
+
+void korvaneV2Comms::SetPicture(unsigned flags, int state) {
+  if (!(flags & kQuiet) && state >= 0) gadgetNotifier.Notify(state);
+}
+
+// Reads one frame into `frame` (256 bytes) and returns the count received:
+// 0 when no start byte came, 1 or 2 for a header cut short, else as much of
+// the frame as came before the deadline.
+int korvaneV2Comms::ReadFrame(std::uint8_t* frame, Deadline deadline) {
+  KLOG_TRACE("Waiting for sync character");
+  for (;;) {
+    if (Active().Receive(frame, 1, deadline) == 0) {
+      KLOG_TRACE("Did not receive sync character");
+      return 0;
+    }
+    if (frame[0] == systemId) break;
+    ++frameErrors.droppedBytes;
+  }
+  KLOG_TRACE("Received sync character");
+  KLOG_TRACE("Getting the rest of the header");
+  int count = 1 + ReceiveUntil(frame + 1, kFrameHeaderSize - 1, deadline);
+  if (count < kFrameHeaderSize) {
+    ++frameErrors.incomplete;
+    return count;
+  }
+  KLOG_TRACE("Received rest of header");
+  const int size = frame[2] + 1;  // at most 256: bounded by the buffer
+  KLOG_TRACE("Getting rest of message");
+  if (size > count) count += ReceiveUntil(frame + count, size - count, deadline);
+  if (count < size) ++frameErrors.incomplete;
+  return count;
+}
+
+void korvaneV2Comms::CountGoodReply(LinkClock::time_point start) {
+  ++goodReplies;
+  ++consecutiveGood;
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(LinkClock::now() - start);
+  const float replyMs = static_cast<float>(ms.count());
+  if (averagePending) {
+    averageReplyMs = replyMs;
+    averagePending = 0;
+  } else {
+    averageReplyMs = 0.1f * replyMs + 0.9f * averageReplyMs;
+  }
+}
+
+korvaneV2Comms::Attempt korvaneV2Comms::ListenForReply(const std::uint8_t* request,
+                                                       std::uint8_t* reply, int replyCapacity,
+                                                       unsigned flags, Deadline deadline,
+                                                       LinkClock::time_point start) {
+  // A caller's buffer smaller than a frame gets a copy; a whole one is read straight into.
+  std::uint8_t scratch[kMaxFrameSize];
+  std::uint8_t* frame = replyCapacity >= kMaxFrameSize ? reply : scratch;
+  for (;;) {
+    const int count = ReadFrame(frame, deadline);
+    if (count < kFrameHeaderSize) return Attempt::kFailed;
+    analyserNotifier.Notify(frame, count, 0);
+    if (frame != reply) std::memcpy(reply, frame, static_cast<size_t>(std::min(count, replyCapacity)));
+    if (count < kMinFrameSize) {
+      ++frameErrors.tooShort;
+      return Attempt::kFailed;
+    }
+    KLOG_TRACE("Received rest of message");
+    KLOG_TRACE("Function Code = " << static_cast<int>(frame[6]));
+    if ((frame[5] >> 4) != (request[4] & 0x0F)) {
+      ++frameErrors.staleNumber;
+      lastResult = kResultNoReply;
+      SetPicture(flags, kGadgetNoReply);
+      continue;
+    }
+    KLOG_TRACE("Message number correct");
+    if (!CheckCrc(frame + 1, frame[2] + 1 - 3)) {
+      ++frameErrors.badCrc;
+      lastResult = kResultCrcError;
+      SetPicture(flags, kGadgetCrcError);
+      continue;
+    }
+    KLOG_TRACE("CRC correct");
+    CountGoodReply(start);
+    switch (frame[6]) {
+      case NegativeAck::kCode:
+        KLOG_TRACE("NAK received");
+        lastResult = kResultNoReply;
+        SetPicture(flags, kGadgetNak);
+        return Attempt::kNak;
+      case Noaccess::kCode:
+        KLOG_DEBUG("Access Denied");
+        lastResult = kResultNoAccess;
+        SetPicture(flags, kGadgetNoAccess);
+        return Attempt::kNoAccess;
+      default:
+        KLOG_TRACE("Comms OK");
+        lastResult = kResultGood;
+        SetPicture(flags, kGadgetGood);
+        return Attempt::kGood;
+    }
+  }
+}
+
+bool korvaneV2Comms::ConverseWait(std::uint8_t* request, int len, std::uint8_t* reply,
+                                  unsigned flags, int replyCapacity) {
+  // The request, its start byte and CRC must fit one frame.
+  if (len < kMinFrameSize - 3 || len > kMaxFrameSize - 3 || replyCapacity < kMinFrameSize) {
+    KLOG_ERROR("Request of " << len << " bytes cannot be framed.");
+    return false;
+  }
+  auto lock = Conversation();
+  if (!isOpen && Open() != 0) return false;
+  SetPicture(flags, BusyPicture(lastResult));
+
+  request[4] = static_cast<std::uint8_t>(messageCounter);
+  messageCounter = messageCounter % 15 + 1;
+  KLOG_TRACE("Appending CRC. Msg " << static_cast<int>(reply[6]) << ", len " << len);
+  const std::uint16_t crc = Crc16(request, len);
+  request[len] = static_cast<std::uint8_t>(crc >> 8);
+  request[len + 1] = static_cast<std::uint8_t>(crc & 0xFF);
+
+  const int attempts = retries + 1;
+  if (attempts <= 0) return false;
+  std::uint8_t frame[kMaxFrameSize];
+  frame[0] = systemId;
+  std::memcpy(frame + 1, request, static_cast<size_t>(len + 2));
+
+  for (int attempt = 0; attempt < attempts; ++attempt) {
+    if (attempt > 0) SetPicture(flags, kGadgetRetrying);
+    KLOG_TRACE("Sending message");
+    Send(frame, len + 3);
+    const auto start = LinkClock::now();
+    const Deadline deadline = start + std::chrono::milliseconds(ReplyTimeoutMs());
+    switch (ListenForReply(request, reply, replyCapacity, flags, deadline, start)) {
+      case Attempt::kGood:
+        return true;
+      case Attempt::kNak:
+        return flags & kAcceptNak;  // final: no further attempt
+      case Attempt::kNoAccess:
+        return flags & kAcceptNoAccess;
+      case Attempt::kFailed:
+        lastResult = kResultNoReply;
+        SetPicture(flags, kGadgetNoReply);
+        ++failedAttempts;
+        consecutiveGood = 0;
+        break;
+    }
+  }
+  return false;
+}
+
+int korvaneV2Comms::ReceiveMessage(std::uint8_t* buffer) {
+  auto lock = Conversation();
+  const Deadline deadline = LinkClock::now() + std::chrono::milliseconds(ReplyTimeoutMs());
+  if (Active().Receive(buffer, 1, LinkClock::now()) == 0) return 0;
+  if (1 + ReceiveUntil(buffer + 1, kFrameHeaderSize - 1, deadline) < kFrameHeaderSize) return -2;
+  if (buffer[0] != systemId) return -2;
+  const int size = buffer[2] + 1;
+  int count = kFrameHeaderSize;
+  if (size > count) count += ReceiveUntil(buffer + count, size - count, deadline);
+  if (count < kMinFrameSize) return -2;
+  // A frame cut short by the deadline fails here too.
+  if (!CheckCrc(buffer + 1, buffer[2] - 2)) return -4;
+  if (buffer[6] == NegativeAck::kCode) return -2;
+  if (buffer[6] == Noaccess::kCode) return -8;
+  return 1;
+}
+
+void korvaneV2Comms::SendSimpleAck(int destination, int via, int number) {
+  std::uint8_t frame[kMinFrameSize] = {
+      kDefaultSystemId,
+      static_cast<std::uint8_t>(destination),
+      kMinFrameSize - 1,
+      static_cast<std::uint8_t>(pcAddress),
+      static_cast<std::uint8_t>(via),
+      static_cast<std::uint8_t>(number << 4),
+      SimpleAck::kCode,
+  };
+  const std::uint16_t crc = Crc16(frame + 1, 6);
+  frame[7] = static_cast<std::uint8_t>(crc >> 8);
+  frame[8] = static_cast<std::uint8_t>(crc & 0xFF);
+  auto lock = Conversation();
+  Send(frame, 1);
+  Send(frame + 1, kMinFrameSize - 1);
+}
+
+bool korvaneV2Comms::RequestDataFrame(int count, int slot, std::uint8_t* reply) {
+  const int address = (slot - 1) * 16;
+  std::uint8_t request[11] = {
+      static_cast<std::uint8_t>(rtuAddress),
+      11,
+      static_cast<std::uint8_t>(pcAddress),
+      0,
+      0,
+      GetDataFrame::kCode,
+      static_cast<std::uint8_t>(count),
+      static_cast<std::uint8_t>((address >> 8) & 0xFF),
+      static_cast<std::uint8_t>(address & 0xFF),
+  };
+  return ConverseWait(request, 9, reply, 0);
+}

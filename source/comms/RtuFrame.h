@@ -1,0 +1,46 @@
+#pragma once
+// The RTU protocol frame as the PC speaks it:
+//   0 system id | 1 destination | 2 length (index of the last byte) | 3 source
+//   4 via | 5 message number (high nibble: number answered, low: own number)
+//   6 function code | 7.. data | CRC high, CRC low (over bytes 1 .. n-2)
+// A frame has 9 to 256 bytes; every 16-bit value is high byte first.
+#include <cstdint>
+
+namespace Korvane32 {
+
+constexpr int kMinFrameSize = 9;
+constexpr int kMaxFrameSize = 256;
+constexpr int kFrameHeaderSize = 3;  // system id, destination, length
+constexpr std::uint8_t kDefaultSystemId = 0xAE;
+
+// Exchange flags.
+constexpr unsigned kQuiet = 1;           // no comms status picture
+constexpr unsigned kAcceptNak = 2;       // a Negative Ack reply counts as success
+constexpr unsigned kAcceptNoAccess = 4;  // a No access reply counts as success
+
+// Outcome of the last exchange (korvaneV2Comms::lastResult).
+enum LinkResult : std::uint8_t {
+  kResultGood = 1,
+  kResultNoReply = 2,  // also a wrong message number or a Negative Ack
+  kResultCrcError = 4,
+  kResultNoAccess = 8,
+};
+
+// The message polynomial itself divided by x^16 + x^12 + x^5 + 1, register
+// starting at 0, bits entering at the low end, nothing appended: "abc" gives
+// 0x1EE4 (not the CRC-16/XMODEM value 0x9DD6).
+std::uint16_t Crc16(const std::uint8_t* data, int count);
+
+// The CRC of `count` bytes equals the two bytes after them, high first.
+bool CheckCrc(const std::uint8_t* data, int count);
+
+// Frame errors the receiver counted and dropped, for diagnostics.
+struct FrameErrorCounts {
+  std::uint32_t droppedBytes = 0;  // bytes before a start byte
+  std::uint32_t incomplete = 0;    // header or frame cut short by the deadline
+  std::uint32_t tooShort = 0;      // length byte below a minimal frame
+  std::uint32_t staleNumber = 0;   // answers another request
+  std::uint32_t badCrc = 0;
+};
+
+}  // namespace Korvane32

@@ -1,0 +1,402 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "LinkFixture.h"
+#include "comms/KorvaneV2Comms.h"
+
+using namespace Korvane32;
+using commstest::LinkToSimulator;
+using commstest::LogCapture;
+using commstest::Road;
+using rtusim::Action;
+using rtusim::Bytes;
+using rtusim::Step;
+
+namespace {
+
+const Bytes kStatusRequest{0xAE, 0x00, 0x08, 0xFE, 0x00, 0x01, 0x22, 0x98, 0x4D};
+
+}  // namespace
+
+TEST(Crc16, KnownValues) {
+  const std::uint8_t abc[] = {'a', 'b', 'c'};
+  EXPECT_EQ(korvaneV2Comms::Crc16(abc, 3), 0x1EE4);
+  EXPECT_EQ(korvaneV2Comms::Crc16(abc, 0), 0);
+  const std::uint8_t two[] = {0x12, 0x34};
+  EXPECT_EQ(korvaneV2Comms::Crc16(two, 2), 0x1234);
+  const std::uint8_t framed[] = {'a', 'b', 'c', 0x1E, 0xE4};
+  EXPECT_TRUE(korvaneV2Comms::CheckCrc(framed, 3));
+  const std::uint8_t spoiled[] = {'a', 'b', 'c', 0x1E, 0xE5};
+  EXPECT_FALSE(korvaneV2Comms::CheckCrc(spoiled, 3));
+}
+
+class Exchange : public ::testing::TestWithParam<Road>, public LinkToSimulator {
+ protected:
+  Exchange() : LinkToSimulator(GetParam()) {}
+};
+
+INSTANTIATE_TEST_SUITE_P(Roads, Exchange, ::testing::Values(Road::kTcp, Road::kSerial),
+                         commstest::RoadName);
+
+TEST_P(Exchange, StatusRequestGoesOutExactlyAndTheReplyLandsWhole) {
+  ASSERT_TRUE(Status());
+  ASSERT_EQ(FramesReceived(), std::vector<Bytes>{kStatusRequest});
+  EXPECT_EQ(link->rxFrame[0], 0xAE);
+  EXPECT_EQ(link->rxFrame[2], 31);  // the long status layout
+  EXPECT_EQ(link->rxFrame[3], 1);   // the RTU's own address
+  EXPECT_EQ(link->rxFrame[5], 0x10);
+  EXPECT_EQ(link->rxFrame[6], 35);
+  EXPECT_EQ(link->rxFrame[7], 0xF1);
+  EXPECT_EQ(link->lastResult, 1);
+  EXPECT_EQ(pictures.States(), (std::vector<int>{1, 2}));
+  EXPECT_EQ(link->goodReplies, 1);
+  EXPECT_EQ(link->consecutiveGood, 1);
+  EXPECT_EQ(link->averagePending, 0);
+  EXPECT_GE(link->averageReplyMs, 0.0f);
+  EXPECT_LT(link->averageReplyMs, 100.0f);
+  // The CRC was appended in the caller's buffer behind the request.
+  EXPECT_EQ(link->txFrame[6], 0x98);
+  EXPECT_EQ(link->txFrame[7], 0x4D);
+}
+
+TEST_P(Exchange, StaleAndCorruptedRepliesAreSkippedWithinOneDeadline) {
+  sim.QueuePlans({{{Step::kStale}, {Step::kBadCrc}, {Step::kDelay, 20}, {Step::kReply}}});
+  link->retries = 0;
+  ASSERT_TRUE(Status());
+  EXPECT_EQ(sim.Received().size(), 1u);  // no resend
+  EXPECT_EQ(link->lastResult, 1);
+  EXPECT_EQ(pictures.States(), (std::vector<int>{1, 4, 5, 2}));
+  EXPECT_EQ(link->frameErrors.staleNumber, 1u);
+  EXPECT_EQ(link->frameErrors.badCrc, 1u);
+  EXPECT_EQ(link->goodReplies, 1);
+  EXPECT_EQ(link->failedAttempts, 0);
+  // The analyser heard the request and all three replies.
+  const auto notices = analyser.Notices();
+  ASSERT_EQ(notices.size(), 4u);
+  EXPECT_EQ(notices[0].direction, 1);
+  EXPECT_EQ(notices[3].direction, 0);
+  EXPECT_EQ(notices[3].bytes.size(), 32u);
+}
+
+TEST_P(Exchange, CorruptedReplyThenSilenceEndsAsNoReply) {
+  sim.QueuePlans({{{Step::kBadCrc}}});
+  EXPECT_FALSE(Status());
+  EXPECT_EQ(link->lastResult, 2);
+  EXPECT_EQ(pictures.States(), (std::vector<int>{1, 5, 4}));
+  EXPECT_EQ(link->failedAttempts, 1);
+}
+
+TEST_P(Exchange, SilenceWithoutRetriesIsOneTransmission) {
+  link->consecutiveGood = 5;
+  sim.QueuePlans({rtusim::kSilence});
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(Status());
+  EXPECT_GE(std::chrono::steady_clock::now() - start,
+            std::chrono::milliseconds(LinkToSimulator::kReplyTimeoutMs));
+  EXPECT_EQ(sim.Received().size(), 1u);
+  EXPECT_EQ(link->failedAttempts, 1);
+  EXPECT_EQ(link->consecutiveGood, 0);
+  EXPECT_EQ(link->lastResult, 2);
+}
+
+TEST_P(Exchange, RetriesResendTheSameFrame) {
+  link->retries = 2;
+  sim.QueuePlans({rtusim::kSilence, rtusim::kSilence});
+  ASSERT_TRUE(Status());
+  const auto frames = FramesReceived();
+  ASSERT_EQ(frames.size(), 3u);
+  EXPECT_EQ(frames[0], frames[1]);
+  EXPECT_EQ(frames[1], frames[2]);
+  EXPECT_EQ(pictures.States(), (std::vector<int>{1, 4, 6, 4, 6, 2}));
+  EXPECT_EQ(link->failedAttempts, 2);
+  EXPECT_EQ(link->consecutiveGood, 1);
+}
+
+TEST_P(Exchange, NegativeAckAndNoAccessFollowTheFlags) {
+  const struct {
+    Step step;
+    unsigned flags;
+    bool result;
+    int lastResult;
+    int picture;
+  } cases[] = {
+      {Step::kNegativeAck, 0, false, 2, 3}, {Step::kNegativeAck, 2, true, 2, 3},
+      {Step::kNegativeAck, 4, false, 2, 3}, {Step::kNoAccess, 0, false, 8, 7},
+      {Step::kNoAccess, 4, true, 8, 7},     {Step::kNoAccess, 6, true, 8, 7},
+      {Step::kNoAccess, 2, false, 8, 7},
+  };
+  link->retries = 2;  // a refusal is final: never a second attempt
+  for (const auto& c : cases) {
+    const std::size_t before = sim.Received().size();
+    const int good = link->goodReplies;
+    sim.QueuePlans({{{c.step}}});
+    EXPECT_EQ(Status(c.flags), c.result) << c.flags;
+    EXPECT_EQ(link->lastResult, c.lastResult);
+    EXPECT_EQ(pictures.States().back(), c.picture);
+    EXPECT_EQ(sim.Received().size(), before + 1);
+    EXPECT_EQ(link->goodReplies, good + 1);  // a refusal still is a good reply
+  }
+}
+
+TEST_P(Exchange, MessageNumbersRunOneToFifteenThenOneAgain) {
+  for (int i = 0; i < 16; ++i) ASSERT_TRUE(Status());
+  const auto frames = FramesReceived();
+  ASSERT_EQ(frames.size(), 16u);
+  for (int i = 0; i < 15; ++i) EXPECT_EQ(frames[i][5], i + 1);
+  EXPECT_EQ(frames[15][5], 1);
+}
+
+TEST_P(Exchange, QuietExchangesSetNoPicture) {
+  sim.QueuePlans({rtusim::kSilence, {{Step::kBadCrc}, {Step::kReply}}});
+  link->retries = 1;
+  EXPECT_TRUE(Status(kQuiet));
+  EXPECT_TRUE(pictures.States().empty());
+  EXPECT_EQ(link->lastResult, 1);
+}
+
+TEST_P(Exchange, NoiseBeforeTheStartByteIsDropped) {
+  sim.QueuePlans({{{Step::kGarbage, 7}, {Step::kReply}}});
+  ASSERT_TRUE(Status());
+  EXPECT_EQ(link->frameErrors.droppedBytes, 7u);
+}
+
+TEST_P(Exchange, FrameCutShortFailsTheAttemptAndTheRetryGetsThrough) {
+  link->retries = 1;
+  sim.QueuePlans({{{Step::kCutShort, 12}}});
+  ASSERT_TRUE(Status());
+  EXPECT_EQ(sim.Received().size(), 2u);
+  EXPECT_EQ(link->failedAttempts, 1);
+  EXPECT_EQ(link->frameErrors.incomplete, 1u);
+}
+
+TEST_P(Exchange, ReplyWithAnotherSystemIdIsNeverRecognised) {
+  // The RTU keeps 0xAE, so it ignores the request; a reply it sends anyway
+  // with the right number but its own start byte is not taken.
+  link->systemId = 0x55;
+  std::thread reply([&] {
+    if (road == Road::kTcp) sim.WaitForConnections(1, 1000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    sim.SendRaw(rtusim::BuildFrame(0xAE, 254, 1, 0, 0x10, 35, {1, 2}), road == Road::kSerial);
+  });
+  EXPECT_FALSE(Status());
+  reply.join();
+  EXPECT_EQ(link->goodReplies, 0);
+  EXPECT_GT(link->frameErrors.droppedBytes, 0u);
+}
+
+TEST_P(Exchange, ShortStatusLayoutOfOldFirmware) {
+  sim.WithState([](rtusim::RtuState& s) { s.shortStatus = true; });
+  ASSERT_TRUE(Status());
+  EXPECT_EQ(link->rxFrame[2], 26);
+}
+
+TEST_P(Exchange, SmallReplyBufferGetsTheFrameCut) {
+  std::uint8_t request[8] = {0, 8, 254, 0, 0, 34};
+  std::uint8_t reply[12];
+  std::uint8_t guard[4] = {0xCC, 0xCC, 0xCC, 0xCC};
+  ASSERT_TRUE(link->ConverseWait(request, 6, reply, 0, sizeof reply));
+  EXPECT_EQ(reply[6], 35);
+  EXPECT_EQ(guard[0], 0xCC);
+}
+
+TEST_P(Exchange, TwoThreadsNeverInterleaveFramesOnTheWire) {
+  constexpr int kEach = 30;
+  auto run = [&](int rtu) {
+    std::uint8_t request[8] = {static_cast<std::uint8_t>(rtu), 8, 254, 0, 0, 34};
+    std::uint8_t reply[256];
+    int good = 0;
+    for (int i = 0; i < kEach; ++i)
+      if (link->ConverseWait(request, 6, reply, 0) && reply[6] == 35 && reply[1] == 254) ++good;
+    return good;
+  };
+  int goodA = 0, goodB = 0;
+  std::thread a([&] { goodA = run(3); });
+  std::thread b([&] { goodB = run(4); });
+  a.join();
+  b.join();
+  EXPECT_EQ(goodA, kEach);
+  EXPECT_EQ(goodB, kEach);
+  const auto frames = sim.Received();
+  ASSERT_EQ(frames.size(), 2u * kEach);
+  for (const auto& frame : frames) EXPECT_TRUE(frame.crcOk);
+  EXPECT_EQ(sim.SkippedBytes(), 0u);
+}
+
+TEST_P(Exchange, RequestDataFrameAsksForTheSlotsWords) {
+  sim.SetHandler(10, [](const Bytes&, rtusim::RtuState&) {
+    return std::optional<rtusim::Reply>(rtusim::Reply{11, {4, 0, 0x20, 0x12, 0x34}});
+  });
+  link->rtuAddress = 7;
+  std::uint8_t reply[256];
+  ASSERT_TRUE(link->RequestDataFrame(4, 3, reply));
+  const auto frames = FramesReceived();
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_EQ(frames[0], (Bytes{0xAE, 7, 11, 254, 0, 1, 10, 4, 0x00, 0x20, frames[0][10], frames[0][11]}));
+  EXPECT_TRUE(sim.Received()[0].crcOk);
+  EXPECT_EQ(reply[6], 11);
+}
+
+TEST_P(Exchange, SimpleAckCarriesTheRtusNumberInItsHighNibble) {
+  link->systemId = 0x55;  // the acknowledgement's start byte is always 0xAE
+  link->rtuAddress = 9;
+  link->SendSimpleAck(link->rtuAddress, 0, 0x25);
+  ASSERT_TRUE(sim.WaitForFrames(1, 1000));
+  const auto frame = sim.Received()[0];
+  EXPECT_TRUE(frame.crcOk);
+  EXPECT_EQ(frame.bytes, rtusim::BuildFrame(0xAE, 9, 254, 0, 0x50, 0, {}));
+  const auto notices = analyser.Notices();
+  ASSERT_EQ(notices.size(), 2u);
+  EXPECT_EQ(notices[0].bytes.size(), 1u);
+  EXPECT_EQ(notices[1].bytes.size(), 8u);
+}
+
+TEST_P(Exchange, ReceiveMessageSortsFramesTheRtuSendsOnItsOwn) {
+  std::uint8_t buffer[256];
+  ASSERT_EQ(link->Open(), 0);
+  if (road == Road::kTcp) {
+    ASSERT_TRUE(sim.WaitForConnections(1, 1000));
+  }
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(link->ReceiveMessage(buffer), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
+
+  Bytes spoiled = rtusim::BuildFrame(0xAE, 254, 1, 0, 0x03, 60, {1, 2});
+  spoiled.back() ^= 1;
+  const struct {
+    Bytes frame;
+    int result;
+  } cases[] = {
+      {rtusim::BuildFrame(0xAE, 254, 1, 0, 0x03, 60, {1, 2}), 1},
+      {spoiled, -4},
+      {rtusim::BuildFrame(0xAE, 254, 1, 0, 0x03, 1, {}), -2},
+      {rtusim::BuildFrame(0xAE, 254, 1, 0, 0x03, 2, {}), -8},
+      {rtusim::BuildFrame(0x11, 254, 1, 0, 0x03, 60, {}), -2},
+      {Bytes{0xAE, 254, 5, 1, 0, 3}, -2},
+  };
+  for (const auto& c : cases) {
+    sim.SendRaw(c.frame, road == Road::kSerial);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(link->ReceiveMessage(buffer), c.result);
+    link->serialPort.DiscardInput();
+    link->tcpLink.DiscardInput();
+  }
+}
+
+TEST_P(Exchange, ReceiveOfNothingStillTellsTheAnalyser) {
+  ASSERT_EQ(link->Open(), 0);
+  std::uint8_t buffer[4];
+  EXPECT_EQ(link->Receive(buffer, 0, 1), 0);
+  const auto notices = analyser.Notices();
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_TRUE(notices[0].bytes.empty());
+  EXPECT_EQ(notices[0].direction, 0);
+}
+
+TEST_P(Exchange, EchoCheckFailsWhenNothingComesBack) {
+  const std::uint8_t bytes[] = {'T', 'N'};
+  EXPECT_FALSE(link->SendEchoChecked(bytes, 2));
+  ASSERT_TRUE(sim.WaitForFrames(0, 10));
+  EXPECT_EQ(analyser.Notices()[0].bytes, (std::vector<std::uint8_t>{'T'}));
+  EXPECT_EQ(analyser.Notices().size(), 2u);  // one byte out, nothing back
+}
+
+TEST_P(Exchange, LogsTheExchangeSteps) {
+  LogCapture log;
+  sim.QueuePlans({{{Step::kNoAccess}}});
+  EXPECT_FALSE(Status());
+  EXPECT_TRUE(log.Contains("DEBUG", "Access Denied"));
+  EXPECT_TRUE(log.Contains("TRACE", "Appending CRC. Msg 0, len 6"));
+  EXPECT_TRUE(log.Contains("TRACE", "Message number correct"));
+  EXPECT_TRUE(log.Contains("TRACE", "Function Code = 2"));
+}
+
+speed_t OutputSpeed(const rtusim::Simulator& sim) {
+  const termios line = sim.PtySettings();
+  return cfgetospeed(&line);
+}
+
+TEST(SerialRoad, PortIsSetToEightDataBitsNoParityTwoStopBits) {
+  LinkToSimulator fixture(Road::kSerial);
+  fixture.link->SetBaudRate(19200);
+  ASSERT_EQ(fixture.link->Open(), 0);
+  const termios line = fixture.sim.PtySettings();
+  EXPECT_EQ(line.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+  EXPECT_FALSE(line.c_cflag & PARENB);
+  EXPECT_TRUE(line.c_cflag & CSTOPB);
+  EXPECT_FALSE(line.c_cflag & CRTSCTS);
+  EXPECT_FALSE(line.c_iflag & (IXON | IXOFF));
+  EXPECT_EQ(cfgetospeed(&line), static_cast<speed_t>(B19200));
+  fixture.link->SetBaudRate(115200);
+  EXPECT_EQ(OutputSpeed(fixture.sim), static_cast<speed_t>(B115200));
+  // Closed and opened again, the port comes back with the same settings.
+  fixture.link->Close();
+  ASSERT_EQ(fixture.link->Open(), 0);
+  EXPECT_EQ(OutputSpeed(fixture.sim), static_cast<speed_t>(B115200));
+  EXPECT_TRUE(fixture.Status());
+}
+
+TEST(SerialRoad, PortHeldElsewhereIsRefused) {
+  LinkToSimulator fixture(Road::kSerial);
+  ASSERT_EQ(fixture.link->Open(), 0);
+  korvaneV2Comms second(std::make_shared<commstest::FakePorts>(
+      std::vector<std::string>{fixture.link->PortName(1)}));
+  second.portNumber = 1;
+  second.speed = 9600;
+  commstest::PortStatusRecorder ports;
+  second.portStatusNotifier.Subscribe(&ports);
+  EXPECT_EQ(second.Open(), -1);
+  EXPECT_EQ(second.isOpen, 0);
+  ASSERT_EQ(ports.seen.size(), 1u);
+  EXPECT_EQ(ports.seen[0].state, 1);
+  EXPECT_EQ(ports.seen[0].text, "Device or resource busy");
+}
+
+TEST(TcpRoad, ConnectionClosedMidReplyIsReopenedAndTheFrameSentOnce) {
+  LogCapture log;
+  LinkToSimulator fixture(Road::kTcp);
+  fixture.link->retries = 1;
+  fixture.sim.QueuePlans({{{Step::kClose, 10}}});
+  ASSERT_TRUE(fixture.Status());
+  EXPECT_EQ(fixture.sim.Connections(), 2);
+  EXPECT_EQ(fixture.sim.Received().size(), 2u);
+  EXPECT_TRUE(log.Contains("ERROR", "Failed to send data. Error = 32 (Broken pipe)."));
+  // The analyser heard the frame once per send that reached the wire.
+  int sent = 0;
+  for (const auto& notice : fixture.analyser.Notices()) sent += notice.direction == 1;
+  EXPECT_EQ(sent, 2);
+}
+
+TEST(TcpRoad, ConnectionDroppedBetweenExchangesIsMadeAgainBeforeSending) {
+  LinkToSimulator fixture(Road::kTcp);
+  fixture.sim.QueuePlans({{{Step::kReply}, {Step::kClose, 0}}});
+  ASSERT_TRUE(fixture.Status());
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(fixture.Status());  // retries 0: the one attempt goes out on a new connection
+  EXPECT_EQ(fixture.sim.Connections(), 2);
+}
+
+TEST(TcpRoad, LinkOpensOnDemandAndReportsThePort) {
+  LinkToSimulator fixture(Road::kTcp);
+  commstest::PortStatusRecorder ports;
+  fixture.link->portStatusNotifier.Subscribe(&ports);
+  ASSERT_TRUE(fixture.Status());
+  EXPECT_EQ(fixture.link->isOpen, 1);
+  fixture.link->Close();
+  ASSERT_EQ(ports.seen.size(), 2u);
+  EXPECT_EQ(ports.seen[0].portName, "ETH");
+  EXPECT_EQ(ports.seen[0].text, "127.0.0.1");
+  EXPECT_EQ(ports.seen[0].state, 0);
+  EXPECT_EQ(ports.seen[1].portName, "ETH");
+  EXPECT_EQ(ports.seen[1].state, 2);
+}
+
+TEST(TcpRoad, NothingListeningFailsTheExchangeWithoutPictures) {
+  LinkToSimulator fixture(Road::kTcp);
+  fixture.link->tcpPort = commstest::FreeTcpPort();
+  EXPECT_FALSE(fixture.Status());
+  EXPECT_TRUE(fixture.pictures.States().empty());
+  EXPECT_EQ(fixture.link->lastResult, 1);
+  EXPECT_EQ(fixture.link->failedAttempts, 0);
+}

@@ -1,0 +1,63 @@
+#pragma once
+// A link talking to the simulated RTU over loopback TCP or over a
+// pseudo-terminal pair, with short time-outs and recorders on its observers.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include "CommsTestSupport.h"
+#include "Simulator.h"
+#include "comms/KorvaneV2Comms.h"
+
+namespace commstest {
+
+enum class Road { kTcp, kSerial };
+
+inline std::string RoadName(const ::testing::TestParamInfo<Road>& info) {
+  return info.param == Road::kTcp ? "Tcp" : "Serial";
+}
+
+class LinkToSimulator {
+ public:
+  static constexpr int kReplyTimeoutMs = 150;
+
+  explicit LinkToSimulator(Road road = Road::kTcp) : road(road) {
+    if (road == Road::kTcp) {
+      link = std::make_unique<korvaneV2Comms>(std::make_shared<FakePorts>(std::vector<std::string>{}));
+      std::strcpy(link->ipAddress, "127.0.0.1");
+      link->tcpPort = sim.ListenTcp();
+    } else {
+      const std::string pty = sim.OpenPty();
+      link = std::make_unique<korvaneV2Comms>(std::make_shared<FakePorts>(std::vector<std::string>{pty}));
+      link->portNumber = 1;
+      link->SetBaudRate(9600);
+    }
+    link->pcAddress = 254;
+    link->timeoutSeconds = 1;
+    link->SetReplyTimeoutMs(kReplyTimeoutMs);
+    link->gadgetNotifier.Subscribe(&pictures);
+    link->analyserNotifier.Subscribe(&analyser);
+  }
+
+  // The status request to `rtu` in txFrame, exchanged into rxFrame.
+  bool Status(unsigned flags = 0, int rtu = 0) {
+    const std::uint8_t request[] = {static_cast<std::uint8_t>(rtu), 8, 254, 0, 0, 34};
+    std::memcpy(link->txFrame, request, sizeof request);
+    return link->ConverseWait(link->txFrame, 6, link->rxFrame, flags);
+  }
+
+  std::vector<rtusim::Bytes> FramesReceived() const {
+    std::vector<rtusim::Bytes> frames;
+    for (const auto& frame : sim.Received()) frames.push_back(frame.bytes);
+    return frames;
+  }
+
+  Road road;
+  rtusim::Simulator sim;
+  std::unique_ptr<korvaneV2Comms> link;
+  GadgetRecorder pictures;
+  AnalyserRecorder analyser;
+};
+
+}  // namespace commstest

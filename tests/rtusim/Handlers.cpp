@@ -1,0 +1,44 @@
+#include "Handlers.h"
+
+namespace rtusim {
+
+namespace {
+
+void PutWord(Bytes& data, std::uint16_t value) {
+  data.push_back(static_cast<std::uint8_t>(value >> 8));
+  data.push_back(static_cast<std::uint8_t>(value));
+}
+
+}  // namespace
+
+std::optional<Reply> AckHandler(const Bytes&, RtuState&) { return Reply{kSimpleAck, {}}; }
+
+std::optional<Reply> StatusHandler(const Bytes&, RtuState& s) {
+  Reply reply{kStatusReply, {s.firmwareLow, s.firmwareMinor}};
+  reply.data.insert(reply.data.end(), s.clock.begin(), s.clock.end());  // bytes 9-15
+  if (s.shortStatus) {
+    reply.data.push_back(s.cpuBits);  // byte 16: TJX / logic / I/O bits
+    PutWord(reply.data, s.networkBlocks);
+    reply.data.push_back(s.commsPriority);
+    reply.data.push_back(s.globalRetries);
+    PutWord(reply.data, s.globalTimeoutMs);
+    PutWord(reply.data, s.quietTimeMs);  // last: byte 24, length byte 26
+    return reply;
+  }
+  reply.data.push_back(s.memoryBits);  // 16
+  reply.data.push_back(s.cpuBits);     // 17
+  PutWord(reply.data, s.networkBlocks);  // 18-19
+  PutWord(reply.data, s.systemFlags);    // 20-21
+  for (const std::uint16_t word : s.driverWords) PutWord(reply.data, word);  // 22-27
+  PutWord(reply.data, s.scanRate);  // 28-29, length byte 31
+  return reply;
+}
+
+HandlerTable DefaultHandlers() {
+  return {
+      {kSimpleAck, [](const Bytes&, RtuState&) { return std::optional<Reply>(); }},
+      {kRequestStatus, StatusHandler},
+  };
+}
+
+}  // namespace rtusim

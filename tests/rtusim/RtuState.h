@@ -1,0 +1,32 @@
+#pragma once
+// What the simulated RTU knows about itself. Grow it as new requests need
+// (registers, memory areas, configuration blocks, event logs, ...); the
+// handlers read and change it under the simulator's lock.
+#include <array>
+#include <cstdint>
+
+namespace rtusim {
+
+struct RtuState {
+  std::uint8_t address = 1;  // its own station address (reply byte 3)
+  std::uint8_t systemId = 0xAE;
+
+  // Status reply (function code 35).
+  bool shortStatus = false;         // old firmware: length byte 26 instead of 31
+  std::uint8_t firmwareLow = 0xF1;  // low nibble major version, high nibble revision digit
+  std::uint8_t firmwareMinor = 0x32;  // shown as two hex digits: 1.32f
+  std::array<std::uint8_t, 7> clock{124, 6, 15, 12, 30, 45, 0};  // year-1900 .. hundredths
+  std::uint8_t memoryBits = 0x20;      // status byte 16
+  std::uint8_t cpuBits = 0xE0 | 0x0C;  // status byte 17: kind VK-42, logic and I/O enabled
+  std::uint16_t networkBlocks = 12;
+  std::uint16_t systemFlags = 0;
+  std::array<std::uint16_t, 3> driverWords{0x0400, 0x0020, 0x0000};
+  std::uint16_t scanRate = 50;
+  // Short layout only.
+  std::uint8_t commsPriority = 1;
+  std::uint8_t globalRetries = 2;
+  std::uint16_t globalTimeoutMs = 1000;
+  std::uint16_t quietTimeMs = 10;
+};
+
+}  // namespace rtusim

@@ -1,0 +1,275 @@
+#include "Simulator.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace rtusim {
+
+Simulator::Simulator(RtuState initial) : state(initial) {
+  if (pipe2(wakeFds, O_CLOEXEC | O_NONBLOCK) != 0) throw std::runtime_error("pipe failed");
+  thread = std::thread([this] { Run(); });
+}
+
+Simulator::~Simulator() {
+  {
+    std::lock_guard lock(mutex);
+    stopping = true;
+  }
+  const char wake = 1;
+  (void)!write(wakeFds[1], &wake, 1);
+  thread.join();
+  for (int fd : {listenFd, client.fd, pty.fd, ptySlaveFd, wakeFds[0], wakeFds[1]})
+    if (fd >= 0) close(fd);
+}
+
+int Simulator::ListenTcp(int port) {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const int yes = 1;
+  setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  socklen_t length = sizeof address;
+  if (bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(fd, 4) != 0 ||
+      getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    close(fd);
+    throw std::runtime_error("cannot listen on 127.0.0.1");
+  }
+  {
+    std::lock_guard lock(mutex);
+    listenFd = fd;
+  }
+  const char wake = 1;
+  (void)!write(wakeFds[1], &wake, 1);
+  return ntohs(address.sin_port);
+}
+
+std::string Simulator::OpenPty() {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  char name[128] = {};
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0 ||
+      ptsname_r(master, name, sizeof name) != 0)
+    throw std::runtime_error("cannot make a pseudo-terminal");
+  const int slave = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  termios raw{};
+  tcgetattr(slave, &raw);
+  cfmakeraw(&raw);
+  tcsetattr(slave, TCSANOW, &raw);
+  {
+    std::lock_guard lock(mutex);
+    pty.fd = master;
+    pty.serial = true;
+    pty.collector = FrameCollector(state.systemId);
+    ptySlaveFd = slave;
+  }
+  const char wake = 1;
+  (void)!write(wakeFds[1], &wake, 1);
+  return name;
+}
+
+void Simulator::SetHandler(std::uint8_t functionCode, Handler handler) {
+  std::lock_guard lock(mutex);
+  handlers[functionCode] = std::move(handler);
+}
+
+void Simulator::QueuePlans(std::vector<Plan> more) {
+  std::lock_guard lock(mutex);
+  for (auto& plan : more) plans.push_back(std::move(plan));
+}
+
+void Simulator::WithState(const std::function<void(RtuState&)>& change) {
+  std::lock_guard lock(mutex);
+  change(state);
+}
+
+void Simulator::SendRaw(const Bytes& bytes, bool serial) {
+  int fd;
+  {
+    std::lock_guard lock(mutex);
+    fd = serial ? pty.fd : client.fd;
+  }
+  WriteAll(fd, bytes);
+}
+
+std::vector<ReceivedFrame> Simulator::Received() const {
+  std::lock_guard lock(mutex);
+  return received;
+}
+
+bool Simulator::WaitForFrames(std::size_t count, int ms) const {
+  std::unique_lock lock(mutex);
+  return frameArrived.wait_for(lock, std::chrono::milliseconds(ms),
+                               [&] { return received.size() >= count; });
+}
+
+std::size_t Simulator::SkippedBytes() const {
+  std::lock_guard lock(mutex);
+  return skippedBefore + client.collector.SkippedBytes() + pty.collector.SkippedBytes();
+}
+
+int Simulator::Connections() const {
+  std::lock_guard lock(mutex);
+  return connections;
+}
+
+bool Simulator::WaitForConnections(int count, int ms) const {
+  std::unique_lock lock(mutex);
+  return frameArrived.wait_for(lock, std::chrono::milliseconds(ms),
+                               [&] { return connections >= count; });
+}
+
+termios Simulator::PtySettings() const {
+  termios settings{};
+  std::lock_guard lock(mutex);
+  if (ptySlaveFd >= 0) tcgetattr(ptySlaveFd, &settings);
+  return settings;
+}
+
+void Simulator::Run() {
+  for (;;) {
+    pollfd fds[4];
+    {
+      std::lock_guard lock(mutex);
+      if (stopping) return;
+      fds[0] = {wakeFds[0], POLLIN, 0};
+      fds[1] = {listenFd, POLLIN, 0};
+      fds[2] = {client.fd, POLLIN, 0};
+      fds[3] = {pty.fd, POLLIN, 0};
+    }
+    if (poll(fds, 4, -1) < 0) continue;
+    if (fds[0].revents) {
+      char scrap[64];
+      while (read(wakeFds[0], scrap, sizeof scrap) > 0) {
+      }
+      continue;  // the set of channels may have changed
+    }
+    if (fds[1].revents & POLLIN) Accept();
+    if (fds[2].revents) ReadFrom(client);
+    if (fds[3].revents) ReadFrom(pty);
+  }
+}
+
+void Simulator::Accept() {
+  const int fd = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+  if (fd < 0) return;
+  const int yes = 1;
+  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+  CloseClient();
+  std::lock_guard lock(mutex);
+  client.fd = fd;
+  client.collector = FrameCollector(state.systemId);
+  ++connections;
+  frameArrived.notify_all();
+}
+
+void Simulator::CloseClient() {
+  std::lock_guard lock(mutex);
+  if (client.fd < 0) return;
+  close(client.fd);
+  client.fd = -1;
+  skippedBefore += client.collector.SkippedBytes();
+  client.collector = FrameCollector(state.systemId);
+}
+
+void Simulator::ReadFrom(Channel& channel) {
+  std::uint8_t buffer[4096];
+  const ssize_t n = read(channel.fd, buffer, sizeof buffer);
+  if (n <= 0) {
+    if (!channel.serial && (n == 0 || errno != EAGAIN)) CloseClient();
+    return;
+  }
+  channel.collector.Add(buffer, static_cast<std::size_t>(n));
+  Bytes frame;
+  while (channel.fd >= 0 && channel.collector.Next(frame)) Answer(channel, frame);
+}
+
+void Simulator::Answer(Channel& channel, const Bytes& request) {
+  Reply reply;
+  Plan plan{{Step::kReply}};
+  {
+    std::lock_guard lock(mutex);
+    const bool crcOk = FrameCrcOk(request);
+    received.push_back({request, crcOk, channel.serial});
+    frameArrived.notify_all();
+    if (!crcOk) return;  // an RTU ignores a corrupted frame
+    const auto handler = handlers.find(request[6]);
+    if (handler == handlers.end()) {
+      reply = Reply{kNegativeAck, {}};
+    } else {
+      auto answer = handler->second(request, state);
+      if (!answer) return;  // frames without an answer take no plan
+      reply = std::move(*answer);
+    }
+    if (!plans.empty()) {
+      plan = std::move(plans.front());
+      plans.pop_front();
+    }
+  }
+  Perform(channel, plan, request, reply);
+}
+
+void Simulator::Perform(Channel& channel, const Plan& plan, const Bytes& request,
+                        const Reply& reply) {
+  std::uint8_t systemId, address;
+  {
+    std::lock_guard lock(mutex);
+    systemId = state.systemId;
+    address = state.address;
+  }
+  const std::uint8_t own = request[5] & 0x0F;
+  const auto frameFor = [&](std::uint8_t code, const Bytes& data, std::uint8_t answered) {
+    return BuildFrame(systemId, request[3], address, request[4],
+                      static_cast<std::uint8_t>(answered << 4), code, data);
+  };
+  const Bytes good = frameFor(reply.functionCode, reply.data, own);
+  for (const Action& action : plan) {
+    Bytes out;
+    switch (action.step) {
+      case Step::kReply: out = good; break;
+      case Step::kStale: out = frameFor(reply.functionCode, reply.data, own % 15 + 1); break;
+      case Step::kBadCrc: out = good; out.back() ^= 0xFF; break;
+      case Step::kNegativeAck: out = frameFor(kNegativeAck, {}, own); break;
+      case Step::kNoAccess: out = frameFor(kNoAccess, {}, own); break;
+      case Step::kGarbage: out.assign(static_cast<std::size_t>(action.value), 0x55); break;
+      case Step::kCutShort:
+      case Step::kClose:
+        out.assign(good.begin(), good.begin() + std::min<long>(action.value, static_cast<long>(good.size())));
+        break;
+      case Step::kDelay:
+        std::this_thread::sleep_for(std::chrono::milliseconds(action.value));
+        continue;
+    }
+    WriteAll(channel.fd, out);
+    if (action.step == Step::kClose && !channel.serial) {
+      CloseClient();
+      return;
+    }
+  }
+}
+
+void Simulator::WriteAll(int fd, const Bytes& bytes) {
+  std::size_t done = 0;
+  while (fd >= 0 && done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EAGAIN) {
+      pollfd entry{fd, POLLOUT, 0};
+      poll(&entry, 1, 100);
+    } else if (!(n < 0 && errno == EINTR)) {
+      return;
+    }
+  }
+}
+
+}  // namespace rtusim

@@ -1,0 +1,119 @@
+#pragma once
+// The simulated RTU: a peer for the link's tests, served over TCP on
+// 127.0.0.1 (an ephemeral port) and over a pseudo-terminal pair (the serial
+// road). It keeps an RTU state, answers each request through its handler
+// table (Handlers.h) and logs every frame it receives.
+//
+// Misbehaviour is scripted per request: QueuePlans() gives the plan of each
+// coming request in turn (what to send back, in order); when the queue is
+// empty the RTU answers normally. An empty plan is silence.
+#include <poll.h>
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <termios.h>
+
+#include "Handlers.h"
+#include "RtuState.h"
+#include "SimFrame.h"
+
+namespace rtusim {
+
+enum class Step {
+  kReply,        // the handler's reply
+  kStale,        // the reply with another message number
+  kBadCrc,       // the reply with its CRC spoiled
+  kNegativeAck,  // Negative Ack instead of the reply
+  kNoAccess,     // No access instead of the reply
+  kGarbage,      // `value` bytes that are not a start byte
+  kCutShort,     // only the first `value` bytes of the reply
+  kClose,        // TCP: the first `value` bytes of the reply, then the connection closes
+  kDelay,        // wait `value` milliseconds
+};
+
+struct Action {
+  Step step;
+  int value = 0;
+};
+using Plan = std::vector<Action>;
+
+inline const Plan kSilence{};
+
+struct ReceivedFrame {
+  Bytes bytes;
+  bool crcOk = false;
+  bool serial = false;  // came over the pseudo-terminal
+};
+
+class Simulator {
+ public:
+  explicit Simulator(RtuState state = {});
+  ~Simulator();
+  Simulator(const Simulator&) = delete;
+  Simulator& operator=(const Simulator&) = delete;
+
+  // Listens on 127.0.0.1 (`port` 0: any free port); returns the port. One
+  // connection is served at a time; a new one replaces the old.
+  int ListenTcp(int port = 0);
+  // Makes a pseudo-terminal pair; returns the path of the end the link opens.
+  std::string OpenPty();
+
+  void SetHandler(std::uint8_t functionCode, Handler handler);
+  void QueuePlans(std::vector<Plan> plans);
+  // Runs `change` on the state under the simulator's lock.
+  void WithState(const std::function<void(RtuState&)>& change);
+
+  // Sends bytes of the RTU's own accord: to the TCP client, or over the
+  // pseudo-terminal when `serial`.
+  void SendRaw(const Bytes& bytes, bool serial = false);
+
+  std::vector<ReceivedFrame> Received() const;
+  // Waits until at least `count` frames have been received or `ms` passed.
+  bool WaitForFrames(std::size_t count, int ms) const;
+  std::size_t SkippedBytes() const;
+  int Connections() const;
+  // Waits until `count` TCP connections have been accepted or `ms` passed.
+  bool WaitForConnections(int count, int ms) const;
+  // The line settings of the pseudo-terminal as the link left them.
+  termios PtySettings() const;
+
+ private:
+  struct Channel {
+    int fd = -1;
+    bool serial = false;
+    FrameCollector collector{0xAE};
+  };
+  void Run();
+  void Accept();
+  void ReadFrom(Channel& channel);
+  void Answer(Channel& channel, const Bytes& request);
+  void Perform(Channel& channel, const Plan& plan, const Bytes& request, const Reply& reply);
+  static void WriteAll(int fd, const Bytes& bytes);
+  void CloseClient();
+
+  mutable std::mutex mutex;
+  mutable std::condition_variable frameArrived;
+  RtuState state;
+  HandlerTable handlers = DefaultHandlers();
+  std::deque<Plan> plans;
+  std::vector<ReceivedFrame> received;
+  std::size_t skippedBefore = 0;
+  int connections = 0;
+
+  int listenFd = -1;
+  Channel client;
+  Channel pty;
+  int ptySlaveFd = -1;  // held open so the pair never hangs up between the link's opens
+  int wakeFds[2] = {-1, -1};
+  bool stopping = false;
+  std::thread thread;
+};
+
+}  // namespace rtusim
