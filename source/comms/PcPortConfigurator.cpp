@@ -1,6 +1,5 @@
 #include "comms/PcPortConfigurator.h"
 
-#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +9,7 @@
 #include <string_view>
 
 #include "shell/ProgramLogger.h"
+#include "shell/SafeFile.h"
 
 namespace Korvane32 {
 
@@ -111,19 +111,9 @@ bool PcPortConfigurator::WritePortConfigToFile(const IPcPortsInfo& settings) {
   text += FormatLine("RETRIES", std::to_string(settings.GetRetries()));
   text += FormatLine("IP ADDR", settings.GetIpAddress());
 
-  // A temporary file beside the old one, renamed over it: a failed write
-  // never leaves a half-written settings file.
-  const std::string temporary = filePath + ".tmp";
-  std::FILE* file = std::fopen(temporary.c_str(), "wb");
-  if (!file) {
-    KLOG_ERROR("Error opening PC port file: " << std::strerror(errno));
-    return false;
-  }
-  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed || std::rename(temporary.c_str(), filePath.c_str()) != 0) {
-    KLOG_ERROR("Error opening PC port file: " << std::strerror(errno));
-    std::remove(temporary.c_str());
+  // Never a half-written settings file: the old one stays until the new one is whole.
+  if (const int error = WriteFileSafely(filePath, text)) {
+    KLOG_ERROR("Error opening PC port file: " << std::strerror(error));
     return false;
   }
   return true;
