@@ -360,10 +360,20 @@ void IniSiteReader::LoadMemoryConfig() {
   }
 }
 
+bool IsEthernetConfigHeader(std::string_view line) {
+  return line.size() > 1 && line.substr(1).starts_with(kEthernetConfigTail);
+}
+
 void IniSiteReader::LoadPortList() {
   std::string_view line;
-  while (NextBodyLine(line)) {
-    if (line.size() > 1 && line.substr(1).starts_with(kEthernetConfigTail)) {
+  for (;;) {
+    if (!NextBodyLine(line)) {
+      // The Ethernet settings' header may begin with a bracket too.
+      if (!pendingHeader || !IsEthernetConfigHeader(*pendingHeader)) return;
+      pendingHeader.reset();
+      line = kEthernetConfigHeader;
+    }
+    if (IsEthernetConfigHeader(line)) {
       KLOG_DEBUG(" Port list - Ethernet config");
       LoadEthernetConfig();
       return;
