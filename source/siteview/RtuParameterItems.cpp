@@ -1,0 +1,232 @@
+#include "siteview/RtuParameterItems.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "comms/FunctionCode.h"
+#include "comms/KorvaneV2Comms.h"
+#include "comms/IpAddressTypes.h"
+#include "site/KorvaneSiteDocument.h"
+
+namespace Korvane32 {
+
+namespace {
+
+constexpr int kRtuTypeByteUnits = 3;  // the RTU whose partition is counted in kB
+constexpr int kRtuTypeExpansion = 6;  // the RTU with expansion memory
+constexpr int kUnitsPerKb = 64;
+
+std::uint16_t Low16(std::int64_t value) { return static_cast<std::uint16_t>(value & 0xFFFF); }
+std::uint16_t Low8(std::int64_t value) { return static_cast<std::uint16_t>(value & 0xFF); }
+
+bool InExpansion(std::int32_t startWord, int rtuType) {
+  return rtuType == kRtuTypeExpansion && (startWord & MemoryConfig::kFlagBit) != 0;
+}
+
+// A kB size in the RTU's units.
+std::uint16_t SizeToRtu(std::int32_t kb, int rtuType) {
+  return rtuType == kRtuTypeByteUnits ? Low16(kb) : Low16(std::int64_t{kb} * kUnitsPerKb);
+}
+
+std::int32_t SizeFromRtu(std::uint16_t value, int rtuType) {
+  return rtuType == kRtuTypeByteUnits ? value : value / kUnitsPerKb;
+}
+
+// Event log and picture buffer: expansion memory counts in 256-byte units.
+std::uint16_t ExpandableSizeToRtu(std::int32_t kb, std::int32_t startWord, int rtuType) {
+  if (rtuType == kRtuTypeByteUnits) return Low16(kb);
+  return Low16(std::int64_t{kb} * (InExpansion(startWord, rtuType) ? 4 : kUnitsPerKb));
+}
+
+std::int32_t ExpandableSizeFromRtu(std::uint16_t value, std::int32_t startWord, int rtuType) {
+  if (rtuType == kRtuTypeByteUnits) return value;
+  return value / (InExpansion(startWord, rtuType) ? 4 : kUnitsPerKb);
+}
+
+std::uint16_t NetworkSizeToRtu(std::int32_t word, int rtuType) {
+  if (rtuType == kRtuTypeByteUnits) return Low16(word);
+  const std::uint16_t size = SizeToRtu(word & MemoryConfig::kSizeMask, rtuType);
+  return (word & MemoryConfig::kFlagBit) ? static_cast<std::uint16_t>(size | 0x8000) : size;
+}
+
+std::int32_t NetworkSizeFromRtu(std::uint16_t value, int rtuType) {
+  if (rtuType == kRtuTypeByteUnits) return value;
+  if (value & 0x8000) return ((value & 0x7FC0) / kUnitsPerKb) | MemoryConfig::kFlagBit;
+  return value / kUnitsPerKb;
+}
+
+enum MemoryWord { kLogicSize = 1, kSourceSize = 3, kNetworkSize = 5,
+                  kEventLogSize = 7, kDriversSize = 10, kImageSize = 14,
+                  kDnp3Size = 16 };
+
+void AddIpItems(std::vector<MultiDataItem>& items, const std::uint8_t* built) {
+  for (int i = 0; i < 2; ++i) {
+    const std::uint8_t* item = built + 4 * i;
+    items.push_back({static_cast<std::uint16_t>(item[0] << 8 | item[1]),
+                     static_cast<std::uint16_t>(item[2] << 8 | item[3])});
+  }
+}
+
+}  // namespace
+
+RtuRequest BuildSetMultiData(RtuRoute route, int source, const std::vector<MultiDataItem>& items) {
+  RtuRequest request(route, source, SetMultiData::kCode);
+  request.Add8(static_cast<std::uint32_t>(items.size()));
+  for (const MultiDataItem& item : items) {
+    request.Add16(item.address);
+    request.Add16(item.value);
+  }
+  return request;
+}
+
+RtuRequest BuildGetMultiData(RtuRoute route, int source, const std::vector<std::uint16_t>& addresses) {
+  RtuRequest request(route, source, GetMultiData::kCode);
+  request.Add8(static_cast<std::uint32_t>(addresses.size()));
+  for (const std::uint16_t address : addresses) request.Add16(address);
+  return request;
+}
+
+std::vector<MultiDataItem> ParseMultiDataReply(const std::uint8_t* reply, int replySize) {
+  std::vector<MultiDataItem> items;
+  if (replySize < 10) return items;
+  // Data runs from byte 8 up to the CRC; the frame may claim more than arrived.
+  const int frameEnd = std::min(replySize, reply[2] + 1) - 2;
+  const int count = reply[7];
+  for (int i = 0; i < count; ++i) {
+    const int at = 8 + 4 * i;
+    if (at + 4 > frameEnd) break;
+    items.push_back({static_cast<std::uint16_t>(reply[at] << 8 | reply[at + 1]),
+                     static_cast<std::uint16_t>(reply[at + 2] << 8 | reply[at + 3])});
+  }
+  return items;
+}
+
+MultiDataSender::MultiDataSender(ConfigDownloadContext& context, RtuRoute route,
+                                 const StepFailure& failure, int batchSize)
+    : context(context), route(route), failure(failure), batchSize(batchSize) {}
+
+bool MultiDataSender::Add(std::uint16_t address, std::uint16_t value) {
+  if (aborted) return false;
+  pending.push_back({address, value});
+  if (static_cast<int>(pending.size()) < batchSize) return true;
+  return Flush();
+}
+
+bool MultiDataSender::Flush() {
+  if (aborted) return false;
+  if (pending.empty()) return true;
+  RtuRequest request = BuildSetMultiData(route, context.comms.pcAddress, pending);
+  pending.clear();
+  aborted = RunDownloadStep(context, request, failure) == StepOutcome::kAborted;
+  return !aborted;
+}
+
+int BuildIpAddressItems(std::uint8_t* out, int rtuType, std::uint8_t firstItem,
+                        const IIpAddressType& checker, const std::string& text) {
+  std::uint32_t address = 0;
+  if (rtuType != kRtuTypeExpansion && !text.empty()) {
+    if (!IsIpAddressText(text)) return -1;
+    address = ParseIpAddress(text);
+    if (!checker.IsValid(address)) return -1;
+  }
+  const std::uint16_t words[2] = {Low16(address), Low16(address >> 16)};
+  for (int i = 0; i < 2; ++i) {
+    out[4 * i] = kParameterItemPage;
+    out[4 * i + 1] = static_cast<std::uint8_t>(firstItem + i);
+    out[4 * i + 2] = static_cast<std::uint8_t>(words[i] >> 8);
+    out[4 * i + 3] = static_cast<std::uint8_t>(words[i]);
+  }
+  return 0;
+}
+
+std::string IpAddressFromItems(std::uint16_t first, std::uint16_t second) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%u.%u.%u.%u", first & 0xFFu, first >> 8, second & 0xFFu,
+                second >> 8);
+  return text;
+}
+
+bool EthernetItemsApply(int rtuType, int firmware) {
+  return rtuType == 3 || rtuType == 6 || rtuType == 9 || (rtuType == 2 && firmware < 0x39F);
+}
+
+std::vector<MultiDataItem> SystemItems(const korvaneSiteDocument& site, int rtuType, int firmware) {
+  std::vector<MultiDataItem> items = {
+      {ParameterItem(0x00), Low8(site.siteAddress)},
+      {ParameterItem(0x01), Low8(site.commsPriority)},
+      {ParameterItem(0x02), Low8(site.commsRetries)},
+      {ParameterItem(0x03), Low16(site.commsTimeout)},
+      {ParameterItem(0x04), Low16(site.quietBeforeTx)},
+      {ParameterItem(0x05), Low16(site.systemId)},
+      {ParameterItem(0x19), Low16(site.ioScanInterval)},
+      {ParameterItem(0x1B), Low16(site.powerSaving[0])},
+      {ParameterItem(0x1C), Low16(site.powerSaving[1])},
+      {ParameterItem(0x1D), Low16(site.powerSaving[2])},
+      {ParameterItem(0x33), Low16(site.updateRegBlocks)},
+      {ParameterItem(0x34), Low16(site.updateHwBlocks)},
+      {ParameterItem(0x35), Low16(site.statusRegister)},
+      {ParameterItem(0x3B), Low16(site.dnp3BaseRegister)},
+  };
+  if (!EthernetItemsApply(rtuType, firmware)) return items;
+  const EthernetPortConfig& port2 = site.ethernetConfigs[1];
+  const IpAddressType address;
+  const SubnetAddressType mask;
+  std::uint8_t built[3][8];
+  if (BuildIpAddressItems(built[0], rtuType, 0x41, address, ToStdString(port2.ipAddress)) != 0 ||
+      BuildIpAddressItems(built[1], rtuType, 0x4B, address, ToStdString(port2.gateway)) != 0 ||
+      BuildIpAddressItems(built[2], rtuType, 0x4D, mask, ToStdString(port2.subnetMask)) != 0) {
+    return items;
+  }
+  for (const auto& pair : built) AddIpItems(items, pair);
+  return items;
+}
+
+std::vector<MultiDataItem> MemoryItems(const MemoryConfig& memory, int rtuType, int eventLogSize) {
+  std::vector<MultiDataItem> items;
+  for (int word = 0; word < MemoryConfig::kWordCount; ++word) {
+    const std::int32_t stored = memory.Word(word);
+    std::uint16_t value = Low16(stored);
+    switch (word) {
+      case kLogicSize:
+      case kSourceSize:
+      case kDriversSize:
+      case kDnp3Size:
+        value = SizeToRtu(stored, rtuType);
+        break;
+      case kNetworkSize:
+        value = NetworkSizeToRtu(stored, rtuType);
+        break;
+      case kEventLogSize:
+        value = ExpandableSizeToRtu(eventLogSize, memory.eventLogStart, rtuType);
+        break;
+      case kImageSize:
+        value = ExpandableSizeToRtu(stored, memory.imageStart, rtuType);
+        break;
+      default:
+        break;
+    }
+    items.push_back({ParameterItem(MemoryConfig::kItems[word]), value});
+  }
+  return items;
+}
+
+std::int32_t MemoryWordFromItem(int word, std::uint16_t value, int rtuType,
+                                const MemoryConfig& readSoFar) {
+  switch (word) {
+    case kLogicSize:
+    case kSourceSize:
+    case kDriversSize:
+    case kDnp3Size:
+      return SizeFromRtu(value, rtuType);
+    case kNetworkSize:
+      return NetworkSizeFromRtu(value, rtuType);
+    case kEventLogSize:
+      return ExpandableSizeFromRtu(value, readSoFar.eventLogStart, rtuType);
+    case kImageSize:
+      return ExpandableSizeFromRtu(value, readSoFar.imageStart, rtuType);
+    default:
+      return value;
+  }
+}
+
+}  // namespace Korvane32

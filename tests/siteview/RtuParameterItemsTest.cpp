@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "DownloadTestSupport.h"
+#include "comms/IpAddressTypes.h"
+#include "siteview/RtuParameterItems.h"
+
+using namespace Korvane32;
+
+namespace {
+
+std::uint16_t ValueOf(const std::vector<MultiDataItem>& items, std::uint8_t number) {
+  for (const auto& item : items) {
+    if (item.address == ParameterItem(number)) return item.value;
+  }
+  ADD_FAILURE() << "no item " << int(number);
+  return 0;
+}
+
+void SetPort2(korvaneSiteDocument& site, const char* ip, const char* gateway, const char* mask) {
+  std::strcpy(site.ethernetConfigs[1].ipAddress, ip);
+  std::strcpy(site.ethernetConfigs[1].gateway, gateway);
+  std::strcpy(site.ethernetConfigs[1].subnetMask, mask);
+}
+
+}  // namespace
+
+TEST(RtuRequest, FrameBytesAndLength) {
+  RtuRequest request({7, 3}, 254, 22);
+  request.Add8(0x88);
+  request.Add16(0x1234);
+  request.Add32(0x00001C20);
+  request.AddText("AT");
+  const std::vector<std::uint8_t> expected = {7, 17, 254, 3, 0, 22, 0x88, 0x12, 0x34,
+                                              0, 0, 0x1C, 0x20, 'A', 'T'};
+  EXPECT_EQ(std::vector<std::uint8_t>(request.Frame(), request.Frame() + request.Length()), expected);
+  EXPECT_FALSE(request.Overflowed());
+}
+
+TEST(RtuRequest, RefusesDataBeyondTheFrame) {
+  RtuRequest request({0, 0}, 254, 20);
+  for (int i = 0; i < RtuRequest::kMaxData; ++i) request.Add8(1);
+  EXPECT_FALSE(request.Overflowed());
+  EXPECT_EQ(request.Frame()[1], 255);
+  request.Add16(2);
+  EXPECT_TRUE(request.Overflowed());
+  EXPECT_EQ(request.DataSize(), RtuRequest::kMaxData);
+}
+
+TEST(MultiData, SetAndGetRequestLayouts) {
+  const RtuRequest set = BuildSetMultiData({9, 1}, 254, {{0x24F9, 0x0102}, {0x0A10, 0xFFFF}});
+  const std::vector<std::uint8_t> expectedSet = {9, 17, 254, 1, 0, 20, 2, 0x24, 0xF9, 0x01, 0x02,
+                                                 0x0A, 0x10, 0xFF, 0xFF};
+  EXPECT_EQ(std::vector<std::uint8_t>(set.Frame(), set.Frame() + set.Length()), expectedSet);
+  const RtuRequest get = BuildGetMultiData({9, 1}, 254, {ParameterItem(0x0B), ParameterItem(0x40)});
+  const std::vector<std::uint8_t> expectedGet = {9, 13, 254, 1, 0, 16, 2, 0x24, 0x0B, 0x24, 0x40};
+  EXPECT_EQ(std::vector<std::uint8_t>(get.Frame(), get.Frame() + get.Length()), expectedGet);
+}
+
+TEST(MultiData, ReplyParseStopsAtTheFrame) {
+  // Claims 3 items but carries 2 before the CRC.
+  std::uint8_t reply[256] = {0xAE, 254, 18, 1, 0, 0x10, 17, 3, 0x24, 0x0B, 0x10, 0x00,
+                             0x24, 0x0C, 0x08, 0x00, 0xAA, 0xBB};
+  const auto items = ParseMultiDataReply(reply, 19);
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[1], (MultiDataItem{0x240C, 0x0800}));
+  EXPECT_TRUE(ParseMultiDataReply(reply, 9).empty());
+  reply[2] = 255;  // a length byte beyond what arrived
+  EXPECT_EQ(ParseMultiDataReply(reply, 19).size(), 2u);
+}
+
+TEST(IpAddressItems, WorkedAddressAndItsReadBack) {
+  std::uint8_t out[8] = {};
+  ASSERT_EQ(BuildIpAddressItems(out, 3, 0x41, IpAddressType(), "192.168.1.20"), 0);
+  const std::uint8_t expected[8] = {'$', 0x41, 0xA8, 0xC0, '$', 0x42, 0x14, 0x01};
+  EXPECT_EQ(std::memcmp(out, expected, 8), 0);
+  EXPECT_EQ(IpAddressFromItems(0xA8C0, 0x1401), "192.168.1.20");
+}
+
+TEST(IpAddressItems, RefusedTextsLeaveTheOutputAlone) {
+  for (const char* text : {"192.168.1", "192.168.1.300", "10.0.0.x"}) {
+    std::uint8_t out[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+    EXPECT_EQ(BuildIpAddressItems(out, 3, 0x41, IpAddressType(), text), -1) << text;
+    EXPECT_EQ(out[0], 1) << text;
+  }
+  std::uint8_t out[8];
+  EXPECT_EQ(BuildIpAddressItems(out, 3, 0x4D, SubnetAddressType(), "255.0.255.0"), -1);
+  EXPECT_EQ(BuildIpAddressItems(out, 6, 0x41, IpAddressType(), "not an address"), 0);
+  EXPECT_EQ(out[2] | out[3] | out[6] | out[7], 0);
+}
+
+TEST(SystemItems, FourteenOrTwentyItems) {
+  downloadtest::ScriptedExchange x;
+  korvaneSiteDocument& site = x.site;
+  site.siteAddress = 249;
+  site.commsRetries = 300;
+  site.statusRegister = 5 + 4095;
+  SetPort2(site, "192.168.1.20", "", "255.255.255.0");
+
+  auto items = SystemItems(site, 0, 0x32F);  // no Ethernet items for this RTU
+  ASSERT_EQ(items.size(), 14u);
+  EXPECT_EQ(ValueOf(items, 0x00), 0x00F9);
+  EXPECT_EQ(ValueOf(items, 0x02), 0x002C);
+  EXPECT_EQ(ValueOf(items, 0x35), 4100);
+  EXPECT_EQ(BuildSetMultiData({}, 254, items).Frame()[1], 65);
+
+  items = SystemItems(site, 3, 0x32F);
+  ASSERT_EQ(items.size(), 20u);
+  EXPECT_EQ(BuildSetMultiData({}, 254, items).Frame()[1], 89);
+  EXPECT_EQ(ValueOf(items, 0x41), 0xA8C0);
+  EXPECT_EQ(ValueOf(items, 0x42), 0x1401);
+  EXPECT_EQ(ValueOf(items, 0x4B), 0);  // an empty gateway keeps the Ethernet items
+  EXPECT_EQ(ValueOf(items, 0x4D), 0xFFFF);
+  EXPECT_EQ(ValueOf(items, 0x4E), 0x00FF);
+
+  EXPECT_EQ(SystemItems(site, 6, 0x32F).size(), 20u);
+  EXPECT_EQ(ValueOf(SystemItems(site, 6, 0x32F), 0x41), 0);
+  EXPECT_EQ(SystemItems(site, 2, 0x39E).size(), 20u);
+  EXPECT_EQ(SystemItems(site, 2, 0x39F).size(), 14u);
+
+  SetPort2(site, "10.0.0.x", "", "");
+  EXPECT_EQ(SystemItems(site, 3, 0x32F).size(), 14u);
+}
+
+TEST(MemoryItems, UnitsOfEachRtuType) {
+  MemoryConfig memory;
+  memory.logicSize = 32;
+  memory.networkSize = 40 | MemoryConfig::kFlagBit;
+  memory.eventLogSize = 8;
+  memory.imageSize = 2;
+  memory.imageStart = 0x8200;
+  memory.eventLogStart = 0x8200;
+  memory.phoneEntries = 6;
+
+  const auto type0 = MemoryItems(memory, 0, 10);
+  ASSERT_EQ(type0.size(), 17u);
+  EXPECT_EQ(ValueOf(type0, 0x0C), 32 * 64);
+  EXPECT_EQ(ValueOf(type0, 0x10), 0x8A00);
+  EXPECT_EQ(ValueOf(type0, 0x13), 10 * 64);  // E, not the stored word
+  EXPECT_EQ(ValueOf(type0, 0x3A), 2 * 64);
+  EXPECT_EQ(ValueOf(type0, 0x32), 6);
+
+  const auto type3 = MemoryItems(memory, 3, 8);
+  EXPECT_EQ(ValueOf(type3, 0x0C), 32);
+  EXPECT_EQ(ValueOf(type3, 0x10), 0x8028);
+  EXPECT_EQ(ValueOf(type3, 0x13), 8);
+
+  const auto type6 = MemoryItems(memory, 6, 8);  // both areas in expansion memory
+  EXPECT_EQ(ValueOf(type6, 0x13), 8 * 4);
+  EXPECT_EQ(ValueOf(type6, 0x3A), 2 * 4);
+}
+
+TEST(MemoryItems, UploadConversionReadsBackTheDownload) {
+  MemoryConfig memory;
+  memory.logicSize = 32;
+  memory.networkSize = 40 | MemoryConfig::kFlagBit;
+  memory.eventLogStart = 0x8200;
+  memory.eventLogSize = 8;
+  for (const int type : {0, 3, 6}) {
+    const auto items = MemoryItems(memory, type, memory.eventLogSize);
+    MemoryConfig read;
+    for (int word = 0; word < MemoryConfig::kWordCount; ++word) {
+      read.Word(word) = MemoryWordFromItem(word, items[static_cast<std::size_t>(word)].value, type, read);
+    }
+    for (int word = 0; word < MemoryConfig::kWordCount; ++word) {
+      EXPECT_EQ(read.Word(word), memory.Word(word)) << "type " << type << " word " << word;
+    }
+  }
+}
