@@ -1,0 +1,40 @@
+#pragma once
+// The site printout: the text picture of one site's configuration, shown in
+// the site window, printed page by page and written to the site's ".TXT"
+// file. Every line is computed from the document when it is asked for.
+//
+// Lines are double-spaced: an even index is empty, odd index 2k + 1 carries
+// content line k. In printing mode three header lines come first and the
+// rest moves down by three; the line count stays the same.
+#include <filesystem>
+#include <string>
+
+class korvaneSiteDocument;
+
+namespace Korvane32 {
+
+inline constexpr unsigned kPrintoutLineMax = 255;
+
+// 2 x (36 + used ports + used network links + used inactivity monitors +
+// used phone directory entries).
+int GetPrintoutLineCount(const korvaneSiteDocument& site);
+
+// Line `index` (empty for even and out-of-range indices), at most 255 characters.
+std::string PrintoutLine(const korvaneSiteDocument& site, int index, bool printing);
+
+// Copies line `index` with its terminating zero into `buffer`; false, copying
+// nothing, when it does not fit into `size` bytes.
+bool GetPrintoutLine(const korvaneSiteDocument& site, char* buffer, unsigned size, int index,
+                     bool printing);
+
+// The printout file beside the site file: its extension replaced by ".TXT".
+std::filesystem::path PrintoutFilePath(const korvaneSiteDocument& site);
+
+// The whole printout (no header lines), each line ended by CR LF.
+std::string FormatPrintoutFile(const korvaneSiteDocument& site);
+
+// Print to Text File: writes the printout file, then tells the user where it
+// went and logs it. A file that cannot be written is passed over in silence.
+void PrintSiteToTextFile(const korvaneSiteDocument& site);
+
+}  // namespace Korvane32
