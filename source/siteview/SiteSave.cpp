@@ -1,0 +1,85 @@
+#include "siteview/SiteSave.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <optional>
+
+#include "platform/MessageBox.h"
+#include "platform/Prompter.h"
+#include "shell/Folders.h"
+#include "shell/ProgramLogger.h"
+#include "site/KorvaneSiteDocument.h"
+#include "site/SiteFileUtilities.h"
+#include "site/SiteProject.h"
+#include "site/TextField.h"
+
+namespace Korvane32 {
+namespace {
+
+constexpr std::size_t kSiteNameLength = 8;
+
+void ShowError(const char* text, const char* caption) {
+  platform::MessageBox(text, caption, platform::MB_OK | platform::MB_ICONERROR);
+}
+
+// The variables file beside the site file; reports a failure under `caption`.
+bool SaveVariables(const korvaneSiteDocument& site, const char* caption, const char* logPrefix) {
+  if (site.SaveVariablesFile()) return true;
+  ShowError("Cannot save variables file", caption);
+  KLOG_WARN(logPrefix << "Cannot save variables file.");
+  return false;
+}
+
+std::optional<std::filesystem::path> AskSiteFileName(const korvaneSiteDocument& site) {
+  platform::FileRequest request;
+  request.caption = "Save As";
+  request.filter = "Site files (*.sdb)|*.sdb";
+  request.initialFolder = site.GetDocPath().parent_path();
+  request.defaultExtension = "sdb";
+  return platform::CurrentPrompter().SaveFile(request);
+}
+
+// Outside a project the site is named after its file, at most 8 characters.
+void NameSiteAfterFile(korvaneSiteDocument& site, ISiteSaveHost& host) {
+  if (OpenProject() != nullptr) return;
+  const std::string name = SiteFileUtilities::GetSiteName(site.GetTitle());
+  CopyField(site.siteName, std::string_view(name).substr(0, kSiteNameLength));
+  host.SetCaption(site.GetDocPath().string());
+}
+
+}  // namespace
+
+bool SaveSite(korvaneSiteDocument& site, ISiteSaveHost& host) {
+  KLOG_INFO("File Save.");
+  bool saved = false;
+  const int error = site.SaveSite_INIFormat();
+  if (error == 0 || error == ENOENT) {
+    // A missing folder (an uploaded site's placeholder path): ask for a name.
+    if (error == ENOENT) SaveSiteAs(site, host);
+    saved = SaveVariables(site, "Save File", "File Save: ") && !site.IsModified();
+  } else {
+    ShowError("Cannot save site configuration file.", "Save File");
+    KLOG_WARN("File Save: Cannot save site configuration file.");
+  }
+  host.Repaint();
+  return saved;
+}
+
+bool SaveSiteAs(korvaneSiteDocument& site, ISiteSaveHost& host) {
+  bool saved = false;
+  if (const std::optional<std::filesystem::path> chosen = AskSiteFileName(site)) {
+    site.SetDocPath(ChangeExtension(chosen->string(), ".SDB"));
+    KLOG_INFO("Save site file " << site.GetDocPath().string());
+    NameSiteAfterFile(site, host);
+    if (site.SaveSite_INIFormat() != 0) {
+      ShowError("Cannot save configuration file", "Save File As");
+      KLOG_WARN("  Cannot save configuration file.");
+    } else {
+      saved = SaveVariables(site, "Save File As", "  ");
+    }
+  }
+  host.Repaint();
+  return saved;
+}
+
+}  // namespace Korvane32

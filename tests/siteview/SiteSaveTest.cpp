@@ -1,0 +1,180 @@
+#include "siteview/SiteSave.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "CommsTestSupport.h"
+#include "ScriptedPrompter.h"
+#include "TempFolder.h"
+#include "platform/MessageBox.h"
+#include "site/KorvaneSiteDocument.h"
+#include "site/SiteProject.h"
+#include "site/TextField.h"
+
+namespace {
+
+using namespace Korvane32;
+using testsupport::ReadFileBytes;
+
+struct RecordingHost : ISiteSaveHost {
+  void SetCaption(const std::string& path) override { captions.push_back(path); }
+  void Repaint() override { ++repaints; }
+  std::vector<std::string> captions;
+  int repaints = 0;
+};
+
+struct FakeProject : ISiteProject {
+  ProjectSiteIdentity SelectedSite() const override { return {7, "PROJSITE", "from the project"}; }
+  int AddVariable(std::string_view, std::uint8_t, std::uint8_t, std::string_view,
+                  std::string_view) override {
+    return 0;
+  }
+  int FindVariablePosition(std::uint8_t, std::string_view) const override { return -1; }
+  int GetLabelByAddress(std::uint8_t, std::string_view, std::string&) const override { return -1; }
+  void DeleteVariable(int) override {}
+};
+
+class SiteSave : public testing::Test {
+ protected:
+  SiteSave() : scoped(prompter) {
+    site.SetDocPath(folder / "pump.sdb");
+    site.LoadSiteConfig();
+    CopyField(site.description, "changed");
+    site.AddVariable("FLOW", 1, "R100", "flow rate");
+    site.modified = 1;
+  }
+
+  void ExpectSavedAt(const std::filesystem::path& sitePath, const std::filesystem::path& varPath) {
+    EXPECT_EQ(ReadFileBytes(sitePath), site.FormatSite_INIFormat());
+    EXPECT_EQ(ReadFileBytes(varPath), site.FormatVariablesFile());
+    EXPECT_FALSE(site.IsModified());
+  }
+
+  testsupport::TempFolder folder;
+  testsupport::ScriptedPrompter prompter;
+  platform::ScopedPrompter scoped;
+  korvaneSiteDocument site;
+  RecordingHost host;
+};
+
+TEST_F(SiteSave, SaveRewritesBothFilesWithoutADialog) {
+  EXPECT_TRUE(SaveSite(site, host));
+  ExpectSavedAt(folder / "pump.sdb", folder / "pump.VAR");
+  EXPECT_TRUE(prompter.Questions().empty());
+  EXPECT_EQ(host.repaints, 1);
+}
+
+TEST_F(SiteSave, SaveOfASiteInAMissingFolderAsksForANameAndSavesThere) {
+  site.SetDocPath(folder / "xxxxxxxxxx" / "Uploaded.sdb");
+  prompter.AnswerPath((folder / "river.sdb").string());
+
+  EXPECT_TRUE(SaveSite(site, host));
+
+  EXPECT_EQ(site.GetDocPath(), folder / "river.SDB");
+  ExpectSavedAt(folder / "river.SDB", folder / "river.VAR");
+  EXPECT_EQ(std::string(FieldText(site.siteName)), "river");
+  ASSERT_EQ(prompter.Questions().size(), 1u);
+  EXPECT_EQ(prompter.Questions()[0].kind, testsupport::RecordedQuestion::Kind::SaveFile);
+}
+
+TEST_F(SiteSave, CancelledSaveAsLeavesThePathAndReportsTheVariablesFile) {
+  const std::filesystem::path placeholder = folder / "xxxxxxxxxx" / "Uploaded.sdb";
+  site.SetDocPath(placeholder);
+  prompter.Cancel();
+  commstest::LogCapture log;
+
+  EXPECT_FALSE(SaveSite(site, host));
+
+  EXPECT_EQ(site.GetDocPath(), placeholder);
+  EXPECT_TRUE(site.IsModified());
+  ASSERT_EQ(prompter.Questions().size(), 2u);
+  EXPECT_EQ(prompter.Questions()[1].text, "Cannot save variables file");
+  EXPECT_EQ(prompter.Questions()[1].caption, "Save File");
+  EXPECT_EQ(prompter.Questions()[1].icon, platform::Icon::Stop);
+  EXPECT_TRUE(log.Contains("WARN", "File Save: Cannot save variables file."));
+}
+
+TEST_F(SiteSave, SiteFileThatCannotBeWrittenIsReportedAndNoVariablesFileWritten) {
+  std::filesystem::create_directory(folder / "pump.sdb");  // nothing can be renamed over it
+  commstest::LogCapture log;
+
+  EXPECT_FALSE(SaveSite(site, host));
+
+  EXPECT_EQ(prompter.Messages(), std::vector<std::string>{"Cannot save site configuration file."});
+  EXPECT_EQ(prompter.Questions()[0].caption, "Save File");
+  EXPECT_FALSE(std::filesystem::exists(folder / "pump.VAR"));
+  EXPECT_TRUE(site.IsModified());
+  EXPECT_TRUE(log.Contains("WARN", "File Save: Cannot save site configuration file."));
+  EXPECT_EQ(host.repaints, 1);
+}
+
+TEST_F(SiteSave, VariablesFileThatCannotBeWrittenIsReported) {
+  std::filesystem::create_directory(folder / "pump.VAR");
+
+  EXPECT_FALSE(SaveSite(site, host));
+
+  EXPECT_EQ(prompter.Messages(), std::vector<std::string>{"Cannot save variables file"});
+  EXPECT_EQ(ReadFileBytes(folder / "pump.sdb"), site.FormatSite_INIFormat());
+}
+
+TEST_F(SiteSave, SaveAsTakesTheSdbExtensionAndNamesTheSiteAfterTheFile) {
+  prompter.AnswerPath((folder / "Pump Station.txt").string());
+  commstest::LogCapture log;
+
+  EXPECT_TRUE(SaveSiteAs(site, host));
+
+  const std::filesystem::path newPath = folder / "Pump Station.SDB";
+  ExpectSavedAt(newPath, folder / "Pump Station.VAR");
+  EXPECT_EQ(std::string(FieldText(site.siteName)), "Pump Sta");
+  EXPECT_EQ(host.captions, std::vector<std::string>{newPath.string()});
+  EXPECT_TRUE(log.Contains("INFO", "Save site file " + newPath.string()));
+  const auto question = prompter.Questions().at(0);
+  EXPECT_EQ(question.kind, testsupport::RecordedQuestion::Kind::SaveFile);
+}
+
+TEST_F(SiteSave, SaveAsWithAProjectOpenKeepsTheNameAndCaption) {
+  FakeProject project;
+  ISiteProject* previous = SetOpenProject(&project);
+  CopyField(site.siteName, "KEEPME");
+  prompter.AnswerPath((folder / "other").string());
+
+  EXPECT_TRUE(SaveSiteAs(site, host));
+  SetOpenProject(previous);
+
+  EXPECT_EQ(site.GetDocPath(), folder / "other.SDB");
+  EXPECT_EQ(std::string(FieldText(site.siteName)), "KEEPME");
+  EXPECT_TRUE(host.captions.empty());
+}
+
+TEST_F(SiteSave, FailedSaveAsKeepsTheNewPathAndReportsIt) {
+  std::filesystem::create_directory(folder / "taken.SDB");
+  prompter.AnswerPath((folder / "taken.sdb").string());
+  commstest::LogCapture log;
+
+  EXPECT_FALSE(SaveSiteAs(site, host));
+
+  EXPECT_EQ(site.GetDocPath(), folder / "taken.SDB");
+  EXPECT_EQ(prompter.Messages(), std::vector<std::string>{"Cannot save configuration file"});
+  EXPECT_EQ(prompter.Questions()[1].caption, "Save File As");
+  EXPECT_FALSE(std::filesystem::exists(folder / "taken.VAR"));
+  EXPECT_TRUE(site.IsModified());
+  EXPECT_TRUE(log.Contains("WARN", "  Cannot save configuration file."));
+}
+
+TEST_F(SiteSave, CancelledSaveAsChangesNothingButRepaints) {
+  prompter.Cancel();
+  const std::string name(FieldText(site.siteName));
+
+  EXPECT_FALSE(SaveSiteAs(site, host));
+
+  EXPECT_EQ(site.GetDocPath(), folder / "pump.sdb");
+  EXPECT_EQ(std::string(FieldText(site.siteName)), name);
+  EXPECT_TRUE(site.IsModified());
+  EXPECT_FALSE(std::filesystem::exists(folder / "pump.sdb"));
+  EXPECT_EQ(host.repaints, 1);
+}
+
+}  // namespace
