@@ -20,7 +20,9 @@ std::string GetLastErrorText() {
 
 Security::Security() {
   const std::string path = GetExeFolder() + "/" + kLibraryName;
-  module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // The library's code stays mapped after it is released: Qt objects it made
+  // (timers, dialog classes) may be cleaned up by the application later.
+  module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
   if (!module) KLOG_FATAL("Error loading DLL. Error no = " << GetLastErrorText());
 }
 

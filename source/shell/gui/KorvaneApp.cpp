@@ -51,12 +51,17 @@ QLabel* StatusField() { return new QLabel; }
 
 }  // namespace
 
+// The pictures live in a static library, so they are registered by hand
+// (outside any namespace, as the resource macro requires).
+static void LoadPictures() { Q_INIT_RESOURCE(korvane32); }
+
 korvaneApp::korvaneApp(int& argc, char** argv, std::string recentFilesStore)
     : QApplication(argc, argv),
       accessLevel(Korvane32::kLowestAccessLevel),  // no rights until the login says otherwise
       recentFilesStore(std::move(recentFilesStore)) {
   recentFiles = std::make_unique<RecentFiles>(this->recentFilesStore);
   setApplicationName(Korvane32::kMainTitle);
+  LoadPictures();
   setQuitOnLastWindowClosed(true);
   statusText1 = StatusField();
   statusText2 = StatusField();
@@ -74,10 +79,10 @@ korvaneApp::~korvaneApp() {
   KLOG_INFO("...");
   security.reset();
   removeEventFilter(this);
-  frame.reset();
-  // Gadgets that no frame took over.
+  // Gadgets that no frame took over; the frame deletes the others.
   for (QWidget* gadget : std::initializer_list<QWidget*>{statusText1, statusText2, portStatusText, commsGadget})
     if (!gadget->parent()) delete gadget;
+  frame.reset();
   gadgetUpdater.reset();
 }
 

@@ -1,0 +1,199 @@
+// The main frame: toolbar, status bar, caption, port status, comms picture,
+// F1 help mode and the close path.
+#include <QAction>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QStatusBar>
+#include <QToolBar>
+#include <thread>
+
+#include "StartupFixture.h"
+#include "shell/FrameTexts.h"
+#include "shell/gui/KorvaneMDIClient.h"
+#include "shell/gui/KorvaneMainFrame.h"
+
+using Frame = StartupFixture;
+
+namespace {
+
+QToolBar* ControlBar(korvaneMainFrame& frame) { return frame.findChild<QToolBar*>("controlBar"); }
+
+}  // namespace
+
+TEST_F(Frame, ToolbarHoldsTheNineteenButtonsInOrderThenTheCommsPicture) {
+  TestApp test;
+  test.app.InitMainWindow();
+  auto* frame = test.app.MainWindow();
+  ASSERT_NE(frame, nullptr);
+  QToolBar* bar = ControlBar(*frame);
+  ASSERT_NE(bar, nullptr);
+  std::vector<int> layout;  // 0 for a separator
+  QAction* last = nullptr;
+  for (QAction* action : bar->actions()) {
+    last = action;
+    if (action->isSeparator())
+      layout.push_back(0);
+    else if (action->data().isValid())
+      layout.push_back(action->data().toInt());
+  }
+  const std::vector<int> expected = {24331, 0, 24332, 24345, 24333, 0, 25036, 0, 25035, 0, 25034, 25033, 25030, 0,
+                                     25031, 0, 25029, 0, 25001, 0, 24337, 0, 25016, 0, 25028, 0, 25032, 25014, 0,
+                                     24389, 0, 25041, 0};
+  EXPECT_EQ(layout, expected);
+  EXPECT_EQ(bar->widgetForAction(last), test.app.commsGadget) << "the comms picture is the last gadget";
+  for (int id : expected) {
+    if (id == 0) continue;
+    QAction* action = frame->Action(id);
+    EXPECT_FALSE(action->isEnabled()) << id << ": buttons wait for their enablers";
+    EXPECT_FALSE(action->icon().isNull()) << id << ": every button has its picture";
+  }
+}
+
+TEST_F(Frame, StatusBarHoldsPortTextTwoFieldsAndCapsLock) {
+  TestApp test;
+  test.app.InitMainWindow();
+  auto* frame = test.app.MainWindow();
+  QCoreApplication::processEvents();
+  for (QLabel* field : {test.app.portStatusText, test.app.statusText1, test.app.statusText2})
+    EXPECT_EQ(field->parentWidget(), frame->statusBar());
+  EXPECT_EQ(frame->CapsLockIndicator()->text(), "CAPS");
+  EXPECT_LT(test.app.portStatusText->x(), test.app.statusText1->x());
+  EXPECT_LT(test.app.statusText1->x(), test.app.statusText2->x());
+  EXPECT_LT(test.app.statusText2->x(), frame->CapsLockIndicator()->x());
+  EXPECT_EQ(test.app.portStatusText->frameShadow(), QFrame::Sunken);
+}
+
+TEST(FrameTexts, CaptionShowsAPathOf120WholeAndCutsALongerOne) {
+  EXPECT_EQ(Korvane32::MainCaption(""), "Korvane 32");
+  const std::string path120 = "/" + std::string(118, 'a') + "z";
+  ASSERT_EQ(path120.size(), 120u);
+  EXPECT_EQ(Korvane32::MainCaption(path120), "Korvane 32 - " + path120);
+  const std::string path121 = "X" + path120;
+  EXPECT_EQ(Korvane32::MainCaption(path121), "Korvane 32 - ..." + path120);
+}
+
+TEST(FrameTexts, PortStatusTextsAndColours) {
+  struct Case {
+    int state;
+    bool tcp;
+    const char* text;
+    int red, green, blue;
+  } cases[] = {
+      {0, false, "COM3: OPEN  9600", 0, 255, 0},
+      {0, true, "COM3: OPEN  10.1.2.3", 0, 255, 0},
+      {1, false, "COM3: ERROR", 255, 0, 0},
+      {2, true, "COM3: CLOSED", 127, 127, 127},
+      {3, false, "UNKNOWN", 255, 0, 0},
+      {-1, true, "UNKNOWN", 255, 0, 0},
+  };
+  for (const auto& c : cases) {
+    const auto view = Korvane32::DescribePortStatus("COM3", c.state, c.tcp, 9600, "10.1.2.3");
+    EXPECT_EQ(view.text, c.text);
+    EXPECT_EQ((std::vector<int>{view.red, view.green, view.blue}), (std::vector<int>{c.red, c.green, c.blue}))
+        << c.text;
+  }
+}
+
+TEST_F(Frame, SetCaptionTitlesTheMainWindow) {
+  TestApp test;
+  test.app.InitMainWindow();
+  EXPECT_EQ(test.app.MainWindow()->windowTitle(), "Korvane 32");
+  test.app.SetCaption("/sites/pump.sdb");
+  EXPECT_EQ(test.app.MainWindow()->windowTitle(), "Korvane 32 - /sites/pump.sdb");
+}
+
+TEST_F(Frame, PortStatusFromAWorkerIsShownOnTheGuiThread) {
+  TestApp test;
+  test.app.InitMainWindow();
+  theComms.portNumber = 1;
+  theComms.speed = 9600;
+  std::thread worker([&] { test.app.OnCommsStatus({"/dev/ttyS3", "", 0}); });
+  worker.join();
+  EXPECT_EQ(test.app.portStatusText->text(), "") << "nothing touched from the worker";
+  QCoreApplication::processEvents();
+  EXPECT_EQ(test.app.portStatusText->text(), "/dev/ttyS3: OPEN  9600");
+  EXPECT_EQ(test.app.portStatusText->palette().color(QPalette::WindowText), QColor(0, 255, 0));
+  theComms.portNumber = 0;
+  test.app.OnCommsStatus({"ETH", "", 1});
+  EXPECT_EQ(test.app.portStatusText->text(), "ETH: ERROR");
+  EXPECT_EQ(test.app.portStatusText->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+}
+
+TEST_F(Frame, CommsPictureFollowsTheLinkFromAWorkerThread) {
+  TestApp test;
+  ASSERT_EQ(test.app.InitApp(), 0);
+  test.app.InitMainWindow();
+  CommsPictureGadget* gadget = test.app.commsGadget;
+  const qint64 idle = gadget->pixmap().cacheKey();
+  std::thread worker([] { theComms.gadgetNotifier.Notify(5); });
+  worker.join();
+  EXPECT_EQ(gadget->pixmap().cacheKey(), idle) << "the worker hands the picture to the GUI thread";
+  QCoreApplication::processEvents();
+  EXPECT_EQ(gadget->Picture(), 5);
+  EXPECT_NE(gadget->pixmap().cacheKey(), idle);
+  EXPECT_EQ(gadget->pixmap().width(), 24);
+  gadget->SetPicture(24);  // beyond the strip: ignored
+  EXPECT_EQ(gadget->Picture(), 5);
+}
+
+TEST_F(Frame, F1OnAnOpenMenuDropsTheHighlightedCommandOnly) {
+  TestApp test;
+  test.app.InitMainWindow();
+  auto* frame = test.app.MainWindow();
+  std::vector<int> chosen;
+  QObject::connect(frame, &korvaneMainFrame::CommandChosen, [&](int id) { chosen.push_back(id); });
+  QAction* about = frame->Action(24389);
+  about->setEnabled(true);
+  QMenu menu;
+  menu.addAction(about);
+  menu.popup(QPoint(10, 10));
+  menu.setActiveAction(about);
+  QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+  QCoreApplication::sendEvent(&menu, &f1);
+  EXPECT_TRUE(test.app.helpMode);
+  QCoreApplication::processEvents();  // the Return posted to the menu chooses the item
+  QKeyEvent release(QEvent::KeyRelease, Qt::Key_F1, Qt::NoModifier);
+  QCoreApplication::sendEvent(&menu, &release);
+  EXPECT_TRUE(chosen.empty()) << "the command chosen in help mode is dropped";
+  EXPECT_FALSE(test.app.helpMode);
+  about->trigger();
+  EXPECT_EQ(chosen, std::vector<int>{24389}) << "the next command runs";
+}
+
+TEST_F(Frame, CapsLockIndicatorFollowsTheLettersTyped) {
+  TestApp test;
+  test.app.InitMainWindow();
+  auto* frame = test.app.MainWindow();
+  EXPECT_FALSE(frame->CapsLockIndicator()->isEnabled());
+  QKeyEvent capital(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "A");
+  QCoreApplication::sendEvent(frame, &capital);
+  EXPECT_TRUE(frame->CapsLockIndicator()->isEnabled());
+  QKeyEvent shifted(QEvent::KeyPress, Qt::Key_A, Qt::ShiftModifier, "A");
+  QCoreApplication::sendEvent(frame, &shifted);
+  EXPECT_FALSE(frame->CapsLockIndicator()->isEnabled());
+}
+
+namespace {
+// A document window that refuses to close, as one whose user cancels a save question.
+class StubbornChild : public QWidget {
+ protected:
+  void closeEvent(QCloseEvent* event) override { event->ignore(); }
+};
+}  // namespace
+
+TEST_F(Frame, ClosingTheMainWindowAsksEveryWindowFirst) {
+  TestApp test;
+  test.app.InitMainWindow();
+  auto* frame = test.app.MainWindow();
+  QMdiSubWindow* stubborn = frame->Client()->addSubWindow(new StubbornChild);
+  stubborn->show();
+  frame->Client()->addSubWindow(new QWidget)->show();
+  EXPECT_FALSE(frame->close());
+  EXPECT_TRUE(frame->isVisible());
+  EXPECT_EQ(frame->Client()->subWindowList().size(), 1);
+  stubborn->setWidget(new QWidget);  // the user has saved: it may close now
+  EXPECT_TRUE(frame->close());
+}
