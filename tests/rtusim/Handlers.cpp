@@ -1,5 +1,7 @@
 #include "Handlers.h"
 
+#include "ConfigBlockHandlers.h"
+
 namespace rtusim {
 
 namespace {
@@ -35,10 +37,12 @@ std::optional<Reply> StatusHandler(const Bytes&, RtuState& s) {
 }
 
 HandlerTable DefaultHandlers() {
-  return {
+  HandlerTable table{
       {kSimpleAck, [](const Bytes&, RtuState&) { return std::optional<Reply>(); }},
       {kRequestStatus, StatusHandler},
   };
+  AddConfigBlockHandlers(table);
+  return table;
 }
 
 }  // namespace rtusim

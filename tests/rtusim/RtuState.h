@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include "ConfigBlocks.h"
+
 namespace rtusim {
 
 struct RtuState {
@@ -27,6 +29,8 @@ struct RtuState {
   std::uint8_t globalRetries = 2;
   std::uint16_t globalTimeoutMs = 1000;
   std::uint16_t quietTimeMs = 10;
+
+  ConfigBlocks config;  // what configuration downloads have sent
 };
 
 }  // namespace rtusim
