@@ -1,0 +1,229 @@
+// The login library's user file, checks and user management.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "SecurityLists.h"
+#include "TempFolder.h"
+#include "UserStore.h"
+
+using namespace Korvane32::Login;
+using testsupport::ReadFileBytes;
+using testsupport::TempFolder;
+using testsupport::WriteFileBytes;
+
+namespace {
+
+constexpr const char* kAdminPassword = "correct horse";
+constexpr const char* kAdminSecond = "PIN-73914";
+
+unsigned Permissions(const std::filesystem::path& path) {
+  struct stat info {};
+  stat(path.c_str(), &info);
+  return info.st_mode & 0777;
+}
+
+std::string Hex(const std::string& bytes) {
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : bytes) {
+    out += digits[c >> 4];
+    out += digits[c & 15];
+  }
+  return out;
+}
+
+class Users : public ::testing::Test {
+ protected:
+  std::filesystem::path File() const { return folder / "users.dat"; }
+  Session MakeAdmin(UserStore& store) {
+    std::string error;
+    auto admin = store.CreateFirstUser("admin", kAdminPassword, kAdminSecond, error);
+    EXPECT_TRUE(admin) << error;
+    return std::move(*admin);
+  }
+  std::optional<Session> Login(const std::string& name, const std::string& password) {
+    UserStore store(File(), HashCost::Minimum);
+    std::string error;
+    EXPECT_TRUE(store.Load(error)) << error;
+    return store.Authenticate(name, password);
+  }
+  TempFolder folder;
+};
+
+}  // namespace
+
+TEST_F(Users, FirstUserIsLevel0AndLogsInWithHisPasswordOnly) {
+  UserStore store(File(), HashCost::Minimum);
+  EXPECT_FALSE(store.FileExists());
+  const Session admin = MakeAdmin(store);
+  EXPECT_EQ(admin.level, 0);
+  EXPECT_EQ(Permissions(File()), 0600u);
+
+  auto session = Login("admin", kAdminPassword);
+  ASSERT_TRUE(session);
+  EXPECT_EQ(session->level, 0);
+  EXPECT_EQ(session->second, kAdminSecond);
+  EXPECT_TRUE(session->listKey);
+  EXPECT_FALSE(Login("admin", "correct horsE"));
+  EXPECT_FALSE(Login("Admin", kAdminPassword));
+  EXPECT_FALSE(Login("nobody", kAdminPassword));
+  EXPECT_FALSE(Login("admin", ""));
+}
+
+TEST_F(Users, TheFileHoldsNeitherPasswordNorSecondInTheClear) {
+  UserStore store(File(), HashCost::Minimum);
+  const Session admin = MakeAdmin(store);
+  std::string error;
+  ASSERT_TRUE(store.AddUser(admin, "operator", 2, "operator-pass", "op-secret-9", error)) << error;
+  const std::string bytes = ReadFileBytes(File());
+  for (const std::string secret : {kAdminPassword, kAdminSecond, "operator-pass", "op-secret-9"}) {
+    EXPECT_EQ(bytes.find(secret), std::string::npos) << secret;
+    EXPECT_EQ(bytes.find(Hex(secret)), std::string::npos) << secret;
+  }
+  EXPECT_NE(bytes.find("$argon2id$"), std::string::npos);
+}
+
+TEST_F(Users, ALevel0UserManagesTheOthers) {
+  UserStore store(File(), HashCost::Minimum);
+  const Session admin = MakeAdmin(store);
+  std::string error;
+  ASSERT_TRUE(store.AddUser(admin, "operator", 2, "operator-pass", "op-pin", error)) << error;
+  EXPECT_FALSE(store.AddUser(admin, "operator", 1, "another-pass", "", error)) << "names are unique";
+
+  auto op = Login("operator", "operator-pass");
+  ASSERT_TRUE(op);
+  EXPECT_EQ(op->level, 2);
+  EXPECT_EQ(op->second, "op-pin");
+  EXPECT_FALSE(op->listKey);
+  EXPECT_FALSE(store.AddUser(*op, "intruder", 0, "intruder-pass", "", error)) << "only level 0 manages users";
+  EXPECT_FALSE(store.RemoveUser(*op, "admin", error));
+
+  // The level alone; the second string stays.
+  ASSERT_TRUE(store.ChangeUser(admin, "operator", 3, std::nullopt, std::nullopt, error)) << error;
+  op = Login("operator", "operator-pass");
+  ASSERT_TRUE(op);
+  EXPECT_EQ(op->level, 3);
+  EXPECT_EQ(op->second, "op-pin");
+
+  // A new password keeps the second string, which the admin never needs to know.
+  ASSERT_TRUE(store.ChangeUser(admin, "operator", 3, std::string("new-operator-pass"), std::nullopt, error));
+  EXPECT_FALSE(Login("operator", "operator-pass"));
+  op = Login("operator", "new-operator-pass");
+  ASSERT_TRUE(op);
+  EXPECT_EQ(op->second, "op-pin");
+
+  // Without the user's password neither the second string nor level 0 can be given.
+  EXPECT_FALSE(store.ChangeUser(admin, "operator", 3, std::nullopt, std::string("x"), error));
+  EXPECT_FALSE(store.ChangeUser(admin, "operator", 0, std::nullopt, std::nullopt, error));
+  ASSERT_TRUE(store.ChangeUser(admin, "operator", 0, std::string("promoted-pass"), std::string("new-pin"), error));
+  op = Login("operator", "promoted-pass");
+  ASSERT_TRUE(op);
+  EXPECT_EQ(op->level, 0);
+  EXPECT_EQ(op->second, "new-pin");
+  EXPECT_TRUE(op->listKey) << "a new level-0 user can write the lists too";
+
+  ASSERT_TRUE(store.RemoveUser(admin, "operator", error)) << error;
+  EXPECT_FALSE(Login("operator", "promoted-pass"));
+}
+
+TEST_F(Users, TheLastLevel0UserStays) {
+  UserStore store(File(), HashCost::Minimum);
+  const Session admin = MakeAdmin(store);
+  std::string error;
+  EXPECT_FALSE(store.RemoveUser(admin, "admin", error));
+  EXPECT_FALSE(store.ChangeUser(admin, "admin", 1, std::nullopt, std::nullopt, error));
+  EXPECT_TRUE(Login("admin", kAdminPassword));
+}
+
+TEST_F(Users, WhatAPersonTypesIsChecked) {
+  EXPECT_EQ(UserStore::CheckName("sixteen-chars-ok"), "");
+  EXPECT_NE(UserStore::CheckName("seventeen-chars-x"), "");
+  EXPECT_NE(UserStore::CheckName(""), "");
+  EXPECT_NE(UserStore::CheckName("tab\there"), "");
+  EXPECT_NE(UserStore::CheckPassword("1234567"), "");
+  EXPECT_EQ(UserStore::CheckPassword("12345678"), "");
+  EXPECT_EQ(UserStore::CheckSecond(""), "");
+  EXPECT_NE(UserStore::CheckSecond("seventeen-chars-x"), "");
+  UserStore store(File(), HashCost::Minimum);
+  std::string error;
+  EXPECT_FALSE(store.CreateFirstUser("admin", "short", "", error));
+  EXPECT_FALSE(store.FileExists()) << "nothing is written for a refused user";
+}
+
+TEST_F(Users, DamagedFilesAreRefused) {
+  {
+    UserStore store(File(), HashCost::Minimum);
+    MakeAdmin(store);
+  }
+  const std::string good = ReadFileBytes(File());
+  const std::string record = good.substr(good.find('\n') + 1);
+  auto replaceField = [&](int index, const std::string& value) {
+    std::string line = record;
+    std::size_t start = 0;
+    for (int i = 0; i < index; ++i) start = line.find('\t', start) + 1;
+    const std::size_t end = line.find_first_of("\t\r", start);
+    return "K32USERS 1\r\n" + line.replace(start, end - start, value);
+  };
+  const std::string damaged[] = {
+      "",                                           // empty
+      "USERS 1\r\n" + record,                       // wrong header
+      "K32USERS 1\r\n",                             // nobody
+      "K32USERS 1\r\n" + record + record,           // the same name twice
+      replaceField(1, "9"),                         // no such level
+      replaceField(1, "2"),                         // no level-0 user left
+      replaceField(3, "99999999999999"),            // a memory cost nobody should grant
+      replaceField(5, "abcd"),                      // a short salt
+      "K32USERS 1\r\nadmin\t0\r\n",                 // too few fields
+  };
+  for (const auto& bytes : damaged) {
+    WriteFileBytes(File(), bytes);
+    UserStore store(File(), HashCost::Minimum);
+    std::string error;
+    EXPECT_FALSE(store.Load(error)) << bytes;
+    EXPECT_FALSE(error.empty());
+  }
+  // A sealed second string altered in the file fails the login.
+  std::string tampered = good;
+  const std::size_t box = tampered.find('\t', tampered.find("$argon2id$"));
+  std::size_t at = box;
+  for (int i = 0; i < 2; ++i) at = tampered.find('\t', at + 1);  // the user's own sealed copy
+  tampered[at + 1] = tampered[at + 1] == '0' ? '1' : '0';
+  WriteFileBytes(File(), tampered);
+  EXPECT_FALSE(Login("admin", kAdminPassword));
+}
+
+TEST_F(Users, SecurityListsHoldEveryUserAndOnlyTheOwnerReadsThem) {
+  UserStore store(File(), HashCost::Minimum);
+  const Session admin = MakeAdmin(store);
+  std::string error;
+  ASSERT_TRUE(store.AddUser(admin, "viewer", 4, "viewer-pass", "v-pin", error));
+  auto op = Login("viewer", "viewer-pass");
+  ASSERT_TRUE(op);
+  EXPECT_FALSE(store.ListForRtu(*op, error)) << "only level 0 sees every second string";
+
+  const auto users = store.ListForRtu(admin, error);
+  ASSERT_TRUE(users) << error;
+  ASSERT_TRUE(WriteSecurityList(folder / "security.drv", *users, error)) << error;
+  EXPECT_EQ(ReadFileBytes(folder / "security.drv"),
+            "KORVANE32 SECURITY LIST\r\nadmin\t0\tPIN-73914\r\nviewer\t4\tv-pin\r\n");
+  EXPECT_EQ(Permissions(folder / "security.drv"), 0600u);
+
+  ASSERT_TRUE(WriteSecurityLpList(folder / "security.dhi", *users, error)) << error;
+  const std::string lp = ReadFileBytes(folder / "security.dhi");
+  ASSERT_EQ(lp.size(), 5u + 2 * 35);
+  EXPECT_EQ(lp.substr(0, 5), std::string("K32L\x02", 5));
+  EXPECT_EQ(lp.substr(5, 17), std::string("admin") + std::string(12, '\0'));
+  EXPECT_EQ(lp[22], 0);
+  EXPECT_EQ(lp.substr(23, 17), std::string("PIN-73914") + std::string(8, '\0'));
+  EXPECT_EQ(lp[5 + 35 + 17], 4);
+  EXPECT_EQ(Permissions(folder / "security.dhi"), 0600u);
+}
+
+TEST_F(Users, InteractiveCostHashesVerifyToo) {
+  UserStore store(File());
+  std::string error;
+  ASSERT_TRUE(store.CreateFirstUser("admin", kAdminPassword, "", error)) << error;
+  UserStore reread(File());
+  ASSERT_TRUE(reread.Load(error)) << error;
+  EXPECT_TRUE(reread.Authenticate("admin", kAdminPassword));
+}
