@@ -104,6 +104,10 @@ class korvaneApp : public QApplication,
   QLabel* statusText2;     // field 41007
   QLabel* portStatusText;  // field 41005: the port status
   korvaneV2Comms* comms = &theComms;
+  // The exchange, called on `comms` by the ladder editor's online view. The
+  // ladder download joins it here when the link offers it.
+  bool (korvaneV2Comms::*converseWait)(std::uint8_t*, int, std::uint8_t*, unsigned, int) =
+      &korvaneV2Comms::ConverseWait;
   // The register windows' eight display-format flags; set when they exist.
   std::uint16_t* regDisplayFormats = nullptr;
 
