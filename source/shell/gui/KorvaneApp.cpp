@@ -3,7 +3,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QPrinter>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -144,7 +143,7 @@ int korvaneApp::Run() {
 }
 
 void korvaneApp::InitMainWindow() {
-  mdiClient = new korvaneMDIClient;
+  mdiClient = new korvaneMDIClient(printer, printing);
   frame = std::make_unique<korvaneMainFrame>(*this, mdiClient);
   frame->setAcceptDrops(true);
   const QIcon icon(QStringLiteral(":/icons/1001.png"));

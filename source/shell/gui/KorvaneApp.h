@@ -15,9 +15,9 @@
 #include "shell/RecentFiles.h"
 #include "shell/Security.h"
 #include "shell/gui/CommsPictureGadget.h"
+#include "shell/gui/KorvanePrinter.h"
 
 class QLabel;
-class QPrinter;
 class korvaneMDIClient;
 class korvaneMainFrame;
 class korvaneProjectView;
@@ -98,7 +98,7 @@ class korvaneApp : public QApplication,
   ProjectGetLabelHook projectGetLabel = nullptr;
   ProjectGetAddressHook projectGetAddress = nullptr;
   ProjectSelectSiteHook projectSelectSite = nullptr;
-  std::unique_ptr<QPrinter> printer;  // made on the first print, set-up or preview
+  std::unique_ptr<korvanePrinter> printer;  // made on the first print, set-up or preview
   bool printing = false;
   QLabel* statusText1;     // field 41006: the current site
   QLabel* statusText2;     // field 41007

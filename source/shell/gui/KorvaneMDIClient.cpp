@@ -1,3 +1,75 @@
 #include "shell/gui/KorvaneMDIClient.h"
 
-korvaneMDIClient::korvaneMDIClient(QWidget* parent) : QMdiArea(parent) { setBackground(QBrush(Qt::white)); }
+#include <QApplication>
+#include <QPainter>
+
+#include "shell/CommandIds.h"
+#include "shell/gui/APXPrintOut.h"
+#include "shell/gui/KorvaneMDIChild.h"
+#include "shell/gui/PreviewWindow.h"
+#include "shell/gui/ShellResources.h"
+
+using namespace Korvane32;
+
+korvaneMDIClient::korvaneMDIClient(std::unique_ptr<korvanePrinter>& printer, bool& printing, QWidget* parent)
+    : QMdiArea(parent), printer(printer), printing(printing) {
+  InitShellResources();
+  setBackground(QBrush(Qt::white));
+  // Files dropped on the background are not taken here: the drop goes on
+  // to the main window, which opens them.
+  setAcceptDrops(false);
+  auto printEnabler = [this] { return CePrint(); };
+  responses.Add(CM_FILEPRINT, [this] { CmFilePrint(); }, printEnabler);
+  responses.Add(CM_FILEPRINTERSETUP, [this] { CmFilePrintSetup(); }, printEnabler);
+  responses.Add(CM_FILEPRINTPREVIEW, [this] { CmFilePrintPreview(); }, printEnabler);
+  auto haveChildren = [this] { return !subWindowList().isEmpty(); };
+  responses.Add(CM_CASCADECHILDREN, [this] { cascadeSubWindows(); }, haveChildren);
+  responses.Add(CM_TILECHILDREN, [this] { tileSubWindows(); }, haveChildren);
+  responses.Add(CM_CLOSECHILDREN, [this] { closeAllSubWindows(); }, haveChildren);
+}
+
+korvanePrinter& korvaneMDIClient::Printer() {
+  if (!printer) printer = std::make_unique<korvanePrinter>();
+  return *printer;
+}
+
+bool korvaneMDIClient::CePrint() {
+  if (!activeSubWindow()) return false;
+  return !Printer().HasError();
+}
+
+QWidget* korvaneMDIClient::PrintedWindow() const {
+  QMdiSubWindow* active = activeSubWindow();
+  if (!active) return nullptr;
+  if (dynamic_cast<korvanePrintable*>(active->widget())) return active->widget();
+  return dynamic_cast<korvanePrintable*>(active) ? active : nullptr;
+}
+
+void korvaneMDIClient::CmFilePrint() {
+  korvanePrinter& device = Printer();
+  APXPrintOut printout(&device, windowTitle(), PrintedWindow());
+  // A print started from the preview leaves the flag set for the preview.
+  const bool wasPrinting = printing;
+  printing = true;
+  device.Print(QApplication::activeWindow(), printout, true);
+  printing = wasPrinting;
+}
+
+void korvaneMDIClient::CmFilePrintSetup() { Printer().Setup(this); }
+
+void korvaneMDIClient::CmFilePrintPreview() {
+  korvanePrinter& device = Printer();
+  printing = true;
+  {
+    PreviewWindow preview(window(), &device, PrintedWindow(), activeSubWindow(), new QWidget);
+    preview.exec();
+  }
+  printing = false;
+}
+
+void korvaneMDIClient::paintEvent(QPaintEvent* event) {
+  QMdiArea::paintEvent(event);
+  QPainter painter(viewport());
+  painter.drawPixmap(0, 0, QPixmap(QStringLiteral(":/bitmaps/1004.png")));
+}
+

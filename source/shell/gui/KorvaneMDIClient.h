@@ -1,12 +1,45 @@
 #pragma once
-// The main frame's client area: holds the MDI child windows and counts the
-// open document views.
+// The main frame's client area: holds the MDI child windows, draws the
+// program's background picture, counts the open document views, hands
+// dropped files on to the main window, and prints, sets up the printer and
+// previews the active child window.
 #include <QMdiArea>
+#include <memory>
 
-class korvaneMDIClient : public QMdiArea {
+#include "shell/gui/CommandTarget.h"
+#include "shell/gui/KorvanePrinter.h"
+
+class korvaneMDIChild;
+
+class korvaneMDIClient : public QMdiArea, public ICommandTarget {
   Q_OBJECT
+
  public:
-  explicit korvaneMDIClient(QWidget* parent = nullptr);
+  // `printer` and `printing` are the application's: the printer made on
+  // first use and the flag that views read to paginate for the printer.
+  korvaneMDIClient(std::unique_ptr<korvanePrinter>& printer, bool& printing, QWidget* parent = nullptr);
+
+  Korvane32::ResponseTable& Responses() override { return responses; }
+
+  void CmFilePrint();
+  void CmFilePrintSetup();
+  void CmFilePrintPreview();
+  bool CePrint();
+
+  // The printer, made on first use.
+  korvanePrinter& Printer();
+  // The window that paints the active child's pages: its client window
+  // when that paints itself for the printer, else the child (which prints
+  // its client's text lines); null when no child is active.
+  QWidget* PrintedWindow() const;
 
   int viewCount = 0;  // open document views (site, project, ladder)
+  std::unique_ptr<korvanePrinter>& printer;
+  bool& printing;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  Korvane32::ResponseTable responses;
 };

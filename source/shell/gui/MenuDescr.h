@@ -1,0 +1,13 @@
+#pragma once
+// A view's own menu pop-ups, by menu group; while the view's MDI child is
+// active they take the place of the frame's pop-ups of the same groups.
+#include <QMenu>
+#include <array>
+#include <vector>
+
+#include "shell/CommandTable.h"
+
+struct korvaneMenuDescr {
+  std::array<std::vector<QMenu*>, Korvane32::kMenuGroupCount> groups;
+  std::vector<QMenu*>& Group(Korvane32::MenuGroup group) { return groups[static_cast<int>(group)]; }
+};
