@@ -7,12 +7,14 @@
 
 namespace guitest {
 
+// Never destroyed: tearing Qt down in the exit handlers, after its platform
+// plugin has gone, crashes.
 inline QApplication& App() {
   static int argc = 1;
   static char name[] = "test";
   static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-  return app;
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
 }
 
 inline bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 3000) {
