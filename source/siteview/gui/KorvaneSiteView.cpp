@@ -1,0 +1,312 @@
+#include "siteview/gui/KorvaneSiteView.h"
+
+#include <QAction>
+#include <algorithm>
+#include <functional>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTextOption>
+
+#include "comms/KorvaneV2Comms.h"
+#include "platform/MessageBox.h"
+#include "platform/gui/Text.h"
+#include "shell/CommandIds.h"
+#include "shell/gui/APXPrintOut.h"
+#include "shell/gui/KorvaneApp.h"
+#include "shell/gui/KorvaneMDIChild.h"
+#include "shell/gui/KorvaneMainFrame.h"
+#include "site/KorvaneSiteDocument.h"
+#include "site/TextField.h"
+#include "siteview/SitePrintout.h"
+#include "siteview/SiteViewCommands.h"
+
+using namespace Korvane32;
+
+namespace {
+
+constexpr unsigned kScreenLineBuffer = 256;
+constexpr int kTabStopChars = 8;  // the default tab stops of tabbed text output
+constexpr int kLeastAccess = 4;
+
+korvaneApp* App() { return qobject_cast<korvaneApp*>(QCoreApplication::instance()); }
+
+int AccessLevel() {
+  const korvaneApp* app = App();
+  return app ? app->GetAccessLevel() : kLeastAccess;
+}
+
+bool Printing() {
+  const korvaneApp* app = App();
+  return app && app->printing;
+}
+
+QMdiSubWindow* SubWindowOf(const QWidget* widget) {
+  for (QWidget* parent = widget->parentWidget(); parent; parent = parent->parentWidget())
+    if (auto* child = qobject_cast<QMdiSubWindow*>(parent)) return child;
+  return nullptr;
+}
+
+QMdiArea* AreaOf(const QWidget* widget) {
+  for (QWidget* parent = widget->parentWidget(); parent; parent = parent->parentWidget())
+    if (auto* area = qobject_cast<QMdiArea*>(parent)) return area;
+  return nullptr;
+}
+
+}  // namespace
+
+korvaneSiteView::korvaneSiteView(korvaneSiteDocument& document, QWidget* parent)
+    : QAbstractScrollArea(parent), siteDocument(&document) {
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  setFocusPolicy(Qt::StrongFocus);
+  viewport()->setBackgroundRole(QPalette::Base);
+  BuildResponseTable();
+  BuildMenu();
+
+  // A site file that cannot be read leaves the site's defaults; the
+  // variables table lives in the document from its construction on.
+  siteDocument->LoadSiteConfig();
+  UpdateScrollRange();
+  siteDocument->LoadVariablesFile();
+  setWindowTitle(platform::gui::ToQString(siteDocument->GetTitle()));
+}
+
+korvaneSiteView::~korvaneSiteView() = default;
+
+void korvaneSiteView::BuildResponseTable() {
+  auto granted = [](int id) {
+    const CommandAccess access = *FindSiteViewCommand(id)->access;
+    return [access] { return IsGranted(access, AccessLevel()); };
+  };
+  responses.Add(CM_FILESAVE, [this] { CmFileSave(); }, granted(CM_FILESAVE));
+  responses.Add(CM_FILESAVEAS, [this] { CmFileSaveAs(); }, granted(CM_FILESAVEAS));
+  responses.Add(CM_PRINTTOTEXTFILE, [this] { CmFilePrintText(); }, granted(CM_PRINTTOTEXTFILE));
+  responses.Add(CM_SITENOACTION, [] {}, granted(CM_SITENOACTION));
+  // The configuration, compile, transfer and ladder commands join the
+  // table as they are built; until then they stay disabled.
+}
+
+void korvaneSiteView::BuildMenu() {
+  menuDescr = std::make_shared<korvaneMenuDescr>();
+  korvaneApp* app = App();
+  korvaneMainFrame* frame = app ? app->MainWindow() : nullptr;
+  auto actionFor = [this, frame](int id) {
+    QAction* action = frame ? frame->Action(id) : new QAction(this);
+    if (action->text().isEmpty())
+      if (const CommandInfo* info = FindSiteViewCommand(id); info && info->menuText)
+        action->setText(QString::fromLatin1(info->menuText));
+    if (!frame) connect(action, &QAction::triggered, this, [this, id] { responses.Dispatch(id); });
+    return action;
+  };
+  std::function<void(QMenu&, const std::vector<MenuEntry>&)> fill = [&](QMenu& menu,
+                                                                        const std::vector<MenuEntry>& items) {
+    for (const MenuEntry& entry : items) {
+      if (entry.kind == MenuEntry::Kind::Separator) {
+        menu.addSeparator();
+      } else if (entry.kind == MenuEntry::Kind::Popup) {
+        fill(*menu.addMenu(QString::fromLatin1(entry.text)), entry.items);
+      } else if (entry.kind == MenuEntry::Kind::Command) {
+        menu.addAction(actionFor(entry.id));
+      }
+    }
+  };
+  for (const MenuPopup& popup : SiteViewMenuLayout()) {
+    auto* menu = new QMenu(QString::fromLatin1(popup.text), this);
+    fill(*menu, popup.items);
+    menuDescr->Group(popup.group).push_back(menu);
+  }
+}
+
+// ---- printout ----
+
+int korvaneSiteView::GetPrintoutLineCount() const { return Korvane32::GetPrintoutLineCount(*siteDocument); }
+
+bool korvaneSiteView::GetPrintoutLine(char* buffer, unsigned size, int index) const {
+  return Korvane32::GetPrintoutLine(*siteDocument, buffer, size, index, Printing());
+}
+
+void korvaneSiteView::CmFilePrintText() { PrintSiteToTextFile(*siteDocument); }
+
+// ---- saving and closing ----
+
+bool korvaneSiteView::CmFileSave() { return SaveSite(*siteDocument, *this); }
+
+bool korvaneSiteView::CmFileSaveAs() {
+  const bool saved = SaveSiteAs(*siteDocument, *this);
+  setWindowTitle(platform::gui::ToQString(siteDocument->GetTitle()));
+  return saved;
+}
+
+void korvaneSiteView::SetCaption(const std::string& path) {
+  if (korvaneApp* app = App()) app->SetCaption(path);
+}
+
+void korvaneSiteView::Repaint() {
+  UpdateScrollRange();
+  viewport()->update();
+}
+
+bool korvaneSiteView::CanClose() {
+  // Asked at every access level: a user who may not save is still told
+  // that the changes are about to be lost.
+  if (!siteDocument->IsModified()) return true;
+  const std::string question = "Site " + std::string(FieldText(siteDocument->siteName)) +
+                               " has unsaved changes.\nSave these changes now?";
+  switch (platform::MessageBox(question, "Close Site", platform::MB_YESNOCANCEL | platform::MB_ICONQUESTION)) {
+    case platform::IDCANCEL: return false;
+    case platform::IDYES: return CmFileSave();  // a failed save keeps the window open
+    default: return true;
+  }
+}
+
+void korvaneSiteView::closeEvent(QCloseEvent* event) {
+  if (CanClose())
+    event->accept();
+  else
+    event->ignore();
+}
+
+// ---- keys ----
+
+void korvaneSiteView::EvKeyDown(int key, int /*repeatCount*/, unsigned flags) {
+  switch (key) {
+    case Qt::Key_P: CmFilePrintText(); break;
+    case Qt::Key_S:
+      if (flags & kAltDownFlag)
+        CmFileSaveAs();
+      else
+        CmFileSave();
+      break;
+    case Qt::Key_F12: CmFileSaveAs(); break;
+    default: break;
+  }
+}
+
+void korvaneSiteView::keyPressEvent(QKeyEvent* event) {
+  // Ctrl is not looked at: Ctrl+S saves as S does.
+  const unsigned flags = (event->modifiers() & Qt::AltModifier) ? kAltDownFlag : 0;
+  switch (event->key()) {
+    case Qt::Key_P:
+    case Qt::Key_S:
+    case Qt::Key_F12: EvKeyDown(event->key(), event->count(), flags); break;
+    default: QAbstractScrollArea::keyPressEvent(event); break;
+  }
+}
+
+// ---- activation ----
+
+bool korvaneSiteView::event(QEvent* event) {
+  if (event->type() == QEvent::Show) FollowActivation();
+  return QAbstractScrollArea::event(event);
+}
+
+void korvaneSiteView::FollowActivation() {
+  QMdiArea* area = AreaOf(this);
+  if (!area || area == followedArea) return;
+  if (followedArea) disconnect(followedArea, nullptr, this, nullptr);
+  followedArea = area;
+  connect(area, &QMdiArea::subWindowActivated, this, &korvaneSiteView::EvMDIActivate);
+  if (QMdiSubWindow* active = area->activeSubWindow(); active && active == SubWindowOf(this))
+    EvMDIActivate(active);
+}
+
+void korvaneSiteView::EvMDIActivate(QMdiSubWindow* activated) {
+  korvaneApp* app = App();
+  if (!activated) {
+    theComms.rtuAddress = 0;
+    if (app) app->statusText1->clear();
+    SetCaption({});
+    return;
+  }
+  // Each window speaks for itself only: the one activated sets its site.
+  if (activated != SubWindowOf(this)) return;
+  SetCaption(siteDocument->GetDocPath().string());
+  theComms.rtuAddress = siteDocument->siteAddress;
+  if (app) {
+    const std::string text = "Site " + std::to_string(siteDocument->siteAddress) + ": " +
+                             std::string(FieldText(siteDocument->siteName));
+    app->statusText1->setText(platform::gui::ToQString(text));
+    app->statusText2->clear();
+    if (app->projectOpen && app->projectView && app->projectSelectSite)
+      (app->projectView->*app->projectSelectSite)(siteDocument->siteAddress,
+                                                 std::string(FieldText(siteDocument->siteName)).c_str());
+  }
+}
+
+// ---- painting ----
+
+void korvaneSiteView::UpdateScrollRange() {
+  // The whole printout can be scrolled into view, trailing empty lines included.
+  const int height = GetPrintoutLineCount() * APXPrintOut::LineHeight(font());
+  const int hidden = std::max(0, height - viewport()->height());
+  verticalScrollBar()->setRange(0, (hidden + kVerticalUnit - 1) / kVerticalUnit);
+  verticalScrollBar()->setPageStep(std::max(1, viewport()->height() / kVerticalUnit));
+  horizontalScrollBar()->setRange(0, kHorizontalRange);
+  horizontalScrollBar()->setPageStep(1);
+}
+
+void korvaneSiteView::resizeEvent(QResizeEvent* event) {
+  QAbstractScrollArea::resizeEvent(event);
+  UpdateScrollRange();
+}
+
+void korvaneSiteView::scrollContentsBy(int, int) { viewport()->update(); }
+
+void korvaneSiteView::paintEvent(QPaintEvent* event) {
+  QPainter dc(viewport());
+  dc.setFont(font());
+  dc.translate(-horizontalScrollBar()->value() * kHorizontalUnit,
+               -verticalScrollBar()->value() * kVerticalUnit);
+  Paint(dc, false, event->rect());
+}
+
+int korvaneSiteView::MaxTrackHeight() const {
+  return Printing() ? korvaneMDIChild::kPrintingMaxSize : maximumHeight();
+}
+
+void korvaneSiteView::Paint(QPainter& dc, bool /*erase*/, const QRect& rect) {
+  const int lineHeight = APXPrintOut::LineHeight(dc.font());
+  const korvaneApp* app = App();
+  if (Printing() && app->printer && !rect.isEmpty())
+    PaintPrinterPages(dc, rect, lineHeight);
+  else
+    PaintScreen(dc, lineHeight);
+}
+
+void korvaneSiteView::PaintScreen(QPainter& dc, int lineHeight) {
+  dc.setBackgroundMode(Qt::TransparentMode);
+  UpdateScrollRange();
+  const int count = GetPrintoutLineCount();
+  for (int index = 0; index < count; ++index) DrawLine(dc, index * lineHeight, index);
+}
+
+void korvaneSiteView::PaintPrinterPages(QPainter& dc, const QRect& rect, int lineHeight) {
+  dc.setFont(APXPrintOut::PrintFont(*this));
+  const int linesPerPage = APXPrintOut::LinesPerPage(rect.height(), lineHeight);
+  if (linesPerPage == 0) return;
+  PrintState& state = App()->printer->State();
+  state.minPage = 1;
+  // A page only for lines that exist, as the MDI child paginates.
+  state.maxPage = (GetPrintoutLineCount() + linesPerPage - 1) / linesPerPage;
+  const int first = state.fromPage == -1 ? 1 : state.fromPage;
+  const int last = state.toPage == -1 ? 1 : state.toPage;
+  for (int page = first; page <= last; ++page)
+    for (int slot = 0; slot < linesPerPage; ++slot)
+      DrawLine(dc, slot * lineHeight, (page - 1) * linesPerPage + slot);
+}
+
+void korvaneSiteView::DrawLine(QPainter& dc, int y, int index) {
+  char line[kScreenLineBuffer];
+  if (!GetPrintoutLine(line, sizeof line, index) || line[0] == '\0') return;
+  QTextOption option;
+  option.setWrapMode(QTextOption::NoWrap);
+  option.setTabStopDistance(kTabStopChars * QFontMetricsF(dc.font()).averageCharWidth());
+  const QFontMetricsF metrics(dc.font());
+  dc.drawText(QRectF(0, y, 1e5, metrics.height() + metrics.leading()), platform::gui::ToQString(line), option);
+}

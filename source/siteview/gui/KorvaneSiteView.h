@@ -1,0 +1,88 @@
+#pragma once
+// The MDI window of one open site: shows the site's configuration printout,
+// carries the site's commands, asks before a modified site is closed, and,
+// while it is the active MDI child, makes its site the destination of all
+// RTU traffic.
+#include <QAbstractScrollArea>
+#include <QPointer>
+#include <memory>
+#include <string>
+
+#include "shell/gui/CommandTarget.h"
+#include "shell/gui/MenuDescr.h"
+#include "shell/gui/PrintableWindow.h"
+#include "siteview/SiteSave.h"
+
+class QMdiArea;
+class QMdiSubWindow;
+class korvaneApp;
+class korvaneSiteDocument;
+
+class korvaneSiteView : public QAbstractScrollArea,
+                        public ICommandTarget,
+                        public korvanePrintable,
+                        public Korvane32::ISiteSaveHost {
+  Q_OBJECT
+
+ public:
+  // Reads the site file and the variables file at the document's path into it.
+  explicit korvaneSiteView(korvaneSiteDocument& document, QWidget* parent = nullptr);
+  ~korvaneSiteView() override;
+
+  korvaneSiteDocument& GetDocument() const { return *siteDocument; }
+  Korvane32::ResponseTable& Responses() override { return responses; }
+  // The window's own menu, merged into the frame's while it is active.
+  std::shared_ptr<korvaneMenuDescr> GetMenuDescr() const { return menuDescr; }
+
+  int GetPrintoutLineCount() const;
+  // In printing mode the printout starts with its three header lines.
+  bool GetPrintoutLine(char* buffer, unsigned size, int index) const;
+
+  // True when the window may close; a modified site is always asked about.
+  bool CanClose();
+  // The screen, or one printer page per call while the application prints.
+  void Paint(QPainter& dc, bool erase, const QRect& rect) override;
+  int MaxTrackHeight() const override;
+
+  // P prints to the text file, S saves (Alt+S: Save As), F12 Save As.
+  void EvKeyDown(int key, int repeatCount, unsigned flags);
+  // `activated`: the MDI child being activated, null when none is.
+  void EvMDIActivate(QMdiSubWindow* activated);
+
+  bool CmFileSave();
+  bool CmFileSaveAs();
+  void CmFilePrintText();
+
+  // Korvane32::ISiteSaveHost
+  void SetCaption(const std::string& path) override;
+  void Repaint() override;
+
+  // The key flag of a key-down message that says Alt is held.
+  static constexpr unsigned kAltDownFlag = 0x2000;
+  static constexpr int kHorizontalUnit = 10;
+  static constexpr int kVerticalUnit = 15;
+  static constexpr int kHorizontalRange = 10;
+
+  korvaneSiteDocument* siteDocument;  // not owned
+
+ protected:
+  bool event(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
+
+ private:
+  void BuildResponseTable();
+  void BuildMenu();
+  void FollowActivation();
+  void UpdateScrollRange();
+  void PaintScreen(QPainter& dc, int lineHeight);
+  void PaintPrinterPages(QPainter& dc, const QRect& rect, int lineHeight);
+  void DrawLine(QPainter& dc, int y, int index);
+
+  Korvane32::ResponseTable responses;
+  std::shared_ptr<korvaneMenuDescr> menuDescr;
+  QPointer<QMdiArea> followedArea;
+};

@@ -1,0 +1,276 @@
+// The site window inside the real main frame: activation, closing, keys,
+// enablers and printer pages.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPainter>
+#include <memory>
+
+#include "ScriptedPrompter.h"
+#include "TempFolder.h"
+#include "comms/KorvaneV2Comms.h"
+#include "platform/MessageBox.h"
+#include "shell/CommandIds.h"
+#include "shell/gui/APXPrintOut.h"
+#include "shell/gui/KorvaneApp.h"
+#include "shell/gui/KorvaneMDIChild.h"
+#include "shell/gui/KorvaneMDIClient.h"
+#include "shell/gui/KorvaneMainFrame.h"
+#include "site/KorvaneSiteDocument.h"
+#include "site/TextField.h"
+#include "siteview/SiteViewCommands.h"
+#include "siteview/gui/KorvaneSiteView.h"
+
+using namespace Korvane32;
+using testsupport::ReadFileBytes;
+
+namespace {
+
+class SiteView : public testing::Test {
+ protected:
+  SiteView()
+      : xdg("XDG_DATA_HOME", (root.path() / "data").string()),
+        tmp("TMPDIR", (root.path() / "tmp").string()),
+        installed(prompter),
+        app(argc, argv, (root.path() / "korvane.ini").string()) {
+    std::filesystem::create_directories(root.path() / "tmp");
+    app.accessLevel = 0;
+    theComms.ipAddress[0] = '\0';
+    app.InitMainWindow();
+    app.MainWindow()->show();
+  }
+  ~SiteView() override {
+    for (QMdiSubWindow* child : app.mdiClient->subWindowList()) {
+      static_cast<korvaneSiteView*>(child->widget())->siteDocument->modified = 0;
+      delete child;
+    }
+    theComms.rtuAddress = 0;
+  }
+
+  // A site window on a site file with this name and address, as the site
+  // template opens it.
+  korvaneSiteView& Open(const std::string& fileName, int address, const std::string& name) {
+    const std::filesystem::path path = root.path() / fileName;
+    WriteSiteFile(path, address, name);
+    auto& document = documents.emplace_back(std::make_unique<korvaneSiteDocument>());
+    document->SetDocPath(path);
+    auto* view = new korvaneSiteView(*document);
+    auto* child = new korvaneMDIChild(*app.mdiClient, QString(), view);
+    child->show();
+    app.mdiClient->setActiveSubWindow(child);
+    QCoreApplication::processEvents();
+    return *view;
+  }
+
+  static void WriteSiteFile(const std::filesystem::path& path, int address, const std::string& name) {
+    korvaneSiteDocument site;
+    site.SetDocPath(path);
+    site.SetNewSiteDefaults();
+    site.rtuType = 6;  // a type the reader knows, so that opening asks nothing
+    site.siteAddress = address;
+    CopyField(site.siteName, name);
+    ASSERT_EQ(site.SaveSite_INIFormat(), 0);
+  }
+
+  QMdiSubWindow* ChildOf(korvaneSiteView& view) { return qobject_cast<QMdiSubWindow*>(view.parentWidget()); }
+
+  void Press(korvaneSiteView& view, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QCoreApplication::sendEvent(&view, &press);
+  }
+
+  testsupport::TempFolder root;
+  testsupport::ScopedEnv xdg;
+  testsupport::ScopedEnv tmp;
+  testsupport::ScriptedPrompter prompter;
+  platform::ScopedPrompter installed;
+  int argc = 1;
+  char name[16] = "korvane32";
+  char* argv[2] = {name, nullptr};
+  korvaneApp app;
+  std::vector<std::unique_ptr<korvaneSiteDocument>> documents;
+};
+
+TEST_F(SiteView, OpensTheSiteFileAndVariablesFileAtTheDocumentsPath) {
+  testsupport::WriteFileBytes(root.path() / "pump.VAR", "FLOW\t1\tR100\tflow rate\r\n");
+  korvaneSiteView& view = Open("pump.sdb", 12, "PUMP");
+  EXPECT_EQ(std::string(FieldText(view.siteDocument->siteName)), "PUMP");
+  EXPECT_EQ(view.siteDocument->siteAddress, 12);
+  EXPECT_EQ(view.siteDocument->variableCount, 1);
+  char line[256];
+  ASSERT_TRUE(view.GetPrintoutLine(line, sizeof line, 1));
+  EXPECT_STREQ(line, " SITE NAME\t\t: PUMP");
+  EXPECT_EQ(view.GetPrintoutLineCount(), 74);
+}
+
+TEST_F(SiteView, ActivationMakesTheSiteTheDestinationAndNamesItOnTheStatusBar) {
+  korvaneSiteView& pump = Open("pump.sdb", 12, "PUMP");
+  EXPECT_EQ(theComms.rtuAddress, 12);
+  EXPECT_EQ(app.statusText1->text(), "Site 12: PUMP");
+  EXPECT_TRUE(app.MainWindow()->windowTitle().endsWith("pump.sdb"));
+
+  korvaneSiteView& river = Open("river.sdb", 40, "RIVER");
+  EXPECT_EQ(theComms.rtuAddress, 40);
+  EXPECT_EQ(app.statusText1->text(), "Site 40: RIVER");
+
+  app.mdiClient->setActiveSubWindow(ChildOf(pump));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(theComms.rtuAddress, 12);
+  EXPECT_EQ(app.statusText1->text(), "Site 12: PUMP");
+  EXPECT_TRUE(app.MainWindow()->windowTitle().endsWith("pump.sdb"));
+
+  ChildOf(river)->close();
+  ChildOf(pump)->close();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(theComms.rtuAddress, 0);
+  EXPECT_EQ(app.statusText1->text(), "");
+  EXPECT_EQ(app.MainWindow()->windowTitle(), "Korvane 32");
+}
+
+struct CloseCase {
+  int level;
+  int answer;
+  bool closes;
+  bool saved;
+};
+
+class ClosingModifiedSite : public SiteView, public testing::WithParamInterface<CloseCase> {};
+
+TEST_P(ClosingModifiedSite, AsksAtEveryLevel) {
+  const CloseCase c = GetParam();
+  app.accessLevel = c.level;
+  korvaneSiteView& view = Open("pump.sdb", 12, "PUMP");
+  CopyField(view.siteDocument->description, "changed");
+  view.siteDocument->modified = 1;
+  prompter.Answer(c.answer);
+
+  EXPECT_EQ(ChildOf(view)->close(), c.closes);
+
+  const auto questions = prompter.Questions();
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_EQ(questions[0].text, "Site PUMP has unsaved changes.\nSave these changes now?");
+  EXPECT_EQ(questions[0].caption, "Close Site");
+  EXPECT_EQ(questions[0].buttons, platform::Buttons::YesNoCancel);
+  EXPECT_EQ(questions[0].icon, platform::Icon::Question);
+  EXPECT_EQ(ReadFileBytes(root.path() / "pump.sdb").find("DESCRIPTION = changed") != std::string::npos, c.saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(SiteView, ClosingModifiedSite,
+                         testing::Values(CloseCase{0, platform::IDYES, true, true},
+                                         CloseCase{1, platform::IDNO, true, false},
+                                         CloseCase{2, platform::IDCANCEL, false, false},
+                                         CloseCase{4, platform::IDYES, true, true}));
+
+TEST_F(SiteView, FailedSaveOnCloseKeepsTheWindowOpen) {
+  korvaneSiteView& view = Open("pump.sdb", 12, "PUMP");
+  view.siteDocument->modified = 1;
+  std::filesystem::remove(root.path() / "pump.sdb");
+  std::filesystem::create_directory(root.path() / "pump.sdb");
+  prompter.Answer(platform::IDYES);
+
+  EXPECT_FALSE(ChildOf(view)->close());
+  EXPECT_EQ(prompter.Messages().back(), "Cannot save site configuration file.");
+}
+
+TEST_F(SiteView, UnmodifiedSiteClosesWithoutAQuestion) {
+  korvaneSiteView& view = Open("pump.sdb", 12, "PUMP");
+  EXPECT_TRUE(ChildOf(view)->close());
+  EXPECT_TRUE(prompter.Questions().empty());
+}
+
+TEST_F(SiteView, KeysPrintSaveAndSaveAs) {
+  korvaneSiteView& view = Open("pump.sdb", 12, "PUMP");
+
+  Press(view, Qt::Key_P);
+  EXPECT_FALSE(ReadFileBytes(root.path() / "pump.TXT").empty());
+  EXPECT_EQ(prompter.Messages().back(), "SDB printed to file\n" + (root.path() / "pump.TXT").string());
+
+  view.siteDocument->modified = 1;
+  Press(view, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_FALSE(view.siteDocument->IsModified());
+  EXPECT_TRUE(std::filesystem::exists(root.path() / "pump.VAR"));
+
+  prompter.Cancel().Cancel();
+  Press(view, Qt::Key_S, Qt::ControlModifier | Qt::AltModifier);
+  Press(view, Qt::Key_F12);
+  int saveDialogs = 0;
+  for (const auto& question : prompter.Questions())
+    if (question.kind == testsupport::RecordedQuestion::Kind::SaveFile) ++saveDialogs;
+  EXPECT_EQ(saveDialogs, 2);
+}
+
+TEST_F(SiteView, SaveAsNamesTheSiteAfterItsFileAndShowsThePathInTheCaption) {
+  korvaneSiteView& view = Open("pump.sdb", 12, "PUMP");
+  prompter.AnswerPath((root.path() / "Pump Station.txt").string());
+  view.Responses().Dispatch(CM_FILESAVEAS);
+  const std::string newPath = (root.path() / "Pump Station.SDB").string();
+  EXPECT_TRUE(std::filesystem::exists(newPath));
+  EXPECT_TRUE(std::filesystem::exists(root.path() / "Pump Station.VAR"));
+  EXPECT_EQ(std::string(FieldText(view.siteDocument->siteName)), "Pump Sta");
+  EXPECT_TRUE(app.MainWindow()->windowTitle().endsWith(QString::fromStdString(newPath)));
+}
+
+TEST_F(SiteView, EnablersFollowTheAccessLevel) {
+  korvaneSiteView& view = Open("pump.sdb", 12, "PUMP");
+  struct Row {
+    int id;
+    bool enabled[5];
+  };
+  const Row rows[] = {
+      {CM_FILESAVE, {true, true, true, true, false}},
+      {CM_FILESAVEAS, {true, true, true, true, false}},
+      {CM_PRINTTOTEXTFILE, {true, true, false, false, false}},
+  };
+  for (int level = 0; level <= 4; ++level) {
+    app.accessLevel = level;
+    for (const Row& row : rows)
+      EXPECT_EQ(view.Responses().IsEnabled(row.id), row.enabled[level]) << row.id << " at level " << level;
+  }
+  // Commands whose handlers are not built yet are not in the table.
+  for (int id : {int(CM_DOWNLOADCONFIG), int(CM_DOWNLOADLADDER), int(CM_DOWNLOADCHANGES), int(CM_COMPILE)})
+    EXPECT_FALSE(view.Responses().Handles(id)) << id;
+}
+
+TEST_F(SiteView, MenuHasConfigurationLogicAndWindowPopups) {
+  korvaneSiteView& view = Open("pump.sdb", 12, "PUMP");
+  const auto descr = view.GetMenuDescr();
+  ASSERT_EQ(descr->Group(MenuGroup::Container).size(), 1u);
+  ASSERT_EQ(descr->Group(MenuGroup::Object).size(), 1u);
+  ASSERT_EQ(descr->Group(MenuGroup::Window).size(), 1u);
+  EXPECT_EQ(descr->Group(MenuGroup::Container)[0]->title(), "&Configuration");
+  EXPECT_EQ(descr->Group(MenuGroup::Object)[0]->title(), "&Logic");
+  EXPECT_EQ(descr->Group(MenuGroup::Window)[0]->title(), "&Window");
+  QStringList texts;
+  for (QAction* action : descr->Group(MenuGroup::Container)[0]->actions())
+    texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+  EXPECT_EQ(texts, QStringList({"&Address && Description", "-", "S&ystem Parameters", "&Memory", "&Port List",
+                                "&Network List", "I/&O Modules List", "-", "P&hone Directory", "&TMR Directory",
+                                "Pager &Configuration", "-", "PC &Setup\tF8", "-", "&Download RTU Config"}));
+}
+
+TEST_F(SiteView, PrinterPagesStartWithTheHeaderAndCoverTheWholePrintout) {
+  korvaneSiteView& view = Open("pump.sdb", 12, "PUMP");
+  app.printer = std::make_unique<korvanePrinter>();
+  app.printing = true;
+  char line[256];
+  ASSERT_TRUE(view.GetPrintoutLine(line, sizeof line, 1));
+  EXPECT_STREQ(line, " TARNELL VELA II");
+
+  QImage page(600, 400, QImage::Format_RGB32);
+  QPainter dc(&page);
+  PrintState& state = app.printer->State();
+  state.fromPage = state.toPage = 2;
+  const int linesPerPage = APXPrintOut::LinesPerPage(400, APXPrintOut::LineHeight(dc.font()));
+  view.Paint(dc, false, QRect(0, 0, 600, 400));
+  EXPECT_EQ(state.minPage, 1);
+  EXPECT_EQ(state.maxPage, (74 + linesPerPage - 1) / linesPerPage);
+  app.printing = false;
+  ASSERT_TRUE(view.GetPrintoutLine(line, sizeof line, 1));
+  EXPECT_STREQ(line, " SITE NAME\t\t: PUMP");
+}
+
+}  // namespace
