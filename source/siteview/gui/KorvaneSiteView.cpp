@@ -77,6 +77,11 @@ korvaneSiteView::korvaneSiteView(korvaneSiteDocument& document, QWidget* parent)
   setWindowTitle(platform::gui::ToQString(siteDocument->GetTitle()));
 }
 
+korvaneSiteView::korvaneSiteView(std::unique_ptr<korvaneSiteDocument> document, QWidget* parent)
+    : korvaneSiteView(*document, parent) {
+  ownedDocument = std::move(document);
+}
+
 korvaneSiteView::~korvaneSiteView() = default;
 
 void korvaneSiteView::BuildResponseTable() {

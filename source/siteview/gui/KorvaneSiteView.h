@@ -27,6 +27,9 @@ class korvaneSiteView : public QAbstractScrollArea,
  public:
   // Reads the site file and the variables file at the document's path into it.
   explicit korvaneSiteView(korvaneSiteDocument& document, QWidget* parent = nullptr);
+  // The same for a document that goes with the view (the site template's
+  // documents are deleted together with their one view).
+  explicit korvaneSiteView(std::unique_ptr<korvaneSiteDocument> document, QWidget* parent = nullptr);
   ~korvaneSiteView() override;
 
   korvaneSiteDocument& GetDocument() const { return *siteDocument; }
@@ -63,7 +66,7 @@ class korvaneSiteView : public QAbstractScrollArea,
   static constexpr int kVerticalUnit = 15;
   static constexpr int kHorizontalRange = 10;
 
-  korvaneSiteDocument* siteDocument;  // not owned
+  korvaneSiteDocument* siteDocument;
 
  protected:
   bool event(QEvent* event) override;
@@ -82,6 +85,7 @@ class korvaneSiteView : public QAbstractScrollArea,
   void PaintPrinterPages(QPainter& dc, const QRect& rect, int lineHeight);
   void DrawLine(QPainter& dc, int y, int index);
 
+  std::unique_ptr<korvaneSiteDocument> ownedDocument;  // null when the document is someone else's
   Korvane32::ResponseTable responses;
   std::shared_ptr<korvaneMenuDescr> menuDescr;
   QPointer<QMdiArea> followedArea;

@@ -273,4 +273,22 @@ TEST_F(SiteView, PrinterPagesStartWithTheHeaderAndCoverTheWholePrintout) {
   EXPECT_STREQ(line, " SITE NAME\t\t: PUMP");
 }
 
+TEST_F(SiteView, ChangedSiteSavesAndReopensByteIdentical) {
+  const std::filesystem::path data = K32_SITEVIEW_DATA;
+  std::filesystem::copy_file(data / "Reservoir.sdb", root.path() / "Reservoir.sdb");
+  std::filesystem::copy_file(data / "Reservoir.VAR", root.path() / "Reservoir.VAR");
+  auto& document = documents.emplace_back(std::make_unique<korvaneSiteDocument>());
+  document->SetDocPath(root.path() / "Reservoir.sdb");
+  auto* view = new korvaneSiteView(*document);
+  new korvaneMDIChild(*app.mdiClient, QString(), view);
+  EXPECT_TRUE(prompter.Questions().empty());
+
+  CopyField(document->description, "Hill reservoir, stage 2");
+  document->modified = 1;
+  view->Responses().Dispatch(CM_FILESAVE);
+
+  EXPECT_EQ(ReadFileBytes(root.path() / "Reservoir.sdb"), ReadFileBytes(data / "Reservoir-saved.sdb"));
+  EXPECT_EQ(ReadFileBytes(root.path() / "Reservoir.VAR"), ReadFileBytes(data / "Reservoir.VAR"));
+}
+
 }  // namespace
