@@ -3,8 +3,15 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "comms/FunctionCode.h"
+#include "comms/KorvaneV2Comms.h"
 #include "config/tables/CtcssToneTable.h"
 #include "config/tables/PortTables.h"
+#include "shell/ProgramLogger.h"
+#include "site/KorvaneSiteDocument.h"
+#include "siteview/ConfigDownloadStep.h"
+
+namespace Korvane32 {
 
 namespace {
 
@@ -19,7 +26,7 @@ bool IsOneOf(int value, std::initializer_list<int> values) {
 // A check that fires when the RTU lacks a feature (`lacks`) and some port
 // needs it (`needs`).
 struct PortFeatureCheck {
-  bool (*lacks)(const DownloadRtuFacts& rtu);
+  bool (*lacks)(const ConfigDownloadContext& rtu);
   bool (*needs)(const PortRecord& port);
   PortCheck check;
 };
@@ -39,93 +46,93 @@ bool ProtocolIs(const PortRecord& p, std::initializer_list<int> codes) {
 }
 
 const PortFeatureCheck kFeatureChecks[] = {
-    {[](const DownloadRtuFacts& r) { return r.firmware < 0x27F; },
+    {[](const ConfigDownloadContext& r) { return r.firmware < 0x27F; },
      [](const PortRecord& p) { return p.portType == kPortTypeMvHot; },
      {"RTU Firmware does not support Hot Radio ports\nThese ports will not work.",
       ": Firmware does not support Hot Radio ports."}},
-    {[](const DownloadRtuFacts& r) { return r.firmware >= 0x30F && !r.OptionBit(2, 0x40); },
+    {[](const ConfigDownloadContext& r) { return r.firmware >= 0x30F && !r.HasOption(2, 0x40); },
      [](const PortRecord& p) {
        return p.protocol == 4 || (Option(p, 1) >= 2 && Option(p, 3) == 5);
      },
      {"Vela 1 Comms driver not loaded in firmware.\n"
       "Ports configured with Vela 1 protocol will not work.",
       ": Vela 1 Comms driver not loaded in firmware."}},
-    {[](const DownloadRtuFacts& r) { return r.firmware < 0x32F; },
+    {[](const ConfigDownloadContext& r) { return r.firmware < 0x32F; },
      [](const PortRecord& p) { return ProtocolIs(p, {39}); },
      {"RDL Comms requires firmware 1.32f or later.\n"
       "Ports configured with RDL protocol will not work.",
       ": RDL Comms requires firmware 1.32f or later."}},
-    {[](const DownloadRtuFacts& r) { return r.firmware < 0x32F; },
+    {[](const ConfigDownloadContext& r) { return r.firmware < 0x32F; },
      [](const PortRecord& p) { return ProtocolIs(p, {129, 130}); },
      {"Modbus Parity requires firmware 1.32f or later.\n"
       "Ports configured with Mbus Parity protocol will not work.",
       ": Modbus Parity requires firmware 1.32f or later."}},
-    {[](const DownloadRtuFacts& r) { return !r.OptionBit(3, 0x80); },
+    {[](const ConfigDownloadContext& r) { return !r.HasOption(3, 0x80); },
      [](const PortRecord& p) { return p.portType == kPortTypeGprs; },
      {"GPRS requires GPRS driver.\nPorts configured as GPRS will not work.",
       ": GPRS requires GPRS driver."}},
-    {[](const DownloadRtuFacts& r) { return !r.OptionBit(3, 0x2000); },
+    {[](const ConfigDownloadContext& r) { return !r.HasOption(3, 0x2000); },
      [](const PortRecord& p) { return p.portType == kPortTypeGprs2; },
      {"GPRS2 requires GPRS2 driver.\nPorts configured as GPRS2 will not work.",
       ": GPRS2 requires GPRS2 driver."}},
-    {[](const DownloadRtuFacts& r) { return !r.OptionBit(1, 0x40) && !r.OptionBit(2, 0x100); },
+    {[](const ConfigDownloadContext& r) { return !r.HasOption(1, 0x40) && !r.HasOption(2, 0x100); },
      [](const PortRecord& p) { return ProtocolIs(p, {11}); },
      {"Microtran driver not loaded in firmware.\n"
       "Ports configured with Microtran protocol will not work.",
       ": Microtran driver not loaded in firmware."}},
-    {[](const DownloadRtuFacts& r) { return !r.OptionBit(1, 0x80) && !r.OptionBit(2, 0x100); },
+    {[](const ConfigDownloadContext& r) { return !r.HasOption(1, 0x80) && !r.HasOption(2, 0x100); },
      [](const PortRecord& p) { return ProtocolIs(p, {12}); },
      {"Minitran driver not loaded in firmware.\n"
       "Ports configured with Minitran protocol will not work.",
       ": Minitran driver not loaded in firmware."}},
-    {[](const DownloadRtuFacts& r) { return !r.OptionBit(1, 0x80) && !r.OptionBit(1, 0x800); },
+    {[](const ConfigDownloadContext& r) { return !r.HasOption(1, 0x80) && !r.HasOption(1, 0x800); },
      [](const PortRecord& p) { return ProtocolIs(p, {18}); },
      {"G&F Minitran driver not loaded in firmware.\n"
       "Ports configured with G&F Minitran protocol will not work.",
       ": G&F Minitran driver not loaded in firmware."}},
-    {[](const DownloadRtuFacts& r) { return !r.OptionBit(2, 0x800); },
+    {[](const ConfigDownloadContext& r) { return !r.HasOption(2, 0x800); },
      [](const PortRecord& p) { return ProtocolIs(p, {34}); },
      {"DV1000 driver not loaded in firmware.\n"
       "Ports configured with DV1000 protocol will not work.",
       ": DV1000 driver not loaded in firmware."}},
-    {[](const DownloadRtuFacts& r) { return !r.OptionBit(2, 0x400); },
+    {[](const ConfigDownloadContext& r) { return !r.HasOption(2, 0x400); },
      [](const PortRecord& p) { return ProtocolIs(p, {33}); },
      {"MtranHost driver not loaded in firmware.\n"
       "Ports configured with MtranHost protocol will not work.",
       ": MtranHost driver not loaded in firmware."}},
-    {[](const DownloadRtuFacts& r) { return !r.OptionBit(2, 0x8000); },
+    {[](const ConfigDownloadContext& r) { return !r.HasOption(2, 0x8000); },
      [](const PortRecord& p) { return ProtocolIs(p, {41}); },
      {"JZA driver not loaded in firmware.\nPorts configured with JZA protocol will not work.",
       ": JZA driver not loaded in firmware."}},
-    {[](const DownloadRtuFacts& r) { return !r.OptionBit(3, 0x1); },
+    {[](const ConfigDownloadContext& r) { return !r.HasOption(3, 0x1); },
      [](const PortRecord& p) { return ProtocolIs(p, {44}); },
      {"Genisys driver not loaded in firmware.\n"
       "Ports configured with Genisys protocol will not work.",
       ": Genisys driver not loaded in firmware."}},
-    {[](const DownloadRtuFacts& r) { return !r.OptionBit(3, 0x4); },
+    {[](const ConfigDownloadContext& r) { return !r.HasOption(3, 0x4); },
      [](const PortRecord& p) { return ProtocolIs(p, {47}); },
      {"GE SNP-X driver not loaded in firmware.\n"
       "Ports configured with this protocol will not work.",
       ": GE SNP-X driver not loaded in firmware."}},
-    {[](const DownloadRtuFacts& r) { return !r.OptionBit(3, 0x800); },
+    {[](const ConfigDownloadContext& r) { return !r.HasOption(3, 0x800); },
      [](const PortRecord& p) { return ProtocolIs(p, {76}); },
      {"GPS_NMEA driver not loaded in firmware.\n"
       "Ports configured with GPS_NMEA protocol will not work.",
       ": GPS_NMEA driver not loaded in firmware."}},
-    {[](const DownloadRtuFacts& r) { return !r.OptionBit(3, 0x1000); },
+    {[](const ConfigDownloadContext& r) { return !r.HasOption(3, 0x1000); },
      [](const PortRecord& p) { return ProtocolIs(p, {79}); },
      {"TT4030 driver not loaded in firmware.\n"
       "Ports configured with TT4030 protocol will not work.",
       ": TT4030 driver not loaded in firmware."}},
-    {[](const DownloadRtuFacts& r) {
-       return r.firmware >= 0x41C && !r.OptionBit(3, 0x200) && r.rtuType != 6;
+    {[](const ConfigDownloadContext& r) {
+       return r.firmware >= 0x41C && !r.HasOption(3, 0x200) && r.rtuType != 6;
      },
      [](const PortRecord& p) { return ProtocolIs(p, {kUserDefinedProtocol}); },
      {"User Defined protocol driver not loaded in firmware.\n"
       "Ports configured with this protocol will not work.",
       ": User Defined protocol driver not loaded in firmware."}},
-    {[](const DownloadRtuFacts& r) {
-       return r.firmware >= 0x36B && r.rtuType != 3 && !r.OptionBit(2, 0x20);
+    {[](const ConfigDownloadContext& r) {
+       return r.firmware >= 0x36B && r.rtuType != 3 && !r.HasOption(2, 0x20);
      },
      [](const PortRecord& p) {
        return ProtocolIs(p, {1, 2, 66, 129, 130}) ||
@@ -136,7 +143,7 @@ const PortFeatureCheck kFeatureChecks[] = {
       ": Modbus driver not loaded in firmware."}},
 };
 
-bool FskPortMisplaced(std::span<const PortRecord, kPortCount> ports, const DownloadRtuFacts& rtu) {
+bool FskPortMisplaced(std::span<const PortRecord, kPortCount> ports, const ConfigDownloadContext& rtu) {
   const auto fsk = std::find_if(ports.begin(), ports.end(), [](const PortRecord& p) {
     return p.portType == kPortTypeY2Fsk || p.portType == kPortTypeY2Ffsk;
   });
@@ -144,20 +151,11 @@ bool FskPortMisplaced(std::span<const PortRecord, kPortCount> ports, const Downl
   return fsk - ports.begin() != kFskPortIndex || (rtu.cpuKind & 0xE0) != kPicoCpuKind;
 }
 
-// ---- Option boards.
+// The module and port codes of CPU ports 2 and 3 (module type 30), by port number.
+constexpr std::uint8_t kCpuPortCode[] = {0, 0, 0x5E, 0x9E};
 
-int BoardOf(int cpuPort, std::uint8_t boards) { return cpuPort == 2 ? boards >> 4 : boards & 0x0F; }
-
-constexpr std::uint8_t kCpuPortCode[] = {0, 0, 0x5E, 0x9E};  // by CPU port number 2 and 3
-
-// ---- Words.
-
-void Put(MultiDataBatch& items, int address, std::uint32_t value) {
+void Put(std::vector<MultiDataItem>& items, int address, std::uint32_t value) {
   items.push_back({static_cast<std::uint16_t>(address), static_cast<std::uint16_t>(value)});
-}
-
-void PutLong(std::vector<std::uint8_t>& data, std::uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8) data.push_back(static_cast<std::uint8_t>(value >> shift));
 }
 
 constexpr std::uint32_t kSecondsPerUnit[] = {1, 60, 3600};
@@ -169,8 +167,6 @@ std::uint32_t MonitorSeconds(const InactivityMonitorEntry& monitor) {
   return monitor.time * (known ? kSecondsPerUnit[monitor.units] : 1);
 }
 
-constexpr int kItemsPerRequest = 32;
-constexpr int kLinksPerRequest = 4;
 constexpr int kNetworkTargets = 256;
 constexpr int kWordsPerTarget = 8;
 constexpr std::uint8_t kToneNotUsed = 0xB0;
@@ -181,7 +177,7 @@ std::uint16_t CtcssWord(std::int32_t ctcss) {
   return static_cast<std::uint16_t>(((ctcss & kCtcssWakeUp) ? 0x100 : 0) | code);
 }
 
-void PutLinkItems(MultiDataBatch& items, const NetworkLinkEntry& link) {
+void PutLinkItems(std::vector<MultiDataItem>& items, const NetworkLinkEntry& link) {
   const int route = kNetworkTableBase + kWordsPerTarget * link.targetRtu;
   const int radio = kNetworkRadioTableBase + kWordsPerTarget * link.targetRtu;
   Put(items, route + 0, link.direct);
@@ -194,10 +190,48 @@ void PutLinkItems(MultiDataBatch& items, const NetworkLinkEntry& link) {
   Put(items, radio + 6, link.ipAddress[3] << 8 | link.ipAddress[2]);
 }
 
+int BoardOf(int cpuPort, const ConfigDownloadContext& rtu) {
+  return cpuPort == 2 ? rtu.port2Board : rtu.port3Board;
+}
+
+bool SendNetworkItems(ConfigDownloadContext& context, const std::vector<MultiDataItem>& items) {
+  MultiDataSender sender(context, context.later, kNetworkStepFailure);
+  for (const MultiDataItem& item : items)
+    if (!sender.Add(item.address, item.value)) return false;
+  return sender.Flush();
+}
+
+// Warnings that let the download go on.
+void ShowPortChecks(const korvaneSiteDocument& site, const ConfigDownloadContext& context) {
+  for (const PortCheck* check : FailedPortChecks(site.ports, context)) {
+    ShowDownloadError(check->message);
+    KLOG_WARN(check->warnLine);
+  }
+}
+
+// False when the user will not download a port its option board cannot carry.
+bool AcceptOptionBoards(const korvaneSiteDocument& site, const ConfigDownloadContext& context) {
+  for (const int cpuPort : OptionBoardMisfits(site.ports, context)) {
+    if (cpuPort == 2) {
+      if (AskDownloadQuestion("Port 2 type is incompatible with CPU option board.\n"
+                              "Continue with download anyway?",
+                              true))
+        continue;
+      KLOG_WARN(": Port 2 type is incompatible with CPU option board.");
+      return false;
+    }
+    if (!AskDownloadQuestion("Port 3 type is incompatible with CPU option board.\n"
+                             "Continue with download anyway?",
+                             true))
+      return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::vector<const PortCheck*> FailedPortChecks(std::span<const PortRecord, kPortCount> ports,
-                                               const DownloadRtuFacts& rtu) {
+                                               const ConfigDownloadContext& rtu) {
   std::vector<const PortCheck*> failed;
   int position = 0;
   for (const PortFeatureCheck& row : kFeatureChecks) {
@@ -218,27 +252,27 @@ bool PortFitsOptionBoard(int cpuPort, std::uint8_t portType, int board) {
 }
 
 std::vector<int> OptionBoardMisfits(std::span<const PortRecord, kPortCount> ports,
-                                    const DownloadRtuFacts& rtu) {
+                                    const ConfigDownloadContext& rtu) {
   std::vector<int> misfits;
-  if (!rtu.optionBoards) return misfits;
+  if (!rtu.optionBoardsKnown) return misfits;
   for (const int cpuPort : {2, 3}) {
     const PortRecord& port = ports[cpuPort - 1];
     if (port.moduleCode == kCpuPortCode[cpuPort] &&
-        !PortFitsOptionBoard(cpuPort, port.portType, BoardOf(cpuPort, *rtu.optionBoards)))
+        !PortFitsOptionBoard(cpuPort, port.portType, BoardOf(cpuPort, rtu)))
       misfits.push_back(cpuPort);
   }
   return misfits;
 }
 
 bool SecurityUnsupported(std::span<const PortRecord, kPortCount> ports,
-                         const DownloadRtuFacts& rtu) {
-  return !rtu.OptionBit(2, 0x4) &&
+                         const ConfigDownloadContext& rtu) {
+  return !rtu.HasOption(2, 0x4) &&
          std::any_of(ports.begin(), ports.end(), [](const PortRecord& p) { return p.securityLevel != 0; });
 }
 
-MultiDataBatch PortItems(const PortRecord& port, int index) {
+std::vector<MultiDataItem> PortItems(const PortRecord& port, int index) {
   const int base = kPortTableBase + 32 * index;
-  MultiDataBatch items;
+  std::vector<MultiDataItem> items;
   if (port.portType == kPortUnused) {
     Put(items, base + 0, 0);
     Put(items, base + 2, kPortUnused);
@@ -259,53 +293,71 @@ MultiDataBatch PortItems(const PortRecord& port, int index) {
   return items;
 }
 
-bool AnyInactivityMonitor(std::span<const InactivityMonitorEntry, kInactivityMonitorCount> monitors) {
-  return std::any_of(monitors.begin(), monitors.end(),
-                     [](const InactivityMonitorEntry& m) { return m.port != 0; });
-}
-
-std::vector<std::uint8_t> InactivityMonitorData(
+RtuRequest BuildInactivityMonitorRequest(
+    RtuRoute route, int source,
     std::span<const InactivityMonitorEntry, kInactivityMonitorCount> monitors) {
-  std::vector<std::uint8_t> data{kInactivityMonitorBlock, 0};
-  int count = 0;
+  const auto used = std::count_if(monitors.begin(), monitors.end(),
+                                  [](const InactivityMonitorEntry& m) { return m.port != 0; });
+  RtuRequest request(route, source, SetDataBlock::kCode);
+  request.Add8(kInactivityMonitorBlock);
+  request.Add8(static_cast<std::uint32_t>(8 * used));  // the 16-bit words that follow
   for (const InactivityMonitorEntry& monitor : monitors) {
     if (monitor.port == 0) continue;
-    ++count;
-    data.push_back(0);
-    data.push_back(static_cast<std::uint8_t>(monitor.port));
-    PutLong(data, MonitorSeconds(monitor));
-    data.insert(data.end(), 10, 0);
+    request.Add8(0);
+    request.Add8(static_cast<std::uint32_t>(monitor.port));
+    request.Add32(MonitorSeconds(monitor));
+    for (int i = 0; i < 10; ++i) request.Add8(0);
   }
-  data[1] = static_cast<std::uint8_t>(8 * count);
-  return data;
+  return request;
 }
 
-std::vector<MultiDataBatch> NetworkListClearing() {
-  std::vector<MultiDataBatch> batches;
-  for (int target = 0; target < kNetworkTargets; ++target) {
-    if (target % kItemsPerRequest == 0) batches.emplace_back();
-    Put(batches.back(), kNetworkTableBase + kWordsPerTarget * target + 1, 0);
-  }
-  return batches;
+std::vector<MultiDataItem> NetworkListClearingItems() {
+  std::vector<MultiDataItem> items;
+  for (int target = 0; target < kNetworkTargets; ++target)
+    Put(items, kNetworkTableBase + kWordsPerTarget * target + 1, 0);
+  return items;
 }
 
-bool AnyNetworkLink(std::span<const NetworkLinkEntry, kNetworkLinkCount> links) {
-  return std::any_of(links.begin(), links.end(),
-                     [](const NetworkLinkEntry& l) { return l.targetRtu != 0; });
+std::vector<MultiDataItem> NetworkLinkItems(std::span<const NetworkLinkEntry, kNetworkLinkCount> links) {
+  std::vector<MultiDataItem> items;
+  for (const NetworkLinkEntry& link : links)
+    if (link.targetRtu != 0) PutLinkItems(items, link);
+  return items;
 }
 
-std::vector<MultiDataBatch> NetworkLinkBatches(
-    std::span<const NetworkLinkEntry, kNetworkLinkCount> links) {
-  std::vector<MultiDataBatch> batches;
-  int inBatch = kLinksPerRequest;
-  for (const NetworkLinkEntry& link : links) {
-    if (link.targetRtu == 0) continue;
-    if (inBatch == kLinksPerRequest) {
-      batches.emplace_back();
-      inBatch = 0;
-    }
-    PutLinkItems(batches.back(), link);
-    ++inBatch;
+bool SendPortList(ConfigDownloadContext& context) {
+  const korvaneSiteDocument& site = context.site;
+  KLOG_DEBUG("Send Port Configuration.");
+  ShowPortChecks(site, context);
+  if (!AcceptOptionBoards(site, context)) return false;
+  KLOG_DEBUG("Send Port Configuration.");
+  if (SecurityUnsupported(site.ports, context)) {
+    ShowDownloadError("RTU Firmware does not support Security.\nSecurity will not be enabled in the RTU.");
+    KLOG_WARN(": RTU Firmware does not support Security.");
   }
-  return batches;
+  for (int index = 0; index < kPortCount; ++index) {
+    RtuRequest request =
+        BuildSetMultiData(context.later, context.comms.pcAddress, PortItems(site.ports[index], index));
+    if (RunDownloadStep(context, request, kPortsStepFailure) == StepOutcome::kAborted) return false;
+  }
+  return true;
 }
+
+bool SendInactivityMonitors(ConfigDownloadContext& context) {
+  const auto& monitors = context.site.inactivityMonitors;
+  if (std::any_of(std::begin(monitors), std::end(monitors),
+                  [](const InactivityMonitorEntry& m) { return m.port != 0; }))
+    KLOG_DEBUG("Send inactivity monitor configuration.");
+  RtuRequest request = BuildInactivityMonitorRequest(context.later, context.comms.pcAddress, monitors);
+  return RunDownloadStep(context, request, kInactivityStepFailure) != StepOutcome::kAborted;
+}
+
+bool SendNetworkList(ConfigDownloadContext& context) {
+  if (!SendNetworkItems(context, NetworkListClearingItems())) return false;
+  const std::vector<MultiDataItem> links = NetworkLinkItems(context.site.networkLinks);
+  if (links.empty()) return true;
+  KLOG_DEBUG("Send net link configuration.");
+  return SendNetworkItems(context, links);
+}
+
+}  // namespace Korvane32

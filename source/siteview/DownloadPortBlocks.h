@@ -1,20 +1,24 @@
 #pragma once
 // The port, inactivity monitor and network list blocks of the configuration
-// download: the firmware and option-board checks of the port list, and the
-// RTU table words or block data each request carries.
+// download, in the order the download sends them after the memory partition:
+// the port list with its firmware and option-board checks, the inactivity
+// monitors, and the network list (cleared, then the links written).
+//
+// Each Send function is one block: it sends to the later route, shows and
+// logs its own warnings, and returns false only when the download must stop.
 #include <cstdint>
 #include <span>
 #include <vector>
 
 #include "site/SiteRecords.h"
-#include "siteview/DownloadRtuFacts.h"
+#include "siteview/ConfigDownloadContext.h"
+#include "siteview/RtuParameterItems.h"
 
-struct MultiDataItem {
-  std::uint16_t address;
-  std::uint16_t value;
-  bool operator==(const MultiDataItem&) const = default;
-};
-using MultiDataBatch = std::vector<MultiDataItem>;
+namespace Korvane32 {
+
+bool SendPortList(ConfigDownloadContext& context);
+bool SendInactivityMonitors(ConfigDownloadContext& context);
+bool SendNetworkList(ConfigDownloadContext& context);
 
 // ---- Port checks: warnings only, they never change what is sent.
 struct PortCheck {
@@ -23,33 +27,34 @@ struct PortCheck {
 };
 // The checks the ports fail on this RTU, each at most once, in check order.
 std::vector<const PortCheck*> FailedPortChecks(std::span<const PortRecord, kPortCount> ports,
-                                               const DownloadRtuFacts& rtu);
+                                               const ConfigDownloadContext& rtu);
 
 // Whether a port of `portType` on CPU port 2 or 3 works with `board`.
 bool PortFitsOptionBoard(int cpuPort, std::uint8_t portType, int board);
 // The CPU ports (2, then 3) whose type does not fit their option board;
 // empty when the CPU has none.
 std::vector<int> OptionBoardMisfits(std::span<const PortRecord, kPortCount> ports,
-                                    const DownloadRtuFacts& rtu);
+                                    const ConfigDownloadContext& rtu);
 
 // A port asks for security the firmware cannot give.
 bool SecurityUnsupported(std::span<const PortRecord, kPortCount> ports,
-                         const DownloadRtuFacts& rtu);
+                         const ConfigDownloadContext& rtu);
 
-// ---- Port list: one request per port, the words of RTU port table row `index`.
+// ---- The words of RTU port table row `index`: one request per port.
 inline constexpr std::uint16_t kPortTableBase = 0x2800;
-MultiDataBatch PortItems(const PortRecord& port, int index);
+std::vector<MultiDataItem> PortItems(const PortRecord& port, int index);
 
-// ---- Inactivity monitors: the data of the one Set Data Block request.
+// ---- Inactivity monitors: one Set Data Block request, also when none is set.
 inline constexpr std::uint8_t kInactivityMonitorBlock = 0x88;
-bool AnyInactivityMonitor(std::span<const InactivityMonitorEntry, kInactivityMonitorCount> monitors);
-std::vector<std::uint8_t> InactivityMonitorData(
+RtuRequest BuildInactivityMonitorRequest(
+    RtuRoute route, int source,
     std::span<const InactivityMonitorEntry, kInactivityMonitorCount> monitors);
 
-// ---- Network list: clear every target's route, then write the links.
+// ---- Network list: every target's route word cleared, then the links.
 inline constexpr std::uint16_t kNetworkTableBase = 0x3000;
 inline constexpr std::uint16_t kNetworkRadioTableBase = 0x3800;
-std::vector<MultiDataBatch> NetworkListClearing();
-bool AnyNetworkLink(std::span<const NetworkLinkEntry, kNetworkLinkCount> links);
-std::vector<MultiDataBatch> NetworkLinkBatches(
-    std::span<const NetworkLinkEntry, kNetworkLinkCount> links);
+std::vector<MultiDataItem> NetworkListClearingItems();
+// Eight words per link with a target, in list order.
+std::vector<MultiDataItem> NetworkLinkItems(std::span<const NetworkLinkEntry, kNetworkLinkCount> links);
+
+}  // namespace Korvane32
