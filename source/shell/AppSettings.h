@@ -1,0 +1,50 @@
+#pragma once
+// The application-wide display flags and the application's hooks that the
+// ladder editor, its parameter texts and the instruction dialogs use. The
+// application object holds one; core code receives a pointer to it (null
+// when there is no application, e.g. in a compiler run).
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace Korvane32 {
+
+// Label look-ups in the open project's variable list; the project view
+// provides them while it is open.
+class IProjectLookup {
+ public:
+  virtual ~IProjectLookup() = default;
+  // 0 when the project holds a variable of RTU `siteAddress` whose address
+  // text is exactly `address`; its label is then copied to `labelOut`.
+  virtual int GetLabelByAddress(std::uint8_t siteAddress, std::string_view address,
+                                std::string& labelOut) const = 0;
+  // 0 when the project holds a variable labelled `label`; its address text
+  // (such as #R12 or #AI3.2) goes to `addressOut` and its RTU to `rtu`, which
+  // comes in holding the current destination RTU.
+  virtual int GetAddressByLabel(std::string_view label, std::uint8_t& rtu,
+                                std::string& addressOut) const = 0;
+};
+
+struct AppSettings {
+  // 1 while variables are shown by their labels (Ctrl+L).
+  int showLabels = 0;
+  // Non-zero while IEC-style register names are chosen (Ctrl+I).
+  int iecRegisterNames = 0;
+  // 0: code page 437 line-drawing symbols; otherwise plain ASCII symbols.
+  int lineDrawChars = 0;
+  // 1 while a project window is open.
+  int projectOpen = 0;
+  // The open project's look-ups; null when none is open.
+  IProjectLookup* project = nullptr;
+  // The link's destination RTU address; null reads as RTU 0.
+  std::function<int()> destinationRtu;
+  // Shows a path in the main frame's caption (an empty one: the bare title).
+  std::function<void(const std::string& path)> setCaption;
+
+  int DestinationRtu() const { return destinationRtu ? destinationRtu() : 0; }
+  // Labels are used only while a project is open and provides its look-ups.
+  const IProjectLookup* OpenProject() const { return projectOpen && project ? project : nullptr; }
+};
+
+}  // namespace Korvane32
