@@ -61,6 +61,8 @@ inline constexpr std::int32_t kIndirectIndex = 0x8000;   // number taken from a 
 inline constexpr std::int32_t kIndirectBit = 0x4000;     // bit number taken from a register
 inline constexpr std::int32_t kIndirectRtu = 0x2000;     // RTU address taken from a register
 
+// Both records are packed: their fields may be unaligned, so copy a field
+// before binding a reference or a pointer to it.
 #pragma pack(push, 1)
 
 struct PARAMETER {

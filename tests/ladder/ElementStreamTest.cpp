@@ -118,9 +118,9 @@ TEST(ElementStream, MultiCopyListIsCompactedToTheFront) {
   for (auto& p : read.param) p.kind = 99;  // stale kinds in the list's slots are cleared
   const std::uint8_t* cursor = bytes.data();
   ASSERT_EQ(get_llfunc(cursor, bytes.data() + bytes.size(), &read), 0);
-  EXPECT_EQ(read.param[0].value, 1);
-  EXPECT_EQ(read.param[1].value, 6);
-  EXPECT_EQ(read.param[2].value, 10);
+  EXPECT_EQ(int{read.param[0].value}, 1);
+  EXPECT_EQ(int{read.param[1].value}, 6);
+  EXPECT_EQ(int{read.param[2].value}, 10);
   for (int i = 3; i <= 31; ++i) EXPECT_EQ(read.param[i].kind, 0) << i;
   EXPECT_EQ(read.param[32].kind, 99);
 }
@@ -134,7 +134,7 @@ TEST(ElementStream, ValueUpperBytesAreNotStored) {
   FUNCTYPE read = EmptyCell();
   const std::uint8_t* cursor = bytes.data();
   ASSERT_EQ(get_llfunc(cursor, bytes.data() + bytes.size(), &read), 0);
-  EXPECT_EQ(read.param[0].value, 0x2345);
+  EXPECT_EQ(int{read.param[0].value}, 0x2345);
 }
 
 TEST(ElementStream, FloatConstantSurvives) {
@@ -205,9 +205,9 @@ TEST(ElementStream, AdsReceiveKeepsEightRawBytes) {
   FUNCTYPE read = EmptyCell();
   const std::uint8_t* cursor = bytes.data();
   ASSERT_EQ(get_llfunc(cursor, bytes.data() + bytes.size(), &read), 0);
-  EXPECT_EQ(read.param[1].value, 4);
+  EXPECT_EQ(int{read.param[1].value}, 4);
   EXPECT_EQ(read.param[2].kind, 5);
-  EXPECT_EQ(read.param[2].value, 8);
+  EXPECT_EQ(int{read.param[2].value}, 8);
 }
 
 TEST(ElementStream, CalculationBlockIsOneParameter) {

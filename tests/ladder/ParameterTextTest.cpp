@@ -1,0 +1,709 @@
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "ladder/LadderLogicDocument.h"
+#include "ladder/ParameterNames.h"
+#include "ladder/ParameterText.h"
+
+namespace {
+
+PARAMETER Param(std::uint8_t kind, std::int32_t value, std::uint8_t sub1 = 0, std::uint8_t sub2 = 0) {
+  PARAMETER p;
+  p.kind = kind;
+  p.value = value;
+  p.sub1 = sub1;
+  p.sub2 = sub2;
+  return p;
+}
+
+PARAMETER LongConst(std::int32_t number) {
+  PARAMETER p;
+  p.kind = kParamLongConst;
+  p.SetLongConstant(number);
+  return p;
+}
+
+PARAMETER FloatConst(float number) {
+  PARAMETER p;
+  p.kind = kParamFloatConst;
+  p.SetFloatConstant(number);
+  return p;
+}
+
+std::string Describe(const PARAMETER& p) {
+  return "kind " + std::to_string(p.kind) + " sub1 " + std::to_string(p.sub1) + " sub2 " + std::to_string(p.sub2) +
+         " value " + std::to_string(p.value);
+}
+
+bool Same(const PARAMETER& a, const PARAMETER& b) { return std::memcmp(&a, &b, sizeof(PARAMETER)) == 0; }
+
+// The project's variables for label tests: (RTU, label, address).
+class FakeProject : public Korvane32::IProjectLookup {
+ public:
+  struct Variable {
+    int rtu;
+    std::string label;
+    std::string address;
+  };
+  std::vector<Variable> variables;
+
+  int GetLabelByAddress(std::uint8_t siteAddress, std::string_view address, std::string& labelOut) const override {
+    for (const Variable& v : variables) {
+      if (v.rtu == siteAddress && v.address == address) {
+        labelOut = v.label;
+        return 0;
+      }
+    }
+    return 1;
+  }
+  int GetAddressByLabel(std::string_view label, std::uint8_t& rtu, std::string& addressOut) const override {
+    for (const Variable& v : variables) {
+      if (v.label == label) {
+        rtu = static_cast<std::uint8_t>(v.rtu);
+        addressOut = v.address;
+        return 0;
+      }
+    }
+    return 1;
+  }
+};
+
+struct ParseCase {
+  const char* text;
+  int destination;
+  bool ok;
+  PARAMETER expected;
+};
+
+const ParseCase kParseCases[] = {
+    // Register words at their range edges, both notations.
+    {"  #r12  ", 0, true, Param(5, 11)},
+    {"#R2048", 0, true, Param(5, 2047)},
+    {"#R2049", 0, false, {}},
+    {"#R0", 0, false, {}},
+    {"%MW1.2048", 0, true, Param(5, 2047)},
+    {"%mw1.2049", 0, false, {}},
+    {"%MW1.0", 0, false, {}},
+    {"#R[R5-3]", 0, true, Param(5, 0x8004, 0, 131)},
+    {"%MW1.[MW5-3]", 0, true, Param(5, 0x8004, 0, 131)},
+    {"#R[R5+127]", 0, true, Param(5, 0x8004, 0, 127)},
+    {"#R[R5+128]", 0, false, {}},
+    {"#R[R2048]", 0, true, Param(5, 0x87FF)},
+    {"#R[R2049]", 0, false, {}},
+    {"#R[MX7]", 0, true, Param(5, 0x8006)},
+    {"#R12X", 0, false, {}},
+    // Register bits.
+    {"#R12.16", 0, true, Param(14, 11, 15)},
+    {"#R12.17", 0, false, {}},
+    {"#R12.[R3]", 0, true, Param(14, 0x400B, 2)},
+    {"#R12.[R256]", 0, true, Param(14, 0x400B, 255)},
+    {"#R12.[R257]", 0, false, {}},
+    {"%MX1.[MW5+2].3", 0, true, Param(14, 0x8004, 2, 2)},
+    // Inputs and outputs.
+    {"#DI64.16", 0, true, Param(12, 63, 15)},
+    {"#DI65.1", 0, false, {}},
+    {"%IX1.1", 0, true, Param(12, 0, 0)},
+    {"#DO1.1", 0, true, Param(13, 0, 0)},
+    {"%QX64.16", 0, true, Param(13, 63, 15)},
+    {"#AI64.16", 0, true, Param(1, 63, 15)},
+    {"#AI1.17", 0, false, {}},
+    {"%IW1.1", 0, true, Param(1, 0, 0)},
+    {"#AO1.1", 0, true, Param(2, 0, 0)},
+    {"%QW64.16", 0, true, Param(2, 63, 15)},
+    {"#DI64", 0, true, Param(3, 63)},
+    {"%IW64", 0, true, Param(3, 63)},
+    {"#DO1", 0, true, Param(4, 0)},
+    {"%QW65", 0, false, {}},
+    // Network operands.
+    {"#ND255.64.16", 0, true, Param(15, 63, 15, 255)},
+    {"#ND256.1.1", 0, false, {}},
+    {"%MX4.1.1.1", 0, true, Param(15, 0, 0, 1)},
+    {"#NR5.12.3", 0, true, Param(16, 11, 2, 5)},
+    {"#NR[R5].[R6].[R7]", 0, true, Param(16, 5 | 0x8000 | 0x4000 | 0x2000, 6, 4)},
+    {"%MX2.[MW256].2048.16", 0, true, Param(16, 2047 | 0x2000, 15, 255)},
+    {"#NR[R257].1.1", 0, false, {}},
+    {"#NA255.64.16", 0, true, Param(7, 63, 15, 255)},
+    {"%MW3.1.1.1", 0, true, Param(7, 0, 0, 1)},
+    {"#ND5.64", 0, true, Param(8, 63, 0, 5)},
+    {"%MW4.5.1", 0, true, Param(8, 0, 0, 5)},
+    {"#NR255.2048", 0, true, Param(9, 2047, 0, 255)},
+    {"#NR[R256].[R2048]", 0, true, Param(9, 2047 | 0x8000 | 0x2000, 0, 255)},
+    {"#NR0.1", 0, false, {}},
+    {"%MW2.5.12", 0, true, Param(9, 11, 0, 5)},
+    {"#NF5.12", 0, true, Param(55, 11, 0, 5)},
+    {"%MD2.5.12", 0, true, Param(55, 11, 0, 5)},
+    {"#NL5.12", 0, true, Param(56, 11, 0, 5)},
+    // Register pairs.
+    {"#L2047", 0, true, Param(53, 2046)},
+    {"#L2048", 0, false, {}},
+    {"%MD1.5", 0, true, Param(53, 4)},
+    {"#L[R2048]", 0, true, Param(53, 0x87FF)},
+    {"#F5", 0, true, Param(50, 4)},
+    {"#F4", 0, false, {}},
+    {"#T64", 0, true, Param(6, 63)},
+    {"#T65", 0, false, {}},
+    {"%MW5.1", 0, true, Param(6, 0)},
+    // System, port, link and clock registers.
+    {"#YSYS.WARMST", 0, true, Param(18, 0, 0, 7)},
+    {"#YSYS.SCAN1", 0, true, Param(18, 0, 7, 7)},
+    {"#YSYS.ENABLE", 0, true, Param(18, 0, 0, 112)},
+    {"#YDIAG2.3", 0, true, Param(18, 0, 2, 112)},
+    {"#YSTAT.16", 0, true, Param(18, 0, 15, 6)},
+    {"%MX6.56.16", 0, true, Param(18, 0, 15, 55)},
+    {"%MX6.57.1", 0, false, {}},
+    {"#YPST16.16", 0, true, Param(23, 15, 15, 21)},
+    {"#YPST1.1XYZ", 0, true, Param(23, 0, 0, 21)},
+    {"#YPST17.1", 0, false, {}},
+    {"%MX8.1.22.1", 0, true, Param(23, 0, 0, 21)},
+    {"%MX8.1.21.1", 0, false, {}},
+    {"#YLST255.16", 0, true, Param(25, 255, 15, 3)},
+    {"#YLD1.1", 0, true, Param(25, 1, 0, 0)},
+    {"#YLST[R2048].1", 0, true, Param(25, 0x87FF, 0, 3)},
+    {"#YLST0.1", 0, false, {}},
+    {"%MX9.5.4.2", 0, true, Param(25, 5, 1, 3)},
+    {"%MX9.[MW5].4.2", 0, false, {}},
+    {"#YTICK.100TH", 0, true, Param(33, 0, 0)},
+    {"#YTICK.DAY", 0, true, Param(33, 0, 7)},
+    {"#YTICK.WEEK", 0, false, {}},
+    {"%MX10.8.8", 0, true, Param(33, 0, 7)},
+    {"%MX10.8.9", 0, false, {}},
+    {"#4CA255.61", 0, true, Param(66, 63, 0, 255)},
+    {"#4CA1.62", 0, false, {}},
+    {"#4CR1.64", 0, true, Param(64, 63, 0, 1)},
+    {"#4CD1.3", 0, true, Param(67, 2, 0, 1)},
+    {"#4CD1.4", 0, false, {}},
+    {"#YADDRESS", 0, true, Param(17, 0, 1, 0)},
+    {"#YDIAG2", 0, true, Param(17, 0, 1, 112)},
+    {"#YSOCKET32", 0, true, Param(17, 0, 1, 110)},
+    {"#YSOCKET33", 0, false, {}},
+    {"#YRTUTYPE", 0, true, Param(17, 0, 1, 111)},
+    {"%MW6.56", 0, true, Param(17, 0, 1, 55)},
+    {"%MW6.57", 0, false, {}},
+    {"#YMTYPE64", 0, true, Param(20, 63, 7, 0)},
+    {"#YMVER1", 0, true, Param(20, 0, 7, 1)},
+    {"#YMTYPE65", 0, false, {}},
+    {"%MW7.3.2", 0, true, Param(20, 2, 7, 1)},
+    {"%MW7.3.3", 0, false, {}},
+    {"#YPMOD16", 0, true, Param(22, 15, 5, 0)},
+    {"#YPMOD17", 0, false, {}},
+    {"#YPRTU1", 0, true, Param(22, 0, 5, 20)},
+    {"#YPST1", 0, true, Param(22, 0, 5, 21)},
+    {"#YPPOS2", 0, true, Param(22, 1, 5, 5)},
+    {"%MW8.16.22", 0, true, Param(22, 15, 5, 21)},
+    {"%MW8.1.23", 0, false, {}},
+    {"#YLDIR0", 0, true, Param(24, 0, 6, 0)},
+    {"#YLIPADL255", 0, true, Param(24, 255, 6, 14)},
+    {"#YLSID4", 0, true, Param(24, 4, 6, 7)},
+    {"#YLST[R5]", 0, true, Param(24, 0x8004, 6, 3)},
+    {"#YLDIR256", 0, false, {}},
+    {"%MW9.255.13", 0, true, Param(24, 255, 6, 12)},
+    {"%MW9.0.1", 0, false, {}},
+    {"#YSEC", 0, true, Param(32, 0, 0)},
+    {"#YMSEC", 0, true, Param(32, 0, 21)},
+    {"%MW10.9", 0, true, Param(32, 0, 8)},
+    {"%MW10.10", 0, false, {}},
+    // Constants.
+    {"65535", 0, true, Param(11, 65535)},
+    {"0", 0, true, Param(11, 0)},
+    {"65536", 0, true, LongConst(65536)},
+    {"-1", 0, true, LongConst(-1)},
+    {"16#FFFF", 0, true, Param(11, 65535, 1)},
+    {"16#ffff", 0, true, Param(11, 65535, 1)},
+    {"16#10000", 0, true, LongConst(65536)},
+    {"16#1FZ", 0, true, Param(11, 31, 1)},
+    {"12 ABC", 0, true, Param(11, 12)},
+    {"1.5", 0, true, FloatConst(1.5f)},
+    {"2e3", 0, true, FloatConst(2000.0f)},
+    {"12ABC", 0, true, FloatConst(12.0f)},
+    {"1e39", 0, false, {}},
+    {"-inf", 0, false, {}},
+    // Formal parameters.
+    {"%3", 0, true, Param(48, 2)},
+    {"%32", 0, true, Param(48, 31)},
+    {"%33", 0, false, {}},
+    {"%0", 0, false, {}},
+    // Nothing.
+    {"", 0, false, {}},
+    {"   ", 0, false, {}},
+    {"#X1", 0, false, {}},
+    // What an element may not write.
+    {"#DI1.1", 1, false, {}},
+    {"#AI1.1", 1, false, {}},
+    {"#DI1", 1, false, {}},
+    {"%IX1.1", 1, false, {}},
+    {"#YSTAT", 1, false, {}},
+    {"#YLST1", 1, false, {}},
+    {"5", 1, false, {}},
+    {"1.5", 1, false, {}},
+    {"#YTICK.SEC", 1, false, {}},
+    {"#YMTYPE1", 1, false, {}},
+    {"#YSYS.SCAN1", 1, false, {}},
+    {"#YSYS.ENABLE", 1, false, {}},
+    {"#YDIAG.2", 1, false, {}},
+    {"#YSTAT.1", 1, false, {}},
+    {"%MW6.7", 1, false, {}},
+    {"%MW9.5.4", 1, false, {}},
+    // What it may.
+    {"#DO1.1", 1, true, Param(13, 0, 0)},
+    {"#YMODE", 1, true, Param(17, 0, 1, 55)},
+    {"#YDIAG.1", 1, true, Param(18, 0, 0, 7)},
+    {"#YDIAG2.1", 1, true, Param(18, 0, 0, 112)},
+    {"#YSYS.WARMST", 1, true, Param(18, 0, 0, 7)},
+    {"%MW6.1", 1, true, Param(17, 0, 1, 0)},
+    {"#YLDIR3", 1, true, Param(24, 3, 6, 0)},
+    {"#YLST5.1", 1, true, Param(25, 5, 0, 3)},
+    {"#R5", 1, true, Param(5, 4)},
+    {"%3", 1, true, Param(48, 2)},
+};
+
+TEST(GetParameter, ParseRulesInBothNotations) {
+  for (const ParseCase& c : kParseCases) {
+    PARAMETER p = Param(99, 12345, 9, 9);
+    const PARAMETER before = p;
+    const bool ok = GetParameter(&p, std::string_view(c.text), c.destination, nullptr);
+    EXPECT_EQ(ok, c.ok) << '"' << c.text << "\" dest " << c.destination;
+    if (ok && c.ok) {
+      EXPECT_TRUE(Same(p, c.expected)) << '"' << c.text << "\" gave " << Describe(p);
+    }
+    if (!ok) {
+      EXPECT_TRUE(Same(p, before)) << '"' << c.text << "\" changed the parameter on failure";
+    }
+  }
+}
+
+TEST(GetParameter, TextIsTrimmedAndUpperCasedInPlace) {
+  std::string text = "  #r12.[r3]  ";
+  PARAMETER p;
+  ASSERT_TRUE(GetParameter(&p, text, 0, nullptr));
+  EXPECT_EQ(text, "#R12.[R3]");
+}
+
+TEST(GetParameter, LabelsComeFromTheOpenProject) {
+  FakeProject project;
+  project.variables = {{3, "Pump", "#R12"}, {5, "Tank", "#R12"}, {5, "Level", "#AI3.2"}, {5, "Flow", "#F7"}};
+  Korvane32::AppSettings app;
+  app.projectOpen = 1;
+  app.project = &project;
+  app.destinationRtu = [] { return 3; };
+  struct Case {
+    const char* label;
+    const char* text;
+    PARAMETER expected;
+  } cases[] = {
+      {"Pump", "#R12", Param(5, 11)},
+      {"Tank", "#NR5.12", Param(9, 11, 0, 5)},
+      {"Level", "#NA5.3.2", Param(7, 2, 1, 5)},
+      {"Flow", "#NF5.7", Param(55, 6, 0, 5)},
+  };
+  for (const Case& c : cases) {
+    std::string text = c.label;
+    PARAMETER p;
+    ASSERT_TRUE(GetParameter(&p, text, 0, &app)) << c.label;
+    EXPECT_EQ(text, c.text);
+    EXPECT_TRUE(Same(p, c.expected)) << c.label << " gave " << Describe(p);
+  }
+  // Labels are case-sensitive and asked for only while a project is open.
+  PARAMETER p;
+  EXPECT_FALSE(GetParameter(&p, std::string_view("PUMP"), 0, &app));
+  app.projectOpen = 0;
+  EXPECT_FALSE(GetParameter(&p, std::string_view("Pump"), 0, &app));
+  EXPECT_FALSE(GetParameter(&p, std::string_view("Pump"), 0, nullptr));
+}
+
+TEST(GetParameter, TimerContactSlotsAreChecked) {
+  FUNCTYPE cell;
+  erase_func(&cell);
+  cell.code = 33;
+  cell.param[1] = Param(11, 50, 2, 1);  // 50 seconds
+  std::string text = "#R5";
+  EXPECT_FALSE(GetParameter(&cell, 33, 0, text, 0, nullptr));
+  text = "#T3";
+  ASSERT_TRUE(GetParameter(&cell, 33, 0, text, 0, nullptr));
+  EXPECT_TRUE(Same(cell.param[0], Param(6, 2)));
+  text = "120";
+  ASSERT_TRUE(GetParameter(&cell, 33, 1, text, 0, nullptr));
+  EXPECT_TRUE(Same(cell.param[1], Param(11, 120, 2, 1))) << Describe(cell.param[1]);
+  for (const char* refused : {"0", "#R[R5]", "#R5.1", "1.5", "#T1"}) {
+    text = refused;
+    EXPECT_FALSE(GetParameter(&cell, 33, 1, text, 0, nullptr)) << refused;
+    EXPECT_TRUE(Same(cell.param[1], Param(11, 120, 2, 1)));
+  }
+  text = "#R7";
+  ASSERT_TRUE(GetParameter(&cell, 33, 1, text, 0, nullptr));
+  EXPECT_TRUE(Same(cell.param[1], Param(5, 6, 2, 1)));
+  // Other elements take anything that parses.
+  text = "0";
+  EXPECT_TRUE(GetParameter(&cell, 53, 1, text, 0, nullptr));
+}
+
+TEST(IsBlankParameter, ClearsAllButSub2) {
+  PARAMETER p = Param(5, 12, 3, 4);
+  EXPECT_FALSE(IsBlankParameter(&p, "#R1"));
+  EXPECT_TRUE(Same(p, Param(5, 12, 3, 4)));
+  EXPECT_TRUE(IsBlankParameter(&p, " \t "));
+  EXPECT_TRUE(Same(p, Param(0, 0, 0, 4)));
+  EXPECT_TRUE(IsBlankParameter(&p, ""));
+}
+
+Korvane32::AppSettings IecNames() {
+  Korvane32::AppSettings app;
+  app.iecRegisterNames = 1;
+  return app;
+}
+
+TEST(ParameterToText, NativeAndIecTexts) {
+  const Korvane32::AppSettings iec = IecNames();
+  struct Case {
+    PARAMETER p;
+    const char* native;
+    const char* iec;
+  } cases[] = {
+      {Param(5, 11), "#R12", "%MW1.12"},
+      {Param(5, 0x8004, 0, 131), "#R[R5-3]", "%MW1.[MW5-3]"},
+      {Param(5, 0x8004, 0, 7), "#R[R5+7]", "%MW1.[MW5+7]"},
+      {Param(14, 0x400B, 2), "#R12.[R3]", "%MX1.12.[MW3]"},
+      {Param(9, 11, 0, 5), "#NR5.12", "%MW2.5.12"},
+      {Param(9, 11 | 0x2000, 0, 4), "#NR[R5].12", "%MW2.[MW5].12"},
+      {Param(16, 11, 2, 5), "#NR5.12.3", "%MX2.5.12.3"},
+      {Param(11, 30, 2, 1), " 30 Seconds", " 30 Seconds"},
+      {Param(11, 0, 2, 3), " Hours", " Hours"},
+      {Param(11, 255, 1), "16#ff", "16#ff"},
+      {Param(49, 7), "7", "7"},
+      {Param(17, 0, 1, 112), "#YDIAG2", "%MW6.113"},
+      {Param(17, 0, 1, 80), "#YSOCKET2", "%MW6.81"},
+      {Param(18, 0, 7, 7), "#YSYS.SCAN1", "%MX6.8.8"},
+      {Param(18, 0, 0, 112), "#YSYS.ENABLE", "%MX6.113.1"},
+      {Param(20, 4, 7, 1), "#YMVER5", "%MW7.5"},
+      {Param(22, 2, 5, 16), "#YPSIG3", "%MW8.3.17"},
+      {Param(22, 2, 5, 9), "NONE", "%MW8.3.10"},
+      {Param(23, 0, 3, 21), "#YPST1.4", "%MX8.1.22.4"},
+      {Param(24, 7, 6, 3), "#YLST7", "%MW9.7.4"},
+      {Param(24, 0x8004, 6, 1), "#YLVIA[R5]", "%MW9.[MW5]2"},
+      {Param(25, 7, 0, 0), "NONE7.1", "%MX9.7.1.1"},
+      {Param(32, 0, 21), "#YMSEC", "%MW10.22"},
+      {Param(33, 0, 3), "#YTICK.10SEC", "%MX10.8.4"},
+      {Param(33, 0, 9), "#YTICK.DAY", "%MX10.8.10"},
+      {Param(48, 4), "%5", "%5"},
+      {Param(50, 0x8004), "#F[R5]", "%MD1.[MW5]"},
+      {Param(53, 4), "#L5", "%MD1.5"},
+      {Param(56, 4, 0, 9), "#NL9.5", "%MD2.9.5"},
+      {LongConst(-70000), "-70000", "-70000"},
+      {FloatConst(5.0f), "5.0", "5.0"},
+      {Param(66, 5, 0, 2), "#4CA2.3", "#4CA2.3"},
+      {Param(68, 1, 2, 3), "#4CD3.2.3", "#4CD3.2.3"},
+      {Param(0, 0), " ", " "},
+      {Param(21, 0), " ", " "},
+      {Param(60, 0), " ", " "},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ParameterToText(&c.p, 0, nullptr, nullptr), c.native) << Describe(c.p);
+    EXPECT_EQ(ParameterToText(&c.p, 0, nullptr, &iec), c.iec) << Describe(c.p);
+  }
+}
+
+TEST(ParameterToText, WidthCutsOrCentres) {
+  const PARAMETER reg = Param(5, 1233);
+  EXPECT_EQ(ParameterToText(&reg, 3, nullptr, nullptr), "R12");
+  const PARAMETER number = Param(11, 1234);
+  EXPECT_EQ(ParameterToText(&number, 3, nullptr, nullptr), "234");
+  const PARAMETER real = FloatConst(2.5f);
+  EXPECT_EQ(ParameterToText(&real, 0, nullptr, nullptr), "       2.5");
+  EXPECT_EQ(ParameterToText(&real, 12, nullptr, nullptr), "    2.5     ");
+  EXPECT_EQ(ParameterToText(&reg, 40, nullptr, nullptr).size(), 31u);
+  EXPECT_EQ(CentreText("  ab ", 5), " ab  ");
+}
+
+TEST(FloatToText, AlwaysShowsAPoint) {
+  EXPECT_EQ(FloatToText(5.0f), "5.0");
+  EXPECT_EQ(FloatToText(-5.0f), "-5.0");
+  EXPECT_EQ(FloatToText(1e10f), "1.0e+10");
+  EXPECT_EQ(FloatToText(0.125f), "     0.125");
+}
+
+TEST(ParameterToText, LabelsFromTheProject) {
+  FakeProject project;
+  project.variables = {{3, "Pump", "#R12"}, {5, "Tank", "#R12"}, {3, "Remote", "#NR7.4"}, {5, "Out", "#DO2"}};
+  Korvane32::AppSettings app;
+  app.showLabels = 1;
+  app.iecRegisterNames = 1;
+  app.destinationRtu = [] { return 3; };
+  const PARAMETER local = Param(5, 11);
+  // No project open: the family's own names, even with IEC names chosen.
+  EXPECT_EQ(ParameterToText(&local, 0, nullptr, &app), "#R12");
+  app.projectOpen = 1;
+  app.project = &project;
+  EXPECT_EQ(ParameterToText(&local, 0, nullptr, &app), "Pump");
+  const PARAMETER network = Param(9, 11, 0, 5);
+  EXPECT_EQ(ParameterToText(&network, 0, nullptr, &app), "Tank");
+  const PARAMETER viaDestination = Param(9, 3, 0, 7);
+  EXPECT_EQ(ParameterToText(&viaDestination, 0, nullptr, &app), "Remote");
+  const PARAMETER digital = Param(8, 1, 0, 5);  // #DI2 first, then #DO2
+  EXPECT_EQ(ParameterToText(&digital, 0, nullptr, &app), "Out");
+  const PARAMETER unknown = Param(5, 99);
+  EXPECT_EQ(ParameterToText(&unknown, 0, nullptr, &app), "#R100");
+}
+
+TEST(ParameterToText, FormalParametersShowTheBlockParameterName) {
+  LadderLogicDocument doc;
+  FunctionBlockTable& blocks = doc.functionBlocks;
+  const int pages[] = {0, 2, 2, kLibraryPage};
+  const char* names[] = {"A", "B", "C", "LIB"};
+  for (int i = 0; i < 4; ++i) {
+    blocks.page[i] = pages[i];
+    blocks.SetName(i, names[i]);
+    blocks.SetParamName(i, 1, std::string("p_") + names[i]);
+  }
+  blocks.count = 4;
+  doc.stream.currentPage = 3;
+  Korvane32::AppSettings app;
+  app.showLabels = 1;
+  const PARAMETER formal = Param(48, 1);
+  EXPECT_EQ(ParameterToText(&formal, 0, &doc, &app), "p_C");
+  doc.stream.currentPage = 1;
+  EXPECT_EQ(ParameterToText(&formal, 0, &doc, &app), "p_A");
+  const PARAMETER unnamed = Param(48, 5);
+  EXPECT_EQ(ParameterToText(&unnamed, 0, &doc, &app), "");
+  app.showLabels = 0;
+  EXPECT_EQ(ParameterToText(&formal, 0, &doc, &app), "%2");
+}
+
+// Parameters of every kind with a text, in the forms that read back.
+class Generator {
+ public:
+  explicit Generator(bool iec) : iec_(iec) {}
+
+  std::vector<PARAMETER> Generate(int kind, int count) {
+    std::vector<PARAMETER> out;
+    for (int i = 0; i < count; ++i) out.push_back(One(kind));
+    return out;
+  }
+
+ private:
+  int Any(int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng_); }
+  template <typename T>
+  T Pick(std::initializer_list<T> values) {
+    return *(values.begin() + Any(0, static_cast<int>(values.size()) - 1));
+  }
+
+  // A register index, direct or indirect; offsets only where the kind has them.
+  void Index(PARAMETER& p, bool withOffset, bool even = false) {
+    if (Any(0, 1)) {
+      p.value = Any(0, 2047) | kIndirectIndex;
+      if (withOffset) p.sub2 = static_cast<std::uint8_t>(Any(0, 255));
+    } else {
+      p.value = even ? 2 * Any(0, 1023) : Any(0, 2047);
+    }
+  }
+  void Rtu(PARAMETER& p) {
+    if (Any(0, 1)) {
+      p.sub2 = static_cast<std::uint8_t>(Any(0, 255));
+      p.value |= kIndirectRtu;
+    } else {
+      p.sub2 = static_cast<std::uint8_t>(Any(1, 255));
+    }
+  }
+  void Bit(PARAMETER& p) {
+    if (Any(0, 1)) {
+      p.sub1 = static_cast<std::uint8_t>(Any(0, 255));
+      p.value |= kIndirectBit;
+    } else {
+      p.sub1 = static_cast<std::uint8_t>(Any(0, 15));
+    }
+  }
+
+  PARAMETER One(int kind) {
+    PARAMETER p = Param(static_cast<std::uint8_t>(kind), 0);
+    switch (kind) {
+      case 1: case 2: case 12: case 13:
+        p.value = Any(0, 63);
+        p.sub1 = static_cast<std::uint8_t>(Any(0, 15));
+        break;
+      case 3: case 4: case 6:
+        p.value = Any(0, 63);
+        break;
+      case 5:
+        Index(p, true);
+        break;
+      case 7: case 15:
+        p.value = Any(0, 63);
+        p.sub1 = static_cast<std::uint8_t>(Any(0, 15));
+        p.sub2 = static_cast<std::uint8_t>(Any(1, 255));
+        break;
+      case 8:
+        p.value = Any(0, 63);
+        p.sub2 = static_cast<std::uint8_t>(Any(1, 255));
+        break;
+      case 9: case 55: case 56:
+        Index(p, false);
+        Rtu(p);
+        break;
+      case 11:
+        p.sub1 = static_cast<std::uint8_t>(Any(0, 1));
+        p.value = Pick({0, 1, 65535, Any(0, 65535)});
+        break;
+      case 14:
+        Index(p, true);
+        Bit(p);
+        break;
+      case 16:
+        Index(p, false);
+        Rtu(p);
+        Bit(p);
+        break;
+      case 17:
+        p.sub1 = 1;
+        p.sub2 = static_cast<std::uint8_t>(iec_ ? Any(0, 55) : Pick({0, 6, 10, 26, 40, 55, 74, 79, 110, 111, 112}));
+        break;
+      case 18:
+        p.sub1 = static_cast<std::uint8_t>(Any(0, 15));
+        p.sub2 = static_cast<std::uint8_t>(iec_ ? Any(0, 55) : Pick({6, 7, 26, 55, 112}));
+        break;
+      case 20:
+        p.value = Any(0, 63);
+        p.sub1 = 7;
+        p.sub2 = static_cast<std::uint8_t>(Any(0, 1));
+        break;
+      case 22:
+        p.value = Any(0, 15);
+        p.sub1 = 5;
+        p.sub2 = static_cast<std::uint8_t>(iec_ ? Any(0, 21) : Pick({0, 1, 2, 3, 4, 5, 6, 7, 14, 15, 16, 20, 21}));
+        break;
+      case 23:
+        p.value = Any(0, 15);
+        p.sub1 = static_cast<std::uint8_t>(Any(0, 15));
+        p.sub2 = 21;
+        break;
+      case 24:
+        p.sub1 = 6;
+        if (iec_) {
+          p.value = Any(1, 255);
+          p.sub2 = static_cast<std::uint8_t>(Any(0, 12));
+        } else {
+          p.value = Any(0, 1) ? Any(0, 255) : (Any(0, 2047) | kIndirectIndex);
+          p.sub2 = static_cast<std::uint8_t>(Pick({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13, 14}));
+        }
+        break;
+      case 25:
+        p.sub1 = static_cast<std::uint8_t>(Any(0, 15));
+        if (iec_) {
+          p.value = Any(1, 255);
+          p.sub2 = static_cast<std::uint8_t>(Any(0, 12));
+        } else {
+          p.value = Any(0, 1) ? Any(1, 255) : (Any(0, 2047) | kIndirectIndex);
+          p.sub2 = 3;
+        }
+        break;
+      case 32:
+        p.sub1 = static_cast<std::uint8_t>(iec_ ? Any(0, 8) : Pick({0, 1, 2, 3, 4, 5, 6, 8, 21}));
+        break;
+      case 33:
+        p.sub1 = static_cast<std::uint8_t>(Any(0, 7));
+        break;
+      case 48:
+        p.value = Any(0, 31);
+        break;
+      case 50: case 53:
+        Index(p, false, true);
+        break;
+      case 51: {
+        // Six significant digits read back exactly through the seven-digit text.
+        const std::string decimal = std::to_string(Any(-999999, 999999)) + "e" + std::to_string(Any(-12, 12));
+        float number = 0;
+        std::from_chars(decimal.data(), decimal.data() + decimal.size(), number);
+        p.SetFloatConstant(number);
+        break;
+      }
+      case 54:
+        p.SetLongConstant(Any(0, 1) ? Any(std::numeric_limits<int>::min(), -1) : Any(65536, std::numeric_limits<int>::max()));
+        break;
+      case 64:
+        p.value = Any(0, 63);
+        p.sub2 = static_cast<std::uint8_t>(Any(1, 255));
+        break;
+      case 66:
+        p.value = Any(3, 63);
+        p.sub2 = static_cast<std::uint8_t>(Any(1, 255));
+        break;
+      case 67:
+        p.value = Any(0, 2);
+        p.sub2 = static_cast<std::uint8_t>(Any(1, 255));
+        break;
+    }
+    return p;
+  }
+
+  bool iec_;
+  std::mt19937 rng_{20240611};
+};
+
+void ExpectRoundTrip(bool iec, const std::vector<int>& kinds) {
+  const Korvane32::AppSettings iecApp = IecNames();
+  Generator generator(iec);
+  for (int kind : kinds) {
+    for (const PARAMETER& p : generator.Generate(kind, 300)) {
+      const std::string text = ParameterToText(&p, 0, nullptr, iec ? &iecApp : nullptr);
+      PARAMETER back;
+      ASSERT_TRUE(GetParameter(&back, std::string_view(text), 0, nullptr)) << '"' << text << "\" of " << Describe(p);
+      EXPECT_TRUE(Same(back, p)) << '"' << text << "\": " << Describe(p) << " came back as " << Describe(back);
+    }
+  }
+}
+
+TEST(ParameterRoundTrip, NativeTextsReadBack) {
+  ExpectRoundTrip(false, {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16, 17, 18, 20, 22, 23, 24, 25, 32, 33,
+                          48, 50, 51, 53, 54, 55, 56, 64, 66, 67});
+}
+
+TEST(ParameterRoundTrip, IecTextsReadBack) {
+  ExpectRoundTrip(true, {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16, 17, 18, 22, 23, 24, 25, 32, 33, 48, 51,
+                         53, 54, 55, 64, 66, 67});
+}
+
+// The texts that do not read back as the parameter they came from.
+TEST(ParameterRoundTrip, KnownAmbiguities) {
+  struct Case {
+    PARAMETER p;
+    bool iec;
+    bool parses;
+    PARAMETER readsAs;
+  } cases[] = {
+      {Param(49, 7), false, true, Param(11, 7)},                   // the second constant form reads as the first
+      {Param(11, 30, 2, 1), false, true, Param(11, 30)},            // a preset's time base is the dialog's
+      {Param(11, 0, 2, 1), false, false, {}},                        // a zero preset shows no number
+      {LongConst(5), false, true, Param(11, 5)},                     // a small long constant reads as an integer
+      {Param(50, 4), true, true, Param(53, 4)},                      // %MD1. is a long register
+      {Param(56, 4, 0, 9), true, true, Param(55, 4, 0, 9)},          // %MD2. is a network float register
+      {Param(20, 4, 7, 1), true, false, {}},                         // %MW7.n names no type or version
+      {Param(24, 0x8004, 6, 1), true, false, {}},                    // indirect IEC link texts
+      {Param(25, 0x8004, 2, 3), true, false, {}},
+      {Param(24, 0, 6, 2), true, false, {}},                         // IEC links start at 1
+      {Param(24, 5, 6, 13), true, false, {}},                        // IEC link codes end at 13
+      {Param(25, 0, 1, 3), false, false, {}},                        // a status bit of link 0
+      {Param(25, 7, 0, 0), false, false, {}},                        // NONE7.1
+      {Param(24, 7, 6, 11), false, false, {}},                       // NONE7
+      {Param(22, 1, 5, 9), false, false, {}},                        // NONE
+      {Param(65, 3, 1, 2), false, false, {}},                        // Form 4C bits have no parse rule
+      {Param(68, 1, 1, 2), false, false, {}},
+      {Param(17, 0, 1, 112), true, false, {}},                       // IEC system codes end at 56
+      {Param(18, 0, 2, 112), true, false, {}},
+      {Param(32, 0, 21), true, false, {}},                           // %MW10.22
+      {FloatConst(0.1234567891f), false, true, FloatConst(0.1234568f)},  // seven significant digits
+  };
+  const Korvane32::AppSettings iecApp = IecNames();
+  for (const Case& c : cases) {
+    const std::string text = ParameterToText(&c.p, 0, nullptr, c.iec ? &iecApp : nullptr);
+    PARAMETER back;
+    const bool parses = GetParameter(&back, std::string_view(text), 0, nullptr);
+    EXPECT_EQ(parses, c.parses) << '"' << text << "\" of " << Describe(c.p);
+    if (parses && c.parses) {
+      EXPECT_TRUE(Same(back, c.readsAs)) << '"' << text << "\" read as " << Describe(back);
+    }
+  }
+}
+
+}  // namespace
