@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "ladder/ElementCodes.h"
-#include "ladder/FixedText.h"
+#include "site/TextField.h"
 #include "ladder/FunctionBlockTable.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "ladder/ElementStream.h"
 #include "ladder/FunctionBlockTable.h"
 #include "platform/MessageBox.h"
-#include "shell/SaveFile.h"
+#include "shell/SafeFile.h"
 
 namespace {
 
@@ -266,7 +266,9 @@ bool LadderPageStream::write_llfile(const std::filesystem::path& path) {
   bytes.reserve(streamEnd_ + 1);
   bytes.push_back(static_cast<char>(std::clamp(lastPage + 1, 0, kPageCountByteLimit)));
   bytes.append(reinterpret_cast<const char*>(buffer_.data()), streamEnd_);
-  return Korvane32::SaveFileReplacing(path, bytes, LadderSidePath(path, ".BAK"));
+  // The new file replaces the old one in a single rename; the backup keeps the old one.
+  KeepBackupCopy(path, LadderSidePath(path, ".BAK"));
+  return WriteFileSafely(path, bytes) == 0;
 }
 
 void LadderPageStream::write_logfile(const std::filesystem::path& path) {
@@ -276,5 +278,5 @@ void LadderPageStream::write_logfile(const std::filesystem::path& path) {
   const int count = last + 1;
   std::string bytes = {1, 0, static_cast<char>(count & 0xFF), static_cast<char>(count >> 8)};
   bytes.append(reinterpret_cast<const char*>(eventLogTable), count * kEventLogEntrySize);
-  if (Korvane32::SaveFileReplacing(LadderSidePath(path, ".LOG"), bytes)) eventLogCount = count;
+  if (WriteFileSafely(LadderSidePath(path, ".LOG"), bytes) == 0) eventLogCount = count;
 }

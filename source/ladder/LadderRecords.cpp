@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "ladder/FixedText.h"
+#include "site/TextField.h"
 
 namespace {
 

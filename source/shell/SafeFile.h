@@ -7,3 +7,7 @@
 // 0 when the file was written; otherwise the error code (errno) of the step
 // that failed, with the old file left as it was and no temporary file left.
 int WriteFileSafely(const std::filesystem::path& path, std::string_view bytes);
+
+// Keeps a copy of the current `path` under `backup`, replacing an older
+// backup. False when there is no current file or the copy fails.
+bool KeepBackupCopy(const std::filesystem::path& path, const std::filesystem::path& backup);
