@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "ParameterBuilders.h"
 #include "ladder/CrcCalc.h"
 #include "ladder/ElementCodes.h"
 #include "ladder/ElementStream.h"
@@ -19,13 +20,6 @@ FUNCTYPE EmptyCell() {
   return cell;
 }
 
-void SetParam(PARAMETER& p, std::uint8_t kind, std::uint8_t sub1, std::uint8_t sub2, std::int32_t value) {
-  p.kind = kind;
-  p.sub1 = sub1;
-  p.sub2 = sub2;
-  p.value = value;
-}
-
 // A cell that fills every part the code's record keeps, with distinct values.
 FUNCTYPE FullCell(std::uint8_t code) {
   FUNCTYPE cell = EmptyCell();
@@ -33,10 +27,10 @@ FUNCTYPE FullCell(std::uint8_t code) {
   const RecordLayout& record = FindElement(code)->record;
   if (record.links) cell.links = 1;
   const int slots = record.params + record.listMax;
-  for (int i = 0; i < slots; ++i) SetParam(cell.param[i], 5, i, 2 * i, 1000 + i);
+  for (int i = 0; i < slots; ++i) cell.param[i] = Param(5, 1000 + i, static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(2 * i));
   if (record.raw8) {
-    SetParam(cell.param[1], 11, 1, 2, 0x33);
-    SetParam(cell.param[2], 11, 4, 5, 0x66);
+    cell.param[1] = Param(11, 0x33, 1, 2);
+    cell.param[2] = Param(11, 0x66, 4, 5);
   }
   if (record.string == RecordString::Name) SetCellName(cell, "NAME_" + std::to_string(code));
   if (record.string == RecordString::Text) SetCellText(cell, "A comment");
@@ -107,9 +101,9 @@ TEST(ElementStream, SkipStopsAtTheEndMarkerAndPassesMarkers) {
 TEST(ElementStream, MultiCopyListIsCompactedToTheFront) {
   FUNCTYPE cell = EmptyCell();
   cell.code = 62;
-  SetParam(cell.param[0], 5, 0, 0, 1);
-  SetParam(cell.param[5], 5, 0, 0, 6);
-  SetParam(cell.param[9], 11, 0, 0, 10);
+  cell.param[0] = Param(5, 1, 0, 0);
+  cell.param[5] = Param(5, 6, 0, 0);
+  cell.param[9] = Param(11, 10, 0, 0);
   const Bytes bytes = Put(cell);
   ASSERT_EQ(bytes.size(), 2u + 3 * 5);
   EXPECT_EQ(bytes[0], 62);
@@ -128,7 +122,7 @@ TEST(ElementStream, MultiCopyListIsCompactedToTheFront) {
 TEST(ElementStream, ValueUpperBytesAreNotStored) {
   FUNCTYPE cell = EmptyCell();
   cell.code = 49;
-  SetParam(cell.param[0], 11, 0, 0, 0x12345);
+  cell.param[0] = Param(11, 0x12345, 0, 0);
   const Bytes bytes = Put(cell);
   EXPECT_EQ(bytes, (Bytes{49, 11, 0, 0, 0x45, 0x23}));
   FUNCTYPE read = EmptyCell();
@@ -140,7 +134,7 @@ TEST(ElementStream, ValueUpperBytesAreNotStored) {
 TEST(ElementStream, FloatConstantSurvives) {
   FUNCTYPE cell = EmptyCell();
   cell.code = 53;
-  SetParam(cell.param[0], 5, 0, 0, 3);
+  cell.param[0] = Param(5, 3, 0, 0);
   cell.param[1].kind = kParamFloatConst;
   cell.param[1].SetFloatConstant(-123.456f);
   const Bytes bytes = Put(cell);
@@ -153,7 +147,7 @@ TEST(ElementStream, FloatConstantSurvives) {
 TEST(ElementStream, TextRecordGoesBeforeTheElementButNotForEmptyCells) {
   FUNCTYPE contact = EmptyCell();
   contact.code = 18;
-  SetParam(contact.param[0], 12, 2, 0, 0);
+  contact.param[0] = Param(12, 0, 2, 0);
   SetCellText(contact, "PUMP");
   EXPECT_EQ(Put(contact), (Bytes{4, 'P', 'U', 'M', 'P', 0, 18, 0, 12, 2, 0, 0, 0}));
   FUNCTYPE empty = EmptyCell();
@@ -197,9 +191,9 @@ TEST(ElementStream, OldBlockCodesArePassedOverAsOneByte) {
 TEST(ElementStream, AdsReceiveKeepsEightRawBytes) {
   FUNCTYPE cell = EmptyCell();
   cell.code = 114;
-  SetParam(cell.param[0], 5, 0, 0, 7);
-  SetParam(cell.param[1], 1, 2, 3, 0x7704);
-  SetParam(cell.param[2], 5, 6, 7, 0x08);
+  cell.param[0] = Param(5, 7, 0, 0);
+  cell.param[1] = Param(1, 0x7704, 2, 3);
+  cell.param[2] = Param(5, 0x08, 6, 7);
   const Bytes bytes = Put(cell);
   EXPECT_EQ(bytes, (Bytes{114, 5, 0, 0, 7, 0, 1, 2, 3, 4, 5, 6, 7, 8}));
   FUNCTYPE read = EmptyCell();
@@ -213,8 +207,8 @@ TEST(ElementStream, AdsReceiveKeepsEightRawBytes) {
 TEST(ElementStream, CalculationBlockIsOneParameter) {
   FUNCTYPE cell = EmptyCell();
   cell.code = 198;
-  SetParam(cell.param[0], 5, 0, 0, 1);
-  SetParam(cell.param[1], 5, 0, 0, 2);
+  cell.param[0] = Param(5, 1, 0, 0);
+  cell.param[1] = Param(5, 2, 0, 0);
   EXPECT_EQ(Put(cell), (Bytes{198, 5, 0, 0, 1, 0}));
 }
 
@@ -262,7 +256,7 @@ TEST(ElementStream, FunctionBlockStartCarriesItsParameterNames) {
   FUNCTYPE cell = EmptyCell();
   cell.code = 68;
   SetCellName(cell, "PUMPCTL");
-  SetParam(cell.param[0], 11, 0, 0, 1);
+  cell.param[0] = Param(11, 1, 0, 0);
   Bytes bytes;
   put_llcell(bytes, cell, blocks);
   const Bytes expected = {68, 0, 'P', 'U', 'M', 'P', 'C', 'T', 'L', 0, 1, 11, 0, 0, 1, 0,

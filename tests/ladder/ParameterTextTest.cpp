@@ -6,34 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "ParameterBuilders.h"
 #include "ladder/LadderLogicDocument.h"
 #include "ladder/ParameterNames.h"
 #include "ladder/ParameterText.h"
 
 namespace {
-
-PARAMETER Param(std::uint8_t kind, std::int32_t value, std::uint8_t sub1 = 0, std::uint8_t sub2 = 0) {
-  PARAMETER p;
-  p.kind = kind;
-  p.value = value;
-  p.sub1 = sub1;
-  p.sub2 = sub2;
-  return p;
-}
-
-PARAMETER LongConst(std::int32_t number) {
-  PARAMETER p;
-  p.kind = kParamLongConst;
-  p.SetLongConstant(number);
-  return p;
-}
-
-PARAMETER FloatConst(float number) {
-  PARAMETER p;
-  p.kind = kParamFloatConst;
-  p.SetFloatConstant(number);
-  return p;
-}
 
 std::string Describe(const PARAMETER& p) {
   return "kind " + std::to_string(p.kind) + " sub1 " + std::to_string(p.sub1) + " sub2 " + std::to_string(p.sub2) +

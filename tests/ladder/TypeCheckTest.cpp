@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "ParameterBuilders.h"
 #include "ladder/TypeCheck.h"
 
 namespace {
@@ -17,20 +18,6 @@ class FloatBlockTypes : public TypeCheck {
  public:
   int fb_param_type(PARAMETER*) override { return kTypeFloat; }
 };
-
-PARAMETER Param(std::uint8_t kind, std::int32_t value) {
-  PARAMETER p;
-  p.kind = kind;
-  p.value = value;
-  return p;
-}
-
-PARAMETER Long(std::int32_t number) {
-  PARAMETER p;
-  p.kind = kParamLongConst;
-  p.SetLongConstant(number);
-  return p;
-}
 
 TEST(TypeCheck, ClassesOfEveryKind) {
   MonitorTypes types;
@@ -79,26 +66,26 @@ TEST(TypeCheck, IntegerConstantsConvertToTheWantedClass) {
 
 TEST(TypeCheck, LongConstantsConvertWhereTheyFit) {
   MonitorTypes types;
-  PARAMETER big = Long(100000);
+  PARAMETER big = LongConst(100000);
   EXPECT_EQ(types.type_check(&big, kTypeInteger), kTypeLong);
   EXPECT_EQ(big.kind, kParamLongConst);
-  PARAMETER small = Long(-5);
+  PARAMETER small = LongConst(-5);
   EXPECT_EQ(types.type_check(&small, kTypeInteger), kTypeInteger);
   EXPECT_EQ(small.kind, kParamIntConst);
   EXPECT_EQ(int{small.value}, -5);
   EXPECT_EQ(small.sub1, 0);
-  PARAMETER edge = Long(-32768);
+  PARAMETER edge = LongConst(-32768);
   EXPECT_EQ(types.type_check(&edge, kTypeInteger), kTypeLong);
-  PARAMETER minusOne = Long(-1);
+  PARAMETER minusOne = LongConst(-1);
   EXPECT_EQ(types.type_check(&minusOne, kTypeBit), kTypeLong);
-  PARAMETER bit = Long(1);
+  PARAMETER bit = LongConst(1);
   EXPECT_EQ(types.type_check(&bit, kTypeBit), kTypeBit);
   EXPECT_EQ(bit.kind, kParamIntConst);
   EXPECT_EQ(int{bit.value}, 1);
-  PARAMETER real = Long(-70000);
+  PARAMETER real = LongConst(-70000);
   EXPECT_EQ(types.type_check(&real, kTypeFloat), kTypeFloat);
   EXPECT_EQ(real.FloatConstant(), -70000.0f);
-  PARAMETER stays = Long(7);
+  PARAMETER stays = LongConst(7);
   EXPECT_EQ(types.type_check(&stays, kTypeLong), kTypeLong);
   EXPECT_EQ(stays.LongConstant(), 7);
 }
