@@ -1,11 +1,10 @@
 #include "site/KorvaneSiteDocument.h"
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "config/tables/PortTables.h"
 #include "shell/ProgramLogger.h"
+#include "site/ReadWholeFile.h"
 #include "site/SiteFileUtilities.h"
 #include "site/SiteProject.h"
 #include "site/TextField.h"
@@ -115,10 +114,10 @@ void korvaneSiteDocument::TakeIdentity() {
 bool korvaneSiteDocument::LoadSiteConfig() {
   SetNewSiteDefaults();
   TakeIdentity();
-  std::ifstream in(docPath, std::ios::binary);
-  if (!in) return true;  // a new site: its file does not exist yet
+  const std::optional<std::string> file = ReadWholeFile(docPath);
+  if (!file) return true;  // a new site: its file does not exist yet
   KLOG_INFO("Opening site file for reading: " << docPath.string());
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::string& text = *file;
   const std::size_t first = text.find_first_not_of(" \t\r\n\v\f");
   if (first != std::string::npos && text[first] == '[') {
     LoadSite_IniFormat(std::string_view(text));

@@ -66,6 +66,7 @@ class korvaneSiteDocument {
   // Replaces the table by the variables file (the site path with ".VAR").
   bool LoadVariablesFile();
   bool LoadVariables(std::istream& in);
+  bool LoadVariables(std::string_view text);
   bool SaveVariablesFile() const;
   std::string FormatVariablesFile() const;
   std::filesystem::path VariablesFilePath() const;

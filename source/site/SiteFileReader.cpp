@@ -3,8 +3,7 @@
 // Every index and count is checked against its table; unknown names are
 // reported and replaced, and reading goes on.
 #include <cctype>
-#include <fstream>
-#include <iterator>
+#include <sstream>
 #include <limits>
 
 #include "config/tables/ModuleTypes.h"
@@ -797,6 +796,7 @@ bool korvaneSiteDocument::LoadSite_IniFormat(std::string_view text) {
 }
 
 bool korvaneSiteDocument::LoadSite_IniFormat(std::istream& in) {
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  return LoadSite_IniFormat(std::string_view(text));
+  std::ostringstream text;
+  text << in.rdbuf();
+  return LoadSite_IniFormat(std::string_view(text.str()));
 }

@@ -1,13 +1,14 @@
 // The site's variables: records in address order with a second index in label
 // order, and the variables file beside the site file.
-#include <fstream>
-#include <iterator>
+#include <algorithm>
+#include <sstream>
 
 #include "shell/Folders.h"
 #include "shell/ProgramLogger.h"
 #include "site/KorvaneSiteDocument.h"
 #include "site/LineReader.h"
 #include "shell/SafeFile.h"
+#include "site/ReadWholeFile.h"
 #include "site/SiteProject.h"
 #include "site/TextField.h"
 
@@ -74,17 +75,22 @@ int korvaneSiteDocument::AddVariable(std::string_view label, std::uint8_t type,
   const std::string_view storedLabel = FieldText(record.label);
   const std::string_view storedAddress = FieldText(record.address);
 
+  // The address's place, and the label's place in label order; either one
+  // taken already refuses the variable.
   const int position = FindAddressPosition(storedAddress);
-  std::string found;
-  if (GetLabelByAddress(storedAddress, found) == 0 || GetAddressByLabel(storedLabel, found) == 0)
-    return -1;
-
+  if (position < variableCount && FieldText(variables[position].address) == storedAddress) return -1;
   const int slot = LabelSlot(storedLabel);
+  if (slot < variableCount && FieldText(variables[labelIndex[slot]].label) == storedLabel) return -1;
+
   std::move_backward(variables.begin() + position, variables.begin() + variableCount,
                      variables.begin() + variableCount + 1);
   variables[position] = record;
-  for (int i = 0; i < variableCount; ++i)
-    if (labelIndex[i] >= position) ++labelIndex[i];
+  if (position < variableCount)
+    for (int i = 0; i < variableCount; ++i)
+      if (labelIndex[i] >= position) ++labelIndex[i];
+  // The new label goes where the label order puts it. (Looking up the record
+  // that follows it and inserting before that record's entry goes wrong when
+  // the label sorts last and the new record is not the last one.)
   std::move_backward(labelIndex.begin() + slot, labelIndex.begin() + variableCount,
                      labelIndex.begin() + variableCount + 1);
   labelIndex[slot] = position;
@@ -126,7 +132,12 @@ std::filesystem::path korvaneSiteDocument::VariablesFilePath() const {
 }
 
 bool korvaneSiteDocument::LoadVariables(std::istream& in) {
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::ostringstream text;
+  text << in.rdbuf();
+  return LoadVariables(std::string_view(text.str()));
+}
+
+bool korvaneSiteDocument::LoadVariables(std::string_view text) {
   LineReader lines(text, kVariableLineLimit);
   std::string_view line;
   while (variableCount < kMaxVariables && lines.Next(line)) {
@@ -142,9 +153,9 @@ bool korvaneSiteDocument::LoadVariables(std::istream& in) {
 bool korvaneSiteDocument::LoadVariablesFile() {
   variableCount = 0;
   if (docPath.empty()) return false;
-  std::ifstream in(VariablesFilePath(), std::ios::binary);
-  if (!in) return false;
-  return LoadVariables(in);
+  const std::optional<std::string> text = ReadWholeFile(VariablesFilePath());
+  if (!text) return false;
+  return LoadVariables(std::string_view(*text));
 }
 
 std::string korvaneSiteDocument::FormatVariablesFile() const {

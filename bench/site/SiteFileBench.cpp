@@ -1,0 +1,123 @@
+// Load and save of a site with every table full and 3000 variables, beside
+// plain file reads and writes of the same bytes. Target: within 5 times the
+// plain I/O.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "FullSite.h"
+#include "shell/ProgramLogger.h"
+#include "site/KorvaneSiteDocument.h"
+
+namespace {
+
+struct BenchFolder {
+  BenchFolder() {
+    path = std::filesystem::temp_directory_path() / ("k32-bench-site-" + std::to_string(getpid()));
+    std::filesystem::create_directories(path);
+    // The program's log goes here too, not to the user's data folder.
+    setenv("XDG_DATA_HOME", path.c_str(), 1);
+    ProgramLogger::Instance();
+  }
+  ~BenchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+  std::filesystem::path path;
+};
+
+BenchFolder& Folder() {
+  static BenchFolder folder;
+  return folder;
+}
+
+korvaneSiteDocument& FullSite() {
+  static korvaneSiteDocument* doc = [] {
+    auto* site = new korvaneSiteDocument;
+    FillSite(*site, 1000);
+    FillVariables(*site, kMaxVariables);
+    site->SetDocPath(Folder().path / "FULL.SDB");
+    return site;
+  }();
+  return *doc;
+}
+
+void WritePlain(const std::filesystem::path& path, const std::string& bytes) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  std::fwrite(bytes.data(), 1, bytes.size(), file);
+  std::fclose(file);
+}
+
+std::string ReadPlain(const std::filesystem::path& path) {
+  std::string bytes;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  char buffer[65536];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, n);
+  std::fclose(file);
+  return bytes;
+}
+
+void BM_SaveSite(benchmark::State& state) {
+  korvaneSiteDocument& doc = FullSite();
+  for (auto _ : state) benchmark::DoNotOptimize(doc.SaveAs(doc.GetDocPath()));
+}
+BENCHMARK(BM_SaveSite)->Unit(benchmark::kMicrosecond);
+
+void BM_LoadSite(benchmark::State& state) {
+  korvaneSiteDocument& source = FullSite();
+  source.SaveAs(source.GetDocPath());
+  korvaneSiteDocument doc;
+  for (auto _ : state) {
+    doc.Open(source.GetDocPath());
+    benchmark::DoNotOptimize(doc.variableCount);
+  }
+  if (doc.variableCount != kMaxVariables || doc.ioModuleCount != kIoModuleCapacity)
+    state.SkipWithError("the site did not read back whole");
+}
+BENCHMARK(BM_LoadSite)->Unit(benchmark::kMicrosecond);
+
+void BM_PlainWriteSameBytes(benchmark::State& state) {
+  korvaneSiteDocument& doc = FullSite();
+  const std::string site = doc.FormatSite_INIFormat();
+  const std::string variables = doc.FormatVariablesFile();
+  for (auto _ : state) {
+    WritePlain(Folder().path / "PLAIN.SDB", site);
+    WritePlain(Folder().path / "PLAIN.VAR", variables);
+  }
+}
+BENCHMARK(BM_PlainWriteSameBytes)->Unit(benchmark::kMicrosecond);
+
+void BM_PlainReadSameBytes(benchmark::State& state) {
+  korvaneSiteDocument& doc = FullSite();
+  WritePlain(Folder().path / "PLAIN.SDB", doc.FormatSite_INIFormat());
+  WritePlain(Folder().path / "PLAIN.VAR", doc.FormatVariablesFile());
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(ReadPlain(Folder().path / "PLAIN.SDB"));
+    benchmark::DoNotOptimize(ReadPlain(Folder().path / "PLAIN.VAR"));
+  }
+}
+BENCHMARK(BM_PlainReadSameBytes)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+namespace {
+void BM_LoadSiteFileOnly(benchmark::State& state) {
+  korvaneSiteDocument& source = FullSite();
+  source.SaveAs(source.GetDocPath());
+  korvaneSiteDocument doc;
+  doc.SetDocPath(source.GetDocPath());
+  for (auto _ : state) doc.LoadSiteConfig();
+}
+BENCHMARK(BM_LoadSiteFileOnly)->Unit(benchmark::kMicrosecond);
+void BM_LoadVariablesOnly(benchmark::State& state) {
+  korvaneSiteDocument& source = FullSite();
+  source.SaveAs(source.GetDocPath());
+  korvaneSiteDocument doc;
+  doc.SetDocPath(source.GetDocPath());
+  for (auto _ : state) doc.LoadVariablesFile();
+}
+BENCHMARK(BM_LoadVariablesOnly)->Unit(benchmark::kMicrosecond);
+}
