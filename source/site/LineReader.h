@@ -17,8 +17,9 @@ class LineReader {
     if (newline != std::string_view::npos) length = newline + 1;
     line = rest.substr(0, length);
     rest.remove_prefix(length);
-    const std::size_t end = line.find_first_of("\r\n");
-    if (end != std::string_view::npos) line = line.substr(0, end);
+    std::size_t end = 0;
+    while (end < line.size() && line[end] != '\r' && line[end] != '\n') ++end;
+    line = line.substr(0, end);
     return true;
   }
 

@@ -45,12 +45,10 @@ int AddressClassOf(std::string_view text) {
 
 int Sign(long difference) { return difference < 0 ? -1 : (difference > 0 ? 1 : 0); }
 
-// Up to `limit` characters of `text` from `pos` that are none of `stops`.
-std::string_view TakeField(std::string_view text, std::size_t& pos, std::size_t limit,
-                           std::string_view stops) {
+// Up to `limit` characters of `text` from `pos`, up to a TAB or LF.
+std::string_view TakeField(std::string_view text, std::size_t& pos, std::size_t limit) {
   const std::size_t start = pos;
-  while (pos < text.size() && pos - start < limit && stops.find(text[pos]) == std::string_view::npos)
-    ++pos;
+  while (pos < text.size() && pos - start < limit && text[pos] != '\t' && text[pos] != '\n') ++pos;
   return text.substr(start, pos - start);
 }
 
@@ -93,8 +91,11 @@ RegisterAddress ParseRegisterAddress(std::string_view text) {
 }
 
 int CompareAddresses(std::string_view a, std::string_view b) {
-  const RegisterAddress left = ParseRegisterAddress(a);
-  const RegisterAddress right = ParseRegisterAddress(b);
+  return CompareParsedAddresses(ParseRegisterAddress(a), a, ParseRegisterAddress(b), b);
+}
+
+int CompareParsedAddresses(const RegisterAddress& left, std::string_view a,
+                           const RegisterAddress& right, std::string_view b) {
   if (left.addressClass != right.addressClass) return Sign(left.addressClass - right.addressClass);
   if (left.number != right.number) return Sign(left.number - right.number);
   if (left.subNumber != right.subNumber) return Sign(left.subNumber - right.subNumber);
@@ -112,7 +113,7 @@ int CompareLabels(std::string_view a, std::string_view b) {
 std::optional<VariableLine> ParseVariableLine(std::string_view line) {
   VariableLine result;
   std::size_t pos = 0;
-  const std::string_view label = TakeField(line, pos, sizeof VariableRecord::label, "\t\n");
+  const std::string_view label = TakeField(line, pos, sizeof VariableRecord::label);
   if (label.size() >= sizeof VariableRecord::label) return std::nullopt;
   if (pos >= line.size() || line[pos] != '\t') return std::nullopt;
   result.label = label;
@@ -120,10 +121,10 @@ std::optional<VariableLine> ParseVariableLine(std::string_view line) {
   result.type = ReadTypeWord(line, pos);
   if (pos >= line.size() || line[pos] != '\t') return std::nullopt;
   ++pos;
-  result.address = TakeField(line, pos, sizeof VariableRecord::address - 1, "\t\n");
+  result.address = TakeField(line, pos, sizeof VariableRecord::address - 1);
   if (pos < line.size() && line[pos] == '\t') {
     ++pos;
-    result.description = TakeField(line, pos, sizeof VariableRecord::description - 1, "\t\n");
+    result.description = TakeField(line, pos, sizeof VariableRecord::description - 1);
   }
   return result;
 }

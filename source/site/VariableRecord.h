@@ -31,17 +31,20 @@ RegisterAddress ParseRegisterAddress(std::string_view text);
 // Address order: class, number, sub-number, then the texts byte by byte.
 // Negative, zero or positive like strcmp.
 int CompareAddresses(std::string_view a, std::string_view b);
+// The same for addresses parsed already.
+int CompareParsedAddresses(const RegisterAddress& a, std::string_view aText,
+                           const RegisterAddress& b, std::string_view bText);
 // Label order: byte by byte.
 int CompareLabels(std::string_view a, std::string_view b);
 
-// One line of a variables file as the reader takes it apart. nullopt when the
-// line breaks the format (over-long label, no TAB after the label or the
-// type): the reading of that file stops there.
+// One line of a variables file as the reader takes it apart; the texts look
+// into the line. nullopt when the line breaks the format (over-long label, no
+// TAB after the label or the type): the reading of that file stops there.
 struct VariableLine {
-  std::string label;
+  std::string_view label;
   std::uint8_t type = kVarInt;
-  std::string address;
-  std::string description;
+  std::string_view address;
+  std::string_view description;
 };
 std::optional<VariableLine> ParseVariableLine(std::string_view line);
 

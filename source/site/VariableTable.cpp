@@ -2,6 +2,8 @@
 // order, and the variables file beside the site file.
 #include <algorithm>
 #include <sstream>
+#include <unordered_set>
+#include <utility>
 
 #include "shell/Folders.h"
 #include "shell/ProgramLogger.h"
@@ -137,15 +139,67 @@ bool korvaneSiteDocument::LoadVariables(std::istream& in) {
   return LoadVariables(std::string_view(text.str()));
 }
 
+// Gives the same table as adding the lines one by one with AddVariable (the
+// first of two equal labels or addresses wins, duplicates do not count towards
+// the limit), but sorts once instead of inserting 3000 times.
 bool korvaneSiteDocument::LoadVariables(std::string_view text) {
+  variableCount = 0;
+  // Room for every record up front: the sets below look into the records.
+  std::vector<VariableRecord> loaded;
+  loaded.reserve(kMaxVariables);
+  std::unordered_set<std::string_view> labels(2 * kMaxVariables);
+  std::unordered_set<std::string_view> addresses(2 * kMaxVariables);
   LineReader lines(text, kVariableLineLimit);
   std::string_view line;
-  while (variableCount < kMaxVariables && lines.Next(line)) {
+  while (static_cast<int>(loaded.size()) < kMaxVariables && lines.Next(line)) {
     const std::optional<VariableLine> variable = ParseVariableLine(line);
     if (!variable) break;
+    VariableRecord& record = loaded.emplace_back();
+    CopyField(record.label, variable->label);
+    record.type = variable->type;
+    CopyField(record.address, variable->address);
+    CopyField(record.description, variable->description);
     // A label or address already present is dropped without a message.
-    AddVariable(variable->label, variable->type, variable->address, variable->description);
+    const std::string_view label = FieldText(record.label);
+    const std::string_view address = FieldText(record.address);
+    if (labels.contains(label) || addresses.contains(address)) {
+      loaded.pop_back();
+      continue;
+    }
+    labels.insert(label);
+    addresses.insert(address);
+    if (ISiteProject* project = OpenProject())
+      project->AddVariable(label, record.type, static_cast<std::uint8_t>(siteAddress), address,
+                           FieldText(record.description));
   }
+
+  struct Key {
+    RegisterAddress parsed;
+    std::string_view text;
+    int index;
+  };
+  std::vector<Key> order;
+  order.reserve(loaded.size());
+  for (std::size_t i = 0; i < loaded.size(); ++i) {
+    const std::string_view address = FieldText(loaded[i].address);
+    order.push_back({ParseRegisterAddress(address), address, static_cast<int>(i)});
+  }
+  const auto byAddress = [](const Key& a, const Key& b) {
+    return CompareParsedAddresses(a.parsed, a.text, b.parsed, b.text) < 0;
+  };
+  // A file this program wrote is in address order already.
+  if (!std::is_sorted(order.begin(), order.end(), byAddress))
+    std::sort(order.begin(), order.end(), byAddress);
+  variableCount = static_cast<int>(loaded.size());
+  std::vector<std::pair<std::string_view, int>> byLabel;
+  byLabel.reserve(loaded.size());
+  for (int i = 0; i < variableCount; ++i) {
+    variables[i] = loaded[order[i].index];
+    byLabel.emplace_back(FieldText(loaded[order[i].index].label), i);
+  }
+  // string_view compares bytes unsigned, as the label order does.
+  std::sort(byLabel.begin(), byLabel.end());
+  for (int i = 0; i < variableCount; ++i) labelIndex[i] = byLabel[i].second;
   modified = 0;
   return true;
 }
