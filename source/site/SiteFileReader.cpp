@@ -148,6 +148,14 @@ class IniSiteReader {
 
   bool NextBodyLine(std::string_view& line);
   void SkipSection();
+  // Reads the rows (lines that begin with a digit) of a section; a row that
+  // `readRow` finds short ends the section.
+  template <typename ReadRow>
+  void LoadRows(ReadRow readRow);
+  // The same for tables whose rows fill the entries in order; further rows
+  // are ignored, and the entry a short row began keeps what it read.
+  template <typename Entry, std::size_t N, typename ReadRow>
+  void LoadRowsInOrder(Entry (&table)[N], ReadRow readRow);
   int PortIndex(long number);
 
   void LoadSystemParameters();
@@ -156,13 +164,11 @@ class IniSiteReader {
   void LoadMemoryConfig();
   void LoadPortList();
   bool LoadPortRow(std::string_view line);
-  void LoadEthernetConfig();
   bool LoadEthernetRow(std::string_view line);
   void LoadPstnConfig();
   void LoadTmrConfig();
   bool LoadTmrRow(std::string_view line);
   void LoadNetworkList();
-  bool LoadNetworkRow(std::string_view line, NetworkLinkEntry& link);
   void LoadIoModules();
   void LoadPhoneDirectory();
   void LoadTmrDirectory();
@@ -236,6 +242,24 @@ void IniSiteReader::SkipSection() {
   std::string_view line;
   while (NextBodyLine(line)) {
   }
+}
+
+template <typename ReadRow>
+void IniSiteReader::LoadRows(ReadRow readRow) {
+  std::string_view line;
+  while (NextBodyLine(line)) {
+    if (line.empty() || !IsDigit(line[0])) continue;
+    if (!readRow(line)) {
+      SkipSection();
+      return;
+    }
+  }
+}
+
+template <typename Entry, std::size_t N, typename ReadRow>
+void IniSiteReader::LoadRowsInOrder(Entry (&table)[N], ReadRow readRow) {
+  std::size_t next = 0;
+  LoadRows([&](std::string_view line) { return next >= N || readRow(table[next++], Row(line)); });
 }
 
 int IniSiteReader::PortIndex(long number) {
@@ -374,7 +398,7 @@ void IniSiteReader::LoadPortList() {
     }
     if (IsEthernetConfigHeader(line)) {
       KLOG_DEBUG(" Port list - Ethernet config");
-      LoadEthernetConfig();
+      LoadRows([this](std::string_view row) { return LoadEthernetRow(row); });
       return;
     }
     if (line.starts_with(kPortsFromZeroMarker)) portsCountedFromZero = true;
@@ -427,17 +451,6 @@ bool IniSiteReader::LoadPortRow(std::string_view line) {
   return true;
 }
 
-void IniSiteReader::LoadEthernetConfig() {
-  std::string_view line;
-  while (NextBodyLine(line)) {
-    if (line.empty() || !IsDigit(line[0])) continue;
-    if (!LoadEthernetRow(line)) {
-      SkipSection();
-      return;
-    }
-  }
-}
-
 bool IniSiteReader::LoadEthernetRow(std::string_view line) {
   Row row(line);
   std::string_view field;
@@ -488,14 +501,7 @@ void IniSiteReader::LoadPstnConfig() {
 }
 
 void IniSiteReader::LoadTmrConfig() {
-  std::string_view line;
-  while (NextBodyLine(line)) {
-    if (line.empty() || !IsDigit(line[0])) continue;
-    if (!LoadTmrRow(line)) {
-      SkipSection();
-      return;
-    }
-  }
+  LoadRows([this](std::string_view line) { return LoadTmrRow(line); });
 }
 
 bool IniSiteReader::LoadTmrRow(std::string_view line) {
@@ -517,21 +523,7 @@ bool IniSiteReader::LoadTmrRow(std::string_view line) {
   return true;
 }
 
-void IniSiteReader::LoadNetworkList() {
-  int next = 0;
-  std::string_view line;
-  while (NextBodyLine(line)) {
-    if (line.empty() || !IsDigit(line[0])) continue;
-    if (next >= kNetworkLinkCount) continue;
-    if (!LoadNetworkRow(line, doc.networkLinks[next++])) {
-      SkipSection();
-      return;
-    }
-  }
-}
-
-bool IniSiteReader::LoadNetworkRow(std::string_view line, NetworkLinkEntry& link) {
-  Row row(line);
+bool LoadNetworkRow(NetworkLinkEntry& link, Row row) {
   std::string_view field;
   row.Next(field);
   link.targetRtu = static_cast<std::uint8_t>(FieldNumber(field));
@@ -558,6 +550,8 @@ bool IniSiteReader::LoadNetworkRow(std::string_view line, NetworkLinkEntry& link
   if (field.starts_with('Y')) link.ctcss |= kCtcssWakeUp;
   return true;
 }
+
+void IniSiteReader::LoadNetworkList() { LoadRowsInOrder(doc.networkLinks, LoadNetworkRow); }
 
 void LoadQd40Parameters(std::string_view text, std::uint8_t* p) {
   const auto lowFirst = [&](const char* key, int at) {
@@ -668,66 +662,42 @@ void IniSiteReader::LoadIoModules() {
 }
 
 void IniSiteReader::LoadPhoneDirectory() {
-  int next = 0;
-  std::string_view line;
-  while (NextBodyLine(line)) {
-    if (line.empty() || !IsDigit(line[0]) || next >= kPhoneDirectorySize) continue;
-    PhoneDirectoryEntry& entry = doc.phoneDirectory[next++];
-    Row row(line);
+  LoadRowsInOrder(doc.phoneDirectory, [](PhoneDirectoryEntry& entry, Row row) {
     std::string_view field;
     row.Next(field);
     entry.rtu = static_cast<std::uint8_t>(FieldNumber(field));
-    bool complete = row.Next(field);
-    if (complete) CopyField(entry.primary, WithoutBlanks(field));
-    complete = complete && row.Next(field);
-    if (complete) CopyField(entry.secondary, WithoutBlanks(field));
-    if (!complete) {
-      SkipSection();
-      return;
-    }
-  }
+    if (!row.Next(field)) return false;
+    CopyField(entry.primary, WithoutBlanks(field));
+    if (!row.Next(field)) return false;
+    CopyField(entry.secondary, WithoutBlanks(field));
+    return true;
+  });
 }
 
 void IniSiteReader::LoadTmrDirectory() {
-  int next = 0;
-  std::string_view line;
-  while (NextBodyLine(line)) {
-    if (line.empty() || !IsDigit(line[0]) || next >= kTmrDirectorySize) continue;
-    TmrDirectoryEntry& entry = doc.tmrDirectory[next++];
-    Row row(line);
+  LoadRowsInOrder(doc.tmrDirectory, [](TmrDirectoryEntry& entry, Row row) {
     std::string_view field;
     row.Next(field);
     entry.rtu = static_cast<std::uint8_t>(FieldNumber(field));
-    bool complete = row.Next(field);
-    if (complete) entry.prefix = static_cast<std::uint8_t>(FieldNumber(field));
-    complete = complete && row.Next(field);
-    if (complete) entry.identity = static_cast<std::int32_t>(FieldNumber(field));
-    if (!complete) {
-      SkipSection();
-      return;
-    }
-  }
+    if (!row.Next(field)) return false;
+    entry.prefix = static_cast<std::uint8_t>(FieldNumber(field));
+    if (!row.Next(field)) return false;
+    entry.identity = static_cast<std::int32_t>(FieldNumber(field));
+    return true;
+  });
 }
 
 void IniSiteReader::LoadInactivityMonitors() {
-  int next = 0;
-  std::string_view line;
-  while (NextBodyLine(line)) {
-    if (line.empty() || !IsDigit(line[0]) || next >= kInactivityMonitorCount) continue;
-    InactivityMonitorEntry& monitor = doc.inactivityMonitors[next++];
-    Row row(line);
+  LoadRowsInOrder(doc.inactivityMonitors, [](InactivityMonitorEntry& monitor, Row row) {
     std::string_view field;
     row.Next(field);
     monitor.port = static_cast<std::int32_t>(FieldNumber(field));
-    bool complete = row.Next(field);
-    if (complete) monitor.time = static_cast<std::uint32_t>(FieldNumber(field));
-    complete = complete && row.Next(field);
-    if (complete) monitor.units = static_cast<std::int32_t>(FieldNumber(field));
-    if (!complete) {
-      SkipSection();
-      return;
-    }
-  }
+    if (!row.Next(field)) return false;
+    monitor.time = static_cast<std::uint32_t>(FieldNumber(field));
+    if (!row.Next(field)) return false;
+    monitor.units = static_cast<std::int32_t>(FieldNumber(field));
+    return true;
+  });
 }
 
 void IniSiteReader::LoadPagerConfig() {
