@@ -10,6 +10,7 @@
 #include "site/KorvaneSiteDocument.h"
 #include "site/LineReader.h"
 #include "shell/SafeFile.h"
+#include "shell/SideFile.h"
 #include "site/ReadWholeFile.h"
 #include "site/SiteProject.h"
 #include "site/TextField.h"
@@ -207,7 +208,7 @@ bool korvaneSiteDocument::LoadVariables(std::string_view text) {
 bool korvaneSiteDocument::LoadVariablesFile() {
   variableCount = 0;
   if (docPath.empty()) return false;
-  const std::optional<std::string> text = ReadWholeFile(VariablesFilePath());
+  const std::optional<std::string> text = ReadWholeFile(FindSideFile(VariablesFilePath()));
   if (!text) return false;
   return LoadVariables(std::string_view(*text));
 }

@@ -217,6 +217,13 @@ TEST(VariablesFile, SaveAndLoadBesideTheSiteFile) {
   EXPECT_EQ(copy.variableCount, 1);
   EXPECT_EQ(copy.modified, 0);
 
+  // A variables file from Windows may differ in case only.
+  std::filesystem::rename(folder / "PUMP.VAR", folder / "pump.var");
+  korvaneSiteDocument windows;
+  windows.SetDocPath(folder / "PUMP.SDB");
+  EXPECT_TRUE(windows.LoadVariablesFile());
+  EXPECT_EQ(windows.variableCount, 1);
+
   korvaneSiteDocument nowhere;
   nowhere.SetDocPath(folder / "missing" / "X.SDB");
   nowhere.AddVariable("A", kVarBit, "#R1", "");
