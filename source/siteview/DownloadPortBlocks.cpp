@@ -242,6 +242,15 @@ std::vector<const PortCheck*> FailedPortChecks(std::span<const PortRecord, kPort
   return failed;
 }
 
+void TakeOptionBoards(ConfigDownloadContext& context, const std::uint8_t* statusReply) {
+  constexpr int kBoardsByte = 30;
+  const int cpuKind = context.cpuKind & 0xE0;
+  const bool hasBoards = cpuKind == 0x40 || cpuKind == 0x60 || cpuKind == 0x80;
+  context.optionBoardsKnown = hasBoards && statusReply[2] >= kBoardsByte + 2;
+  context.port2Board = context.optionBoardsKnown ? statusReply[kBoardsByte] >> 4 : 0;
+  context.port3Board = context.optionBoardsKnown ? statusReply[kBoardsByte] & 0x0F : 0;
+}
+
 bool PortFitsOptionBoard(int cpuPort, std::uint8_t portType, int board) {
   if (portType == kPortUnused) return true;
   if (IsOneOf(portType, {0, 1, 4, 9, 12, 14, 15, 16, 18, 20, 21, 22})) return board == 1 || board == 2;

@@ -29,6 +29,11 @@ struct PortCheck {
 std::vector<const PortCheck*> FailedPortChecks(std::span<const PortRecord, kPortCount> ports,
                                                const ConfigDownloadContext& rtu);
 
+// Takes the option boards from the status reply (whole frame, from byte 0):
+// only CPUs of kind 0x40, 0x60 and 0x80 carry them, and only a reply whose
+// length byte reaches byte 30 tells them; otherwise they stay unknown and
+// no board is checked.
+void TakeOptionBoards(ConfigDownloadContext& context, const std::uint8_t* statusReply);
 // Whether a port of `portType` on CPU port 2 or 3 works with `board`.
 bool PortFitsOptionBoard(int cpuPort, std::uint8_t portType, int board);
 // The CPU ports (2, then 3) whose type does not fit their option board;

@@ -204,6 +204,25 @@ TEST_F(PortBlockTest, OptionBoardsAreCheckedOnlyOnCpuPortsOfACpuWithBoards) {
   EXPECT_TRUE(OptionBoardMisfits(site.ports, context).empty());
 }
 
+TEST_F(PortBlockTest, OptionBoardsComeFromStatusByte30OfALongEnoughReply) {
+  std::uint8_t reply[256] = {};
+  reply[30] = 0x35;
+  const struct {
+    std::uint8_t cpuKind;
+    std::uint8_t lengthByte;
+    bool known;
+  } cases[] = {{0x40, 32, true}, {0x61, 40, true}, {0x80, 32, true}, {0x60, 31, false},
+               {0x20, 40, false}, {0xC0, 40, false}, {0xE0, 40, false}};
+  for (const auto& c : cases) {
+    context.cpuKind = c.cpuKind;
+    reply[2] = c.lengthByte;
+    TakeOptionBoards(context, reply);
+    EXPECT_EQ(context.optionBoardsKnown, c.known) << int(c.cpuKind) << " " << int(c.lengthByte);
+    EXPECT_EQ(context.port2Board, c.known ? 3 : 0);
+    EXPECT_EQ(context.port3Board, c.known ? 5 : 0);
+  }
+}
+
 TEST_F(PortBlockTest, NoToPort2StopsBeforeAnythingIsSent) {
   site.ports[1] = {0x5E, 0, kPortTypeRadio};
   context.optionBoardsKnown = true;
