@@ -23,8 +23,10 @@ void ShowError(const char* text, const char* caption) {
 }
 
 // The variables file beside the site file; reports a failure under `caption`.
-bool SaveVariables(const korvaneSiteDocument& site, const char* caption, const char* logPrefix) {
+// The site stays modified then, so that closing it still asks.
+bool SaveVariables(korvaneSiteDocument& site, const char* caption, const char* logPrefix) {
   if (site.SaveVariablesFile()) return true;
+  site.modified = 1;
   ShowError("Cannot save variables file", caption);
   KLOG_WARN(logPrefix << "Cannot save variables file.");
   return false;

@@ -118,6 +118,7 @@ TEST_F(SiteSave, VariablesFileThatCannotBeWrittenIsReported) {
 
   EXPECT_EQ(prompter.Messages(), std::vector<std::string>{"Cannot save variables file"});
   EXPECT_EQ(ReadFileBytes(folder / "pump.sdb"), site.FormatSite_INIFormat());
+  EXPECT_TRUE(site.IsModified()) << "the variables are not saved yet";
 }
 
 TEST_F(SiteSave, SaveAsTakesTheSdbExtensionAndNamesTheSiteAfterTheFile) {
