@@ -8,23 +8,9 @@
 #include <string>
 #include <string_view>
 
-namespace Korvane32 {
+#include "shell/IProjectLookup.h"
 
-// Label look-ups in the open project's variable list; the project view
-// provides them while it is open.
-class IProjectLookup {
- public:
-  virtual ~IProjectLookup() = default;
-  // 0 when the project holds a variable of RTU `siteAddress` whose address
-  // text is exactly `address`; its label is then copied to `labelOut`.
-  virtual int GetLabelByAddress(std::uint8_t siteAddress, std::string_view address,
-                                std::string& labelOut) const = 0;
-  // 0 when the project holds a variable labelled `label`; its address text
-  // (such as #R12 or #AI3.2) goes to `addressOut` and its RTU to `rtu`, which
-  // comes in holding the current destination RTU.
-  virtual int GetAddressByLabel(std::string_view label, std::uint8_t& rtu,
-                                std::string& addressOut) const = 0;
-};
+namespace Korvane32 {
 
 struct AppSettings {
   // 1 while variables are shown by their labels (Ctrl+L).

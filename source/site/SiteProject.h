@@ -7,23 +7,21 @@
 #include <string>
 #include <string_view>
 
+#include "shell/IProjectLookup.h"
+
 struct ProjectSiteIdentity {
   int address = 0;
   std::string name;
   std::string description;
 };
 
-class ISiteProject {
+class ISiteProject : public Korvane32::IProjectLookup {
  public:
-  virtual ~ISiteProject() = default;
   virtual ProjectSiteIdentity SelectedSite() const = 0;
   // -1 when the project already holds this site address and address.
   virtual int AddVariable(std::string_view label, std::uint8_t type, std::uint8_t siteAddress,
                           std::string_view address, std::string_view description) = 0;
   virtual int FindVariablePosition(std::uint8_t siteAddress, std::string_view address) const = 0;
-  // 0 when the record at the address's position is exactly this site and address.
-  virtual int GetLabelByAddress(std::uint8_t siteAddress, std::string_view address,
-                                std::string& labelOut) const = 0;
   virtual void DeleteVariable(int index) = 0;
 };
 

@@ -381,6 +381,7 @@ TEST(SiteFile, ProjectSuppliesTheIdentity) {
     int FindVariablePosition(std::uint8_t, std::string_view) const override { return 0; }
     int GetLabelByAddress(std::uint8_t, std::string_view, std::string&) const override { return 1; }
     void DeleteVariable(int) override {}
+    int GetAddressByLabel(std::string_view, std::uint8_t&, std::string&) const override { return 1; }
   } project;
   TempFolder folder;
   WriteFileBytes(folder / "S.SDB", "[SYSTEM PARAMETERS]\r\nNAME = FILE\r\nADDRESS = 5\r\n"

@@ -243,6 +243,7 @@ class RecordingProject : public ISiteProject {
     return address == "#R1" ? 0 : 1;
   }
   void DeleteVariable(int index) override { deleted.push_back(index); }
+  int GetAddressByLabel(std::string_view, std::uint8_t&, std::string&) const override { return 1; }
 
   std::vector<std::string> added;
   std::vector<int> deleted;

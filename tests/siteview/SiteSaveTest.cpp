@@ -35,6 +35,7 @@ struct FakeProject : ISiteProject {
   int FindVariablePosition(std::uint8_t, std::string_view) const override { return -1; }
   int GetLabelByAddress(std::uint8_t, std::string_view, std::string&) const override { return -1; }
   void DeleteVariable(int) override {}
+  int GetAddressByLabel(std::string_view, std::uint8_t&, std::string&) const override { return 1; }
 };
 
 class SiteSave : public testing::Test {

@@ -59,6 +59,8 @@ korvaneApp::korvaneApp(int& argc, char** argv, std::string recentFilesStore)
       accessLevel(Korvane32::kLowestAccessLevel),  // no rights until the login says otherwise
       recentFilesStore(std::move(recentFilesStore)) {
   recentFiles = std::make_unique<RecentFiles>(this->recentFilesStore);
+  settings.destinationRtu = [this] { return static_cast<int>(comms->rtuAddress); };
+  settings.setCaption = [this](const std::string& path) { SetCaption(path); };
   setApplicationName(Korvane32::kMainTitle);
   LoadPictures();
   setQuitOnLastWindowClosed(true);

@@ -11,6 +11,7 @@
 
 #include "comms/KorvaneV2Comms.h"
 #include "comms/PhysicalCommsStatusNotifier.h"
+#include "shell/AppSettings.h"
 #include "shell/ISecurityAccess.h"
 #include "shell/RecentFiles.h"
 #include "shell/Security.h"
@@ -22,15 +23,7 @@ class korvaneMDIClient;
 class korvaneMainFrame;
 class korvaneProjectView;
 
-// The project view's look-ups, called on korvaneApp::projectView.
-using ProjectFindVariableHook = int (korvaneProjectView::*)(std::uint8_t siteAddress, const char* label,
-                                                            std::uint8_t mode);
-using ProjectFindVariablePositionHook = int (korvaneProjectView::*)(std::uint8_t siteAddress,
-                                                                    const char* address);
-using ProjectGetLabelHook = int (korvaneProjectView::*)(std::uint8_t siteAddress, const char* address,
-                                                        char* labelOut);
-using ProjectGetAddressHook = int (korvaneProjectView::*)(const char* label, std::uint8_t* siteAddress,
-                                                          char* addressOut);
+// The project view's site selection, called on korvaneApp::projectView.
 using ProjectSelectSiteHook = void (korvaneProjectView::*)(int siteAddress, const char* siteName);
 
 class korvaneApp : public QApplication,
@@ -87,16 +80,12 @@ class korvaneApp : public QApplication,
   std::unique_ptr<Korvane32::CommsStatusGadgetUpdater> gadgetUpdater;
   korvaneMDIClient* mdiClient = nullptr;
   char projectPath[256] = {};
-  int projectOpen = 0;
   std::string ladderSiteName;  // site whose ladder program is about to open, at most 8 characters
-  int showLabels = 0;
-  int iecRegisterNames = 0;
-  int lineDrawChars = 0;
+  // Display flags the ladder views share, whether a project is open, and the
+  // open project's variable look-ups (the project view installs itself, as
+  // the site documents' ISiteProject, while it is open).
+  Korvane32::AppSettings settings;
   korvaneProjectView* projectView = nullptr;
-  ProjectFindVariableHook projectFindVariable = nullptr;
-  ProjectFindVariablePositionHook projectFindVariablePosition = nullptr;
-  ProjectGetLabelHook projectGetLabel = nullptr;
-  ProjectGetAddressHook projectGetAddress = nullptr;
   ProjectSelectSiteHook projectSelectSite = nullptr;
   std::unique_ptr<korvanePrinter> printer;  // made on the first print, set-up or preview
   bool printing = false;

@@ -238,7 +238,7 @@ void korvaneSiteView::EvMDIActivate(QMdiSubWindow* activated) {
                              std::string(FieldText(siteDocument->siteName));
     app->statusText1->setText(platform::gui::ToQString(text));
     app->statusText2->clear();
-    if (app->projectOpen && app->projectView && app->projectSelectSite)
+    if (app->settings.projectOpen && app->projectView && app->projectSelectSite)
       (app->projectView->*app->projectSelectSite)(siteDocument->siteAddress,
                                                  std::string(FieldText(siteDocument->siteName)).c_str());
   }
