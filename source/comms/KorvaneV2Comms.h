@@ -63,6 +63,15 @@ class korvaneV2Comms {
   void SendSimpleAck(int destination, int via, int number);
   // Get Data Frame: `count` words of the data frame of the module in `slot`.
   bool RequestDataFrame(int count, int slot, std::uint8_t* reply);
+
+  // Status request to `rtu`; true when a status reply (code 35) is in `reply` (256 bytes).
+  bool RequestRtuStatus(int rtu, std::uint8_t* reply);
+  // The address of the RTU at the other end of the PC's own link, or -1.
+  int DetectRtuAddress();
+  // Checks that an RTU answers; on a serial port reopens it and tries again
+  // for a second, then tells the user that no site was found. `reset`: the
+  // system id returns to 0xAE when the first detection fails.
+  void ReDetectPort(bool reset);
   static std::uint16_t Crc16(const std::uint8_t* data, int count) {
     return Korvane32::Crc16(data, count);
   }

@@ -240,6 +240,10 @@ void Simulator::Perform(Channel& channel, const Plan& plan, const Bytes& request
       case Step::kBadCrc: out = good; out.back() ^= 0xFF; break;
       case Step::kNegativeAck: out = frameFor(kNegativeAck, {}, own); break;
       case Step::kNoAccess: out = frameFor(kNoAccess, {}, own); break;
+      case Step::kOk:
+        out = BuildFrame(systemId, request[3], 'O', 'K', static_cast<std::uint8_t>(own << 4),
+                         kSimpleAck, {});
+        break;
       case Step::kGarbage: out.assign(static_cast<std::size_t>(action.value), 0x55); break;
       case Step::kCutShort:
       case Step::kClose:

@@ -36,6 +36,7 @@ enum class Step {
   kCutShort,     // only the first `value` bytes of the reply
   kClose,        // TCP: the first `value` bytes of the reply, then the connection closes
   kDelay,        // wait `value` milliseconds
+  kOk,           // a Simple Ack whose source and via bytes read "OK"
 };
 
 struct Action {

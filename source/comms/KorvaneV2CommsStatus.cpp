@@ -1,0 +1,82 @@
+// RTU detection and status requests of the link object.
+#include <cstring>
+
+#include "comms/FunctionCode.h"
+#include "comms/KorvaneV2Comms.h"
+#include "comms/RtuStatus.h"
+#include "platform/MessageBox.h"
+#include "shell/ProgramLogger.h"
+
+namespace {
+
+using Korvane32::kStatusReplyCode;
+
+constexpr int kStatusRequestLength = 6;
+constexpr int kReDetectWindowMs = 1000;
+constexpr int kDropBufferSize = 999;
+
+bool StartsWithOk(const std::uint8_t* reply) { return reply[3] == 'O' && reply[4] == 'K'; }
+
+void TellNoSite(const char* text) {
+  platform::MessageBox(text, "Auto Detect",
+                       platform::MB_OK | platform::MB_ICONSTOP | platform::MB_TASKMODAL);
+  KLOG_WARN(text);
+}
+
+// The status request to `rtu`, exchanged into `reply`.
+bool ExchangeStatus(korvaneV2Comms& link, int rtu, std::uint8_t* reply) {
+  std::uint8_t request[kStatusRequestLength + 2] = {
+      static_cast<std::uint8_t>(rtu), 8, static_cast<std::uint8_t>(link.pcAddress), 0, 0,
+      static_cast<std::uint8_t>(Korvane32::RequestRTUStatus::kCode)};
+  return link.ConverseWait(request, kStatusRequestLength, reply, 0);
+}
+
+}  // namespace
+
+bool korvaneV2Comms::RequestRtuStatus(int rtu, std::uint8_t* reply) {
+  auto lock = Conversation();
+  if (!ExchangeStatus(*this, rtu, reply)) return false;
+  if (reply[6] == kStatusReplyCode) return true;
+  if (StartsWithOk(reply)) return false;
+  // Only a status reply is of use to the callers, who read its bytes.
+  return ExchangeStatus(*this, rtu, reply) && reply[6] == kStatusReplyCode;
+}
+
+int korvaneV2Comms::DetectRtuAddress() {
+  auto lock = Conversation();
+  std::uint8_t reply[256] = {};
+  if (ExchangeStatus(*this, 0, reply) && reply[6] == kStatusReplyCode) return reply[3];
+  if (!StartsWithOk(reply)) return -1;
+  if (ExchangeStatus(*this, 0, reply) && reply[6] == kStatusReplyCode) return reply[3];
+  return -1;
+}
+
+void korvaneV2Comms::ReDetectPort(bool reset) {
+  auto lock = Conversation();
+  if (DetectRtuAddress() >= 0) return;
+  if (reset) systemId = Korvane32::kDefaultSystemId;
+  if (portNumber == 0) {
+    TellNoSite("No site detected using Ethernet.");
+    return;
+  }
+  const std::int32_t savedTimeout = timeoutSeconds;
+  const std::int32_t savedSpeed = speed;
+  timeoutSeconds = 1;
+  const auto start = Korvane32::LinkClock::now();
+  do {
+    std::uint8_t dropped[kDropBufferSize];
+    ReadAvailable(dropped, 0, kDropBufferSize);
+    Close();
+    Open();
+    SetBaudRate(static_cast<std::uint32_t>(savedSpeed));
+    if (DetectRtuAddress() >= 0) {
+      timeoutSeconds = savedTimeout;
+      return;
+    }
+  } while (Korvane32::LinkClock::now() - start < std::chrono::milliseconds(kReDetectWindowMs));
+  TellNoSite("No site detected using serial port.");
+  timeoutSeconds = savedTimeout;
+  speed = savedSpeed;
+  Close();
+  Open();
+}
