@@ -22,6 +22,9 @@ struct FileRequest {
   std::filesystem::path initialFolder;
   std::string initialName;
   std::string defaultExtension;  // without the dot
+  // Open: a name that does not exist may be typed; the user is asked
+  // whether to create it (the caller makes the file).
+  bool createPrompt = false;
 };
 
 struct FolderRequest {

@@ -12,6 +12,7 @@
 
 #include "StartupFixture.h"
 #include "shell/FrameTexts.h"
+#include "shell/gui/KorvaneCommandRouter.h"
 #include "shell/gui/KorvaneMDIClient.h"
 #include "shell/gui/KorvaneMainFrame.h"
 
@@ -47,7 +48,7 @@ TEST_F(Frame, ToolbarHoldsTheNineteenButtonsInOrderThenTheCommsPicture) {
   for (int id : expected) {
     if (id == 0) continue;
     QAction* action = frame->Action(id);
-    EXPECT_FALSE(action->isEnabled()) << id << ": buttons wait for their enablers";
+    EXPECT_EQ(action->isEnabled(), test.app.router->IsEnabled(id)) << id << ": buttons follow their enablers";
     EXPECT_FALSE(action->icon().isNull()) << id << ": every button has its picture";
   }
 }
@@ -145,7 +146,8 @@ TEST_F(Frame, F1OnAnOpenMenuDropsTheHighlightedCommandOnly) {
   auto* frame = test.app.MainWindow();
   std::vector<int> chosen;
   QObject::connect(frame, &korvaneMainFrame::CommandChosen, [&](int id) { chosen.push_back(id); });
-  QAction* about = frame->Action(24389);
+  // A command consumed without effect: routing it opens no window.
+  QAction* about = frame->Action(25054);
   about->setEnabled(true);
   QMenu menu;
   menu.addAction(about);
@@ -160,7 +162,7 @@ TEST_F(Frame, F1OnAnOpenMenuDropsTheHighlightedCommandOnly) {
   EXPECT_TRUE(chosen.empty()) << "the command chosen in help mode is dropped";
   EXPECT_FALSE(test.app.helpMode);
   about->trigger();
-  EXPECT_EQ(chosen, std::vector<int>{24389}) << "the next command runs";
+  EXPECT_EQ(chosen, std::vector<int>{25054}) << "the next command runs";
 }
 
 TEST_F(Frame, CapsLockIndicatorFollowsTheLettersTyped) {

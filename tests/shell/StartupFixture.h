@@ -62,7 +62,9 @@ class StartupFixture : public ::testing::Test {
 
 // An application object as OwlMain makes it, for tests that drive its steps.
 struct TestApp {
-  TestApp() : app(argc, argv, "korvane.ini") {}
+  TestApp() : TestApp("korvane.ini") {}
+  // Tests that change the recent-files list keep it in their own folder.
+  explicit TestApp(const std::string& recentFilesStore) : app(argc, argv, recentFilesStore) {}
   int argc = 1;
   char name[16] = "korvane32";
   char* argv[2] = {name, nullptr};

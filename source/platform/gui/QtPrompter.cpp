@@ -1,6 +1,7 @@
 #include "platform/gui/QtPrompter.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -100,10 +101,26 @@ QString QtPrompter::QtFilter(const std::string& filter) {
 }
 
 std::optional<std::filesystem::path> QtPrompter::OpenFile(const FileRequest& request) {
-  return CallOnGuiThread([&] {
-    return ChosenPath(QFileDialog::getOpenFileName(Parent(), ToQString(request.caption),
-                                                   PathText(request.initialFolder, request.initialName),
-                                                   QtFilter(request.filter)));
+  if (!request.createPrompt) {
+    return CallOnGuiThread([&] {
+      return ChosenPath(QFileDialog::getOpenFileName(Parent(), ToQString(request.caption),
+                                                     PathText(request.initialFolder, request.initialName),
+                                                     QtFilter(request.filter)));
+    });
+  }
+  return CallOnGuiThread([&]() -> std::optional<std::filesystem::path> {
+    QFileDialog dialog(Parent(), ToQString(request.caption), PathText(request.initialFolder, request.initialName),
+                       QtFilter(request.filter));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (!request.defaultExtension.empty()) dialog.setDefaultSuffix(QString::fromStdString(request.defaultExtension));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    const QString chosen = dialog.selectedFiles().first();
+    if (!QFileInfo::exists(chosen) &&
+        QMessageBox::question(Parent(), ToQString(request.caption),
+                              chosen + "\nThis file does not exist.\nCreate the file?") != QMessageBox::Yes)
+      return std::nullopt;
+    return ChosenPath(chosen);
   });
 }
 

@@ -152,6 +152,7 @@ void korvaneApp::InitMainWindow() {
   frame->setWindowIcon(icon);
   setWindowIcon(icon);
   SetupControlBar(*frame);
+  SetupCommands();
   frame->resize(1024, 720);
   frame->show();
   SetCaption({});

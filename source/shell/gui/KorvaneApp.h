@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QCursor>
 #include <QLockFile>
+#include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -14,12 +16,16 @@
 #include "shell/AppSettings.h"
 #include "shell/ISecurityAccess.h"
 #include "shell/RecentFiles.h"
+#include "shell/ResponseTable.h"
 #include "shell/Security.h"
 #include "shell/gui/CommsPictureGadget.h"
+#include "shell/gui/KorvaneDocManager.h"
 #include "shell/gui/KorvanePrinter.h"
 
 class QLabel;
+class korvaneCommandRouter;
 class korvaneMDIClient;
+class korvaneMainMenu;
 class korvaneMainFrame;
 class korvaneProjectView;
 
@@ -67,8 +73,38 @@ class korvaneApp : public QApplication,
   bool CeLevelBelow2() const;
   bool CeLevelBelow4() const;
 
+  // ---- command routing, documents and file commands (KorvaneAppCommands.cpp) ----
+  // Builds the main menu and accelerators and routes the frame's commands.
+  void SetupCommands();
+  // Installs the handler of one of the application's commands of the
+  // command table; the table's access rule is its enabler. Until then the
+  // command stays disabled.
+  void SetCommandHandler(int id, std::function<void()> handler);
+  // Queues a command for `target` (the active view when null).
+  void PostCommand(QWidget* target, int id);
+  void EvNewDocument(QWidget* view);
+  void EvCloseDocument(QWidget* view);
+  int CmMruFile(int index);
+  void EvDropFiles(const QStringList& paths);
+  void CmFileNew();
+  void CmFileOpen();
+  void CmProjectOpen();
+  void CmFileDelete();
+  void CmCfgUpload();
+  void CmHelpContents();
+  void CmShowLogFiles();
+  void CmShowAnalyserFiles();
+  void CmAbout();
+  // The file-open dialog of the firmware download: `filter` in the
+  // "Name (*.x)|*.x" form; `path` is emptied first. True when chosen.
+  bool ChooseFile(const std::string& filter, unsigned flags, std::string& path);
+
   // ---- fields ----
   std::unique_ptr<Korvane32::RecentFiles> recentFiles;  // 8 entries in "korvane.ini"
+  Korvane32::ResponseTable responses;  // the application's commands
+  korvaneDocManager docManager;        // the open documents and their views
+  korvaneCommandRouter* router = nullptr;
+  korvaneMainMenu* mainMenu = nullptr;
   bool helpMode = false;
   QCursor helpCursor{Qt::WhatsThisCursor};
   char userName[kUserTextSize] = {};

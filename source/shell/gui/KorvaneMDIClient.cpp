@@ -28,6 +28,10 @@ korvaneMDIClient::korvaneMDIClient(std::unique_ptr<korvanePrinter>& printer, boo
   responses.Add(CM_CLOSECHILDREN, [this] { closeAllSubWindows(); }, haveChildren);
 }
 
+korvaneMDIClient::~korvaneMDIClient() {
+  for (QMdiSubWindow* child : subWindowList()) delete child;
+}
+
 korvanePrinter& korvaneMDIClient::Printer() {
   if (!printer) printer = std::make_unique<korvanePrinter>();
   return *printer;

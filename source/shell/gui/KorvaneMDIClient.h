@@ -18,6 +18,9 @@ class korvaneMDIClient : public QMdiArea, public ICommandTarget {
   // `printer` and `printing` are the application's: the printer made on
   // first use and the flag that views read to paginate for the printer.
   korvaneMDIClient(std::unique_ptr<korvanePrinter>& printer, bool& printing, QWidget* parent = nullptr);
+  // Closes the children while the client is still whole: their views count
+  // themselves out of viewCount as they go.
+  ~korvaneMDIClient() override;
 
   Korvane32::ResponseTable& Responses() override { return responses; }
 

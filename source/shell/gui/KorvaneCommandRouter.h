@@ -1,0 +1,67 @@
+#pragma once
+// Routes the main frame's commands: from the active view through its MDI
+// child and the MDI client to the frame, then to the application; the first
+// window whose response table holds the command handles it. Before a menu
+// opens, and while the program is idle, the same chain says which commands
+// are enabled. Windows post commands to one another through it.
+#include <QList>
+#include <QObject>
+#include <QTimer>
+#include <functional>
+#include <vector>
+
+#include "shell/ResponseTable.h"
+
+class QAction;
+class QMainWindow;
+class QMenu;
+class QMdiArea;
+
+class korvaneCommandRouter : public QObject {
+  Q_OBJECT
+
+ public:
+  using ActionOf = std::function<QAction*(int id)>;
+
+  // `application`: the application's response table, last in every chain.
+  // `actions` lists the frame's command actions whose state the router keeps.
+  korvaneCommandRouter(QMainWindow& frame, QMdiArea& client, Korvane32::ResponseTable& application,
+                       std::function<QList<QAction*>()> actions);
+
+  // The frame's own commands (Exit).
+  Korvane32::ResponseTable& FrameResponses() { return frameResponses; }
+
+  // Routes from the active view; true when some window handled the id.
+  bool Route(int id);
+  // Routes from `start` outwards (a window a command was posted to).
+  bool RouteFrom(QWidget* start, int id);
+  // Queues the command; it is routed from `target` (from the active view
+  // when null) once the current event has been handled.
+  void PostCommand(QWidget* target, int id);
+
+  bool IsEnabled(int id) const;
+  void UpdateEnablers();
+  void UpdateEnablers(QMenu& menu);
+  // Runs the enablers of a menu's actions each time it opens.
+  void WatchMenu(QMenu& menu);
+
+  // The window commands start from: the focused window when it lies in the
+  // active MDI child, else that child's client window; null when no child.
+  QWidget* ActiveView() const;
+
+  static constexpr int kIdlePeriodMs = 200;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  std::vector<Korvane32::ResponseTable*> Chain(QWidget* start) const;
+  Korvane32::ResponseTable* Handler(QWidget* start, int id) const;
+
+  QMainWindow& frame;
+  QMdiArea& client;
+  Korvane32::ResponseTable& application;
+  Korvane32::ResponseTable frameResponses;
+  std::function<QList<QAction*>()> actions;
+  QTimer idle;
+};
