@@ -246,7 +246,7 @@ TEST_F(Routing, NewAndOpenGoToTheOpenProject) {
   RegisterViews();
   prompter.AnswerPath(File("job.prj", false));
   App().CmProjectOpen();
-  App().projectOpen = 1;
+  App().settings.projectOpen = 1;
   App().CmFileOpen();
   App().CmFileNew();
   guitest::WaitFor([&] { return views[0]->received.size() == 2; }, 1000);

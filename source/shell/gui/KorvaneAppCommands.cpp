@@ -63,7 +63,7 @@ void korvaneApp::SetupCommands() {
   };
   // New and Open go to the project while one is open, else to a site.
   auto siteOrProject = [this] {
-    return projectOpen ? docManager.FindView(DocKind::Project) != nullptr : docManager.CanCreate(DocKind::Site);
+    return settings.projectOpen ? docManager.FindView(DocKind::Project) != nullptr : docManager.CanCreate(DocKind::Site);
   };
   auto both = [](ResponseTable::Enabler rule, std::function<bool()> available) -> ResponseTable::Enabler {
     return [rule, available] { return (!rule || rule()) && available(); };
@@ -140,7 +140,7 @@ static QWidget* OpenOrActivate(korvaneDocManager& docManager, korvaneMDIClient* 
 }
 
 void korvaneApp::CmFileNew() {
-  if (projectOpen) {
+  if (settings.projectOpen) {
     KLOG_DEBUG("Project open. FileNew message sent to ProjectView");
     PostCommand(docManager.FindView(DocKind::Project), CM_FILENEW);
     return;
@@ -152,7 +152,7 @@ void korvaneApp::CmFileNew() {
 }
 
 void korvaneApp::CmFileOpen() {
-  if (projectOpen) {
+  if (settings.projectOpen) {
     KLOG_DEBUG("Project open. FileOpen message sent to ProjectView");
     PostCommand(docManager.FindView(DocKind::Project), CM_FILEOPEN);
     return;
