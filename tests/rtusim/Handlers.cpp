@@ -1,6 +1,7 @@
 #include "Handlers.h"
 
 #include "ConfigBlockHandlers.h"
+#include "RtuCommandHandlers.h"
 
 namespace rtusim {
 
@@ -42,6 +43,7 @@ HandlerTable DefaultHandlers() {
       {kRequestStatus, StatusHandler},
   };
   AddConfigBlockHandlers(table);
+  AddRtuCommandHandlers(table);
   return table;
 }
 

@@ -4,10 +4,16 @@
 // handlers read and change it under the simulator's lock.
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "ConfigBlocks.h"
 
 namespace rtusim {
+
+struct HardwareModule {
+  std::uint8_t type = 0;
+  std::uint8_t version = 0;
+};
 
 struct RtuState {
   std::uint8_t address = 1;  // its own station address (reply byte 3)
@@ -31,6 +37,8 @@ struct RtuState {
   std::uint16_t quietTimeMs = 10;
 
   ConfigBlocks config;  // what configuration downloads have sent
+  std::vector<HardwareModule> hardwareModules;  // by slot, as module block 0x84 tells them
+  int warmStarts = 0;
 };
 
 }  // namespace rtusim

@@ -1,0 +1,327 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "LinkFixture.h"
+#include "ScriptedPrompter.h"
+#include "TempFolder.h"
+#include "site/KorvaneSiteDocument.h"
+#include "siteview/ConfigDownload.h"
+#include "siteview/DownloadModuleBlocks.h"
+#include "siteview/MemoryPartition.h"
+#include "siteview/RtuParameterItems.h"
+
+using namespace Korvane32;
+using commstest::LinkToSimulator;
+using commstest::LogCapture;
+using platform::IDABORT;
+using platform::IDIGNORE;
+using platform::IDNO;
+using platform::IDRETRY;
+using platform::IDYES;
+using rtusim::Bytes;
+using rtusim::RtuState;
+using rtusim::Step;
+
+namespace {
+
+struct ScriptedTargetDialog : IDownloadTargetDialog {
+  int Execute() override {
+    ++shown;
+    return answer;
+  }
+  int answer = kCancel;
+  int shown = 0;
+};
+
+// A site downloaded over loopback TCP into the simulated RTU (address 1,
+// firmware 1.32f, a VK-42 CPU: RTU type 9).
+class DownloadToSimulator : public ::testing::Test, public LinkToSimulator {
+ protected:
+  DownloadToSimulator() {
+    site.SetNewSiteDefaults();
+    site.SetDocPath(folder.path() / "Pump.SDB");
+    site.siteAddress = 1;
+    site.rtuType = 9;
+    std::strcpy(site.siteName, "Pump");
+  }
+
+  void AddModule(int slot, std::uint8_t type, std::uint8_t rtuType, std::uint8_t version = 0x21) {
+    IOModuleRecord& module = site.ioModules[site.ioModuleCount++];
+    module.slot = static_cast<std::uint8_t>(slot);
+    module.moduleType = type;
+    module.params[0] = 0x11;
+    module.params[19] = 0x99;
+    sim.WithState([&](RtuState& s) {
+      if (s.hardwareModules.size() <= static_cast<std::size_t>(slot)) s.hardwareModules.resize(slot + 1);
+      s.hardwareModules[slot] = {rtuType, version};
+    });
+  }
+
+  bool Download() {
+    ConfigDownload download(site, *link, dialog);
+    download.Context().wait = [this](int ms) { waits.push_back(ms); };
+    return download.DownloadConfigOnly();
+  }
+
+  RtuState State() {
+    RtuState copy;
+    sim.WithState([&](RtuState& s) { copy = s; });
+    return copy;
+  }
+
+  // Frames the RTU received with function code `code`.
+  std::vector<Bytes> FramesWithCode(std::uint8_t code) const {
+    std::vector<Bytes> frames;
+    for (const Bytes& frame : FramesReceived()) {
+      if (frame[6] == code) frames.push_back(frame);
+    }
+    return frames;
+  }
+
+  void ExpectWordsKept(const std::vector<MultiDataItem>& items) {
+    const auto words = State().config.words;
+    for (const MultiDataItem& item : items) {
+      const auto kept = words.find(item.address);
+      ASSERT_NE(kept, words.end()) << std::hex << item.address;
+      EXPECT_EQ(kept->second, item.value) << std::hex << item.address;
+    }
+  }
+
+  testsupport::TempFolder folder;
+  korvaneSiteDocument site;
+  ScriptedTargetDialog dialog;
+  testsupport::ScriptedPrompter prompter;
+  platform::ScopedPrompter scope{prompter};
+  std::vector<int> waits;
+};
+
+constexpr std::uint8_t kStatusRequest = 34;
+constexpr std::uint8_t kGetDataBlocks = 12;
+constexpr std::uint8_t kSetMultiData = 20;
+constexpr std::uint8_t kWarmStart = 31;
+
+std::pair<int, int> Route(const Bytes& frame) { return {frame[1], frame[4]}; }
+
+}  // namespace
+
+TEST_F(DownloadToSimulator, LocalDownloadOfTheSameAddressFillsTheRtusTables) {
+  AddModule(0, 10, 10);
+  AddModule(2, 5, 5);
+  LogCapture log;
+  ASSERT_TRUE(Download());
+  EXPECT_EQ(dialog.shown, 0);
+  EXPECT_TRUE(prompter.Questions().empty());
+  for (const Bytes& frame : FramesReceived()) {
+    if (frame[6] == kStatusRequest && frame[1] == 0) continue;  // the detection
+    EXPECT_EQ(Route(frame), std::make_pair(1, 0)) << "function code " << int(frame[6]);
+  }
+  ExpectWordsKept(SystemItems(site, 9, 0x32F));
+  ExpectWordsKept(MemoryItems(site.memoryConfig, 9, DownloadEventLogSize(site)));
+  for (int i = 0; i < site.ioModuleCount; ++i) ExpectWordsKept(ModuleItems(site.ioModules[i], 0x32F));
+  EXPECT_EQ(State().warmStarts, 1);
+  EXPECT_EQ(site.ioModules[0].hardwareVersion, 0x21);
+  EXPECT_EQ(waits, (std::vector<int>{2000, 3000}));
+  EXPECT_EQ(sim.Connections(), 2);  // TCP closed and opened again after the warm start
+  EXPECT_TRUE(log.Contains("INFO", "DownloadConfig: Memsize=10"));
+  EXPECT_TRUE(log.Contains("DEBUG", "Local download."));
+  EXPECT_TRUE(log.Contains("DEBUG", "Number of I/O modules: 2"));
+  EXPECT_TRUE(log.Contains("DEBUG", "Configuration download OK."));
+  EXPECT_FALSE(site.IsModified());
+}
+
+TEST_F(DownloadToSimulator, OldFirmwareLocalRtuOfAnotherAddressIsReachedThroughIts) {
+  sim.WithState([](RtuState& s) { s.firmwareMinor = 0x21; });  // 1.21f: F = 0x21F
+  site.siteAddress = 5;
+  dialog.answer = IDownloadTargetDialog::kLocalRtu;
+  LogCapture log;
+  ASSERT_TRUE(Download());
+  EXPECT_EQ(dialog.shown, 1);
+  EXPECT_TRUE(log.Contains("DEBUG", "Local download to address 1"));
+  const auto multi = FramesWithCode(kSetMultiData);
+  ASSERT_GE(multi.size(), 2u);
+  EXPECT_EQ(Route(multi[0]), std::make_pair(0, 1));  // system items: first route
+  for (std::size_t i = 1; i < multi.size(); ++i) EXPECT_EQ(Route(multi[i]), std::make_pair(0, 5));
+  EXPECT_EQ(Route(FramesWithCode(kWarmStart).at(0)), std::make_pair(0, 5));
+}
+
+TEST_F(DownloadToSimulator, CurrentFirmwareLocalRtuOfAnotherAddressIsAddressedDirectly) {
+  site.siteAddress = 5;
+  dialog.answer = IDownloadTargetDialog::kLocalRtu;
+  ASSERT_TRUE(Download());
+  for (const Bytes& frame : FramesWithCode(kSetMultiData)) EXPECT_EQ(Route(frame), std::make_pair(1, 0));
+}
+
+TEST_F(DownloadToSimulator, NetworkDownloadAsksForAValidRtuNumber) {
+  site.siteAddress = 5;
+  dialog.answer = IDownloadTargetDialog::kNetworkRtu;
+  for (const char* text : {"0", "250", "", "-3", "7x"}) prompter.AnswerText(text);
+  LogCapture log;
+  ASSERT_TRUE(Download());
+  const auto questions = prompter.Questions();
+  ASSERT_EQ(questions.size(), 5u);
+  EXPECT_EQ(questions[0].caption, "Download Configuration");
+  EXPECT_EQ(questions[0].text, "Unique network RTU to be configured (1-249):");
+  EXPECT_TRUE(log.Contains("DEBUG", "Network download to address 1"));
+  const auto statusRequests = FramesWithCode(kStatusRequest);
+  EXPECT_EQ(Route(statusRequests.back()), std::make_pair(7, 0));
+  for (const Bytes& frame : FramesWithCode(kSetMultiData)) EXPECT_EQ(Route(frame), std::make_pair(7, 1));
+  EXPECT_EQ(Route(FramesWithCode(kWarmStart).at(0)), std::make_pair(7, 1));
+}
+
+TEST_F(DownloadToSimulator, CancelledNetworkNumberStopsTheDownload) {
+  site.siteAddress = 5;
+  dialog.answer = IDownloadTargetDialog::kNetworkRtu;
+  prompter.AnswerText("0").Cancel();
+  LogCapture log;
+  EXPECT_FALSE(Download());
+  EXPECT_TRUE(log.Contains("WARN", "  Cancelled download."));
+  EXPECT_TRUE(FramesWithCode(kSetMultiData).empty());
+}
+
+TEST_F(DownloadToSimulator, SiteOfTypeOtherTakesTheRtusType) {
+  site.rtuType = kRtuTypeOther;
+  ASSERT_TRUE(Download());
+  EXPECT_EQ(site.rtuType, 9);
+}
+
+TEST_F(DownloadToSimulator, WrongRtuTypeStopsBeforeAnyWrite) {
+  site.rtuType = 3;
+  LogCapture log;
+  EXPECT_FALSE(Download());
+  EXPECT_EQ(prompter.Messages(), std::vector<std::string>{"Wrong RTU Type configured"});
+  EXPECT_TRUE(log.Contains("WARN", "DownloadConfig: wrong RTU Type configured."));
+  for (const Bytes& frame : FramesReceived()) EXPECT_EQ(frame[6], kStatusRequest);
+}
+
+TEST_F(DownloadToSimulator, SilentRtuCannotBeDownloaded) {
+  sim.SetHandler(kStatusRequest, [](const Bytes&, RtuState&) { return std::optional<rtusim::Reply>(); });
+  LogCapture log;
+  EXPECT_FALSE(Download());
+  EXPECT_EQ(prompter.Messages(), std::vector<std::string>{"Cannot communicate with RTU"});
+  EXPECT_TRUE(log.Contains("WARN", "DownloadConfig: cannot communicate with RTU."));
+}
+
+TEST_F(DownloadToSimulator, RetryResendsTheStepAndAbortEndsIt) {
+  // detection, status, system items (silent twice), memory (silent)
+  sim.QueuePlans({{{Step::kReply}}, {{Step::kReply}}, rtusim::kSilence, {{Step::kReply}}, rtusim::kSilence});
+  prompter.Answer(IDRETRY).Answer(IDABORT);
+  LogCapture log;
+  EXPECT_FALSE(Download());
+  const auto multi = FramesWithCode(kSetMultiData);
+  ASSERT_EQ(multi.size(), 3u);
+  // The same request again, under a new message number.
+  Bytes first(multi[0].begin() + 6, multi[0].end() - 2), second(multi[1].begin() + 6, multi[1].end() - 2);
+  EXPECT_EQ(first, second);
+  EXPECT_EQ(prompter.Messages(), (std::vector<std::string>{"Could not communicate with RTU.",
+                                                           "Could not communicate with RTU."}));
+  EXPECT_TRUE(log.Contains("WARN", ": Could not communicate with RTU."));
+  EXPECT_EQ(pictures.States().back(), 0);
+  EXPECT_TRUE(FramesWithCode(kWarmStart).empty());
+}
+
+TEST_F(DownloadToSimulator, IgnoreGoesOnToTheNextBlockAndTheWarmStart) {
+  sim.QueuePlans({{{Step::kReply}}, {{Step::kReply}}, {{Step::kReply}}, rtusim::kSilence});  // memory silent
+  prompter.Answer(IDIGNORE);
+  EXPECT_TRUE(Download());
+  EXPECT_EQ(State().warmStarts, 1);
+}
+
+TEST_F(DownloadToSimulator, IgnoredHardwareRequestComparesNothing) {
+  AddModule(0, 10, 3);  // differs, but no fresh reply tells it
+  sim.QueuePlans({{{Step::kReply}}, {{Step::kReply}}, rtusim::kSilence});
+  prompter.Answer(IDIGNORE);
+  EXPECT_TRUE(Download());
+  EXPECT_EQ(prompter.Messages(), std::vector<std::string>{"Could not communicate with RTU."});
+  EXPECT_EQ(site.ioModules[0].hardwareVersion, 0);
+}
+
+TEST_F(DownloadToSimulator, DifferentModulesAskBeforeGoingOn) {
+  AddModule(0, 60, 59);  // the same module under two codes
+  AddModule(1, 10, 11, 0x33);
+  AddModule(2, 7, 8, 0x44);
+  prompter.Answer(IDNO);
+  LogCapture log;
+  EXPECT_FALSE(Download());
+  EXPECT_EQ(prompter.Messages(),
+            std::vector<std::string>{
+                "Configured I/O Modules List is not identical to RTU hardware.\nContinue with download anyway?"});
+  EXPECT_TRUE(log.Contains("WARN", "DownloadConfig: Download cancelled. Modules lists not identical."));
+  EXPECT_EQ(site.ioModules[1].hardwareVersion, 0x33);
+  EXPECT_EQ(site.ioModules[2].hardwareVersion, 0);  // after the first difference nothing is read
+  EXPECT_TRUE(FramesWithCode(kSetMultiData).empty());
+}
+
+TEST_F(DownloadToSimulator, ModuleInASlotBeyondTheReplyIsNotRead) {
+  AddModule(0, 10, 10);
+  IOModuleRecord& far = site.ioModules[site.ioModuleCount++];
+  far.slot = 60;  // the reply tells slots 0 only
+  far.moduleType = 10;
+  far.hardwareVersion = 0x05;
+  prompter.Answer(IDYES);
+  EXPECT_TRUE(Download());
+  EXPECT_EQ(prompter.Questions().size(), 1u);
+  EXPECT_EQ(far.hardwareVersion, 0x05);
+}
+
+TEST_F(DownloadToSimulator, FortyModulesGoInBatchesOf32Items) {
+  sim.WithState([](RtuState& s) { s.firmwareMinor = 0x37; });  // 1.37f: ten parameter words a module
+  for (int slot = 0; slot < 40; ++slot) AddModule(slot, 10, 10);
+  ASSERT_TRUE(Download());
+  std::vector<int> counts;
+  for (const Bytes& frame : FramesWithCode(kSetMultiData)) {
+    if (frame[8] == 0x0A || frame[8] == 0x0B || frame[8] == 0x0C) counts.push_back(frame[7]);
+  }
+  std::vector<int> expected(13, 32);
+  expected.push_back(24);
+  EXPECT_EQ(counts, expected);
+}
+
+TEST_F(DownloadToSimulator, PartitionBeyondTheRtusRamAsks) {
+  site.memoryConfig.logicSize = 500;  // VK-42: 448 kB
+  prompter.Answer(IDNO);
+  LogCapture log;
+  EXPECT_FALSE(Download());
+  const auto questions = prompter.Questions();
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_EQ(questions[0].text, "Config memory size greater then RTU RAM.\nDownload anyway?");
+  EXPECT_EQ(questions[0].defaultButton, 1);
+  EXPECT_TRUE(log.Contains("WARN", "Download cancelled. Config memory size greater then RTU RAM."));
+}
+
+TEST_F(DownloadToSimulator, OldFirmwareTakesAtMost128KbOfNetworkRegisters) {
+  sim.WithState([](RtuState& s) { s.firmwareMinor = 0x32; s.firmwareLow = 0x91; });  // 0x329
+  site.memoryConfig.networkSize = 128;
+  ASSERT_TRUE(Download());
+  site.memoryConfig.networkSize = 129;
+  LogCapture log;
+  EXPECT_FALSE(Download());
+  EXPECT_EQ(prompter.Messages().back(), "Memory Config Error.\nFirmware only supports up to 1024 Network Blocks");
+  EXPECT_TRUE(log.Contains("WARN", ": Firmware only supports up to 1024 Network Blocks."));
+}
+
+TEST_F(DownloadToSimulator, FailedWarmStartStillEndsTheDownload) {
+  sim.SetHandler(kWarmStart, [](const Bytes&, RtuState&) { return std::optional<rtusim::Reply>(); });
+  LogCapture log;
+  EXPECT_TRUE(Download());
+  EXPECT_EQ(prompter.Messages(), std::vector<std::string>{"Unable to perform warm start."});
+  EXPECT_TRUE(log.Contains("WARN", "Unable to perform warm start."));
+}
+
+TEST_F(DownloadToSimulator, CommandAsksToSaveAndOffersTheLadder) {
+  site.modified = 1;
+  int saves = 0, ladders = 0;
+  prompter.Answer(IDYES).Answer(IDYES);
+  DownloadCommandHooks hooks;
+  hooks.saveSite = [&] { ++saves; };
+  hooks.downloadLadder = [&] { ++ladders; };
+  hooks.prepare = [](ConfigDownload& download) { download.Context().wait = [](int) {}; };
+  RunDownloadConfigCommand(site, *link, dialog, hooks);
+  const auto questions = prompter.Questions();
+  ASSERT_EQ(questions.size(), 2u);
+  EXPECT_EQ(questions[0].text, "Site Pump has unsaved changes.\nSave these changes before downloading?");
+  EXPECT_EQ(questions[0].caption, "Save Site");
+  EXPECT_EQ(questions[1].text, "RTU Configuration has been downloaded.\nDownload Ladder Logic now?");
+  EXPECT_EQ(saves, 1);
+  EXPECT_EQ(ladders, 1);
+}
