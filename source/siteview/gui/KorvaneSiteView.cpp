@@ -24,6 +24,7 @@
 #include "site/KorvaneSiteDocument.h"
 #include "site/TextField.h"
 #include "siteview/SitePrintout.h"
+#include "siteview/gui/KorvaneDownloadConfigDlg.h"
 #include "siteview/SiteViewCommands.h"
 
 using namespace Korvane32;
@@ -93,6 +94,7 @@ void korvaneSiteView::BuildResponseTable() {
   responses.Add(CM_FILESAVEAS, [this] { CmFileSaveAs(); }, granted(CM_FILESAVEAS));
   responses.Add(CM_PRINTTOTEXTFILE, [this] { CmFilePrintText(); }, granted(CM_PRINTTOTEXTFILE));
   responses.Add(CM_SITENOACTION, [] {}, granted(CM_SITENOACTION));
+  responses.Add(CM_DOWNLOADCONFIG, [this] { CmDownloadConfig(); }, granted(CM_DOWNLOADCONFIG));
   // The configuration, compile, transfer and ladder commands join the
   // table as they are built; until then they stay disabled.
 }
@@ -137,6 +139,19 @@ bool korvaneSiteView::GetPrintoutLine(char* buffer, unsigned size, int index) co
 }
 
 void korvaneSiteView::CmFilePrintText() { PrintSiteToTextFile(*siteDocument); }
+
+// ---- configuration download ----
+
+void korvaneSiteView::CmDownloadConfig() {
+  korvaneApp* app = App();
+  const bool wasSuspended = app && app->suspendPolling;
+  if (app) app->suspendPolling = true;  // the download holds the link from start to end
+  korvaneDownloadTargetDialog dialog(this);
+  Korvane32::DownloadCommandHooks hooks;
+  hooks.saveSite = [this] { CmFileSave(); };
+  Korvane32::RunDownloadConfigCommand(*siteDocument, theComms, dialog, hooks);
+  if (app) app->suspendPolling = wasSuspended;
+}
 
 // ---- saving and closing ----
 

@@ -55,6 +55,8 @@ class korvaneSiteView : public QAbstractScrollArea,
   bool CmFileSave();
   bool CmFileSaveAs();
   void CmFilePrintText();
+  // "Download RTU Config": the site's whole configuration into the RTU.
+  void CmDownloadConfig();
 
   // Korvane32::ISiteSaveHost
   void SetCaption(const std::string& path) override;

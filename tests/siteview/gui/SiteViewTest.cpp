@@ -224,6 +224,7 @@ TEST_F(SiteView, EnablersFollowTheAccessLevel) {
       {CM_FILESAVE, {true, true, true, true, false}},
       {CM_FILESAVEAS, {true, true, true, true, false}},
       {CM_PRINTTOTEXTFILE, {true, true, false, false, false}},
+      {CM_DOWNLOADCONFIG, {true, false, false, false, false}},
   };
   for (int level = 0; level <= 4; ++level) {
     app.accessLevel = level;
@@ -231,7 +232,7 @@ TEST_F(SiteView, EnablersFollowTheAccessLevel) {
       EXPECT_EQ(view.Responses().IsEnabled(row.id), row.enabled[level]) << row.id << " at level " << level;
   }
   // Commands whose handlers are not built yet are not in the table.
-  for (int id : {int(CM_DOWNLOADCONFIG), int(CM_DOWNLOADLADDER), int(CM_DOWNLOADCHANGES), int(CM_COMPILE)})
+  for (int id : {int(CM_DOWNLOADLADDER), int(CM_DOWNLOADCHANGES), int(CM_COMPILE)})
     EXPECT_FALSE(view.Responses().Handles(id)) << id;
 }
 
