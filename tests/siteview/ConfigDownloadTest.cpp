@@ -325,3 +325,16 @@ TEST_F(DownloadToSimulator, CommandAsksToSaveAndOffersTheLadder) {
   EXPECT_EQ(saves, 1);
   EXPECT_EQ(ladders, 1);
 }
+
+TEST_F(DownloadToSimulator, UdpEthernetOnAnRtuWithEthernetItemsAsks) {
+  sim.WithState([](RtuState& s) { s.cpuBits = 0x40 | 0x0C; });  // VK-51: RTU type 3
+  site.rtuType = 3;
+  site.ethernetConfigs[1].ipType = kIpTypeUdp;
+  prompter.Answer(IDNO);
+  LogCapture log;
+  EXPECT_FALSE(Download());
+  EXPECT_EQ(prompter.Messages(),
+            std::vector<std::string>{"Ethernet IP type not supported.\nContinue with download anyway?"});
+  EXPECT_TRUE(log.Contains("WARN", "Download cancelled. Ethernet IP type not supported."));
+  EXPECT_TRUE(FramesWithCode(kSetMultiData).empty());
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "DownloadTestSupport.h"
 #include "siteview/DownloadModuleBlocks.h"
 
 using namespace Korvane32;
@@ -52,4 +53,17 @@ TEST(ModuleItems, SameModuleUnderTwoCodes) {
   const Case cases[] = {{60, 59, true}, {95, 31, true}, {29, 30, true}, {30, 29, true},
                         {29, 29, true}, {59, 60, false}, {31, 95, false}, {10, 11, false}};
   for (const Case& c : cases) EXPECT_EQ(SameModuleType(c.site, c.rtu), c.same) << int(c.site) << " " << int(c.rtu);
+}
+
+TEST(HardwareComparison, NumberedReplyIsAcknowledgedThenWaitedFor) {
+  downloadtest::ScriptedExchange x;
+  x.Queue({13, 13});
+  x.replyNumber = 0x13;  // the RTU's own number 3
+  EXPECT_TRUE(CompareHardwareModules(x.context));
+  EXPECT_EQ(x.waits, std::vector<int>{100});
+  x.replyNumber = 0x10;
+  EXPECT_TRUE(CompareHardwareModules(x.context));
+  EXPECT_EQ(x.waits, std::vector<int>{100});
+  ASSERT_EQ(x.requests.size(), 2u);
+  EXPECT_EQ(x.requests[0], (std::vector<std::uint8_t>{0, 11, 254, 0, 0, 12, 0x01, 0x00, 0x84}));
 }

@@ -15,7 +15,7 @@ ScriptedExchange::ScriptedExchange() : context(site, comms) {
     }
     if (outcome == kSilence) return false;
     std::memset(reply, 0, 256);
-    const std::uint8_t frame[] = {0xAE, 254, 8, request[0], 0, 0x10, static_cast<std::uint8_t>(outcome)};
+    const std::uint8_t frame[] = {0xAE, 254, 8, request[0], 0, replyNumber, static_cast<std::uint8_t>(outcome)};
     std::memcpy(reply, frame, sizeof frame);
     return outcome != 1;  // a Negative Ack fails the exchange
   };

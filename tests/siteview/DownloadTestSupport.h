@@ -25,6 +25,7 @@ struct ScriptedExchange {
   korvaneV2Comms comms;
   Korvane32::ConfigDownloadContext context;
   std::deque<int> outcomes;  // empty: every request gets a Simple Ack
+  std::uint8_t replyNumber = 0x10;  // reply byte 5: answers number 1, needs no acknowledgement
   std::vector<std::vector<std::uint8_t>> requests;  // frame bytes from the destination, CRC excluded
   std::vector<int> waits;
 };
