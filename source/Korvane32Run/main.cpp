@@ -1,13 +1,16 @@
 // The program's entry: questions are shown as Qt dialogs over the active
-// window, then OwlMain builds the application and runs it.
+// window, the document templates learn their views, then OwlMain builds the
+// application and runs it.
 #include <QApplication>
 
 #include "platform/Prompter.h"
 #include "platform/gui/QtPrompter.h"
 #include "shell/gui/KorvaneApp.h"
+#include "siteview/gui/KorvaneSiteView.h"
 
 int main(int argc, char* argv[]) {
   platform::gui::QtPrompter prompter([]() -> QWidget* { return QApplication::activeWindow(); });
   platform::ScopedPrompter installed(prompter);
+  RegisterSiteView();
   return OwlMain(argc, argv);
 }

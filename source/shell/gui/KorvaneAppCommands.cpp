@@ -115,6 +115,8 @@ void korvaneApp::EvNewDocument(QWidget* view) {
   auto* child = new korvaneMDIChild(*mdiClient, QString(), view);
   if (auto* source = dynamic_cast<korvaneMenuSource*>(view)) child->SetMenuDescr(source->GetMenuDescr());
   child->setWindowIcon(QIcon(QStringLiteral(":/icons/1001.png")));
+  // File > Close closes the active document's window; its view is asked first.
+  child->Responses().Add(CM_FILECLOSE, [child] { child->close(); });
   child->show();
   ++mdiClient->viewCount;
 }

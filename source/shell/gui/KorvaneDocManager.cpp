@@ -7,6 +7,21 @@
 using Korvane32::DocKind;
 using Korvane32::DocTemplate;
 
+namespace {
+
+std::map<DocKind, korvaneDocManager::ViewFactory>& DefaultFactories() {
+  static std::map<DocKind, korvaneDocManager::ViewFactory> factories;
+  return factories;
+}
+
+}  // namespace
+
+korvaneDocManager::korvaneDocManager() : factories(DefaultFactories()) {}
+
+void korvaneDocManager::SetDefaultViewFactory(DocKind kind, ViewFactory factory) {
+  DefaultFactories()[kind] = std::move(factory);
+}
+
 void korvaneDocManager::SetViewFactory(DocKind kind, ViewFactory factory) { factories[kind] = std::move(factory); }
 
 bool korvaneDocManager::CanCreate(DocKind kind) const {

@@ -21,6 +21,13 @@ class korvaneDocManager : public QObject {
   // document could not be made (the document or view has said why).
   using ViewFactory = std::function<QWidget*(const std::string& path)>;
 
+  // Starts with the factories registered so far by SetDefaultViewFactory.
+  korvaneDocManager();
+
+  // Registers a kind's factory for every document manager made from now on:
+  // the program's main registers the views it is built with before the
+  // application (and its document manager) exists.
+  static void SetDefaultViewFactory(Korvane32::DocKind kind, ViewFactory factory);
   void SetViewFactory(Korvane32::DocKind kind, ViewFactory factory);
   bool CanCreate(Korvane32::DocKind kind) const;
 

@@ -19,6 +19,7 @@
 #include "shell/CommandIds.h"
 #include "shell/gui/APXPrintOut.h"
 #include "shell/gui/KorvaneApp.h"
+#include "shell/gui/KorvaneDocManager.h"
 #include "shell/gui/KorvaneMDIChild.h"
 #include "shell/gui/KorvaneMainFrame.h"
 #include "site/KorvaneSiteDocument.h"
@@ -60,6 +61,14 @@ QMdiArea* AreaOf(const QWidget* widget) {
 }
 
 }  // namespace
+
+QWidget* CreateSiteView(const std::string& path) {
+  auto document = std::make_unique<korvaneSiteDocument>();
+  document->SetDocPath(path);
+  return new korvaneSiteView(std::move(document));
+}
+
+void RegisterSiteView() { korvaneDocManager::SetDefaultViewFactory(DocKind::Site, CreateSiteView); }
 
 korvaneSiteView::korvaneSiteView(korvaneSiteDocument& document, QWidget* parent)
     : QAbstractScrollArea(parent), siteDocument(&document) {
@@ -155,12 +164,22 @@ void korvaneSiteView::CmDownloadConfig() {
 
 // ---- saving and closing ----
 
-bool korvaneSiteView::CmFileSave() { return SaveSite(*siteDocument, *this); }
+bool korvaneSiteView::CmFileSave() {
+  // A site whose folder is missing is saved under a new name.
+  const bool saved = SaveSite(*siteDocument, *this);
+  FollowDocumentPath();
+  return saved;
+}
 
 bool korvaneSiteView::CmFileSaveAs() {
   const bool saved = SaveSiteAs(*siteDocument, *this);
-  setWindowTitle(platform::gui::ToQString(siteDocument->GetTitle()));
+  FollowDocumentPath();
   return saved;
+}
+
+void korvaneSiteView::FollowDocumentPath() {
+  setWindowTitle(platform::gui::ToQString(siteDocument->GetTitle()));
+  if (korvaneApp* app = App()) app->docManager.SetDocumentPath(this, siteDocument->GetDocPath().string());
 }
 
 void korvaneSiteView::SetCaption(const std::string& path) {
@@ -284,6 +303,12 @@ void korvaneSiteView::paintEvent(QPaintEvent* event) {
   dc.translate(-horizontalScrollBar()->value() * kHorizontalUnit,
                -verticalScrollBar()->value() * kVerticalUnit);
   Paint(dc, false, event->rect());
+}
+
+QSize korvaneSiteView::sizeHint() const {
+  constexpr int kColumns = 100;
+  constexpr int kLines = 30;
+  return {fontMetrics().averageCharWidth() * kColumns, APXPrintOut::LineHeight(font()) * kLines};
 }
 
 int korvaneSiteView::MaxTrackHeight() const {

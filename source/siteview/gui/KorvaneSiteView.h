@@ -18,8 +18,14 @@ class QMdiSubWindow;
 class korvaneApp;
 class korvaneSiteDocument;
 
+// The site template's factory: a site document on `path` in its window.
+QWidget* CreateSiteView(const std::string& path);
+// Makes the site template open files from now on.
+void RegisterSiteView();
+
 class korvaneSiteView : public QAbstractScrollArea,
                         public ICommandTarget,
+                        public korvaneMenuSource,
                         public korvanePrintable,
                         public Korvane32::ISiteSaveHost {
   Q_OBJECT
@@ -35,7 +41,7 @@ class korvaneSiteView : public QAbstractScrollArea,
   korvaneSiteDocument& GetDocument() const { return *siteDocument; }
   Korvane32::ResponseTable& Responses() override { return responses; }
   // The window's own menu, merged into the frame's while it is active.
-  std::shared_ptr<korvaneMenuDescr> GetMenuDescr() const { return menuDescr; }
+  std::shared_ptr<korvaneMenuDescr> GetMenuDescr() const override { return menuDescr; }
 
   int GetPrintoutLineCount() const;
   // In printing mode the printout starts with its three header lines.
@@ -46,6 +52,8 @@ class korvaneSiteView : public QAbstractScrollArea,
   // The screen, or one printer page per call while the application prints.
   void Paint(QPainter& dc, bool erase, const QRect& rect) override;
   int MaxTrackHeight() const override;
+  // Room for the printout's widest lines and a screenful of them.
+  QSize sizeHint() const override;
 
   // P prints to the text file, S saves (Alt+S: Save As), F12 Save As.
   void EvKeyDown(int key, int repeatCount, unsigned flags);
@@ -82,6 +90,8 @@ class korvaneSiteView : public QAbstractScrollArea,
   void BuildResponseTable();
   void BuildMenu();
   void FollowActivation();
+  // The window's title and the document manager follow a Save As.
+  void FollowDocumentPath();
   void UpdateScrollRange();
   void PaintScreen(QPainter& dc, int lineHeight);
   void PaintPrinterPages(QPainter& dc, const QRect& rect, int lineHeight);

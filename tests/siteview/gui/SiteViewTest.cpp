@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <memory>
 
+#include "SiteWindowFixture.h"
 #include "ScriptedPrompter.h"
 #include "TempFolder.h"
 #include "comms/KorvaneV2Comms.h"
@@ -30,35 +31,14 @@ using testsupport::ReadFileBytes;
 
 namespace {
 
-class SiteView : public testing::Test {
+class SiteView : public SiteWindowFixture {
  protected:
-  SiteView()
-      : xdg("XDG_DATA_HOME", (root.path() / "data").string()),
-        tmp("TMPDIR", (root.path() / "tmp").string()),
-        installed(prompter),
-        app(argc, argv, (root.path() / "korvane.ini").string()) {
-    std::filesystem::create_directories(root.path() / "tmp");
-    app.accessLevel = 0;
-    theComms.ipAddress[0] = '\0';
-    app.InitMainWindow();
-    app.MainWindow()->show();
-  }
-  ~SiteView() override {
-    for (QMdiSubWindow* child : app.mdiClient->subWindowList()) {
-      static_cast<korvaneSiteView*>(child->widget())->siteDocument->modified = 0;
-      delete child;
-    }
-    theComms.rtuAddress = 0;
-  }
-
   // A site window on a site file with this name and address, as the site
   // template opens it.
   korvaneSiteView& Open(const std::string& fileName, int address, const std::string& name) {
     const std::filesystem::path path = root.path() / fileName;
     WriteSiteFile(path, address, name);
-    auto& document = documents.emplace_back(std::make_unique<korvaneSiteDocument>());
-    document->SetDocPath(path);
-    auto* view = new korvaneSiteView(*document);
+    auto* view = static_cast<korvaneSiteView*>(CreateSiteView(path.string()));
     auto* child = new korvaneMDIChild(*app.mdiClient, QString(), view);
     child->show();
     app.mdiClient->setActiveSubWindow(child);
@@ -82,17 +62,6 @@ class SiteView : public testing::Test {
     QKeyEvent press(QEvent::KeyPress, key, modifiers);
     QCoreApplication::sendEvent(&view, &press);
   }
-
-  testsupport::TempFolder root;
-  testsupport::ScopedEnv xdg;
-  testsupport::ScopedEnv tmp;
-  testsupport::ScriptedPrompter prompter;
-  platform::ScopedPrompter installed;
-  int argc = 1;
-  char name[16] = "korvane32";
-  char* argv[2] = {name, nullptr};
-  korvaneApp app;
-  std::vector<std::unique_ptr<korvaneSiteDocument>> documents;
 };
 
 TEST_F(SiteView, OpensTheSiteFileAndVariablesFileAtTheDocumentsPath) {
@@ -275,13 +244,11 @@ TEST_F(SiteView, PrinterPagesStartWithTheHeaderAndCoverTheWholePrintout) {
 }
 
 TEST_F(SiteView, ChangedSiteSavesAndReopensByteIdentical) {
-  const std::filesystem::path data = K32_SITEVIEW_DATA;
   std::filesystem::copy_file(data / "Reservoir.sdb", root.path() / "Reservoir.sdb");
   std::filesystem::copy_file(data / "Reservoir.VAR", root.path() / "Reservoir.VAR");
-  auto& document = documents.emplace_back(std::make_unique<korvaneSiteDocument>());
-  document->SetDocPath(root.path() / "Reservoir.sdb");
-  auto* view = new korvaneSiteView(*document);
+  auto* view = static_cast<korvaneSiteView*>(CreateSiteView((root.path() / "Reservoir.sdb").string()));
   new korvaneMDIChild(*app.mdiClient, QString(), view);
+  korvaneSiteDocument* document = view->siteDocument;
   EXPECT_TRUE(prompter.Questions().empty());
 
   CopyField(document->description, "Hill reservoir, stage 2");

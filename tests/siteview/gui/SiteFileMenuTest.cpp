@@ -1,0 +1,139 @@
+// The File menu's New, Open, Save, Save As and Close reach the site window
+// through the main frame's actions, the command router and the site template.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "SiteWindowFixture.h"
+#include "ScriptedPrompter.h"
+#include "TempFolder.h"
+#include "comms/KorvaneV2Comms.h"
+#include "platform/MessageBox.h"
+#include "shell/CommandIds.h"
+#include "shell/gui/KorvaneApp.h"
+#include "shell/gui/KorvaneCommandRouter.h"
+#include "shell/gui/KorvaneDocManager.h"
+#include "shell/gui/KorvaneMDIClient.h"
+#include "shell/gui/KorvaneMainFrame.h"
+#include "shell/gui/KorvaneMainMenu.h"
+#include "site/KorvaneSiteDocument.h"
+#include "site/TextField.h"
+#include "siteview/gui/KorvaneSiteView.h"
+
+using namespace Korvane32;
+using testsupport::ReadFileBytes;
+
+namespace {
+
+class SiteFileMenu : public SiteWindowFixture {
+ protected:
+
+  // Chooses the command as the menu does: the enablers run first, and a
+  // disabled command does nothing.
+  bool Choose(int id) {
+    app.router->UpdateEnablers();
+    QAction* action = app.MainWindow()->Action(id);
+    if (!action->isEnabled()) return false;
+    action->trigger();
+    QCoreApplication::processEvents();
+    // Closed windows go as the event loop comes round, as in the program.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return true;
+  }
+
+  korvaneSiteView* ActiveSiteView() {
+    QMdiSubWindow* child = app.mdiClient->activeSubWindow();
+    return child ? qobject_cast<korvaneSiteView*>(child->widget()) : nullptr;
+  }
+
+};
+
+TEST_F(SiteFileMenu, OpenChangeSaveCloseAndReopenGivesTheExpectedFile) {
+  const std::filesystem::path site = root.path() / "Reservoir.sdb";
+  std::filesystem::copy_file(data / "Reservoir.sdb", site);
+  std::filesystem::copy_file(data / "Reservoir.VAR", root.path() / "Reservoir.VAR");
+
+  prompter.AnswerPath(site.string());
+  ASSERT_TRUE(Choose(CM_FILEOPEN));
+  korvaneSiteView* view = ActiveSiteView();
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(std::string(FieldText(view->siteDocument->description)), "Hill reservoir");
+  EXPECT_EQ(view->siteDocument->variableCount, 2);
+  EXPECT_EQ(theComms.rtuAddress, 23);
+  EXPECT_EQ(app.statusText1->text(), "Site 23: RESERVR");
+  ASSERT_NE(app.mainMenu->Popup("&Logic"), nullptr) << "the site window's menu joins the frame's";
+
+  CopyField(view->siteDocument->description, "Hill reservoir, stage 2");
+  view->siteDocument->modified = 1;
+  ASSERT_TRUE(Choose(CM_FILESAVE));
+  ASSERT_TRUE(Choose(CM_FILECLOSE));
+  EXPECT_TRUE(app.mdiClient->subWindowList().isEmpty());
+  EXPECT_EQ(theComms.rtuAddress, 0);
+
+  EXPECT_EQ(ReadFileBytes(site), ReadFileBytes(data / "Reservoir-saved.sdb"));
+  EXPECT_EQ(ReadFileBytes(root.path() / "Reservoir.VAR"), ReadFileBytes(data / "Reservoir.VAR"));
+
+  prompter.AnswerPath(site.string());
+  ASSERT_TRUE(Choose(CM_FILEOPEN));
+  view = ActiveSiteView();
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(std::string(FieldText(view->siteDocument->description)), "Hill reservoir, stage 2");
+  ASSERT_TRUE(Choose(CM_FILESAVE));
+  EXPECT_EQ(ReadFileBytes(site), ReadFileBytes(data / "Reservoir-saved.sdb"));
+  EXPECT_EQ(prompter.Messages(), std::vector<std::string>{}) << "nothing went wrong on the way";
+}
+
+TEST_F(SiteFileMenu, NewSiteStartsInTheTemporaryFolderAndSaveAsNamesIt) {
+  ASSERT_TRUE(Choose(CM_FILENEW));
+  korvaneSiteView* view = ActiveSiteView();
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->siteDocument->GetDocPath().filename(), "NEW.SDB");
+  EXPECT_EQ(view->GetPrintoutLineCount(), 74) << "a new site has its one default port";
+
+  const std::filesystem::path chosen = root.path() / "Pump Station.txt";
+  prompter.AnswerPath(chosen.string());
+  ASSERT_TRUE(Choose(CM_FILESAVEAS));
+
+  const std::filesystem::path saved = root.path() / "Pump Station.SDB";
+  EXPECT_EQ(ReadFileBytes(saved), view->siteDocument->FormatSite_INIFormat());
+  EXPECT_TRUE(std::filesystem::exists(root.path() / "Pump Station.VAR"));
+  EXPECT_EQ(std::string(FieldText(view->siteDocument->siteName)), "Pump Sta");
+  EXPECT_EQ(app.docManager.FindView(saved.string()), view) << "the document manager knows the new path";
+
+  // Opening the saved file again brings its window forward instead of a second one.
+  prompter.AnswerPath(saved.string());
+  ASSERT_TRUE(Choose(CM_FILEOPEN));
+  EXPECT_EQ(app.mdiClient->subWindowList().size(), 1);
+}
+
+TEST_F(SiteFileMenu, CloseOfAModifiedSiteCanBeCancelled) {
+  ASSERT_TRUE(Choose(CM_FILENEW));
+  ActiveSiteView()->siteDocument->modified = 1;
+  prompter.Answer(platform::IDCANCEL);
+  ASSERT_TRUE(Choose(CM_FILECLOSE));
+  EXPECT_EQ(app.mdiClient->subWindowList().size(), 1);
+  EXPECT_EQ(prompter.Questions().at(0).caption, "Close Site");
+}
+
+TEST_F(SiteFileMenu, SaveAndPrintToTextFileFollowTheAccessLevel) {
+  ASSERT_TRUE(Choose(CM_FILENEW));
+  app.accessLevel = 2;
+  app.router->UpdateEnablers();
+  EXPECT_TRUE(app.router->IsEnabled(CM_FILESAVE));
+  EXPECT_TRUE(app.router->IsEnabled(CM_FILESAVEAS));
+  EXPECT_FALSE(app.router->IsEnabled(CM_PRINTTOTEXTFILE));
+  app.accessLevel = 4;
+  EXPECT_FALSE(app.router->IsEnabled(CM_FILESAVE));
+  EXPECT_TRUE(app.router->IsEnabled(CM_FILECLOSE));
+}
+
+TEST(SiteTemplate, RegisteredFactoryReachesEveryNewDocumentManager) {
+  RegisterSiteView();
+  korvaneDocManager manager;
+  EXPECT_TRUE(manager.CanCreate(DocKind::Site));
+}
+
+}  // namespace

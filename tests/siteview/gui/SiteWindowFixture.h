@@ -1,0 +1,52 @@
+#pragma once
+// The application with its main frame, built in a folder of its own, with
+// the site template able to open files and a scripted prompter answering.
+#include <gtest/gtest.h>
+
+#include <QMdiSubWindow>
+#include <filesystem>
+
+#include "ScriptedPrompter.h"
+#include "TempFolder.h"
+#include "comms/KorvaneV2Comms.h"
+#include "platform/Prompter.h"
+#include "shell/gui/KorvaneApp.h"
+#include "shell/gui/KorvaneMDIClient.h"
+#include "shell/gui/KorvaneMainFrame.h"
+#include "site/KorvaneSiteDocument.h"
+#include "siteview/gui/KorvaneSiteView.h"
+
+class SiteWindowFixture : public testing::Test {
+ protected:
+  SiteWindowFixture()
+      : xdg("XDG_DATA_HOME", (root.path() / "data").string()),
+        tmp("TMPDIR", (root.path() / "tmp").string()),
+        installed(prompter),
+        app(argc, argv, (root.path() / "korvane.ini").string()) {
+    std::filesystem::create_directories(root.path() / "tmp");
+    app.accessLevel = 0;
+    theComms.ipAddress[0] = '\0';
+    app.docManager.SetViewFactory(Korvane32::DocKind::Site, CreateSiteView);
+    app.InitMainWindow();
+    app.MainWindow()->show();
+  }
+  // Modified sites are let go without their question.
+  ~SiteWindowFixture() override {
+    for (QMdiSubWindow* child : app.mdiClient->subWindowList()) {
+      if (auto* view = qobject_cast<korvaneSiteView*>(child->widget())) view->siteDocument->modified = 0;
+      delete child;
+    }
+    theComms.rtuAddress = 0;
+  }
+
+  testsupport::TempFolder root;
+  testsupport::ScopedEnv xdg;
+  testsupport::ScopedEnv tmp;
+  testsupport::ScriptedPrompter prompter;
+  platform::ScopedPrompter installed;
+  int argc = 1;
+  char name[16] = "korvane32";
+  char* argv[2] = {name, nullptr};
+  korvaneApp app;
+  const std::filesystem::path data = K32_SITEVIEW_DATA;
+};
