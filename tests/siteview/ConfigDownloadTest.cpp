@@ -4,6 +4,8 @@
 
 #include "LinkFixture.h"
 #include "ScriptedPrompter.h"
+#include "SiteBlocksSupport.h"
+#include "config/tables/PortTables.h"
 #include "TempFolder.h"
 #include "site/KorvaneSiteDocument.h"
 #include "siteview/ConfigDownload.h"
@@ -337,4 +339,34 @@ TEST_F(DownloadToSimulator, UdpEthernetOnAnRtuWithEthernetItemsAsks) {
             std::vector<std::string>{"Ethernet IP type not supported.\nContinue with download anyway?"});
   EXPECT_TRUE(log.Contains("WARN", "Download cancelled. Ethernet IP type not supported."));
   EXPECT_TRUE(FramesWithCode(kSetMultiData).empty());
+}
+
+TEST_F(DownloadToSimulator, FullDownloadLeavesTheRtuHoldingEveryArea) {
+  sim.WithState([](RtuState& s) { s.driverWords = {0xFFFF, 0xFFFF, 0xFFFF}; });
+  site.commsPriority = 2;
+  site.commsRetries = 3;
+  site.commsTimeout = 1500;
+  site.quietBeforeTx = 20;
+  site.systemId = 0xB1;
+  site.ioScanInterval = 250;
+  site.statusRegister = kRegisterBase + 10;
+  site.memoryConfig.eventLogSize = 16;
+  AddModule(0, 10, 10);
+  AddModule(1, 19, 19);
+  AddModule(3, 9, 9);
+  blocktest::FillBlockAreas(site);
+  site.ports[1].portType = kPortTypeEther;  // port 2 carries the RTU's own address
+  site.ethernetConfigs[1].port = 1;
+  std::strcpy(site.ethernetConfigs[1].ipAddress, "192.168.1.20");
+  std::strcpy(site.ethernetConfigs[1].gateway, "192.168.1.254");
+  std::strcpy(site.ethernetConfigs[1].subnetMask, "255.255.255.0");
+  ASSERT_TRUE(Download());
+  // The FSK port is the only warning: this CPU is no Pico.
+  EXPECT_EQ(prompter.Messages().size(), 1u);
+  ExpectWordsKept(SystemItems(site, 9, 0x32F));
+  EXPECT_EQ(SystemItems(site, 9, 0x32F).size(), 20u);
+  ExpectWordsKept(MemoryItems(site.memoryConfig, 9, DownloadEventLogSize(site)));
+  for (int i = 0; i < site.ioModuleCount; ++i) ExpectWordsKept(ModuleItems(site.ioModules[i], 0x32F));
+  blocktest::ExpectRtuHoldsBlockAreas(State().config, site, blocktest::Forms::kNew, true);
+  EXPECT_EQ(State().warmStarts, 1);
 }
