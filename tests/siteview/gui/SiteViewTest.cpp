@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiSubWindow>
@@ -257,6 +258,26 @@ TEST_F(SiteView, ChangedSiteSavesAndReopensByteIdentical) {
 
   EXPECT_EQ(ReadFileBytes(root.path() / "Reservoir.sdb"), ReadFileBytes(data / "Reservoir-saved.sdb"));
   EXPECT_EQ(ReadFileBytes(root.path() / "Reservoir.VAR"), ReadFileBytes(data / "Reservoir.VAR"));
+}
+
+// Dialogs a command shows over the frame (the download's questions) take
+// the activation from the main window; the site stays the destination.
+TEST_F(SiteView, DialogOverTheFrameLeavesTheSiteTheDestination) {
+  Open("pump.sdb", 12, "PUMP");
+  app.MainWindow()->activateWindow();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(QApplication::activeWindow(), app.MainWindow());
+  {
+    QDialog dialog;
+    dialog.show();
+    dialog.activateWindow();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), &dialog);
+    EXPECT_EQ(theComms.rtuAddress, 12);
+    EXPECT_EQ(app.statusText1->text(), "Site 12: PUMP");
+  }
+  QCoreApplication::processEvents();
+  EXPECT_EQ(theComms.rtuAddress, 12);
 }
 
 }  // namespace
