@@ -6,6 +6,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPageSize>
+#include <QRegularExpression>
 
 #include "SiteWindowFixture.h"
 #include "ScriptedPrompter.h"
@@ -19,6 +21,7 @@
 #include "shell/gui/KorvaneMDIClient.h"
 #include "shell/gui/KorvaneMainFrame.h"
 #include "shell/gui/KorvaneMainMenu.h"
+#include "shell/gui/KorvanePrinter.h"
 #include "site/KorvaneSiteDocument.h"
 #include "site/TextField.h"
 #include "siteview/gui/KorvaneSiteView.h"
@@ -128,6 +131,24 @@ TEST_F(SiteFileMenu, SaveAndPrintToTextFileFollowTheAccessLevel) {
   app.accessLevel = 4;
   EXPECT_FALSE(app.router->IsEnabled(CM_FILESAVE));
   EXPECT_TRUE(app.router->IsEnabled(CM_FILECLOSE));
+}
+
+TEST_F(SiteFileMenu, PrintOfTheSiteWindowHasAPageForEveryPartOfThePrintout) {
+  ASSERT_TRUE(Choose(CM_FILENEW));
+  korvanePrinter& printer = app.mdiClient->Printer();
+  const std::filesystem::path pdf = root.path() / "site.pdf";
+  printer.Device().setOutputFormat(QPrinter::PdfFormat);
+  printer.Device().setOutputFileName(QString::fromStdString(pdf.string()));
+  printer.Device().setPageSize(QPageSize(QPageSize::A6));  // small pages: more than one
+  printer.printDialog = [](QPrinter&, QWidget*) { return true; };
+
+  ASSERT_TRUE(Choose(CM_FILEPRINT));
+
+  const QString bytes = QString::fromLatin1(ReadFileBytes(pdf));
+  const int pages = static_cast<int>(bytes.count(QRegularExpression(QStringLiteral("/Type\\s*/Page[^s]"))));
+  EXPECT_GT(pages, 1);
+  EXPECT_EQ(pages, printer.State().maxPage) << "the printout stops after the site window's last page";
+  EXPECT_FALSE(app.printing);
 }
 
 TEST(SiteTemplate, RegisteredFactoryReachesEveryNewDocumentManager) {
