@@ -124,7 +124,10 @@ TEST_F(DownloadToSimulator, LocalDownloadOfTheSameAddressFillsTheRtusTables) {
   EXPECT_EQ(State().warmStarts, 1);
   EXPECT_EQ(site.ioModules[0].hardwareVersion, 0x21);
   EXPECT_EQ(waits, (std::vector<int>{2000, 3000}));
-  EXPECT_EQ(sim.Connections(), 2);  // TCP closed and opened again after the warm start
+  // TCP closed and opened again after the warm start; the simulator counts
+  // the new connection on its own thread, so give it a moment.
+  EXPECT_TRUE(sim.WaitForConnections(2, 2000));
+  EXPECT_EQ(sim.Connections(), 2);
   EXPECT_TRUE(log.Contains("INFO", "DownloadConfig: Memsize=10"));
   EXPECT_TRUE(log.Contains("DEBUG", "Local download."));
   EXPECT_TRUE(log.Contains("DEBUG", "Number of I/O modules: 2"));
