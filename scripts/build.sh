@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 PACKAGES=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev
+  qt6-base-dev fonts-dejavu-core
   liblog4cxx-dev
   libserialport-dev
   libsodium-dev
