@@ -13,19 +13,10 @@
 #include <cstdint>
 #include <thread>
 
+#include "Simulator.h"
+
 namespace {
 
-int FreePort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  bind(fd, reinterpret_cast<sockaddr*>(&address), length);
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  close(fd);
-  return ntohs(address.sin_port);
-}
 
 void Serve(int port, std::atomic<bool>& listening) {
   modbus_t* ctx = modbus_new_tcp("127.0.0.1", port);
@@ -46,7 +37,7 @@ void Serve(int port, std::atomic<bool>& listening) {
 }
 
 void BM_LibmodbusReadRegisterTcp(benchmark::State& state) {
-  const int port = FreePort();
+  const int port = rtusim::FreeLoopbackPort();
   std::atomic<bool> listening{false};
   std::thread server(Serve, port, std::ref(listening));
   while (!listening) std::this_thread::yield();

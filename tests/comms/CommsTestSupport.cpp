@@ -1,5 +1,7 @@
 #include "CommsTestSupport.h"
 
+#include "Simulator.h"
+
 #include <gtest/gtest.h>
 #include <log4cxx/level.h>
 #include <log4cxx/spi/loggingevent.h>
@@ -34,17 +36,7 @@ log4cxx::LoggerPtr Logger() {
 
 }  // namespace
 
-int FreeTcpPort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  bind(fd, reinterpret_cast<sockaddr*>(&address), length);
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  close(fd);
-  return ntohs(address.sin_port);
-}
+int FreeTcpPort() { return rtusim::FreeLoopbackPort(); }
 
 class LogCapture::Appender : public log4cxx::AppenderSkeleton {
  public:

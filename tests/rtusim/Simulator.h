@@ -26,6 +26,9 @@
 
 namespace rtusim {
 
+// A loopback TCP port that was free a moment ago: nothing listens there.
+int FreeLoopbackPort();
+
 enum class Step {
   kReply,        // the handler's reply
   kStale,        // the reply with another message number
