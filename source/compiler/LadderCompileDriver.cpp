@@ -1,0 +1,317 @@
+// The compile driver: the start, the three phases and the finishing of the
+// compiled logic file. Both targets run it; they differ in a few lines, the
+// x86 size check and event-log index, and the form of the data pointer.
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <system_error>
+
+#include "compiler/CompiledLogicFile.h"
+#include "compiler/LadderCompilerBase.h"
+#include "shell/ProgramLogger.h"
+#include "site/TextField.h"
+
+namespace {
+
+using FilePtr = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+
+FilePtr OpenFile(const std::string& path, const char* mode) { return FilePtr(std::fopen(path.c_str(), mode), std::fclose); }
+
+long FileLength(std::FILE* file) {
+  std::fseek(file, 0, SEEK_END);
+  return std::ftell(file);
+}
+
+bool WriteZeros(std::FILE* file, std::size_t count) {
+  static const std::uint8_t zeros[16] = {};
+  while (count > 0) {
+    const std::size_t chunk = std::min(count, sizeof zeros);
+    if (std::fwrite(zeros, 1, chunk, file) != chunk) return false;
+    count -= chunk;
+  }
+  return true;
+}
+
+constexpr int kLargeLogicFirmware = 0x134D;
+constexpr std::size_t kLongPathShown = 45;
+
+const char* TargetLine(int targetFirmware) {
+  switch (targetFirmware) {
+    case 0x121D: return "Compiling for firmware versions up to 1.21d";
+    case 0x127B: return "Compiling for firmware versions 1.21e to 1.27b";
+    case 0x129F: return "Compiling for firmware versions 1.28a to 1.29f";
+    default: return "Compiling for latest firmware version (1.30a and later)";
+  }
+}
+
+}  // namespace
+
+int LadderCompilerBase::Compile(int rtu, int target, int base) {
+  rtuType = rtu;
+  targetFirmware = target;
+  codeBase = base;
+  if (!AllocateBuffers() || !CheckFilesOpen() || !CreateOutputFile()) return 1;
+  ResetForCompile();
+  SendBannerLines();
+  emit_prologue(&dataPointerSlot);
+  const bool x86 = Target() == CompilerTarget::X86;
+  if (x86) message_out("");
+  if (!RunPhase1() || !RunPhase2()) return 1;
+
+  std::size_t codeEnd = 0;
+  std::size_t dataStartAt = 0;
+  std::size_t fileEnd = 0;
+  if (!AppendCodeAndData(codeEnd, dataStartAt, fileEnd)) return 1;
+  if (x86) {
+    if (codeEnd + 2 > 0xFFFF && minFirmware < kLargeLogicFirmware) {
+      minFirmware = kLargeLogicFirmware;
+      CopyField(minFeature, "Logic > 64k");
+    }
+    write_log_index();
+    message_out("");
+  }
+
+  message_out("Phase 3 : Linking Logic");
+  if (!link_program() || !write_header()) return 1;
+  if (!FinishFile(codeEnd, dataStartAt, fileEnd)) return 1;
+  streamTruncated = 0;
+  return 0;
+}
+
+bool LadderCompilerBase::AllocateBuffers() {
+  try {
+    codeBuffer.assign(kCodeBufferSize, 0);
+  } catch (const std::bad_alloc&) {
+    message_out("ERROR:\nCannot allocate memory for compiled code segment");
+    return false;
+  }
+  try {
+    dataBuffer.assign(kDataBufferSize, 0);  // no uninitialised byte reaches the file
+  } catch (const std::bad_alloc&) {
+    message_out("ERROR:\nCannot allocate memory for compiled data segment");
+    return false;
+  }
+  codeStart = codeCursor = codeBuffer.data();
+  dataStart = dataCursor = dataBuffer.data();
+  return true;
+}
+
+bool LadderCompilerBase::CheckFilesOpen() {
+  for (const std::string& name : fileNames) {
+    std::error_code ec;
+    std::ifstream in(name, std::ios::binary);
+    if (!in || !std::filesystem::is_regular_file(name, ec)) {
+      Report("ERROR: cannot open file %s for reading", name.c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
+bool LadderCompilerBase::CreateOutputFile() {
+  const std::string& site = fileNames.empty() ? std::string() : fileNames[0];
+  outputName = site.substr(0, site.size() >= 4 ? site.size() - 4 : site.size()) + ".LLO";
+  if (fileNames.empty() || !OpenFile(outputName, "wb")) {
+    Report("ERROR opening compiler output file %s", outputName.c_str());
+    return false;
+  }
+  return true;
+}
+
+void LadderCompilerBase::ResetForCompile() {
+  codeCursor = codeStart;
+  dataCursor = dataStart;
+  paragraph = codeBase;
+  dataOffset = 0;
+  jumpRefCount = 0;
+  userJumpCount = 0;
+  compilerJumpCount = 0;
+  libraryCount = 0;
+  mainOpen = 1;
+  inFunctionBlock = 0;
+  minFirmware = 0;
+  maxFirmware = 0xFFFF;
+  featureFlagsA = featureFlagsB = featureFlagsC = 0;
+  std::memset(minFeature, 0, sizeof minFeature);
+  std::memset(maxFeature, 0, sizeof maxFeature);
+  std::memset(timerUse, 0, sizeof timerUse);
+  dataPointerSlot = nullptr;
+  codeFullReported = dataFullReported = false;
+  rewrittenFiles.clear();
+}
+
+void LadderCompilerBase::SendBannerLines() {
+  if (Target() == CompilerTarget::Hitachi)
+    message_out("Ladder Logic compiler for Hitachi processors");
+  else
+    message_out(rtuType == 3 ? "32-bit Ladder Logic Compiler (for VK-51)" : "Ladder Logic Compiler");
+  message_out(TargetLine(targetFirmware));
+}
+
+bool LadderCompilerBase::LoadForPhase(const std::string& path) {
+  switch (load_ladder_file(path.c_str())) {
+    case 1: message_out("Error allocating memory for ladder."); return false;
+    case 2: message_out("WARNING: Ladder Logic file corrupted. Logic has been truncated."); return true;
+    default: return true;
+  }
+}
+
+bool LadderCompilerBase::RunPhase1() {
+  const bool x86 = Target() == CompilerTarget::X86;
+  message_out("Phase 1 : Continuity Check, Pre-Compiling Logic");
+  for (int i = 1; i < fileCount; ++i) {
+    if (x86) Report("  %s", fileNames[i].c_str());
+    if (!LoadForPhase(fileNames[i])) return false;
+    const bool passed = check_continuity() && precompile_file();
+    free_ladder_file();
+    if (!passed) return false;
+  }
+  if (x86) message_out("");
+  return true;
+}
+
+bool LadderCompilerBase::RunPhase2() {
+  message_out("Phase 2 : Compiling Logic");
+  for (int i = 1; i < fileCount; ++i) {
+    const std::string& path = fileNames[i];
+    KLOG_DEBUG("File = " << path);
+    if (path.size() > kLongPathShown)
+      message_out(std::string(CompiledLogicFile::FileNamePart(path)));
+    else
+      Report("  %s", path.c_str());
+    if (!LoadForPhase(path)) return false;
+    const bool compiled = compile_file();
+    free_ladder_file();
+    if (!compiled) return false;
+  }
+  if (mainOpen) emit_epilogue();
+  if (inFunctionBlock) {
+    message_out("  ERROR: Function Block unterminated. Needs RETURN statement");
+    return false;
+  }
+  return true;
+}
+
+bool LadderCompilerBase::AppendCodeAndData(std::size_t& codeEnd, std::size_t& dataStartAt, std::size_t& fileEnd) {
+  FilePtr file = OpenFile(outputName, "ab");
+  if (!file) {
+    message_out("ERROR: Cannot write compiled ladder file !");
+    return false;
+  }
+  const std::size_t code = CodeSize();
+  bool written = std::fwrite(codeStart, 1, code, file.get()) == code;
+  codeEnd = static_cast<std::size_t>(FileLength(file.get()));
+  // Checksum B's place, then zeros up to the data segment's paragraph.
+  written = written && WriteZeros(file.get(), 2 + (16 - (code + 2) % 16) % 16);
+  dataStartAt = static_cast<std::size_t>(FileLength(file.get()));
+  written = written && std::fwrite(dataStart, 1, DataSize(), file.get()) == DataSize();
+  fileEnd = static_cast<std::size_t>(FileLength(file.get()));
+  written = std::fflush(file.get()) == 0 && written;
+  if (!written) {
+    message_out("ERROR: Cannot write compiled ladder file !");
+    return false;
+  }
+  return true;
+}
+
+bool LadderCompilerBase::write_header() {
+  FilePtr file = OpenFile(outputName, "r+b");
+  if (!file) {
+    message_out("ERROR writing compiled ladder file !");
+    return false;
+  }
+  CompiledLogicFile::HeaderFields fields;
+  std::string name = site_file_name_part();
+  name = name.substr(0, name.size() >= 4 ? name.size() - 4 : name.size()) + ".LLO";
+  fields.fileName = name;
+  fields.totalLength = static_cast<std::uint64_t>(FileLength(file.get()));
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  fields.compileTime = static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::seconds>(now).count());
+  fields.minFirmware = minFirmware;
+  fields.maxFirmware = maxFirmware;
+  fields.featureFlagsA = featureFlagsA;
+  fields.featureFlagsB = featureFlagsB;
+  fields.featureFlagsC = featureFlagsC;
+  fields.minFeature = FieldText(minFeature);
+  fields.maxFeature = FieldText(maxFeature);
+  fields.codeBase = codeBase;
+  const std::vector<std::uint8_t> bytes = CompiledLogicFile::FormatHeaderFields(fields);
+  const bool written = std::fseek(file.get(), CompiledLogicFile::kHeaderFieldsAt, SEEK_SET) == 0 &&
+                       std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size() &&
+                       std::fflush(file.get()) == 0;
+  if (!written) message_out("ERROR writing compiled ladder file !");
+  return written;
+}
+
+bool LadderCompilerBase::FinishFile(std::size_t codeEnd, std::size_t dataStartAt, std::size_t fileEnd) {
+  std::vector<std::uint8_t> bytes;
+  {
+    std::ifstream in(outputName, std::ios::binary);
+    if (in) bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  FilePtr file = OpenFile(outputName, "r+b");
+  if (!file || bytes.size() != fileEnd) {
+    message_out("ERROR writing compiled ladder file !");
+    return false;
+  }
+  using CompiledLogicFile::DataPointerForm;
+  const CompiledLogicFile::Layout layout{codeEnd, dataStartAt, fileEnd};
+  const bool x86 = Target() == CompilerTarget::X86;
+  const DataPointerForm form = !x86         ? DataPointerForm::BigEndianOffset
+                               : rtuType == 3 ? DataPointerForm::LittleEndianOffset
+                                              : DataPointerForm::Paragraphs;
+  if (dataPointerSlot) {
+    // The prologue lies in the first chunk, whose file offsets are its buffer offsets.
+    const std::size_t slot = static_cast<std::size_t>(dataPointerSlot - codeStart);
+    CompiledLogicFile::StoreDataPointer(bytes, slot, form, layout);
+  }
+  CompiledLogicFile::StoreLengths(bytes, layout);
+  const std::uint32_t checksum = CompiledLogicFile::StoreChecksums(bytes, layout);
+  if (x86) {
+    message_out("");
+    Report("Checksum: %04X", static_cast<unsigned>(checksum >> 16) & 0xFFFF);
+  }
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size() &&
+                       std::fflush(file.get()) == 0;
+  if (!written) {
+    message_out("ERROR writing compiled ladder file !");
+    return false;
+  }
+  std::vector<std::uint8_t>().swap(codeBuffer);
+  std::vector<std::uint8_t>().swap(dataBuffer);
+  codeStart = codeCursor = dataStart = dataCursor = nullptr;
+  return true;
+}
+
+bool LadderCompilerBase::flush_code() {
+  FilePtr file = OpenFile(outputName, "ab");
+  const std::size_t size = CodeSize();
+  if (!file || std::fwrite(codeStart, 1, size, file.get()) != size) {
+    message_out("ERROR writing compiled ladder file !");
+    return false;
+  }
+  const int padded = pad_code(file.get(), static_cast<int>(size));
+  if (std::fflush(file.get()) != 0) {
+    message_out("ERROR writing compiled ladder file !");
+    return false;
+  }
+  paragraph += padded / 16;
+  std::memset(codeStart, 0, codeBuffer.size());
+  codeCursor = codeStart;
+  return true;
+}
+
+int LadderCompilerBase::pad_code(std::FILE* file, int flushed) {
+  const bool nops = Target() == CompilerTarget::X86 && rtuType == 3;
+  const std::uint8_t fill = nops ? 0x90 : 0x00;
+  int padded = flushed;
+  while (padded % 16 != 0) {
+    if (std::fputc(fill, file) == EOF) break;
+    ++padded;
+  }
+  return padded;
+}

@@ -1,0 +1,580 @@
+#include "compiler/LadderCompilerBase.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstring>
+
+#include "compiler/CompiledLogicFile.h"
+#include "compiler/OutputDispatch.h"
+#include "ladder/ElementCodes.h"
+#include "shell/ProgramLogger.h"
+#include "site/TextField.h"
+
+namespace {
+
+constexpr std::uint8_t kCodeInclude = 72;
+
+}  // namespace
+
+LadderCompilerBase::LadderCompilerBase(std::vector<std::string> names, CompileMessageCallback callback)
+    : fileNames(std::move(names)), messageCallback(std::move(callback)) {
+  if (fileNames.size() > static_cast<std::size_t>(kMaxFiles)) fileNames.resize(kMaxFiles);
+  fileCount = static_cast<int>(fileNames.size());
+  for (auto& row : grid)
+    for (FUNCTYPE& cell : row) cell = FUNCTYPE{};
+}
+
+LadderCompilerBase::~LadderCompilerBase() = default;
+
+// ---- messages ----
+
+void LadderCompilerBase::message_out(const char* text) { message_out(std::string(text ? text : "")); }
+
+void LadderCompilerBase::message_out(const std::string& text) {
+  if (messageCallback) messageCallback(text);
+}
+
+void LadderCompilerBase::Report(const char* format, ...) {
+  char line[512];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(line, sizeof line, format, args);
+  va_end(args);
+  message_out(line);
+}
+
+// ---- operand and cell classes ----
+
+int LadderCompilerBase::fb_param_type(PARAMETER* p) {
+  if (mainOpen || !p || currentFb < 0 || currentFb >= kMaxUserJumps) return 0;
+  const int n = p->value;
+  if (n < 0 || n + 1 >= kFbTypeBytes) return 0;
+  return fbParamTypes[currentFb][n + 1];
+}
+
+bool LadderCompilerBase::is_logic_element(const FUNCTYPE* cell) {
+  switch (cell->code) {
+    case kCodeEmptyIn:
+    case kCodeComment:
+    case kCodeFbStart:
+    case kCodeInclude: return false;
+    default: return true;
+  }
+}
+
+bool LadderCompilerBase::is_writable(const PARAMETER* p) {
+  const int kind = p->kind;
+  return kind == 2 || (kind >= 4 && kind <= 10) || (kind >= 13 && kind <= 18) || (kind >= 20 && kind <= 25) ||
+         kind == 32 || kind == 33 || kind == 48 || kind == 50 || kind == 53 || kind == 55 || kind == 56 ||
+         (kind >= 64 && kind <= 68);
+}
+
+int LadderCompilerBase::register_number(const PARAMETER* p) {
+  const int value = p->value;
+  switch (p->kind) {
+    case 1: case 2: case 7: return p->sub1 + value * 16;
+    case 3: case 4: case 8: case 12: case 13: return (value & 0xFFF) + 2048;
+    case 5: case 9: case 14: case 16: case 50: case 53: case 55: case 56: return (value & 0xFFF) | 0x1000;
+    case 6: return value + 8192;
+    case 17: case 18: return p->sub2 + 9216;
+    case 20: case 21: return value + 8448;
+    case 22: case 23: return p->sub2 + value * 32 + 10240;
+    case 24: case 25: return p->sub2 + (value & 0xFFF) * 8 + 0x3000;
+    default:
+      message_out("  Error: Register ID not allowed");
+      return 0;
+  }
+}
+
+std::string LadderCompilerBase::site_file_name_part() const {
+  return fileNames.empty() ? std::string() : std::string(CompiledLogicFile::FileNamePart(fileNames[0]));
+}
+
+// ---- grid tests ----
+
+bool LadderCompilerBase::IsElement(int row, int col) {
+  return row >= 0 && row < kGridRows && col >= 0 && col < columns && is_logic_element(&grid[row][col]);
+}
+
+bool LadderCompilerBase::HasLink(int row, int col) const {
+  return row >= 0 && row < kGridRows && col >= 0 && col < kInputColumns && grid[row][col].links != 0;
+}
+
+bool LadderCompilerBase::IsBar(int row, int col) const {
+  return row >= 0 && row < kGridRows && col >= 0 && col < kInputColumns && grid[row][col].code == kCodeHorizontal;
+}
+
+bool LadderCompilerBase::HasOutputCell(int row) const {
+  if (row < 0 || row >= kGridRows) return false;
+  const std::uint8_t code = grid[row][columns - 1].code;
+  return code != kCodeEmptyIn && code != kCodeEmptyOut;
+}
+
+bool LadderCompilerBase::has_input(int row, int col) {
+  const int left = col - 1;
+  if (IsElement(row, left)) return true;
+  for (int r = row; HasLink(r - 1, left); --r)
+    if (IsElement(r - 1, left)) return true;
+  for (int r = row; HasLink(r, left) && r < kGridRows - 1; ++r)
+    if (IsElement(r + 1, left)) return true;
+  return false;
+}
+
+bool LadderCompilerBase::has_output(int row, int col) {
+  const int last = kInputColumns - 1;
+  auto reaches = [&](int r) { return col == last ? HasOutputCell(r) : IsElement(r, col + 1); };
+  if (reaches(row)) return true;
+  for (int r = row; HasLink(r - 1, col); --r)
+    if (reaches(r - 1)) return true;
+  for (int r = row; HasLink(r, col) && r < kGridRows - 1; ++r)
+    if (reaches(r + 1)) return true;
+  return false;
+}
+
+bool LadderCompilerBase::link_connected(int row, int col) {
+  if (row >= kGridRows - 1) return false;
+  if (HasLink(row + 1, col)) return true;
+  if (col == kInputColumns - 1) return HasOutputCell(row + 1) || IsElement(row + 1, col);
+  return IsElement(row + 1, col + 1) || IsElement(row + 1, col);
+}
+
+int LadderCompilerBase::next_output_row(int row) {
+  enum class State { Start, Down, Right, Up };
+  constexpr int kLast = kInputColumns - 1;
+  State state = State::Start;
+  int a = row;
+  int i = kLast;
+  // A loop of bars and links could bring the walk back to where it was; each
+  // (state, position) is visited once at most.
+  bool seen[4][kGridRows][kInputColumns] = {};
+  while (a >= 0 && a < kGridRows && i >= 0 && i < kInputColumns) {
+    bool& visited = seen[static_cast<int>(state)][a][i];
+    if (visited) return 0;
+    visited = true;
+    switch (state) {
+      case State::Start:
+        if (HasLink(a, i)) {
+          state = State::Down;
+          ++a;
+        } else if (IsBar(a, i) && i > 0) {
+          --i;
+        } else if (a > 0 && HasLink(a - 1, i)) {
+          state = State::Up;
+        } else {
+          return 0;
+        }
+        break;
+      case State::Down:
+        if (i == kLast && HasOutputCell(a)) return a;
+        if (i < kLast) {
+          if (IsBar(a, i + 1)) {
+            state = State::Right;
+            ++i;
+            break;
+          }
+          if (IsElement(a, i + 1)) return 0;
+        }
+        if (HasLink(a, i)) {
+          ++a;
+        } else if (IsBar(a, i) && i > 0) {
+          state = State::Start;
+          --i;
+        } else {
+          return 0;
+        }
+        break;
+      case State::Right:
+        if (a > 0 && HasLink(a - 1, i)) {
+          state = State::Up;
+          break;
+        }
+        if (i == kLast && HasOutputCell(a)) return a;
+        if (i < kLast && IsBar(a, i + 1)) {
+          ++i;
+        } else if (HasLink(a, i)) {
+          state = State::Down;
+          ++a;
+        } else {
+          return 0;
+        }
+        break;
+      case State::Up:
+        if (IsBar(a, i) && i > 0) {
+          state = State::Start;
+          --i;
+        } else if (a > 0 && HasLink(a - 1, i)) {
+          --a;
+        } else if (i == kLast) {
+          return HasOutputCell(a) ? a : 0;
+        } else if (IsBar(a, i + 1)) {
+          state = State::Right;
+          ++i;
+        } else {
+          return 0;
+        }
+        break;
+    }
+  }
+  return 0;
+}
+
+// ---- continuity check ----
+
+bool LadderCompilerBase::CheckRowNames(int k) {
+  const FUNCTYPE& first = grid[k][0];
+  const std::string_view text = CellText(first);
+  if (is_logic_element(&first) && !text.empty() && text.back() == ':') {
+    if (userJumpCount >= kMaxUserJumps) {
+      message_out("  ERROR: Too many user jumps");
+      return false;
+    }
+    const std::string_view label = text.substr(0, text.size() - 1);
+    if (FindUserJump(label) >= 0) {
+      Report("  ERROR: Jump Destination %.*s duplicated", static_cast<int>(text.size()), text.data());
+      return false;
+    }
+    CopyField(userJumpNames[userJumpCount++], label);
+  }
+  if (first.code == kCodeFbStart) {
+    if (userJumpCount >= kMaxUserJumps) {
+      message_out("  ERROR: Too many user jumps");
+      return false;
+    }
+    const std::string_view name = CellName(first);
+    if (FindUserJump(name) >= 0) {
+      Report("  ERROR: Function Name %.*s duplicated", static_cast<int>(name.size()), name.data());
+      return false;
+    }
+    const int entry = userJumpCount++;
+    CopyField(userJumpNames[entry], name);
+    fbParamTypes[entry][0] = first.param[0].sub1;
+    for (int i = 0; i < kFbTypeBytes - 1; ++i) {
+      const std::int32_t value = first.param[i].value;
+      fbParamTypes[entry][i + 1] = static_cast<std::uint8_t>(value & 0xFF);
+    }
+  }
+  if (first.code == kCodeInclude) {
+    const std::string_view name = CellName(first);
+    bool known = false;
+    for (int i = 0; i < libraryCount && !known; ++i) known = FieldText(libraryNames[i]) == name;
+    if (!known) {
+      if (libraryCount >= kMaxLibraries) {
+        message_out("  ERROR: Too many library files included");
+        return false;
+      }
+      CopyField(libraryNames[libraryCount++], name);
+    }
+  }
+  return true;
+}
+
+void LadderCompilerBase::CheckRowConnections(int k, int& errors) {
+  const int page = ShownPage(k);
+  const int row = ShownRow(k);
+  for (int i = 0; i < kInputColumns; ++i) {
+    if (IsElement(k, i)) {
+      if (i > 0 && !has_input(k, i)) {
+        Report("  ERROR: Page %i Row %i Col %i No Input", page, row, i + 1);
+        ++errors;
+      }
+      if (!has_output(k, i)) {
+        Report("  ERROR: Page %i Row %i Col %i No Output", page, row, i + 1);
+        ++errors;
+      }
+    }
+    if (HasLink(k, i) && !link_connected(k, i)) {
+      Report("  ERROR: Page %i Row %i Col %i Unconnected", page, row, i + 1);
+      ++errors;
+    }
+  }
+  if (HasOutputCell(k) && !has_input(k, columns - 1)) {
+    Report("  ERROR: Page %i Row %i Col %i No Input", page, row, columns);
+    ++errors;
+  }
+}
+
+bool LadderCompilerBase::check_continuity() {
+  rewind_stream();
+  int errors = 0;
+  int page = 0;
+  int row = 0;
+  for (;;) {
+    const int result = read_block(&page, &row);
+    if (result == 1) break;
+    if (result == 2) {
+      Report("  ERROR: Page %i Row %i Logic Block too complex", blockPage + 1, blockRow + 1);
+      return false;
+    }
+    for (int k = 0; k < kGridRows; ++k) {
+      if (!CheckRowNames(k)) return false;
+      CheckRowConnections(k, errors);
+    }
+  }
+  return errors == 0;
+}
+
+int LadderCompilerBase::ShownPage(int gridRow) const { return blockPage + (blockRow + gridRow) / rowsPerPage + 1; }
+
+int LadderCompilerBase::ShownRow(int gridRow) const { return (blockRow + gridRow) % rowsPerPage + 1; }
+
+// ---- output dispatch ----
+
+bool LadderCompilerBase::compile_output(int row, bool inputcond) {
+  const std::uint8_t code = OutputCell(row).code;
+  const bool x86 = Target() == CompilerTarget::X86;
+  if (x86) {
+    KLOG_TRACE("Compiling row " << row);
+    KLOG_TRACE("funccode = " << static_cast<int>(code));
+    KLOG_TRACE("inputcond = " << inputcond);
+    if (rtuType == 3 && RefusedBy32BitX86(code)) {
+      message_out(kNotSupportedBy32Bit);
+      return false;
+    }
+  }
+  const OutputDispatch& dispatch = x86 ? X86OutputDispatch(code) : HitachiOutputDispatch(code);
+  bool compiled = true;
+  switch (dispatch.rule) {
+    case OutputRule::NotSupported: message_out(kOutputNotSupported); return false;
+    case OutputRule::NotValid: message_out(kOutputNotValid); return false;
+    case OutputRule::Nothing: break;
+    case OutputRule::Generate: compiled = dispatch.generator(*this, row, inputcond); break;
+    case OutputRule::TargetOwn: compiled = compile_target_output(row, inputcond); break;
+  }
+  // The rung's false exit lands after the output's code.
+  SetLatestJumpTarget(codeCursor);
+  return compiled;
+}
+
+// ---- shared generators ----
+
+bool LadderCompilerBase::compile_multicopy(int row) {
+  KLOG_DEBUG("Compiling multicopy block...");
+  for (int k = 0; k < 16; ++k) {
+    if (OutputCell(row).param[2 * k].kind == 0) break;
+    if (!compile_copy(row, 2 * k)) {
+      KLOG_DEBUG("Multiblock failed to compile");
+      return false;
+    }
+  }
+  KLOG_DEBUG("Multiblock compiled");
+  return true;
+}
+
+namespace {
+
+bool IsBitParameter(LadderCompilerBase& compiler, const PARAMETER& p) {
+  PARAMETER work = p;  // type_check may convert a constant in place
+  return compiler.type_check(&work, kTypeBit) == kTypeBit;
+}
+
+}  // namespace
+
+bool LadderCompilerBase::compile_set_coil(int row) {
+  PARAMETER* coil = &OutputCell(row).param[0];
+  if (!IsBitParameter(*this, *coil) || !is_writable(coil)) {
+    message_out("  Coil: parameter type checking error");
+    return false;
+  }
+  return emit_write_bit(true, coil);
+}
+
+bool LadderCompilerBase::compile_reset_coil(int row) {
+  PARAMETER* coil = &OutputCell(row).param[0];
+  if (!IsBitParameter(*this, *coil) || !is_writable(coil)) {
+    message_out("  Coil: parameter type checking error");
+    return false;
+  }
+  return emit_write_bit(false, coil);
+}
+
+bool LadderCompilerBase::compile_end(int /*row*/) {
+  emit_epilogue();
+  return true;
+}
+
+bool LadderCompilerBase::compile_trig_function(int row) {
+  FUNCTYPE& cell = OutputCell(row);
+  if (!is_writable(&cell.param[0])) {
+    message_out("  Error: Output is not writable");
+    return false;
+  }
+  PARAMETER destination = cell.param[0];
+  PARAMETER source = cell.param[1];
+  if (type_check(&destination, kTypeFloat) != kTypeFloat || type_check(&source, kTypeFloat) != kTypeFloat) {
+    message_out("  Trigonometry Funcs require float parameters");
+    return false;
+  }
+  if (!emit_load_float(&cell.param[1])) return false;
+  emit_service_call(10);
+  return emit_store_float(&cell.param[0]);
+}
+
+bool LadderCompilerBase::compile_calc_block(int) { return true; }
+bool LadderCompilerBase::compile_timer_count(int) { return true; }
+bool LadderCompilerBase::compile_timer_reset(int) { return true; }
+bool LadderCompilerBase::compile_io_copy(int, int) { return true; }
+
+// ---- helpers for generators ----
+
+bool LadderCompilerBase::EmitCode(std::initializer_list<std::uint8_t> bytes) {
+  return EmitCode(bytes.begin(), bytes.size());
+}
+
+bool LadderCompilerBase::EmitCode(const std::uint8_t* bytes, std::size_t count) {
+  if (!codeStart || CodeSize() + count > codeBuffer.size()) {
+    if (!codeFullReported) message_out("  ERROR: Compiled code block too large");
+    codeFullReported = true;
+    return false;
+  }
+  std::memcpy(codeCursor, bytes, count);
+  codeCursor += count;
+  return true;
+}
+
+bool LadderCompilerBase::EmitData(const std::uint8_t* bytes, std::size_t count) {
+  if (!dataStart || DataSize() + count > dataBuffer.size()) {
+    if (!dataFullReported) message_out("  ERROR: Compiled data segment too large");
+    dataFullReported = true;
+    return false;
+  }
+  std::memcpy(dataCursor, bytes, count);
+  dataCursor += count;
+  dataOffset += static_cast<int>(count);
+  return true;
+}
+
+bool LadderCompilerBase::AddCompilerJump(std::uint8_t* patch) {
+  if (compilerJumpCount >= kMaxCompilerJumps) {
+    message_out("  ERROR: Too many compiler jumps.");
+    return false;
+  }
+  compilerJumps[compilerJumpCount++] = {patch, nullptr};
+  return true;
+}
+
+void LadderCompilerBase::SetLatestJumpTarget(std::uint8_t* target) {
+  if (compilerJumpCount > 0) compilerJumps[compilerJumpCount - 1].target = target;
+}
+
+int LadderCompilerBase::FindUserJump(std::string_view name) const {
+  for (int i = 0; i < userJumpCount; ++i)
+    if (FieldText(userJumpNames[i]) == name.substr(0, kUserJumpNameSize - 1)) return i;
+  return -1;
+}
+
+bool LadderCompilerBase::AddJumpRef(int target, int base, int patchOffset) {
+  if (jumpRefCount >= kMaxUserJumps) {
+    message_out("  ERROR: Too many user jumps");
+    return false;
+  }
+  jumpRefs[jumpRefCount] = {paragraph, base, patchOffset};
+  jumpRefTargets[jumpRefCount] = target;
+  ++jumpRefCount;
+  return true;
+}
+
+void LadderCompilerBase::RaiseMinFirmware(int version, const char* feature) {
+  if (minFirmware >= version) return;
+  minFirmware = version;
+  CopyField(minFeature, feature ? feature : "");
+}
+
+void LadderCompilerBase::LowerMaxFirmware(int version, const char* feature) {
+  if (maxFirmware <= version) return;
+  maxFirmware = version;
+  CopyField(maxFeature, feature ? feature : "");
+}
+
+// ---- generators a target has not built ----
+
+bool LadderCompilerBase::NotBuilt(const char* operation) {
+  Report("  ERROR: %s is not available in this compiler", operation);
+  return false;
+}
+
+bool LadderCompilerBase::compile_target_output(int, bool) { return NotBuilt("compile_target_output"); }
+bool LadderCompilerBase::emit_write_bit(bool, PARAMETER*) { return NotBuilt("emit_write_bit"); }
+bool LadderCompilerBase::emit_load_bit_index(PARAMETER*) { return NotBuilt("emit_load_bit_index"); }
+bool LadderCompilerBase::emit_load_module_number(PARAMETER*) { return NotBuilt("emit_load_module_number"); }
+bool LadderCompilerBase::resolve_operand(PARAMETER*, int*) { return NotBuilt("resolve_operand"); }
+bool LadderCompilerBase::emit_push_fb_argument(PARAMETER*) { return NotBuilt("emit_push_fb_argument"); }
+bool LadderCompilerBase::emit_mark_written(PARAMETER*) { return NotBuilt("emit_mark_written"); }
+bool LadderCompilerBase::emit_unsupported(PARAMETER*) { return NotBuilt("emit_unsupported"); }
+bool LadderCompilerBase::emit_load_float(PARAMETER*) { return NotBuilt("emit_load_float"); }
+bool LadderCompilerBase::emit_store_float(PARAMETER*) { return NotBuilt("emit_store_float"); }
+bool LadderCompilerBase::emit_int_to_float() { return NotBuilt("emit_int_to_float"); }
+bool LadderCompilerBase::emit_long_to_float() { return NotBuilt("emit_long_to_float"); }
+bool LadderCompilerBase::emit_float_to_long() { return NotBuilt("emit_float_to_long"); }
+bool LadderCompilerBase::emit_extend_long() { return NotBuilt("emit_extend_long"); }
+bool LadderCompilerBase::compile_input_cell(int, int, bool*) { return NotBuilt("compile_input_cell"); }
+bool LadderCompilerBase::compile_coil(int) { return NotBuilt("compile_coil"); }
+bool LadderCompilerBase::compile_negated_coil(int) { return NotBuilt("compile_negated_coil"); }
+bool LadderCompilerBase::compile_block_copy(int) { return NotBuilt("compile_block_copy"); }
+bool LadderCompilerBase::compile_string_copy(int) { return NotBuilt("compile_string_copy"); }
+bool LadderCompilerBase::compile_copy(int, int) { return NotBuilt("compile_copy"); }
+bool LadderCompilerBase::compile_increment(int) { return NotBuilt("compile_increment"); }
+bool LadderCompilerBase::compile_decrement(int) { return NotBuilt("compile_decrement"); }
+bool LadderCompilerBase::compile_add(int) { return NotBuilt("compile_add"); }
+bool LadderCompilerBase::compile_subtract(int) { return NotBuilt("compile_subtract"); }
+bool LadderCompilerBase::compile_multiply(int) { return NotBuilt("compile_multiply"); }
+bool LadderCompilerBase::compile_divide(int) { return NotBuilt("compile_divide"); }
+bool LadderCompilerBase::compile_muldiv(int) { return NotBuilt("compile_muldiv"); }
+bool LadderCompilerBase::compile_modulus(int) { return NotBuilt("compile_modulus"); }
+bool LadderCompilerBase::compile_sqrt(int) { return NotBuilt("compile_sqrt"); }
+bool LadderCompilerBase::compile_exp(int) { return NotBuilt("compile_exp"); }
+bool LadderCompilerBase::compile_log10(int) { return NotBuilt("compile_log10"); }
+bool LadderCompilerBase::compile_sin(int) { return NotBuilt("compile_sin"); }
+bool LadderCompilerBase::compile_tan(int) { return NotBuilt("compile_tan"); }
+bool LadderCompilerBase::compile_bcd_to_bin(int) { return NotBuilt("compile_bcd_to_bin"); }
+bool LadderCompilerBase::compile_bin_to_bcd(int) { return NotBuilt("compile_bin_to_bcd"); }
+bool LadderCompilerBase::compile_pager(int) { return NotBuilt("compile_pager"); }
+bool LadderCompilerBase::compile_aga8(int) { return NotBuilt("compile_aga8"); }
+bool LadderCompilerBase::compile_aga8_detail(int) { return NotBuilt("compile_aga8_detail"); }
+bool LadderCompilerBase::compile_steam_flow(int) { return NotBuilt("compile_steam_flow"); }
+bool LadderCompilerBase::compile_clock_sync(int) { return NotBuilt("compile_clock_sync"); }
+bool LadderCompilerBase::compile_report_printer(int) { return NotBuilt("compile_report_printer"); }
+bool LadderCompilerBase::compile_event_log(int) { return NotBuilt("compile_event_log"); }
+bool LadderCompilerBase::compile_log_transfer(int) { return NotBuilt("compile_log_transfer"); }
+bool LadderCompilerBase::compile_set_log_pointer(int) { return NotBuilt("compile_set_log_pointer"); }
+bool LadderCompilerBase::compile_period_timer(int, int, bool) { return NotBuilt("compile_period_timer"); }
+bool LadderCompilerBase::compile_on_delay(int, int) { return NotBuilt("compile_on_delay"); }
+bool LadderCompilerBase::compile_off_delay(int, int) { return NotBuilt("compile_off_delay"); }
+bool LadderCompilerBase::compile_data_transfer(int) { return NotBuilt("compile_data_transfer"); }
+bool LadderCompilerBase::compile_modbus(int) { return NotBuilt("compile_modbus"); }
+bool LadderCompilerBase::compile_rx_inline(int) { return NotBuilt("compile_rx_inline"); }
+bool LadderCompilerBase::compile_omron(int) { return NotBuilt("compile_omron"); }
+bool LadderCompilerBase::compile_hart(int) { return NotBuilt("compile_hart"); }
+bool LadderCompilerBase::compile_ascii(int) { return NotBuilt("compile_ascii"); }
+bool LadderCompilerBase::compile_dnp3(int) { return NotBuilt("compile_dnp3"); }
+bool LadderCompilerBase::compile_gesnpx(int) { return NotBuilt("compile_gesnpx"); }
+bool LadderCompilerBase::compile_rx_idec(int) { return NotBuilt("compile_rx_idec"); }
+bool LadderCompilerBase::compile_user_comms(int) { return NotBuilt("compile_user_comms"); }
+bool LadderCompilerBase::compile_tx_datran(int) { return NotBuilt("compile_tx_datran"); }
+bool LadderCompilerBase::compile_rx_trio_e(int) { return NotBuilt("compile_rx_trio_e"); }
+bool LadderCompilerBase::compile_rx_ssradio(int) { return NotBuilt("compile_rx_ssradio"); }
+bool LadderCompilerBase::compile_tx_images(int) { return NotBuilt("compile_tx_images"); }
+bool LadderCompilerBase::compile_tx_update_logs(int) { return NotBuilt("compile_tx_update_logs"); }
+bool LadderCompilerBase::compile_rx_update(int) { return NotBuilt("compile_rx_update"); }
+bool LadderCompilerBase::compile_jump(int) { return NotBuilt("compile_jump"); }
+bool LadderCompilerBase::compile_call(int) { return NotBuilt("compile_call"); }
+bool LadderCompilerBase::compile_return(int) { return NotBuilt("compile_return"); }
+bool LadderCompilerBase::compile_invert(int) { return NotBuilt("compile_invert"); }
+bool LadderCompilerBase::compile_and(int) { return NotBuilt("compile_and"); }
+bool LadderCompilerBase::compile_or(int) { return NotBuilt("compile_or"); }
+bool LadderCompilerBase::compile_nand(int) { return NotBuilt("compile_nand"); }
+bool LadderCompilerBase::compile_nor(int) { return NotBuilt("compile_nor"); }
+bool LadderCompilerBase::compile_xor(int) { return NotBuilt("compile_xor"); }
+bool LadderCompilerBase::compile_rol(int) { return NotBuilt("compile_rol"); }
+bool LadderCompilerBase::compile_ror(int) { return NotBuilt("compile_ror"); }
+bool LadderCompilerBase::compile_fb_start(int) { return NotBuilt("compile_fb_start"); }
+bool LadderCompilerBase::compile_fb_call(int, int) { return NotBuilt("compile_fb_call"); }
+bool LadderCompilerBase::compile_fb_return(int, bool) { return NotBuilt("compile_fb_return"); }
+bool LadderCompilerBase::compile_rx_images(int) { return NotBuilt("compile_rx_images"); }
+bool LadderCompilerBase::compile_rx_update_single(int) { return NotBuilt("compile_rx_update_single"); }
+bool LadderCompilerBase::compile_rx_log_period(int) { return NotBuilt("compile_rx_log_period"); }
+bool LadderCompilerBase::compile_pack_logs(int) { return NotBuilt("compile_pack_logs"); }
+bool LadderCompilerBase::compile_capture_image(int) { return NotBuilt("compile_capture_image"); }
+bool LadderCompilerBase::compile_config_image(int) { return NotBuilt("compile_config_image"); }
+bool LadderCompilerBase::compile_image_stats(int) { return NotBuilt("compile_image_stats"); }
+bool LadderCompilerBase::compile_rx_image(int) { return NotBuilt("compile_rx_image"); }
+bool LadderCompilerBase::compile_tx_image(int) { return NotBuilt("compile_tx_image"); }

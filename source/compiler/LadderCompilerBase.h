@@ -1,0 +1,450 @@
+#pragma once
+// One ladder compilation, and the interface every code generator implements.
+//
+// A compilation turns a site's ladder program and its library files into the
+// compiled logic file (CompiledLogicFile.h). This class holds everything one
+// compilation needs and runs it (`Compile`, the three-phase driver shared by
+// both targets). A code generator is a class derived from it that implements
+// the target-specific operations below; it plugs in through
+// CompilerRegistry.h.
+//
+// WRITING A GENERATOR
+// - Derive from LadderCompilerBase, answer Target(), and implement every pure
+//   virtual operation: the phase routines (compile_file, link_program,
+//   compile_input, compile_chain, compile_branch, precompile_file) and the
+//   emitters (operand_offset .. emit_service_call, emit_prologue,
+//   emit_epilogue). The output generators (compile_coil .. compile_tx_image)
+//   have a default that refuses the cell with a line naming the operation;
+//   override each one the target supports.
+// - The operations keep the order, arguments and results of the generator
+//   table (slot numbers in the comments). `row` is a grid row 0-15, `col` a
+//   column 0-5 (5 is the output cell); a bool result is false only after the
+//   operation has reported its fault with message_out / Report.
+// - Emit code with EmitCode and data with EmitData: they never write past
+//   their buffers (a full buffer is reported once and answers false).
+//   `codeCursor` and `dataCursor` are the next free bytes; EmitData advances
+//   `dataOffset` as well. Forward branches whose target is not known yet go in
+//   the compiler-jump table (AddCompilerJump); `compile_output` points the
+//   latest one after the output's code.
+// - Label, call and function-block references go through FindUserJump and
+//   AddJumpRef; firmware gating through RaiseMinFirmware / LowerMaxFirmware;
+//   feature bits are ORed into featureFlagsA/B/C.
+// - Everything runs on the compile thread; nothing here is locked.
+//
+// Shared operations implemented here for both targets: the driver, chunk
+// flushing and padding, the continuity check, the connection tests,
+// next_output_row, the header writer, the output dispatch (OutputDispatch.h),
+// multi-copy, set and reset coils, END, the cosine function, and the program
+// loading, logic-block decoding and event-log numbering services.
+#include <cstdint>
+#include <cstdio>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "compiler/CompileMessageCallback.h"
+#include "ladder/LadderRecords.h"
+#include "ladder/TypeCheck.h"
+
+enum class CompilerTarget { X86, Hitachi };
+
+// A forward branch of generated code: the displacement at `patch` is written
+// once `target` is known.
+struct CompilerJump {
+  std::uint8_t* patch = nullptr;
+  std::uint8_t* target = nullptr;
+};
+
+// A use of a label or function block, resolved at link time: the chunk's
+// paragraph, the offset within the chunk from which the displacement counts,
+// and the offset of the 4-byte displacement.
+struct JumpRef {
+  int paragraph = 0;
+  int base = 0;
+  int patchOffset = 0;
+};
+
+// Where a label or function block starts: paragraph of its chunk, offset in it.
+struct UserJumpLocation {
+  int paragraph = 0;
+  int offset = 0;
+  int spare = 0;
+};
+
+class LadderCompilerBase : public TypeCheck {
+ public:
+  static constexpr int kMaxFiles = 32;
+  static constexpr int kGridRows = 16;
+  static constexpr int kGridColumns = 6;
+  static constexpr int kInputColumns = 5;
+  static constexpr int kEventLogs = 250;
+  static constexpr int kEventLogEntrySize = 20;
+  static constexpr int kEventLogFileLimit = 5004;
+  static constexpr int kMaxCompilerJumps = 1000;
+  static constexpr int kMaxUserJumps = 1000;
+  static constexpr int kUserJumpNameSize = 14;
+  static constexpr int kFbTypeBytes = 33;
+  static constexpr int kMaxLibraries = 16;
+  static constexpr int kLibraryNameSize = 80;
+  static constexpr int kTimers = 64;
+  static constexpr int kFeatureNameSize = 16;
+  static constexpr std::size_t kCodeBufferSize = 102400;
+  static constexpr std::size_t kDataBufferSize = 65535;
+  // A block starts a new chunk when the code buffer holds more than this.
+  static constexpr std::size_t kChunkThreshold = 60000;
+  static constexpr int kLastPageIndex = 999;
+
+  // `fileNames`: entry 0 the site file (it names the output file), entries 1
+  // on the ladder program and library files, compiled in that order; at most
+  // kMaxFiles are used.
+  LadderCompilerBase(std::vector<std::string> fileNames, CompileMessageCallback messageCallback);
+  LadderCompilerBase(const LadderCompilerBase&) = delete;
+  LadderCompilerBase& operator=(const LadderCompilerBase&) = delete;
+
+  // The target this generator compiles for; chooses the driver's lines, the
+  // data-pointer form and the output dispatch table.
+  virtual CompilerTarget Target() const = 0;
+
+  // ---- the generator interface, in slot order ----
+
+  // 0: type byte of formal parameter %n+1 (p's value n) of the function block
+  // being compiled; 0 while the main program is open.
+  int fb_param_type(PARAMETER* p) override;
+  // 1
+  ~LadderCompilerBase() override;
+  // 2: appends the code buffer to the output file, pads it (pad_code), moves
+  // `paragraph` on and empties the buffer. False when the file cannot be
+  // written ("ERROR writing compiled ladder file !").
+  virtual bool flush_code();
+  // 3: the whole compilation; 0 after a complete one, 1 after a failure.
+  virtual int Compile(int rtuType, int targetFirmware, int codeBase);
+  // 4: pads `file` after a flushed chunk of `flushed` bytes to a multiple of
+  // 16 (0 bytes; 0x90 for 32-bit x86); returns the padded count.
+  virtual int pad_code(std::FILE* file, int flushed);
+  // 5: phase 1 check of the loaded file (labels, function blocks, includes,
+  // connections); both targets use this one.
+  virtual bool check_continuity();
+  // 6-8: connection tests of the grid.
+  virtual bool has_input(int row, int col);
+  virtual bool has_output(int row, int col);
+  virtual bool link_connected(int row, int col);
+  // 9: phase 1 second pass of the loaded file (timers; x86 event logs).
+  virtual bool precompile_file() = 0;
+  // 10: phase 2 compile of the loaded file.
+  virtual bool compile_file() = 0;
+  // 11: phase 3 jump-reference fix-ups in the output file, then
+  // "Code Size : %ld bytes".
+  virtual bool link_program() = 0;
+  // 12: header offsets 5-94 of the output file.
+  virtual bool write_header();
+  // 13: compiles the output cell of `row` by its element code through the
+  // target's dispatch table (OutputDispatch.h).
+  virtual bool compile_output(int row, bool inputcond);
+  // 14: the next row below `row` whose output shares its input network, or 0.
+  virtual int next_output_row(int row);
+  // 15-17: network compilation.
+  virtual bool compile_input(int row, int col, bool* inputcond) = 0;
+  virtual bool compile_chain(int row, int col) = 0;
+  virtual bool compile_branch(int row, int col) = 0;
+  // 18: false for empty (16), comment (31), function-block start (68) and
+  // include (72) cells.
+  virtual bool is_logic_element(const FUNCTYPE* cell);
+  // 19: whether an output may write the operand.
+  virtual bool is_writable(const PARAMETER* p);
+  // 20-36: operand access.
+  virtual int operand_offset(PARAMETER* p) = 0;
+  virtual int status_offset(PARAMETER* p) = 0;
+  virtual void emit_load_system_area() = 0;
+  virtual void emit_load_area(PARAMETER* p) = 0;
+  virtual bool emit_write_bit(bool value, PARAMETER* p);
+  virtual bool emit_load_bit_index(PARAMETER* p);
+  virtual bool emit_load_module_number(PARAMETER* p);
+  virtual bool resolve_operand(PARAMETER* p, int* offset);
+  virtual bool emit_push_fb_argument(PARAMETER* p);
+  virtual bool emit_mark_written(PARAMETER* p);
+  virtual bool emit_unsupported(PARAMETER* p);
+  virtual bool emit_load_float(PARAMETER* p);
+  virtual bool emit_store_float(PARAMETER* p);
+  virtual bool emit_int_to_float();
+  virtual bool emit_long_to_float();
+  virtual bool emit_float_to_long();
+  virtual bool emit_extend_long();
+  // 37: the entry code at the start of the file; `*dataPointerSlot` receives
+  // the place in the code buffer that phase 3 fills with the data pointer.
+  virtual void emit_prologue(std::uint8_t** dataPointerSlot) = 0;
+  // 38: return to the firmware.
+  virtual void emit_epilogue() = 0;
+  // 39-41
+  virtual void emit_beq(int displacement) = 0;
+  virtual void emit_bne(int displacement) = 0;
+  virtual void emit_service_call(int service) = 0;
+  // 42: one input-side cell (contacts, compares, masks, edges, timer tests).
+  virtual bool compile_input_cell(int row, int col, bool* inputcond);
+  // 43-121: output generators, by element code.
+  virtual bool compile_coil(int row);                         // 49
+  virtual bool compile_negated_coil(int row);                 // 50
+  virtual bool compile_set_coil(int row);                     // 51, shared
+  virtual bool compile_reset_coil(int row);                   // 52, shared
+  virtual bool compile_multicopy(int row);                    // 62, shared
+  virtual bool compile_block_copy(int row);                   // 63
+  virtual bool compile_string_copy(int row);                  // 175
+  virtual bool compile_copy(int row, int firstParam);         // 53
+  virtual bool compile_io_copy(int row, int firstParam);      // x86 module copy up to 0x127B
+  virtual bool compile_calc_block(int row);                   // 198: nothing, true
+  virtual bool compile_increment(int row);                    // 54
+  virtual bool compile_decrement(int row);                    // 55
+  virtual bool compile_add(int row);                          // 56
+  virtual bool compile_subtract(int row);                     // 57
+  virtual bool compile_multiply(int row);                     // 58
+  virtual bool compile_divide(int row);                       // 59
+  virtual bool compile_muldiv(int row);                       // 61
+  virtual bool compile_modulus(int row);                      // 155
+  virtual bool compile_sqrt(int row);                         // 60
+  virtual bool compile_exp(int row);                          // 144
+  virtual bool compile_log10(int row);                        // 145
+  virtual bool compile_sin(int row);                          // 146
+  virtual bool compile_tan(int row);                          // 148
+  virtual bool compile_bcd_to_bin(int row);                   // 176
+  virtual bool compile_bin_to_bcd(int row);                   // 177
+  virtual bool compile_pager(int row);                        // 119
+  virtual bool compile_aga8(int row);                         // 130
+  virtual bool compile_aga8_detail(int row);                  // 189
+  virtual bool compile_steam_flow(int row);                   // 132
+  virtual bool compile_clock_sync(int row);                   // 133
+  virtual bool compile_report_printer(int row);               // 174
+  virtual bool compile_event_log(int row);                    // 113, 173
+  virtual bool compile_log_transfer(int row);                 // 134-137, 154
+  virtual bool compile_set_log_pointer(int row);
+  virtual bool compile_period_timer(int row, int col, bool inputcond);  // 32
+  virtual bool compile_on_delay(int row, int col);            // 33, 81
+  virtual bool compile_off_delay(int row, int col);           // 34, 82
+  virtual bool compile_timer_count(int row);                  // 83: nothing, true
+  virtual bool compile_timer_reset(int row);                  // 84: nothing, true
+  virtual bool compile_data_transfer(int row);                // 96, 97
+  virtual bool compile_modbus(int row);                       // 117, 118
+  virtual bool compile_rx_inline(int row);                    // 121
+  virtual bool compile_omron(int row);                        // 128, 129
+  virtual bool compile_hart(int row);                         // 142, 143
+  virtual bool compile_ascii(int row);                        // 183, 184
+  virtual bool compile_dnp3(int row);                         // 185-187
+  virtual bool compile_gesnpx(int row);                       // 190, 191
+  virtual bool compile_rx_idec(int row);                      // 193
+  virtual bool compile_user_comms(int row);                   // 199, 200
+  virtual bool compile_tx_datran(int row);                    // 201
+  virtual bool compile_rx_trio_e(int row);                    // 209
+  virtual bool compile_rx_ssradio(int row);                   // 212
+  virtual bool compile_tx_images(int row);                    // 100
+  virtual bool compile_tx_update_logs(int row);               // 161
+  virtual bool compile_rx_update(int row);                    // 101
+  virtual bool compile_jump(int row);                         // 64
+  virtual bool compile_call(int row);                         // 65
+  virtual bool compile_return(int row);                       // 66
+  virtual bool compile_end(int row);                          // 67, shared
+  virtual bool compile_invert(int row);                       // 122
+  virtual bool compile_and(int row);                          // 123
+  virtual bool compile_or(int row);                           // 124
+  virtual bool compile_nand(int row);                         // 125
+  virtual bool compile_nor(int row);                          // 126
+  virtual bool compile_xor(int row);                          // 127
+  virtual bool compile_rol(int row);                          // 162
+  virtual bool compile_ror(int row);                          // 163
+  virtual bool compile_fb_start(int row);                     // 68, from compile_file
+  virtual bool compile_fb_call(int row, int col);             // 70
+  virtual bool compile_fb_return(int row, bool inputcond);    // 71
+  virtual bool compile_rx_images(int row);                    // 150
+  virtual bool compile_rx_update_single(int row);             // 151
+  virtual bool compile_rx_log_period(int row);                // 152
+  virtual bool compile_pack_logs(int row);                    // 153
+  virtual bool compile_capture_image(int row);                // 164
+  virtual bool compile_config_image(int row);                 // 165
+  virtual bool compile_image_stats(int row);                  // 166, 188
+  virtual bool compile_rx_image(int row);                     // 167
+  virtual bool compile_tx_image(int row);                     // 168
+
+  // The generators of a target's own output codes that no slot names (the
+  // x86 device protocols); the dispatch table sends those codes here. The
+  // default refuses the cell.
+  virtual bool compile_target_output(int row, bool inputcond);
+
+  // ---- shared services ----
+
+  // Sends one line to the compile window, as given (no line end).
+  void message_out(const char* text);
+  void message_out(const std::string& text);
+  // printf-style form of message_out.
+  void Report(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+  // Program loading: 0 loaded, 1 out of memory, 2 loaded but cut at a bad
+  // record. A path that cannot be opened loads as an empty program.
+  int load_ladder_file(const char* path);
+  // Frees the stream of the loaded file.
+  void free_ladder_file();
+  // Decodes the next logic block into the grid: 0 a block is there (page and
+  // row of its first row, from 0, in *page and *row), 1 no further block,
+  // 2 a record that cannot be decoded or more than 16 rows.
+  int read_block(int* page, int* row);
+  // Back to the start of the loaded stream for another pass.
+  void rewind_stream();
+
+  // The page view of the stream, used to write a changed stream back.
+  void show_page(int page);
+  void decode_page();
+  void seek_page(int page);
+  bool skip_page();
+  // Packs the grid's first rowsPerPage rows in place of the current page;
+  // false (nothing changed) when the stream would not fit its buffer.
+  bool store_page();
+
+  // Event-log numbering (the x86 target below firmware 0x130A).
+  void read_log_index();
+  void write_log_index();
+  // 0, or 1 when more than 250 event logs would be numbered.
+  int number_event_logs();
+  // Writes the stream back as the loaded ladder file, keeping the old one as
+  // its ".BAK"; false when the file cannot be written.
+  bool rewrite_ladder_file();
+
+  // The site file's name without its folder.
+  std::string site_file_name_part() const;
+  // The RTU register number of an operand (report printer generators).
+  int register_number(const PARAMETER* p);
+  // The cosine output function (element code 147).
+  bool compile_trig_function(int row);
+
+  // ---- helpers for generators ----
+
+  // Appends bytes to the code buffer; false (reported once) when full.
+  bool EmitCode(std::initializer_list<std::uint8_t> bytes);
+  bool EmitCode(const std::uint8_t* bytes, std::size_t count);
+  // Appends bytes to the data buffer and advances `dataOffset`.
+  bool EmitData(const std::uint8_t* bytes, std::size_t count);
+  std::size_t CodeSize() const { return static_cast<std::size_t>(codeCursor - codeStart); }
+  std::size_t DataSize() const { return static_cast<std::size_t>(dataCursor - dataStart); }
+  // Registers the branch displacement at `patch` as a compiler jump with its
+  // target still open; false with "  ERROR: Too many compiler jumps." when
+  // the table is full.
+  bool AddCompilerJump(std::uint8_t* patch);
+  // Points the latest compiler jump at `target` (nothing when none is pending).
+  void SetLatestJumpTarget(std::uint8_t* target);
+  // Index of a label or function block in userJumpNames; -1 when unknown.
+  int FindUserJump(std::string_view name) const;
+  // Records a use of user jump `target` at `patchOffset` of the current chunk,
+  // counted from `base`; false with "  ERROR: Too many user jumps" when full.
+  bool AddJumpRef(int target, int base, int patchOffset);
+  // Firmware window of the compiled code.
+  void RaiseMinFirmware(int version, const char* feature);
+  void LowerMaxFirmware(int version, const char* feature);
+  // Page and row (from 1) of grid row `gridRow` of the current block.
+  int ShownPage(int gridRow) const;
+  int ShownRow(int gridRow) const;
+  // The output cell of a grid row.
+  FUNCTYPE& OutputCell(int row) { return grid[row][columns - 1]; }
+
+  // Files the compilation wrote besides its output: ladder files rewritten
+  // by the event-log numbering and the event-log index file. An open ladder
+  // window of such a file reloads it after the compile.
+  const std::vector<std::string>& RewrittenFiles() const { return rewrittenFiles; }
+  // The event-log index file of this compilation (the site file's ".LOG").
+  std::string EventLogIndexPath() const;
+
+  // ---- state, reset at the start of Compile ----
+
+  std::uint8_t streamChanged = 0;
+  std::uint8_t streamTruncated = 0;
+  int streamSize = 0;
+  std::uint8_t* streamStart = nullptr;
+  std::uint8_t* streamCursor = nullptr;
+  std::uint8_t* streamEnd = nullptr;  // one past the terminating 0
+  FUNCTYPE grid[kGridRows][kGridColumns];
+  std::uint8_t linksFromPreviousPage[kInputColumns] = {};
+  std::uint8_t eventLogTable[kEventLogs][kEventLogEntrySize] = {};
+  int rowsPerPage = 7;
+  int columns = kGridColumns;
+  int pageIndex = 0;
+  int rowIndex = 0;
+  int pageCount = 0;
+  // First page and row of the block in the grid (from 0), set by read_block.
+  int blockPage = 0;
+  int blockRow = 0;
+  std::uint8_t* codeStart = nullptr;
+  std::uint8_t* codeCursor = nullptr;
+  std::uint8_t* dataStart = nullptr;
+  std::uint8_t* dataCursor = nullptr;
+  int paragraph = 0;
+  CompilerJump compilerJumps[kMaxCompilerJumps];
+  int compilerJumpCount = 0;
+  JumpRef jumpRefs[kMaxUserJumps];
+  UserJumpLocation userJumpLocations[kMaxUserJumps];
+  int jumpRefTargets[kMaxUserJumps] = {};
+  int jumpRefCount = 0;
+  char userJumpNames[kMaxUserJumps][kUserJumpNameSize] = {};
+  int userJumpCount = 0;
+  std::uint8_t fbParamTypes[kMaxUserJumps][kFbTypeBytes] = {};
+  int libraryCount = 0;
+  char libraryNames[kMaxLibraries][kLibraryNameSize] = {};
+  std::uint8_t mainOpen = 1;
+  std::uint8_t inFunctionBlock = 0;
+  int currentFb = 0;
+  int dataOffset = 0;
+  int eventLogCount = 0;
+  int timerUse[kTimers] = {};
+  int rtuType = 0;
+  int targetFirmware = 0;
+  int codeBase = 0;
+  int minFirmware = 0;
+  int maxFirmware = 0xFFFF;
+  int featureFlagsA = 0;
+  int featureFlagsB = 0;
+  int featureFlagsC = 0;
+  char minFeature[kFeatureNameSize + 1] = {};
+  char maxFeature[kFeatureNameSize + 1] = {};
+  int fileCount = 0;
+  std::vector<std::string> fileNames;
+  std::string outputName;
+  CompileMessageCallback messageCallback;
+
+ protected:
+  // The default of an output generator the target has not built: refuses
+  // the cell with a line naming the operation.
+  bool NotBuilt(const char* operation);
+
+  // Cell tests of the grid, false outside it.
+  bool IsElement(int row, int col);
+  bool HasLink(int row, int col) const;
+  bool IsBar(int row, int col) const;
+  bool HasOutputCell(int row) const;
+
+ private:
+  // Driver steps (LadderCompileDriver.cpp).
+  bool AllocateBuffers();
+  bool CheckFilesOpen();
+  bool CreateOutputFile();
+  void ResetForCompile();
+  void SendBannerLines();
+  bool RunPhase1();
+  bool RunPhase2();
+  bool AppendCodeAndData(std::size_t& codeEnd, std::size_t& dataStart, std::size_t& fileEnd);
+  bool FinishFile(std::size_t codeEnd, std::size_t dataStart, std::size_t fileEnd);
+  // Loads one file for a phase, with the driver's messages; false to stop.
+  bool LoadForPhase(const std::string& path);
+
+  // Continuity check of one grid row; counts errors, false on a fatal one.
+  bool CheckRowNames(int row);
+  void CheckRowConnections(int row, int& errors);
+
+  // Stream helpers (LadderProgramLoading.cpp).
+  bool ReadLadderBytes(const char* path);
+  void CutStreamAt(std::uint8_t* at);
+  std::uint8_t* PageEnd(std::uint8_t* from) const;
+
+  std::vector<std::uint8_t> streamBuffer;
+  std::vector<std::uint8_t> codeBuffer;
+  std::vector<std::uint8_t> dataBuffer;
+  std::uint8_t* pageStart = nullptr;
+  std::string loadedPath;
+  std::uint8_t* dataPointerSlot = nullptr;
+  bool codeFullReported = false;
+  bool dataFullReported = false;
+  std::vector<std::string> rewrittenFiles;
+};

@@ -1,0 +1,296 @@
+// Loading a ladder file into the compiler's element stream, decoding it a
+// logic block (or a page) at a time, and the event-log numbering that
+// rewrites the ladder file and its ".LOG" index.
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <system_error>
+
+#include "compiler/LadderCompilerBase.h"
+#include "ladder/ElementCodes.h"
+#include "ladder/ElementStream.h"
+#include "ladder/LadderPageStream.h"
+#include "shell/Folders.h"
+#include "shell/SafeFile.h"
+#include "shell/SideFile.h"
+
+namespace {
+
+constexpr std::uint8_t kEventLogUsedByte = 14;
+// Where the event-log number lies in the element records that carry one.
+constexpr std::size_t kEventLogNumberAt = 14;   // code 113: parameter 2's value
+constexpr std::size_t kEventLog2NumberAt = 19;  // code 173: parameter 3's value
+
+bool IsMarker(std::uint8_t byte) { return byte == kStreamEnd || byte == kPageEnd || byte == kRowEnd; }
+
+bool IsEmptyOrEnd(std::uint8_t byte) { return byte == kStreamEnd || byte == kPageEnd; }
+
+}  // namespace
+
+// ---- loading ----
+
+bool LadderCompilerBase::ReadLadderBytes(const char* path) {
+  if (!path || !*path) return false;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return false;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  if (ec || size == 0) return false;
+  const std::size_t length = static_cast<std::size_t>(std::min<std::uintmax_t>(size, LadderPageStream::kMaxFileSize));
+  streamBuffer.assign(std::max(length + LadderPageStream::kSlack, LadderPageStream::kMinBufferSize), 0);
+  char first = 0;
+  in.get(first);
+  pageCount = static_cast<std::uint8_t>(first) - 1;
+  in.read(reinterpret_cast<char*>(streamBuffer.data()), static_cast<std::streamsize>(length - 1));
+  streamStart = streamBuffer.data();
+  streamEnd = streamStart + in.gcount();
+  return true;
+}
+
+int LadderCompilerBase::load_ladder_file(const char* path) {
+  std::memset(eventLogTable, 0, sizeof eventLogTable);
+  pageIndex = 0;
+  pageCount = 0;
+  loadedPath = path ? path : "";
+  try {
+    if (!ReadLadderBytes(path)) {
+      streamBuffer.assign(LadderPageStream::kMinBufferSize, 0);  // an empty program: the end marker alone
+      streamStart = streamBuffer.data();
+      streamEnd = streamStart + 1;
+    }
+  } catch (const std::bad_alloc&) {
+    free_ladder_file();
+    return 1;
+  }
+  streamSize = static_cast<int>(streamBuffer.size());
+
+  // A sound stream ends with its only end marker; anything else is cut at
+  // the first record that cannot be passed.
+  const std::uint8_t* p = streamStart;
+  while (p < streamEnd && *p != kStreamEnd)
+    if (skip_llfunc(p, streamEnd) != 0) break;
+  int result = 0;
+  if (p != streamEnd - 1 || *p != kStreamEnd) {
+    CutStreamAt(const_cast<std::uint8_t*>(p));
+    streamChanged = 1;
+    streamTruncated = 1;
+    result = 2;
+  }
+  rewind_stream();
+  show_page(0);
+  return result;
+}
+
+void LadderCompilerBase::CutStreamAt(std::uint8_t* at) {
+  at = std::min(at, streamBuffer.data() + streamBuffer.size() - 1);
+  *at = kStreamEnd;
+  streamEnd = at + 1;
+}
+
+void LadderCompilerBase::free_ladder_file() {
+  std::vector<std::uint8_t>().swap(streamBuffer);
+  streamStart = streamCursor = streamEnd = pageStart = nullptr;
+  streamSize = 0;
+}
+
+void LadderCompilerBase::rewind_stream() {
+  streamCursor = streamStart;
+  pageIndex = 0;
+  rowIndex = 0;
+}
+
+// ---- logic blocks ----
+
+int LadderCompilerBase::read_block(int* page, int* row) {
+  for (auto& gridRow : grid)
+    for (FUNCTYPE& cell : gridRow) erase_func(&cell);
+  blockPage = pageIndex;
+  blockRow = rowIndex;
+  if (!streamCursor) return 1;
+  int filled = 0;  // grid rows in use
+  bool started = false;
+  for (;;) {
+    bool rowHasRecords = false;
+    int column = 0;
+    while (streamCursor < streamEnd && !IsMarker(*streamCursor) && column < columns) {
+      if (filled >= kGridRows) return 2;
+      if (!started) {
+        started = true;
+        blockPage = pageIndex;
+        blockRow = rowIndex;
+        *page = pageIndex;
+        *row = rowIndex;
+      }
+      const std::uint8_t* cursor = streamCursor;
+      if (get_llfunc(cursor, streamEnd, &grid[filled][column]) != 0) return 2;
+      streamCursor = const_cast<std::uint8_t*>(cursor);
+      ++column;
+      rowHasRecords = true;
+    }
+    if (streamCursor >= streamEnd || *streamCursor == kStreamEnd) {
+      // A started block is never dropped, even when its last row links down
+      // into the end of the program.
+      return started ? 0 : 1;
+    }
+    const std::uint8_t marker = *streamCursor;
+    if (!IsMarker(marker)) return 2;  // more records in a row than it has cells
+    ++streamCursor;
+    if (marker == kRowEnd) {
+      ++rowIndex;
+    } else {
+      pageIndex = std::min(pageIndex + 1, kLastPageIndex);
+      rowIndex = 0;
+    }
+    if (rowHasRecords) {
+      const bool linksDown = std::any_of(grid[filled], grid[filled] + kInputColumns,
+                                         [](const FUNCTYPE& cell) { return cell.links != 0; });
+      ++filled;
+      if (!linksDown) return 0;
+    } else if (started && marker != kPageEnd) {
+      return 0;
+    }
+  }
+}
+
+// ---- pages ----
+
+std::uint8_t* LadderCompilerBase::PageEnd(std::uint8_t* from) const {
+  const std::uint8_t* p = from;
+  while (p < streamEnd && !IsEmptyOrEnd(*p))
+    if (skip_llfunc(p, streamEnd) != 0) break;
+  return const_cast<std::uint8_t*>(p);
+}
+
+bool LadderCompilerBase::skip_page() {
+  if (!pageStart) return false;
+  std::uint8_t* end = PageEnd(pageStart);
+  if (end >= streamEnd || *end != kPageEnd || pageIndex >= kLastPageIndex) return false;
+  pageStart = end + 1;
+  ++pageIndex;
+  return true;
+}
+
+void LadderCompilerBase::seek_page(int page) {
+  pageStart = streamStart;
+  pageIndex = 0;
+  while (pageIndex < page && skip_page()) {
+  }
+}
+
+void LadderCompilerBase::decode_page() {
+  for (auto& gridRow : grid)
+    for (FUNCTYPE& cell : gridRow) erase_func(&cell);
+  if (!pageStart) return;
+  const std::uint8_t* p = pageStart;
+  for (int row = 0; row < rowsPerPage && p < streamEnd && !IsEmptyOrEnd(*p); ++row) {
+    for (int column = 0; column < columns && p < streamEnd && !IsMarker(*p); ++column)
+      if (get_llfunc(p, streamEnd, &grid[row][column]) != 0) return;
+    if (p >= streamEnd || *p != kRowEnd) break;
+    ++p;
+  }
+}
+
+void LadderCompilerBase::show_page(int page) {
+  page = std::clamp(page, 0, kLastPageIndex);
+  if (page == 0) {
+    std::fill(std::begin(linksFromPreviousPage), std::end(linksFromPreviousPage), 0);
+  } else {
+    seek_page(page - 1);
+    decode_page();
+    for (int column = 0; column < kInputColumns; ++column)
+      linksFromPreviousPage[column] = grid[rowsPerPage - 1][column].links != 0;
+  }
+  seek_page(page);
+  decode_page();
+}
+
+bool LadderCompilerBase::store_page() {
+  if (!pageStart) return false;
+  std::vector<std::uint8_t> packed;
+  for (int row = 0; row < rowsPerPage; ++row) {
+    const bool hasContent =
+        std::any_of(grid[row], grid[row] + columns, [](const FUNCTYPE& cell) { return !IsEmptyCell(cell); });
+    if (hasContent)
+      for (int column = 0; column < columns; ++column) put_llfunc(packed, grid[row][column]);
+    packed.push_back(kRowEnd);
+  }
+  packed.push_back(kPageEnd);
+
+  std::uint8_t* oldEnd = PageEnd(pageStart);
+  if (oldEnd < streamEnd && *oldEnd == kPageEnd) ++oldEnd;
+  const std::size_t oldLength = static_cast<std::size_t>(oldEnd - pageStart);
+  const std::size_t used = static_cast<std::size_t>(streamEnd - streamStart);
+  if (used - oldLength + packed.size() > streamBuffer.size()) return false;
+  std::memmove(pageStart + packed.size(), oldEnd, static_cast<std::size_t>(streamEnd - oldEnd));
+  std::memcpy(pageStart, packed.data(), packed.size());
+  streamEnd = streamEnd - oldLength + packed.size();
+  return true;
+}
+
+// ---- event-log numbering ----
+
+std::string LadderCompilerBase::EventLogIndexPath() const {
+  if (fileNames.empty()) return {};
+  return FindSideFile(ChangeExtension(fileNames[0], ".LOG")).string();
+}
+
+void LadderCompilerBase::read_log_index() {
+  std::memset(eventLogTable, 0, sizeof eventLogTable);
+  eventLogCount = -1;
+  std::ifstream in(EventLogIndexPath(), std::ios::binary);
+  if (!in) return;
+  std::vector<char> bytes(kEventLogFileLimit);
+  in.read(bytes.data(), kEventLogFileLimit);
+  const std::size_t got = static_cast<std::size_t>(in.gcount());
+  if (got < 4) return;  // no count: numbered as if the file were missing
+  const int count = static_cast<std::uint8_t>(bytes[2]) | static_cast<std::uint8_t>(bytes[3]) << 8;
+  eventLogCount = count > kEventLogs ? -1 : count;
+  std::memcpy(eventLogTable, bytes.data() + 4, std::min(got - 4, sizeof eventLogTable));
+}
+
+int LadderCompilerBase::number_event_logs() {
+  const bool renumberAll = eventLogCount == -1;
+  if (renumberAll) eventLogCount = 0;
+  const std::uint8_t* p = streamStart;
+  while (p && p < streamEnd && *p != kStreamEnd) {
+    std::uint8_t* record = const_cast<std::uint8_t*>(p);
+    if (skip_llfunc(p, streamEnd) != 0) break;
+    std::size_t numberAt = 0;
+    if (*record == kCodeEventLog) numberAt = kEventLogNumberAt;
+    if (*record == kCodeEventLog2) numberAt = kEventLog2NumberAt;
+    if (numberAt == 0 || record + numberAt + 2 > p) continue;
+    std::uint8_t* number = record + numberAt;
+    if (!renumberAll && (number[0] | number[1]) != 0) continue;
+    if (eventLogCount + 1 > kEventLogs) return 1;
+    ++eventLogCount;
+    number[0] = static_cast<std::uint8_t>(eventLogCount);
+    number[1] = static_cast<std::uint8_t>(eventLogCount >> 8);
+    streamChanged = 1;
+  }
+  return 0;
+}
+
+void LadderCompilerBase::write_log_index() {
+  int last = kEventLogs - 1;
+  while (last >= 0 && eventLogTable[last][kEventLogUsedByte] == 0) --last;
+  if (last < 0) return;
+  eventLogCount = last + 1;
+  std::string bytes = {1, 0, static_cast<char>(eventLogCount & 0xFF), static_cast<char>(eventLogCount >> 8)};
+  bytes.append(reinterpret_cast<const char*>(eventLogTable), static_cast<std::size_t>(eventLogCount) * kEventLogEntrySize);
+  const std::string path = EventLogIndexPath();
+  if (WriteFileSafely(path, bytes) == 0) rewrittenFiles.push_back(path);
+}
+
+bool LadderCompilerBase::rewrite_ladder_file() {
+  if (loadedPath.empty() || !streamStart) return false;
+  if (streamEnd == streamStart || streamEnd[-1] != kStreamEnd) CutStreamAt(streamEnd);
+  std::string bytes;
+  bytes.reserve(static_cast<std::size_t>(streamEnd - streamStart) + 1);
+  bytes.push_back(static_cast<char>(pageCount + 1));
+  bytes.append(reinterpret_cast<const char*>(streamStart), static_cast<std::size_t>(streamEnd - streamStart));
+  KeepBackupCopy(loadedPath, LadderSidePath(loadedPath, ".BAK"));
+  if (WriteFileSafely(loadedPath, bytes) != 0) return false;
+  rewrittenFiles.push_back(loadedPath);
+  return true;
+}

@@ -1,0 +1,55 @@
+#pragma once
+// A code generator for tests of the framework: it emits the target's
+// prologue and epilogue and nothing for the rungs, walks every logic block,
+// and can be told to emit filler code and data, to flush chunks, or to leave
+// a function block open.
+#include <string>
+#include <vector>
+
+#include "compiler/CompilerRegistry.h"
+#include "compiler/LadderCompilerBase.h"
+
+namespace compilertest {
+
+class PrologueOnlyCompiler : public LadderCompilerBase {
+ public:
+  PrologueOnlyCompiler(CompilerTarget target, std::vector<std::string> fileNames, CompileMessageCallback callback);
+
+  // Filler emitted by compile_file for each file: code bytes (0xA5 ...) and
+  // data bytes (1, 2, 3 ...); a flush after the filler when asked.
+  std::size_t fillerCode = 0;
+  std::size_t fillerData = 0;
+  bool flushAfterFiller = false;
+  bool leaveFunctionBlockOpen = false;
+  // Blocks seen by compile_file, in order: page and row of each first row.
+  std::vector<std::pair<int, int>> blocks;
+
+  CompilerTarget Target() const override { return target; }
+  bool precompile_file() override { return true; }
+  bool compile_file() override;
+  bool link_program() override;
+  bool compile_input(int, int, bool* inputcond) override;
+  bool compile_chain(int, int) override { return true; }
+  bool compile_branch(int, int) override { return true; }
+  int operand_offset(PARAMETER*) override { return 0; }
+  int status_offset(PARAMETER*) override { return 0; }
+  void emit_load_system_area() override {}
+  void emit_load_area(PARAMETER*) override {}
+  void emit_prologue(std::uint8_t** dataPointerSlot) override;
+  void emit_epilogue() override;
+  void emit_beq(int) override {}
+  void emit_bne(int) override {}
+  void emit_service_call(int) override {}
+
+ private:
+  CompilerTarget target;
+};
+
+// Registers PrologueOnlyCompiler for both targets.
+void RegisterPrologueOnlyCompilers();
+
+// The entry and epilogue bytes this generator emits.
+std::vector<std::uint8_t> HitachiEpilogue();
+std::vector<std::uint8_t> X86Epilogue();
+
+}  // namespace compilertest
