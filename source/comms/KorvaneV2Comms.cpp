@@ -26,6 +26,9 @@ std::unique_lock<std::recursive_mutex> korvaneV2Comms::Conversation() {
 }
 
 std::unique_lock<std::recursive_mutex> korvaneV2Comms::TryConversation() {
+  // A guard on another thread holds the lock while it keeps the flag set;
+  // on this thread the flag alone tells.
+  if (suspendPolling) return {};
   return std::unique_lock(conversationMutex, std::try_to_lock);
 }
 

@@ -3,8 +3,9 @@
 // subsystem that talks to an RTU reads and sets its public settings, fills
 // `txFrame` and reads `rxFrame` in place.
 //
-// One conversation at a time: an exchange, a multi-block transfer or a raw
-// dialogue with the RTU holds Conversation() from start to end; polling
+// One conversation at a time: an exchange holds Conversation(); a
+// multi-exchange transfer or a raw dialogue with the RTU holds a
+// TransferGuard from start to end, which also suspends polling; polling
 // windows use TryConversation() and skip their tick when it comes back
 // empty. Every operation below takes the same (recursive) lock itself, so a
 // single call is always whole on the wire.
@@ -17,6 +18,7 @@
 #include "comms/AvailablePcPorts.h"
 #include "comms/CommsStatusGadgetNotifier.h"
 #include "comms/PhysicalCommsStatusNotifier.h"
+#include "comms/PollingSuspension.h"
 #include "comms/RtuFrame.h"
 #include "comms/SerialTransport.h"
 #include "comms/TcpTransport.h"
@@ -80,7 +82,9 @@ class korvaneV2Comms {
   }
 
   std::unique_lock<std::recursive_mutex> Conversation();
-  // Empty (owns_lock() false) while another thread holds the link.
+  // For polls: empty (owns_lock() false) while another thread holds the link
+  // or a transfer has polling suspended (also on the transfer's own thread,
+  // whose message boxes let timers run).
   std::unique_lock<std::recursive_mutex> TryConversation();
 
   // Tests only: a reply and connect time-out finer than whole seconds;
@@ -122,6 +126,8 @@ class korvaneV2Comms {
   AnalyserMessageNotifier analyserNotifier;
   Korvane32::PhysicalCommsStatusNotifier portStatusNotifier;
   Korvane32::CommsStatusGadgetNotifier gadgetNotifier;
+  // Set by a transfer's TransferGuard while it runs; polling windows skip their polls.
+  Korvane32::PollingSuspension suspendPolling;
 
  private:
   Korvane32::ITransport& Active();

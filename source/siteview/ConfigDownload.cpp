@@ -5,6 +5,7 @@
 #include "comms/FunctionCode.h"
 #include "comms/KorvaneV2Comms.h"
 #include "comms/RtuStatus.h"
+#include "comms/TransferGuard.h"
 #include "platform/MessageBox.h"
 #include "platform/Prompter.h"
 #include "shell/ProgramLogger.h"
@@ -70,7 +71,7 @@ ConfigDownload::ConfigDownload(korvaneSiteDocument& site, korvaneV2Comms& comms,
     : site(site), comms(comms), dialog(dialog), context(site, comms) {}
 
 bool ConfigDownload::DownloadConfigOnly() {
-  auto conversation = comms.Conversation();
+  const TransferGuard guard(comms);
   context.eventLogSize = DownloadEventLogSize(site);
   UpdateMemoryConfig(site);
   context.localAddress = comms.DetectRtuAddress();
@@ -229,6 +230,8 @@ void RunDownloadConfigCommand(korvaneSiteDocument& site, korvaneV2Comms& comms,
       hooks.saveSite();
     }
   }
+  // From the port check to the end of the ladder download it may start.
+  const TransferGuard guard(comms);
   comms.ReDetectPort(comms.rtuAddress == 0);
   ConfigDownload download(site, comms, dialog);
   if (hooks.prepare) hooks.prepare(download);

@@ -373,3 +373,31 @@ TEST_F(DownloadToSimulator, FullDownloadLeavesTheRtuHoldingEveryArea) {
   blocktest::ExpectRtuHoldsBlockAreas(State().config, site, blocktest::Forms::kNew, true);
   EXPECT_EQ(State().warmStarts, 1);
 }
+
+TEST_F(DownloadToSimulator, CommandKeepsPollsOffTheLinkUntilTheLadderOfferIsDone) {
+  prompter.Answer(IDYES);
+  std::vector<bool> suspendedAtWaits;
+  bool suspendedAtLadder = false;
+  DownloadCommandHooks hooks;
+  hooks.prepare = [&](ConfigDownload& download) {
+    download.Context().wait = [&](int) { suspendedAtWaits.push_back(bool(link->suspendPolling)); };
+  };
+  hooks.downloadLadder = [&] { suspendedAtLadder = bool(link->suspendPolling) && !link->TryConversation(); };
+  RunDownloadConfigCommand(site, *link, dialog, hooks);
+  EXPECT_EQ(suspendedAtWaits, std::vector<bool>(suspendedAtWaits.size(), true));
+  EXPECT_FALSE(suspendedAtWaits.empty());
+  EXPECT_TRUE(suspendedAtLadder);
+  EXPECT_FALSE(link->suspendPolling);
+  EXPECT_TRUE(link->TryConversation().owns_lock());
+}
+
+TEST_F(DownloadToSimulator, FailedCommandLetsPollsBackOntoTheLink) {
+  sim.SetHandler(kStatusRequest, [](const Bytes&, RtuState&) { return std::optional<rtusim::Reply>(); });
+  const int timeout = link->timeoutSeconds;
+  RunDownloadConfigCommand(site, *link, dialog, {});
+  EXPECT_EQ(prompter.Messages(),
+            (std::vector<std::string>{"No site detected using Ethernet.", "Cannot communicate with RTU"}));
+  EXPECT_FALSE(link->suspendPolling);
+  EXPECT_TRUE(link->TryConversation().owns_lock());
+  EXPECT_EQ(link->timeoutSeconds, timeout);
+}

@@ -110,7 +110,6 @@ class korvaneApp : public QApplication,
   char userName[kUserTextSize] = {};
   char userCredential[kUserTextSize] = {};  // a secret: never logged or shown
   int accessLevel;
-  bool suspendPolling = false;  // polling windows skip their polls while set
   std::unique_ptr<Korvane32::Security> security;
   CommsPictureGadget* commsGadget;
   std::unique_ptr<Korvane32::CommsStatusGadgetUpdater> gadgetUpdater;
@@ -129,6 +128,9 @@ class korvaneApp : public QApplication,
   QLabel* statusText2;     // field 41007
   QLabel* portStatusText;  // field 41005: the port status
   korvaneV2Comms* comms = &theComms;
+  // Set while a transfer on the link runs (its TransferGuard sets it);
+  // polling windows skip their polls while it is set.
+  Korvane32::PollingSuspension& suspendPolling = comms->suspendPolling;
   // The exchange, called on `comms` by the ladder editor's online view. The
   // ladder download joins it here when the link offers it.
   bool (korvaneV2Comms::*converseWait)(std::uint8_t*, int, std::uint8_t*, unsigned, int) =

@@ -43,6 +43,12 @@ int AccessLevel() {
   return app ? app->GetAccessLevel() : kLeastAccess;
 }
 
+// The application's link; the program's one link when there is no application.
+korvaneV2Comms& Link() {
+  korvaneApp* app = App();
+  return app && app->comms ? *app->comms : theComms;
+}
+
 bool Printing() {
   const korvaneApp* app = App();
   return app && app->printing;
@@ -152,14 +158,10 @@ void korvaneSiteView::CmFilePrintText() { PrintSiteToTextFile(*siteDocument); }
 // ---- configuration download ----
 
 void korvaneSiteView::CmDownloadConfig() {
-  korvaneApp* app = App();
-  const bool wasSuspended = app && app->suspendPolling;
-  if (app) app->suspendPolling = true;  // the download holds the link from start to end
   korvaneDownloadTargetDialog dialog(this);
   Korvane32::DownloadCommandHooks hooks;
   hooks.saveSite = [this] { CmFileSave(); };
-  Korvane32::RunDownloadConfigCommand(*siteDocument, theComms, dialog, hooks);
-  if (app) app->suspendPolling = wasSuspended;
+  Korvane32::RunDownloadConfigCommand(*siteDocument, Link(), dialog, hooks);
 }
 
 // ---- saving and closing ----
@@ -258,7 +260,7 @@ void korvaneSiteView::FollowActivation() {
 void korvaneSiteView::EvMDIActivate(QMdiSubWindow* activated) {
   korvaneApp* app = App();
   if (!activated) {
-    theComms.rtuAddress = 0;
+    Link().rtuAddress = 0;
     if (app) app->statusText1->clear();
     SetCaption({});
     return;
@@ -266,7 +268,7 @@ void korvaneSiteView::EvMDIActivate(QMdiSubWindow* activated) {
   // Each window speaks for itself only: the one activated sets its site.
   if (activated != SubWindowOf(this)) return;
   SetCaption(siteDocument->GetDocPath().string());
-  theComms.rtuAddress = siteDocument->siteAddress;
+  Link().rtuAddress = siteDocument->siteAddress;
   if (app) {
     const std::string text = "Site " + std::to_string(siteDocument->siteAddress) + ": " +
                              std::string(FieldText(siteDocument->siteName));

@@ -9,10 +9,13 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPainter>
+#include <atomic>
+#include <cstring>
 #include <memory>
 
 #include "SiteWindowFixture.h"
 #include "ScriptedPrompter.h"
+#include "Simulator.h"
 #include "TempFolder.h"
 #include "comms/KorvaneV2Comms.h"
 #include "platform/MessageBox.h"
@@ -278,6 +281,34 @@ TEST_F(SiteView, DialogOverTheFrameLeavesTheSiteTheDestination) {
   }
   QCoreApplication::processEvents();
   EXPECT_EQ(theComms.rtuAddress, 12);
+}
+
+// The download runs over the application's link, with polls kept off it
+// while it runs and let back when it ends.
+TEST_F(SiteView, DownloadConfigTalksOverTheApplicationsLinkWithPollsKeptOff) {
+  korvaneV2Comms link;
+  rtusim::Simulator sim;  // stops before the link goes
+  std::strcpy(link.ipAddress, "127.0.0.1");
+  link.tcpPort = sim.ListenTcp();
+  link.timeoutSeconds = 1;
+  link.SetReplyTimeoutMs(100);
+  std::atomic<int> requests = 0, requestsWhileSuspended = 0;
+  sim.SetHandler(34, [&](const rtusim::Bytes&, rtusim::RtuState&) {
+    ++requests;
+    if (link.suspendPolling) ++requestsWhileSuspended;
+    return std::optional<rtusim::Reply>();  // no RTU answers
+  });
+  app.comms = &link;
+  korvaneSiteView& view = Open("pump.sdb", 12, "PUMP");
+  EXPECT_EQ(link.rtuAddress, 12);
+  view.Responses().Dispatch(CM_DOWNLOADCONFIG);
+  app.comms = &theComms;
+  EXPECT_EQ(prompter.Messages(),
+            (std::vector<std::string>{"No site detected using Ethernet.", "Cannot communicate with RTU"}));
+  EXPECT_GT(requests.load(), 0);
+  EXPECT_EQ(requestsWhileSuspended.load(), requests.load());
+  EXPECT_FALSE(link.suspendPolling);
+  EXPECT_TRUE(link.TryConversation().owns_lock());
 }
 
 }  // namespace

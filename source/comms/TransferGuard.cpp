@@ -1,0 +1,26 @@
+#include "comms/TransferGuard.h"
+
+#include "comms/KorvaneV2Comms.h"
+
+namespace Korvane32 {
+
+TransferGuard::TransferGuard(korvaneV2Comms& link)
+    : link(link),
+      conversation(link.Conversation()),
+      savedTimeoutSeconds(link.timeoutSeconds),
+      savedSpeed(link.speed) {
+  link.suspendPolling.Hold();
+}
+
+TransferGuard::~TransferGuard() {
+  link.timeoutSeconds = savedTimeoutSeconds;
+  if (link.speed != savedSpeed) {
+    // The port itself must go back to the old speed, not only the setting.
+    if (link.portNumber != 0) link.SetBaudRate(static_cast<std::uint32_t>(savedSpeed));
+    link.speed = savedSpeed;
+    link.lineSettings.baudRate = savedSpeed;
+  }
+  link.suspendPolling.Release();
+}
+
+}  // namespace Korvane32

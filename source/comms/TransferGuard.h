@@ -1,0 +1,31 @@
+#pragma once
+// One guard per transfer. Every multi-exchange transfer (downloads, uploads,
+// firmware, event logs, the ROM-monitor dialogue) takes one for its whole
+// run, on the thread that runs it: it holds the link's conversation, keeps
+// the polling windows off the link, and puts the reply time-out and the
+// line speed back as they were however the transfer ends (failure, abort or
+// exception). Views start transfers; they never set these by hand.
+#include <cstdint>
+#include <mutex>
+
+class korvaneV2Comms;
+
+namespace Korvane32 {
+
+class TransferGuard {
+ public:
+  explicit TransferGuard(korvaneV2Comms& link);
+  ~TransferGuard();
+  TransferGuard(const TransferGuard&) = delete;
+  TransferGuard& operator=(const TransferGuard&) = delete;
+
+  korvaneV2Comms& Link() const { return link; }
+
+ private:
+  korvaneV2Comms& link;
+  std::unique_lock<std::recursive_mutex> conversation;
+  std::int32_t savedTimeoutSeconds;
+  std::int32_t savedSpeed;
+};
+
+}  // namespace Korvane32
