@@ -12,12 +12,12 @@
 #include <string_view>
 #include <vector>
 
+#include "config/tables/RtuTypes.h"
 #include "site/SiteRecords.h"
 #include "site/VariableRecord.h"
 
 class LadderLogicDocument;
 
-inline constexpr int kRtuTypeOther = 10;
 inline constexpr std::int32_t kRegisterBase = 4095;  // #R1 is stored as 4096
 
 class korvaneSiteDocument {

@@ -27,11 +27,11 @@ TEST(CtcssToneTable, RowsAndCodesRoundTrip) {
   EXPECT_FALSE(CtcssRowOfCode(0x00).has_value());
 }
 
-TEST(RtuTypes, FileNamesReadBackExceptOther) {
-  for (int code = 0; code <= 9; ++code) EXPECT_EQ(ParseRtuTypeName(RtuTypeFileName(code)), code);
+TEST(RtuTypes, FileNamesReadBack) {
+  for (int code = 0; code <= 10; ++code) EXPECT_EQ(ParseRtuTypeName(RtuTypeFileName(code)), code);
   EXPECT_STREQ(RtuTypeFileName(10), "other");
   EXPECT_STREQ(RtuTypeFileName(-3), "other");
-  EXPECT_FALSE(ParseRtuTypeName("other").has_value());
+  EXPECT_FALSE(ParseRtuTypeName("Other").has_value());
   EXPECT_EQ(ParseRtuTypeName("pico-34"), 8);
   EXPECT_EQ(ParseRtuTypeName("OLM pico"), 5);
 }

@@ -14,6 +14,7 @@ struct AcceptedName {
 constexpr AcceptedName kAcceptedNames[] = {
     {"VK-40", 2}, {"VK-42", 9}, {"VK-31", 0}, {"RW-31", 1}, {"VK-51", 3},
     {"TJX", 4},   {"OLM", 5},   {"ZN-31", 6}, {"TJ-31", 7}, {"pico", 8},
+    {"other", kRtuTypeOther},  // the writer's own name for codes outside 0 to 9
 };
 
 constexpr RtuTypeChoice kChoices[kRtuTypeCodeCount] = {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 inline constexpr int kRtuTypeCodeCount = 11;
+inline constexpr int kRtuTypeOther = 10;  // "other"
 
 // The site file name of a type; "other" for codes outside 0 to 9.
 const char* RtuTypeFileName(int rtuType);
