@@ -189,8 +189,9 @@ bool LadderLogicDocument::SaveLogicFileAs() {
   const auto chosen = platform::CurrentPrompter().SaveFile(request);
   if (!chosen) return false;
   SetDocPath(ChangeExtension(chosen->string(), ".LL"));
-  const std::string title = GetTitle();
-  if (title.rfind("Untitled", 0) == 0 || title == "Uploaded") return false;
+  // The title carries the ".LL" just given: the reserved names are compared without it.
+  const std::string name = path_.stem().string();
+  if (name.rfind("Untitled", 0) == 0 || name == "Uploaded") return false;
   if (!SaveLadderLogic()) return false;
   if (app && app->setCaption) app->setCaption(path_.string());
   return true;

@@ -225,8 +225,10 @@ struct Parse {
       code = static_cast<int>(c - 1);
     }
     if (!s.Number(b, 1, 16) || !s.AtEnd()) return false;
-    // Status bits are read only; the diagnostic registers may only be reset through bit 1.
-    if (destination && (code == 6 || ((code == 7 || code == 112) && b != 1))) return false;
+    // Bits of read-only registers are read only, as their words are; the
+    // diagnostic registers may only be reset through bit 1.
+    const bool resetBit = (code == 7 || code == 112) && b == 1;
+    if (destination && !resetBit && !IsWritableSystemRegister(code)) return false;
     Set(kParamSystemRegisterBit, 0, static_cast<std::uint8_t>(b - 1), static_cast<std::uint8_t>(code));
     return true;
   }
@@ -470,27 +472,31 @@ struct Parse {
   bool IntegerConstant() {
     Scanner s = Start();
     if (s.Literal("16#")) {
-      // The hexadecimal digits are read as far as they go.
+      // The hexadecimal digits are read as far as they go; more than 32 bits
+      // of them is no constant of ours.
       std::uint32_t number = 0;
       const std::string_view rest = s.Rest();
       const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), number, 16);
-      if (end == rest.data()) return false;
-      if (error == std::errc::result_out_of_range) number = std::numeric_limits<std::uint32_t>::max();
+      if (end == rest.data() || error != std::errc()) return false;
       SetIntegerConstant(number, 1);
       return true;
     }
-    // A decimal integer that fits 32 bits, ending at the end or at a blank.
+    // A decimal integer that fits 32 bits, signed or unsigned, ending at the
+    // end or at a blank. Unsigned ones above 2^31 - 1 keep their bit pattern.
     const std::size_t blank = text.find(' ');
     const std::string_view digits = text.substr(0, blank);
-    std::int32_t number = 0;
+    std::int64_t number = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number, 10);
     if (error != std::errc() || end != digits.data() + digits.size()) return false;
+    if (number < std::numeric_limits<std::int32_t>::min() || number > std::numeric_limits<std::uint32_t>::max())
+      return false;
     SetIntegerConstant(number, 0);
     return true;
   }
 
   bool FloatConstant() {
     if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '-')) return false;
+    if (text.starts_with("16#")) return false;  // a hexadecimal constant the integer rule refused
     // The number is read as far as it goes; "-" alone reads as 0.
     double number = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);

@@ -382,6 +382,14 @@ TEST_F(LadderDocumentTest, SaveAsTakesTheLlExtensionAndSetsTheCaption) {
   EXPECT_FALSE(std::filesystem::exists(folder / "Untitled3.LL"));
   EXPECT_EQ(doc.GetTitle(), "Untitled3.LL");
 
+  for (const char* reserved : {"Uploaded", "Uploaded.LL", "Uploaded.txt"}) {
+    prompter.AnswerPath((folder / reserved).string());
+    EXPECT_FALSE(doc.SaveLogicFileAs()) << reserved;
+    EXPECT_FALSE(std::filesystem::exists(folder / "Uploaded.LL")) << reserved;
+  }
+  prompter.AnswerPath((folder / "Uploaded2").string());
+  EXPECT_TRUE(doc.SaveLogicFileAs());
+
   prompter.Cancel();
   EXPECT_FALSE(doc.SaveLogicFileAs());
 }

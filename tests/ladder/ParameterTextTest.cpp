@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -194,6 +195,14 @@ const ParseCase kParseCases[] = {
     {"16#ffff", 0, true, Param(11, 65535, 1)},
     {"16#10000", 0, true, LongConst(65536)},
     {"16#1FZ", 0, true, Param(11, 31, 1)},
+    {"16#FFFFFFFF", 0, true, LongConst(-1)},
+    {"16#00000000FF", 0, true, Param(11, 255, 1)},
+    {"16#123456789", 0, false, {}},
+    {"4294967295", 0, true, LongConst(-1)},
+    {"2147483648", 0, true, LongConst(std::numeric_limits<std::int32_t>::min())},
+    {"-2147483648", 0, true, LongConst(std::numeric_limits<std::int32_t>::min())},
+    {"4294967296", 0, true, FloatConst(4294967296.0f)},
+    {"-2147483649", 0, true, FloatConst(-2147483649.0f)},
     {"12 ABC", 0, true, Param(11, 12)},
     {"1.5", 0, true, FloatConst(1.5f)},
     {"2e3", 0, true, FloatConst(2000.0f)},
@@ -226,12 +235,21 @@ const ParseCase kParseCases[] = {
     {"#YSTAT.1", 1, false, {}},
     {"%MW6.7", 1, false, {}},
     {"%MW9.5.4", 1, false, {}},
+    {"%MX6.9.1", 1, false, {}},   // #YFIRMW
+    {"%MX6.36.4", 1, false, {}},  // #YMATHSTAT
+    {"%MX6.7.16", 1, false, {}},  // #YSTAT
+    {"%MX6.8.2", 1, false, {}},   // #YDIAG beyond its reset bit
     // What it may.
     {"#DO1.1", 1, true, Param(13, 0, 0)},
     {"#YMODE", 1, true, Param(17, 0, 1, 55)},
     {"#YDIAG.1", 1, true, Param(18, 0, 0, 7)},
     {"#YDIAG2.1", 1, true, Param(18, 0, 0, 112)},
     {"#YSYS.WARMST", 1, true, Param(18, 0, 0, 7)},
+    {"%MX6.9.1", 0, true, Param(18, 0, 0, 8)},
+    {"%MX6.27.3", 1, true, Param(18, 0, 2, 26)},
+    {"#YFLAGS.3", 1, true, Param(18, 0, 2, 26)},
+    {"#YMODE.16", 1, true, Param(18, 0, 15, 55)},
+    {"%MX6.8.1", 1, true, Param(18, 0, 0, 7)},
     {"%MW6.1", 1, true, Param(17, 0, 1, 0)},
     {"#YLDIR3", 1, true, Param(24, 3, 6, 0)},
     {"#YLST5.1", 1, true, Param(25, 5, 0, 3)},
