@@ -3,8 +3,10 @@
 // Every index and count is checked against its table; unknown names are
 // reported and replaced, and reading goes on.
 #include <cctype>
-#include <sstream>
 #include <limits>
+#include <optional>
+#include <sstream>
+#include <utility>
 
 #include "config/tables/ModuleTypes.h"
 #include "config/tables/PagerTables.h"
@@ -12,6 +14,7 @@
 #include "config/tables/RtuTypes.h"
 #include "platform/MessageBox.h"
 #include "shell/ProgramLogger.h"
+#include "shell/ReaderMessages.h"
 #include "site/KorvaneSiteDocument.h"
 #include "site/LineReader.h"
 #include "site/SiteFileFormat.h"
@@ -20,35 +23,35 @@
 
 namespace {
 
+using Korvane32::ReaderMessages;
+
 constexpr std::size_t kIniLineLimit = 254;
 constexpr const char* kOpenCaption = "Open Configuration File";
 constexpr int kHighestSiteAddress = 249;
 constexpr std::uint32_t kEthernetPostTxLimit = 600;
-constexpr long kNumberCeiling = std::numeric_limits<std::uint32_t>::max();
+// The RTU's memory items are 16-bit words; the network size has bit 15 for its flag.
+constexpr std::int64_t kMemoryWordMax = 0xFFFF;
+constexpr std::int64_t kByteMax = 0xFF;
+constexpr std::int64_t kMaskMax = 0xFFFF;
+
+// Numbers are read wide and stored only where they fit their field. Longer
+// numbers stop growing here, beyond every field, so they fit none.
+using Wide = std::int64_t;
+constexpr Wide kWideCeiling = Wide{1} << 40;
 
 bool IsDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
 bool IsHexDigit(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
 
-void Complain(const std::string& text) {
-  platform::MessageBox(text, kOpenCaption,
-                       platform::MB_OK | platform::MB_ICONSTOP | platform::MB_TASKMODAL);
-  KLOG_INFO(text);
-}
-
-void ComplainAboutPort(const char* what, int index) {
-  Complain(std::string(what) + std::to_string(index + 1) + " in SDB file.");
-}
-
 // Decimal digits at the start of `text` (after `pos`), saturating.
-long Digits(std::string_view text, std::size_t& pos) {
-  long value = 0;
+Wide Digits(std::string_view text, std::size_t& pos) {
+  Wide value = 0;
   for (; pos < text.size() && IsDigit(text[pos]); ++pos)
-    if (value < kNumberCeiling) value = std::min(value * 10 + (text[pos] - '0'), kNumberCeiling);
+    value = std::min(value * 10 + (text[pos] - '0'), kWideCeiling);
   return value;
 }
 
 // The number from the first digit of `text` on; nullopt without a digit.
-std::optional<long> FirstNumber(std::string_view text) {
+std::optional<Wide> FirstNumber(std::string_view text) {
   std::size_t pos = 0;
   while (pos < text.size() && !IsDigit(text[pos])) ++pos;
   if (pos == text.size()) return std::nullopt;
@@ -56,12 +59,12 @@ std::optional<long> FirstNumber(std::string_view text) {
 }
 
 // A number field read from its start as the C library's atoi does.
-long FieldNumber(std::string_view field) {
+Wide FieldNumber(std::string_view field) {
   std::size_t pos = 0;
   while (pos < field.size() && (field[pos] == ' ' || field[pos] == '\t')) ++pos;
   bool negative = false;
   if (pos < field.size() && (field[pos] == '-' || field[pos] == '+')) negative = field[pos++] == '-';
-  const long value = Digits(field, pos);
+  const Wide value = Digits(field, pos);
   return negative ? -value : value;
 }
 
@@ -70,18 +73,20 @@ unsigned HexValue(char c) {
   return static_cast<unsigned>(std::toupper(static_cast<unsigned char>(c)) - 'A' + 10);
 }
 
-// Up to `count` hex digits at the start of `text`; nullopt without one.
-std::optional<unsigned> HexNumber(std::string_view text, std::size_t count) {
-  unsigned value = 0;
+// The hex digits at the start of `text`, saturating; nullopt without one.
+// `length` receives the count of digits.
+std::optional<Wide> HexNumber(std::string_view text, std::size_t* length = nullptr) {
+  Wide value = 0;
   std::size_t pos = 0;
-  for (; pos < text.size() && pos < count && IsHexDigit(text[pos]); ++pos)
-    value = value * 16 + HexValue(text[pos]);
+  for (; pos < text.size() && IsHexDigit(text[pos]); ++pos)
+    value = std::min(value * 16 + HexValue(text[pos]), kWideCeiling);
+  if (length) *length = pos;
   if (pos == 0) return std::nullopt;
   return value;
 }
 
 // The number after `key` anywhere in `text`.
-std::optional<long> NumberAfter(std::string_view text, std::string_view key) {
+std::optional<Wide> NumberAfter(std::string_view text, std::string_view key) {
   const std::size_t at = text.find(key);
   if (at == std::string_view::npos) return std::nullopt;
   std::size_t pos = at + key.size();
@@ -89,10 +94,10 @@ std::optional<long> NumberAfter(std::string_view text, std::string_view key) {
   return Digits(text, pos);
 }
 
-std::optional<unsigned> HexAfter(std::string_view text, std::string_view key, std::size_t count) {
+std::optional<Wide> HexAfter(std::string_view text, std::string_view key) {
   const std::size_t at = text.find(key);
   if (at == std::string_view::npos) return std::nullopt;
-  return HexNumber(text.substr(at + key.size()), count);
+  return HexNumber(text.substr(at + key.size()));
 }
 
 std::string WithoutBlanks(std::string_view text) {
@@ -107,6 +112,53 @@ bool StripKey(std::string_view line, std::string_view key, std::string_view& res
   rest = line.substr(key.size());
   return true;
 }
+
+// Stores numbers in the fields they fit. A number that does not fit leaves
+// its field as it was, never wrapped or cut into another value, so that a
+// load and save never change a value; the line is logged once.
+class FieldStore {
+ public:
+  static constexpr const char* kMisfitText = "Number out of range in SDB file";
+
+  explicit FieldStore(ReaderMessages& messages) : messages(messages) {}
+
+  void StartLine(std::string_view text) {
+    line = text;
+    lineLogged = false;
+  }
+
+  // `high` narrows the field's own range (a 16-bit word kept in an int).
+  template <typename Field>
+  bool Set(Field& field, Wide value, Wide high = std::numeric_limits<Field>::max()) {
+    if (!std::in_range<Field>(value) || value > high) {
+      Misfit();
+      return false;
+    }
+    field = static_cast<Field>(value);
+    return true;
+  }
+  template <typename Field>
+  bool Set(Field& field, std::optional<Wide> value, Wide high = std::numeric_limits<Field>::max()) {
+    return value && Set(field, *value, high);
+  }
+  // True when `value` fits 0..high; a misfit is logged.
+  bool Fits(Wide value, Wide high) {
+    if (value >= 0 && value <= high) return true;
+    Misfit();
+    return false;
+  }
+
+ private:
+  void Misfit() {
+    if (lineLogged) return;
+    lineLogged = true;
+    messages.Log(kMisfitText, kMisfitText + (": " + std::string(line)));
+  }
+
+  ReaderMessages& messages;
+  std::string_view line;
+  bool lineLogged = false;
+};
 
 // The TAB-separated fields of a table row.
 class Row {
@@ -133,7 +185,11 @@ class Row {
 class IniSiteReader {
  public:
   IniSiteReader(korvaneSiteDocument& doc, std::string_view text)
-      : doc(doc), lines(text, kIniLineLimit), projectOpen(OpenProject() != nullptr) {}
+      : doc(doc),
+        lines(text, kIniLineLimit),
+        projectOpen(OpenProject() != nullptr),
+        messages(kOpenCaption, platform::MB_OK | platform::MB_ICONSTOP | platform::MB_TASKMODAL),
+        store(messages) {}
 
   void Run();
 
@@ -156,7 +212,13 @@ class IniSiteReader {
   // are ignored, and the entry a short row began keeps what it read.
   template <typename Entry, std::size_t N, typename ReadRow>
   void LoadRowsInOrder(Entry (&table)[N], ReadRow readRow);
-  int PortIndex(long number);
+  int PortIndex(Wide number);
+  void Complain(const char* text) { messages.Show(text, text); }
+  void ComplainAboutPort(const char* what, int index) {
+    messages.Show(what, what + std::to_string(index + 1) + " in SDB file.");
+  }
+  // Side records stay only with a port of their kind.
+  void DropSideRecordsOfOtherPorts();
 
   void LoadSystemParameters();
   void LoadCommsParameters();
@@ -169,7 +231,11 @@ class IniSiteReader {
   void LoadTmrConfig();
   bool LoadTmrRow(std::string_view line);
   void LoadNetworkList();
+  bool LoadNetworkRow(NetworkLinkEntry& link, Row row);
   void LoadIoModules();
+  void LoadModuleParameters(IOModuleRecord& module, std::string_view text);
+  void LoadQd40Parameters(std::string_view text, std::uint8_t* p);
+  void LoadOtherParameters(std::string_view text, std::uint8_t* p);
   void LoadPhoneDirectory();
   void LoadTmrDirectory();
   void LoadInactivityMonitors();
@@ -179,6 +245,8 @@ class IniSiteReader {
   korvaneSiteDocument& doc;
   LineReader lines;
   bool projectOpen;
+  ReaderMessages messages;
+  FieldStore store;
   // The header line that ended the last section, still to be handled.
   std::optional<std::string_view> pendingHeader;
   // Until a row with port number 0, port numbers count from 1.
@@ -224,13 +292,24 @@ void IniSiteReader::Run() {
     KLOG_DEBUG(section->logName);
     (this->*section->read)();
   }
-  // Older files gave port index 1 IP settings through keys of their own; they
-  // stay only on an Ethernet port.
-  if (doc.ports[1].portType != kPortTypeEther) doc.ethernetConfigs[1].port = kSideRecordUnused;
+  DropSideRecordsOfOtherPorts();
+}
+
+// Older files gave port index 1 IP settings through keys of their own; they
+// stay only on an Ethernet port. Likewise a side row read while its port had
+// one type stays only when a later port list left the port that type.
+void IniSiteReader::DropSideRecordsOfOtherPorts() {
+  for (int index = 0; index < kPortCount; ++index) {
+    const std::uint8_t type = doc.ports[index].portType;
+    if (type != kPortTypeEther) doc.ethernetConfigs[index].port = kSideRecordUnused;
+    if (type != kPortTypeTmr) doc.tmrPortConfigs[index].port = kSideRecordUnused;
+    if (!PortTypeOwnsModemConfig(type)) doc.portModemConfigs[index].port = kSideRecordUnused;
+  }
 }
 
 bool IniSiteReader::NextBodyLine(std::string_view& line) {
   if (!lines.Next(line)) return false;
+  store.StartLine(line);
   if (line.starts_with('[')) {
     pendingHeader = line;
     return false;
@@ -262,9 +341,9 @@ void IniSiteReader::LoadRowsInOrder(Entry (&table)[N], ReadRow readRow) {
   LoadRows([&](std::string_view line) { return next >= N || readRow(table[next++], Row(line)); });
 }
 
-int IniSiteReader::PortIndex(long number) {
+int IniSiteReader::PortIndex(Wide number) {
   if (number == 0) portsCountedFromZero = true;
-  const long index = portsCountedFromZero ? number : number - 1;
+  const Wide index = portsCountedFromZero ? number : number - 1;
   return index >= 0 && index < kPortCount ? static_cast<int>(index) : -1;
 }
 
@@ -276,7 +355,7 @@ void IniSiteReader::LoadSystemParameters() {
       if (!projectOpen) CopyField(doc.siteName, rest.substr(0, 8));
     } else if (StripKey(line, "ADDRESS = ", rest)) {
       if (const auto number = FirstNumber(rest); number && !projectOpen)
-        doc.siteAddress = static_cast<int>(std::min<long>(*number, kHighestSiteAddress));
+        doc.siteAddress = static_cast<int>(std::min<Wide>(*number, kHighestSiteAddress));
     } else if (StripKey(line, "DESCRIPTION = ", rest)) {
       if (!projectOpen) CopyField(doc.description, rest.substr(0, 32));
     } else if (StripKey(line, "RTU_TYPE = ", rest)) {
@@ -287,15 +366,13 @@ void IniSiteReader::LoadSystemParameters() {
         doc.rtuType = 0;
       }
     } else if (StripKey(line, "IO_SCAN_INTERVAL = ", rest)) {
-      if (const auto number = FirstNumber(rest)) doc.ioScanInterval = static_cast<unsigned>(*number);
+      store.Set(doc.ioScanInterval, FirstNumber(rest));
     } else if (StripKey(line, "SYSTEM_ID = ", rest)) {
-      if (const auto id = HexNumber(rest, 2)) doc.systemId = static_cast<int>(*id);
+      store.Set(doc.systemId, HexNumber(rest), kByteMax);
     } else if (StripKey(line, "STATUS_REGISTER = ", rest)) {
-      if (const auto number = NumberAfter(line, "#R"))
-        doc.statusRegister = static_cast<int>(*number + kRegisterBase);
+      if (const auto number = NumberAfter(line, "#R")) store.Set(doc.statusRegister, *number + kRegisterBase);
     } else if (StripKey(line, "DNP3_BASE_REGISTER = ", rest)) {
-      if (const auto number = NumberAfter(line, "#R"))
-        doc.dnp3BaseRegister = static_cast<int>(*number + kRegisterBase);
+      if (const auto number = NumberAfter(line, "#R")) store.Set(doc.dnp3BaseRegister, *number + kRegisterBase);
     } else {
       EthernetPortConfig& ethernet = doc.ethernetConfigs[1];
       const auto addressText = [&rest] {
@@ -335,11 +412,9 @@ void IniSiteReader::LoadCommsParameters() {
   std::string_view rest;
   while (NextBodyLine(line)) {
     for (const NumberKey& entry : kNumbers)
-      if (StripKey(line, entry.key, rest))
-        if (const auto number = FirstNumber(rest)) doc.*entry.field = static_cast<int>(*number);
+      if (StripKey(line, entry.key, rest)) store.Set(doc.*entry.field, FirstNumber(rest));
     for (const NumberKey& entry : kMasks)
-      if (StripKey(line, entry.key, rest))
-        if (const auto mask = HexAfter(rest, "16#", 4)) doc.*entry.field = static_cast<int>(*mask);
+      if (StripKey(line, entry.key, rest)) store.Set(doc.*entry.field, HexAfter(rest, "16#"), kMaskMax);
   }
 }
 
@@ -350,7 +425,7 @@ void IniSiteReader::LoadPowerSaving() {
   while (NextBodyLine(line))
     for (int i = 0; i < 3; ++i)
       if (StripKey(line, kKeys[i], rest))
-        if (const auto number = FirstNumber(rest)) doc.powerSaving[i] = static_cast<unsigned>(*number);
+        store.Set(doc.powerSaving[i], FirstNumber(rest));
 }
 
 void IniSiteReader::LoadMemoryConfig() {
@@ -358,25 +433,25 @@ void IniSiteReader::LoadMemoryConfig() {
   struct Key {
     const char* key;
     std::int32_t MemoryConfig::* word;
+    Wide high;
   };
   static constexpr Key kSizes[] = {
-      {"EVENTLOG_SIZE = ", &MemoryConfig::eventLogSize},
-      {"COMPILED_LOGIC_SIZE = ", &MemoryConfig::logicSize},
-      {"NETWORK_REGISTERS_SIZE = ", &MemoryConfig::networkSize},
-      {"PICTURE_BUFFER_SIZE = ", &MemoryConfig::imageSize},
-      {"FIRMWARE_DRIVERS_SIZE = ", &MemoryConfig::driversSize},
+      {"EVENTLOG_SIZE = ", &MemoryConfig::eventLogSize, kMemoryWordMax},
+      {"COMPILED_LOGIC_SIZE = ", &MemoryConfig::logicSize, kMemoryWordMax},
+      {"NETWORK_REGISTERS_SIZE = ", &MemoryConfig::networkSize, MemoryConfig::kSizeMask},
+      {"PICTURE_BUFFER_SIZE = ", &MemoryConfig::imageSize, kMemoryWordMax},
+      {"FIRMWARE_DRIVERS_SIZE = ", &MemoryConfig::driversSize, kMemoryWordMax},
   };
   static constexpr Key kFlags[] = {
-      {"EVENTLOGS_IN_ZN31/32/33_EXP_MEM = Y", &MemoryConfig::eventLogStart},
-      {"NETWORK_REGS_OPTIMIZE_SPEED = Y", &MemoryConfig::networkSize},
-      {"PICTURES_IN_ZN31/32/33_EXP_MEM = Y", &MemoryConfig::imageStart},
+      {"EVENTLOGS_IN_ZN31/32/33_EXP_MEM = Y", &MemoryConfig::eventLogStart, 0},
+      {"NETWORK_REGS_OPTIMIZE_SPEED = Y", &MemoryConfig::networkSize, 0},
+      {"PICTURES_IN_ZN31/32/33_EXP_MEM = Y", &MemoryConfig::imageStart, 0},
   };
   std::string_view line;
   std::string_view rest;
   while (NextBodyLine(line)) {
     for (const Key& entry : kSizes)
-      if (StripKey(line, entry.key, rest))
-        if (const auto number = FirstNumber(rest)) memory.*entry.word = static_cast<std::int32_t>(*number);
+      if (StripKey(line, entry.key, rest)) store.Set(memory.*entry.word, FirstNumber(rest), entry.high);
     for (const Key& entry : kFlags)
       if (line.starts_with(entry.key)) memory.*entry.word |= MemoryConfig::kFlagBit;
     if (line.starts_with("SOURCE_FILES_IN_RTU = Y")) memory.sourceSize = 1;
@@ -401,7 +476,11 @@ void IniSiteReader::LoadPortList() {
       LoadRows([this](std::string_view row) { return LoadEthernetRow(row); });
       return;
     }
-    if (line.starts_with(kPortsFromZeroMarker)) portsCountedFromZero = true;
+    // Written only when port 0 is not in use, so the list leaves it out.
+    if (line.starts_with(kPortsFromZeroMarker)) {
+      portsCountedFromZero = true;
+      doc.ports[0].portType = kPortUnused;
+    }
     if (line.empty() || !IsDigit(line[0])) continue;
     if (!LoadPortRow(line)) {
       SkipSection();
@@ -423,7 +502,7 @@ bool IniSiteReader::LoadPortRow(std::string_view line) {
   port.moduleCode = PortModuleCode(field);
   if (port.moduleCode == 0) ComplainAboutPort("Unknown module name found for port ", index);
   if (!row.Next(field)) return false;
-  port.slot = static_cast<std::uint8_t>(FieldNumber(field));
+  store.Set(port.slot, FieldNumber(field));
   if (!row.Next(field)) return false;
   if (const auto type = ParsePortTypeKeyword(field)) {
     port.portType = *type;
@@ -432,11 +511,11 @@ bool IniSiteReader::LoadPortRow(std::string_view line) {
     port.portType = kPortUnused;
   }
   if (!row.Next(field)) return false;
-  port.baudRate = static_cast<std::uint32_t>(FieldNumber(field));
+  store.Set(port.baudRate, FieldNumber(field));
   if (!row.Next(field)) return false;
-  port.preTxMs = static_cast<std::uint32_t>(FieldNumber(field));
+  store.Set(port.preTxMs, FieldNumber(field));
   if (!row.Next(field)) return false;
-  port.postTxMs = static_cast<std::uint32_t>(FieldNumber(field));
+  store.Set(port.postTxMs, FieldNumber(field));
   if (port.portType == kPortTypeEther) port.postTxMs = std::min(port.postTxMs, kEthernetPostTxLimit);
   if (!row.Next(field)) return false;
   port.protocolOptions[0] = 0;
@@ -447,7 +526,7 @@ bool IniSiteReader::LoadPortRow(std::string_view line) {
     port.protocol = 0;
   }
   if (!row.Next(field)) return false;
-  port.securityLevel = static_cast<std::uint8_t>(FieldNumber(field));
+  store.Set(port.securityLevel, FieldNumber(field));
   return true;
 }
 
@@ -494,7 +573,7 @@ void IniSiteReader::LoadPstnConfig() {
     bool complete = true;
     for (std::uint32_t* value : values) {
       if (!(complete = row.Next(field))) break;
-      *value = static_cast<std::uint32_t>(FieldNumber(field));
+      store.Set(*value, FieldNumber(field));
     }
     if (complete && row.Next(field)) CopyField(modem.initString, field);
   }
@@ -517,45 +596,50 @@ bool IniSiteReader::LoadTmrRow(std::string_view line) {
   }
   tmr.port = static_cast<std::uint8_t>(index);
   if (!row.Next(field)) return false;
-  tmr.inactivity = static_cast<std::int32_t>(FieldNumber(field));
+  store.Set(tmr.inactivity, FieldNumber(field));
   if (!row.Next(field)) return false;
-  tmr.hangUp = static_cast<std::int32_t>(FieldNumber(field));
+  store.Set(tmr.hangUp, FieldNumber(field));
   return true;
 }
 
-bool LoadNetworkRow(NetworkLinkEntry& link, Row row) {
+bool IniSiteReader::LoadNetworkRow(NetworkLinkEntry& link, Row row) {
   std::string_view field;
   row.Next(field);
-  link.targetRtu = static_cast<std::uint8_t>(FieldNumber(field));
+  store.Set(link.targetRtu, FieldNumber(field));
   if (!row.Next(field)) return false;
-  link.systemId = static_cast<std::int32_t>(HexNumber(field, 2).value_or(0));
+  store.Set(link.systemId, HexNumber(field).value_or(0), kByteMax);
   if (!row.Next(field)) return false;
   link.direct = field.starts_with('D') ? 1 : 0;
-  link.portOrVia = static_cast<std::uint8_t>(FirstNumber(field).value_or(0));
+  store.Set(link.portOrVia, FirstNumber(field).value_or(0));
   if (!row.Next(field)) return false;
-  link.retries = static_cast<std::uint8_t>(FieldNumber(field));
+  store.Set(link.retries, FieldNumber(field));
   if (!row.Next(field)) return false;
-  link.timeoutMs = static_cast<std::int32_t>(FieldNumber(field));
+  store.Set(link.timeoutMs, FieldNumber(field));
   if (!row.Next(field)) return false;
   std::string_view octets = field;
   for (std::uint8_t& octet : link.ipAddress) {
     const std::size_t dot = octets.find('.');
-    octet = static_cast<std::uint8_t>(FieldNumber(octets.substr(0, dot)));
+    store.Set(octet, FieldNumber(octets.substr(0, dot)));
     octets = dot == std::string_view::npos ? std::string_view() : octets.substr(dot + 1);
   }
   if (!row.Next(field)) return false;
   // The field holds the tone row; bit 8 is the WakeUp column's alone.
-  link.ctcss = static_cast<std::int32_t>(FieldNumber(field)) & kCtcssToneMask;
+  std::int32_t tone = link.ctcss & kCtcssToneMask;
+  store.Set(tone, FieldNumber(field), kCtcssToneMask);
+  link.ctcss = tone;
   if (!row.Next(field)) return false;
   if (field.starts_with('Y')) link.ctcss |= kCtcssWakeUp;
   return true;
 }
 
-void IniSiteReader::LoadNetworkList() { LoadRowsInOrder(doc.networkLinks, LoadNetworkRow); }
+void IniSiteReader::LoadNetworkList() {
+  LoadRowsInOrder(doc.networkLinks, [this](NetworkLinkEntry& link, Row row) { return LoadNetworkRow(link, row); });
+}
 
-void LoadQd40Parameters(std::string_view text, std::uint8_t* p) {
+// Words are stored low byte first, except the status registers.
+void IniSiteReader::LoadQd40Parameters(std::string_view text, std::uint8_t* p) {
   const auto lowFirst = [&](const char* key, int at) {
-    if (const auto value = HexAfter(text, key, 4)) {
+    if (const auto value = HexAfter(text, key); value && store.Fits(*value, kMaskMax)) {
       p[at] = static_cast<std::uint8_t>(*value & 0xFF);
       p[at + 1] = static_cast<std::uint8_t>(*value >> 8);
     }
@@ -567,21 +651,22 @@ void LoadQd40Parameters(std::string_view text, std::uint8_t* p) {
     std::string_view groups = text.substr(at + 9);
     for (int channel = 6; channel <= 12; ++channel) {
       std::size_t digits = 0;
-      while (digits < 2 && digits < groups.size() && IsHexDigit(groups[digits])) ++digits;
-      if (digits == 0) break;
-      p[channel] = static_cast<std::uint8_t>(*HexNumber(groups, 2));
+      const auto value = HexNumber(groups, &digits);
+      if (!value || !store.Set(p[channel], *value)) break;
       if (digits >= groups.size() || groups[digits] != ',') break;
       groups.remove_prefix(digits + 1);
     }
   }
-  if (const auto logType = HexAfter(text, "LogType=", 2)) p[13] = static_cast<std::uint8_t>(*logType);
-  const long mapping = NumberAfter(text, "Mapping=").value_or(0);
-  const long baseRegister = NumberAfter(text, "BaseReg=#R").value_or(0);
-  const long combined = mapping * 4096 + baseRegister;
-  p[14] = static_cast<std::uint8_t>(combined >> 8);
-  p[15] = static_cast<std::uint8_t>(combined & 0xFF);
+  store.Set(p[13], HexAfter(text, "LogType="));
+  const Wide mapping = NumberAfter(text, "Mapping=").value_or(0);
+  const Wide baseRegister = NumberAfter(text, "BaseReg=#R").value_or(0);
+  const Wide combined = mapping * 4096 + baseRegister;  // both below 2^40: no overflow
+  if (store.Fits(combined, kMaskMax)) {
+    p[14] = static_cast<std::uint8_t>(combined >> 8);
+    p[15] = static_cast<std::uint8_t>(combined & 0xFF);
+  }
   const auto highFirst = [&](const char* key, int at) {
-    if (const auto value = NumberAfter(text, key)) {
+    if (const auto value = NumberAfter(text, key); value && store.Fits(*value, kMaskMax)) {
       p[at] = static_cast<std::uint8_t>(*value >> 8);
       p[at + 1] = static_cast<std::uint8_t>(*value & 0xFF);
     }
@@ -605,7 +690,7 @@ void LoadQa40Parameters(std::string_view text, std::uint8_t* p) {
   for (int i = 0; i < 8; ++i) p[i] = range;
 }
 
-void LoadOtherParameters(std::string_view text, std::uint8_t* p) {
+void IniSiteReader::LoadOtherParameters(std::string_view text, std::uint8_t* p) {
   if (text.empty()) return;
   if (text.find("FailSafe") != std::string_view::npos) {
     p[0] = kModuleFailSafe;
@@ -615,7 +700,24 @@ void LoadOtherParameters(std::string_view text, std::uint8_t* p) {
   std::string_view field;
   for (int i = 0; i < 32 && numbers.Next(field); ++i) {
     if (field.find_first_of("0123456789") == std::string_view::npos) break;
-    p[i] = static_cast<std::uint8_t>(FieldNumber(field));
+    store.Set(p[i], FieldNumber(field));
+  }
+}
+
+void IniSiteReader::LoadModuleParameters(IOModuleRecord& module, std::string_view text) {
+  switch (module.moduleType) {
+    case kModuleQd40:
+      LoadQd40Parameters(text, module.params);
+      break;
+    case kModuleQa34:
+      store.Set(module.params[0], NumberAfter(text, "ScanRate="));
+      break;
+    case kModuleQa40:
+      LoadQa40Parameters(text, module.params);
+      break;
+    default:
+      LoadOtherParameters(text, module.params);
+      break;
   }
 }
 
@@ -628,9 +730,9 @@ void IniSiteReader::LoadIoModules() {
     Row row(line);
     std::string_view field;
     row.Next(field);
-    module.slot = static_cast<std::uint8_t>(FieldNumber(field));
+    store.Set(module.slot, FieldNumber(field));
     bool complete = row.Next(field);
-    if (complete) module.scanPriority = static_cast<std::uint8_t>(FieldNumber(field));
+    if (complete) store.Set(module.scanPriority, FieldNumber(field));
     if (!complete || !row.Next(field)) {
       SkipSection();
       return;
@@ -642,30 +744,15 @@ void IniSiteReader::LoadIoModules() {
       module.moduleType = 0;
     }
     ++doc.ioModuleCount;
-    const std::string_view parameters = row.Rest();
-    switch (module.moduleType) {
-      case kModuleQd40:
-        LoadQd40Parameters(parameters, module.params);
-        break;
-      case kModuleQa34:
-        if (const auto rate = NumberAfter(parameters, "ScanRate="))
-          module.params[0] = static_cast<std::uint8_t>(*rate);
-        break;
-      case kModuleQa40:
-        LoadQa40Parameters(parameters, module.params);
-        break;
-      default:
-        LoadOtherParameters(parameters, module.params);
-        break;
-    }
+    LoadModuleParameters(module, row.Rest());
   }
 }
 
 void IniSiteReader::LoadPhoneDirectory() {
-  LoadRowsInOrder(doc.phoneDirectory, [](PhoneDirectoryEntry& entry, Row row) {
+  LoadRowsInOrder(doc.phoneDirectory, [this](PhoneDirectoryEntry& entry, Row row) {
     std::string_view field;
     row.Next(field);
-    entry.rtu = static_cast<std::uint8_t>(FieldNumber(field));
+    store.Set(entry.rtu, FieldNumber(field));
     if (!row.Next(field)) return false;
     CopyField(entry.primary, WithoutBlanks(field));
     if (!row.Next(field)) return false;
@@ -675,27 +762,27 @@ void IniSiteReader::LoadPhoneDirectory() {
 }
 
 void IniSiteReader::LoadTmrDirectory() {
-  LoadRowsInOrder(doc.tmrDirectory, [](TmrDirectoryEntry& entry, Row row) {
+  LoadRowsInOrder(doc.tmrDirectory, [this](TmrDirectoryEntry& entry, Row row) {
     std::string_view field;
     row.Next(field);
-    entry.rtu = static_cast<std::uint8_t>(FieldNumber(field));
+    store.Set(entry.rtu, FieldNumber(field));
     if (!row.Next(field)) return false;
-    entry.prefix = static_cast<std::uint8_t>(FieldNumber(field));
+    store.Set(entry.prefix, FieldNumber(field));
     if (!row.Next(field)) return false;
-    entry.identity = static_cast<std::int32_t>(FieldNumber(field));
+    store.Set(entry.identity, FieldNumber(field));
     return true;
   });
 }
 
 void IniSiteReader::LoadInactivityMonitors() {
-  LoadRowsInOrder(doc.inactivityMonitors, [](InactivityMonitorEntry& monitor, Row row) {
+  LoadRowsInOrder(doc.inactivityMonitors, [this](InactivityMonitorEntry& monitor, Row row) {
     std::string_view field;
     row.Next(field);
-    monitor.port = static_cast<std::int32_t>(FieldNumber(field));
+    store.Set(monitor.port, FieldNumber(field));
     if (!row.Next(field)) return false;
-    monitor.time = static_cast<std::uint32_t>(FieldNumber(field));
+    store.Set(monitor.time, FieldNumber(field));
     if (!row.Next(field)) return false;
-    monitor.units = static_cast<std::int32_t>(FieldNumber(field));
+    store.Set(monitor.units, FieldNumber(field));
     return true;
   });
 }
@@ -715,9 +802,9 @@ void IniSiteReader::LoadPagerConfig() {
     } else if (StripKey(line, "PAGER_PASSWORD = ", rest)) {
       CopyField(pager.password, rest.substr(0, 15));
     } else if (StripKey(line, "PAGER_DIRECT = ", rest)) {
-      if (const auto number = FirstNumber(rest)) pager.routing = static_cast<std::uint8_t>(*number);
+      store.Set(pager.routing, FirstNumber(rest));
     } else if (StripKey(line, "PAGER_VIA = ", rest)) {
-      if (const auto number = FirstNumber(rest)) pager.via = static_cast<std::uint8_t>(*number);
+      store.Set(pager.via, FirstNumber(rest));
     } else if (StripKey(line, "PAGER_PHONE = ", rest)) {
       CopyField(pager.phone, WithoutBlanks(rest));
     } else if (StripKey(line, "PAGER_NUMBER_", rest)) {
@@ -726,7 +813,7 @@ void IniSiteReader::LoadPagerConfig() {
         SkipSection();
         return;
       }
-      const long number = Digits(rest, pos);
+      const Wide number = Digits(rest, pos);
       while (pos < rest.size() && (rest[pos] == ' ' || rest[pos] == '\t' || rest[pos] == '=')) ++pos;
       if (number >= 1 && number <= kPagerNumberCount)
         CopyField(pager.numbers[number - 1], WithoutBlanks(rest.substr(pos)));
@@ -749,7 +836,7 @@ void IniSiteReader::LoadPagerSequences() {
       complete = row.Next(field);
       if (complete) CopyField(calls[call].group, field);
       complete = complete && row.Next(field);
-      if (complete) calls[call].waitMinutes = static_cast<std::uint8_t>(FieldNumber(field));
+      if (complete) store.Set(calls[call].waitMinutes, FieldNumber(field));
     }
     if (!complete) {
       SkipSection();

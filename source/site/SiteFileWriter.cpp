@@ -50,7 +50,8 @@ char YesNo(bool yes) { return yes ? 'Y' : 'N'; }
 // "#R<n>" after a register key, nothing for "none".
 void AppendRegister(std::string& out, const char* key, int value) {
   out += key;
-  if (value != 0) Appendf(out, "#R%u", static_cast<unsigned>(value - kRegisterBase));
+  // Unsigned arithmetic: a stored value below the base wraps as the format shows it, never overflows.
+  if (value != 0) Appendf(out, "#R%u", static_cast<unsigned>(value) - static_cast<unsigned>(kRegisterBase));
   Line(out);
 }
 

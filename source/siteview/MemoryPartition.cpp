@@ -68,8 +68,8 @@ int Dnp3BufferCount(const korvaneSiteDocument& site) {
   return count;
 }
 
-int PhoneDirectoryKb(int entries) { return (kPhoneEntryBytes * entries + 1023) / 1024; }
-int PhoneDirectoryUnits(int entries) { return (kPhoneEntryBytes * entries + 15) / 16; }
+std::int64_t PhoneDirectoryKb(std::int64_t entries) { return (kPhoneEntryBytes * entries + 1023) / 1024; }
+std::int64_t PhoneDirectoryUnits(std::int64_t entries) { return (kPhoneEntryBytes * entries + 15) / 16; }
 
 }  // namespace
 
@@ -78,48 +78,51 @@ int DownloadEventLogSize(const korvaneSiteDocument& site) {
   return (site.rtuType == 2 || site.rtuType == 9) && stored < 10 ? 10 : stored;
 }
 
-int UpdateMemoryConfig(korvaneSiteDocument& site) {
+std::int64_t UpdateMemoryConfig(korvaneSiteDocument& site) {
   MemoryConfig& m = site.memoryConfig;
   const int r = site.rtuType;
-  const int e = DownloadEventLogSize(site);
+  const std::int64_t e = DownloadEventLogSize(site);
   if (m.sourceSize != 0) m.sourceSize = LadderSourceKb(site);
   m.phoneEntries = PhoneEntriesUsed(site);
   m.dnp3Size = 5 * Dnp3BufferCount(site);
   m.item14 = e >= 5 ? 256 : 0;
 
-  const int unit = r == kRtuTypeKbUnits ? 1 : 64;
-  int c = r == kRtuTypeKbUnits ? 0 : 0x1000;
-  int expansion = (m.imageStart & MemoryConfig::kFlagBit) && m.imageSize > 0 ? 0x8200 : 0x8000;
+  // Sizes are words of any value here: the addresses are worked out wide and
+  // stored as the RTU items they are.
+  const auto word = [](std::int64_t value) { return static_cast<std::int32_t>(value); };
+  const std::int64_t unit = r == kRtuTypeKbUnits ? 1 : 64;
+  std::int64_t c = r == kRtuTypeKbUnits ? 0 : 0x1000;
+  std::int64_t expansion = (m.imageStart & MemoryConfig::kFlagBit) && m.imageSize > 0 ? 0x8200 : 0x8000;
   if (InExpansion(m.eventLogStart, r)) {
-    m.eventLogStart = expansion;
+    m.eventLogStart = word(expansion);
     expansion += 4 * e;
   } else {
-    m.eventLogStart = c;
+    m.eventLogStart = word(c);
     c += unit * e;
   }
-  m.logicStart = c;
+  m.logicStart = word(c);
   c += unit * m.logicSize;
-  m.networkStart = c;
+  m.networkStart = word(c);
   c += unit * (m.networkSize & MemoryConfig::kSizeMask);
   if (InExpansion(m.imageStart, r)) {
-    m.imageStart = expansion;
+    m.imageStart = word(expansion);
   } else {
-    m.imageStart = c;
+    m.imageStart = word(c);
     c += unit * m.imageSize;
   }
-  m.driversStart = c;
+  m.driversStart = word(c);
   c += unit * m.driversSize;
-  m.phoneStart = c;
+  m.phoneStart = word(c);
   c += r == kRtuTypeKbUnits ? PhoneDirectoryKb(m.phoneEntries) : PhoneDirectoryUnits(m.phoneEntries);
-  m.dnp3Start = c;
+  m.dnp3Start = word(c);
   c += unit * m.dnp3Size;
-  m.sourceStart = c;
+  m.sourceStart = word(c);
   return c;
 }
 
-int MemoryNeedKb(const MemoryConfig& m, int rtuType, int eventLogSize) {
-  int need = (m.networkSize & MemoryConfig::kSizeMask) + m.dnp3Size + m.driversSize + m.sourceSize +
-             m.logicSize + PhoneDirectoryKb(m.phoneEntries);
+std::int64_t MemoryNeedKb(const MemoryConfig& m, int rtuType, int eventLogSize) {
+  std::int64_t need = std::int64_t{m.networkSize & MemoryConfig::kSizeMask} + m.dnp3Size + m.driversSize +
+                      m.sourceSize + m.logicSize + PhoneDirectoryKb(m.phoneEntries);
   if (!InExpansion(m.eventLogStart, rtuType)) need += eventLogSize;
   if (!InExpansion(m.imageStart, rtuType)) need += m.imageSize;
   return need;

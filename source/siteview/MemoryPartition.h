@@ -15,10 +15,11 @@ int DownloadEventLogSize(const korvaneSiteDocument& site);
 
 // Recomputes the derived words of the site's MemoryConfig; returns the first
 // address after the partition.
-int UpdateMemoryConfig(korvaneSiteDocument& site);
+std::int64_t UpdateMemoryConfig(korvaneSiteDocument& site);
 
 // The kB the partition needs of the RTU's RAM, with the event log size E
-// (areas in expansion memory of RTU type `rtuType` 6 do not count).
-int MemoryNeedKb(const MemoryConfig& memory, int rtuType, int eventLogSize);
+// (areas in expansion memory of RTU type `rtuType` 6 do not count), worked
+// out wide so that no size, however large, wraps below the RTU's RAM.
+std::int64_t MemoryNeedKb(const MemoryConfig& memory, int rtuType, int eventLogSize);
 
 }  // namespace Korvane32

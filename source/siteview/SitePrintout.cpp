@@ -69,7 +69,7 @@ std::string BlocksLine(const char* label, int mask) {
 
 std::string RegisterLine(const char* label, int stored) {
   if (stored == 0) return Format(" %s\t: NONE", label);
-  return Format(" %s\t: #R%u", label, static_cast<unsigned>(stored - kRegisterBase));
+  return Format(" %s\t: #R%u", label, static_cast<unsigned>(stored) - static_cast<unsigned>(kRegisterBase));
 }
 
 const char* PriorityName(int priority) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -9,6 +12,7 @@
 #include "config/tables/PortTables.h"
 #include "site/KorvaneSiteDocument.h"
 #include "site/SiteProject.h"
+#include "shell/ProgramLogger.h"
 
 namespace {
 
@@ -50,19 +54,19 @@ TEST(SiteFile, NewSiteIsByteExactToTheGoldenFile) {
   EXPECT_EQ(ReadFileBytes(folder / "PUMP.SDB"), ReadFileBytes(K32_SITE_GOLDEN "/NewSite.sdb"));
 }
 
-TEST(SiteFile, NewSiteReadsBackWithItsTypeUnknown) {
+TEST(SiteFile, NewSiteReadsBackWithItsTypeOther) {
   TempFolder folder;
   korvaneSiteDocument doc;
   doc.Open(folder / "PUMP.SDB");
+  ASSERT_EQ(doc.rtuType, kRtuTypeOther);
   ASSERT_EQ(doc.SaveAs(folder / "PUMP.SDB"), 0);
 
   ScriptedPrompter prompter;
   platform::ScopedPrompter scope(prompter);
   korvaneSiteDocument copy;
   copy.Open(folder / "PUMP.SDB");
-  EXPECT_EQ(prompter.Messages(), std::vector<std::string>{"Unknown RTU type found in SDB file."});
-  EXPECT_EQ(copy.rtuType, 0);
-  copy.rtuType = kRtuTypeOther;
+  EXPECT_TRUE(prompter.Messages().empty());
+  EXPECT_EQ(copy.rtuType, kRtuTypeOther);
   EXPECT_EQ(copy.FormatSite_INIFormat(), doc.FormatSite_INIFormat());
 }
 
@@ -267,7 +271,7 @@ TEST(SiteFileReader, EdgeCases) {
          EXPECT_STREQ(d.siteName, "ABCDEFGH");
          EXPECT_EQ(d.siteAddress, 249);
          EXPECT_EQ(d.rtuType, 8);
-         EXPECT_EQ(d.systemId, 0x1F);
+         EXPECT_EQ(d.systemId, 0xAE);  // 1FF does not fit a byte: the default stays
          EXPECT_EQ(d.statusRegister, 0);
          EXPECT_EQ(d.dnp3BaseRegister, 4095);
          EXPECT_EQ(d.ioScanInterval, 50u);  // no minus sign is read
@@ -299,7 +303,7 @@ TEST(SiteFileReader, EdgeCases) {
          EXPECT_EQ(d.commsTimeout, 7);
        }},
       {"unknown RTU and pager types",
-       "[SYSTEM PARAMETERS]\r\nRTU_TYPE = other\r\n[PAGER CONFIG]\r\nPAGER_TYPE = Carrier pigeon\r\n"
+       "[SYSTEM PARAMETERS]\r\nRTU_TYPE = VK-99\r\n[PAGER CONFIG]\r\nPAGER_TYPE = Carrier pigeon\r\n"
        "PAGER_PHONE = 04 12 555\r\nPAGER_NUMBER_3\t= 12 34\r\nPAGER_NUMBER_13 = 9\r\n"
        "PAGER_NUMBER_ = 1\r\nPAGER_VIA = 4\r\n",
        {"Unknown RTU type found in SDB file.", "Unknown pager type found in SDB file."},
@@ -357,6 +361,113 @@ TEST(SiteFileReader, EdgeCases) {
   }
 }
 
+// How often the program's log holds `text` (the log of this test program).
+std::size_t TimesLogged(const std::string& text) {
+  const std::string log = ReadFileBytes(ProgramLogger::Instance()->LogFilePath());
+  std::size_t count = 0;
+  for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++count;
+  return count;
+}
+
+TEST(SiteFileReader, NumberThatDoesNotFitItsFieldKeepsTheValueAndIsLoggedOnce) {
+  struct Case {
+    std::string section;
+    std::string line;  // the one line holding the number
+    std::function<void(const korvaneSiteDocument&)> check;
+  };
+  const std::string ports = "[PORT LIST]\r\n";
+  const std::vector<Case> cases = {
+      {"[COMMS PARAMETERS]", "COMMS_RETRIES = 99999999999",
+       [](const korvaneSiteDocument& d) { EXPECT_EQ(d.commsRetries, 5); }},
+      {"[COMMS PARAMETERS]", "COMMS_TIMEOUT = 2147483648",
+       [](const korvaneSiteDocument& d) { EXPECT_EQ(d.commsTimeout, 0); }},
+      {"[COMMS PARAMETERS]", "UPDATE_H/W_BLOCKS = 16#10000",
+       [](const korvaneSiteDocument& d) { EXPECT_EQ(d.updateHwBlocks, 0); }},
+      {"[SYSTEM PARAMETERS]", "SYSTEM_ID = 1FF", [](const korvaneSiteDocument& d) { EXPECT_EQ(d.systemId, 0xAE); }},
+      {"[SYSTEM PARAMETERS]", "IO_SCAN_INTERVAL = 4294967296",
+       [](const korvaneSiteDocument& d) { EXPECT_EQ(d.ioScanInterval, 100u); }},
+      {"[SYSTEM PARAMETERS]", "STATUS_REGISTER = #R2147483647",
+       [](const korvaneSiteDocument& d) { EXPECT_EQ(d.statusRegister, 0); }},
+      {"[SYSTEM PARAMETERS]", "DNP3_BASE_REGISTER = #R2147479553",
+       [](const korvaneSiteDocument& d) { EXPECT_EQ(d.dnp3BaseRegister, 0); }},
+      {"[MEMORY CONFIG]", "FIRMWARE_DRIVERS_SIZE = 45011013",
+       [](const korvaneSiteDocument& d) { EXPECT_EQ(d.memoryConfig.driversSize, 0); }},
+      {"[MEMORY CONFIG]", "EVENTLOG_SIZE = 99999999",
+       [](const korvaneSiteDocument& d) { EXPECT_EQ(d.memoryConfig.eventLogSize, 0); }},
+      {"[MEMORY CONFIG]", "COMPILED_LOGIC_SIZE = 40000000",
+       [](const korvaneSiteDocument& d) { EXPECT_EQ(d.memoryConfig.logicSize, 32); }},
+      {"[MEMORY CONFIG]", "PICTURE_BUFFER_SIZE = 2147483647",
+       [](const korvaneSiteDocument& d) { EXPECT_EQ(d.memoryConfig.imageSize, 0); }},
+      {"[MEMORY CONFIG]", "NETWORK_REGISTERS_SIZE = 32768",
+       [](const korvaneSiteDocument& d) { EXPECT_EQ(d.memoryConfig.networkSize, 32); }},
+      {"[PORT LIST]", "0\tVK-x P1\t0\tRS232\t4294967296\t0\t0\tVela 2\t0",
+       [](const korvaneSiteDocument& d) { EXPECT_EQ(d.ports[0].baudRate, 9600u); }},
+      {"[PORT LIST]", "0\tVK-x P1\t256\tRS232\t9600\t-1\t0\tVela 2\t0",  // two misfits, one line
+       [](const korvaneSiteDocument& d) {
+         EXPECT_EQ(d.ports[0].slot, 0);
+         EXPECT_EQ(d.ports[0].preTxMs, 0u);
+       }},
+      {"[NETWORK LIST]", "5\t1AE\tDirect,  port 1\t1\t1\t1.2.3.300\t256\tY",
+       [](const korvaneSiteDocument& d) {
+         EXPECT_EQ(d.networkLinks[0].targetRtu, 5);
+         EXPECT_EQ(d.networkLinks[0].systemId, 0);
+         EXPECT_EQ(d.networkLinks[0].ipAddress[3], 0);
+         EXPECT_EQ(d.networkLinks[0].ctcss, kCtcssWakeUp);
+       }},
+      {"[I/O MODULES]", "300\t1\tQD-40\tSOEMask=1FFFF,Mapping=16,BaseReg=#R1,OnStatusReg=#R65536,",
+       [](const korvaneSiteDocument& d) {
+         ASSERT_EQ(d.ioModuleCount, 1);
+         EXPECT_EQ(d.ioModules[0].slot, 0);
+         for (int i : {0, 1, 14, 15, 16, 17}) EXPECT_EQ(d.ioModules[0].params[i], 0) << i;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const std::size_t before = TimesLogged(c.line);
+    auto loaded = Load(std::string(kHeader) + c.section + "\r\n" + c.line + "\r\n");
+    EXPECT_TRUE(loaded->messages.empty());
+    c.check(loaded->doc);
+    EXPECT_EQ(TimesLogged("Number out of range in SDB file: " + c.line), before + 1);
+    // Whatever was kept is written and read back unchanged.
+    const std::string written = loaded->doc.FormatSite_INIFormat();
+    EXPECT_EQ(Load(written)->doc.FormatSite_INIFormat(), written);
+  }
+}
+
+TEST(SiteFileReader, LargestNumbersThatFitAreKept) {
+  auto loaded = Load(std::string(kHeader) +
+                     "STATUS_REGISTER = #R2147479552\r\nIO_SCAN_INTERVAL = 4294967295\r\n"
+                     "[COMMS PARAMETERS]\r\nCOMMS_TIMEOUT = 2147483647\r\n"
+                     "[MEMORY CONFIG]\r\nPICTURE_BUFFER_SIZE = 65535\r\nNETWORK_REGISTERS_SIZE = 32767\r\n");
+  const korvaneSiteDocument& d = loaded->doc;
+  EXPECT_EQ(d.statusRegister, std::numeric_limits<int>::max());
+  EXPECT_EQ(d.ioScanInterval, 4294967295u);
+  EXPECT_EQ(d.commsTimeout, std::numeric_limits<int>::max());
+  EXPECT_EQ(d.memoryConfig.imageSize, 65535);
+  EXPECT_EQ(d.memoryConfig.networkSize, 32767);
+  const std::string written = d.FormatSite_INIFormat();
+  EXPECT_NE(written.find("STATUS_REGISTER = #R2147479552\r\n"), std::string::npos);
+  EXPECT_EQ(Load(written)->doc.FormatSite_INIFormat(), written);
+}
+
+TEST(SiteFileReader, FloodOfMessagesShowsFiveOfEachKindAndLogsTheCount) {
+  std::string file = std::string(kHeader);
+  for (int i = 0; i < 200000; ++i) file += "[NO SUCH SECTION]\r\n";
+  file += "[PORT LIST]\r\n";
+  for (int i = 0; i < 16; ++i) file += std::to_string(i) + "\tNOPE\t0\tNOPE\t9600\t0\t0\tNOPE\t0\r\n";
+  const std::size_t before = TimesLogged("199995 more messages not shown: Unknown header found in SDB file.");
+  auto loaded = Load(file);
+  std::map<std::string, int> shown;
+  for (const std::string& message : loaded->messages) ++shown[message.substr(0, 20)];
+  EXPECT_EQ(shown, (std::map<std::string, int>{{"Unknown header found", 5},
+                                               {"Unknown module name ", 5},
+                                               {"Unknown port type fo", 5},
+                                               {"Unknown protocol fou", 5}}));
+  EXPECT_EQ(loaded->messages[5], "Unknown module name found for port 1 in SDB file.");
+  EXPECT_EQ(TimesLogged("199995 more messages not shown: Unknown header found in SDB file."), before + 1);
+  EXPECT_EQ(TimesLogged("11 more messages not shown: Unknown port type found for port "), 1u);
+}
+
 TEST(SiteFile, ListWithoutPort0KeepsItsNumbering) {
   korvaneSiteDocument doc;
   doc.SetNewSiteDefaults();
@@ -369,8 +480,9 @@ TEST(SiteFile, ListWithoutPort0KeepsItsNumbering) {
   auto loaded = Load(text);
   EXPECT_EQ(loaded->doc.ports[3].portType, kPortTypeRs485);
   EXPECT_EQ(loaded->doc.ports[2].portType, kPortUnused);
-  // The defaults bring port 0 back, as they do for any list without it.
-  EXPECT_EQ(loaded->doc.ports[0].portType, kPortTypeRs232);
+  // The list says port 0 is left out, so it stays unused.
+  EXPECT_EQ(loaded->doc.ports[0].portType, kPortUnused);
+  EXPECT_EQ(loaded->doc.FormatSite_INIFormat(), text);
 }
 
 TEST(SiteFile, ProjectSuppliesTheIdentity) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+
 #include "TempFolder.h"
 #include "site/KorvaneSiteDocument.h"
 #include "siteview/MemoryPartition.h"
@@ -112,4 +115,19 @@ TEST(MemoryPartition, Dnp3BuffersByPortOrByLink) {
   site.networkLinks[2] = {.targetRtu = 22, .direct = 1, .portOrVia = 1};
   UpdateMemoryConfig(site);
   EXPECT_EQ(site.memoryConfig.dnp3Size, 10);
+}
+
+TEST(MemoryPartition, HugeSizesAreCountedInFullNeverWrapped) {
+  korvaneSiteDocument site = PartitionSite(0);
+  MemoryConfig& m = site.memoryConfig;
+  constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
+  m.logicSize = static_cast<std::int32_t>(kMax);
+  m.imageSize = static_cast<std::int32_t>(kMax);
+  m.driversSize = 45011013;
+  m.eventLogSize = 99999999;
+  const std::int64_t sizes = kMax + (m.networkSize & MemoryConfig::kSizeMask) + kMax + 45011013;
+  EXPECT_EQ(UpdateMemoryConfig(site), 0x1000 + 64 * (99999999 + sizes));
+  EXPECT_EQ(MemoryNeedKb(m, 0, 99999999), 99999999 + sizes);
+  // A need beyond any RAM an RTU reports stays beyond it.
+  EXPECT_GT(MemoryNeedKb(m, 0, 99999999), std::int64_t{std::numeric_limits<int>::max()});
 }
