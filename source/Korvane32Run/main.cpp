@@ -6,11 +6,13 @@
 #include "platform/Prompter.h"
 #include "platform/gui/QtPrompter.h"
 #include "shell/gui/KorvaneApp.h"
+#include "site/gui/KorvaneProjectView.h"
 #include "siteview/gui/KorvaneSiteView.h"
 
 int main(int argc, char* argv[]) {
   platform::gui::QtPrompter prompter([]() -> QWidget* { return QApplication::activeWindow(); });
   platform::ScopedPrompter installed(prompter);
+  RegisterProjectView();
   RegisterSiteView();
   return OwlMain(argc, argv);
 }

@@ -6,3 +6,8 @@
 // `path` when it exists; otherwise the first file in its folder whose name
 // equals its name but for ASCII case; otherwise `path` itself.
 std::filesystem::path FindSideFile(const std::filesystem::path& path);
+
+// `path` when it exists; otherwise the path whose every missing name is
+// replaced by the first name in its folder that equals it but for ASCII
+// case, as far as such names exist; the rest of `path` follows unchanged.
+std::filesystem::path FindFileIgnoringCase(const std::filesystem::path& path);

@@ -30,7 +30,7 @@ class korvaneMainFrame;
 class korvaneProjectView;
 
 // The project view's site selection, called on korvaneApp::projectView.
-using ProjectSelectSiteHook = void (korvaneProjectView::*)(int siteAddress, const char* siteName);
+using ProjectSelectSiteHook = int (korvaneProjectView::*)(int siteAddress, const char* siteName);
 
 class korvaneApp : public QApplication,
                    public Korvane32::ISecurityAccess,

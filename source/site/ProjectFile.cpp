@@ -1,0 +1,194 @@
+// The project file: per site a block of its name in brackets, ADDRESS,
+// DESCRIPTION, SDB, VAR and one numbered line per ladder file, then an empty
+// line; and the rebuild of the variable list from the sites' variables files.
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+#include "shell/Folders.h"
+#include "shell/ProgramLogger.h"
+#include "shell/SafeFile.h"
+#include "site/LineReader.h"
+#include "site/ProjectModel.h"
+#include "site/ProjectPaths.h"
+#include "site/ReadWholeFile.h"
+#include "site/TextField.h"
+#include "site/VariableRecord.h"
+
+namespace {
+
+// Room for the longest line written (a key and a 512-character path), so
+// that what is saved reads back whole.
+constexpr std::size_t kProjectLineLimit = 1024;
+
+bool IsDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
+bool IsAlnum(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }
+
+// The text after the line's first '=' (empty when it has none), up to the
+// first of `stops`.
+std::string_view ValueOf(std::string_view line, std::string_view stops) {
+  const std::size_t equals = line.find('=');
+  if (equals == std::string_view::npos) return {};
+  const std::string_view value = line.substr(equals + 1);
+  return value.substr(0, value.find_first_of(stops));
+}
+
+// The decimal value as the C library's atoi reads it; saturates.
+int DecimalValue(std::string_view text) {
+  std::size_t pos = 0;
+  while (pos < text.size() && std::isspace(static_cast<unsigned char>(text[pos]))) ++pos;
+  bool negative = false;
+  if (pos < text.size() && (text[pos] == '-' || text[pos] == '+')) negative = text[pos++] == '-';
+  long long value = 0;
+  for (; pos < text.size() && IsDigit(text[pos]); ++pos) value = std::min(value * 10 + (text[pos] - '0'), 1LL << 31);
+  value = negative ? -value : value;
+  return static_cast<int>(std::clamp<long long>(value, -(1LL << 31), (1LL << 31) - 1));
+}
+
+void AppendLine(std::string& out, std::string_view text) {
+  out += text;
+  out += "\r\n";
+}
+
+}  // namespace
+
+ProjectModel::ReadResult ProjectModel::ReadProjectFile() {
+  Clear();
+  if (projectPath.empty()) return {};
+  const std::optional<std::string> text = ReadWholeFile(projectPath);
+  if (!text) return {};
+  return ReadProjectText(*text);
+}
+
+ProjectModel::ReadResult ProjectModel::ReadProjectText(std::string_view text) {
+  Clear();
+  ReadResult result;
+  result.opened = true;
+  LineReader lines(text, kProjectLineLimit);
+  std::string_view line;
+  // A header that ended the previous block's ladder files.
+  std::optional<std::string_view> header;
+  for (;;) {
+    if (!header) {
+      bool found = false;
+      while (!found && lines.Next(line)) found = line.starts_with('[');
+      if (!found) break;
+      header = line;
+    }
+    std::string_view name = header->substr(1);
+    header.reset();
+    name = name.substr(0, name.find(']'));
+
+    // The three lines after the header are taken by their place; a block cut
+    // short by the end of the file is not added.
+    ProjectSiteRecord site;
+    CopyField(site.name, name.substr(0, 8));
+    if (!lines.Next(line)) break;
+    site.address = DecimalValue(ValueOf(line, ""));
+    if (!lines.Next(line)) break;
+    CopyField(site.description, ValueOf(line, "\t\n").substr(0, 32));
+    if (!lines.Next(line)) break;
+    CopyField(site.sitePath, ValueOf(line, "\t\r\n"));
+    if (siteCount >= kMaxProjectSites || lineCount >= kMaxProjectLines) {
+      result.projectTruncated = true;
+      break;
+    }
+    const int index = AddSiteRecord(site);
+    InsertLine(lineCount, index, FormatSiteLine(index));
+
+    ProjectSiteRecord& added = sites[index];
+    while (lines.Next(line)) {
+      if (line.empty() || !IsAlnum(line[0])) {
+        if (line.starts_with('[')) header = line;
+        break;
+      }
+      if (!IsDigit(line[0])) continue;  // the VAR line
+      if (added.logicCount >= kMaxLogicFiles) {
+        result.logicFilesTruncated = true;
+        break;
+      }
+      if (lineCount >= kMaxProjectLines) {
+        result.projectTruncated = true;
+        return result;
+      }
+      char(&file)[kProjectPathRoom] = added.logicFiles[added.logicCount++];
+      CopyField(file, ValueOf(line, "\t\r\n"));
+      InsertLine(lineCount, index, "  LadderLogic:  " + std::string(FieldText(file)));
+    }
+  }
+  return result;
+}
+
+std::string ProjectModel::FormatProjectFile() const {
+  std::string out;
+  for (int line = 0; line < lineCount; ++line) {
+    if (line > 0 && lineSite[line] == lineSite[line - 1]) continue;
+    const ProjectSiteRecord& site = sites[lineSite[line]];
+    const std::string sitePath(FieldText(site.sitePath));
+    AppendLine(out, "[" + std::string(FieldText(site.name)) + "]");
+    AppendLine(out, "ADDRESS=" + std::to_string(site.address));
+    AppendLine(out, "DESCRIPTION=" + std::string(FieldText(site.description)));
+    AppendLine(out, "SDB=" + sitePath);
+    AppendLine(out, "VAR=" + ChangeExtension(sitePath, ".VAR"));
+    for (int j = 0; j < site.logicCount; ++j)
+      AppendLine(out, std::to_string(j) + "=" + std::string(FieldText(site.logicFiles[j])));
+    AppendLine(out, "");
+  }
+  return out;
+}
+
+int ProjectModel::WriteProjectFile() const {
+  // A failed copy leaves no backup; the project is written all the same.
+  KeepBackupCopy(projectPath, ChangeExtension(projectPath, ".BAK"));
+  const int error = WriteFileSafely(projectPath, FormatProjectFile());
+  if (error != 0) KLOG_WARN("Could not write project file " << projectPath << ": error " << error);
+  return error;
+}
+
+void ProjectModel::MoveProjectFile(const std::string& newPath) {
+  const auto rebase = [&](auto& field) {
+    const std::string_view stored = FieldText(field);
+    if (stored.empty() || stored[0] != '.') return;
+    CopyField(field, RelativeProjectPath(newPath, ResolveProjectPath(projectPath, stored).string()));
+  };
+  for (int line = 0; line < lineCount; ++line) {
+    ProjectSiteRecord& site = sites[lineSite[line]];
+    const int k = PlaceInBlock(line);
+    if (k == 0) {
+      rebase(site.sitePath);
+      continue;
+    }
+    if (k > site.logicCount) continue;
+    // The line keeps its own prefix (one or two blanks after the colon).
+    const std::size_t oldLength = FieldText(site.logicFiles[k - 1]).size();
+    const std::string prefix = lineText[line].substr(0, lineText[line].size() - std::min(oldLength, lineText[line].size()));
+    rebase(site.logicFiles[k - 1]);
+    lineText[line] = prefix + std::string(FieldText(site.logicFiles[k - 1]));
+  }
+  projectPath = newPath;
+  for (int line = 0; line < lineCount; ++line)
+    if (PlaceInBlock(line) == 0) lineText[line] = FormatSiteLine(lineSite[line]);
+}
+
+bool ProjectModel::ReadVariablesFile() {
+  variableList.Clear();
+  int linesRead = 0;
+  for (int index = 0; index < siteCount && linesRead < kProjectVariableLineLimit; ++index) {
+    const ProjectSiteRecord& site = sites[index];
+    const std::string variablesFile = ChangeExtension(std::string(FieldText(site.sitePath)), ".VAR");
+    const std::optional<std::string> text = ReadWholeFile(ResolveProjectPath(projectPath, variablesFile));
+    if (!text) continue;
+    LineReader lines(*text, kVariableLineLimit);
+    std::string_view line;
+    while (linesRead < kProjectVariableLineLimit && lines.Next(line)) {
+      ++linesRead;
+      const std::optional<VariableLine> variable = ParseVariableLine(line);
+      if (!variable) break;
+      AddVariable(variable->label, variable->type, static_cast<std::uint8_t>(site.address), variable->address,
+                  variable->description);
+    }
+  }
+  if (linesRead >= kProjectVariableLineLimit)
+    KLOG_INFO("Project variable list holds the first " << kProjectVariableLineLimit << " lines of the variables files");
+  return true;
+}
