@@ -211,13 +211,12 @@ int korvaneProjectView::SelectSite(int siteAddress, const char* siteName) {
 }
 
 void korvaneProjectView::MoveSelection(int line) {
-  if (project->lineCount == 0) return;
-  project->selectedLine = std::clamp(line, 0, project->lineCount - 1);
-  Refill();
+  if (project->lineCount > 0) {
+    project->selectedLine = std::clamp(line, 0, project->lineCount - 1);
+    Refill();
+  }
   UpdateCurrentSite();
 }
-
-// ---- keys and mouse ----
 
 void korvaneProjectView::EvKeyDown(int key, unsigned flags) {
   const int selected = project->selectedLine;
@@ -226,15 +225,11 @@ void korvaneProjectView::EvKeyDown(int key, unsigned flags) {
     case Qt::Key_Enter:
     case Qt::Key_O: CmOpenSite(); break;
     // Twenty single moves: from line 5 Page Up stops at line 0.
-    case Qt::Key_PageUp:
-      if (selected >= 0) MoveSelection(std::max(0, selected - kPageLines));
-      break;
+    case Qt::Key_PageUp: MoveSelection(selected < 0 ? selected : std::max(0, selected - kPageLines)); break;
     case Qt::Key_PageDown: MoveSelection(selected + kPageLines); break;
     case Qt::Key_End: MoveSelection(project->lineCount - 1); break;
     case Qt::Key_Home: MoveSelection(0); break;
-    case Qt::Key_Up:
-      if (selected > 0) MoveSelection(selected - 1);
-      break;
+    case Qt::Key_Up: MoveSelection(selected > 0 ? selected - 1 : selected); break;
     case Qt::Key_Down: MoveSelection(selected + 1); break;
     case Qt::Key_Insert: CmAddSiteOrLogic(); break;
     case Qt::Key_Delete: CmRemoveSiteOrLogic(); break;
