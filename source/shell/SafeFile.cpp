@@ -1,21 +1,69 @@
 #include "shell/SafeFile.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <string>
 #include <system_error>
 
+namespace {
+
+int LastError() { return errno ? errno : EIO; }
+
+// A new file beside `path` that no other writer, in this process or another,
+// has: the name carries the process id and a running number, and the file is
+// created exclusively.
+int CreateTemporary(const std::filesystem::path& path, std::filesystem::path& temporary) {
+  static std::atomic<unsigned> counter{0};
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    temporary = path;
+    temporary += "." + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp";
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// Makes the rename itself survive a crash. Some file systems cannot sync a
+// folder; the file is in place either way, so that is no failure of the save.
+void SyncFolder(const std::filesystem::path& path) {
+  const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
 int WriteFileSafely(const std::filesystem::path& path, std::string_view bytes) {
-  std::filesystem::path temporary = path;
-  temporary += ".tmp";
-  std::FILE* file = std::fopen(temporary.c_str(), "wb");
-  if (!file) return errno ? errno : EIO;
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  int error = written ? 0 : (errno ? errno : EIO);
-  if (std::fclose(file) != 0 && error == 0) error = errno ? errno : EIO;
-  if (error == 0 && std::rename(temporary.c_str(), path.c_str()) != 0) error = errno ? errno : EIO;
-  if (error != 0) std::remove(temporary.c_str());
-  return error;
+  std::filesystem::path temporary;
+  const int fd = CreateTemporary(path, temporary);
+  if (fd < 0) return LastError();
+  // The data reaches the disk before the name points at it: a crash leaves
+  // either the old file or the whole new one.
+  int error = WriteAll(fd, bytes) && ::fsync(fd) == 0 ? 0 : LastError();
+  if (::close(fd) != 0 && error == 0) error = LastError();
+  if (error == 0 && std::rename(temporary.c_str(), path.c_str()) != 0) error = LastError();
+  if (error != 0) {
+    std::remove(temporary.c_str());
+    return error;
+  }
+  SyncFolder(path);
+  return 0;
 }
 
 bool KeepBackupCopy(const std::filesystem::path& path, const std::filesystem::path& backup) {

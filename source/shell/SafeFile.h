@@ -1,6 +1,7 @@
 #pragma once
-// Saving that never loses the old file: the bytes go to a temporary file in
-// the same folder, which is then renamed over the old one.
+// Saving that never loses the old file: the bytes go to a temporary file of
+// its own in the same folder, are synced to the disk, and the file is then
+// renamed over the old one; two writers never share a temporary file.
 #include <filesystem>
 #include <string_view>
 

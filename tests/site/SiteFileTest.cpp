@@ -520,7 +520,8 @@ TEST(SiteFile, FailedSaveKeepsTheOldFileAndTheModifiedFlag) {
   EXPECT_EQ(doc.SaveSite_INIFormat(), 0);
   EXPECT_EQ(doc.modified, 0);
   EXPECT_EQ(ReadFileBytes(folder / "Y.SDB").substr(0, 19), "[SYSTEM PARAMETERS]");
-  EXPECT_FALSE(std::filesystem::exists(folder / "Y.SDB.tmp"));
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path()))  // no temporary file left
+    EXPECT_TRUE(entry.path().filename() == "Y.SDB" || entry.path().filename() == "gone") << entry.path();
 }
 
 TEST(SiteFile, FileWithoutBracketIsNotReadAsIni) {
