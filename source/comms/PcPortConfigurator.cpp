@@ -4,11 +4,12 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 #include <optional>
 #include <string_view>
 
 #include "shell/ProgramLogger.h"
+#include "shell/ReadWholeFile.h"
 #include "shell/SafeFile.h"
 
 namespace Korvane32 {
@@ -72,10 +73,13 @@ std::int32_t PcPortConfigurator::PortNumberFromName(const std::string& name) {
 }
 
 IPcPortsInfo* PcPortConfigurator::ReadPortConfigFromFile() {
-  std::ifstream file(filePath, std::ios::binary);
-  if (!file) return new EmptyPcPortsInfo();
+  // A file that opens but cannot be read (a folder of that name) is as
+  // unreadable as a missing one.
+  const std::optional<std::string> bytes = ReadWholeFile(filePath);
+  if (!bytes) return new EmptyPcPortsInfo();
 
   Settings s;
+  std::istringstream file(*bytes);
   for (std::string line; std::getline(file, line);) {
     const auto colon = line.find(':');
     if (colon == std::string::npos) continue;

@@ -1,5 +1,6 @@
 #pragma once
-// A whole file's bytes, or nullopt when it cannot be opened or read.
+// A whole file's bytes, or nullopt when it cannot be opened or read (a
+// folder, for one, opens but cannot be read).
 #include <cstdio>
 #include <filesystem>
 #include <optional>

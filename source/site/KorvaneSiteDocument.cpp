@@ -4,7 +4,7 @@
 
 #include "config/tables/PortTables.h"
 #include "shell/ProgramLogger.h"
-#include "site/ReadWholeFile.h"
+#include "shell/ReadWholeFile.h"
 #include "site/SiteFileUtilities.h"
 #include "site/SiteProject.h"
 #include "site/TextField.h"

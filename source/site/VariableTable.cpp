@@ -11,7 +11,7 @@
 #include "site/LineReader.h"
 #include "shell/SafeFile.h"
 #include "shell/SideFile.h"
-#include "site/ReadWholeFile.h"
+#include "shell/ReadWholeFile.h"
 #include "site/SiteProject.h"
 #include "site/TextField.h"
 

@@ -111,6 +111,12 @@ TEST_F(PcPortFile, MissingFileGivesTheEmptySettings) {
   EXPECT_TRUE(dynamic_cast<EmptyPcPortsInfo*>(s.get()));
 }
 
+TEST_F(PcPortFile, FolderNamedLikeTheFileIsUnreadable) {
+  std::filesystem::create_directories(folder / "pcport.cfg");
+  const auto s = std::unique_ptr<IPcPortsInfo>(configurator.ReadPortConfigFromFile());
+  EXPECT_TRUE(dynamic_cast<EmptyPcPortsInfo*>(s.get()));
+}
+
 TEST_F(PcPortFile, UnwritableFolderFailsAndLogs) {
   commstest::LogCapture log;
   PcPortConfigurator nowhere((folder / "missing").string(), &ports);

@@ -158,9 +158,9 @@ TEST_F(Startup, OnlyARunningInstanceIsAskedAbout) {
 }
 
 TEST_F(Startup, SettingsThatCannotBeWrittenAreFatal) {
-  // The settings are written through a temporary file; a folder in its way
-  // makes the write fail even for root.
-  std::filesystem::create_directories(DataFolder() / "pcport.cfg.tmp");
+  // A folder named like the settings file cannot be read, so the defaults
+  // are written, and cannot be put in its place even by root.
+  std::filesystem::create_directories(DataFolder() / "pcport.cfg");
   EXPECT_EQ(RunOwlMain(), 1);
   const auto questions = prompter.Questions();
   ASSERT_EQ(questions.size(), 1u);
