@@ -3,6 +3,7 @@
 #include <sodium.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -163,7 +164,8 @@ std::string FormatRecord(const UserStore::Record& r) {
 }
 
 bool ParseNumber(const std::string& text, unsigned long long& value) {
-  if (text.empty() || text.size() > 19 || !std::all_of(text.begin(), text.end(), ::isdigit)) return false;
+  const auto digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
+  if (text.empty() || text.size() > 19 || !std::all_of(text.begin(), text.end(), digit)) return false;
   value = std::stoull(text);
   return true;
 }

@@ -172,6 +172,8 @@ TEST_F(Users, DamagedFilesAreRefused) {
       replaceField(1, "9"),                         // no such level
       replaceField(1, "2"),                         // no level-0 user left
       replaceField(3, "99999999999999"),            // a memory cost nobody should grant
+      replaceField(2, "\xB2"),                      // bytes above 0x7F are no digits
+      replaceField(3, "6553\xB9\xF0"),
       replaceField(5, "abcd"),                      // a short salt
       "K32USERS 1\r\nadmin\t0\r\n",                 // too few fields
   };
