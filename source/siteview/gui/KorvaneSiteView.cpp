@@ -24,6 +24,9 @@
 #include "shell/gui/KorvaneMainFrame.h"
 #include "site/KorvaneSiteDocument.h"
 #include "site/TextField.h"
+#include "config/gui/KorvanePagerCfgDlg.h"
+#include "config/gui/KorvanePortListDlg.h"
+#include "siteview/ConfigCommands.h"
 #include "siteview/SitePrintout.h"
 #include "siteview/gui/KorvaneDownloadConfigDlg.h"
 #include "siteview/SiteViewCommands.h"
@@ -110,8 +113,10 @@ void korvaneSiteView::BuildResponseTable() {
   responses.Add(CM_PRINTTOTEXTFILE, [this] { CmFilePrintText(); }, granted(CM_PRINTTOTEXTFILE));
   responses.Add(CM_SITENOACTION, [] {}, granted(CM_SITENOACTION));
   responses.Add(CM_DOWNLOADCONFIG, [this] { CmDownloadConfig(); }, granted(CM_DOWNLOADCONFIG));
-  // The configuration, compile, transfer and ladder commands join the
-  // table as they are built; until then they stay disabled.
+  responses.Add(CM_PORTLIST, [this] { CmPortList(); }, granted(CM_PORTLIST));
+  responses.Add(CM_PAGERCONFIG, [this] { CmPagerConfig(); }, granted(CM_PAGERCONFIG));
+  // The other configuration, compile, transfer and ladder commands join the
+  // table as their windows are built; until then they stay disabled.
 }
 
 void korvaneSiteView::BuildMenu() {
@@ -162,6 +167,17 @@ void korvaneSiteView::CmDownloadConfig() {
   Korvane32::DownloadCommandHooks hooks;
   hooks.saveSite = [this] { CmFileSave(); };
   Korvane32::RunDownloadConfigCommand(*siteDocument, Link(), dialog, hooks);
+}
+
+// ---- configuration commands ----
+
+void korvaneSiteView::CmPortList() {
+  if (RunPortList(*siteDocument, [this](PortWorkTables& work) { return RunPortListDialog(work, this); })) Repaint();
+}
+
+void korvaneSiteView::CmPagerConfig() {
+  if (RunPagerConfig(*siteDocument, [this](korvaneSiteDocument& site) { return RunPagerDialog(site, this); }))
+    Repaint();
 }
 
 // ---- saving and closing ----

@@ -65,6 +65,9 @@ class korvaneSiteView : public QAbstractScrollArea,
   void CmFilePrintText();
   // "Download RTU Config": the site's whole configuration into the RTU.
   void CmDownloadConfig();
+  // The configuration dialogs, each on a copy of its area of the site.
+  void CmPortList();
+  void CmPagerConfig();
 
   // Korvane32::ISiteSaveHost
   void SetCaption(const std::string& path) override;

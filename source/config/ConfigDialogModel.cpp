@@ -1,0 +1,156 @@
+#include "config/ConfigDialogModel.h"
+
+#include <cassert>
+#include <cctype>
+
+#include "shell/ProgramLogger.h"
+
+namespace Korvane32 {
+
+namespace {
+
+constexpr long long kSaturation = 1LL << 62;
+
+// Leading blanks and one sign; returns the sign and moves `i` past them.
+int SkipToDigits(std::string_view text, std::size_t& i) {
+  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) return text[i++] == '-' ? -1 : 1;
+  return 1;
+}
+
+long long Accumulate(long long value, int digit, int base) {
+  return value > kSaturation / base ? kSaturation : value * base + digit;
+}
+
+}  // namespace
+
+void ShowFailure(const FieldFailure& failure) {
+  if (failure.logged) KLOG_ERROR(failure.message);
+  platform::MessageBox(failure.message, failure.caption, platform::MB_OK | failure.icon);
+}
+
+const ConfigDialogModel::Control& ConfigDialogModel::At(int id) const {
+  const auto found = controls.find(id);
+  assert(found != controls.end() && "the dialog has no control of this id");
+  static const Control kNone{};
+  return found == controls.end() ? kNone : found->second;
+}
+
+ConfigDialogModel::Control& ConfigDialogModel::Mutable(int id) {
+  const auto found = controls.find(id);
+  assert(found != controls.end() && "the dialog has no control of this id");
+  static Control scratch;
+  if (found == controls.end()) return scratch = Control{};
+  return found->second;
+}
+
+void ConfigDialogModel::SetText(int id, std::string_view text) {
+  Control& control = Mutable(id);
+  if (control.limit != 0 && text.size() > control.limit) text = text.substr(0, control.limit);
+  control.text = std::string(text);
+}
+
+std::string ConfigDialogModel::SelectedItem(int id) const {
+  const Control& control = At(id);
+  if (control.selection < 0 || control.selection >= static_cast<int>(control.items.size())) return {};
+  return control.items[control.selection];
+}
+
+void ConfigDialogModel::Select(int id, int position) {
+  Control& control = Mutable(id);
+  control.selection = position >= 0 && position < static_cast<int>(control.items.size()) ? position : -1;
+  SelectionChanged(id);
+}
+
+bool ConfigDialogModel::SelectItem(int id, std::string_view item) {
+  if (!SelectItemQuietly(id, item)) return false;
+  SelectionChanged(id);
+  return true;
+}
+
+bool ConfigDialogModel::SelectItemQuietly(int id, std::string_view item) {
+  Control& control = Mutable(id);
+  for (std::size_t i = 0; i < control.items.size(); ++i)
+    if (control.items[i] == item) {
+      control.selection = static_cast<int>(i);
+      return true;
+    }
+  return false;
+}
+
+ConfigDialogModel::Control& ConfigDialogModel::Add(int id, Control control) {
+  if (!controls.count(id)) order.push_back(id);
+  return controls[id] = std::move(control);
+}
+
+ConfigDialogModel::Control& ConfigDialogModel::AddEdit(int id, std::size_t limit, std::string text) {
+  Control control;
+  control.text = std::move(text);
+  control.limit = limit;
+  return Add(id, std::move(control));
+}
+
+ConfigDialogModel::Control& ConfigDialogModel::AddReadOnly(int id, std::string text) {
+  Control control;
+  control.text = std::move(text);
+  control.readOnly = true;
+  return Add(id, std::move(control));
+}
+
+ConfigDialogModel::Control& ConfigDialogModel::AddList(int id, std::vector<std::string> items, int selection) {
+  Control control;
+  control.kind = Kind::List;
+  control.items = std::move(items);
+  control.selection = selection;
+  return Add(id, std::move(control));
+}
+
+ConfigDialogModel::Control& ConfigDialogModel::AddLabel(int id, std::string text) {
+  Control control;
+  control.kind = Kind::Label;
+  control.text = std::move(text);
+  return Add(id, std::move(control));
+}
+
+ConfigDialogModel::Control& ConfigDialogModel::AddButton(int id, std::string text) {
+  Control control;
+  control.kind = Kind::Button;
+  control.text = std::move(text);
+  return Add(id, std::move(control));
+}
+
+long long ReadDecimal(std::string_view text) {
+  std::size_t i = 0;
+  const int sign = SkipToDigits(text, i);
+  long long value = 0;
+  for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i)
+    value = Accumulate(value, text[i] - '0', 10);
+  return sign * value;
+}
+
+long long ReadHex(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+  long long value = 0;
+  for (; i < text.size() && std::isxdigit(static_cast<unsigned char>(text[i])); ++i) {
+    const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(text[i])));
+    value = Accumulate(value, c <= '9' ? c - '0' : c - 'A' + 10, 16);
+  }
+  return value;
+}
+
+FieldFailure RangeFailure(std::string_view label, long long lowest, long long highest, std::string caption,
+                          int focus, unsigned icon) {
+  return FieldFailure{std::string(label) + " must be a number from " + std::to_string(lowest) + " to " +
+                          std::to_string(highest) + ".",
+                      std::move(caption), focus, icon};
+}
+
+std::string WithoutBlanks(std::string_view text) {
+  std::string result;
+  for (char c : text)
+    if (c != ' ') result += c;
+  return result;
+}
+
+}  // namespace Korvane32

@@ -1,0 +1,114 @@
+#pragma once
+// The Qt-free half of a configuration dialog: its controls by id (texts,
+// list items and selections, shown and enabled states), loaded from the
+// record it edits, checked on OK in the dialog's own order and written back
+// only when every check passes. A thin Qt form (config/gui) shows the controls
+// and forwards the user's changes; tests drive the model directly.
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/MessageBox.h"
+
+namespace Korvane32 {
+
+// The first field a dialog refuses: its message box and the control that
+// takes the focus (with its whole text selected) while the dialog stays open.
+struct FieldFailure {
+  std::string message;
+  std::string caption;
+  int focus = 0;  // control id; 0 leaves the focus where it is
+  unsigned icon = platform::MB_ICONSTOP;
+  bool logged = false;  // the dialog also writes the message to the log at ERROR
+};
+using Refusal = std::optional<FieldFailure>;
+
+// Shows the failure's message box through the prompter, and logs it when the
+// dialog logs its refusals.
+void ShowFailure(const FieldFailure& failure);
+
+class ConfigDialogModel {
+ public:
+  enum class Kind { Edit, List, Label, Button };
+  struct Control {
+    Kind kind = Kind::Edit;
+    std::string text;          // edit text, label or button text
+    std::size_t limit = 0;     // characters an edit takes; 0: no limit
+    std::vector<std::string> items;  // list entries
+    int selection = -1;        // list position; -1: none
+    bool visible = true;
+    bool enabled = true;
+    bool readOnly = false;
+  };
+
+  explicit ConfigDialogModel(std::string caption) : caption(std::move(caption)) {}
+  virtual ~ConfigDialogModel() = default;
+  ConfigDialogModel(const ConfigDialogModel&) = delete;
+  ConfigDialogModel& operator=(const ConfigDialogModel&) = delete;
+
+  const std::string& Caption() const { return caption; }
+  // Ids of the controls in the order the dialog creates them.
+  const std::vector<int>& ControlIds() const { return order; }
+  const Control& At(int id) const;
+  bool Has(int id) const { return controls.count(id) != 0; }
+
+  const std::string& Text(int id) const { return At(id).text; }
+  // What the user typed: cut to the edit's limit, as the edit itself does.
+  void SetText(int id, std::string_view text);
+  int Selection(int id) const { return At(id).selection; }
+  // The selected entry's text; empty when nothing is selected.
+  std::string SelectedItem(int id) const;
+  // Selects a position (-1 or a bad position: none) and lets the dialog react.
+  void Select(int id, int position);
+  // Selects the entry with this text; false (and nothing changed) when absent.
+  bool SelectItem(int id, std::string_view item);
+  bool Visible(int id) const { return At(id).visible; }
+  bool Enabled(int id) const { return At(id).enabled; }
+
+  // OK: the first refused field in the dialog's order, or nullopt once the
+  // dialog has written its record (it then closes with OK).
+  virtual Refusal Ok() = 0;
+  // A push button other than OK and Cancel. Refusals are shown by the form.
+  virtual Refusal Command(int id) { return std::nullopt; }
+
+ protected:
+  Control& AddEdit(int id, std::size_t limit, std::string text = {});
+  Control& AddReadOnly(int id, std::string text = {});
+  Control& AddList(int id, std::vector<std::string> items, int selection = -1);
+  Control& AddLabel(int id, std::string text);
+  Control& AddButton(int id, std::string text);
+  Control& Mutable(int id);
+  // Selects the entry with this text without the dialog's reaction, as a
+  // load does; false (nothing selected changed) when absent.
+  bool SelectItemQuietly(int id, std::string_view item);
+  // Called after the user changed a list's selection.
+  virtual void SelectionChanged(int id) {}
+
+  std::string caption;
+
+ private:
+  Control& Add(int id, Control control);
+  std::map<int, Control> controls;
+  std::vector<int> order;
+};
+
+// ---- Reading number fields.
+
+// A plain decimal conversion as the dialogs read their number fields: leading
+// blanks, an optional sign, then digits up to the first other character; a
+// text without digits reads 0. Saturates far outside every field's range.
+long long ReadDecimal(std::string_view text);
+// The same reading of an unsigned hexadecimal number.
+long long ReadHex(std::string_view text);
+
+// A refusal of a number field that does not fit its record field.
+FieldFailure RangeFailure(std::string_view label, long long lowest, long long highest,
+                          std::string caption, int focus, unsigned icon = platform::MB_ICONSTOP);
+
+// Removes every blank (phone and pager numbers are stored without them).
+std::string WithoutBlanks(std::string_view text);
+
+}  // namespace Korvane32

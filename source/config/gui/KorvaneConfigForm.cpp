@@ -1,0 +1,131 @@
+#include "config/gui/KorvaneConfigForm.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "platform/gui/Text.h"
+
+using Korvane32::ConfigDialogModel;
+using platform::gui::FromQString;
+using platform::gui::ToQString;
+
+korvaneConfigForm::korvaneConfigForm(ConfigDialogModel& model, QWidget* parent) : QDialog(parent), model(model) {
+  setWindowTitle(ToQString(model.Caption()));
+}
+
+korvaneConfigForm::~korvaneConfigForm() = default;
+
+QWidget* korvaneConfigForm::Control(int id) const {
+  const auto found = widgets.find(id);
+  return found == widgets.end() ? nullptr : found->second;
+}
+
+void korvaneConfigForm::Register(int id, QWidget* widget) {
+  widget->setObjectName(QString::number(id));
+  widgets[id] = widget;
+}
+
+QLineEdit* korvaneConfigForm::MakeEdit(int id) {
+  auto* edit = new QLineEdit(this);
+  const ConfigDialogModel::Control& control = model.At(id);
+  if (control.limit != 0) edit->setMaxLength(static_cast<int>(control.limit));
+  edit->setReadOnly(control.readOnly);
+  connect(edit, &QLineEdit::textEdited, this, [this, id](const QString& text) { model.SetText(id, FromQString(text)); });
+  Register(id, edit);
+  return edit;
+}
+
+QComboBox* korvaneConfigForm::MakeList(int id) {
+  auto* list = new QComboBox(this);
+  for (const std::string& item : model.At(id).items) list->addItem(ToQString(item));
+  list->setMaxVisibleItems(20);
+  connect(list, &QComboBox::currentIndexChanged, this, [this, id](int index) {
+    if (refreshing) return;
+    model.Select(id, index);
+    Refresh();
+  });
+  Register(id, list);
+  return list;
+}
+
+QPushButton* korvaneConfigForm::MakeButton(int id) {
+  auto* button = new QPushButton(ToQString(model.At(id).text), this);
+  button->setAutoDefault(false);
+  connect(button, &QPushButton::clicked, this, [this, id] { OnButton(id); });
+  Register(id, button);
+  return button;
+}
+
+QLabel* korvaneConfigForm::MakeLabel(int id) {
+  auto* label = new QLabel(ToQString(model.At(id).text), this);
+  Register(id, label);
+  return label;
+}
+
+QGroupBox* korvaneConfigForm::MakeGroup(int id) {
+  auto* group = new QGroupBox(ToQString(model.At(id).text), this);
+  Register(id, group);
+  return group;
+}
+
+QLabel* korvaneConfigForm::StaticLabel(const char* text) { return new QLabel(QString::fromLatin1(text), this); }
+
+QDialogButtonBox* korvaneConfigForm::MakeOkCancel() {
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  buttons->button(QDialogButtonBox::Ok)->setDefault(true);
+  connect(buttons, &QDialogButtonBox::accepted, this, &korvaneConfigForm::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &korvaneConfigForm::reject);
+  return buttons;
+}
+
+void korvaneConfigForm::OnButton(int id) {
+  if (Korvane32::Refusal refused = model.Command(id)) {
+    Refresh();
+    ShowRefusal(*refused);
+    return;
+  }
+  Refresh();
+}
+
+void korvaneConfigForm::Refresh() {
+  refreshing = true;
+  for (const auto& [id, widget] : widgets) {
+    const ConfigDialogModel::Control& control = model.At(id);
+    widget->setHidden(!control.visible);
+    widget->setEnabled(control.enabled);
+    const QString text = ToQString(control.text);
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+      if (edit->text() != text) edit->setText(text);
+    } else if (auto* list = qobject_cast<QComboBox*>(widget)) {
+      list->setCurrentIndex(control.selection);
+    } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+      label->setText(text);
+    } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
+      button->setText(text);
+    } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
+      group->setTitle(text);
+    }
+  }
+  refreshing = false;
+}
+
+void korvaneConfigForm::ShowRefusal(const Korvane32::FieldFailure& failure) {
+  Korvane32::ShowFailure(failure);
+  if (QWidget* field = Control(failure.focus)) {
+    field->setFocus(Qt::OtherFocusReason);
+    if (auto* edit = qobject_cast<QLineEdit*>(field)) edit->selectAll();
+  }
+}
+
+void korvaneConfigForm::accept() {
+  if (Korvane32::Refusal refused = model.Ok()) {
+    Refresh();
+    ShowRefusal(*refused);
+    return;
+  }
+  QDialog::accept();
+}

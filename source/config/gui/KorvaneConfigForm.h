@@ -1,0 +1,56 @@
+#pragma once
+// The Qt half of a configuration dialog: widgets for the controls of its
+// model (config/), each named by its control id, kept in step with the model
+// both ways. OK asks the model; a refusal shows its message box, puts the
+// focus into the refused field with its text selected and keeps the dialog
+// open. A dialog class only creates and lays out its widgets.
+#include <QDialog>
+#include <map>
+
+#include "config/ConfigDialogModel.h"
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QDialogButtonBox;
+
+class korvaneConfigForm : public QDialog {
+  Q_OBJECT
+
+ public:
+  korvaneConfigForm(Korvane32::ConfigDialogModel& model, QWidget* parent);
+  ~korvaneConfigForm() override;
+
+  Korvane32::ConfigDialogModel& Model() { return model; }
+  // The widget of a control id, or nullptr.
+  QWidget* Control(int id) const;
+
+  // Pushes the model's texts, selections and states into the widgets.
+  void Refresh();
+  // Shows a refusal and puts the focus into its field.
+  void ShowRefusal(const Korvane32::FieldFailure& failure);
+  // OK: closes only when the model accepts.
+  void accept() override;
+
+ protected:
+  // Widgets for the model's controls, named after their ids.
+  QLineEdit* MakeEdit(int id);
+  QComboBox* MakeList(int id);
+  QPushButton* MakeButton(int id);
+  QLabel* MakeLabel(int id);        // a label whose text or visibility the model changes
+  QGroupBox* MakeGroup(int id);     // a group box the model may hide
+  QLabel* StaticLabel(const char* text);  // a fixed label of the dialog
+  // OK and Cancel, OK the default button.
+  QDialogButtonBox* MakeOkCancel();
+  // A push button other than OK and Cancel: by default the model's command.
+  virtual void OnButton(int id);
+
+ private:
+  void Register(int id, QWidget* widget);
+
+  Korvane32::ConfigDialogModel& model;
+  std::map<int, QWidget*> widgets;
+  bool refreshing = false;
+};
