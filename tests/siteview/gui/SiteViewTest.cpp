@@ -198,6 +198,8 @@ TEST_F(SiteView, EnablersFollowTheAccessLevel) {
       {CM_FILESAVEAS, {true, true, true, true, false}},
       {CM_PRINTTOTEXTFILE, {true, true, false, false, false}},
       {CM_DOWNLOADCONFIG, {true, false, false, false, false}},
+      {CM_PORTLIST, {true, true, false, false, false}},
+      {CM_PAGERCONFIG, {true, true, false, false, false}},
   };
   for (int level = 0; level <= 4; ++level) {
     app.accessLevel = level;

@@ -1,0 +1,179 @@
+// The configuration forms over their models: edits and lists reach the
+// model, a refused OK keeps the dialog open with the field focused and
+// selected, settings dialogs open from Configure and claim their record.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "GuiTestApp.h"
+#include "ModalScript.h"
+#include "ScriptedPrompter.h"
+#include "config/EthernetCfgModel.h"
+#include "config/PagerCfgModel.h"
+#include "config/PortConfigModel.h"
+#include "config/tables/PortTables.h"
+#include "config/gui/KorvanePagerCfgDlg.h"
+#include "config/gui/KorvanePortListDlg.h"
+#include "config/gui/KorvanePortModuleCfgDlg.h"
+#include "config/gui/KorvanePortSettingsDlgs.h"
+#include "platform/Prompter.h"
+#include "site/KorvaneSiteDocument.h"
+
+using namespace Korvane32;
+using testsupport::ModalScript;
+
+namespace {
+
+class ConfigForms : public testing::Test {
+ protected:
+  ConfigForms() : installed(prompter) {
+    guitest::App();
+    for (int n = 0; n < kPortCount; ++n) {
+      work.ports[n].portType = kPortUnused;
+      FreeSideRecords(work, n);
+    }
+  }
+  template <class Widget>
+  static Widget* Field(QWidget& dialog, int id) {
+    return dialog.findChild<Widget*>(QString::number(id));
+  }
+
+  testsupport::ScriptedPrompter prompter;
+  platform::ScopedPrompter installed;
+  PortWorkTables work;
+};
+
+TEST_F(ConfigForms, RefusedOkShowsTheMessageAndSelectsTheField) {
+  EthernetPortConfig entry;
+  entry.port = kSideRecordUnused;
+  EthernetCfgModel model(entry);
+  korvaneEthernetCfgDlg dialog(model, nullptr);
+  dialog.show();
+  auto* ip = Field<QLineEdit>(dialog, EthernetCfgModel::kIpAddress);
+  auto* gateway = Field<QLineEdit>(dialog, EthernetCfgModel::kGateway);
+  ip->setText("10.0.0.5");
+  emit ip->textEdited(ip->text());
+  gateway->setText("10.0.0");
+  emit gateway->textEdited(gateway->text());
+  prompter.Answer(platform::IDOK);
+  dialog.accept();
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_EQ(dialog.result(), 0);
+  ASSERT_EQ(prompter.Questions().size(), 1u);
+  EXPECT_EQ(prompter.Questions()[0].text, "Gateway IP Address has an incorrect format.");
+  EXPECT_EQ(prompter.Questions()[0].caption, "Ethernet Configuration");
+  EXPECT_EQ(prompter.Questions()[0].icon, platform::Icon::Stop);
+  EXPECT_EQ(dialog.focusWidget(), gateway);
+  EXPECT_EQ(gateway->selectedText(), "10.0.0");
+  EXPECT_EQ(entry.port, kSideRecordUnused);
+  EXPECT_STREQ(entry.ipAddress, "");
+
+  gateway->setText("");
+  emit gateway->textEdited("");
+  dialog.accept();
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_STREQ(entry.ipAddress, "10.0.0.5");
+}
+
+TEST_F(ConfigForms, EditsAreLimitedToTheirFieldsWidth) {
+  korvaneSiteDocument site;
+  site.SetNewSiteDefaults();
+  PagerCfgModel model(site);
+  korvanePagerCfgDlg dialog(model, nullptr);
+  EXPECT_EQ(Field<QLineEdit>(dialog, PagerCfgModel::kPhone)->maxLength(), 29);
+  EXPECT_EQ(Field<QLineEdit>(dialog, PagerCfgModel::kVia)->maxLength(), 3);
+  EXPECT_EQ(Field<QLineEdit>(dialog, PagerCfgModel::GroupId(5, 2))->maxLength(), 13);
+  EXPECT_EQ(Field<QLineEdit>(dialog, PagerCfgModel::kFirstPagerNumber + 11)->maxLength(), 14);
+  auto* password = Field<QLineEdit>(dialog, PagerCfgModel::kPassword);
+  EXPECT_EQ(password->maxLength(), 15);
+  EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+}
+
+TEST_F(ConfigForms, PortDialogFollowsTypeAndProtocolChoices) {
+  PortConfigModel model(work, 3);
+  model.LoadRecord(work.ports[2]);
+  korvanePortModuleCfgDlg dialog(model, nullptr);
+  EXPECT_EQ(dialog.windowTitle(), "Module Port Configuration");
+  auto* configure = Field<QPushButton>(dialog, PortConfigModel::kConfigure);
+  auto* frame = Field<QComboBox>(dialog, PortConfigModel::kFrameFormat);
+  EXPECT_TRUE(configure->isHidden());
+  EXPECT_TRUE(frame->isHidden());
+  auto* type = Field<QComboBox>(dialog, PortConfigModel::kType);
+  type->setCurrentIndex(type->findText("Ethernet"));
+  EXPECT_FALSE(configure->isHidden());
+  EXPECT_EQ(Field<QLabel>(dialog, PortConfigModel::kPreTxLabel)->text(), "TN sockets:");
+  EXPECT_FALSE(Field<QComboBox>(dialog, PortConfigModel::kBaud)->isEnabled());
+  auto* protocol = Field<QComboBox>(dialog, PortConfigModel::kProtocol);
+  protocol->setCurrentIndex(protocol->findText("User-Defined"));
+  EXPECT_FALSE(frame->isHidden());
+  EXPECT_EQ(frame->currentText(), "8 None 1");
+}
+
+TEST_F(ConfigForms, ConfigureRunsTheSettingsDialogAndClaimsItsRecord) {
+  work.tmr[2].port = 2;
+  PortConfigModel model(work, 3);
+  model.LoadRecord(work.ports[2]);
+  korvanePortModuleCfgDlg dialog(model, nullptr);
+  auto* type = Field<QComboBox>(dialog, PortConfigModel::kType);
+  type->setCurrentIndex(type->findText("PSTN"));
+
+  ModalScript script;
+  script.Then([](QDialog& pstn) {
+    ModalScript::Type(pstn, 40216, "7");
+    ModalScript::Press(pstn, 303);  // M22-R Option Board
+    ModalScript::Ok(pstn);
+  });
+  dialog.CmConfigure();
+  EXPECT_TRUE(script.Done());
+  EXPECT_EQ(script.Seen(), std::vector<std::string>{"PSTN Configuration"});
+  EXPECT_EQ(work.modem[2].port, 2);
+  EXPECT_EQ(work.modem[2].value1, 7u);
+  EXPECT_STREQ(work.modem[2].initString, "AT&FTE0V0S0=2&C1&W");
+  EXPECT_EQ(work.tmr[2].port, kSideRecordUnused);
+
+  // Cancel in a settings dialog changes nothing.
+  script.Then([](QDialog& pstn) {
+    ModalScript::Type(pstn, 40216, "9");
+    ModalScript::Cancel(pstn);
+  });
+  dialog.CmConfigure();
+  EXPECT_EQ(work.modem[2].value1, 7u);
+}
+
+TEST_F(ConfigForms, ConfigureOnATypeWithoutSettingsSaysSo) {
+  PortConfigModel model(work, 3);
+  model.LoadRecord(work.ports[2]);
+  korvanePortModuleCfgDlg dialog(model, nullptr);
+  prompter.Answer(platform::IDOK);
+  dialog.CmConfigure();
+  ASSERT_EQ(prompter.Messages(), std::vector<std::string>{"This type is not configurable."});
+  EXPECT_EQ(prompter.Questions()[0].caption, "Module Port Configuration");
+}
+
+TEST_F(ConfigForms, PortListShowsEveryPortAndReformatsAfterAnAcceptedPort) {
+  work.ports[0].portType = kPortTypeRs232;
+  work.ports[0].moduleCode = 30;
+  work.ports[0].baudRate = 9600;
+  korvanePortListDlg dialog(work, nullptr);
+  EXPECT_EQ(dialog.windowTitle(), "Site Port List");
+  EXPECT_TRUE(Field<QLineEdit>(dialog, 40200)->text().startsWith("VK-x P1"));
+  EXPECT_TRUE(Field<QLineEdit>(dialog, 40200)->isReadOnly());
+  EXPECT_EQ(Field<QLineEdit>(dialog, 40215)->text(), " ");
+  EXPECT_TRUE(Field<QPushButton>(dialog, 301)->isDefault());
+
+  ModalScript script;
+  script.Then([](QDialog& port) {
+    ModalScript::Choose(port, PortConfigModel::kType, "RS-422");
+    ModalScript::Ok(port);
+  });
+  dialog.CmPort(15);
+  EXPECT_EQ(script.Seen(), std::vector<std::string>{"Module Port Configuration"});
+  EXPECT_TRUE(Field<QLineEdit>(dialog, 40215)->text().startsWith("HB-x P2"));
+  EXPECT_TRUE(Field<QLineEdit>(dialog, 40215)->text().contains("RS422"));
+  EXPECT_EQ(work.ports[15].portType, 9);
+}
+
+}  // namespace
