@@ -3,6 +3,7 @@
 // application and runs it.
 #include <QApplication>
 
+#include "ladder/gui/LadderLogicView.h"
 #include "platform/Prompter.h"
 #include "platform/gui/QtPrompter.h"
 #include "shell/gui/KorvaneApp.h"
@@ -14,5 +15,6 @@ int main(int argc, char* argv[]) {
   platform::ScopedPrompter installed(prompter);
   RegisterProjectView();
   RegisterSiteView();
+  RegisterLadderView();
   return OwlMain(argc, argv);
 }

@@ -17,6 +17,7 @@
 #include "platform/MessageBox.h"
 #include "platform/gui/Text.h"
 #include "shell/CommandIds.h"
+#include "shell/Folders.h"
 #include "shell/gui/APXPrintOut.h"
 #include "shell/gui/KorvaneApp.h"
 #include "shell/gui/KorvaneDocManager.h"
@@ -63,6 +64,11 @@ QMdiSubWindow* SubWindowOf(const QWidget* widget) {
   return nullptr;
 }
 
+EditLadderHook& EditLadder() {
+  static EditLadderHook hook;
+  return hook;
+}
+
 QMdiArea* AreaOf(const QWidget* widget) {
   for (QWidget* parent = widget->parentWidget(); parent; parent = parent->parentWidget())
     if (auto* area = qobject_cast<QMdiArea*>(parent)) return area;
@@ -78,6 +84,8 @@ QWidget* CreateSiteView(const std::string& path) {
 }
 
 void RegisterSiteView() { korvaneDocManager::SetDefaultViewFactory(DocKind::Site, CreateSiteView); }
+
+void SetEditLadderHook(EditLadderHook hook) { EditLadder() = std::move(hook); }
 
 korvaneSiteView::korvaneSiteView(korvaneSiteDocument& document, QWidget* parent)
     : QAbstractScrollArea(parent), siteDocument(&document) {
@@ -115,8 +123,10 @@ void korvaneSiteView::BuildResponseTable() {
   responses.Add(CM_DOWNLOADCONFIG, [this] { CmDownloadConfig(); }, granted(CM_DOWNLOADCONFIG));
   responses.Add(CM_PORTLIST, [this] { CmPortList(); }, granted(CM_PORTLIST));
   responses.Add(CM_PAGERCONFIG, [this] { CmPagerConfig(); }, granted(CM_PAGERCONFIG));
-  // The other configuration, compile, transfer and ladder commands join the
-  // table as their windows are built; until then they stay disabled.
+  responses.Add(CM_EDITLADDER, [this] { CmEditLadder(); },
+                [rule = granted(CM_EDITLADDER)] { return rule() && EditLadder() != nullptr; });
+  // The other configuration, compile and transfer commands join the table as
+  // their windows are built; until then they stay disabled.
 }
 
 void korvaneSiteView::BuildMenu() {
@@ -178,6 +188,15 @@ void korvaneSiteView::CmPortList() {
 void korvaneSiteView::CmPagerConfig() {
   if (RunPagerConfig(*siteDocument, [this](korvaneSiteDocument& site) { return RunPagerDialog(site, this); }))
     Repaint();
+}
+
+// ---- ladder ----
+
+void korvaneSiteView::CmEditLadder() {
+  if (!EditLadder()) return;
+  // The ladder window reads the site's name to find its libraries in the project.
+  if (korvaneApp* app = App()) app->ladderSiteName = std::string(FieldText(siteDocument->siteName));
+  EditLadder()(*this, ChangeExtension(siteDocument->GetDocPath().string(), ".LL"));
 }
 
 // ---- saving and closing ----

@@ -5,6 +5,7 @@
 // RTU traffic.
 #include <QAbstractScrollArea>
 #include <QPointer>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -22,6 +23,12 @@ class korvaneSiteDocument;
 QWidget* CreateSiteView(const std::string& path);
 // Makes the site template open files from now on.
 void RegisterSiteView();
+
+class korvaneSiteView;
+// Opens, or brings forward, the ladder file at `ladderPath` for the site of
+// the window; the ladder editor installs it (none: Edit stays disabled).
+using EditLadderHook = std::function<void(korvaneSiteView& site, const std::string& ladderPath)>;
+void SetEditLadderHook(EditLadderHook hook);
 
 class korvaneSiteView : public QAbstractScrollArea,
                         public ICommandTarget,
@@ -68,6 +75,8 @@ class korvaneSiteView : public QAbstractScrollArea,
   // The configuration dialogs, each on a copy of its area of the site.
   void CmPortList();
   void CmPagerConfig();
+  // "&Edit": the site's ladder program (the site file's path with ".LL").
+  void CmEditLadder();
 
   // Korvane32::ISiteSaveHost
   void SetCaption(const std::string& path) override;

@@ -1,0 +1,979 @@
+#include "ladder/gui/LadderLogicView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+
+#include "comms/KorvaneV2Comms.h"
+#include "ladder/LadderLibraries.h"
+#include "ladder/LadderViewCommands.h"
+#include "ladder/gui/LadderViewHooks.h"
+#include "platform/MessageBox.h"
+#include "platform/Prompter.h"
+#include "platform/gui/Text.h"
+#include "shell/CommandIds.h"
+#include "shell/Folders.h"
+#include "shell/ProgramLogger.h"
+#include "shell/gui/KorvaneApp.h"
+#include "shell/gui/KorvaneCommandRouter.h"
+#include "shell/gui/KorvaneDocManager.h"
+#include "shell/gui/KorvaneMDIChild.h"
+#include "shell/gui/KorvaneMDIClient.h"
+#include "site/KorvaneSiteDocument.h"
+#include "site/TextField.h"
+#include "siteview/gui/KorvaneSiteView.h"
+
+using namespace Korvane32;
+using namespace platform;
+using namespace ladder_screen;
+
+namespace {
+
+constexpr int kLeastAccess = 4;
+constexpr int kRailMargin = 16;  // pixels kept free beside the 80 columns when the font is fitted
+constexpr int kSmallestFontHeight = 3;
+constexpr int kWheelStep = 120;
+
+korvaneApp* App() { return qobject_cast<korvaneApp*>(QCoreApplication::instance()); }
+
+int AccessLevel() {
+  const korvaneApp* app = App();
+  return app ? app->GetAccessLevel() : kLeastAccess;
+}
+
+QMdiSubWindow* SubWindowOf(const QWidget* widget) {
+  for (QWidget* parent = widget->parentWidget(); parent; parent = parent->parentWidget())
+    if (auto* child = qobject_cast<QMdiSubWindow*>(parent)) return child;
+  return nullptr;
+}
+
+QMdiArea* AreaOf(const QWidget* widget) {
+  for (QWidget* parent = widget->parentWidget(); parent; parent = parent->parentWidget())
+    if (auto* area = qobject_cast<QMdiArea*>(parent)) return area;
+  return nullptr;
+}
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// The leading integer of a typed text, 0 when it does not begin with one.
+int LeadingInteger(const std::string& text) { return std::atoi(text.c_str()); }
+
+// The last entry of the Go To Page dialog, kept for the program's life.
+std::string& LastGotoEntry() {
+  static std::string entry;
+  return entry;
+}
+
+void Stop(const std::string& text, const char* caption) {
+  MessageBox(text, caption, MB_OK | MB_ICONSTOP | MB_TASKMODAL);
+}
+
+void Exclaim(const std::string& text, const char* caption) {
+  MessageBox(text, caption, MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
+}
+
+// Colours of the screen (white on black) and of the cursor and marked cells.
+QColor Foreground(ScreenColour colour) {
+  return colour == ScreenColour::Highlight ? QApplication::palette().color(QPalette::HighlightedText)
+                                           : QColor(255, 255, 255);
+}
+
+QColor Background(ScreenColour colour) {
+  return colour == ScreenColour::Highlight ? QApplication::palette().color(QPalette::Highlight) : QColor(0, 0, 0);
+}
+
+}  // namespace
+
+std::function<int(QMenu& menu, const QPoint& at)> LadderLogicView::runPopupMenu = [](QMenu& menu, const QPoint& at) {
+  QAction* chosen = menu.exec(at);
+  return chosen ? chosen->data().toInt() : 0;
+};
+
+// ---- the template, and the site window's Edit command ----
+
+QWidget* CreateLadderView(const std::string& path) {
+  auto document = std::make_unique<LadderLogicDocument>();
+  document->SetDocPath(path);
+  return new LadderLogicView(std::move(document));
+}
+
+QWidget* OpenSiteLadder(korvaneSiteView& site, const std::string& ladderPath) {
+  korvaneApp* app = App();
+  if (!app) return nullptr;
+  if (QWidget* open = app->docManager.FindView(ladderPath)) {
+    if (QMdiSubWindow* child = SubWindowOf(open); child && app->mdiClient) app->mdiClient->setActiveSubWindow(child);
+    return open;
+  }
+  const DocTemplate* ladder = MatchTemplate(ladderPath);
+  auto* view = ladder ? qobject_cast<LadderLogicView*>(app->docManager.CreateDoc(*ladder, ladderPath)) : nullptr;
+  if (!view) return nullptr;
+  LadderLogicDocument& document = view->GetDocument();
+  document.siteDocument = site.siteDocument;
+  document.siteView = &site;
+  site.siteDocument->ladderDocument = &document;
+  // A site window that goes away leaves the ladder on its own.
+  QObject::connect(&site, &QObject::destroyed, view, [view] {
+    view->GetDocument().siteDocument = nullptr;
+    view->GetDocument().siteView = nullptr;
+  });
+  return view;
+}
+
+void RegisterLadderView() {
+  korvaneDocManager::SetDefaultViewFactory(DocKind::Ladder, CreateLadderView);
+  SetEditLadderHook([](korvaneSiteView& site, const std::string& path) { OpenSiteLadder(site, path); });
+}
+
+// ---- construction ----
+
+LadderLogicView::LadderLogicView(std::unique_ptr<LadderLogicDocument> ownedDocument, QWidget* parent)
+    : QAbstractScrollArea(parent), document(std::move(ownedDocument)), grid(*document) {
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  setFocusPolicy(Qt::StrongFocus);
+  viewport()->setAutoFillBackground(false);
+  setAttribute(Qt::WA_DeleteOnClose, false);
+  BuildResponseTable();
+  BuildMenu();
+
+  korvaneApp* app = App();
+  document->app = app ? &app->settings : nullptr;
+  document->functionBlocks.Clear();
+  LoadLibraries();
+  LoadProgram();
+  rtuAddress = theComms.rtuAddress;
+  setWindowTitle(gui::ToQString(document->GetTitle()));
+
+  monitorTimer.setObjectName(QStringLiteral("timer%1").arg(kMonitorTimerId));
+  connect(&monitorTimer, &QTimer::timeout, this, [this] {
+    const korvaneApp* app = App();
+    if (app && app->suspendPolling) return;
+    if (poll) poll();
+  });
+  connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this](int action) {
+    switch (action) {
+      case QAbstractSlider::SliderSingleStepSub:
+      case QAbstractSlider::SliderPageStepSub: PrevPage(); break;
+      case QAbstractSlider::SliderSingleStepAdd:
+      case QAbstractSlider::SliderPageStepAdd: NextPage(); break;
+      case QAbstractSlider::SliderMove:
+        if (verticalScrollBar()->sliderPosition() != document->stream.currentPage &&
+            ShowPage(verticalScrollBar()->sliderPosition()))
+          PageChanged();
+        break;
+      default: break;
+    }
+    // The bar shows the page shown, whatever the bar itself would have done.
+    verticalScrollBar()->setSliderPosition(document->stream.currentPage);
+  });
+  connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+    firstCol = std::clamp(value, 0, maxFirstCol);
+    viewport()->update();
+  });
+  UpdateScrollBars();
+}
+
+LadderLogicView::~LadderLogicView() {
+  StopMonitoring();
+  if (document->siteDocument && document->siteDocument->ladderDocument == document.get())
+    document->siteDocument->ladderDocument = nullptr;
+}
+
+void LadderLogicView::LoadLibraries() {
+  const korvaneApp* app = App();
+  if (!app || !app->settings.projectOpen) return;
+  const std::string projectPath = ChangeExtension(app->projectPath, ".PRJ");
+  for (const auto& library : ProjectLibraryPaths(projectPath, app->ladderSiteName, document->GetDocPath())) {
+    // Only the library's function-block names stay; its stream is replaced
+    // by the program's own.
+    document->stream.load_llfile(library, true, document->functionBlocks);
+  }
+}
+
+void LadderLogicView::LoadProgram() {
+  if (document->LoadLadderFile() == 2)
+    Stop("Ladder Logic file corrupted.\nLogic has been truncated.", "Ladder Logic View");
+}
+
+void LadderLogicView::BuildResponseTable() {
+  auto rule = [](int id) -> ResponseTable::Enabler {
+    const CommandInfo* info = FindLadderViewCommand(id);
+    const CommandAccess access = info && info->access ? *info->access : CommandAccess::Always;
+    return [access] { return IsGranted(access, AccessLevel()); };
+  };
+  auto add = [&](int id, std::function<void()> handler) { responses.Add(id, std::move(handler), rule(id)); };
+  add(CM_FILESAVE, [this] { CmFileSave(); });
+  add(CM_FILESAVEAS, [this] { CmFileSaveAs(); });
+  add(CM_LINEDRAWCHARS, [this] { CmLineDrawChars(); });
+  add(CM_LADDERTARGETFIRMWARE, [this] { CmTargetFirmware(); });
+  add(CM_LADDERCOMPILE, [this] { CmCompile(); });
+  add(CM_LADDERDOWNLOAD, [this] { CmDownload(); });
+  add(CM_LADDERDOWNLOADCHANGES, [this] { CmDownloadChanges(); });
+  add(CM_GOTOPAGE, [this] { CmGotoPage(); });
+  add(CM_INSERTPAGEBEFORE, [this] { CmInsertPageBefore(); });
+  add(CM_INSERTPAGEAFTER, [this] { CmInsertPageAfter(); });
+  add(CM_DELETEPAGE, [this] { CmDeletePage(); });
+  add(CM_HORIZONTALBAR, [this] { CmHorizontalBar(); });
+  add(CM_VERTICALBAR, [this] { CmVerticalBar(); });
+
+  // The display flags: each item is offered while it would change something.
+  auto settings = [] { return App() ? &App()->settings : nullptr; };
+  auto setFlag = [this, settings](int AppSettings::*flag, int value) {
+    if (AppSettings* s = settings()) s->*flag = value;
+    Repaint();
+  };
+  auto flagIs = [settings](int AppSettings::*flag, int value, bool needsProject) -> ResponseTable::Enabler {
+    return [=] {
+      const AppSettings* s = settings();
+      return s && (!needsProject || s->projectOpen) && s->*flag == value;
+    };
+  };
+  responses.Add(CM_VIEWLABELS, [=] { setFlag(&AppSettings::showLabels, 1); }, flagIs(&AppSettings::showLabels, 0, true));
+  responses.Add(CM_VIEWADDRESSES, [=] { setFlag(&AppSettings::showLabels, 0); },
+                flagIs(&AppSettings::showLabels, 1, true));
+  responses.Add(CM_IECNAMES, [=] { setFlag(&AppSettings::iecRegisterNames, 1); },
+                flagIs(&AppSettings::iecRegisterNames, 0, false));
+  responses.Add(CM_TARNELLNAMES, [=] { setFlag(&AppSettings::iecRegisterNames, 0); },
+                flagIs(&AppSettings::iecRegisterNames, 1, false));
+
+  // The editor tools' commands: enabled once a tool handles them.
+  for (int id : {CM_LADDERPRINTTEXT, CM_LADDERREPORT, CM_DEBUGON, CM_DEBUGOFF, CM_SEARCH, CM_REPEATSEARCH,
+                 CM_SEARCHREPLACE}) {
+    responses.Add(
+        id,
+        [this, id] {
+          if (const LadderToolCommand* tool = FindLadderToolCommand(id)) (*tool)(*this);
+        },
+        [id, granted = rule(id)] { return granted() && FindLadderToolCommand(id) != nullptr; });
+  }
+
+  // The instruction commands of the element menus.
+  for (const CommandInfo& command : LadderViewCommands()) {
+    const int id = command.id;
+    if (!IsInstructionCommand(id) || id == CM_INTRAC) continue;
+    ResponseTable::Enabler enabler;
+    if (NeedsColumnZero(id)) enabler = [this] { return CeColumnZero(); };
+    responses.Add(id, [this, id] { EditElement(id); }, enabler);
+  }
+}
+
+void LadderLogicView::BuildMenu() {
+  menuDescr = std::make_shared<korvaneMenuDescr>();
+  std::function<void(QMenu&, const std::vector<MenuEntry>&)> fill = [&](QMenu& menu,
+                                                                        const std::vector<MenuEntry>& items) {
+    for (const MenuEntry& entry : items) {
+      if (entry.kind == MenuEntry::Kind::Separator) {
+        menu.addSeparator();
+      } else if (entry.kind == MenuEntry::Kind::Popup) {
+        fill(*menu.addMenu(QString::fromLatin1(entry.text)), entry.items);
+      } else if (entry.kind == MenuEntry::Kind::Command) {
+        const CommandInfo* info = FindLadderViewCommand(entry.id);
+        auto* action = menu.addAction(QString::fromLatin1(info && info->menuText ? info->menuText : ""));
+        action->setData(entry.id);
+        action->setObjectName(QStringLiteral("command%1").arg(entry.id));
+        const int id = entry.id;
+        connect(action, &QAction::triggered, this, [this, id] {
+          korvaneApp* app = App();
+          if (app && app->DropCommandInHelpMode()) return;
+          if (app && app->router)
+            app->router->Route(id);
+          else
+            Command(id);
+        });
+      }
+    }
+  };
+  for (const MenuPopup& popup : LadderViewMenuLayout()) {
+    auto* menu = new QMenu(QString::fromLatin1(popup.text), this);
+    fill(*menu, popup.items);
+    menuDescr->Group(popup.group).push_back(menu);
+  }
+}
+
+// ---- access ----
+
+bool LadderLogicView::CeLevel0() const { return IsGranted(CommandAccess::Level0, AccessLevel()); }
+bool LadderLogicView::CeLevelBelow2() const { return IsGranted(CommandAccess::BelowLevel2, AccessLevel()); }
+bool LadderLogicView::CeLevelBelow4() const { return IsGranted(CommandAccess::BelowLevel4, AccessLevel()); }
+
+bool LadderLogicView::Command(int id) {
+  if (!responses.IsEnabled(id).value_or(false)) return false;
+  responses.Dispatch(id);
+  return true;
+}
+
+const AppSettings* LadderLogicView::Settings() const { return document->app; }
+
+// ---- cursor, pages, repainting ----
+
+void LadderLogicView::Repaint() { viewport()->update(); }
+
+void LadderLogicView::SetCursor(int row, int column) {
+  grid.MoveCursorTo({row, column});
+  grid.markMode = false;
+  EnsureCursorVisible();
+  Repaint();
+}
+
+bool LadderLogicView::ShowPage(int index) {
+  if (!grid.ShowPage(index)) return false;
+  PageChanged();
+  return true;
+}
+
+void LadderLogicView::PageChanged() {
+  grid.markMode = false;
+  Repaint();
+  UpdatePageIndicator();
+  if (debugOn && buildRequest) buildRequest();  // the monitored registers follow the page
+}
+
+void LadderLogicView::PrevPage() {
+  if (!grid.PrevPage()) return Beep();
+  PageChanged();
+}
+
+void LadderLogicView::NextPage() {
+  if (!grid.NextPage()) return Beep();
+  PageChanged();
+}
+
+void LadderLogicView::Beep() { QApplication::beep(); }
+
+void LadderLogicView::UpdatePageIndicator() {
+  char text[32];
+  std::snprintf(text, sizeof text, "Page %d/%d", document->stream.currentPage + 1, document->stream.lastPage + 1);
+  if (korvaneApp* app = App()) app->statusText2->setText(QString::fromLatin1(text));
+  verticalScrollBar()->setRange(0, std::max(document->stream.lastPage, 0));
+  verticalScrollBar()->setValue(document->stream.currentPage);
+}
+
+void LadderLogicView::StopMonitoring() {
+  monitorTimer.stop();
+  debugOn = false;
+}
+
+// ---- page commands ----
+
+void LadderLogicView::CmGotoPage() {
+  const int lastPage = document->stream.lastPage;
+  if (lastPage == 0) {
+    MessageBox("There is only one page present.", "Go To Page", MB_OK | MB_ICONINFORMATION | MB_TASKMODAL);
+    return;
+  }
+  InputRequest request;
+  request.caption = "Ladder Logic";
+  request.prompt = "Go to page:";
+  request.initial = LastGotoEntry();
+  request.maxLength = 3;
+  const auto entry = CurrentPrompter().InputText(request);
+  if (!entry) return;
+  LastGotoEntry() = entry->substr(0, 3);
+  const int page = LeadingInteger(*entry);
+  if (page < 1 || page > lastPage + 1) {
+    Stop("Page number out of range. Must be between 1 and " + std::to_string(lastPage + 1) + ".", "Go To Page");
+    return;
+  }
+  ShowPage(page - 1);
+}
+
+void LadderLogicView::CmInsertPageBefore() {
+  if (document->stream.lastPage >= kMaxPageIndex) {
+    Stop("Maximum number of pages reached: " + std::to_string(kMaxPageIndex) + ".", "Insert Page");
+    return;
+  }
+  StopMonitoring();
+  document->InsertPage();
+  PageChanged();
+}
+
+void LadderLogicView::CmInsertPageAfter() {
+  if (document->stream.lastPage >= kMaxPageIndex) {
+    Stop("Maximum number of pages reached: " + std::to_string(kMaxPageIndex) + ".", "Insert Page After");
+    return;
+  }
+  StopMonitoring();
+  const bool onLastPage = document->stream.currentPage >= document->stream.lastPage;
+  document->GetNextPage();  // past the last page this opens a new, empty one
+  if (!onLastPage) document->InsertPage();
+  document->modified = true;
+  PageChanged();
+}
+
+void LadderLogicView::CmDeletePage() {
+  if (MessageBox("Delete this page?", "Ladder Logic Delete Page", MB_YESNO | MB_ICONQUESTION | MB_TASKMODAL) != IDYES)
+    return;
+  StopMonitoring();
+  document->DeletePage();
+  // Deleting the only page leaves one empty page, not none.
+  document->stream.lastPage = std::max(document->stream.lastPage, 0);
+  PageChanged();
+}
+
+// ---- grid commands ----
+
+void LadderLogicView::CmHorizontalBar() {
+  if (grid.HorizontalBar()) Repaint();
+}
+
+void LadderLogicView::CmVerticalBar() {
+  if (grid.VerticalBar()) Repaint();
+}
+
+void LadderLogicView::CmLineDrawChars() {
+  if (korvaneApp* app = App()) app->settings.lineDrawChars = app->settings.lineDrawChars == 0 ? 1 : 0;
+  fontFitted = false;
+  Repaint();
+}
+
+void LadderLogicView::EditElement(int id) {
+  if (!IsInstructionCommand(id)) return;
+  const InstructionDialogRunner& runner = GetInstructionDialogRunner();
+  if (!runner) return;
+  InstructionEditRequest request{*this,
+                                 *document,
+                                 &grid.CursorCell(),
+                                 &document->stream.grid[grid.cursorRow][0],
+                                 grid.cursorCol,
+                                 id};
+  if (runner(request) != IDOK) return;
+  if (grid.InOutputColumn())
+    CompleteRow();
+  else
+    grid.CursorRight();
+  grid.markMode = false;
+  document->modified = true;
+  EnsureCursorVisible();
+  Repaint();
+}
+
+void LadderLogicView::CompleteRow() { grid.CompleteRow(grid.cursorRow); }
+
+void LadderLogicView::EditCurrentElement() {
+  const int command = grid.EditCommand();
+  if (command != 0) {
+    EditElement(command);
+  } else if (grid.InOutputColumn()) {
+    ShowOutputMenu();
+  } else {
+    ShowInputMenu();
+  }
+}
+
+int LadderLogicView::ChooseFromMenu(const MenuPopup& layout) {
+  QMenu menu(QString::fromLatin1(layout.text), this);
+  std::function<void(QMenu&, const std::vector<MenuEntry>&)> fill = [&](QMenu& into,
+                                                                        const std::vector<MenuEntry>& items) {
+    for (const MenuEntry& entry : items) {
+      if (entry.kind == MenuEntry::Kind::Popup) {
+        fill(*into.addMenu(QString::fromLatin1(entry.text)), entry.items);
+      } else if (entry.kind == MenuEntry::Kind::Command) {
+        const CommandInfo* info = FindLadderViewCommand(entry.id);
+        const char* text = entry.text ? entry.text : info && info->menuText ? info->menuText : "";
+        QAction* action = into.addAction(QString::fromLatin1(text));
+        action->setData(entry.id);
+        action->setEnabled(responses.IsEnabled(entry.id).value_or(false));
+      }
+    }
+  };
+  fill(menu, layout.items);
+  // Centred on the screen position (100, 100).
+  const QPoint at(std::max(0, 100 - menu.sizeHint().width() / 2), 100);
+  return runPopupMenu(menu, at);
+}
+
+void LadderLogicView::ShowInputMenu() {
+  if (const int id = ChooseFromMenu(InputElementMenu())) Command(id);
+}
+
+void LadderLogicView::ShowOutputMenu() {
+  if (const int id = ChooseFromMenu(OutputElementMenu())) Command(id);
+}
+
+// ---- the site window's commands ----
+
+korvaneSiteView* LadderLogicView::SiteView() const { return document->siteDocument ? document->siteView : nullptr; }
+
+bool LadderLogicView::PostToSite(int command) {
+  korvaneSiteView* site = SiteView();
+  if (!site) return false;
+  if (korvaneApp* app = App()) app->PostCommand(site, command);
+  return true;
+}
+
+void LadderLogicView::CmCompile() {
+  // The site file is the ladder's path with "SDB" after its last ".".
+  std::string path = document->GetDocPath().string();
+  const std::size_t dot = path.rfind('.');
+  path = (dot == std::string::npos ? path + "." : path.substr(0, dot + 1)) + "SDB";
+  const std::string wanted = Upper(korvaneDocManager::NormalPath(path));
+  if (korvaneApp* app = App()) {
+    for (QWidget* view : app->docManager.Views()) {
+      auto* site = qobject_cast<korvaneSiteView*>(view);
+      if (!site || Upper(korvaneDocManager::NormalPath(site->siteDocument->GetDocPath().string())) != wanted) continue;
+      app->PostCommand(site, CM_COMPILE);
+      return;
+    }
+  }
+  Exclaim("Select SDB file to compile this ladder.", "Ladder Compile");
+}
+
+void LadderLogicView::CmTargetFirmware() { PostToSite(CM_TARGETFIRMWARE); }
+
+void LadderLogicView::CmDownload() {
+  StopMonitoring();
+  Repaint();
+  if (!PostToSite(CM_DOWNLOADLADDER))
+    Exclaim("Select the correct site window\nbefore downloading the ladder logic.", "Download Logic");
+}
+
+void LadderLogicView::CmDownloadChanges() {
+  StopMonitoring();
+  Repaint();
+  if (!PostToSite(CM_DOWNLOADCHANGES))
+    Exclaim("Select the correct site window\nbefore downloading the logic changes.", "Download Logic Changes");
+}
+
+// ---- saving and closing ----
+
+bool LadderLogicView::CmFileSave() {
+  const bool saved = document->SaveLadderLogic();
+  UpdatePageIndicator();
+  return saved;
+}
+
+bool LadderLogicView::CmFileSaveAs() {
+  const bool saved = document->SaveLogicFileAs();
+  if (saved) {
+    KLOG_INFO("Ladder logic saved as new file.");
+    FollowDocumentPath();
+  }
+  UpdatePageIndicator();
+  return saved;
+}
+
+void LadderLogicView::FollowDocumentPath() {
+  setWindowTitle(gui::ToQString(document->GetTitle()));
+  if (korvaneApp* app = App()) app->docManager.SetDocumentPath(this, document->GetDocPath().string());
+}
+
+bool LadderLogicView::CanClose() {
+  // Asked at every access level: the changes are about to be lost.
+  if (!document->modified) return true;
+  const std::string question = document->GetTitle() + " has unsaved changes.\nSave these changes now?";
+  switch (MessageBox(question, "Close Site", MB_YESNOCANCEL | MB_ICONQUESTION | MB_TASKMODAL)) {
+    case IDCANCEL: return false;
+    case IDYES: return document->SaveLadderLogic();  // a failed save keeps the window open
+    default: return true;
+  }
+}
+
+void LadderLogicView::closeEvent(QCloseEvent* event) {
+  if (CanClose())
+    event->accept();
+  else
+    event->ignore();
+}
+
+// ---- keys and mouse ----
+
+void LadderLogicView::keyPressEvent(QKeyEvent* event) {
+  EvKeyDown(event->key(), event->modifiers());
+  event->accept();
+}
+
+void LadderLogicView::EvKeyDown(int key, Qt::KeyboardModifiers modifiers) {
+  const bool ctrl = modifiers.testFlag(Qt::ControlModifier);
+  const bool shift = modifiers.testFlag(Qt::ShiftModifier);
+  const bool alt = modifiers.testFlag(Qt::AltModifier);
+  const bool marked = grid.markMode;
+  // A plain key other than the block keys ends the marking.
+  if (marked && !ctrl && !shift && key != Qt::Key_Insert && key != Qt::Key_Delete && key != Qt::Key_C &&
+      key != Qt::Key_V && key != Qt::Key_X) {
+    grid.markMode = false;
+    Repaint();
+  }
+  // Cut, paste and delete change the page: they are granted as the bar
+  // commands are. Copying changes nothing.
+  const bool mayEdit = CeLevelBelow2();
+  auto paste = [&] {
+    if (mayEdit && grid.PasteBlock()) Repaint();
+  };
+  auto cut = [&] {
+    if (!mayEdit) return;
+    grid.CutBlock();
+    Repaint();
+  };
+  auto moved = [this](bool ok) { ok ? Repaint() : Beep(); };
+  switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: EditCurrentElement(); break;
+    case Qt::Key_Escape:
+      StopMonitoring();
+      grid.markMode = false;
+      Repaint();
+      break;
+    case Qt::Key_PageUp: PrevPage(); break;
+    case Qt::Key_PageDown: NextPage(); break;
+    case Qt::Key_Home:
+      if (ctrl) {
+        if (ShowPage(0)) SetCursor(0, 0);
+      } else {
+        grid.CursorRowStart();
+        Repaint();
+      }
+      break;
+    case Qt::Key_End:
+      if (ctrl) {
+        if (ShowPage(document->stream.lastPage)) SetCursor(LadderGridEditor::kRows - 1, LadderGridEditor::kColumns - 1);
+      } else {
+        grid.CursorRowEnd();
+        Repaint();
+      }
+      break;
+    case Qt::Key_Up:
+      if (ctrl || shift) {
+        if (grid.MarkShrinkUp()) Repaint();
+      } else {
+        moved(grid.CursorUp());
+      }
+      break;
+    case Qt::Key_Down:
+      if (ctrl || shift) {
+        if (grid.MarkExtendDown()) Repaint();
+      } else {
+        moved(grid.CursorDown());
+      }
+      break;
+    case Qt::Key_Left:
+      if (ctrl || shift) {
+        if (grid.MarkShrinkLeft()) Repaint();
+      } else {
+        moved(grid.CursorLeft());
+      }
+      break;
+    case Qt::Key_Right:
+      if (ctrl || shift) {
+        if (grid.MarkExtendRight()) Repaint();
+      } else {
+        moved(grid.CursorRight());
+      }
+      break;
+    case Qt::Key_Insert:
+      if (ctrl)
+        Command(CM_INSERTPAGEBEFORE);
+      else if (shift)
+        Command(CM_INSERTPAGEAFTER);
+      else if (grid.markMode)
+        grid.CopyBlock();
+      else
+        paste();
+      break;
+    case Qt::Key_Delete:
+      if (ctrl) {
+        Command(CM_DELETEPAGE);
+      } else if (grid.markMode) {
+        cut();
+      } else if (mayEdit && grid.DeleteElement()) {
+        Repaint();
+      }
+      break;
+    case Qt::Key_C:
+      if (ctrl && grid.markMode) grid.CopyBlock();
+      break;
+    case Qt::Key_V:
+      if (ctrl) paste();
+      break;
+    case Qt::Key_X:
+      if (ctrl && grid.markMode) cut();
+      break;
+    case Qt::Key_D:
+      if (!ctrl) break;
+      if (debugOn) {
+        StopMonitoring();
+        Repaint();
+      } else {
+        Command(CM_DEBUGON);
+      }
+      break;
+    case Qt::Key_F:
+      if (ctrl) Command(CM_SEARCH);
+      break;
+    case Qt::Key_R:
+      if (ctrl) Command(CM_REPEATSEARCH);
+      break;
+    case Qt::Key_T:
+      if (ctrl) Command(CM_SEARCHREPLACE);
+      break;
+    case Qt::Key_G: Command(CM_GOTOPAGE); break;
+    case Qt::Key_I: {
+      const AppSettings* s = Settings();
+      Command(s && s->iecRegisterNames != 0 ? CM_TARNELLNAMES : CM_IECNAMES);
+      break;
+    }
+    case Qt::Key_L: {
+      const AppSettings* s = Settings();
+      Command(s && s->showLabels == 1 ? CM_VIEWADDRESSES : CM_VIEWLABELS);
+      break;
+    }
+    case Qt::Key_P:
+      // Ctrl+P is the frame's Go To Page accelerator; P alone prints.
+      Command(ctrl ? CM_GOTOPAGE : CM_LADDERPRINTTEXT);
+      break;
+    case Qt::Key_S: Command(alt ? CM_FILESAVEAS : CM_FILESAVE); break;
+    case Qt::Key_F12: Command(CM_FILESAVEAS); break;
+    case Qt::Key_F2:
+      if (shift) Command(CM_HORIZONTALBAR);
+      break;
+    case Qt::Key_F3:
+      if (shift) Command(CM_VERTICALBAR);
+      break;
+    default: break;
+  }
+  EnsureCursorVisible();
+}
+
+void LadderLogicView::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton && event->button() != Qt::RightButton) return;
+  const QPoint at = event->position().toPoint();
+  grid.markMode = false;
+  grid.MoveCursorTo(LadderGridEditor::CellAt(at.x(), at.y(), charWidth, charHeight, firstCol, firstLine));
+  if (event->button() == Qt::RightButton) grid.MarkCursorCell();
+  Repaint();
+}
+
+void LadderLogicView::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  grid.markMode = false;
+  Repaint();
+  EditCurrentElement();
+}
+
+void LadderLogicView::mouseMoveEvent(QMouseEvent* event) {
+  if (!event->buttons().testFlag(Qt::RightButton)) return;
+  const QPoint at = event->position().toPoint();
+  const int x = at.x() / std::max(charWidth, 1) + firstCol;
+  const int y = at.y() / std::max(charHeight, 1) + firstLine;
+  if (at.x() < 0 || at.y() < 0 || x >= kScreenColumns || y >= kScreenLines) return;  // outside the page
+  if (grid.DragMarkTowards(LadderGridEditor::CellAt(at.x(), at.y(), charWidth, charHeight, firstCol, firstLine)))
+    Repaint();
+}
+
+void LadderLogicView::wheelEvent(QWheelEvent* event) {
+  const int delta = event->angleDelta().y();
+  if (delta >= kWheelStep / 2)
+    PrevPage();
+  else if (delta <= -kWheelStep / 2)
+    NextPage();
+  event->accept();
+}
+
+// ---- activation ----
+
+bool LadderLogicView::event(QEvent* event) {
+  if (event->type() == QEvent::Show) FollowActivation();
+  return QAbstractScrollArea::event(event);
+}
+
+void LadderLogicView::FollowActivation() {
+  QMdiArea* area = AreaOf(this);
+  if (!area || area == followedArea) return;
+  if (followedArea) disconnect(followedArea, nullptr, this, nullptr);
+  followedArea = area;
+  connect(area, &QMdiArea::subWindowActivated, this, &LadderLogicView::EvMDIActivate);
+  if (QMdiSubWindow* active = area->activeSubWindow(); active && active == SubWindowOf(this)) EvMDIActivate(active);
+}
+
+void LadderLogicView::EvMDIActivate(QMdiSubWindow* activated) {
+  korvaneApp* app = App();
+  if (!activated) {
+    if (app) {
+      app->statusText1->clear();
+      app->SetCaption({});
+    }
+    return;
+  }
+  if (activated != SubWindowOf(this)) return;
+  theComms.rtuAddress = static_cast<decltype(theComms.rtuAddress)>(rtuAddress);
+  if (app) {
+    app->SetCaption(document->GetDocPath().string());
+    std::string site = "Site " + std::to_string(rtuAddress) + ": ";
+    if (document->siteDocument) site += std::string(FieldText(document->siteDocument->siteName));
+    app->statusText1->setText(gui::ToQString(site));
+    if (app->settings.projectOpen && document->siteDocument && app->projectView && app->projectSelectSite) {
+      const std::string name(FieldText(document->siteDocument->siteName));
+      (app->projectView->*app->projectSelectSite)(document->siteDocument->siteAddress, name.c_str());
+    }
+  }
+  UpdatePageIndicator();
+  StopMonitoring();
+  Repaint();
+}
+
+// ---- geometry and painting ----
+
+QSize LadderLogicView::sizeHint() const {
+  const QFontMetrics metrics(font);
+  return {metrics.horizontalAdvance(QLatin1Char('M')) * kScreenColumns + kRailMargin,
+          metrics.height() * kScreenLines};
+}
+
+int LadderLogicView::MaxTrackHeight() const {
+  const korvaneApp* app = App();
+  return app && app->printing ? korvaneMDIChild::kPrintingMaxSize : maximumHeight();
+}
+
+void LadderLogicView::FitFont() {
+  const QSize client = viewport()->size();
+  const int w = std::max(1, (client.width() - kRailMargin) / kScreenColumns);
+  const int h = std::max(1, client.height() / kScreenLines);
+  const AppSettings* s = Settings();
+  const bool lineDraw = !s || s->lineDrawChars == 0;
+  // The faces of the original first; a monospaced face with box-drawing
+  // glyphs stands in where they are missing.
+  font = QFont();
+  font.setFamilies({lineDraw ? QStringLiteral("Courier New") : QStringLiteral("Terminal"),
+                    QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Liberation Mono"),
+                    QStringLiteral("Monospace")});
+  font.setStyleHint(QFont::TypeWriter);
+  font.setFixedPitch(true);
+  for (int fh = h;; --fh) {
+    font.setPixelSize(std::max(fh, 1));
+    const QFontMetrics metrics(font);
+    charWidth = std::max(1, metrics.horizontalAdvance(QLatin1Char('M')));
+    charHeight = std::max(1, metrics.height());
+    if ((charWidth <= w && charHeight <= h) || fh < kSmallestFontHeight) break;
+  }
+  fontFitted = true;
+  UpdateScrollBars();
+}
+
+void LadderLogicView::UpdateScrollBars() {
+  const QSize client = viewport()->size();
+  visibleCols = client.width() / std::max(charWidth, 1);
+  visibleLines = client.height() / std::max(charHeight, 1);
+  maxFirstCol = std::max(0, kScreenColumns - visibleCols);
+  maxFirstLine = std::max(0, kScreenLines - visibleLines);
+  firstCol = std::clamp(firstCol, 0, maxFirstCol);
+  firstLine = std::clamp(firstLine, 0, maxFirstLine);
+  QScrollBar* horizontal = horizontalScrollBar();
+  const QSignalBlocker quiet(horizontal);
+  horizontal->setRange(0, maxFirstCol);
+  horizontal->setValue(firstCol);
+  verticalScrollBar()->setRange(0, std::max(document->stream.lastPage, 0));
+  verticalScrollBar()->setPageStep(1);
+  verticalScrollBar()->setValue(document->stream.currentPage);
+}
+
+void LadderLogicView::resizeEvent(QResizeEvent* event) {
+  QAbstractScrollArea::resizeEvent(event);
+  FitFont();
+  EnsureCursorVisible();
+  Repaint();
+}
+
+void LadderLogicView::scrollContentsBy(int, int) { Repaint(); }
+
+void LadderLogicView::EnsureCursorVisible() {
+  const int row = grid.markMode ? LadderGridEditor::EndRow() : grid.cursorRow;
+  const int column = grid.markMode ? LadderGridEditor::EndColumn() : grid.cursorCol;
+  const int x = kCellWidth * column;
+  const int before = firstCol;
+  if (x < firstCol) firstCol = x;
+  const int x2 = x + kCellWidth + 1 + (column == LadderGridEditor::kColumns - 1 ? 1 : 0);
+  if (firstCol + visibleCols < x2) firstCol = x2 - visibleCols;
+  const int y = kCellHeight * row;
+  if (y < firstLine) firstLine = y;
+  if (firstLine + visibleLines < y + kCellHeight + 1) firstLine = y - visibleLines + kCellHeight + 1;
+  firstCol = std::clamp(firstCol, 0, maxFirstCol);
+  firstLine = std::clamp(firstLine, 0, maxFirstLine);
+  if (firstCol != before) {
+    const QSignalBlocker quiet(horizontalScrollBar());
+    horizontalScrollBar()->setValue(firstCol);
+  }
+}
+
+LadderScreen LadderLogicView::Screen() const {
+  const LadderCellText cells(*document, Settings());
+  ScreenSelection selection{grid.cursorRow, grid.cursorCol, grid.markMode, LadderGridEditor::EndRow(),
+                            LadderGridEditor::EndColumn()};
+  return RenderLadderPage(cells, selection);
+}
+
+void LadderLogicView::paintEvent(QPaintEvent* event) {
+  if (!fontFitted) FitFont();
+  QPainter dc(viewport());
+  Paint(dc, true, event->rect());
+}
+
+void LadderLogicView::Paint(QPainter& dc, bool /*erase*/, const QRect& rect) {
+  korvaneApp* app = App();
+  if (app && app->printing && app->printer && !rect.isEmpty()) {
+    // Every page from..to of the print state, black on white.
+    PrintState& state = app->printer->State();
+    state.minPage = 1;
+    state.maxPage = document->stream.lastPage + 1;
+    const int from = state.fromPage == -1 ? 1 : state.fromPage;
+    const int to = state.toPage == -1 ? 1 : state.toPage;
+    const int shown = document->stream.currentPage;
+    dc.setFont(font);
+    for (int page = from; page <= to; ++page) {
+      if (!grid.ShowPage(page - 1)) break;
+      DrawPage(dc);
+    }
+    grid.ShowPage(shown);
+    return;
+  }
+  dc.fillRect(viewport()->rect(), QColor(0, 0, 0));
+  dc.setFont(font);
+  DrawPage(dc);
+  if (debugOn && paintMonitor) paintMonitor(dc);
+}
+
+void LadderLogicView::DrawPage(QPainter& dc) {
+  const korvaneApp* app = App();
+  const bool printing = app && app->printing;
+  const LadderScreen screen = Screen();
+  for (int y = firstLine; y < kScreenLines; ++y) {
+    const std::string& line = screen.text[y];
+    int x = firstCol;
+    while (x < kScreenColumns && x < firstCol + visibleCols + 1) {
+      const ScreenColour colour = screen.colour[y][x];
+      int end = x;
+      while (end < kScreenColumns && screen.colour[y][end] == colour) ++end;
+      const QRect box((x - firstCol) * charWidth, (y - firstLine) * charHeight, (end - x) * charWidth, charHeight);
+      if (printing) {
+        dc.setPen(QColor(0, 0, 0));
+      } else {
+        dc.fillRect(box, Background(colour));
+        dc.setPen(Foreground(colour));
+      }
+      PutText(dc, x, y, line.substr(x, end - x));
+      x = end;
+    }
+  }
+}
+
+void LadderLogicView::PutText(QPainter& dc, int x, int y, const std::string& text) {
+  const int room = visibleCols - x + firstCol;
+  const std::string shown = room >= 0 && room <= static_cast<int>(text.size()) ? text.substr(0, room) : text;
+  const int ascent = QFontMetrics(dc.font()).ascent();
+  dc.drawText((x - firstCol) * charWidth, (y - firstLine) * charHeight + ascent,
+              gui::ToQString(shown, Codepage::Cp437));
+}
