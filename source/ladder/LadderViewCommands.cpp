@@ -1,6 +1,7 @@
 #include "ladder/LadderViewCommands.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "shell/CommandIds.h"
 
@@ -273,6 +274,20 @@ const MenuPopup& OutputElementMenu() {
         Cmd(7209), Cmd(7272), Cmd(7211), Cmd(7212), Cmd(7257), Popup("&Image Capture Functions", {Cmd(7249),
         Cmd(7248), Cmd(7250), Cmd(7251), Cmd(7252)})})}};
   return menu;
+}
+
+std::vector<int> ElementMenuCommands() {
+  std::vector<int> ids;
+  std::function<void(const std::vector<MenuEntry>&)> walk = [&](const std::vector<MenuEntry>& items) {
+    for (const MenuEntry& entry : items) {
+      if (entry.kind == MenuEntry::Kind::Popup) walk(entry.items);
+      if (entry.kind == MenuEntry::Kind::Command && std::find(ids.begin(), ids.end(), entry.id) == ids.end())
+        ids.push_back(entry.id);
+    }
+  };
+  walk(InputElementMenu().items);
+  walk(OutputElementMenu().items);
+  return ids;
 }
 
 }  // namespace Korvane32

@@ -54,5 +54,7 @@ const std::vector<MenuPopup>& LadderViewMenuLayout();
 // output column): the element choices for an empty cell.
 const MenuPopup& InputElementMenu();
 const MenuPopup& OutputElementMenu();
+// Every command of the two element menus, once each.
+std::vector<int> ElementMenuCommands();
 
 }  // namespace Korvane32

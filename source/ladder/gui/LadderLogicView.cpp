@@ -132,6 +132,9 @@ QWidget* OpenSiteLadder(korvaneSiteView& site, const std::string& ladderPath) {
     view->GetDocument().siteDocument = nullptr;
     view->GetDocument().siteView = nullptr;
   });
+  // The window was activated before it knew its site: name the site now.
+  if (QMdiSubWindow* child = SubWindowOf(view); child && app->mdiClient && app->mdiClient->activeSubWindow() == child)
+    view->EvMDIActivate(child);
   return view;
 }
 
@@ -264,9 +267,8 @@ void LadderLogicView::BuildResponseTable() {
   }
 
   // The instruction commands of the element menus.
-  for (const CommandInfo& command : LadderViewCommands()) {
-    const int id = command.id;
-    if (!IsInstructionCommand(id) || id == CM_INTRAC) continue;
+  for (const int id : ElementMenuCommands()) {
+    if (id == CM_INTRAC || responses.Handles(id)) continue;
     ResponseTable::Enabler enabler;
     if (NeedsColumnZero(id)) enabler = [this] { return CeColumnZero(); };
     responses.Add(id, [this, id] { EditElement(id); }, enabler);

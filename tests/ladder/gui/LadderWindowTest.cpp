@@ -1,0 +1,438 @@
+// The ladder editor window inside the real main frame, on Qt's offscreen
+// platform: opening and paging, keys and mouse on the grid, the access
+// levels of the keys, the site window's commands and closing.
+#include <gtest/gtest.h>
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QWheelEvent>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "SamplePage.h"
+#include "ScriptedPrompter.h"
+#include "TempFolder.h"
+#include "comms/KorvaneV2Comms.h"
+#include "ladder/ElementCodes.h"
+#include "ladder/LadderViewCommands.h"
+#include "ladder/gui/LadderLogicView.h"
+#include "ladder/gui/LadderViewHooks.h"
+#include "platform/MessageBox.h"
+#include "platform/Prompter.h"
+#include "shell/CommandIds.h"
+#include "shell/gui/KorvaneApp.h"
+#include "shell/gui/KorvaneMDIChild.h"
+#include "shell/gui/KorvaneMDIClient.h"
+#include "shell/gui/KorvaneMainFrame.h"
+#include "site/KorvaneSiteDocument.h"
+#include "site/TextField.h"
+#include "siteview/gui/KorvaneSiteView.h"
+
+using namespace Korvane32;
+using testsupport::ReadFileBytes;
+using testsupport::WriteFileBytes;
+
+namespace {
+
+std::string Bytes(std::initializer_list<int> values) {
+  std::string text;
+  for (int b : values) text.push_back(static_cast<char>(b));
+  return text;
+}
+
+// A program of `pages` empty pages.
+std::string EmptyProgram(int pages) {
+  std::string bytes = Bytes({pages > 250 ? 250 : pages});
+  for (int page = 0; page < pages; ++page) bytes += Bytes({2, 2, 2, 2, 2, 2, 2, 1});
+  return bytes + Bytes({0});
+}
+
+class LadderWindow : public testing::Test {
+ protected:
+  LadderWindow()
+      : xdg("XDG_DATA_HOME", (root.path() / "data").string()),
+        tmp("TMPDIR", (root.path() / "tmp").string()),
+        installed(prompter),
+        app(argc, argv, (root.path() / "korvane.ini").string()) {
+    std::filesystem::create_directories(root.path() / "tmp");
+    LadderLogicDocument::Clipboard() = BlockClipboard{};
+    app.accessLevel = 0;
+    theComms.ipAddress[0] = '\0';
+    app.docManager.SetViewFactory(DocKind::Site, CreateSiteView);
+    app.docManager.SetViewFactory(DocKind::Ladder, CreateLadderView);
+    RegisterLadderView();
+    app.InitMainWindow();
+    app.MainWindow()->show();
+  }
+  ~LadderWindow() override {
+    for (QMdiSubWindow* child : app.mdiClient->subWindowList()) {
+      if (auto* view = qobject_cast<LadderLogicView*>(child->widget())) view->GetDocument().modified = false;
+      if (auto* view = qobject_cast<korvaneSiteView*>(child->widget())) view->siteDocument->modified = 0;
+      delete child;
+    }
+    theComms.rtuAddress = 0;
+    SetInstructionDialogRunner({});
+    for (int id : {CM_LADDERPRINTTEXT, CM_DEBUGON}) SetLadderToolCommand(id, {});
+    LadderLogicView::runPopupMenu = [](QMenu& menu, const QPoint& at) {
+      QAction* chosen = menu.exec(at);
+      return chosen ? chosen->data().toInt() : 0;
+    };
+  }
+
+  // The ladder file `name` with these bytes, opened as File > Open does.
+  LadderLogicView& Open(const std::string& name, const std::string& bytes) {
+    WriteFileBytes(root.path() / name, bytes);
+    auto* view = qobject_cast<LadderLogicView*>(
+        app.docManager.CreateDoc(TemplateOf(DocKind::Ladder), (root.path() / name).string()));
+    EXPECT_NE(view, nullptr);
+    Activate(*view);
+    return *view;
+  }
+
+  void Activate(QWidget& view) {
+    for (QWidget* w = &view; w; w = w->parentWidget())
+      if (auto* child = qobject_cast<QMdiSubWindow*>(w)) app.mdiClient->setActiveSubWindow(child);
+    view.setFocus();
+    QCoreApplication::processEvents();
+  }
+
+  static void Press(QWidget& view, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QCoreApplication::sendEvent(&view, &press);
+  }
+
+  // A mouse event at character (x, y) of the screen, in the middle of it.
+  static void Mouse(LadderLogicView& view, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held, int x,
+                    int y) {
+    const QPointF at((x + 0.5) * view.CharWidth(), (y + 0.5) * view.CharHeight());
+    QMouseEvent event(type, at, view.viewport()->mapToGlobal(at), button, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(view.viewport(), &event);
+  }
+
+  FUNCTYPE& Cell(LadderLogicView& view, int row, int column) {
+    return view.GetDocument().stream.grid[row][column];
+  }
+
+  testsupport::TempFolder root;
+  testsupport::ScopedEnv xdg;
+  testsupport::ScopedEnv tmp;
+  testsupport::ScriptedPrompter prompter;
+  platform::ScopedPrompter installed;
+  int argc = 1;
+  char name[16] = "korvane32";
+  char* argv[2] = {name, nullptr};
+  korvaneApp app;
+};
+
+TEST_F(LadderWindow, OpensAtItsFirstPageAndNamesTheSiteAndPage) {
+  theComms.rtuAddress = 7;
+  LadderLogicView& view = Open("PUMP.LL", EmptyProgram(1));
+  EXPECT_EQ(app.statusText2->text(), "Page 1/1");
+  EXPECT_EQ(app.statusText1->text(), "Site 7: ");  // no site window owns it
+  EXPECT_TRUE(app.MainWindow()->windowTitle().endsWith("PUMP.LL"));
+  EXPECT_EQ(view.windowTitle(), "PUMP.LL");
+  EXPECT_TRUE(prompter.Messages().empty());
+}
+
+TEST_F(LadderWindow, ACutProgramOpensWithItsMessage) {
+  Open("BAD.LL", Bytes({1, 18, 0}));
+  EXPECT_EQ(prompter.Messages(), std::vector<std::string>{"Ladder Logic file corrupted.\nLogic has been truncated."});
+  EXPECT_EQ(prompter.Questions()[0].caption, "Ladder Logic View");
+}
+
+TEST_F(LadderWindow, PagingByKeysWheelAndGotoPage) {
+  LadderLogicView& view = Open("PUMP.LL", EmptyProgram(3));
+  EXPECT_EQ(app.statusText2->text(), "Page 1/3");
+  Press(view, Qt::Key_PageDown);
+  EXPECT_EQ(app.statusText2->text(), "Page 2/3");
+  QWheelEvent towardsUser(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(view.viewport(), &towardsUser);
+  EXPECT_EQ(app.statusText2->text(), "Page 3/3");
+  QCoreApplication::sendEvent(view.viewport(), &towardsUser);  // the last page: a beep, no new page
+  EXPECT_EQ(app.statusText2->text(), "Page 3/3");
+  Press(view, Qt::Key_Home, Qt::ControlModifier);
+  EXPECT_EQ(app.statusText2->text(), "Page 1/3");
+
+  for (const char* entry : {"0", "4", "x2"}) {
+    prompter.AnswerText(entry);
+    view.Command(CM_GOTOPAGE);
+  }
+  EXPECT_EQ(prompter.Messages(), std::vector<std::string>(3, "Page number out of range. Must be between 1 and 3."));
+  EXPECT_EQ(prompter.Questions()[0].caption, "Ladder Logic");
+  EXPECT_EQ(prompter.Questions()[0].text, "Go to page:");
+  EXPECT_EQ(prompter.Questions()[1].caption, "Go To Page");
+  prompter.AnswerText("2");
+  Press(view, Qt::Key_G);
+  EXPECT_EQ(app.statusText2->text(), "Page 2/3");
+  EXPECT_EQ(view.GetDocument().stream.currentPage, 1);
+}
+
+TEST_F(LadderWindow, GotoPageOnOnePageSaysSoWithoutAsking) {
+  LadderLogicView& view = Open("PUMP.LL", EmptyProgram(1));
+  view.Command(CM_GOTOPAGE);
+  ASSERT_EQ(prompter.Questions().size(), 1u);
+  EXPECT_EQ(prompter.Questions()[0].text, "There is only one page present.");
+  EXPECT_EQ(prompter.Questions()[0].icon, platform::Icon::Information);
+}
+
+TEST_F(LadderWindow, InsertingIsRefusedAtAThousandPages) {
+  LadderLogicView& full = Open("FULL.LL", EmptyProgram(1000));
+  EXPECT_EQ(app.statusText2->text(), "Page 1/1000");
+  Press(full, Qt::Key_Insert, Qt::ControlModifier);
+  Press(full, Qt::Key_Insert, Qt::ShiftModifier);
+  EXPECT_EQ(prompter.Messages(), std::vector<std::string>(2, "Maximum number of pages reached: 999."));
+  EXPECT_EQ(prompter.Questions()[0].caption, "Insert Page");
+  EXPECT_EQ(prompter.Questions()[1].caption, "Insert Page After");
+  EXPECT_EQ(full.GetDocument().stream.lastPage, 999);
+
+  LadderLogicView& almost = Open("ALMOST.LL", EmptyProgram(999));
+  Press(almost, Qt::Key_Insert, Qt::ShiftModifier);
+  EXPECT_EQ(app.statusText2->text(), "Page 2/1000");
+  EXPECT_EQ(prompter.Messages().size(), 2u);
+}
+
+TEST_F(LadderWindow, KeysDrawBarsAndTheSaveWritesThem) {
+  LadderLogicView& view = Open("PUMP.LL", EmptyProgram(1));
+  for (int i = 0; i < 4; ++i) Press(view, Qt::Key_F2, Qt::ShiftModifier);  // bars along row 0
+  Press(view, Qt::Key_Down);
+  Press(view, Qt::Key_Home);
+  Press(view, Qt::Key_F3, Qt::ShiftModifier);  // a link down from (1, 0)
+  Press(view, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_FALSE(view.GetDocument().modified);
+  EXPECT_EQ(ReadFileBytes(root.path() / "PUMP.LL"),
+            Bytes({1, 17, 0, 17, 0, 17, 0, 17, 0, 16, 0, 16, 0, 2, 16, 1, 16, 0, 16, 0, 16, 0, 16, 0, 16, 0, 2, 2, 2, 2,
+                   2, 2, 1, 0}));
+}
+
+TEST_F(LadderWindow, ClickingTheThirteenthColumnSelectsTheCellToItsRight) {
+  LadderLogicView& view = Open("PUMP.LL", EmptyProgram(1));
+  Mouse(view, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, 13, 9);
+  EXPECT_EQ(view.CursorRow(), 2);
+  EXPECT_EQ(view.CursorCol(), 1);
+  Mouse(view, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, 12, 9);
+  EXPECT_EQ(view.CursorCol(), 0);
+  Mouse(view, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, 0, 27);  // the left rail
+  EXPECT_EQ(view.CursorRow(), 6);
+  EXPECT_EQ(view.CursorCol(), 0);
+}
+
+TEST_F(LadderWindow, RightDragMarksOneStepPerMoveAndCopiesTheBlock) {
+  LadderLogicView& view = Open("PUMP.LL", EmptyProgram(1));
+  Cell(view, 2, 2) = sample::Element(18, "A");
+  Mouse(view, QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, 1 + 13 * 1, 4 * 1);  // cell (1, 1)
+  EXPECT_TRUE(view.MarkMode());
+  Mouse(view, QEvent::MouseMove, Qt::NoButton, Qt::RightButton, 1 + 13 * 4, 4 * 4);  // towards (4, 4)
+  EXPECT_EQ(LadderGridEditor::EndRow(), 2);
+  EXPECT_EQ(LadderGridEditor::EndColumn(), 2);
+  Mouse(view, QEvent::MouseMove, Qt::NoButton, Qt::NoButton, 1 + 13 * 4, 4 * 4);  // button up: nothing
+  EXPECT_EQ(LadderGridEditor::EndRow(), 2);
+  Press(view, Qt::Key_Insert);  // copies the marked block; the mark stays
+  EXPECT_TRUE(view.MarkMode());
+  EXPECT_EQ(LadderLogicDocument::Clipboard().rowCount, 2);
+  EXPECT_EQ(LadderLogicDocument::Clipboard().grid[1][1].code, 18);
+  Press(view, Qt::Key_Up);  // a plain key ends the mark
+  EXPECT_FALSE(view.MarkMode());
+}
+
+TEST_F(LadderWindow, ShiftUpWithoutAMarkDoesNothing) {
+  LadderLogicView& view = Open("PUMP.LL", EmptyProgram(1));
+  view.SetCursor(3, 2);
+  Press(view, Qt::Key_Up, Qt::ShiftModifier);
+  EXPECT_FALSE(view.MarkMode());
+  EXPECT_EQ(view.CursorRow(), 3);
+  Press(view, Qt::Key_Down, Qt::ShiftModifier);  // Shift+Down starts a one-cell block
+  EXPECT_TRUE(view.MarkMode());
+  EXPECT_EQ(LadderGridEditor::EndRow(), 3);
+}
+
+// Keys obey the enablers of their menu commands.
+TEST_F(LadderWindow, AtLevel2InsertPagePrintAndDeleteAreRefused) {
+  int printed = 0;
+  SetLadderToolCommand(CM_LADDERPRINTTEXT, [&](LadderLogicView&) { ++printed; });
+  LadderLogicView& view = Open("PUMP.LL", EmptyProgram(1));
+  Cell(view, 0, 0) = sample::Element(18, "A");
+  app.accessLevel = 2;
+  Press(view, Qt::Key_Insert, Qt::ControlModifier);
+  Press(view, Qt::Key_P);
+  Press(view, Qt::Key_Delete);
+  EXPECT_EQ(view.GetDocument().stream.lastPage, 0);
+  EXPECT_EQ(printed, 0);
+  EXPECT_EQ(Cell(view, 0, 0).code, 18);
+  EXPECT_TRUE(prompter.Questions().empty());
+  EXPECT_FALSE(view.Responses().IsEnabled(CM_INSERTPAGEBEFORE).value());
+  EXPECT_FALSE(view.Responses().IsEnabled(CM_LADDERPRINTTEXT).value());
+
+  app.accessLevel = 1;
+  Press(view, Qt::Key_Insert, Qt::ControlModifier);
+  Press(view, Qt::Key_P);
+  prompter.Answer(platform::IDYES);
+  Press(view, Qt::Key_Delete);
+  EXPECT_EQ(view.GetDocument().stream.lastPage, 1);
+  EXPECT_EQ(printed, 1);
+  EXPECT_EQ(prompter.Messages(), std::vector<std::string>{"Delete element?"});
+}
+
+TEST_F(LadderWindow, SaveIsGrantedBelowLevel4AndSaveAsAlways) {
+  LadderLogicView& view = Open("PUMP.LL", EmptyProgram(1));
+  app.accessLevel = 4;
+  EXPECT_FALSE(view.Responses().IsEnabled(CM_FILESAVE).value());
+  EXPECT_TRUE(view.Responses().IsEnabled(CM_FILESAVEAS).value());
+  app.accessLevel = 3;
+  EXPECT_TRUE(view.Responses().IsEnabled(CM_FILESAVE).value());
+  EXPECT_FALSE(view.Responses().IsEnabled(CM_LADDERDOWNLOAD).value());
+}
+
+TEST_F(LadderWindow, EnterOnACellWithoutADialogOpensTheMenuOfItsColumn) {
+  std::vector<std::string> menus;
+  LadderLogicView::runPopupMenu = [&](QMenu& menu, const QPoint&) {
+    menus.push_back(menu.title().toStdString());
+    return 0;
+  };
+  int runs = 0;
+  SetInstructionDialogRunner([&](const InstructionEditRequest&) {
+    ++runs;
+    return platform::IDCANCEL;
+  });
+  LadderLogicView& view = Open("PUMP.LL", EmptyProgram(1));
+  Cell(view, 0, 5) = sample::Element(81);  // an output-form timer
+  Cell(view, 1, 5) = sample::Element(65);  // a call: nothing edits it
+  view.SetCursor(0, 5);
+  Press(view, Qt::Key_Return);
+  view.SetCursor(2, 1);
+  Press(view, Qt::Key_Return);
+  view.SetCursor(1, 5);
+  Press(view, Qt::Key_Return);
+  EXPECT_EQ(menus, (std::vector<std::string>{"Select Coil Function", "Select Rung Function"}));
+  EXPECT_EQ(runs, 1);  // 7166 reaches the runner, which has no dialog for it
+}
+
+TEST_F(LadderWindow, AnInstructionChosenFromTheMenuIsEditedOnTheCursorCell) {
+  LadderLogicView::runPopupMenu = [](QMenu& menu, const QPoint&) {
+    // The comment is offered only in column 0.
+    for (QAction* action : menu.actions())
+      if (action->data().toInt() == CM_COMMENTFIELD) EXPECT_FALSE(action->isEnabled());
+    return 7132;
+  };
+  SetInstructionDialogRunner([](const InstructionEditRequest& request) {
+    EXPECT_EQ(request.command, 7132);
+    request.cell->code = 18;
+    return platform::IDOK;
+  });
+  LadderLogicView& view = Open("PUMP.LL", EmptyProgram(1));
+  view.SetCursor(0, 3);
+  Press(view, Qt::Key_Return);
+  EXPECT_EQ(Cell(view, 0, 3).code, 18);
+  EXPECT_EQ(view.CursorCol(), 4);  // OK on an input moves right
+  EXPECT_TRUE(view.GetDocument().modified);
+
+  SetInstructionDialogRunner([](const InstructionEditRequest& request) {
+    request.cell->code = 49;
+    return platform::IDOK;
+  });
+  Cell(view, 1, 0) = sample::Element(18);
+  view.SetCursor(1, 5);
+  view.EditElement(7151);
+  EXPECT_EQ(view.CursorCol(), 5);  // OK on the output stays and completes the rung
+  EXPECT_EQ(Cell(view, 1, 2).code, kCodeHorizontal);
+}
+
+TEST_F(LadderWindow, CompileFindsTheSiteWindowOfTheSameNameAndDownloadNeedsTheOwningSite) {
+  LadderLogicView& ladder = Open("PUMP.LL", EmptyProgram(1));
+  ladder.Command(CM_LADDERCOMPILE);
+  ladder.Command(CM_LADDERDOWNLOAD);
+  ladder.Command(CM_LADDERDOWNLOADCHANGES);
+  ladder.Command(CM_LADDERTARGETFIRMWARE);
+  EXPECT_EQ(prompter.Messages(),
+            (std::vector<std::string>{"Select SDB file to compile this ladder.",
+                                      "Select the correct site window\nbefore downloading the ladder logic.",
+                                      "Select the correct site window\nbefore downloading the logic changes."}));
+
+  korvaneSiteDocument site;
+  site.SetDocPath(root.path() / "pump.sdb");
+  site.SetNewSiteDefaults();
+  site.rtuType = 6;
+  ASSERT_EQ(site.SaveSite_INIFormat(), 0);
+  auto* siteView =
+      static_cast<korvaneSiteView*>(app.docManager.CreateDoc(TemplateOf(DocKind::Site), (root.path() / "pump.sdb").string()));
+  std::vector<int> posted;
+  for (int id : {CM_COMPILE, CM_DOWNLOADLADDER}) siteView->Responses().Add(id, [&posted, id] { posted.push_back(id); });
+  Activate(ladder);
+  ladder.Command(CM_LADDERCOMPILE);
+  ladder.Command(CM_LADDERDOWNLOAD);  // opened on its own: still no owning site
+  QCoreApplication::processEvents();
+  EXPECT_EQ(posted, std::vector<int>{CM_COMPILE});
+  EXPECT_EQ(prompter.Messages().size(), 4u);
+}
+
+TEST_F(LadderWindow, TheSiteWindowsEditOpensItsLadderLinkedUntilTheSiteCloses) {
+  korvaneSiteDocument site;
+  site.SetDocPath(root.path() / "river.sdb");
+  site.SetNewSiteDefaults();
+  site.rtuType = 6;
+  site.siteAddress = 12;
+  CopyField(site.siteName, "RIVER");
+  ASSERT_EQ(site.SaveSite_INIFormat(), 0);
+  auto* siteView = static_cast<korvaneSiteView*>(
+      app.docManager.CreateDoc(TemplateOf(DocKind::Site), (root.path() / "river.sdb").string()));
+  Activate(*siteView);
+  ASSERT_TRUE(siteView->Responses().IsEnabled(CM_EDITLADDER).value());
+  siteView->Responses().Dispatch(CM_EDITLADDER);
+  QCoreApplication::processEvents();
+  auto* ladder = qobject_cast<LadderLogicView*>(app.docManager.FindView((root.path() / "river.LL").string()));
+  ASSERT_NE(ladder, nullptr);
+  EXPECT_EQ(app.ladderSiteName, "RIVER");
+  EXPECT_EQ(ladder->GetDocument().siteDocument, siteView->siteDocument);
+  EXPECT_EQ(siteView->siteDocument->ladderDocument, &ladder->GetDocument());
+  Activate(*ladder);
+  EXPECT_EQ(app.statusText1->text(), "Site 12: RIVER");
+
+  std::vector<int> posted;
+  siteView->Responses().Add(CM_DOWNLOADCHANGES, [&] { posted.push_back(CM_DOWNLOADCHANGES); });
+  ladder->Command(CM_LADDERDOWNLOADCHANGES);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(posted, std::vector<int>{CM_DOWNLOADCHANGES});
+
+  for (QWidget* w = siteView; w; w = w->parentWidget())
+    if (auto* child = qobject_cast<QMdiSubWindow*>(w)) {
+      child->close();
+      break;
+    }
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(ladder->GetDocument().siteDocument, nullptr);
+  EXPECT_EQ(ladder->GetDocument().siteView, nullptr);
+  ladder->Command(CM_LADDERDOWNLOAD);
+  EXPECT_EQ(prompter.Messages().back(), "Select the correct site window\nbefore downloading the ladder logic.");
+}
+
+TEST_F(LadderWindow, ClosingAModifiedLadderAsksAndCancelKeepsIt) {
+  LadderLogicView& view = Open("PUMP.LL", EmptyProgram(1));
+  app.accessLevel = 3;  // asked at every level
+  view.GetDocument().modified = true;
+  prompter.Answer(platform::IDCANCEL);
+  EXPECT_FALSE(view.CanClose());
+  prompter.Answer(platform::IDNO);
+  EXPECT_TRUE(view.CanClose());
+  EXPECT_EQ(prompter.Messages(), std::vector<std::string>(2, "PUMP.LL has unsaved changes.\nSave these changes now?"));
+  EXPECT_EQ(prompter.Questions()[0].caption, "Close Site");
+}
+
+TEST_F(LadderWindow, PaintsThePageWithItsCharacterSet) {
+  LadderLogicView& view = Open("PUMP.LL", EmptyProgram(1));
+  sample::FillPage(view.GetDocument());
+  view.resize(1100, 700);
+  QCoreApplication::processEvents();
+  const QImage shot = view.viewport()->grab().toImage();
+  EXPECT_FALSE(shot.isNull());
+  EXPECT_EQ(view.Screen().text[2][0], '\xC3');
+  view.Command(CM_LINEDRAWCHARS);
+  EXPECT_EQ(view.Screen().text[2][0], '+');
+  view.Command(CM_LINEDRAWCHARS);
+}
+
+}  // namespace
