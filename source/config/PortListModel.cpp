@@ -1,6 +1,7 @@
 #include "config/PortListModel.h"
 
 #include <cstdio>
+#include <iterator>
 
 #include "config/PortConfigModel.h"
 #include "config/tables/PortTables.h"
@@ -13,12 +14,8 @@ namespace {
 constexpr std::uint32_t kStandardRates[] = {300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
 constexpr int kFifthLevel = 5;
 
-// Column starts in pixels.
-constexpr int kSlotColumn = 100;
-constexpr int kTypeColumn = 170;
-constexpr int kBaudColumn = 265;
-constexpr int kProtocolColumn = 340;
-constexpr int kAccessColumn = 470;
+// Column starts in pixels: module, slot, type, baud, protocol, access.
+constexpr int kColumns[] = {0, 100, 170, 265, 340, 470};
 
 std::string SpeedText(const PortRecord& record) {
   if (record.portType == kPortTypeEther) return "  N/A";
@@ -40,7 +37,7 @@ int FixedPitchWidth(std::string_view text) { return static_cast<int>(text.size()
 
 PortListModel::PortListModel(PortWorkTables& work, TextMeasure measure)
     : ConfigDialogModel("Site Port List"), work(work), measure(std::move(measure)) {
-  AddLabel(-1, kHeader);
+  AddLabel(-1, LineCaptions(this->measure));
   for (int n = 0; n < kPortCount; ++n) {
     AddButton(kFirstPortButton + n, std::to_string(n + 1));
     AddReadOnly(kFirstLine + n);
@@ -62,20 +59,40 @@ std::string PortListModel::PadToWidth(const TextMeasure& measure, std::string_vi
 
 std::string PortListModel::FormatPortLine(const PortRecord& record, const TextMeasure& measure) {
   if (record.portType == kPortUnused) return " ";
-  std::string line = PortModuleName(record.moduleCode);
-  auto column = [&](int pixels, const std::string& text) {
-    line += PadToWidth(measure, line, pixels);
-    line += text;
-  };
   char slot[8];
   std::snprintf(slot, sizeof slot, "%2u", record.slot);
-  column(kSlotColumn, slot);
-  column(kTypeColumn, PortTypeListName(record.portType));
-  column(kBaudColumn, SpeedText(record));
-  column(kProtocolColumn, PortProtocolName(record.protocol, record.protocolOptions));
-  column(kAccessColumn, AccessText(record.securityLevel));
-  if (line.size() > kLineLength) line.resize(kLineLength);
+  // Not cut to a line buffer: in a font with narrow blanks the padding
+  // alone is longer than one, and the Access column would be lost. The
+  // padding is bounded by the column positions, so the line is too.
+  return InColumns(measure, {PortModuleName(record.moduleCode), slot, PortTypeListName(record.portType),
+                                         SpeedText(record),
+                                         PortProtocolName(record.protocol, record.protocolOptions),
+                                         AccessText(record.securityLevel)});
+}
+
+std::string PortListModel::InColumns(const TextMeasure& measure, const std::vector<std::string>& fields) {
+  std::string line;
+  for (std::size_t i = 0; i < fields.size() && i < std::size(kColumns); ++i) {
+    line += PadToWidth(measure, line, kColumns[i]);
+    line += fields[i];
+  }
   return line;
+}
+
+std::string PortListModel::LineCaptions(const TextMeasure& measure) {
+  // The header's words after "Port", which stands over the buttons.
+  std::vector<std::string> words;
+  std::string_view header = kHeader;
+  while (!header.empty()) {
+    const std::size_t start = header.find_first_not_of(' ');
+    if (start == std::string_view::npos) break;
+    header.remove_prefix(start);
+    const std::size_t end = header.find(' ');
+    words.emplace_back(header.substr(0, end));
+    header.remove_prefix(end == std::string_view::npos ? header.size() : end);
+  }
+  if (!words.empty()) words.erase(words.begin());
+  return InColumns(measure, words);
 }
 
 void PortListModel::FormatLine(int n) { Mutable(kFirstLine + n).text = FormatPortLine(work.ports[n], measure); }

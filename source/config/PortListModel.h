@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "config/ConfigDialogModel.h"
 #include "config/PortWorkTables.h"
@@ -22,7 +23,6 @@ class PortListModel : public ConfigDialogModel {
  public:
   static constexpr int kFirstPortButton = 301;  // "1" .. "16": 301 to 316
   static constexpr int kFirstLine = 40200;      // port lines: 40200 to 40215
-  static constexpr std::size_t kLineLength = 119;
   static constexpr const char* kHeader =
       "Port    Module              Slot           Type                 Baud          Protocol"
       "                      Access";
@@ -30,10 +30,15 @@ class PortListModel : public ConfigDialogModel {
   // Formats the 16 lines from the work tables' port records.
   explicit PortListModel(PortWorkTables& work, TextMeasure measure = FixedPitchWidth);
 
-  // The display line of one port record (at most 119 characters): module,
+  // The display line of one port record: module,
   // slot, type, baud, protocol and access, each column starting at its pixel
   // position.
   static std::string FormatPortLine(const PortRecord& record, const TextMeasure& measure);
+  // The header's column captions ("Module" to "Access"), each at its
+  // column's pixel position, for the line area; "Port" stands over the buttons.
+  static std::string LineCaptions(const TextMeasure& measure);
+  // Fields placed at the columns' pixel positions.
+  static std::string InColumns(const TextMeasure& measure, const std::vector<std::string>& fields);
   // The blanks that bring `line` to `width` pixels (none when it is there).
   static std::string PadToWidth(const TextMeasure& measure, std::string_view line, int width);
 

@@ -63,13 +63,16 @@ TEST(PortListLine, UnusedPortIsOneBlankWhateverItHolds) {
   EXPECT_EQ(PortListModel::FormatPortLine(record, FixedPitchWidth), " ");
 }
 
-TEST(PortListLine, OverlongFieldsPushTheNextColumnsAndTheLineStopsAt119) {
+TEST(PortListLine, OverlongFieldsPushTheNextColumnsAndTheAccessTextIsNeverCut) {
   // A wide font: every column is reached late, so each field follows the last.
   const TextMeasure wide = [](std::string_view text) { return static_cast<int>(text.size()) * 40; };
   const std::string line = PortListModel::FormatPortLine(Port(89, 7, kPortTypeLine2Hot, 115200, 2, 2, 1, 5), wide);
   EXPECT_EQ(line, std::string("WE-32 P2 7Line-2 HOT115200Mbus init&resp, V2  Level 5 (No access)"));
+  // Narrow blanks make a long line; its last column still ends it in full.
   const TextMeasure narrow = [](std::string_view text) { return static_cast<int>(text.size()); };
-  EXPECT_LE(PortListModel::FormatPortLine(Port(89, 7, kPortTypeLine2Hot, 115200, 2, 2, 1, 5), narrow).size(), 119u);
+  const std::string padded = PortListModel::FormatPortLine(Port(89, 7, kPortTypeLine2Hot, 115200, 2, 2, 1, 5), narrow);
+  EXPECT_EQ(padded.size(), 470u + std::string("  Level 5 (No access)").size());
+  EXPECT_TRUE(padded.ends_with("  Level 5 (No access)"));
 }
 
 TEST(PortListLine, PaddingNeverLoopsOnAMeasureThatIgnoresBlanks) {

@@ -36,7 +36,10 @@ korvanePagerCfgDlg::korvanePagerCfgDlg(PagerCfgModel& model, QWidget* parent) : 
   QLineEdit* password = MakeEdit(PagerCfgModel::kPassword);
   password->setEchoMode(QLineEdit::Password);  // the service password is never shown
   service->addWidget(password, 2, 3);
-  Control(PagerCfgModel::kPhone)->setMinimumWidth(chars * 24);
+  Control(PagerCfgModel::kPhone)->setMinimumWidth(chars * 30);
+  Control(PagerCfgModel::kVia)->setMaximumWidth(chars * 7);
+  password->setMaximumWidth(chars * 20);
+  service->setColumnStretch(4, 1);
 
   auto* sequences = new QGridLayout;
   for (int sequence = 1; sequence <= kPagerSequenceCount; ++sequence)
@@ -54,8 +57,9 @@ korvanePagerCfgDlg::korvanePagerCfgDlg(PagerCfgModel& model, QWidget* parent) : 
     }
   }
 
-  auto* numbers = new QGroupBox(QStringLiteral("Pager Numbers (RIC codes)"), this);
+  auto* numbers = new QGroupBox(QStringLiteral("Pager Numbers "), this);
   auto* numberGrid = new QGridLayout(numbers);
+  numberGrid->addWidget(new QLabel(QStringLiteral("(RIC codes)"), numbers), 6, 0, 1, 4, Qt::AlignCenter);
   for (int n = 0; n < kPagerNumberCount; ++n) {
     const int column = n / 6 * 2;
     numberGrid->addWidget(new QLabel(QStringLiteral("%1.").arg(n + 1), numbers), n % 6, column, Qt::AlignRight);

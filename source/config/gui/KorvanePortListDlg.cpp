@@ -26,6 +26,9 @@ std::unique_ptr<PortListModel> MakeModel(PortWorkTables& work, const QFont& font
 
 QFont DialogFont(QWidget* parent) { return parent ? parent->font() : QFont(); }
 
+// Where a line edit's text starts: its frame and the edit's own margin.
+constexpr int kTextMargin = 4;
+
 }  // namespace
 
 korvanePortListDlg::korvanePortListDlg(PortWorkTables& work, QWidget* parent)
@@ -34,9 +37,13 @@ korvanePortListDlg::korvanePortListDlg(PortWorkTables& work, QWidget* parent)
 korvanePortListDlg::korvanePortListDlg(std::unique_ptr<PortListModel> model, QWidget* parent)
     : korvaneConfigForm(*model, parent), ports(std::move(model)) {
   auto* grid = new QGridLayout;
-  grid->addWidget(MakeLabel(-1), 0, 1);
+  grid->addWidget(StaticLabel("Port"), 0, 0, Qt::AlignCenter);
+  QLabel* captions = MakeLabel(-1);
+  captions->setIndent(kTextMargin);  // over the edits' text
+  grid->addWidget(captions, 0, 1);
   // The access column starts at 470 pixels; room for its longest text.
-  const int lineWidth = 470 + fontMetrics().horizontalAdvance(QStringLiteral("  Level 5 (No access)")) + 24;
+  const int lineWidth =
+      470 + fontMetrics().horizontalAdvance(QStringLiteral("  Level 0 (Unlimited)")) + 4 * kTextMargin + 16;
   for (int n = 0; n < kPortCount; ++n) {
     QPushButton* button = MakeButton(PortListModel::kFirstPortButton + n);
     button->setMaximumWidth(fontMetrics().averageCharWidth() * 6);
