@@ -84,6 +84,9 @@ korvaneV2Comms::Attempt korvaneV2Comms::ListenForReply(const std::uint8_t* reque
       ++frameErrors.tooShort;
       return Attempt::kFailed;
     }
+    // Cut short by the deadline (ReadFrame counted it): the bytes that never
+    // came are not in the buffer to be checked.
+    if (count < frame[2] + 1) return Attempt::kFailed;
     KLOG_TRACE("Received rest of message");
     KLOG_TRACE("Function Code = " << static_cast<int>(frame[6]));
     if ((frame[5] >> 4) != (request[4] & 0x0F)) {
@@ -179,8 +182,9 @@ int korvaneV2Comms::ReceiveMessage(std::uint8_t* buffer) {
   int count = kFrameHeaderSize;
   if (size > count) count += ReceiveUntil(buffer + count, size - count, deadline);
   if (count < kMinFrameSize) return -2;
-  // A frame cut short by the deadline fails here too.
-  if (!CheckCrc(buffer + 1, buffer[2] - 2)) return -4;
+  // A frame cut short by the deadline fails as a bad CRC would, without a
+  // check over bytes that never came.
+  if (count < size || !CheckCrc(buffer + 1, buffer[2] - 2)) return -4;
   if (buffer[6] == NegativeAck::kCode) return -2;
   if (buffer[6] == Noaccess::kCode) return -8;
   return 1;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -169,6 +170,27 @@ TEST_P(Exchange, FrameCutShortFailsTheAttemptAndTheRetryGetsThrough) {
   EXPECT_EQ(sim.Received().size(), 2u);
   EXPECT_EQ(link->failedAttempts, 1);
   EXPECT_EQ(link->frameErrors.incomplete, 1u);
+}
+
+// The reply buffer already holds the whole reply from an earlier read: a
+// frame that arrives one byte short must not borrow the missing byte.
+TEST_P(Exchange, FrameCutShortIsNeverCheckedOverBytesThatDidNotCome) {
+  link->retries = 0;
+  rtusim::RtuState rtu;
+  const Bytes whole = rtusim::BuildFrame(0xAE, 254, 1, 0, static_cast<std::uint8_t>(link->messageCounter << 4), 35,
+                                         rtusim::StatusHandler({}, rtu)->data);
+  std::copy(whole.begin(), whole.end(), link->rxFrame);
+  sim.QueuePlans({{{Step::kCutShort, static_cast<int>(whole.size()) - 1}}});
+  EXPECT_FALSE(Status());
+  EXPECT_EQ(link->goodReplies, 0);
+  EXPECT_EQ(link->lastResult, kResultNoReply);
+
+  std::uint8_t buffer[256];
+  const Bytes frame = rtusim::BuildFrame(0xAE, 254, 1, 0, 0x03, 60, {1, 2});
+  std::copy(frame.begin(), frame.end(), buffer);
+  sim.SendRaw(Bytes(frame.begin(), frame.end() - 1), road == Road::kSerial);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(link->ReceiveMessage(buffer), -4);
 }
 
 TEST_P(Exchange, ReplyWithAnotherSystemIdIsNeverRecognised) {
