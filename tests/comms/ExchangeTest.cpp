@@ -230,9 +230,10 @@ TEST_P(Exchange, TwoThreadsNeverInterleaveFramesOnTheWire) {
     std::uint8_t reply[256];
     int good = 0;
     for (int i = 0; i < kEach; ++i)
-      if (link->ConverseWait(request, 6, reply, 0) && reply[6] == 35 && reply[1] == 254) ++good;
+      if (link->ConverseWait(request, 6, reply, 0) && reply[6] == 35 && reply[1] == 254 && reply[3] == rtu) ++good;
     return good;
   };
+  sim.WithState([](rtusim::RtuState& s) { s.networkRtus = {3, 4}; });
   int goodA = 0, goodB = 0;
   std::thread a([&] { goodA = run(3); });
   std::thread b([&] { goodB = run(4); });
@@ -246,11 +247,34 @@ TEST_P(Exchange, TwoThreadsNeverInterleaveFramesOnTheWire) {
   EXPECT_EQ(sim.SkippedBytes(), 0u);
 }
 
+// The simulated RTU must catch a request sent to the wrong RTU: it answers
+// its own address, 0 and the network RTUs it stands for, each reply carrying
+// the address of the RTU that answers.
+TEST_P(Exchange, OnlyTheAddressedRtuAnswers) {
+  sim.WithState([](rtusim::RtuState& s) {
+    s.address = 12;
+    s.networkRtus = {40};
+  });
+  link->retries = 0;
+  const struct {
+    int destination;
+    bool answered;
+    int source;
+  } cases[] = {{12, true, 12}, {0, true, 12}, {40, true, 40}, {1, false, 0}, {13, false, 0}, {255, false, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.destination);
+    EXPECT_EQ(Status(0, c.destination), c.answered);
+    if (c.answered) EXPECT_EQ(link->rxFrame[3], c.source);
+  }
+  EXPECT_EQ(sim.Received().size(), std::size(cases));  // every request arrived whole
+}
+
 TEST_P(Exchange, RequestDataFrameAsksForTheSlotsWords) {
   sim.SetHandler(10, [](const Bytes&, rtusim::RtuState&) {
     return std::optional<rtusim::Reply>(rtusim::Reply{11, {4, 0, 0x20, 0x12, 0x34}});
   });
   link->rtuAddress = 7;
+  sim.WithState([](rtusim::RtuState& s) { s.address = 7; });
   std::uint8_t reply[256];
   ASSERT_TRUE(link->RequestDataFrame(4, 3, reply));
   const auto frames = FramesReceived();

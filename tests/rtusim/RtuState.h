@@ -4,6 +4,7 @@
 // handlers read and change it under the simulator's lock.
 #include <array>
 #include <cstdint>
+#include <set>
 #include <vector>
 
 #include "ConfigBlocks.h"
@@ -17,6 +18,9 @@ struct HardwareModule {
 
 struct RtuState {
   std::uint8_t address = 1;  // its own station address (reply byte 3)
+  // Other RTUs it answers for, as their replies would come back through its
+  // network; a request to any other address goes unanswered.
+  std::set<std::uint8_t> networkRtus;
   std::uint8_t systemId = 0xAE;
 
   // Status reply (function code 35).

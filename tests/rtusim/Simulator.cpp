@@ -215,6 +215,7 @@ void Simulator::Answer(Channel& channel, const Bytes& request) {
     received.push_back({request, crcOk, channel.serial});
     frameArrived.notify_all();
     if (!crcOk) return;  // an RTU ignores a corrupted frame
+    if (!AddressedToIt(request[1])) return;  // nor does it answer for another RTU
     const auto handler = handlers.find(request[6]);
     if (handler == handlers.end()) {
       reply = Reply{kNegativeAck, {}};
@@ -231,13 +232,20 @@ void Simulator::Answer(Channel& channel, const Bytes& request) {
   Perform(channel, plan, request, reply);
 }
 
+// Its own address, 0 (the RTU at the other end of the PC's own link) and the
+// network RTUs it stands for.
+bool Simulator::AddressedToIt(std::uint8_t destination) const {
+  return destination == state.address || destination == 0 || state.networkRtus.contains(destination);
+}
+
 void Simulator::Perform(Channel& channel, const Plan& plan, const Bytes& request,
                         const Reply& reply) {
   std::uint8_t systemId, address;
   {
     std::lock_guard lock(mutex);
     systemId = state.systemId;
-    address = state.address;
+    // A network RTU's reply carries its own address.
+    address = state.networkRtus.contains(request[1]) ? request[1] : state.address;
   }
   const std::uint8_t own = request[5] & 0x0F;
   const auto frameFor = [&](std::uint8_t code, const Bytes& data, std::uint8_t answered) {

@@ -98,6 +98,7 @@ class Simulator {
   void Accept();
   void ReadFrom(Channel& channel);
   void Answer(Channel& channel, const Bytes& request);
+  bool AddressedToIt(std::uint8_t destination) const;  // under the lock
   void Perform(Channel& channel, const Plan& plan, const Bytes& request, const Reply& reply);
   static void WriteAll(int fd, const Bytes& bytes);
   void CloseClient();

@@ -159,6 +159,7 @@ TEST_F(DownloadToSimulator, CurrentFirmwareLocalRtuOfAnotherAddressIsAddressedDi
 
 TEST_F(DownloadToSimulator, NetworkDownloadAsksForAValidRtuNumber) {
   site.siteAddress = 5;
+  sim.WithState([](RtuState& s) { s.networkRtus = {7}; });  // RTU 7 answers through the simulated one
   dialog.answer = IDownloadTargetDialog::kNetworkRtu;
   for (const char* text : {"0", "250", "", "-3", "7x"}) prompter.AnswerText(text);
   LogCapture log;
