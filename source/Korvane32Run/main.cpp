@@ -1,11 +1,12 @@
 // The program's entry: questions are shown as Qt dialogs over the active
-// window, the document templates learn their views, then OwlMain builds the
-// application and runs it.
+// window, the document templates learn their views, the later subsystems
+// hand over their commands, then OwlMain builds the application and runs it.
 #include <QApplication>
 
 #include "ladder/gui/LadderLogicView.h"
 #include "platform/Prompter.h"
 #include "platform/gui/QtPrompter.h"
+#include "monitor/gui/MonitorCommands.h"
 #include "shell/gui/KorvaneApp.h"
 #include "site/gui/KorvaneProjectView.h"
 #include "siteview/gui/KorvaneSiteView.h"
@@ -16,5 +17,6 @@ int main(int argc, char* argv[]) {
   RegisterProjectView();
   RegisterSiteView();
   RegisterLadderView();
+  RegisterMonitorCommands();
   return OwlMain(argc, argv);
 }

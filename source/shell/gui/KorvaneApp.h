@@ -80,6 +80,12 @@ class korvaneApp : public QApplication,
   // command table; the table's access rule is its enabler. Until then the
   // command stays disabled.
   void SetCommandHandler(int id, std::function<void()> handler);
+  // The subsystems after the shell (RTU commands, live windows, ...) hand
+  // the application their commands here, before it starts; SetupCommands
+  // runs every installer once per application. An installer registered
+  // again under the same key replaces the earlier one.
+  using CommandInstaller = std::function<void(korvaneApp&)>;
+  static void AddCommandInstaller(const std::string& key, CommandInstaller installer);
   // Queues a command for `target` (the active view when null).
   void PostCommand(QWidget* target, int id);
   void EvNewDocument(QWidget* view);

@@ -5,6 +5,7 @@
 #include <QMdiSubWindow>
 #include <QUrl>
 #include <filesystem>
+#include <map>
 #include <system_error>
 
 #include "platform/MessageBox.h"
@@ -48,7 +49,16 @@ std::optional<std::string> AskForFile(const char* filter, bool createPrompt) {
   return chosen->string();
 }
 
+std::map<std::string, korvaneApp::CommandInstaller>& CommandInstallers() {
+  static std::map<std::string, korvaneApp::CommandInstaller> installers;
+  return installers;
+}
+
 }  // namespace
+
+void korvaneApp::AddCommandInstaller(const std::string& key, CommandInstaller installer) {
+  CommandInstallers()[key] = std::move(installer);
+}
 
 void korvaneApp::SetupCommands() {
   auto access = [this](int id) -> ResponseTable::Enabler {
@@ -80,6 +90,7 @@ void korvaneApp::SetupCommands() {
   responses.Add(CM_SHOWANALYSERFILES, [this] { CmShowAnalyserFiles(); });
   responses.Add(CM_HELPABOUT, [this] { CmAbout(); });
   for (int consumed : {CM_HELPUSING, CM_HELPCONTEXT, CM_NOTHING}) responses.Add(consumed, [] {});
+  for (const auto& [key, install] : CommandInstallers()) install(*this);
 
   korvaneMainFrame& mainFrame = *frame;
   router = new korvaneCommandRouter(mainFrame, *mdiClient, responses, [&mainFrame] {

@@ -1,0 +1,78 @@
+// The RTU status window in the real main frame, polling the simulated RTU:
+// single instance, modal runs beside it, closing, and no requests while
+// polling is suspended.
+#include <QTimer>
+
+#include "LiveWindowFixture.h"
+#include "monitor/gui/KorvaneRTUStatus.h"
+
+namespace {
+
+constexpr std::uint8_t kStatusRequest = 34;
+
+class RtuStatusWindow : public LiveWindowFixture {};
+
+}  // namespace
+
+TEST_F(RtuStatusWindow, ShowsTheRtuAndKeepsPollingAtThePeriod) {
+  ASSERT_TRUE(Command(Korvane32::CM_RTUSTATUS));
+  ASSERT_TRUE(theRTUStatusWindow);
+  korvaneRTUStatus& window = *theRTUStatusWindow;
+  EXPECT_EQ(window.windowTitle(), "RTU Status");
+  EXPECT_EQ(window.ControlText(40231), "1.32f");
+  EXPECT_EQ(window.ControlText(40229), "VK-42");
+  EXPECT_EQ(window.ControlText(32101), " General Parameters ");
+
+  sim.WithState([](rtusim::RtuState& s) { s.clock[5] = 59; });
+  ASSERT_TRUE(WaitFor([&] { return window.ControlText(40236).startsWith("12:30:59"); }));
+  ASSERT_TRUE(WaitFor([&] { return Requests(kStatusRequest) >= 5; }));
+  Shot(window, "rtu-status");
+  EXPECT_EQ(window.Timer().PeriodMs(), kPollPeriodMs);
+}
+
+TEST_F(RtuStatusWindow, OpeningItAgainActivatesTheSameWindowAndAfterClosingMakesANewOne) {
+  ASSERT_TRUE(Command(Korvane32::CM_RTUSTATUS));
+  QPointer<korvaneRTUStatus> first = theRTUStatusWindow.data();
+  ASSERT_TRUE(Command(Korvane32::CM_RTUSTATUS));
+  EXPECT_EQ(theRTUStatusWindow.data(), first.data());
+
+  first->CmClose();
+  EXPECT_FALSE(theRTUStatusWindow);
+  ASSERT_TRUE(WaitFor([&] { return first.isNull(); }));  // closing deletes it
+
+  ASSERT_TRUE(Command(Korvane32::CM_RTUSTATUS));
+  EXPECT_TRUE(theRTUStatusWindow);
+}
+
+TEST_F(RtuStatusWindow, AModalRunClosingLeavesTheModelessWindowWorking) {
+  ASSERT_TRUE(Command(Korvane32::CM_RTUSTATUS));
+  QPointer<korvaneRTUStatus> modeless = theRTUStatusWindow.data();
+
+  korvaneRTUStatus modal(app.MainWindow(), korvaneRTUStatus::kResourceId, theComms, [] { return false; });
+  QTimer::singleShot(300, &modal, [&] { modal.CmClose(); });
+  modal.Execute();
+
+  EXPECT_EQ(theRTUStatusWindow.data(), modeless.data());
+  ASSERT_TRUE(modeless);
+  const std::size_t before = Requests(kStatusRequest);
+  ASSERT_TRUE(WaitFor([&] { return Requests(kStatusRequest) >= before + 3; }));
+  ASSERT_TRUE(Command(Korvane32::CM_RTUSTATUS));
+  EXPECT_EQ(theRTUStatusWindow.data(), modeless.data());
+}
+
+TEST_F(RtuStatusWindow, SendsNothingWhileSuspendedAndKeepsItsFields) {
+  ASSERT_TRUE(Command(Korvane32::CM_RTUSTATUS));
+  korvaneRTUStatus& window = *theRTUStatusWindow;
+  ASSERT_TRUE(WaitFor([&] { return Requests(kStatusRequest) >= 2; }));
+
+  app.suspendPolling = true;
+  QApplication::processEvents();
+  const std::size_t before = Requests(kStatusRequest);
+  sim.WithState([](rtusim::RtuState& s) { s.address = 77; });
+  WaitFor([] { return false; }, 6 * kPollPeriodMs);
+  EXPECT_EQ(Requests(kStatusRequest), before);
+  EXPECT_EQ(window.ControlText(40200), "1");
+
+  app.suspendPolling = false;
+  ASSERT_TRUE(WaitFor([&] { return window.ControlText(40200) == "77"; }));
+}
