@@ -2,9 +2,8 @@
 
 namespace Korvane32 {
 
-PollingWindow::PollingWindow(korvaneV2Comms& comms, IPollTimer& timer, int timerId, Form form,
-                             PollingSuspended suspended)
-    : comms(comms), timer(timer), timerId(timerId), form(form), suspended(std::move(suspended)) {}
+PollingWindow::PollingWindow(korvaneV2Comms& comms, IPollTimer& timer, int timerId, Form form)
+    : comms(comms), timer(timer), timerId(timerId), form(form) {}
 
 int PollingWindow::PollPeriod() const { return comms.repeatMs; }
 

@@ -11,24 +11,21 @@
 //    the window in front polls; write commands stop the timer around their
 //    request (WithTimerStopped).
 //
-// A tick is skipped, never queued, while polling is suspended (a transfer
-// holds the link for its whole run) or while another thread holds the link.
+// A tick is skipped, never queued, while polling is suspended (a transfer's
+// TransferGuard sets korvaneV2Comms::suspendPolling for its whole run) or
+// while another thread holds the link.
 // A skipped tick of a timer started with period 0 re-arms it with the poll
 // period, so a window opened during a transfer does not spin.
 //
 // A window derives from this class, implements Poll(), and draws into its
 // display list or control texts; its Qt window forwards the timer's ticks to
 // EvTimer() and repaints from what Poll() drew.
-#include <functional>
 #include <utility>
 
 #include "comms/KorvaneV2Comms.h"
 #include "monitor/PollTimer.h"
 
 namespace Korvane32 {
-
-// True while polling is suspended.
-using PollingSuspended = std::function<bool()>;
 
 class PollingWindow {
  public:
@@ -40,7 +37,7 @@ class PollingWindow {
   };
 
   // `timerId`: the window's timer (PollTimerId); the page form polls only on its ticks.
-  PollingWindow(korvaneV2Comms& comms, IPollTimer& timer, int timerId, Form form, PollingSuspended suspended);
+  PollingWindow(korvaneV2Comms& comms, IPollTimer& timer, int timerId, Form form);
   virtual ~PollingWindow() = default;
   PollingWindow(const PollingWindow&) = delete;
   PollingWindow& operator=(const PollingWindow&) = delete;
@@ -53,7 +50,7 @@ class PollingWindow {
   TickResult EvTimer(int id);
   // The poll period, read at every arming: korvaneV2Comms::repeatMs.
   int PollPeriod() const;
-  bool Suspended() const { return suspended && suspended(); }
+  bool Suspended() const { return static_cast<bool>(comms.suspendPolling); }
   Form GetForm() const { return form; }
   int TimerId() const { return timerId; }
 
@@ -85,7 +82,6 @@ class PollingWindow {
 
   int timerId;
   Form form;
-  PollingSuspended suspended;
 };
 
 }  // namespace Korvane32

@@ -52,8 +52,8 @@ std::vector<std::string> GeneralDriverNames(const std::uint8_t* reply) {
 
 }  // namespace
 
-RtuStatusPoller::RtuStatusPoller(korvaneV2Comms& comms, IPollTimer& timer, PollingSuspended suspended)
-    : PollingWindow(comms, timer, kPollTimer, Form::kReArmed, std::move(suspended)) {
+RtuStatusPoller::RtuStatusPoller(korvaneV2Comms& comms, IPollTimer& timer)
+    : PollingWindow(comms, timer, kPollTimer, Form::kReArmed) {
   LabelParameters(false);
 }
 

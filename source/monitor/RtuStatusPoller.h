@@ -35,7 +35,7 @@ inline constexpr int kStatusDriverCount = 14;
 
 class RtuStatusPoller : public PollingWindow {
  public:
-  RtuStatusPoller(korvaneV2Comms& comms, IPollTimer& timer, PollingSuspended suspended);
+  RtuStatusPoller(korvaneV2Comms& comms, IPollTimer& timer);
 
   const ControlTexts& Texts() const { return texts; }
   // Writes what a status reply (the whole frame from byte 0, 256 bytes)

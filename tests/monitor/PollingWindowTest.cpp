@@ -3,13 +3,14 @@
 // thread holds the link, or while a page is not in front.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "FakePollTimer.h"
 #include "LinkFixture.h"
+#include "comms/TransferGuard.h"
 #include "monitor/PollingWindow.h"
 
 using namespace Korvane32;
@@ -21,9 +22,8 @@ namespace {
 // A window whose poll is one status request to the simulated RTU.
 class StatusProbe : public PollingWindow {
  public:
-  StatusProbe(korvaneV2Comms& comms, IPollTimer& timer, Form form, std::atomic<bool>& suspended)
-      : PollingWindow(comms, timer, form == Form::kPage ? kModulePageTimer : kPollTimer, form,
-                      [&suspended] { return suspended.load(); }) {}
+  StatusProbe(korvaneV2Comms& comms, IPollTimer& timer, Form form)
+      : PollingWindow(comms, timer, form == Form::kPage ? kModulePageTimer : kPollTimer, form) {}
 
   bool Poll() override {
     ++polls;
@@ -56,13 +56,13 @@ class PollingBase : public testing::Test {
 
   commstest::LinkToSimulator link;
   FakePollTimer timer;
-  std::atomic<bool> suspended{false};
+  std::optional<TransferGuard> transfer;  // a transfer on this thread suspends polling
 };
 
 }  // namespace
 
 TEST_F(PollingBase, ReArmedFormStopsTheTimerForThePollAndArmsItWithThePeriodReadAtThatMoment) {
-  StatusProbe window(*link.link, timer, PollingWindow::Form::kReArmed, suspended);
+  StatusProbe window(*link.link, timer, PollingWindow::Form::kReArmed);
   window.StartTimer(0);
   EXPECT_EQ(window.EvTimer(kPollTimer), Tick::kPolled);
   EXPECT_TRUE(window.answered);
@@ -77,12 +77,12 @@ TEST_F(PollingBase, ReArmedFormStopsTheTimerForThePollAndArmsItWithThePeriodRead
 }
 
 TEST_F(PollingBase, ReArmedFormDoesNotLookAtTheTimerId) {
-  StatusProbe window(*link.link, timer, PollingWindow::Form::kReArmed, suspended);
+  StatusProbe window(*link.link, timer, PollingWindow::Form::kReArmed);
   EXPECT_EQ(window.EvTimer(12345), Tick::kPolled);
 }
 
 TEST_F(PollingBase, APollThatGivesUpLeavesTheTimerStopped) {
-  StatusProbe window(*link.link, timer, PollingWindow::Form::kReArmed, suspended);
+  StatusProbe window(*link.link, timer, PollingWindow::Form::kReArmed);
   window.StartTimer(500);
   window.keepPolling = false;
   EXPECT_EQ(window.EvTimer(kPollTimer), Tick::kStopped);
@@ -90,9 +90,9 @@ TEST_F(PollingBase, APollThatGivesUpLeavesTheTimerStopped) {
 }
 
 TEST_F(PollingBase, NothingIsSentWhileSuspendedAndTheTimerKeepsItsPeriod) {
-  StatusProbe window(*link.link, timer, PollingWindow::Form::kReArmed, suspended);
+  StatusProbe window(*link.link, timer, PollingWindow::Form::kReArmed);
   window.StartTimer(500);
-  suspended = true;
+  transfer.emplace(*link.link);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(window.EvTimer(kPollTimer), Tick::kSkipped);
   EXPECT_EQ(window.PollOnce(), Tick::kSkipped);
   EXPECT_EQ(window.polls, 0);
@@ -100,14 +100,14 @@ TEST_F(PollingBase, NothingIsSentWhileSuspendedAndTheTimerKeepsItsPeriod) {
   EXPECT_TRUE(timer.running);
   EXPECT_EQ(timer.starts, (std::vector<int>{500}));
 
-  suspended = false;
+  transfer.reset();
   EXPECT_EQ(window.EvTimer(kPollTimer), Tick::kPolled);
   EXPECT_EQ(Frames(), 1u);
 }
 
 TEST_F(PollingBase, ASkippedTickOfATimerStartedAtPeriodZeroSlowsItToThePollPeriod) {
-  StatusProbe window(*link.link, timer, PollingWindow::Form::kReArmed, suspended);
-  suspended = true;
+  StatusProbe window(*link.link, timer, PollingWindow::Form::kReArmed);
+  transfer.emplace(*link.link);
   window.StartTimer(0);
   window.EvTimer(kPollTimer);
   EXPECT_TRUE(timer.running);
@@ -115,7 +115,7 @@ TEST_F(PollingBase, ASkippedTickOfATimerStartedAtPeriodZeroSlowsItToThePollPerio
 }
 
 TEST_F(PollingBase, ATickWhileAnotherThreadHoldsTheLinkIsSkippedNotQueued) {
-  StatusProbe window(*link.link, timer, PollingWindow::Form::kReArmed, suspended);
+  StatusProbe window(*link.link, timer, PollingWindow::Form::kReArmed);
   window.StartTimer(500);
   std::mutex mutex;
   std::condition_variable changed;
@@ -149,7 +149,7 @@ TEST_F(PollingBase, ATickWhileAnotherThreadHoldsTheLinkIsSkippedNotQueued) {
 }
 
 TEST_F(PollingBase, PageFormPollsOnItsOwnTimerOnlyInFrontAndLeavesTheTimerRunning) {
-  StatusProbe page(*link.link, timer, PollingWindow::Form::kPage, suspended);
+  StatusProbe page(*link.link, timer, PollingWindow::Form::kPage);
   page.StartTimer(500);
   EXPECT_EQ(page.EvTimer(kPollTimer), Tick::kSkipped);  // not its timer
   page.active = false;
@@ -162,13 +162,13 @@ TEST_F(PollingBase, PageFormPollsOnItsOwnTimerOnlyInFrontAndLeavesTheTimerRunnin
   EXPECT_EQ(timer.kills, 0);
   EXPECT_EQ(timer.starts, (std::vector<int>{500}));
 
-  suspended = true;
+  transfer.emplace(*link.link);
   EXPECT_EQ(page.EvTimer(kModulePageTimer), Tick::kSkipped);
   EXPECT_EQ(Frames(), 1u);
 }
 
 TEST_F(PollingBase, PageWritesRunWithTheTimerStoppedAndArmItAgain) {
-  StatusProbe page(*link.link, timer, PollingWindow::Form::kPage, suspended);
+  StatusProbe page(*link.link, timer, PollingWindow::Form::kPage);
   page.StartTimer(500);
   link.link->repeatMs = 750;
   EXPECT_EQ(page.Write(), 7);

@@ -2,11 +2,10 @@
 // the simulated RTU.
 #include <gtest/gtest.h>
 
-#include <atomic>
-
 #include "FakePollTimer.h"
 #include "LinkFixture.h"
 #include "StatusFrames.h"
+#include "comms/TransferGuard.h"
 #include "monitor/RtuStatusPoller.h"
 
 using namespace Korvane32;
@@ -38,7 +37,7 @@ class StatusDecode : public testing::Test {
 
   korvaneV2Comms comms{std::make_shared<commstest::FakePorts>(std::vector<std::string>{})};
   FakePollTimer timer;
-  RtuStatusPoller poller{comms, timer, [] { return false; }};
+  RtuStatusPoller poller{comms, timer};
 };
 
 const std::vector<std::string> kCommunicationLabels = {" Communication Parameters ", "Priority:", "Global Retries:",
@@ -198,8 +197,7 @@ TEST(StatusPoll, ShowsTheSimulatedRtuAndKeepsEverythingWhenItFallsSilent) {
   link.link->rtuAddress = 0;
   link.link->repeatMs = 500;
   FakePollTimer timer;
-  std::atomic<bool> suspended{false};
-  RtuStatusPoller poller(*link.link, timer, [&] { return suspended.load(); });
+  RtuStatusPoller poller(*link.link, timer);
   poller.StartTimer(0);
   ASSERT_EQ(poller.EvTimer(kPollTimer), PollingWindow::TickResult::kPolled);
   ControlTexts shown = poller.Texts();
@@ -217,7 +215,7 @@ TEST(StatusPoll, ShowsTheSimulatedRtuAndKeepsEverythingWhenItFallsSilent) {
   EXPECT_EQ(poller.Texts(), shown);
   EXPECT_TRUE(timer.running);  // no message, no end: the next tick tries again
 
-  suspended = true;
+  TransferGuard transfer(*link.link);
   const std::size_t frames = link.sim.Received().size();
   poller.EvTimer(kPollTimer);
   EXPECT_EQ(link.sim.Received().size(), frames);

@@ -41,11 +41,8 @@ constexpr int kRightDrivers[] = {40255, 40256, 40257, 40258, 40261, 40262, 40264
 
 }  // namespace
 
-korvaneRTUStatus::korvaneRTUStatus(QWidget* parent, int /*resourceId*/, korvaneV2Comms& comms,
-                                   PollingSuspended suspended)
-    : QDialog(parent),
-      timer(this, kPollTimer, [this](int id) { EvTimer(id); }),
-      poller(comms, timer, std::move(suspended)) {
+korvaneRTUStatus::korvaneRTUStatus(QWidget* parent, int /*resourceId*/, korvaneV2Comms& comms)
+    : QDialog(parent), timer(this, kPollTimer, [this](int id) { EvTimer(id); }), poller(comms, timer) {
   setWindowTitle(QStringLiteral("RTU Status"));
   BuildLayout();
   ShowTexts();

@@ -20,8 +20,7 @@ class korvaneRTUStatus : public QDialog {
  public:
   static constexpr int kResourceId = 22;
 
-  korvaneRTUStatus(QWidget* parent, int resourceId, korvaneV2Comms& comms,
-                   Korvane32::PollingSuspended suspended);
+  korvaneRTUStatus(QWidget* parent, int resourceId, korvaneV2Comms& comms);
   ~korvaneRTUStatus() override;
 
   // Modeless: set up (one poll) and shown; the opener starts the timer.

@@ -1,7 +1,6 @@
 #include "monitor/gui/MonitorCommands.h"
 
 #include "monitor/gui/KorvaneRTUStatus.h"
-#include "monitor/gui/LiveWindows.h"
 #include "shell/CommandIds.h"
 #include "shell/ProgramLogger.h"
 #include "shell/gui/KorvaneApp.h"
@@ -31,8 +30,7 @@ void CmRTUStatus(korvaneApp& app) {
     Activate(*theRTUStatusWindow);
     return;
   }
-  auto* window = new korvaneRTUStatus(app.MainWindow(), korvaneRTUStatus::kResourceId, *app.comms,
-                                      PollingSuspendedOf(app));
+  auto* window = new korvaneRTUStatus(app.MainWindow(), korvaneRTUStatus::kResourceId, *app.comms);
   theRTUStatusWindow = window;
   window->Create();
   window->Poller().StartTimer(0);

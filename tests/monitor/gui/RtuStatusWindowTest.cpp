@@ -2,8 +2,10 @@
 // single instance, modal runs beside it, closing, and no requests while
 // polling is suspended.
 #include <QTimer>
+#include <optional>
 
 #include "LiveWindowFixture.h"
+#include "comms/TransferGuard.h"
 #include "monitor/gui/KorvaneRTUStatus.h"
 
 namespace {
@@ -48,7 +50,7 @@ TEST_F(RtuStatusWindow, AModalRunClosingLeavesTheModelessWindowWorking) {
   ASSERT_TRUE(Command(Korvane32::CM_RTUSTATUS));
   QPointer<korvaneRTUStatus> modeless = theRTUStatusWindow.data();
 
-  korvaneRTUStatus modal(app.MainWindow(), korvaneRTUStatus::kResourceId, theComms, [] { return false; });
+  korvaneRTUStatus modal(app.MainWindow(), korvaneRTUStatus::kResourceId, theComms);
   QTimer::singleShot(300, &modal, [&] { modal.CmClose(); });
   modal.Execute();
 
@@ -65,7 +67,7 @@ TEST_F(RtuStatusWindow, SendsNothingWhileSuspendedAndKeepsItsFields) {
   korvaneRTUStatus& window = *theRTUStatusWindow;
   ASSERT_TRUE(WaitFor([&] { return Requests(kStatusRequest) >= 2; }));
 
-  app.suspendPolling = true;
+  std::optional<Korvane32::TransferGuard> transfer(std::in_place, theComms);
   QApplication::processEvents();
   const std::size_t before = Requests(kStatusRequest);
   sim.WithState([](rtusim::RtuState& s) { s.address = 77; });
@@ -73,6 +75,6 @@ TEST_F(RtuStatusWindow, SendsNothingWhileSuspendedAndKeepsItsFields) {
   EXPECT_EQ(Requests(kStatusRequest), before);
   EXPECT_EQ(window.ControlText(40200), "1");
 
-  app.suspendPolling = false;
+  transfer.reset();
   ASSERT_TRUE(WaitFor([&] { return window.ControlText(40200) == "77"; }));
 }
