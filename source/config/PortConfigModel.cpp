@@ -253,7 +253,14 @@ void PortConfigModel::SettingsAccepted(PortSettings settings) {
 }
 
 void PortConfigModel::SelectionChanged(int id) {
-  if (id == kProtocol) Mutable(kFrameFormat).selection = IsUserDefined() ? 0 : -1;
+  if (id == kProtocol) ProtocolSelChange();
+  if (id == kType) TypeSelChange();
+}
+
+void PortConfigModel::TypeSelChange() { UpdateControls(); }
+
+void PortConfigModel::ProtocolSelChange() {
+  Mutable(kFrameFormat).selection = IsUserDefined() ? 0 : -1;
   UpdateControls();
 }
 

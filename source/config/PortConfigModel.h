@@ -65,6 +65,10 @@ class PortConfigModel : public ConfigDialogModel {
   void SelectionChanged(int id) override;
 
  private:
+  // The list reactions: a new type relabels and shows or hides; a new
+  // protocol shows the frame formats of "User-Defined" from the first.
+  void TypeSelChange();
+  void ProtocolSelChange();
   void UpdateControls();
   bool IsUserDefined() const;
   std::uint8_t ModuleCodeOfSelection() const;

@@ -96,14 +96,25 @@ Refusal PstnCfgModel::Ok() {
 }
 
 Refusal PstnCfgModel::Command(int id) {
-  if (gprs) return std::nullopt;
   switch (id) {
-    case kExternalModem: case kM34Board: SetText(kInitString, kModemString); break;
-    case kM22Board: SetText(kInitString, kOptionBoardString); break;
-    case kFalcomGsm: SetText(kInitString, kGsmString); break;
+    case kExternalModem: case kM34Board: CmModemDefault(); break;
+    case kM22Board: CmOptionBoardDefault(); break;
+    case kFalcomGsm: CmGsmDefault(); break;
     default: break;
   }
   return std::nullopt;
+}
+
+void PstnCfgModel::CmModemDefault() {
+  if (!gprs) SetText(kInitString, kModemString);
+}
+
+void PstnCfgModel::CmOptionBoardDefault() {
+  if (!gprs) SetText(kInitString, kOptionBoardString);
+}
+
+void PstnCfgModel::CmGsmDefault() {
+  if (!gprs) SetText(kInitString, kGsmString);
 }
 
 // ---- RADIO and PLINE ----
@@ -238,14 +249,19 @@ Refusal SSRadioCfgModel::Ok() {
 Refusal SSRadioCfgModel::Command(int id) {
   if (Refusal refused = ValidateFields()) return refused;
   switch (id) {
-    case kRadioDefaults: SetText(kDefaultString, ""); break;
-    case kPointToPoint: SetText(kDefaultString, "ATBR0,MT0,"); break;
-    case kPointToMultipoint: SetText(kDefaultString, "ATBR0,MT2,"); break;
-    case kInternational: SetText(kDefaultString, "AT"); break;
+    case kRadioDefaults: CmRadioDefaults(); break;
+    case kPointToPoint: CmPointToPoint(); break;
+    case kPointToMultipoint: CmPointToMultipoint(); break;
+    case kInternational: CmInternational(); break;
     default: break;
   }
   return std::nullopt;
 }
+
+void SSRadioCfgModel::CmRadioDefaults() { SetText(kDefaultString, ""); }
+void SSRadioCfgModel::CmPointToPoint() { SetText(kDefaultString, "ATBR0,MT0,"); }
+void SSRadioCfgModel::CmPointToMultipoint() { SetText(kDefaultString, "ATBR0,MT2,"); }
+void SSRadioCfgModel::CmInternational() { SetText(kDefaultString, "AT"); }
 
 // ---- TMR ----
 

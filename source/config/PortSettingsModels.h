@@ -32,6 +32,10 @@ class PstnCfgModel : public ConfigDialogModel {
   bool IsGprs() const { return gprs; }
   Refusal Ok() override;
   Refusal Command(int id) override;
+  // The default-string buttons (ignored for GPRS and GPRS2).
+  void CmModemDefault();
+  void CmOptionBoardDefault();
+  void CmGsmDefault();
 
  private:
   PortModemConfig& entry;
@@ -89,7 +93,12 @@ class SSRadioCfgModel : public ConfigDialogModel {
   // `ValidateFields`: vendor id, destination address, hopping pattern.
   Refusal ValidateFields() const;
   Refusal Ok() override;
+  // The default-string buttons: each checks the fields first.
   Refusal Command(int id) override;
+  void CmRadioDefaults();
+  void CmPointToPoint();
+  void CmPointToMultipoint();
+  void CmInternational();
 
  private:
   PortModemConfig& entry;

@@ -12,6 +12,7 @@
 
 #include "config/EthernetCfgModel.h"
 #include "config/PortSettingsModels.h"
+#include "config/gui/KorvaneEthernetCfgDlg.h"
 
 using namespace Korvane32;
 
@@ -99,18 +100,6 @@ korvaneTMRCfgDlg::korvaneTMRCfgDlg(TmrCfgModel& model, QWidget* parent) : korvan
   QFormLayout* fields = FieldsOver(*this, MakeOkCancel());
   fields->addRow(StaticLabel("On Line Inactivity (seconds):"), MakeEdit(TmrCfgModel::kInactivity));
   fields->addRow(StaticLabel("Hang Up After (seconds):"), MakeEdit(TmrCfgModel::kHangUp));
-  Refresh();
-}
-
-korvaneEthernetCfgDlg::korvaneEthernetCfgDlg(EthernetCfgModel& model, QWidget* parent)
-    : korvaneConfigForm(model, parent) {
-  QFormLayout* fields = FieldsOver(*this, MakeOkCancel());
-  for (int id : {EthernetCfgModel::kIpAddress, EthernetCfgModel::kGateway, EthernetCfgModel::kSubnetMask})
-    MakeEdit(id)->setMinimumWidth(fontMetrics().averageCharWidth() * 20);
-  fields->addRow(StaticLabel("IP Address:"), Control(EthernetCfgModel::kIpAddress));
-  fields->addRow(StaticLabel("Gateway IP Addr:"), Control(EthernetCfgModel::kGateway));
-  fields->addRow(StaticLabel("Subnet Mask:"), Control(EthernetCfgModel::kSubnetMask));
-  fields->addRow(StaticLabel("Type:"), MakeList(EthernetCfgModel::kIpType));
   Refresh();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The settings dialogs of a port type, opened by the port configuration
 // dialog's Configure button: PSTN/GPRS/GPRS2, radio/private line, ZN-31
-// radio port, spread spectrum radio, TMR and Ethernet.
+// radio port, spread spectrum radio and TMR (Ethernet has a file of its own).
 #include "config/PortConfigModel.h"
 #include "config/gui/KorvaneConfigForm.h"
 
@@ -11,7 +11,6 @@ class PLineCfgModel;
 class Y2RadioCfgModel;
 class SSRadioCfgModel;
 class TmrCfgModel;
-class EthernetCfgModel;
 }  // namespace Korvane32
 
 class korvanePSTNCfgDlg : public korvaneConfigForm {
@@ -42,12 +41,6 @@ class korvaneTMRCfgDlg : public korvaneConfigForm {
   Q_OBJECT
  public:
   korvaneTMRCfgDlg(Korvane32::TmrCfgModel& model, QWidget* parent);
-};
-
-class korvaneEthernetCfgDlg : public korvaneConfigForm {
-  Q_OBJECT
- public:
-  korvaneEthernetCfgDlg(Korvane32::EthernetCfgModel& model, QWidget* parent);
 };
 
 // Runs the settings dialog of `settings` modally on its model; true for OK.

@@ -18,6 +18,7 @@
 #include "config/gui/KorvanePagerCfgDlg.h"
 #include "config/gui/KorvanePortListDlg.h"
 #include "config/gui/KorvanePortModuleCfgDlg.h"
+#include "config/gui/KorvaneEthernetCfgDlg.h"
 #include "config/gui/KorvanePortSettingsDlgs.h"
 #include "platform/Prompter.h"
 #include "site/KorvaneSiteDocument.h"
