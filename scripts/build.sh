@@ -12,6 +12,7 @@ PACKAGES=(
   libsodium-dev
   googletest libgtest-dev libbenchmark-dev
   nasm binutils-h8300-hms
+  poppler-utils
 )
 
 missing=()

@@ -134,10 +134,11 @@ TEST_F(Printing, EachPageIsOnePaintCallOnAPageSizedWindowThatGetsItsSizeBack) {
   client->CmFilePrint();
 
   EXPECT_EQ(printDialogs, 1);
-  ASSERT_EQ(view->calls.size(), 3u);
+  // Page 1 is painted aside first, for the view to tell its page count.
+  ASSERT_EQ(view->calls.size(), 4u);
   const QSize page = printer->PageExtent() * view->logicalDpiY() / printer->Device().logicalDpiY();
-  for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(view->calls[i].page, i + 1);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(view->calls[i].page, i == 0 ? 1 : i);
     EXPECT_TRUE(view->calls[i].printing);
     EXPECT_NEAR(view->calls[i].size.height(), page.height(), 2);
   }

@@ -3,6 +3,7 @@
 // context, one paint call per page. The window's screen layout is mapped
 // onto the page, and the window is resized to the page for each call.
 #include <QFont>
+#include <QPoint>
 #include <QRect>
 #include <QString>
 
@@ -23,22 +24,30 @@ class APXPrintOut {
 
   // The print dialog offers no page range: all four numbers are 0.
   virtual void GetDialogInfo(int& minPage, int& maxPage, int& selFromPage, int& selToPage);
-  // Sets the document's page range from the window's height and line height.
+  // Sets the document's page range: first from the window's height and line
+  // height, then as the window itself counts its pages when it paints page 1.
   virtual void BeginPrinting(QPainter& dc);
   virtual bool HasPage(int page);
   // `band` is in printer pixels.
   virtual void PrintPage(QPainter& dc, int page, const QRect& band, unsigned flags);
 
-  // The window's own font, or Arial with characters 12 pixels high.
+  // The window's own font, or Arial with characters 12 pixels high; always
+  // sized in the window's pixels, so that it prints at its screen size on
+  // the scaled page.
   static QFont PrintFont(const QWidget& window);
-  // Character height plus external leading; 10 when unknown.
-  static int LineHeight(const QFont& font);
+  // Character height plus external leading, in the window's pixels (the
+  // printout's logical units, whatever device the font was set on); 10 when
+  // unknown.
+  static int LineHeight(const QFont& font, const QWidget* window = nullptr);
   static int LinesPerPage(int pageHeight, int lineHeight);
 
  private:
   void PageSetup(QPainter& dc);
   void PageRestore(QPainter& dc);
   QSize PageInScreenPixels() const;
+  QRect ToScreenPixels(const QRect& band) const;
+  void PaintPage(QPainter& dc, int page, const QRect& rect);
+  void CountPages(const QRect& rect);
 
   korvanePrinter* printer;
   QWidget* window;
@@ -46,5 +55,6 @@ class APXPrintOut {
   QString title;
   bool scale = true;
   QRect origRect;
+  QPoint origScroll;  // a scrolled window's place, kept over a page
   QSize frameExtra;  // the window's frame around its client area
 };

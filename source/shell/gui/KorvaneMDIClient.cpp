@@ -51,24 +51,29 @@ QWidget* korvaneMDIClient::PrintedWindow() const {
 
 void korvaneMDIClient::CmFilePrint() {
   korvanePrinter& device = Printer();
-  APXPrintOut printout(&device, windowTitle(), PrintedWindow());
+  QWidget* printed = PrintedWindow();
+  APXPrintOut printout(&device, windowTitle(), printed);
   // A print started from the preview leaves the flag set for the preview.
   const bool wasPrinting = printing;
   printing = true;
   device.Print(QApplication::activeWindow(), printout, true);
   printing = wasPrinting;
+  if (printed) printed->update();
 }
 
 void korvaneMDIClient::CmFilePrintSetup() { Printer().Setup(this); }
 
 void korvaneMDIClient::CmFilePrintPreview() {
   korvanePrinter& device = Printer();
+  QWidget* printed = PrintedWindow();
   printing = true;
-  {
-    PreviewWindow preview(window(), &device, PrintedWindow(), activeSubWindow(), new QWidget);
-    preview.exec();
-  }
+  auto preview = std::make_unique<PreviewWindow>(window(), &device, printed, activeSubWindow(), new QWidget);
+  preview->exec();
+  // The flag goes before the preview uncovers the window, which then paints
+  // for the screen again.
   printing = false;
+  preview.reset();
+  if (printed) printed->update();
 }
 
 void korvaneMDIClient::paintEvent(QPaintEvent* event) {

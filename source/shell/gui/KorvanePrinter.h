@@ -25,12 +25,15 @@ class korvanePrinter {
 
   QPrinter& Device() { return device; }
   PrintState& State() { return state; }
-  bool HasError() const { return device.printerState() == QPrinter::Error; }
+  // No printer to print on. A job that failed earlier is not an error of the
+  // printer: it was reported, and the next print may go through.
+  bool HasError() const { return !device.isValid(); }
   // The printable page in printer pixels.
   QSize PageExtent() const;
 
   // Prints every page the printout has, after the print dialog when
-  // `prompt`; false when the user cancelled or the printer failed.
+  // `prompt`; false when the user cancelled or the printer failed. A failed
+  // print is reported to the user ("Printer error").
   bool Print(QWidget* owner, APXPrintOut& printout, bool prompt);
   void Setup(QWidget* owner);
 
@@ -38,6 +41,8 @@ class korvanePrinter {
   Dialog setupDialog;
 
  private:
+  bool PrintPages(APXPrintOut& printout);
+
   QPrinter device;
   PrintState state;
 };

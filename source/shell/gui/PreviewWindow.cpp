@@ -7,6 +7,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPicture>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -170,6 +171,12 @@ void PreviewWindow::SetupWindow() {
   page1->painted = [this] { QTimer::singleShot(0, this, [this] { UpdateEnablers(); }); };
   PrintState& state = printer->State();
   state.fromPage = state.toPage = state.minPage = state.maxPage = 1;
+  // The document's page range before any page is shown, so that the buttons
+  // and the page text never count a page that is not there.
+  QPicture scratch;
+  QPainter dc(&scratch);
+  printout->BeginPrinting(dc);
+  dc.end();
   LayoutPages();
   page1->show();
   UpdatePageText();

@@ -11,10 +11,10 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
-#include <QTextOption>
 
 #include "comms/KorvaneV2Comms.h"
 #include "platform/MessageBox.h"
+#include "platform/gui/TabbedText.h"
 #include "platform/gui/Text.h"
 #include "shell/CommandIds.h"
 #include "shell/Folders.h"
@@ -334,12 +334,14 @@ void korvaneSiteView::resizeEvent(QResizeEvent* event) {
 
 void korvaneSiteView::scrollContentsBy(int, int) { viewport()->update(); }
 
-void korvaneSiteView::paintEvent(QPaintEvent* event) {
+void korvaneSiteView::paintEvent(QPaintEvent*) {
+  // The screen always shows the screen's printout; printer pages are
+  // painted only when the printout asks (Paint).
   QPainter dc(viewport());
   dc.setFont(font());
   dc.translate(-horizontalScrollBar()->value() * kHorizontalUnit,
                -verticalScrollBar()->value() * kVerticalUnit);
-  Paint(dc, false, event->rect());
+  PaintScreen(dc);
 }
 
 QSize korvaneSiteView::sizeHint() const {
@@ -353,22 +355,25 @@ int korvaneSiteView::MaxTrackHeight() const {
 }
 
 void korvaneSiteView::Paint(QPainter& dc, bool /*erase*/, const QRect& rect) {
-  const int lineHeight = APXPrintOut::LineHeight(dc.font());
   const korvaneApp* app = App();
   if (Printing() && app->printer && !rect.isEmpty())
-    PaintPrinterPages(dc, rect, lineHeight);
+    PaintPrinterPages(dc, rect);
   else
-    PaintScreen(dc, lineHeight);
+    PaintScreen(dc);
 }
 
-void korvaneSiteView::PaintScreen(QPainter& dc, int lineHeight) {
+void korvaneSiteView::PaintScreen(QPainter& dc) {
   dc.setBackgroundMode(Qt::TransparentMode);
   UpdateScrollRange();
+  const int lineHeight = APXPrintOut::LineHeight(dc.font(), this);
   const int count = GetPrintoutLineCount();
-  for (int index = 0; index < count; ++index) DrawLine(dc, index * lineHeight, index);
+  for (int index = 0; index < count; ++index) DrawLine(dc, index * lineHeight, index, false);
 }
 
-void korvaneSiteView::PaintPrinterPages(QPainter& dc, const QRect& rect, int lineHeight) {
+void korvaneSiteView::PaintPrinterPages(QPainter& dc, const QRect& rect) {
+  // The line height of the font the context arrives with, in this window's
+  // pixels: the printout maps them onto the page.
+  const int lineHeight = APXPrintOut::LineHeight(dc.font(), this);
   dc.setFont(APXPrintOut::PrintFont(*this));
   const int linesPerPage = APXPrintOut::LinesPerPage(rect.height(), lineHeight);
   if (linesPerPage == 0) return;
@@ -380,15 +385,15 @@ void korvaneSiteView::PaintPrinterPages(QPainter& dc, const QRect& rect, int lin
   const int last = state.toPage == -1 ? 1 : state.toPage;
   for (int page = first; page <= last; ++page)
     for (int slot = 0; slot < linesPerPage; ++slot)
-      DrawLine(dc, slot * lineHeight, (page - 1) * linesPerPage + slot);
+      DrawLine(dc, slot * lineHeight, (page - 1) * linesPerPage + slot, true);
 }
 
-void korvaneSiteView::DrawLine(QPainter& dc, int y, int index) {
+void korvaneSiteView::DrawLine(QPainter& dc, int y, int index, bool printing) {
   char line[kScreenLineBuffer];
-  if (!GetPrintoutLine(line, sizeof line, index) || line[0] == '\0') return;
-  QTextOption option;
-  option.setWrapMode(QTextOption::NoWrap);
-  option.setTabStopDistance(kTabStopChars * QFontMetricsF(dc.font()).averageCharWidth());
-  const QFontMetricsF metrics(dc.font());
-  dc.drawText(QRectF(0, y, 1e5, metrics.height() + metrics.leading()), platform::gui::ToQString(line), option);
+  if (!Korvane32::GetPrintoutLine(*siteDocument, line, sizeof line, index, printing) || line[0] == '\0') return;
+  // Tab stops and the line's box in this window's pixels, whatever device
+  // the context paints on.
+  const QFontMetricsF metrics(dc.font(), this);
+  platform::gui::TabbedTextOut(dc, QPointF(0, y), platform::gui::ToQString(line),
+                               kTabStopChars * metrics.averageCharWidth(), metrics);
 }

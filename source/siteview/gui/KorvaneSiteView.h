@@ -105,9 +105,10 @@ class korvaneSiteView : public QAbstractScrollArea,
   // The window's title and the document manager follow a Save As.
   void FollowDocumentPath();
   void UpdateScrollRange();
-  void PaintScreen(QPainter& dc, int lineHeight);
-  void PaintPrinterPages(QPainter& dc, const QRect& rect, int lineHeight);
-  void DrawLine(QPainter& dc, int y, int index);
+  void PaintScreen(QPainter& dc);
+  void PaintPrinterPages(QPainter& dc, const QRect& rect);
+  // `printing`: the printer's lines (with the header) rather than the screen's.
+  void DrawLine(QPainter& dc, int y, int index, bool printing);
 
   std::unique_ptr<korvaneSiteDocument> ownedDocument;  // null when the document is someone else's
   Korvane32::ResponseTable responses;

@@ -31,28 +31,7 @@ using testsupport::ReadFileBytes;
 
 namespace {
 
-class SiteFileMenu : public SiteWindowFixture {
- protected:
-
-  // Chooses the command as the menu does: the enablers run first, and a
-  // disabled command does nothing.
-  bool Choose(int id) {
-    app.router->UpdateEnablers();
-    QAction* action = app.MainWindow()->Action(id);
-    if (!action->isEnabled()) return false;
-    action->trigger();
-    QCoreApplication::processEvents();
-    // Closed windows go as the event loop comes round, as in the program.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return true;
-  }
-
-  korvaneSiteView* ActiveSiteView() {
-    QMdiSubWindow* child = app.mdiClient->activeSubWindow();
-    return child ? qobject_cast<korvaneSiteView*>(child->widget()) : nullptr;
-  }
-
-};
+class SiteFileMenu : public SiteWindowFixture {};
 
 TEST_F(SiteFileMenu, OpenChangeSaveCloseAndReopenGivesTheExpectedFile) {
   const std::filesystem::path site = root.path() / "Reservoir.sdb";

@@ -3,6 +3,7 @@
 // the site template able to open files and a scripted prompter answering.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QMdiSubWindow>
 #include <filesystem>
 
@@ -11,6 +12,7 @@
 #include "comms/KorvaneV2Comms.h"
 #include "platform/Prompter.h"
 #include "shell/gui/KorvaneApp.h"
+#include "shell/gui/KorvaneCommandRouter.h"
 #include "shell/gui/KorvaneMDIClient.h"
 #include "shell/gui/KorvaneMainFrame.h"
 #include "site/KorvaneSiteDocument.h"
@@ -37,6 +39,24 @@ class SiteWindowFixture : public testing::Test {
       delete child;
     }
     theComms.rtuAddress = 0;
+  }
+
+  // Chooses the command as the menu does: the enablers run first, and a
+  // disabled command does nothing.
+  bool Choose(int id) {
+    app.router->UpdateEnablers();
+    QAction* action = app.MainWindow()->Action(id);
+    if (!action->isEnabled()) return false;
+    action->trigger();
+    QCoreApplication::processEvents();
+    // Closed windows go as the event loop comes round, as in the program.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return true;
+  }
+
+  korvaneSiteView* ActiveSiteView() {
+    QMdiSubWindow* child = app.mdiClient->activeSubWindow();
+    return child ? qobject_cast<korvaneSiteView*>(child->widget()) : nullptr;
   }
 
   testsupport::TempFolder root;
