@@ -314,6 +314,10 @@ class LadderCompilerBase : public TypeCheck {
 
   // ---- helpers for generators ----
 
+  // Allocates the code and data buffers (Compile does this first); tests of
+  // single generators call it to emit without a whole compilation.
+  bool AllocateBuffers();
+
   // Appends bytes to the code buffer; false (reported once) when full.
   bool EmitCode(std::initializer_list<std::uint8_t> bytes);
   bool EmitCode(const std::uint8_t* bytes, std::size_t count);
@@ -417,7 +421,6 @@ class LadderCompilerBase : public TypeCheck {
 
  private:
   // Driver steps (LadderCompileDriver.cpp).
-  bool AllocateBuffers();
   bool CheckFilesOpen();
   bool CreateOutputFile();
   void ResetForCompile();

@@ -1,0 +1,242 @@
+// compile_output of both targets: which generator an output cell reaches,
+// what each target refuses, and where the rung's false exit lands.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "LadderProgramBuilder.h"
+#include "PrologueOnlyCompiler.h"
+#include "compiler/CompilerRegistry.h"
+#include "compiler/CompileTargetChoice.h"
+#include "compiler/OutputDispatch.h"
+
+namespace {
+
+using namespace compilertest;
+
+// Records the generator each output reaches; every generator emits one byte.
+class RecordingCompiler : public PrologueOnlyCompiler {
+ public:
+  using PrologueOnlyCompiler::PrologueOnlyCompiler;
+  std::vector<std::string> calls;
+
+  bool Record(const std::string& name) {
+    calls.push_back(name);
+    return EmitCode({0xC3});
+  }
+  bool compile_coil(int) override { return Record("coil"); }
+  bool compile_copy(int, int first) override { return Record("copy " + std::to_string(first)); }
+  bool compile_call(int) override { return Record("call"); }
+  bool compile_event_log(int) override { return Record("event log"); }
+  bool compile_fb_call(int, int col) override { return Record("fb call " + std::to_string(col)); }
+  bool compile_fb_return(int, bool inputcond) override { return Record(inputcond ? "fb return u" : "fb return"); }
+  bool compile_image_stats(int) override { return Record("image stats"); }
+  bool compile_target_output(int row, bool) override {
+    return Record("own " + std::to_string(OutputCell(row).code));
+  }
+  bool emit_write_bit(bool value, PARAMETER* p) override {
+    return Record(std::string(value ? "set " : "clear ") + std::to_string(p->value));
+  }
+  bool emit_load_float(PARAMETER*) override { return Record("load float"); }
+  bool emit_store_float(PARAMETER*) override { return Record("store float"); }
+  void emit_service_call(int service) override { Record("service " + std::to_string(service)); }
+};
+
+class OutputDispatchTest : public ::testing::Test {
+ protected:
+  struct Outcome {
+    bool result;
+    std::vector<std::string> calls;
+    std::vector<std::string> lines;
+  };
+
+  Outcome Compile(CompilerTarget target, const FUNCTYPE& output, int rtuType = 1, bool inputcond = true) {
+    Outcome outcome;
+    RecordingCompiler compiler(target, {"x.sdb"}, [&outcome](const std::string& line) { outcome.lines.push_back(line); });
+    compiler.AllocateBuffers();
+    compiler.rtuType = rtuType;
+    compiler.OutputCell(0) = output;
+    outcome.result = compiler.compile_output(0, inputcond);
+    outcome.calls = compiler.calls;
+    return outcome;
+  }
+};
+
+TEST_F(OutputDispatchTest, HitachiTable) {
+  struct Case {
+    std::uint8_t code;
+    bool result;
+    std::vector<std::string> calls;
+    std::vector<std::string> lines;
+  };
+  const std::string notSupported = "Output function not supported by Pico/ZN31/32/33 compiler";
+  const std::string notValid = "Not a valid output function";
+  const Case cases[] = {
+      {49, true, {"coil"}, {}},
+      {53, true, {"copy 0"}, {}},
+      {65, false, {}, {notSupported}},
+      {66, false, {}, {notSupported}},
+      {113, false, {}, {notSupported}},
+      {173, true, {"event log"}, {}},
+      {174, false, {}, {notSupported}},
+      {198, false, {}, {notSupported}},
+      {83, false, {}, {notValid}},
+      {84, false, {}, {notValid}},
+      {98, false, {}, {notValid}},
+      {68, true, {}, {}},
+      {70, true, {"fb call 5"}, {}},
+      {71, true, {"fb return u"}, {}},
+      {188, true, {"image stats"}, {}},
+      {112, false, {}, {notSupported}},
+      {220, false, {}, {notSupported}},
+      {255, false, {}, {notSupported}},
+  };
+  for (const Case& c : cases) {
+    const Outcome outcome = Compile(CompilerTarget::Hitachi, Output(c.code), 5);
+    EXPECT_EQ(outcome.result, c.result) << int(c.code);
+    EXPECT_EQ(outcome.calls, c.calls) << int(c.code);
+    EXPECT_EQ(outcome.lines, c.lines) << int(c.code);
+  }
+}
+
+TEST_F(OutputDispatchTest, X86Table) {
+  struct Case {
+    std::uint8_t code;
+    int rtuType;
+    bool result;
+    std::vector<std::string> calls;
+    std::vector<std::string> lines;
+  };
+  const std::string vk50 = "ERROR: This function not yet supported by VK-50 compiler";
+  const Case cases[] = {
+      {65, 1, true, {"call"}, {}},
+      {113, 1, true, {"event log"}, {}},
+      {83, 1, true, {}, {}},
+      {84, 1, true, {}, {}},
+      {198, 1, true, {}, {}},
+      {98, 1, true, {}, {}},
+      {68, 1, true, {}, {}},
+      {72, 1, true, {}, {}},
+      {112, 1, true, {"own 112"}, {}},
+      {171, 1, true, {"own 171"}, {}},
+      {220, 1, true, {"own 220"}, {}},
+      {230, 1, true, {}, {}},
+      {130, 3, false, {}, {vk50}},
+      {112, 3, true, {"own 112"}, {}},  // PID has a 32-bit form
+      {72, 3, false, {}, {vk50}},
+      {230, 3, false, {}, {vk50}},
+      {68, 3, true, {}, {}},
+      {49, 3, true, {"coil"}, {}},
+  };
+  for (const Case& c : cases) {
+    const Outcome outcome = Compile(CompilerTarget::X86, Output(c.code), c.rtuType);
+    EXPECT_EQ(outcome.result, c.result) << int(c.code) << " type " << c.rtuType;
+    EXPECT_EQ(outcome.calls, c.calls) << int(c.code) << " type " << c.rtuType;
+    EXPECT_EQ(outcome.lines, c.lines) << int(c.code) << " type " << c.rtuType;
+  }
+}
+
+TEST_F(OutputDispatchTest, FalseExitLandsAfterTheOutputUnlessRefused) {
+  for (std::uint8_t code : {49, 65, 68}) {
+    RecordingCompiler compiler(CompilerTarget::Hitachi, {"x.sdb"}, [](const std::string&) {});
+    compiler.AllocateBuffers();
+    compiler.EmitCode({0x58, 0x00, 0x00, 0x00});
+    ASSERT_TRUE(compiler.AddCompilerJump(compiler.codeStart + 2));
+    compiler.OutputCell(3) = Output(code);
+    const bool result = compiler.compile_output(3, true);
+    if (code == 65) {
+      EXPECT_FALSE(result);
+      EXPECT_EQ(compiler.compilerJumps[0].target, nullptr) << "a refused code leaves the jump open";
+    } else {
+      EXPECT_TRUE(result);
+      EXPECT_EQ(compiler.compilerJumps[0].target, compiler.codeCursor) << int(code);
+    }
+  }
+}
+
+TEST_F(OutputDispatchTest, SharedGenerators) {
+  struct Case {
+    const char* what;
+    FUNCTYPE cell;
+    bool result;
+    std::vector<std::string> calls;
+    std::vector<std::string> lines;
+  };
+  FUNCTYPE set = Coil(12);
+  set.code = 51;
+  FUNCTYPE reset = Coil(12);
+  reset.code = 52;
+  FUNCTYPE inputCoil = Coil(12);
+  inputCoil.code = 51;
+  inputCoil.param[0].kind = kParamDigitalInBit;  // not writable
+  FUNCTYPE wordCoil = Coil(12);
+  wordCoil.code = 52;
+  wordCoil.param[0].kind = kParamRegister;  // not a bit
+  FUNCTYPE multicopy = Output(62);
+  for (int i = 0; i < 6; ++i) multicopy.param[i].kind = kParamRegister;
+  FUNCTYPE emptyMulticopy = Output(62);
+  FUNCTYPE cosine = Output(147);
+  cosine.param[0].kind = kParamFloatRegister;
+  cosine.param[1].kind = kParamFloatConst;
+  FUNCTYPE integerCosine = cosine;
+  integerCosine.param[1].kind = kParamRegister;
+  FUNCTYPE cosineIntoInput = cosine;
+  cosineIntoInput.param[0].kind = kParamDigitalInWord;
+  const Case cases[] = {
+      {"set coil", set, true, {"set 12"}, {}},
+      {"reset coil", reset, true, {"clear 12"}, {}},
+      {"set coil on an input", inputCoil, false, {}, {"  Coil: parameter type checking error"}},
+      {"reset coil on a word", wordCoil, false, {}, {"  Coil: parameter type checking error"}},
+      {"multi-copy of three pairs", multicopy, true, {"copy 0", "copy 2", "copy 4"}, {}},
+      {"multi-copy of no pair", emptyMulticopy, true, {}, {}},
+      {"END", Output(67), true, {}, {}},
+      {"cosine", cosine, true, {"load float", "service 10", "store float"}, {}},
+      {"cosine of an integer", integerCosine, false, {}, {"  Trigonometry Funcs require float parameters"}},
+      {"cosine into an input", cosineIntoInput, false, {}, {"  Error: Output is not writable"}},
+  };
+  for (const Case& c : cases) {
+    const Outcome outcome = Compile(CompilerTarget::X86, c.cell);
+    EXPECT_EQ(outcome.result, c.result) << c.what;
+    EXPECT_EQ(outcome.calls, c.calls) << c.what;
+    EXPECT_EQ(outcome.lines, c.lines) << c.what;
+  }
+}
+
+TEST_F(OutputDispatchTest, GeneratorNotBuiltRefusesTheCellByName) {
+  const Outcome outcome = Compile(CompilerTarget::Hitachi, Output(56), 5);
+  EXPECT_FALSE(outcome.result);
+  EXPECT_EQ(outcome.lines, (std::vector<std::string>{"  ERROR: compile_add is not available in this compiler"}));
+}
+
+TEST(CompilerRegistry, RtuTypesChooseTheirTarget) {
+  for (int type : {0, 1, 2, 3, 4, 9}) EXPECT_EQ(TargetForRtuType(type), CompilerTarget::X86) << type;
+  for (int type : {5, 6, 7, 8, 10}) EXPECT_EQ(TargetForRtuType(type), CompilerTarget::Hitachi) << type;
+}
+
+TEST(CompilerRegistry, CreatesTheRegisteredGenerator) {
+  RegisterCompiler(CompilerTarget::X86, nullptr);
+  EXPECT_FALSE(HasCompiler(CompilerTarget::X86));
+  EXPECT_EQ(CreateCompiler(CompilerTarget::X86, {"a.sdb"}, {}), nullptr);
+  RegisterPrologueOnlyCompilers();
+  auto compiler = CreateCompiler(CompilerTarget::X86, {"a.sdb", "a.LL"}, {});
+  ASSERT_NE(compiler, nullptr);
+  EXPECT_EQ(compiler->Target(), CompilerTarget::X86);
+  EXPECT_EQ(compiler->fileCount, 2);
+  EXPECT_EQ(CreateCompiler(CompilerTarget::Hitachi, {"a.sdb"}, {})->Target(), CompilerTarget::Hitachi);
+}
+
+TEST(CompileTargetChoice, FirstSetStatePicksTheFirmwareWord) {
+  struct Case {
+    CompileTargetChoiceRecord choice;
+    int word;
+  };
+  const Case cases[] = {
+      {{{1, 0, 0, 0}}, 0x143A}, {{{0, 1, 0, 0}}, 0x129F}, {{{0, 0, 1, 0}}, 0x127B},
+      {{{0, 0, 0, 1}}, 0x121D}, {{{0, 0, 0, 0}}, 0x143A}, {{{0, 1, 1, 0}}, 0x129F},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TargetFirmwareWord(c.choice), c.word);
+  EXPECT_EQ(TargetFirmwareWord(CompileTargetChoiceRecord{}), 0x143A) << "the first button at start-up";
+}
+
+}  // namespace
