@@ -141,6 +141,11 @@ QWidget* OpenSiteLadder(korvaneSiteView& site, const std::string& ladderPath) {
 void RegisterLadderView() {
   korvaneDocManager::SetDefaultViewFactory(DocKind::Ladder, CreateLadderView);
   SetEditLadderHook([](korvaneSiteView& site, const std::string& path) { OpenSiteLadder(site, path); });
+  SetReloadLadderHook([](const std::string& path) {
+    korvaneApp* app = App();
+    if (auto* view = qobject_cast<LadderLogicView*>(app ? app->docManager.FindView(path) : nullptr))
+      view->ReloadLadderFile();
+  });
 }
 
 // ---- construction ----
@@ -325,6 +330,15 @@ const AppSettings* LadderLogicView::Settings() const { return document->app; }
 // ---- cursor, pages, repainting ----
 
 void LadderLogicView::Repaint() { viewport()->update(); }
+
+void LadderLogicView::ReloadLadderFile() {
+  StopMonitoring();
+  document->functionBlocks.Clear();
+  LoadLibraries();
+  LoadProgram();
+  UpdateScrollBars();
+  PageChanged();
+}
 
 void LadderLogicView::SetCursor(int row, int column) {
   grid.MoveCursorTo({row, column});

@@ -66,6 +66,9 @@ class LadderLogicView : public QAbstractScrollArea,
   LadderScreen Screen() const;
   // Draws the page again (after any change of the grid from outside).
   void Repaint();
+  // Reads the libraries and the ladder file again (the compiler rewrote the
+  // file or its ".LOG") and shows the first page; monitoring stops.
+  void ReloadLadderFile();
 
   // ---- online monitoring (timer 52); its tools set the hooks ----
   bool debugOn = false;

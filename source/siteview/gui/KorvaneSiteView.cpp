@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <algorithm>
+#include <cctype>
+#include <filesystem>
 #include <functional>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -13,11 +15,13 @@
 #include <QScrollBar>
 
 #include "comms/KorvaneV2Comms.h"
+#include "compiler/CompilerRegistry.h"
 #include "platform/MessageBox.h"
 #include "platform/gui/TabbedText.h"
 #include "platform/gui/Text.h"
 #include "shell/CommandIds.h"
 #include "shell/Folders.h"
+#include "shell/ProgramLogger.h"
 #include "shell/gui/APXPrintOut.h"
 #include "shell/gui/KorvaneApp.h"
 #include "shell/gui/KorvaneDocManager.h"
@@ -28,7 +32,9 @@
 #include "config/gui/KorvanePagerCfgDlg.h"
 #include "config/gui/KorvanePortListDlg.h"
 #include "siteview/ConfigCommands.h"
+#include "siteview/CompileCommand.h"
 #include "siteview/SitePrintout.h"
+#include "compiler/gui/LogicCompilationDlg.h"
 #include "siteview/gui/KorvaneDownloadConfigDlg.h"
 #include "siteview/SiteViewCommands.h"
 
@@ -69,6 +75,17 @@ EditLadderHook& EditLadder() {
   return hook;
 }
 
+ReloadLadderHook& ReloadLadder() {
+  static ReloadLadderHook hook;
+  return hook;
+}
+
+bool IsLogFile(const std::string& path) {
+  std::string extension = std::filesystem::path(path).extension().string();
+  std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return std::toupper(c); });
+  return extension == ".LOG";
+}
+
 QMdiArea* AreaOf(const QWidget* widget) {
   for (QWidget* parent = widget->parentWidget(); parent; parent = parent->parentWidget())
     if (auto* area = qobject_cast<QMdiArea*>(parent)) return area;
@@ -86,6 +103,8 @@ QWidget* CreateSiteView(const std::string& path) {
 void RegisterSiteView() { korvaneDocManager::SetDefaultViewFactory(DocKind::Site, CreateSiteView); }
 
 void SetEditLadderHook(EditLadderHook hook) { EditLadder() = std::move(hook); }
+
+void SetReloadLadderHook(ReloadLadderHook hook) { ReloadLadder() = std::move(hook); }
 
 korvaneSiteView::korvaneSiteView(korvaneSiteDocument& document, QWidget* parent)
     : QAbstractScrollArea(parent), siteDocument(&document) {
@@ -109,6 +128,7 @@ korvaneSiteView::korvaneSiteView(std::unique_ptr<korvaneSiteDocument> document, 
   ownedDocument = std::move(document);
 }
 
+// The compile window goes before the view's children are deleted.
 korvaneSiteView::~korvaneSiteView() = default;
 
 void korvaneSiteView::BuildResponseTable() {
@@ -125,8 +145,15 @@ void korvaneSiteView::BuildResponseTable() {
   responses.Add(CM_PAGERCONFIG, [this] { CmPagerConfig(); }, granted(CM_PAGERCONFIG));
   responses.Add(CM_EDITLADDER, [this] { CmEditLadder(); },
                 [rule = granted(CM_EDITLADDER)] { return rule() && EditLadder() != nullptr; });
-  // The other configuration, compile and transfer commands join the table as
-  // their windows are built; until then they stay disabled.
+  // Compile needs a code generator for the site's RTU type (or a type it
+  // refuses with its message).
+  responses.Add(CM_COMPILE, [this] { CmCompileLogic(); }, [this, granted] {
+    const int type = siteDocument->rtuType;
+    return granted(CM_COMPILE)() && (!RtuTypeCompiles(type) || HasCompiler(TargetForRtuType(type)));
+  });
+  responses.Add(CM_TARGETFIRMWARE, [this] { CmCompileTarget(); }, granted(CM_TARGETFIRMWARE));
+  // The other configuration and transfer commands join the table as their
+  // windows are built; until then they stay disabled.
 }
 
 void korvaneSiteView::BuildMenu() {
@@ -194,9 +221,28 @@ void korvaneSiteView::CmPagerConfig() {
 
 void korvaneSiteView::CmEditLadder() {
   if (!EditLadder()) return;
+  const std::string& title = siteDocument->GetTitle();
+  if (title.rfind("Untitled", 0) == 0 || title == "Uploaded") {
+    platform::MessageBox("Cannot open ladder file.\nSite has no valid site name.", "Ladder Logic",
+                         platform::MB_OK | platform::MB_ICONSTOP);
+    KLOG_WARN("Cannot open ladder file. Site has no valid name.");
+    return;
+  }
   // The ladder window reads the site's name to find its libraries in the project.
   if (korvaneApp* app = App()) app->ladderSiteName = std::string(FieldText(siteDocument->siteName));
-  EditLadder()(*this, ChangeExtension(siteDocument->GetDocPath().string(), ".LL"));
+  EditLadder()(*this, SiteLadderPath(siteDocument->GetDocPath().string()));
+}
+
+void korvaneSiteView::ReloadRewrittenLadders(const std::vector<std::string>& files) {
+  if (!ReloadLadder()) return;
+  std::vector<std::string> ladders;
+  for (const std::string& file : files) {
+    // The ".LOG" belongs to the site's own ladder program.
+    ladders.push_back(IsLogFile(file) ? SiteLadderPath(siteDocument->GetDocPath().string()) : file);
+  }
+  std::sort(ladders.begin(), ladders.end());
+  ladders.erase(std::unique(ladders.begin(), ladders.end()), ladders.end());
+  for (const std::string& path : ladders) ReloadLadder()(path);
 }
 
 // ---- saving and closing ----

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "shell/gui/CommandTarget.h"
 #include "shell/gui/MenuDescr.h"
@@ -18,6 +19,7 @@ class QMdiArea;
 class QMdiSubWindow;
 class korvaneApp;
 class korvaneSiteDocument;
+class logicCompilationDlg;
 
 // The site template's factory: a site document on `path` in its window.
 QWidget* CreateSiteView(const std::string& path);
@@ -29,6 +31,10 @@ class korvaneSiteView;
 // the window; the ladder editor installs it (none: Edit stays disabled).
 using EditLadderHook = std::function<void(korvaneSiteView& site, const std::string& ladderPath)>;
 void SetEditLadderHook(EditLadderHook hook);
+// Reads an open ladder window's file again after the compiler rewrote it or
+// its ".LOG"; the ladder editor installs it.
+using ReloadLadderHook = std::function<void(const std::string& ladderPath)>;
+void SetReloadLadderHook(ReloadLadderHook hook);
 
 class korvaneSiteView : public QAbstractScrollArea,
                         public ICommandTarget,
@@ -75,8 +81,15 @@ class korvaneSiteView : public QAbstractScrollArea,
   // The configuration dialogs, each on a copy of its area of the site.
   void CmPortList();
   void CmPagerConfig();
-  // "&Edit": the site's ladder program (the site file's path with ".LL").
+  // "&Edit": the site's ladder program (the site file's path with ".LL");
+  // refused for a site without a valid name.
   void CmEditLadder();
+  // "&Compile" and "Target &Firmware Version".
+  void CmCompileLogic();
+  void CmCompileTarget();
+  // The compiler's message sink: hands a line to the compile window. Runs
+  // on the compile thread.
+  void CompileMessage(const std::string& line);
 
   // Korvane32::ISiteSaveHost
   void SetCaption(const std::string& path) override;
@@ -89,6 +102,8 @@ class korvaneSiteView : public QAbstractScrollArea,
   static constexpr int kHorizontalRange = 10;
 
   korvaneSiteDocument* siteDocument;
+  // The compile window of the last compile; it stays until the next one.
+  std::unique_ptr<logicCompilationDlg> compileDialog;
 
  protected:
   bool event(QEvent* event) override;
@@ -100,6 +115,8 @@ class korvaneSiteView : public QAbstractScrollArea,
 
  private:
   void BuildResponseTable();
+  // Reloads the open ladder windows of the files a compile rewrote.
+  void ReloadRewrittenLadders(const std::vector<std::string>& files);
   void BuildMenu();
   void FollowActivation();
   // The window's title and the document manager follow a Save As.

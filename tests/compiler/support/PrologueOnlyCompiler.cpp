@@ -9,6 +9,23 @@ PrologueOnlyCompiler::PrologueOnlyCompiler(CompilerTarget target, std::vector<st
                                            CompileMessageCallback callback)
     : LadderCompilerBase(std::move(fileNames), std::move(callback)), target(target) {}
 
+bool PrologueOnlyCompiler::precompile_file() {
+  if (!numberEventLogs) return true;
+  read_log_index();
+  if (number_event_logs() != 0) {
+    message_out("  Too many event logs, try reset log file !");
+    return false;
+  }
+  if (streamChanged) {
+    // Every event log gets an index entry, so that the ".LOG" is written.
+    for (int i = 0; i < eventLogCount && i < kEventLogs; ++i) eventLogTable[i][14] = 1;
+    if (!rewrite_ladder_file()) return false;
+    write_log_index();
+    streamChanged = 0;
+  }
+  return true;
+}
+
 bool PrologueOnlyCompiler::compile_file() {
   rewind_stream();
   int page = 0;

@@ -200,6 +200,7 @@ TEST_F(SiteView, EnablersFollowTheAccessLevel) {
       {CM_DOWNLOADCONFIG, {true, false, false, false, false}},
       {CM_PORTLIST, {true, true, false, false, false}},
       {CM_PAGERCONFIG, {true, true, false, false, false}},
+      {CM_TARGETFIRMWARE, {true, true, false, false, false}},
   };
   for (int level = 0; level <= 4; ++level) {
     app.accessLevel = level;
@@ -207,7 +208,7 @@ TEST_F(SiteView, EnablersFollowTheAccessLevel) {
       EXPECT_EQ(view.Responses().IsEnabled(row.id), row.enabled[level]) << row.id << " at level " << level;
   }
   // Commands whose handlers are not built yet are not in the table.
-  for (int id : {int(CM_DOWNLOADLADDER), int(CM_DOWNLOADCHANGES), int(CM_COMPILE)})
+  for (int id : {int(CM_DOWNLOADLADDER), int(CM_DOWNLOADCHANGES)})
     EXPECT_FALSE(view.Responses().Handles(id)) << id;
 }
 

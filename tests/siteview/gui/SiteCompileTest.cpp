@@ -1,0 +1,269 @@
+// The site window's Edit, Compile and Target Firmware Version commands in
+// the real main frame, with the test generator that emits only the prologue
+// and epilogue standing in for the targets' code generators.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <atomic>
+#include <future>
+#include <thread>
+
+#include "CompiledFileReader.h"
+#include "GuiTestApp.h"
+#include "LadderProgramBuilder.h"
+#include "PrologueOnlyCompiler.h"
+#include "SiteWindowFixture.h"
+#include "compiler/CompileTargetChoice.h"
+#include "compiler/CompilerRegistry.h"
+#include "compiler/gui/CompileTargetDlg.h"
+#include "compiler/gui/LogicCompilationDlg.h"
+#include "ladder/LadderLogicDocument.h"
+#include "shell/CommandIds.h"
+#include "shell/gui/KorvaneMDIChild.h"
+#include "site/TextField.h"
+
+using namespace Korvane32;
+using namespace compilertest;
+
+namespace {
+
+class SiteCompile : public SiteWindowFixture {
+ protected:
+  QTimer watchdog;
+  QElapsedTimer openSince;
+  std::string sitePath = (root.path() / "pump.sdb").string();
+  std::string ladderPath = (root.path() / "pump.LL").string();
+
+  void SetUp() override {
+    RegisterPrologueOnlyCompilers();
+    CompileTargetChoice = {};
+    // A compile window that nothing closes would hold the test for ever.
+    watchdog.setInterval(100);
+    QObject::connect(&watchdog, &QTimer::timeout, [this] {
+      for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<logicCompilationDlg*>(widget);
+        if (!dialog || !dialog->isVisible()) continue;
+        if (!openSince.isValid()) openSince.start();
+        if (openSince.elapsed() > 30000) {
+          ADD_FAILURE() << "compile window left open";
+          dialog->reject();
+        }
+        return;
+      }
+      openSince.invalidate();
+    });
+    watchdog.start();
+  }
+  void TearDown() override {
+    CompileTargetChoice = {};
+    SetEditLadderHook(nullptr);
+    SetReloadLadderHook(nullptr);
+  }
+
+  korvaneSiteView& OpenSite(int rtuType, const std::string& fileName = "pump.sdb") {
+    const std::filesystem::path path = root.path() / fileName;
+    korvaneSiteDocument site;
+    site.SetDocPath(path);
+    site.SetNewSiteDefaults();
+    site.rtuType = rtuType;
+    site.siteAddress = 4;
+    CopyField(site.siteName, "PUMP");
+    EXPECT_EQ(site.SaveSite_INIFormat(), 0);
+    auto* view = static_cast<korvaneSiteView*>(CreateSiteView(path.string()));
+    auto* child = new korvaneMDIChild(*app.mdiClient, QString(), view);
+    child->show();
+    app.mdiClient->setActiveSubWindow(child);
+    QCoreApplication::processEvents();
+    return *view;
+  }
+
+  // Runs Compile; the compile window is closed with `button` once the
+  // compilation's last line has arrived. Returns the window's text.
+  std::string Compile(korvaneSiteView& view, const char* button = "close") {
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&view, button] {
+      logicCompilationDlg* dialog = view.compileDialog.get();
+      if (!dialog || !dialog->isVisible()) return;
+      const std::string text = dialog->Text();
+      if (text.find("Code Size") != std::string::npos || text.find("ERROR") != std::string::npos)
+        dialog->findChild<QPushButton*>(button)->click();
+    });
+    poll.start();
+    view.Responses().Dispatch(CM_COMPILE);
+    poll.stop();
+    return view.compileDialog ? view.compileDialog->Text() : std::string();
+  }
+};
+
+TEST_F(SiteCompile, CompilesTheSiteAndItsLadderIntoTheSitesLLO) {
+  WriteProgram(ladderPath, {{RungRow({Contact(1)}, Coil(2))}});
+  korvaneSiteView& view = OpenSite(1);
+  ASSERT_TRUE(view.Responses().IsEnabled(CM_COMPILE).value_or(false));
+  const std::string text = Compile(view);
+  EXPECT_NE(text.find("Ladder Logic Compiler\r\nCompiling for latest firmware version (1.30a and later)\r\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("  " + ladderPath + "\r\n"), std::string::npos) << text;
+  const CompiledFile file = ReadCompiledFile((root.path() / "pump.LLO").string());
+  EXPECT_EQ(file.fileName, "pump.LLO");
+  EXPECT_EQ(file.codeBase, view.siteDocument->memoryConfig.logicStart & 0xFFFF);
+  EXPECT_EQ(file.checksumA, ExpectedChecksumA(file.bytes, file.codeEnd));
+  EXPECT_TRUE(prompter.Questions().empty());
+}
+
+TEST_F(SiteCompile, RtuTypeOtherIsRefusedWithItsMessage) {
+  korvaneSiteView& view = OpenSite(1);
+  view.siteDocument->rtuType = 10;
+  ASSERT_TRUE(view.Responses().IsEnabled(CM_COMPILE).value_or(false)) << "offered, to say why it cannot";
+  view.Responses().Dispatch(CM_COMPILE);
+  ASSERT_EQ(prompter.Questions().size(), 1u);
+  EXPECT_EQ(prompter.Questions()[0].text,
+            "RTU Type must be configured in System Parameters\nbefore compiling Ladder Logic.");
+  EXPECT_EQ(prompter.Questions()[0].caption, "Compile Logic");
+  EXPECT_EQ(view.compileDialog, nullptr);
+  EXPECT_FALSE(std::filesystem::exists(root.path() / "pump.LLO"));
+}
+
+TEST_F(SiteCompile, CompileIsOfferedOnlyWithAGeneratorForTheSitesType) {
+  korvaneSiteView& view = OpenSite(5);
+  EXPECT_TRUE(view.Responses().IsEnabled(CM_COMPILE).value_or(false));
+  RegisterCompiler(CompilerTarget::Hitachi, nullptr);
+  EXPECT_FALSE(view.Responses().IsEnabled(CM_COMPILE).value_or(true));
+  view.siteDocument->rtuType = 1;
+  EXPECT_TRUE(view.Responses().IsEnabled(CM_COMPILE).value_or(false));
+  app.accessLevel = 2;
+  EXPECT_FALSE(view.Responses().IsEnabled(CM_COMPILE).value_or(true)) << "below level 2 only";
+  EXPECT_FALSE(view.Responses().IsEnabled(CM_TARGETFIRMWARE).value_or(true));
+}
+
+TEST_F(SiteCompile, TargetChosenInOneSiteWindowServesEveryLaterCompile) {
+  WriteProgram(ladderPath, {{RungRow({Contact(1)}, Coil(2))}});
+  korvaneSiteView& view = OpenSite(6);
+  QTimer::singleShot(0, [&view] {
+    auto* dialog = view.findChild<CompileTargetDlg*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->Button(0)->isChecked());
+    dialog->Button(3)->setChecked(true);
+    dialog->CmOk();
+  });
+  view.Responses().Dispatch(CM_TARGETFIRMWARE);
+  EXPECT_NE(Compile(view).find("Compiling for firmware versions up to 1.21d\r\n"), std::string::npos);
+  WriteProgram(root.path() / "tank.LL", {{RungRow({Contact(1)}, Coil(2))}});
+  korvaneSiteView& other = OpenSite(6, "tank.sdb");
+  EXPECT_NE(Compile(other).find("Compiling for firmware versions up to 1.21d\r\n"), std::string::npos);
+}
+
+// A generator that holds its compilation until the test lets it go.
+class HeldCompiler : public PrologueOnlyCompiler {
+ public:
+  HeldCompiler(std::vector<std::string> files, CompileMessageCallback callback, std::shared_future<void> release,
+               std::atomic<bool>& finished)
+      : PrologueOnlyCompiler(CompilerTarget::X86, std::move(files), std::move(callback)),
+        release(std::move(release)),
+        finished(finished) {}
+  bool compile_file() override {
+    release.wait();
+    return PrologueOnlyCompiler::compile_file();
+  }
+  int Compile(int rtuType, int targetFirmware, int codeBase) override {
+    const int result = PrologueOnlyCompiler::Compile(rtuType, targetFirmware, codeBase);
+    finished = true;
+    return result;
+  }
+  std::shared_future<void> release;
+  std::atomic<bool>& finished;
+};
+
+TEST_F(SiteCompile, DownloadPressedDuringTheCompileRunsOnlyAfterItEnded) {
+  WriteProgram(ladderPath, {{RungRow({Contact(1)}, Coil(2))}});
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::atomic<bool> finished{false};
+  RegisterCompiler(CompilerTarget::X86, [&](std::vector<std::string> files, CompileMessageCallback callback) {
+    return std::make_unique<HeldCompiler>(std::move(files), std::move(callback), released, finished);
+  });
+  korvaneSiteView& view = OpenSite(1);
+  std::vector<bool> finishedWhenDownloadRan;
+  view.Responses().Add(CM_DOWNLOADLADDER, [&] { finishedWhenDownloadRan.push_back(finished); });
+
+  // The window closes at once; the compilation goes on until released.
+  std::thread releaser;
+  QTimer::singleShot(0, [&] {
+    logicCompilationDlg* dialog = view.compileDialog.get();
+    ASSERT_NE(dialog, nullptr);
+    dialog->findChild<QPushButton*>("download")->click();
+    EXPECT_FALSE(finished);
+    releaser = std::thread([&release] { release.set_value(); });
+  });
+  view.Responses().Dispatch(CM_COMPILE);
+  releaser.join();
+  EXPECT_TRUE(finished) << "the site window joined the compile thread";
+  EXPECT_TRUE(finishedWhenDownloadRan.empty()) << "the posted download waits for the event loop";
+  EXPECT_TRUE(guitest::WaitFor([&] { return !finishedWhenDownloadRan.empty(); }));
+  EXPECT_EQ(finishedWhenDownloadRan, std::vector<bool>{true});
+}
+
+TEST_F(SiteCompile, ModifiedLadderIsSavedFirstAndReloadedWhenTheCompileRewroteIt) {
+  WriteProgram(ladderPath, {{RungRow({Contact(1)}, EventLog(0))}});
+  RegisterCompiler(CompilerTarget::X86, [](std::vector<std::string> files, CompileMessageCallback callback) {
+    auto compiler = std::make_unique<PrologueOnlyCompiler>(CompilerTarget::X86, std::move(files), std::move(callback));
+    compiler->numberEventLogs = true;
+    return compiler;
+  });
+  std::vector<std::string> reloaded;
+  SetReloadLadderHook([&reloaded](const std::string& path) { reloaded.push_back(path); });
+  korvaneSiteView& view = OpenSite(1);
+  // The site's ladder window holds the file's rung, modified and not yet saved.
+  LadderLogicDocument ladder;
+  ladder.SetDocPath(ladderPath);
+  ASSERT_EQ(ladder.LoadLadderFile(), 0);
+  ladder.modified = true;
+  view.siteDocument->ladderDocument = &ladder;
+  std::filesystem::remove(ladderPath);
+
+  Compile(view);
+  EXPECT_FALSE(ladder.modified);
+  EXPECT_TRUE(std::filesystem::exists(ladderPath)) << "saved before the compile";
+  EXPECT_TRUE(std::filesystem::exists(root.path() / "pump.LOG"));
+  EXPECT_EQ(reloaded, std::vector<std::string>{ladderPath}) << "the compile numbered the event log and rewrote the file";
+
+  Compile(view);
+  EXPECT_EQ(reloaded.size(), 1u) << "nothing rewritten the second time";
+  view.siteDocument->ladderDocument = nullptr;
+}
+
+TEST_F(SiteCompile, EditOpensTheSitesLadderAndRefusesSitesWithoutAName) {
+  std::vector<std::string> opened;
+  SetEditLadderHook([&opened](korvaneSiteView&, const std::string& path) { opened.push_back(path); });
+  korvaneSiteView& view = OpenSite(1);
+  ASSERT_TRUE(view.Responses().IsEnabled(CM_EDITLADDER).value_or(false));
+  view.Responses().Dispatch(CM_EDITLADDER);
+  EXPECT_EQ(opened, std::vector<std::string>{ladderPath});
+  EXPECT_EQ(app.ladderSiteName, "PUMP");
+
+  struct Case {
+    std::string title;
+    bool refused;
+  };
+  for (const Case& c : {Case{"Untitled3", true}, Case{"Uploaded", true}, Case{"Uploaded2", false}}) {
+    korvaneSiteView& other = OpenSite(1, c.title + ".sdb");
+    other.siteDocument->SetTitle(c.title);
+    const std::size_t asked = prompter.Questions().size();
+    const std::size_t openedBefore = opened.size();
+    other.Responses().Dispatch(CM_EDITLADDER);
+    EXPECT_EQ(prompter.Questions().size(), asked + (c.refused ? 1 : 0)) << c.title;
+    EXPECT_EQ(opened.size(), openedBefore + (c.refused ? 0 : 1)) << c.title;
+    if (c.refused) {
+      EXPECT_EQ(prompter.Questions().back().text, "Cannot open ladder file.\nSite has no valid site name.");
+      EXPECT_EQ(prompter.Questions().back().caption, "Ladder Logic");
+    }
+  }
+}
+
+}  // namespace
