@@ -876,6 +876,9 @@ void LadderLogicView::FitFont() {
     charHeight = std::max(1, metrics.height());
     if ((charWidth <= w && charHeight <= h) || fh < kSmallestFontHeight) break;
   }
+  // Runs of text keep to the character grid: each glyph advances exactly
+  // charWidth pixels.
+  font.setLetterSpacing(QFont::AbsoluteSpacing, charWidth - QFontMetricsF(font).horizontalAdvance(QLatin1Char('M')));
   fontFitted = true;
   UpdateScrollBars();
 }
@@ -990,6 +993,16 @@ void LadderLogicView::PutText(QPainter& dc, int x, int y, const std::string& tex
   const int room = visibleCols - x + firstCol;
   const std::string shown = room >= 0 && room <= static_cast<int>(text.size()) ? text.substr(0, room) : text;
   const int ascent = QFontMetrics(dc.font()).ascent();
-  dc.drawText((x - firstCol) * charWidth, (y - firstLine) * charHeight + ascent,
-              gui::ToQString(shown, Codepage::Cp437));
+  const int top = (y - firstLine) * charHeight + ascent;
+  // Plain characters go out in runs; each line-drawing character at its own
+  // column, since a face may take those glyphs from a font of another width.
+  std::size_t start = 0;
+  while (start < shown.size()) {
+    std::size_t end = start + 1;
+    const bool plain = static_cast<unsigned char>(shown[start]) < 0x80;
+    while (plain && end < shown.size() && static_cast<unsigned char>(shown[end]) < 0x80) ++end;
+    dc.drawText((x - firstCol + static_cast<int>(start)) * charWidth, top,
+                gui::ToQString(std::string_view(shown).substr(start, end - start), Codepage::Cp437));
+    start = end;
+  }
 }
