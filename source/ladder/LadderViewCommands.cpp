@@ -26,7 +26,7 @@ MenuEntry Popup(const char* text, std::vector<MenuEntry> items) {
 const std::vector<CommandInfo>& LadderViewCommands() {
   static const std::vector<CommandInfo> commands = {
       {CM_FILESAVE, "&Save\tCtrl+S", nullptr, kBelow4},
-      {CM_FILESAVEAS, "Save &As\tCtrl+Alt+S", nullptr, kAlways},
+      {CM_FILESAVEAS, "Save &As\tCtrl+Alt+S", nullptr, kBelow4},  // as Save: Save As under the same name is a save
       {CM_LADDERPRINTTEXT, "Print to Text File\tCtrl+P", nullptr, kBelow2},
       {CM_LADDERREPORT, "&Report File", nullptr, kBelow2},
       {CM_LINEDRAWCHARS, "Select &LineDraw/Text Chars", nullptr, kBelow2},

@@ -277,14 +277,32 @@ TEST_F(LadderWindow, AtLevel2InsertPagePrintAndDeleteAreRefused) {
   EXPECT_EQ(prompter.Messages(), std::vector<std::string>{"Delete element?"});
 }
 
-TEST_F(LadderWindow, SaveIsGrantedBelowLevel4AndSaveAsAlways) {
+TEST_F(LadderWindow, SaveAndSaveAsAreGrantedBelowLevel4) {
   LadderLogicView& view = Open("PUMP.LL", EmptyProgram(1));
   app.accessLevel = 4;
   EXPECT_FALSE(view.Responses().IsEnabled(CM_FILESAVE).value());
-  EXPECT_TRUE(view.Responses().IsEnabled(CM_FILESAVEAS).value());
+  EXPECT_FALSE(view.Responses().IsEnabled(CM_FILESAVEAS).value());
+  view.GetDocument().modified = true;
+  Press(view, Qt::Key_F12);  // the key obeys the same rule
+  Press(view, Qt::Key_S, Qt::ControlModifier | Qt::AltModifier);
+  EXPECT_TRUE(prompter.Questions().empty());
   app.accessLevel = 3;
   EXPECT_TRUE(view.Responses().IsEnabled(CM_FILESAVE).value());
+  EXPECT_TRUE(view.Responses().IsEnabled(CM_FILESAVEAS).value());
   EXPECT_FALSE(view.Responses().IsEnabled(CM_LADDERDOWNLOAD).value());
+}
+
+TEST_F(LadderWindow, SaveAsMovesTheWindowToTheNewFile) {
+  LadderLogicView& view = Open("PUMP.LL", EmptyProgram(1));
+  view.SetCursor(0, 0);
+  Press(view, Qt::Key_F2, Qt::ShiftModifier);
+  prompter.AnswerPath((root.path() / "COPY").string());
+  Press(view, Qt::Key_F12);
+  EXPECT_EQ(view.windowTitle(), "COPY.LL");
+  EXPECT_EQ(app.docManager.FindView((root.path() / "COPY.LL").string()), &view);
+  EXPECT_EQ(ReadFileBytes(root.path() / "COPY.LL").substr(0, 3), Bytes({1, 17, 0}));
+  EXPECT_EQ(ReadFileBytes(root.path() / "PUMP.LL"), EmptyProgram(1));
+  EXPECT_FALSE(view.GetDocument().modified);
 }
 
 TEST_F(LadderWindow, EnterOnACellWithoutADialogOpensTheMenuOfItsColumn) {
