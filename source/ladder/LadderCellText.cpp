@@ -493,33 +493,42 @@ void LadderScreen::Fill(int x, int y, int width, ScreenColour shade) {
   std::fill_n(colour[y].begin() + x, std::max(count, 0), shade);
 }
 
-LadderScreen RenderLadderPage(const LadderCellText& cells, const ScreenSelection& selection) {
-  LadderScreen screen;
+void DrawRails(const LadderCellText& cells, LadderScreen& screen) {
   for (int y = 0; y < kScreenLines; ++y) {
     screen.PutText(0, y, std::string(1, cells.LeftRail(y)));
     screen.PutText(kRightRailX, y, std::string(1, LadderCellText::RightRail(y)));
   }
-  for (int row = 0; row < LadderPageStream::kPageRows; ++row) {
-    for (int column = 0; column < LadderPageStream::kColumns; ++column) {
-      const CellLines lines = cells.FuncParamText(row, column);
-      for (int k = 0; k < kCellHeight; ++k) screen.PutText(CellX(column), CellY(row) + k, lines[k]);
-    }
-  }
+}
+
+void DrawCell(const LadderCellText& cells, LadderScreen& screen, int row, int column, ScreenColour shade) {
+  const CellLines lines = cells.FuncParamText(row, column);
+  for (int k = 0; k < kCellHeight; ++k) screen.PutText(CellX(column), CellY(row) + k, lines[k], shade);
+}
+
+void DrawCursor(const LadderCellText& cells, LadderScreen& screen, int row, int column) {
+  // The symbol line alone, without the link column.
+  const std::string symbol = cells.FuncSymbolText(cells.CodeAt(row, column), row, column);
+  screen.Fill(CellX(column), CellY(row) + kSymbolLine, static_cast<int>(symbol.size()), ScreenColour::Highlight);
+}
+
+void DrawMarkedCell(LadderScreen& screen, int row, int column) {
+  for (int k = 0; k < kCellHeight; ++k) screen.Fill(CellX(column), CellY(row) + k, kCellWidth, ScreenColour::Highlight);
+}
+
+LadderScreen RenderLadderPage(const LadderCellText& cells, const ScreenSelection& selection) {
+  LadderScreen screen;
+  DrawRails(cells, screen);
+  for (int row = 0; row < LadderPageStream::kPageRows; ++row)
+    for (int column = 0; column < LadderPageStream::kColumns; ++column) DrawCell(cells, screen, row, column);
   const int cursorRow = std::clamp(selection.cursorRow, 0, LadderPageStream::kPageRows - 1);
   const int cursorCol = std::clamp(selection.cursorCol, 0, LadderPageStream::kColumns - 1);
   if (!selection.markMode) {
-    // The cursor is the symbol line alone, without the link column.
-    const std::string symbol = cells.FuncSymbolText(cells.CodeAt(cursorRow, cursorCol), cursorRow, cursorCol);
-    screen.Fill(CellX(cursorCol), CellY(cursorRow) + kSymbolLine, static_cast<int>(symbol.size()),
-                ScreenColour::Highlight);
+    DrawCursor(cells, screen, cursorRow, cursorCol);
     return screen;
   }
   const int endRow = std::min(selection.endRow, LadderPageStream::kPageRows - 1);
   const int endColumn = std::min(selection.endColumn, LadderPageStream::kColumns - 1);
-  for (int row = cursorRow; row <= endRow; ++row) {
-    for (int column = cursorCol; column <= endColumn; ++column) {
-      for (int k = 0; k < kCellHeight; ++k) screen.Fill(CellX(column), CellY(row) + k, kCellWidth, ScreenColour::Highlight);
-    }
-  }
+  for (int row = cursorRow; row <= endRow; ++row)
+    for (int column = cursorCol; column <= endColumn; ++column) DrawMarkedCell(screen, row, column);
   return screen;
 }

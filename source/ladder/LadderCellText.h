@@ -110,6 +110,13 @@ struct ScreenSelection {
   int endColumn = 0;
 };
 
-// Draws the rails, every cell, and the cursor (its symbol line) or the marked
-// block (whole cells) highlighted.
+// The pieces of a page: both rails; one cell's four lines; the cursor (the
+// cell's symbol line highlighted); a marked cell (all 13 x 4 highlighted).
+void DrawRails(const LadderCellText& cells, LadderScreen& screen);
+void DrawCell(const LadderCellText& cells, LadderScreen& screen, int row, int column,
+              ScreenColour shade = ScreenColour::Normal);
+void DrawCursor(const LadderCellText& cells, LadderScreen& screen, int row, int column);
+void DrawMarkedCell(LadderScreen& screen, int row, int column);
+
+// Draws the rails, every cell, and the cursor or the marked block.
 LadderScreen RenderLadderPage(const LadderCellText& cells, const ScreenSelection& selection);

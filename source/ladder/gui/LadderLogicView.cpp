@@ -169,32 +169,37 @@ LadderLogicView::LadderLogicView(std::unique_ptr<LadderLogicDocument> ownedDocum
   setWindowTitle(gui::ToQString(document->GetTitle()));
 
   monitorTimer.setObjectName(QStringLiteral("timer%1").arg(kMonitorTimerId));
-  connect(&monitorTimer, &QTimer::timeout, this, [this] {
-    const korvaneApp* app = App();
-    if (app && app->suspendPolling) return;
-    if (poll) poll();
-  });
-  connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this](int action) {
-    switch (action) {
-      case QAbstractSlider::SliderSingleStepSub:
-      case QAbstractSlider::SliderPageStepSub: PrevPage(); break;
-      case QAbstractSlider::SliderSingleStepAdd:
-      case QAbstractSlider::SliderPageStepAdd: NextPage(); break;
-      case QAbstractSlider::SliderMove:
-        if (verticalScrollBar()->sliderPosition() != document->stream.currentPage &&
-            ShowPage(verticalScrollBar()->sliderPosition()))
-          PageChanged();
-        break;
-      default: break;
-    }
-    // The bar shows the page shown, whatever the bar itself would have done.
-    verticalScrollBar()->setSliderPosition(document->stream.currentPage);
-  });
-  connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-    firstCol = std::clamp(value, 0, maxFirstCol);
-    viewport()->update();
-  });
+  connect(&monitorTimer, &QTimer::timeout, this, [this] { EvTimer(kMonitorTimerId); });
+  connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this](int action) { EvVScroll(action); });
+  connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) { EvHScroll(value); });
   UpdateScrollBars();
+}
+
+void LadderLogicView::EvTimer(int id) {
+  const korvaneApp* app = App();
+  if (id != kMonitorTimerId || (app && app->suspendPolling)) return;
+  if (poll) poll();
+}
+
+void LadderLogicView::EvHScroll(int position) {
+  firstCol = std::clamp(position, 0, maxFirstCol);
+  Repaint();
+}
+
+void LadderLogicView::EvVScroll(int action) {
+  switch (action) {
+    case QAbstractSlider::SliderSingleStepSub:
+    case QAbstractSlider::SliderPageStepSub: PrevPage(); break;
+    case QAbstractSlider::SliderSingleStepAdd:
+    case QAbstractSlider::SliderPageStepAdd: NextPage(); break;
+    case QAbstractSlider::SliderMove:
+      if (verticalScrollBar()->sliderPosition() != document->stream.currentPage)
+        ShowPage(verticalScrollBar()->sliderPosition());
+      break;
+    default: break;
+  }
+  // The bar shows the page shown, whatever the bar itself would have done.
+  verticalScrollBar()->setSliderPosition(document->stream.currentPage);
 }
 
 LadderLogicView::~LadderLogicView() {
@@ -215,8 +220,11 @@ void LadderLogicView::LoadLibraries() {
 }
 
 void LadderLogicView::LoadProgram() {
-  if (document->LoadLadderFile() == 2)
-    Stop("Ladder Logic file corrupted.\nLogic has been truncated.", "Ladder Logic View");
+  switch (document->LoadLadderFile()) {
+    case 1: Stop("Could not allocate memory for ladder.", "Ladder Logic View"); break;
+    case 2: Stop("Ladder Logic file corrupted.\nLogic has been truncated.", "Ladder Logic View"); break;
+    default: break;
+  }
 }
 
 void LadderLogicView::BuildResponseTable() {
@@ -766,24 +774,41 @@ void LadderLogicView::EvKeyDown(int key, Qt::KeyboardModifiers modifiers) {
 }
 
 void LadderLogicView::mousePressEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton && event->button() != Qt::RightButton) return;
-  const QPoint at = event->position().toPoint();
-  grid.markMode = false;
-  grid.MoveCursorTo(LadderGridEditor::CellAt(at.x(), at.y(), charWidth, charHeight, firstCol, firstLine));
-  if (event->button() == Qt::RightButton) grid.MarkCursorCell();
-  Repaint();
+  if (event->button() == Qt::LeftButton) EvLButtonDown(event->position().toPoint());
+  if (event->button() == Qt::RightButton) EvRButtonDown(event->position().toPoint());
 }
 
 void LadderLogicView::mouseDoubleClickEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton) return;
+  if (event->button() == Qt::LeftButton) EvLButtonDblClk();
+}
+
+void LadderLogicView::mouseMoveEvent(QMouseEvent* event) {
+  if (event->buttons().testFlag(Qt::RightButton)) EvMouseMove(event->position().toPoint());
+}
+
+void LadderLogicView::wheelEvent(QWheelEvent* event) {
+  EvMouseWheel(event->angleDelta().y());
+  event->accept();
+}
+
+void LadderLogicView::EvLButtonDown(const QPoint& at) {
+  grid.markMode = false;
+  grid.MoveCursorTo(LadderGridEditor::CellAt(at.x(), at.y(), charWidth, charHeight, firstCol, firstLine));
+  Repaint();
+}
+
+void LadderLogicView::EvRButtonDown(const QPoint& at) {
+  EvLButtonDown(at);
+  grid.MarkCursorCell();  // a one-cell block
+}
+
+void LadderLogicView::EvLButtonDblClk() {
   grid.markMode = false;
   Repaint();
   EditCurrentElement();
 }
 
-void LadderLogicView::mouseMoveEvent(QMouseEvent* event) {
-  if (!event->buttons().testFlag(Qt::RightButton)) return;
-  const QPoint at = event->position().toPoint();
+void LadderLogicView::EvMouseMove(const QPoint& at) {
   const int x = at.x() / std::max(charWidth, 1) + firstCol;
   const int y = at.y() / std::max(charHeight, 1) + firstLine;
   if (at.x() < 0 || at.y() < 0 || x >= kScreenColumns || y >= kScreenLines) return;  // outside the page
@@ -791,13 +816,12 @@ void LadderLogicView::mouseMoveEvent(QMouseEvent* event) {
     Repaint();
 }
 
-void LadderLogicView::wheelEvent(QWheelEvent* event) {
-  const int delta = event->angleDelta().y();
+bool LadderLogicView::EvMouseWheel(int delta) {
   if (delta >= kWheelStep / 2)
     PrevPage();
   else if (delta <= -kWheelStep / 2)
     NextPage();
-  event->accept();
+  return false;
 }
 
 // ---- activation ----
@@ -902,6 +926,10 @@ void LadderLogicView::UpdateScrollBars() {
 
 void LadderLogicView::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
+  EvSize();
+}
+
+void LadderLogicView::EvSize() {
   FitFont();
   EnsureCursorVisible();
   Repaint();

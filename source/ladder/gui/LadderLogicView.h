@@ -114,6 +114,16 @@ class LadderLogicView : public QAbstractScrollArea,
   void UpdatePageIndicator();
   bool CanClose();
   void EvKeyDown(int key, Qt::KeyboardModifiers modifiers);
+  // Mouse: points in client pixels.
+  void EvLButtonDown(const QPoint& at);
+  void EvRButtonDown(const QPoint& at);
+  void EvLButtonDblClk();
+  void EvMouseMove(const QPoint& at);  // while the right button is held
+  bool EvMouseWheel(int delta);
+  void EvSize();
+  void EvVScroll(int action);  // a QAbstractSlider action: pages
+  void EvHScroll(int position);  // characters
+  void EvTimer(int id);
   void EvMDIActivate(QMdiSubWindow* activated);
   void EnsureCursorVisible();
 

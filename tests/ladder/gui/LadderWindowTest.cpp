@@ -8,6 +8,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QWheelEvent>
 #include <filesystem>
 #include <string>
@@ -170,6 +171,37 @@ TEST_F(LadderWindow, PagingByKeysWheelAndGotoPage) {
   Press(view, Qt::Key_G);
   EXPECT_EQ(app.statusText2->text(), "Page 2/3");
   EXPECT_EQ(view.GetDocument().stream.currentPage, 1);
+}
+
+TEST_F(LadderWindow, TheVerticalBarPagesAndASmallWindowFollowsTheCursor) {
+  LadderLogicView& view = Open("PUMP.LL", EmptyProgram(3));
+  view.verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+  EXPECT_EQ(app.statusText2->text(), "Page 2/3");
+  EXPECT_EQ(view.verticalScrollBar()->value(), 1);
+  view.verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);  // not a page command
+  EXPECT_EQ(view.verticalScrollBar()->value(), 1);
+
+  // So small that even the smallest font shows only part of the page.
+  view.parentWidget()->resize(90, 90);
+  QCoreApplication::processEvents();
+  Press(view, Qt::Key_End, Qt::ControlModifier);  // the last page, the last cell
+  EXPECT_EQ(app.statusText2->text(), "Page 3/3");
+  EXPECT_EQ(view.CursorRow(), 6);
+  EXPECT_EQ(view.CursorCol(), 5);
+  const int visibleCols = view.viewport()->width() / view.CharWidth();
+  const int visibleLines = view.viewport()->height() / view.CharHeight();
+  ASSERT_LT(visibleCols, 80);
+  EXPECT_EQ(view.FirstCol(), 80 - visibleCols);  // scrolled to the right rail
+  EXPECT_EQ(view.FirstLine(), std::max(0, 28 - visibleLines));
+  Press(view, Qt::Key_Home, Qt::ControlModifier);
+  EXPECT_EQ(view.FirstCol(), 0);
+  EXPECT_EQ(view.FirstLine(), 0);
+
+  view.parentWidget()->resize(20, 20);  // smaller still: paints all the same
+  QCoreApplication::processEvents();
+  view.viewport()->repaint();
+  EXPECT_GE(view.CharWidth(), 1);
+  EXPECT_GE(view.CharHeight(), 1);
 }
 
 TEST_F(LadderWindow, GotoPageOnOnePageSaysSoWithoutAsking) {
