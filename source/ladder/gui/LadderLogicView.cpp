@@ -963,39 +963,41 @@ LadderScreen LadderLogicView::Screen() const {
   return RenderLadderPage(cells, selection);
 }
 
-void LadderLogicView::paintEvent(QPaintEvent* event) {
+void LadderLogicView::paintEvent(QPaintEvent*) {
+  // The screen always shows the screen; printer pages are painted only when
+  // the printout asks (Paint).
   if (!fontFitted) FitFont();
   QPainter dc(viewport());
-  Paint(dc, true, event->rect());
+  PaintScreen(dc);
+}
+
+void LadderLogicView::PaintScreen(QPainter& dc) {
+  dc.fillRect(viewport()->rect(), QColor(0, 0, 0));
+  dc.setFont(font);
+  DrawPage(dc, false);
+  if (debugOn && paintMonitor) paintMonitor(dc);
 }
 
 void LadderLogicView::Paint(QPainter& dc, bool /*erase*/, const QRect& rect) {
   korvaneApp* app = App();
-  if (app && app->printing && app->printer && !rect.isEmpty()) {
-    // Every page from..to of the print state, black on white.
-    PrintState& state = app->printer->State();
-    state.minPage = 1;
-    state.maxPage = document->stream.lastPage + 1;
-    const int from = state.fromPage == -1 ? 1 : state.fromPage;
-    const int to = state.toPage == -1 ? 1 : state.toPage;
-    const int shown = document->stream.currentPage;
-    dc.setFont(font);
-    for (int page = from; page <= to; ++page) {
-      if (!grid.ShowPage(page - 1)) break;
-      DrawPage(dc);
-    }
-    grid.ShowPage(shown);
-    return;
-  }
-  dc.fillRect(viewport()->rect(), QColor(0, 0, 0));
+  if (!app || !app->printing || !app->printer || rect.isEmpty()) return PaintScreen(dc);
+  // The pages from..to of the print state, black on white, in the screen's
+  // font; the page shown is packed first and shown again afterwards.
+  PrintState& state = app->printer->State();
+  state.minPage = 1;
+  state.maxPage = document->stream.lastPage + 1;
+  const int from = state.fromPage == -1 ? 1 : state.fromPage;
+  const int to = state.toPage == -1 ? 1 : state.toPage;
+  const int shown = document->stream.currentPage;
   dc.setFont(font);
-  DrawPage(dc);
-  if (debugOn && paintMonitor) paintMonitor(dc);
+  for (int page = from; page <= to; ++page) {
+    if (!grid.ShowPage(page - 1)) break;
+    DrawPage(dc, true);
+  }
+  grid.ShowPage(shown);
 }
 
-void LadderLogicView::DrawPage(QPainter& dc) {
-  const korvaneApp* app = App();
-  const bool printing = app && app->printing;
+void LadderLogicView::DrawPage(QPainter& dc, bool printing) {
   const LadderScreen screen = Screen();
   for (int y = firstLine; y < kScreenLines; ++y) {
     const std::string& line = screen.text[y];

@@ -159,7 +159,10 @@ class LadderLogicView : public QAbstractScrollArea,
   void FollowDocumentPath();
   void FitFont();
   void UpdateScrollBars();
-  void DrawPage(QPainter& dc);
+  void PaintScreen(QPainter& dc);
+  // The rails, the cells and the cursor or mark; black on white, without
+  // the cursor's colours, when printing.
+  void DrawPage(QPainter& dc, bool printing);
   void PutText(QPainter& dc, int x, int y, const std::string& text);
   // After a page move: the mark ends, the page indicator follows.
   void PageChanged();
