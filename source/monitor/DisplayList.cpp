@@ -1,5 +1,6 @@
 #include "monitor/DisplayList.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace Korvane32 {
@@ -27,7 +28,75 @@ const char* AlignText(TextAlign align) {
   return "";
 }
 
+bool Empty(const Rect& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+// The area an item paints, where it is known.
+Rect Extent(const DisplayItem& item) {
+  const Rect& r = item.rect;
+  if (item.kind == DisplayItem::Kind::kLine)
+    return {std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right) + 1,
+            std::max(r.top, r.bottom) + 1};
+  return r;
+}
+
+bool Covers(const DisplayItem& item) {
+  return item.kind == DisplayItem::Kind::kFill || item.kind == DisplayItem::Kind::kRectangle;
+}
+
+// `area` minus `cut`, as up to four rectangles appended to `out`.
+void Subtract(const Rect& area, const Rect& cut, std::vector<Rect>& out) {
+  const Rect overlap{std::max(area.left, cut.left), std::max(area.top, cut.top), std::min(area.right, cut.right),
+                     std::min(area.bottom, cut.bottom)};
+  if (Empty(overlap)) {
+    out.push_back(area);
+    return;
+  }
+  const Rect pieces[] = {
+      {area.left, area.top, area.right, overlap.top},
+      {area.left, overlap.bottom, area.right, area.bottom},
+      {area.left, overlap.top, overlap.left, overlap.bottom},
+      {overlap.right, overlap.top, area.right, overlap.bottom},
+  };
+  for (const Rect& piece : pieces)
+    if (!Empty(piece)) out.push_back(piece);
+}
+
+// Whether the items from `from` on hide `item` entirely.
+bool HiddenBy(const DisplayItem& item, const DisplayList& list, std::size_t from) {
+  if (item.kind == DisplayItem::Kind::kTextOut) {
+    for (std::size_t i = from; i < list.size(); ++i) {
+      const DisplayItem& later = list[i];
+      if (later.kind == DisplayItem::Kind::kTextOut && later.background && later.rect == item.rect &&
+          later.text.size() >= item.text.size())
+        return true;
+    }
+    return false;  // its extent depends on the font: only a text over it hides it
+  }
+  std::vector<Rect> left{Extent(item)};
+  if (Empty(left.front())) return true;
+  for (std::size_t i = from; i < list.size() && !left.empty(); ++i) {
+    if (!Covers(list[i])) continue;
+    std::vector<Rect> next;
+    for (const Rect& piece : left) Subtract(piece, list[i].rect, next);
+    left = std::move(next);
+  }
+  return left.empty();
+}
+
 }  // namespace
+
+void DrawOver(DisplayList& screen, const DisplayList& poll) {
+  // What was on the screen hides nothing of itself any more; only the new
+  // drawing can hide it.
+  const std::size_t before = screen.size();
+  screen.insert(screen.end(), poll.begin(), poll.end());
+  DisplayList kept;
+  kept.reserve(screen.size());
+  for (std::size_t i = 0; i < screen.size(); ++i)
+    if (!HiddenBy(screen[i], screen, std::max(i + 1, before))) kept.push_back(std::move(screen[i]));
+  if (kept.size() > kMaxScreenItems) kept.erase(kept.begin(), kept.end() - kMaxScreenItems);
+  screen = std::move(kept);
+}
 
 std::string Describe(const DisplayItem& item) {
   const std::string rect = RectText(item.rect);

@@ -10,6 +10,7 @@
 //   PageCanvas dc(list);
 //   dc.SetTextColour(red);
 //   dc.TextOut(20, 40, "COMMS FAILURE");
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -62,6 +63,15 @@ struct DisplayItem {
 };
 
 using DisplayList = std::vector<DisplayItem>;
+
+// Adds what one poll drew to what the window shows, and drops the earlier
+// items that the new drawing hides entirely (under a later fill or filled
+// rectangle, or an opaque text at the same place at least as long), so the
+// list stays the size of one screen however long the window polls. The
+// result replays to the same picture as drawing every poll in turn.
+void DrawOver(DisplayList& screen, const DisplayList& poll);
+// The most items a screen keeps; the oldest go first beyond it.
+inline constexpr std::size_t kMaxScreenItems = 4096;
 
 // One line per item ("fill 10,20-30,40 #RRGGBB", "text ... 'abc'"), for
 // test failure messages and the pattern guide's examples.

@@ -28,7 +28,11 @@ PollingWindow::TickResult PollingWindow::Tick() {
     return TickResult::kPolled;
   }
   timer.Kill();
-  if (!Poll()) return TickResult::kStopped;
+  if (!Poll()) {
+    link.unlock();
+    Stopped();
+    return TickResult::kStopped;
+  }
   timer.Start(PollPeriod());
   return TickResult::kPolled;
 }

@@ -52,6 +52,7 @@ class PollingWindow {
   int PollPeriod() const;
   bool Suspended() const { return static_cast<bool>(comms.suspendPolling); }
   Form GetForm() const { return form; }
+  korvaneV2Comms& Comms() const { return comms; }
   int TimerId() const { return timerId; }
 
  protected:
@@ -60,6 +61,9 @@ class PollingWindow {
   virtual bool Poll() = 0;
   // Page form: only the window in front polls.
   virtual bool IsActiveWindow() const { return true; }
+  // Re-armed form: called after a poll that gave up, with the link free
+  // again (a message box here keeps no transfer waiting).
+  virtual void Stopped() {}
 
   // Page form: runs `write` (a request to the RTU) with the timer stopped,
   // then arms it again with the poll period.

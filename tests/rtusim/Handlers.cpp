@@ -1,6 +1,7 @@
 #include "Handlers.h"
 
 #include "ConfigBlockHandlers.h"
+#include "MonitorHandlers.h"
 #include "RtuCommandHandlers.h"
 
 namespace rtusim {
@@ -44,6 +45,7 @@ HandlerTable DefaultHandlers() {
   };
   AddConfigBlockHandlers(table);
   AddRtuCommandHandlers(table);
+  AddMonitorHandlers(table);
   return table;
 }
 

@@ -19,6 +19,9 @@ namespace rtusim {
 struct Reply {
   std::uint8_t functionCode = 0;
   Bytes data;
+  // Low nibble of the reply's byte 5: not zero makes it a numbered frame
+  // that the PC acknowledges.
+  std::uint8_t ownNumber = 0;
 };
 
 // `request` is the whole frame from byte 0, its CRC already checked.

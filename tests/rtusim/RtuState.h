@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ConfigBlocks.h"
+#include "MonitorState.h"
 
 namespace rtusim {
 
@@ -41,6 +42,7 @@ struct RtuState {
   std::uint16_t quietTimeMs = 10;
 
   ConfigBlocks config;  // what configuration downloads have sent
+  MonitorState monitor;  // module data frames for the live windows
   std::vector<HardwareModule> hardwareModules;  // by slot, as module block 0x84 tells them
   int warmStarts = 0;
 };

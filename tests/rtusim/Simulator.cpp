@@ -250,7 +250,7 @@ void Simulator::Perform(Channel& channel, const Plan& plan, const Bytes& request
   const std::uint8_t own = request[5] & 0x0F;
   const auto frameFor = [&](std::uint8_t code, const Bytes& data, std::uint8_t answered) {
     return BuildFrame(systemId, request[3], address, request[4],
-                      static_cast<std::uint8_t>(answered << 4), code, data);
+                      static_cast<std::uint8_t>(answered << 4 | (reply.ownNumber & 0x0F)), code, data);
   };
   const Bytes good = frameFor(reply.functionCode, reply.data, own);
   for (const Action& action : plan) {

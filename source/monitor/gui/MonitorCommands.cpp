@@ -1,6 +1,8 @@
 #include "monitor/gui/MonitorCommands.h"
 
+#include "monitor/gui/KorvaneHWOverview.h"
 #include "monitor/gui/KorvaneRTUStatus.h"
+#include "monitor/gui/ModulePageFactory.h"
 #include "shell/CommandIds.h"
 #include "shell/ProgramLogger.h"
 #include "shell/gui/KorvaneApp.h"
@@ -21,7 +23,9 @@ void Activate(QWidget& window) {
 void RegisterMonitorCommands() {
   korvaneApp::AddCommandInstaller("monitor", [](korvaneApp& app) {
     app.SetCommandHandler(CM_RTUSTATUS, [&app] { CmRTUStatus(app); });
+    app.SetCommandHandler(CM_HWOVERVIEW, [&app] { CmHWOverview(app); });
   });
+  RegisterModulePages();
 }
 
 void CmRTUStatus(korvaneApp& app) {
@@ -34,4 +38,16 @@ void CmRTUStatus(korvaneApp& app) {
   theRTUStatusWindow = window;
   window->Create();
   window->Poller().StartTimer(0);
+}
+
+void CmHWOverview(korvaneApp& app) {
+  KLOG_INFO("Get HW overview.");
+  if (theHWOverviewWindow) {
+    Activate(*theHWOverviewWindow);
+    return;
+  }
+  auto* window = new korvaneHWOverview(&app, app.MainWindow(), korvaneHWOverview::kResourceId, *app.comms);
+  theHWOverviewWindow = window;
+  window->Create();
+  if (theHWOverviewWindow) window->Poller().StartTimer(0);
 }

@@ -16,6 +16,7 @@
 #include "Simulator.h"
 #include "TempFolder.h"
 #include "comms/KorvaneV2Comms.h"
+#include "monitor/gui/KorvaneHWOverview.h"
 #include "monitor/gui/KorvaneRTUStatus.h"
 #include "monitor/gui/MonitorCommands.h"
 #include "platform/Prompter.h"
@@ -50,6 +51,7 @@ class LiveWindowFixture : public testing::Test {
   }
   ~LiveWindowFixture() override {
     delete theRTUStatusWindow.data();
+    delete theHWOverviewWindow.data();
     theComms.Close();
     theComms.ipAddress[0] = '\0';
     theComms.SetReplyTimeoutMs(-1);

@@ -1,0 +1,143 @@
+#include "monitor/gui/KorvaneHWOverview.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "monitor/gui/KorvaneRTUStatus.h"
+#include "monitor/gui/ModulePageFactory.h"
+#include "platform/gui/Text.h"
+
+using namespace Korvane32;
+
+QPointer<korvaneHWOverview> theHWOverviewWindow;
+
+namespace {
+
+constexpr int kSlotsPerColumn = 16;
+constexpr int kSlotNameLimit = 20;
+
+}  // namespace
+
+korvaneHWOverview::korvaneHWOverview(const ISecurityAccess* securityAccess, QWidget* parent, int /*resourceId*/,
+                                     korvaneV2Comms& comms, HardwareOverviewPoller::Clock now)
+    : QDialog(parent),
+      timer(this, kOverviewTimer, [this](int id) { EvTimer(id); }),
+      poller(comms, timer, securityAccess, std::move(now)) {
+  setWindowTitle(QStringLiteral("RTU Hardware Overview"));
+  BuildLayout();
+  ShowTexts();
+}
+
+korvaneHWOverview::~korvaneHWOverview() {
+  timer.Kill();
+  if (theHWOverviewWindow == this) theHWOverviewWindow = nullptr;
+}
+
+void korvaneHWOverview::BuildLayout() {
+  auto* grid = new QGridLayout;
+  grid->setHorizontalSpacing(6);
+  grid->setVerticalSpacing(1);
+  for (int column = 0; column < HardwareOverviewPoller::kSlotCount / kSlotsPerColumn; ++column) {
+    grid->addWidget(new QLabel(QStringLiteral("Slot"), this), 0, 2 * column);
+    grid->addWidget(new QLabel(QStringLiteral("Module"), this), 0, 2 * column + 1);
+    for (int row = 0; row < kSlotsPerColumn; ++row) {
+      const int slot = column * kSlotsPerColumn + row + 1;
+      auto* button = new QPushButton(QString::number(slot), this);
+      button->setObjectName(QString::number(HardwareOverviewPoller::kFirstSlotButton + slot - 1));
+      button->setAutoDefault(false);
+      button->setFixedWidth(button->fontMetrics().horizontalAdvance(QStringLiteral("64")) + 16);
+      connect(button, &QPushButton::clicked, this, [this, slot] { ShowSlot(slot); });
+      auto* name = new QLabel(this);
+      name->setObjectName(QString::number(HardwareOverviewPoller::kFirstSlotText + slot - 1));
+      name->setMinimumWidth(name->fontMetrics().horizontalAdvance(QStringLiteral("QU-32/35/36")) + 4);
+      slotButtons[slot] = button;
+      slotNames[slot] = name;
+      grid->addWidget(button, row + 1, 2 * column);
+      grid->addWidget(name, row + 1, 2 * column + 1);
+    }
+  }
+  auto* close = new QPushButton(QStringLiteral("&Close"), this);
+  close->setDefault(true);
+  connect(close, &QPushButton::clicked, this, [this] { CmClose(); });
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(close);
+  buttons->addStretch(1);
+  auto* whole = new QVBoxLayout(this);
+  whole->addLayout(grid);
+  whole->addLayout(buttons);
+  close->setFocus();
+}
+
+void korvaneHWOverview::ShowTexts() {
+  for (int slot = 1; slot <= HardwareOverviewPoller::kSlotCount; ++slot) {
+    const auto text = poller.Texts().find(HardwareOverviewPoller::kFirstSlotText + slot - 1);
+    if (text == poller.Texts().end()) continue;
+    std::string shown = text->second;
+    if (shown.size() > kSlotNameLimit) shown.resize(kSlotNameLimit);
+    const QString qtext = platform::gui::ToQString(shown);
+    if (slotNames[slot]->text() != qtext) slotNames[slot]->setText(qtext);
+  }
+}
+
+QString korvaneHWOverview::SlotText(int slot) const {
+  const auto found = slotNames.find(slot);
+  return found == slotNames.end() ? QString() : found->second->text();
+}
+
+QPushButton* korvaneHWOverview::SlotButton(int slot) const {
+  const auto found = slotButtons.find(slot);
+  return found == slotButtons.end() ? nullptr : found->second;
+}
+
+void korvaneHWOverview::FollowTick(PollingWindow::TickResult result) {
+  ShowTexts();
+  if (result == PollingWindow::TickResult::kStopped) CmClose();
+}
+
+void korvaneHWOverview::SetupWindow() { FollowTick(poller.PollOnce()); }
+
+void korvaneHWOverview::Create() {
+  setAttribute(Qt::WA_DeleteOnClose);
+  SetupWindow();
+  if (!closing) show();
+}
+
+void korvaneHWOverview::EvTimer(int timerId) { FollowTick(poller.EvTimer(timerId)); }
+
+void korvaneHWOverview::ShowSlot(int slot) { poller.ShowSlot(slot, *this); }
+
+bool korvaneHWOverview::OpenPage(const SlotAction& action, const ModulePageArgs& args) {
+  QDialog* page = OpenModulePage(action.page, this, args);
+  if (!page) return false;
+  lastPage = page;
+  return true;
+}
+
+void korvaneHWOverview::RunRtuStatus() {
+  // On the heap: closing the overview during the modal run takes it along.
+  QPointer<korvaneRTUStatus> status = new korvaneRTUStatus(this, korvaneRTUStatus::kResourceId, poller.Comms());
+  status->Execute();
+  delete status.data();
+}
+
+void korvaneHWOverview::CmClose() {
+  if (closing) return;
+  closing = true;
+  timer.Kill();
+  if (theHWOverviewWindow == this) theHWOverviewWindow = nullptr;
+  close();
+}
+
+void korvaneHWOverview::reject() { CmClose(); }
+
+void korvaneHWOverview::closeEvent(QCloseEvent* event) {
+  closing = true;
+  timer.Kill();
+  if (theHWOverviewWindow == this) theHWOverviewWindow = nullptr;
+  event->accept();
+}

@@ -1,0 +1,62 @@
+#pragma once
+// The hardware overview: the model in each of the RTU's 64 module slots,
+// polled on timer 49 (HardwareOverviewPoller does the polling and the page
+// factory's choices); a slot's button opens its live page. Modeless and
+// single (theHWOverviewWindow); its pages close with it.
+#include <QDialog>
+#include <QPointer>
+#include <map>
+
+#include "monitor/HardwareOverviewPoller.h"
+#include "monitor/gui/QtPollTimer.h"
+
+class QLabel;
+class QPushButton;
+
+class korvaneHWOverview : public QDialog, private Korvane32::ISlotOpener {
+  Q_OBJECT
+ public:
+  static constexpr int kResourceId = 24;
+
+  korvaneHWOverview(const Korvane32::ISecurityAccess* securityAccess, QWidget* parent, int resourceId,
+                    korvaneV2Comms& comms,
+                    Korvane32::HardwareOverviewPoller::Clock now = Korvane32::HardwareOverviewPoller::SteadySeconds);
+  ~korvaneHWOverview() override;
+
+  // Set up (one request) and shown; the opener starts the timer.
+  void Create();
+  void SetupWindow();
+  void EvTimer(int timerId);
+  // Close button, Esc, the close box and the give-up: stops timer 49, lets
+  // go of theHWOverviewWindow and closes (the pages with it).
+  void CmClose();
+  // The click on slot 1-64 (buttons 301-364).
+  void ShowSlot(int slot);
+
+  QString SlotText(int slot) const;
+  QPushButton* SlotButton(int slot) const;
+  Korvane32::HardwareOverviewPoller& Poller() { return poller; }
+  QtPollTimer& Timer() { return timer; }
+  // The page the factory opened last, while it is open.
+  QPointer<QDialog> lastPage;
+
+ protected:
+  void reject() override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  bool OpenPage(const Korvane32::SlotAction& action, const Korvane32::ModulePageArgs& args) override;
+  void RunRtuStatus() override;
+  void BuildLayout();
+  void ShowTexts();
+  void FollowTick(Korvane32::PollingWindow::TickResult result);
+
+  QtPollTimer timer;
+  Korvane32::HardwareOverviewPoller poller;
+  std::map<int, QLabel*> slotNames;  // texts 601-664
+  std::map<int, QPushButton*> slotButtons;
+  bool closing = false;
+};
+
+// The hardware overview while it is open.
+extern QPointer<korvaneHWOverview> theHWOverviewWindow;

@@ -1,0 +1,134 @@
+// The hardware overview in the real main frame against the simulated RTU:
+// the slot names, a click on a slot (message, modal status window, a page
+// from the factory), a single window, and the 30 s give-up.
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
+
+#include "LiveWindowFixture.h"
+#include "monitor/gui/ModulePageFactory.h"
+#include "monitor/gui/TModuleDialog.h"
+
+using namespace Korvane32;
+
+namespace {
+
+// A page for the factory: one word in a value box.
+class OneWordPage : public ModulePage {
+ public:
+  using ModulePage::ModulePage;
+  void DrawFailure(PageCanvas& dc) override { DrawValueBox(dc, 20, 40, 120, "COMMS FAILURE", red, black); }
+  void DrawAbsent(PageCanvas& dc) override { DrawValueBox(dc, 20, 40, 120, "Module not in the slot", red, black); }
+  void DrawValues(PageCanvas& dc) override { DrawValueBox(dc, 20, 40, 120, std::to_string(Word(0)), white, navy); }
+};
+
+class TestPageWindow : public TModuleDialog {
+ public:
+  TestPageWindow(QWidget* parent, const ModulePageArgs& args)
+      : TModuleDialog(parent, args.resourceId), page(theComms, Timer(), args, 1, ButtonFace()) {
+    Attach(page);
+    resize(300, 200);
+  }
+  OneWordPage page;
+};
+
+class HardwareOverviewWindow : public LiveWindowFixture {
+ protected:
+  HardwareOverviewWindow() {
+    sim.WithState([](rtusim::RtuState& s) { s.hardwareModules = {{30, 9}, {30, 10}, {5, 0}}; });
+  }
+  korvaneHWOverview& Open() {
+    EXPECT_TRUE(Command(CM_HWOVERVIEW));
+    return *theHWOverviewWindow;
+  }
+  // Runs `check` on the modal window that the click opens, then closes it.
+  void OnNextModal(std::function<void(QWidget&)> check) {
+    QTimer::singleShot(50, [check] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (!modal) return;
+      check(*modal);
+      modal->close();
+    });
+  }
+};
+
+}  // namespace
+
+TEST_F(HardwareOverviewWindow, NamesTheSlotsAndSaysWhenASlotHasNoModule) {
+  korvaneHWOverview& window = Open();
+  EXPECT_EQ(window.windowTitle(), "RTU Hardware Overview");
+  EXPECT_EQ(window.SlotText(1), "VK-31");
+  EXPECT_EQ(window.SlotText(2), "VK-40/41");
+  EXPECT_EQ(window.SlotText(3), "QD-31/32");
+  EXPECT_EQ(window.SlotText(4).trimmed(), "");
+  Shot(window, "hardware-overview");
+
+  window.SlotButton(4)->click();
+  EXPECT_EQ(prompter.Messages(), std::vector<std::string>{"No I/O module at this address."});
+  EXPECT_TRUE(window.Timer().IsRunning());
+
+  EXPECT_TRUE(Command(CM_HWOVERVIEW));
+  EXPECT_EQ(theHWOverviewWindow.data(), &window);
+}
+
+TEST_F(HardwareOverviewWindow, AnOlderCpuRunsTheRtuStatusWindowModallyWithPollingStopped) {
+  korvaneHWOverview& window = Open();
+  bool sawStatus = false;
+  bool overviewTimerRunning = true;
+  OnNextModal([&](QWidget& modal) {
+    auto* status = qobject_cast<korvaneRTUStatus*>(&modal);
+    sawStatus = status && status->ControlText(40231) == "1.32f";
+    overviewTimerRunning = window.Timer().IsRunning();
+  });
+  window.SlotButton(1)->click();
+  EXPECT_TRUE(sawStatus);
+  EXPECT_FALSE(overviewTimerRunning);
+  EXPECT_FALSE(theRTUStatusWindow);  // the modal run is not the F3 window
+  EXPECT_TRUE(window.Timer().IsRunning());
+}
+
+TEST_F(HardwareOverviewWindow, AClickOpensTheFactorysPageWhichClosesWithTheOverview) {
+  korvaneHWOverview& window = Open();
+  window.SlotButton(2)->click();  // no VK40 page yet
+  EXPECT_EQ(prompter.Messages(), std::vector<std::string>{"No info screen for this module."});
+
+  RegisterModulePage(ModulePageKind::kVK40Module, [](QWidget* parent, const ModulePageArgs& args) -> QDialog* {
+    return new TestPageWindow(parent, args);
+  });
+  window.SlotButton(2)->click();
+  ASSERT_TRUE(window.lastPage);
+  auto* page = dynamic_cast<TestPageWindow*>(window.lastPage.data());
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->page.Slot(), 2);
+  EXPECT_EQ(page->ResourceId(), 68);
+  EXPECT_TRUE(page->Timer().IsRunning());
+  EXPECT_EQ(page->Timer().PeriodMs(), kPollPeriodMs);
+  page->activateWindow();  // the page in front polls and shows the module's word
+  sim.WithState([](rtusim::RtuState& s) { s.monitor.moduleSlots[2].words = {321}; });
+  ASSERT_TRUE(WaitFor([&] { return !page->page.Display().empty() && page->page.Word(0) == 321; }));
+  Shot(*page, "test-page");
+
+  QPointer<QDialog> opened = window.lastPage;
+  window.CmClose();
+  ASSERT_TRUE(WaitFor([&] { return opened.isNull(); }));
+  EXPECT_FALSE(theHWOverviewWindow);
+  RegisterModulePage(ModulePageKind::kVK40Module, {});
+}
+
+TEST_F(HardwareOverviewWindow, GivesUpAfterThirtySilentSecondsEvenWhenNeverPainted) {
+  std::int64_t seconds = 0;
+  auto* window = new korvaneHWOverview(&app, app.MainWindow(), korvaneHWOverview::kResourceId, theComms,
+                                       [&seconds] { return seconds; });
+  theHWOverviewWindow = window;
+  QPointer<korvaneHWOverview> watched = window;
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  window->SetupWindow();
+  window->Poller().StartTimer(0);
+  ASSERT_TRUE(WaitFor([&] { return window->SlotText(1) == "VK-31"; }));
+
+  sim.SetHandler(12, [](const rtusim::Bytes&, rtusim::RtuState&) { return std::optional<rtusim::Reply>(); });
+  seconds = 31;
+  ASSERT_TRUE(WaitFor([&] { return watched.isNull(); }));
+  EXPECT_EQ(prompter.Messages(), std::vector<std::string>{"Error obtaining a Hardware Overview of the RTU."});
+  EXPECT_FALSE(theHWOverviewWindow);
+}
