@@ -119,13 +119,10 @@ bool korvaneSiteDocument::LoadSiteConfig() {
   KLOG_INFO("Opening site file for reading: " << docPath.string());
   const std::string& text = *file;
   const std::size_t first = text.find_first_not_of(" \t\r\n\v\f");
-  if (first != std::string::npos && text[first] == '[') {
+  if (first != std::string::npos && text[first] == '[')
     LoadSite_IniFormat(std::string_view(text));
-  } else {
-    // The older letter-tagged format has a reader of its own, not built yet;
-    // until then such a site keeps its defaults.
-    KLOG_INFO("Site file is not in the INI format; its settings are not read: " << docPath.string());
-  }
+  else
+    LoadSite_OldFormat(std::string_view(text));
   return true;
 }
 

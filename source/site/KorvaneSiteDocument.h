@@ -47,6 +47,10 @@ class korvaneSiteDocument {
   // Reads the INI format from the beginning of `in` into this site.
   bool LoadSite_IniFormat(std::istream& in);
   bool LoadSite_IniFormat(std::string_view text);
+  // Reads the older letter-tagged format (read only; saving writes INI).
+  // False when the text ends before one of its first blocks (A to Q); what
+  // was read by then stays in the site.
+  bool LoadSite_OldFormat(std::string_view text);
   // 0 when the site file was written (and `modified` cleared); otherwise the
   // error code of the failed write, with the old file left as it was.
   int SaveSite_INIFormat();

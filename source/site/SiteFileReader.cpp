@@ -18,55 +18,24 @@
 #include "site/KorvaneSiteDocument.h"
 #include "site/LineReader.h"
 #include "site/SiteFileFormat.h"
+#include "site/SiteFileReading.h"
 #include "site/SiteProject.h"
 #include "site/TextField.h"
 
 namespace {
 
 using Korvane32::ReaderMessages;
+using namespace Korvane32::SiteFileReading;
 
 constexpr std::size_t kIniLineLimit = 254;
 constexpr const char* kOpenCaption = "Open Configuration File";
-constexpr int kHighestSiteAddress = 249;
 constexpr std::uint32_t kEthernetPostTxLimit = 600;
 // The RTU's memory items are 16-bit words; the network size has bit 15 for its flag.
 constexpr std::int64_t kMemoryWordMax = 0xFFFF;
 constexpr std::int64_t kByteMax = 0xFF;
 constexpr std::int64_t kMaskMax = 0xFFFF;
 
-// Numbers are read wide and stored only where they fit their field. Longer
-// numbers stop growing here, beyond every field, so they fit none.
-using Wide = std::int64_t;
-constexpr Wide kWideCeiling = Wide{1} << 40;
-
-bool IsDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
 bool IsHexDigit(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
-
-// Decimal digits at the start of `text` (after `pos`), saturating.
-Wide Digits(std::string_view text, std::size_t& pos) {
-  Wide value = 0;
-  for (; pos < text.size() && IsDigit(text[pos]); ++pos)
-    value = std::min(value * 10 + (text[pos] - '0'), kWideCeiling);
-  return value;
-}
-
-// The number from the first digit of `text` on; nullopt without a digit.
-std::optional<Wide> FirstNumber(std::string_view text) {
-  std::size_t pos = 0;
-  while (pos < text.size() && !IsDigit(text[pos])) ++pos;
-  if (pos == text.size()) return std::nullopt;
-  return Digits(text, pos);
-}
-
-// A number field read from its start as the C library's atoi does.
-Wide FieldNumber(std::string_view field) {
-  std::size_t pos = 0;
-  while (pos < field.size() && (field[pos] == ' ' || field[pos] == '\t')) ++pos;
-  bool negative = false;
-  if (pos < field.size() && (field[pos] == '-' || field[pos] == '+')) negative = field[pos++] == '-';
-  const Wide value = Digits(field, pos);
-  return negative ? -value : value;
-}
 
 unsigned HexValue(char c) {
   if (c >= '0' && c <= '9') return static_cast<unsigned>(c - '0');
@@ -112,53 +81,6 @@ bool StripKey(std::string_view line, std::string_view key, std::string_view& res
   rest = line.substr(key.size());
   return true;
 }
-
-// Stores numbers in the fields they fit. A number that does not fit leaves
-// its field as it was, never wrapped or cut into another value, so that a
-// load and save never change a value; the line is logged once.
-class FieldStore {
- public:
-  static constexpr const char* kMisfitText = "Number out of range in SDB file";
-
-  explicit FieldStore(ReaderMessages& messages) : messages(messages) {}
-
-  void StartLine(std::string_view text) {
-    line = text;
-    lineLogged = false;
-  }
-
-  // `high` narrows the field's own range (a 16-bit word kept in an int).
-  template <typename Field>
-  bool Set(Field& field, Wide value, Wide high = std::numeric_limits<Field>::max()) {
-    if (!std::in_range<Field>(value) || value > high) {
-      Misfit();
-      return false;
-    }
-    field = static_cast<Field>(value);
-    return true;
-  }
-  template <typename Field>
-  bool Set(Field& field, std::optional<Wide> value, Wide high = std::numeric_limits<Field>::max()) {
-    return value && Set(field, *value, high);
-  }
-  // True when `value` fits 0..high; a misfit is logged.
-  bool Fits(Wide value, Wide high) {
-    if (value >= 0 && value <= high) return true;
-    Misfit();
-    return false;
-  }
-
- private:
-  void Misfit() {
-    if (lineLogged) return;
-    lineLogged = true;
-    messages.Log(kMisfitText, kMisfitText + (": " + std::string(line)));
-  }
-
-  ReaderMessages& messages;
-  std::string_view line;
-  bool lineLogged = false;
-};
 
 // The TAB-separated fields of a table row.
 class Row {
@@ -217,8 +139,6 @@ class IniSiteReader {
   void ComplainAboutPort(const char* what, int index) {
     messages.Show(what, what + std::to_string(index + 1) + " in SDB file.");
   }
-  // Side records stay only with a port of their kind.
-  void DropSideRecordsOfOtherPorts();
 
   void LoadSystemParameters();
   void LoadCommsParameters();
@@ -292,19 +212,10 @@ void IniSiteReader::Run() {
     KLOG_DEBUG(section->logName);
     (this->*section->read)();
   }
-  DropSideRecordsOfOtherPorts();
-}
-
-// Older files gave port index 1 IP settings through keys of their own; they
-// stay only on an Ethernet port. Likewise a side row read while its port had
-// one type stays only when a later port list left the port that type.
-void IniSiteReader::DropSideRecordsOfOtherPorts() {
-  for (int index = 0; index < kPortCount; ++index) {
-    const std::uint8_t type = doc.ports[index].portType;
-    if (type != kPortTypeEther) doc.ethernetConfigs[index].port = kSideRecordUnused;
-    if (type != kPortTypeTmr) doc.tmrPortConfigs[index].port = kSideRecordUnused;
-    if (!PortTypeOwnsModemConfig(type)) doc.portModemConfigs[index].port = kSideRecordUnused;
-  }
+  // Older files gave port index 1 IP settings through keys of their own; they
+  // stay only on an Ethernet port. Likewise a side row read while its port had
+  // one type stays only when a later port list left the port that type.
+  DropSideRecordsOfOtherPorts(doc);
 }
 
 bool IniSiteReader::NextBodyLine(std::string_view& line) {

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <random>
 #include <string>
 
 #include "TempFolder.h"
@@ -222,6 +223,35 @@ TEST(ProjectFile, ARemovedSiteIsNotWritten) {
   model->RemoveLine(2);
   EXPECT_EQ(model->FormatProjectFile(),
             "[PUMP]\r\nADDRESS=5\r\nDESCRIPTION=Main pump\r\nSDB=.\\pump.SDB\r\nVAR=.\\pump.VAR\r\n0=.\\pump.LL\r\n\r\n");
+}
+
+TEST(ProjectFile, DamagedFilesReadWithinTheBounds) {
+  std::string text;
+  for (int i = 0; i < 30; ++i) {
+    text += "[SITE" + std::to_string(i) + "]\r\nADDRESS=" + std::to_string(i) + "\r\nDESCRIPTION=d\r\nSDB=.\\s.SDB\r\n";
+    for (int j = 0; j < i % 18; ++j) text += std::to_string(j) + "=.\\f.LL\r\n";
+    text += "\r\n";
+  }
+  std::mt19937 random(2106);
+  auto model = std::make_unique<ProjectModel>();
+  for (int round = 0; round < 400; ++round) {
+    std::string input = text.substr(0, random() % (text.size() + 1));
+    for (int n = static_cast<int>(random() % 20); n > 0 && !input.empty(); --n)
+      input[random() % input.size()] = "[]=\r\n0A\t"[random() % 8];
+    if (round % 5 == 0) input += std::string(random() % 3000, static_cast<char>(random()));
+    model->ReadProjectText(input);
+    ASSERT_LE(model->siteCount, kMaxProjectSites);
+    ASSERT_LE(model->lineCount, kMaxProjectLines);
+    for (int line = 0; line < model->lineCount; ++line) {
+      ASSERT_GE(model->lineSite[line], 0);
+      ASSERT_LT(model->lineSite[line], model->siteCount);
+    }
+    for (int site = 0; site < model->siteCount; ++site) ASSERT_LE(model->sites[site].logicCount, kMaxLogicFiles);
+    // What was read writes and reads back the same.
+    auto again = std::make_unique<ProjectModel>();
+    again->ReadProjectText(model->FormatProjectFile());
+    ASSERT_EQ(again->FormatProjectFile(), model->FormatProjectFile()) << "round " << round;
+  }
 }
 
 }  // namespace

@@ -529,7 +529,9 @@ TEST(SiteFile, FileWithoutBracketIsNotReadAsIni) {
   WriteFileBytes(folder / "OLD.SDB", "A 12\r\nD Pump\r\n[PORT LIST]\r\n");
   korvaneSiteDocument doc;
   EXPECT_TRUE(doc.Open(folder / "OLD.SDB"));
-  EXPECT_EQ(doc.siteAddress, 0);
+  // The older format's reader takes it: its A and D lines, nothing of INI.
+  EXPECT_EQ(doc.siteAddress, 12);
+  EXPECT_STREQ(doc.description, "Pump");
   EXPECT_EQ(doc.rtuType, kRtuTypeOther);
 }
 
