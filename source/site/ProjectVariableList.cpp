@@ -19,20 +19,9 @@ ProjectVariableList::ProjectVariableList()
     : variables(kMaxProjectVariables), labelIndex(kMaxProjectVariables, 0) {}
 
 int ProjectVariableList::FindVariablePosition(std::uint8_t siteAddress, std::string_view address) const {
-  int low = 0;
-  int high = variableCount;
-  if (high == 0) return 0;
-  for (;;) {
-    const int middle = (low + high) / 2;
-    const ProjectVariableRecord& record = variables[middle];
-    const int order = CompareKeys(siteAddress, address, record.siteAddress, FieldText(record.address));
-    if (order == 0) return middle;
-    if (middle == low) return order > 0 ? middle + 1 : middle;
-    if (order < 0)
-      high = middle;
-    else
-      low = middle;
-  }
+  return FindSortedPosition(variableCount, [&](int i) {
+    return CompareKeys(siteAddress, address, variables[i].siteAddress, FieldText(variables[i].address));
+  });
 }
 
 int ProjectVariableList::GetLabelByAddress(std::uint8_t siteAddress, std::string_view address,

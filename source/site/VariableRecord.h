@@ -34,6 +34,26 @@ int CompareAddresses(std::string_view a, std::string_view b);
 // The same for addresses parsed already.
 int CompareParsedAddresses(const RegisterAddress& a, std::string_view aText,
                            const RegisterAddress& b, std::string_view bText);
+// Where a key stands, or would be inserted, among `count` records in order:
+// `order(i)` compares the key with record i (negative, zero or positive). The
+// range [low, high) is halved until its middle equals the key or its low end.
+template <typename Order>
+int FindSortedPosition(int count, Order order) {
+  int low = 0;
+  int high = count;
+  if (high == 0) return 0;
+  for (;;) {
+    const int middle = (low + high) / 2;
+    const int result = order(middle);
+    if (result == 0) return middle;
+    if (middle == low) return result > 0 ? middle + 1 : middle;
+    if (result < 0)
+      high = middle;
+    else
+      low = middle;
+  }
+}
+
 // Label order: byte by byte.
 int CompareLabels(std::string_view a, std::string_view b);
 

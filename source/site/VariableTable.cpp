@@ -16,19 +16,8 @@
 #include "site/TextField.h"
 
 int korvaneSiteDocument::FindAddressPosition(std::string_view address) const {
-  int low = 0;
-  int high = variableCount;
-  if (high == 0) return 0;
-  for (;;) {
-    const int middle = (low + high) / 2;
-    const int order = CompareAddresses(address, FieldText(variables[middle].address));
-    if (order == 0) return middle;
-    if (middle == low) return order > 0 ? middle + 1 : middle;
-    if (order < 0)
-      high = middle;
-    else
-      low = middle;
-  }
+  return FindSortedPosition(variableCount,
+                            [&](int i) { return CompareAddresses(address, FieldText(variables[i].address)); });
 }
 
 // The place in labelIndex where `label` stands or would be inserted.

@@ -54,18 +54,6 @@ int AccessLevel() {
   return app ? app->GetAccessLevel() : kLeastAccess;
 }
 
-QMdiSubWindow* SubWindowOf(const QWidget* widget) {
-  for (QWidget* parent = widget->parentWidget(); parent; parent = parent->parentWidget())
-    if (auto* child = qobject_cast<QMdiSubWindow*>(parent)) return child;
-  return nullptr;
-}
-
-QMdiArea* AreaOf(const QWidget* widget) {
-  for (QWidget* parent = widget->parentWidget(); parent; parent = parent->parentWidget())
-    if (auto* area = qobject_cast<QMdiArea*>(parent)) return area;
-  return nullptr;
-}
-
 std::string Upper(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return text;
@@ -827,17 +815,8 @@ bool LadderLogicView::EvMouseWheel(int delta) {
 // ---- activation ----
 
 bool LadderLogicView::event(QEvent* event) {
-  if (event->type() == QEvent::Show) FollowActivation();
+  if (event->type() == QEvent::Show) activation.Follow();
   return QAbstractScrollArea::event(event);
-}
-
-void LadderLogicView::FollowActivation() {
-  QMdiArea* area = AreaOf(this);
-  if (!area || area == followedArea) return;
-  if (followedArea) disconnect(followedArea, nullptr, this, nullptr);
-  followedArea = area;
-  connect(area, &QMdiArea::subWindowActivated, this, &LadderLogicView::EvMDIActivate);
-  if (QMdiSubWindow* active = area->activeSubWindow(); active && active == SubWindowOf(this)) EvMDIActivate(active);
 }
 
 void LadderLogicView::EvMDIActivate(QMdiSubWindow* activated) {

@@ -5,7 +5,6 @@
 // through the program, and posts the compile and download commands to the
 // site window that owns the ladder.
 #include <QAbstractScrollArea>
-#include <QPointer>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -15,10 +14,10 @@
 #include "ladder/LadderGridEditor.h"
 #include "ladder/LadderLogicDocument.h"
 #include "shell/gui/CommandTarget.h"
+#include "shell/gui/MdiActivation.h"
 #include "shell/gui/MenuDescr.h"
 #include "shell/gui/PrintableWindow.h"
 
-class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
 class korvaneSiteView;
@@ -155,7 +154,6 @@ class LadderLogicView : public QAbstractScrollArea,
   void LoadProgram();
   void BuildResponseTable();
   void BuildMenu();
-  void FollowActivation();
   void FollowDocumentPath();
   void FitFont();
   void UpdateScrollBars();
@@ -177,7 +175,7 @@ class LadderLogicView : public QAbstractScrollArea,
   LadderGridEditor grid;
   Korvane32::ResponseTable responses;
   std::shared_ptr<korvaneMenuDescr> menuDescr;
-  QPointer<QMdiArea> followedArea;
+  MdiActivationFollower activation{*this, [this](QMdiSubWindow* activated) { EvMDIActivate(activated); }};
   QFont font;
   int charWidth = 8;
   int charHeight = 16;

@@ -24,6 +24,7 @@
 #include "shell/gui/KorvaneDocManager.h"
 #include "shell/gui/KorvaneMDIClient.h"
 #include "shell/gui/KorvaneMainFrame.h"
+#include "shell/gui/MdiActivation.h"
 #include "site/ProjectPaths.h"
 #include "site/ProjectSiteChoice.h"
 #include "site/ProjectViewCommands.h"
@@ -41,18 +42,6 @@ korvaneApp* App() { return qobject_cast<korvaneApp*>(QCoreApplication::instance(
 
 void ShowError(const char* text, const char* caption) {
   MessageBox(text, caption, platform::MB_OK | platform::MB_ICONERROR);
-}
-
-QMdiSubWindow* SubWindowOf(const QWidget* widget) {
-  for (QWidget* parent = widget->parentWidget(); parent; parent = parent->parentWidget())
-    if (auto* child = qobject_cast<QMdiSubWindow*>(parent)) return child;
-  return nullptr;
-}
-
-QMdiArea* AreaOf(const QWidget* widget) {
-  for (QWidget* parent = widget->parentWidget(); parent; parent = parent->parentWidget())
-    if (auto* area = qobject_cast<QMdiArea*>(parent)) return area;
-  return nullptr;
 }
 
 // The dialog's record keeps its last contents between uses, as every use
@@ -198,8 +187,9 @@ void korvaneProjectView::UpdateCurrentSite() {
   project->UpdateCurrentSite();
   if (project->selectedLine < 0 || project->currentSite < 0) return;
   const ProjectSiteRecord& site = project->sites[project->currentSite];
-  theComms.rtuAddress = site.address;
-  if (korvaneApp* app = App())
+  korvaneApp* app = App();
+  (app && app->comms ? *app->comms : theComms).rtuAddress = site.address;
+  if (app)
     app->statusText1->setText(platform::gui::ToQString("Site " + std::to_string(site.address) + ": " +
                                                        std::string(FieldText(site.name))));
 }
@@ -425,18 +415,8 @@ void korvaneProjectView::closeEvent(QCloseEvent* event) {
 // ---- activation ----
 
 bool korvaneProjectView::event(QEvent* event) {
-  if (event->type() == QEvent::Show) FollowActivation();
+  if (event->type() == QEvent::Show) activation.Follow();
   return QListWidget::event(event);
-}
-
-void korvaneProjectView::FollowActivation() {
-  QMdiArea* area = AreaOf(this);
-  if (!area || area == followedArea) return;
-  if (followedArea) disconnect(followedArea, nullptr, this, nullptr);
-  followedArea = area;
-  connect(area, &QMdiArea::subWindowActivated, this, &korvaneProjectView::EvMDIActivate);
-  if (QMdiSubWindow* active = area->activeSubWindow(); active && active == SubWindowOf(this))
-    EvMDIActivate(active);
 }
 
 void korvaneProjectView::EvMDIActivate(QMdiSubWindow* activated) {

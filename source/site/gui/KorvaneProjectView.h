@@ -5,15 +5,14 @@
 // into its variable list, and labels are looked up across its sites.
 // Selecting a line makes its site the destination of RTU traffic.
 #include <QListWidget>
-#include <QPointer>
 #include <memory>
 #include <string>
 
 #include "shell/gui/CommandTarget.h"
+#include "shell/gui/MdiActivation.h"
 #include "shell/gui/MenuDescr.h"
 #include "site/ProjectModel.h"
 
-class QMdiArea;
 class QMdiSubWindow;
 
 // The project template's factory: the project file on `path` in its window;
@@ -78,11 +77,10 @@ class korvaneProjectView : public QListWidget, public ICommandTarget, public kor
   void AddLogicFile(const std::string& storedPath);
   void AddSite(const std::string& storedPath, const std::string& chosenPath);
   void SetDocPath(const std::string& path);
-  void FollowActivation();
 
   std::unique_ptr<ProjectModel> project;
   Korvane32::ResponseTable responses;
   std::shared_ptr<korvaneMenuDescr> menuDescr;
-  QPointer<QMdiArea> followedArea;
+  MdiActivationFollower activation{*this, [this](QMdiSubWindow* activated) { EvMDIActivate(activated); }};
   bool inProjectMode = false;
 };

@@ -27,6 +27,7 @@
 #include "shell/gui/KorvaneDocManager.h"
 #include "shell/gui/KorvaneMDIChild.h"
 #include "shell/gui/KorvaneMainFrame.h"
+#include "shell/gui/MdiActivation.h"
 #include "site/KorvaneSiteDocument.h"
 #include "site/TextField.h"
 #include "config/gui/KorvanePagerCfgDlg.h"
@@ -64,12 +65,6 @@ bool Printing() {
   return app && app->printing;
 }
 
-QMdiSubWindow* SubWindowOf(const QWidget* widget) {
-  for (QWidget* parent = widget->parentWidget(); parent; parent = parent->parentWidget())
-    if (auto* child = qobject_cast<QMdiSubWindow*>(parent)) return child;
-  return nullptr;
-}
-
 EditLadderHook& EditLadder() {
   static EditLadderHook hook;
   return hook;
@@ -84,12 +79,6 @@ bool IsLogFile(const std::string& path) {
   std::string extension = std::filesystem::path(path).extension().string();
   std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return std::toupper(c); });
   return extension == ".LOG";
-}
-
-QMdiArea* AreaOf(const QWidget* widget) {
-  for (QWidget* parent = widget->parentWidget(); parent; parent = parent->parentWidget())
-    if (auto* area = qobject_cast<QMdiArea*>(parent)) return area;
-  return nullptr;
 }
 
 }  // namespace
@@ -324,18 +313,8 @@ void korvaneSiteView::keyPressEvent(QKeyEvent* event) {
 // ---- activation ----
 
 bool korvaneSiteView::event(QEvent* event) {
-  if (event->type() == QEvent::Show) FollowActivation();
+  if (event->type() == QEvent::Show) activation.Follow();
   return QAbstractScrollArea::event(event);
-}
-
-void korvaneSiteView::FollowActivation() {
-  QMdiArea* area = AreaOf(this);
-  if (!area || area == followedArea) return;
-  if (followedArea) disconnect(followedArea, nullptr, this, nullptr);
-  followedArea = area;
-  connect(area, &QMdiArea::subWindowActivated, this, &korvaneSiteView::EvMDIActivate);
-  if (QMdiSubWindow* active = area->activeSubWindow(); active && active == SubWindowOf(this))
-    EvMDIActivate(active);
 }
 
 void korvaneSiteView::EvMDIActivate(QMdiSubWindow* activated) {

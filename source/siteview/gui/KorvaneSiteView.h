@@ -4,18 +4,17 @@
 // while it is the active MDI child, makes its site the destination of all
 // RTU traffic.
 #include <QAbstractScrollArea>
-#include <QPointer>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "shell/gui/CommandTarget.h"
+#include "shell/gui/MdiActivation.h"
 #include "shell/gui/MenuDescr.h"
 #include "shell/gui/PrintableWindow.h"
 #include "siteview/SiteSave.h"
 
-class QMdiArea;
 class QMdiSubWindow;
 class korvaneApp;
 class korvaneSiteDocument;
@@ -118,7 +117,6 @@ class korvaneSiteView : public QAbstractScrollArea,
   // Reloads the open ladder windows of the files a compile rewrote.
   void ReloadRewrittenLadders(const std::vector<std::string>& files);
   void BuildMenu();
-  void FollowActivation();
   // The window's title and the document manager follow a Save As.
   void FollowDocumentPath();
   void UpdateScrollRange();
@@ -130,5 +128,5 @@ class korvaneSiteView : public QAbstractScrollArea,
   std::unique_ptr<korvaneSiteDocument> ownedDocument;  // null when the document is someone else's
   Korvane32::ResponseTable responses;
   std::shared_ptr<korvaneMenuDescr> menuDescr;
-  QPointer<QMdiArea> followedArea;
+  MdiActivationFollower activation{*this, [this](QMdiSubWindow* activated) { EvMDIActivate(activated); }};
 };

@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "ScriptedPrompter.h"
+#include "SiteWindowFixture.h"
 #include "TempFolder.h"
 #include "comms/KorvaneV2Comms.h"
 #include "platform/MessageBox.h"
@@ -39,29 +40,13 @@ using testsupport::WriteFileBytes;
 
 namespace {
 
-class ProjectWindow : public testing::Test {
+// The main frame of the site window's tests, able to open projects too.
+class ProjectWindow : public SiteWindowFixture {
  protected:
-  ProjectWindow()
-      : xdg("XDG_DATA_HOME", (root.path() / "data").string()),
-        tmp("TMPDIR", (root.path() / "tmp").string()),
-        installed(prompter),
-        app(argc, argv, (root.path() / "korvane.ini").string()) {
-    std::filesystem::create_directories(root.path() / "tmp");
-    app.accessLevel = 0;
-    theComms.ipAddress[0] = '\0';
-    app.docManager.SetViewFactory(DocKind::Site, CreateSiteView);
-    app.docManager.SetViewFactory(DocKind::Project, CreateProjectView);
-    app.InitMainWindow();
-    app.MainWindow()->show();
-  }
-  // Windows with changes are let go without their questions.
+  ProjectWindow() { app.docManager.SetViewFactory(DocKind::Project, CreateProjectView); }
+  // A changed project is let go without its question.
   ~ProjectWindow() override {
-    for (QMdiSubWindow* child : app.mdiClient->subWindowList()) {
-      if (auto* view = qobject_cast<korvaneSiteView*>(child->widget())) view->siteDocument->modified = 0;
-      if (auto* view = qobject_cast<korvaneProjectView*>(child->widget())) view->Project().modified = 0;
-      delete child;
-    }
-    theComms.rtuAddress = 0;
+    if (korvaneProjectView* view = ProjectView()) view->Project().modified = 0;
   }
 
   // Chooses the command as the menu does, then lets posted commands run.
@@ -122,15 +107,6 @@ class ProjectWindow : public testing::Test {
     return path;
   }
 
-  testsupport::TempFolder root;
-  testsupport::ScopedEnv xdg;
-  testsupport::ScopedEnv tmp;
-  testsupport::ScriptedPrompter prompter;
-  platform::ScopedPrompter installed;
-  int argc = 1;
-  char name[16] = "korvane32";
-  char* argv[2] = {name, nullptr};
-  korvaneApp app;
 };
 
 constexpr const char* kPumpSite =
