@@ -1,5 +1,6 @@
 #include "comms/KorvaneV2Comms.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "shell/ProgramLogger.h"
@@ -133,6 +134,7 @@ void korvaneV2Comms::Send(const std::uint8_t* data, int count) {
   if (!Active().Send(data, count)) {
     const int error = Active().LastError();
     KLOG_ERROR("Failed to send data. Error = " << error << " (" << SystemErrorText(error) << ").");
+    DropLostLine();
     if (portNumber == 0) {
       // A broken connection is made again and the bytes go once more.
       Close();
@@ -143,10 +145,26 @@ void korvaneV2Comms::Send(const std::uint8_t* data, int count) {
   analyserNotifier.Notify(data, count, 1);
 }
 
+bool korvaneV2Comms::DropLostLine() {
+  if (portNumber == 0 || !serialPort.LineLost()) return false;
+  KLOG_ERROR(PortName(portNumber) << " line lost: " << serialPort.LastErrorText());
+  Close();
+  lineDropped = true;
+  return true;
+}
+
+int korvaneV2Comms::ReceiveSome(std::uint8_t* buffer, int max, Deadline deadline) {
+  const int received = Active().Receive(buffer, max, deadline);
+  return DropLostLine() ? -1 : received;
+}
+
 int korvaneV2Comms::ReceiveUntil(std::uint8_t* buffer, int count, Deadline deadline) {
   int received = 0;
-  while (received < count && LinkClock::now() < deadline)
-    received += Active().Receive(buffer + received, count - received, deadline);
+  while (received < count && LinkClock::now() < deadline) {
+    const int n = ReceiveSome(buffer + received, count - received, deadline);
+    if (n < 0) break;
+    received += n;
+  }
   return received;
 }
 
@@ -174,5 +192,5 @@ bool korvaneV2Comms::SendEchoChecked(const std::uint8_t* data, int count) {
 int korvaneV2Comms::ReadAvailable(std::uint8_t* buffer, int offset, int count) {
   auto lock = Conversation();
   if (count <= 0) return 0;
-  return Active().Receive(buffer + offset, count, LinkClock::now());
+  return std::max(0, ReceiveSome(buffer + offset, count, LinkClock::now()));
 }

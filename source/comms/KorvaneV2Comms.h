@@ -132,7 +132,14 @@ class korvaneV2Comms {
  private:
   Korvane32::ITransport& Active();
   int OpenSerial();
+  // Reads from the active transport; -1 when it found the serial line lost
+  // (then closed through DropLostLine).
+  int ReceiveSome(std::uint8_t* buffer, int max, Korvane32::Deadline deadline);
   int ReceiveUntil(std::uint8_t* buffer, int count, Korvane32::Deadline deadline);
+  // A serial line that hung up or went away is closed, so the port's
+  // observers see it closed and the next request opens it again. True when
+  // that happened.
+  bool DropLostLine();
   void NotifyPort(std::string name, std::string text, int state);
   void SetPicture(unsigned flags, int state);
   enum class Attempt { kFailed, kGood, kNak, kNoAccess };
@@ -145,6 +152,7 @@ class korvaneV2Comms {
   std::shared_ptr<Korvane32::IAvailablePcPorts> ports;
   std::recursive_mutex conversationMutex;
   int replyTimeoutMsOverride = -1;
+  bool lineDropped = false;  // the serial line was lost during this exchange
 };
 
 // The system's text for an error code; empty when it has none.

@@ -33,7 +33,7 @@ void korvaneV2Comms::SetPicture(unsigned flags, int state) {
 int korvaneV2Comms::ReadFrame(std::uint8_t* frame, Deadline deadline) {
   KLOG_TRACE("Waiting for sync character");
   for (;;) {
-    if (Active().Receive(frame, 1, deadline) == 0) {
+    if (ReceiveSome(frame, 1, deadline) <= 0) {
       KLOG_TRACE("Did not receive sync character");
       return 0;
     }
@@ -144,6 +144,7 @@ bool korvaneV2Comms::ConverseWait(std::uint8_t* request, int len, std::uint8_t* 
 
   const int attempts = retries + 1;
   if (attempts <= 0) return false;
+  lineDropped = false;
   std::uint8_t frame[kMaxFrameSize];
   frame[0] = systemId;
   std::memcpy(frame + 1, request, static_cast<size_t>(len + 2));
@@ -154,7 +155,9 @@ bool korvaneV2Comms::ConverseWait(std::uint8_t* request, int len, std::uint8_t* 
     Send(frame, len + 3);
     const auto start = LinkClock::now();
     const Deadline deadline = start + std::chrono::milliseconds(ReplyTimeoutMs());
-    switch (ListenForReply(request, reply, replyCapacity, flags, deadline, start)) {
+    const Attempt outcome =
+        lineDropped ? Attempt::kFailed : ListenForReply(request, reply, replyCapacity, flags, deadline, start);
+    switch (outcome) {
       case Attempt::kGood:
         return true;
       case Attempt::kNak:
@@ -168,6 +171,8 @@ bool korvaneV2Comms::ConverseWait(std::uint8_t* request, int len, std::uint8_t* 
         consecutiveGood = 0;
         break;
     }
+    // A serial line that hung up was closed: no further attempt can get through.
+    if (lineDropped) return false;
   }
   return false;
 }
@@ -175,7 +180,7 @@ bool korvaneV2Comms::ConverseWait(std::uint8_t* request, int len, std::uint8_t* 
 int korvaneV2Comms::ReceiveMessage(std::uint8_t* buffer) {
   auto lock = Conversation();
   const Deadline deadline = LinkClock::now() + std::chrono::milliseconds(ReplyTimeoutMs());
-  if (Active().Receive(buffer, 1, LinkClock::now()) == 0) return 0;
+  if (ReceiveSome(buffer, 1, LinkClock::now()) <= 0) return 0;
   if (1 + ReceiveUntil(buffer + 1, kFrameHeaderSize - 1, deadline) < kFrameHeaderSize) return -2;
   if (buffer[0] != systemId) return -2;
   const int size = buffer[2] + 1;

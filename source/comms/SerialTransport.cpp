@@ -29,6 +29,10 @@ speed_t SpeedConstant(int baud) {
   }
 }
 
+// A read or write that fails with one of these will never succeed again on
+// this handle: the device is gone or its far end hung up.
+bool IsLostLineError(int error) { return error == EIO || error == ENXIO || error == ENODEV; }
+
 }  // namespace
 
 SerialTransport::~SerialTransport() { Close(); }
@@ -39,6 +43,12 @@ void SerialTransport::Close() {
     ::close(fd);
   }
   fd = -1;
+  lineLost = false;
+}
+
+int SerialTransport::LoseLine() {
+  lineLost = true;
+  return 0;
 }
 
 SerialTransport::OpenResult SerialTransport::Open(const std::string& devicePath,
@@ -107,6 +117,7 @@ bool SerialTransport::Send(const std::uint8_t* data, int count) {
       }
     } else if (n < 0 && errno != EINTR) {
       lastError = errno;
+      if (IsLostLineError(errno)) LoseLine();
       return false;
     }
   }
@@ -119,21 +130,27 @@ int SerialTransport::Receive(std::uint8_t* buffer, int max, Deadline deadline) {
     SleepUntil(deadline);
     return 0;
   }
+  if (lineLost) return 0;
   for (;;) {
+    // With VMIN and VTIME 0 a read gives 0 both when nothing has arrived and
+    // on a line that hung up; poll tells the two apart.
     const ssize_t n = ::read(fd, buffer, static_cast<size_t>(max));
     if (n > 0) return static_cast<int>(n);
     if (n < 0 && errno != EAGAIN && errno != EINTR) {
       lastError = errno;
+      if (IsLostLineError(errno)) return LoseLine();
       SleepUntil(deadline);  // a failed read adds nothing; keep the caller's timing
       return 0;
     }
     if (LinkClock::now() >= deadline) return 0;
     const int events = WaitForFd(fd, POLLIN, deadline);
     if (events == 0) return 0;
-    // The other end of a pseudo-terminal hung up: nothing more will arrive.
-    if (events < 0 || ((events & (POLLHUP | POLLERR | POLLNVAL)) && !(events & POLLIN))) {
-      SleepUntil(deadline);
-      return 0;
+    if (events < 0 || (events & (POLLHUP | POLLERR | POLLNVAL))) {
+      // Bytes that came before the hang-up are still delivered.
+      const ssize_t last = ::read(fd, buffer, static_cast<size_t>(max));
+      if (last > 0) return static_cast<int>(last);
+      lastError = EIO;
+      return LoseLine();
     }
   }
 }

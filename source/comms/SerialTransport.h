@@ -31,15 +31,23 @@ class SerialTransport : public ITransport {
   bool IsOpen() const override { return fd >= 0; }
   void Close() override;
   bool Send(const std::uint8_t* data, int count) override;
+  // On a lost line (below) returns 0 at once: the caller closes the port.
   int Receive(std::uint8_t* buffer, int max, Deadline deadline) override;
   void DiscardInput() override;
   int LastError() const override { return lastError; }
 
+  // True once the far end hung up or the device went away (a pseudo-terminal
+  // closed, a USB adapter unplugged): nothing more will pass until the port
+  // is opened again.
+  bool LineLost() const { return lineLost; }
   int Handle() const { return fd; }
 
  private:
+  int LoseLine();
+
   int fd = -1;
   int lastError = 0;
+  bool lineLost = false;
 };
 
 }  // namespace Korvane32

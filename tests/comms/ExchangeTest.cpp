@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
+#include <functional>
 #include <thread>
 
 #include "LinkFixture.h"
@@ -397,6 +399,71 @@ TEST(SerialRoad, PortHeldElsewhereIsRefused) {
   ASSERT_EQ(ports.seen.size(), 1u);
   EXPECT_EQ(ports.seen[0].state, 1);
   EXPECT_EQ(ports.seen[0].text, "Device or resource busy");
+}
+
+std::chrono::nanoseconds ThreadCpuTime() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+// The far end of a serial line hangs up (a pseudo-terminal closed, a USB
+// adapter pulled out): the exchange fails at once without burning the CPU,
+// the port is reported closed, and it opens again once the line is back.
+TEST(SerialRoad, LineThatHangsUpFailsAtOnceIsClosedAndOpensAgainWhenBack) {
+  using namespace std::chrono_literals;
+  rtusim::Simulator sim;
+  auto ports = std::make_shared<commstest::FakePorts>(std::vector<std::string>{sim.OpenPty()});
+  korvaneV2Comms link(ports);
+  link.portNumber = 1;
+  link.SetBaudRate(9600);
+  link.pcAddress = 254;
+  link.retries = 2;
+  link.SetReplyTimeoutMs(5000);  // three attempts would take 15 s
+  commstest::PortStatusRecorder status;
+  link.portStatusNotifier.Subscribe(&status);
+  const auto exchange = [&] {
+    std::uint8_t request[8] = {0, 8, 254, 0, 0, 34};
+    std::uint8_t reply[256];
+    return link.ConverseWait(request, 6, reply, 0);
+  };
+  const auto expectFailsAtOnceAndCloses = [&](const std::function<bool()>& run) {
+    const auto wall = std::chrono::steady_clock::now();
+    const auto cpu = ThreadCpuTime();
+    EXPECT_FALSE(run());
+    EXPECT_LT(std::chrono::steady_clock::now() - wall, 2500ms);
+    EXPECT_LT(ThreadCpuTime() - cpu, 500ms);
+    EXPECT_EQ(link.isOpen, 0);
+    ASSERT_FALSE(status.seen.empty());
+    EXPECT_EQ(status.seen.back().state, PhysicalCommsStatus::kClosed);
+  };
+  ASSERT_TRUE(exchange());
+
+  // While the link waits for the reply.
+  sim.QueuePlans({rtusim::kSilence});
+  std::thread pull([&] {
+    sim.WaitForFrames(2, 10000);
+    sim.HangUpPty();
+  });
+  expectFailsAtOnceAndCloses(exchange);
+  pull.join();
+  EXPECT_EQ(sim.Received().size(), 2u);  // nothing resent into the dead line
+
+  // The line comes back (here as a new pair): the next exchange opens it.
+  ports->names = {sim.OpenPty()};
+  ASSERT_TRUE(exchange());
+  EXPECT_EQ(status.seen.back().state, PhysicalCommsStatus::kOpen);
+
+  // Between exchanges: the request cannot be written.
+  sim.HangUpPty();
+  expectFailsAtOnceAndCloses(exchange);
+
+  // Under a raw read, as the terminals do.
+  ports->names = {sim.OpenPty()};
+  ASSERT_EQ(link.Open(), 0);
+  sim.HangUpPty();
+  std::uint8_t bytes[4];
+  expectFailsAtOnceAndCloses([&] { return link.Receive(bytes, 4, 3) > 0; });
 }
 
 TEST(TcpRoad, ConnectionClosedMidReplyIsReopenedAndTheFrameSentOnce) {

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <stdexcept>
+#include <utility>
 
 namespace rtusim {
 
@@ -90,6 +91,14 @@ std::string Simulator::OpenPty() {
   return name;
 }
 
+void Simulator::HangUpPty() {
+  std::unique_lock lock(mutex);
+  hangUpPty = true;
+  const char wake = 1;
+  (void)!write(wakeFds[1], &wake, 1);
+  frameArrived.wait(lock, [&] { return !hangUpPty; });
+}
+
 void Simulator::SetHandler(std::uint8_t functionCode, Handler handler) {
   std::lock_guard lock(mutex);
   handlers[functionCode] = std::move(handler);
@@ -154,6 +163,12 @@ void Simulator::Run() {
     {
       std::lock_guard lock(mutex);
       if (stopping) return;
+      if (hangUpPty) {
+        for (int* fd : {&pty.fd, &ptySlaveFd})
+          if (*fd >= 0) close(std::exchange(*fd, -1));
+        hangUpPty = false;
+        frameArrived.notify_all();
+      }
       fds[0] = {wakeFds[0], POLLIN, 0};
       fds[1] = {listenFd, POLLIN, 0};
       fds[2] = {client.fd, POLLIN, 0};

@@ -68,6 +68,9 @@ class Simulator {
   int ListenTcp(int port = 0);
   // Makes a pseudo-terminal pair; returns the path of the end the link opens.
   std::string OpenPty();
+  // Closes the simulator's ends of the pair, as a cable pulled out or a USB
+  // adapter unplugged: the link's end hangs up for good. OpenPty makes a new pair.
+  void HangUpPty();
 
   void SetHandler(std::uint8_t functionCode, Handler handler);
   void QueuePlans(std::vector<Plan> plans);
@@ -118,6 +121,7 @@ class Simulator {
   int ptySlaveFd = -1;  // held open so the pair never hangs up between the link's opens
   int wakeFds[2] = {-1, -1};
   bool stopping = false;
+  bool hangUpPty = false;  // asked of the simulator's thread, which owns the pair's reads
   std::thread thread;
 };
 
