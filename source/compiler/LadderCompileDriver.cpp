@@ -166,7 +166,7 @@ bool LadderCompilerBase::RunPhase1() {
   for (int i = 1; i < fileCount; ++i) {
     if (x86) Report("  %s", fileNames[i].c_str());
     if (!LoadForPhase(fileNames[i])) return false;
-    const bool passed = check_continuity() && precompile_file();
+    const bool passed = check_continuity() && NumberEventLogsOfFile() && precompile_file();
     free_ladder_file();
     if (!passed) return false;
   }

@@ -301,6 +301,11 @@ class LadderCompilerBase : public TypeCheck {
   void write_log_index();
   // 0, or 1 when more than 250 event logs would be numbered.
   int number_event_logs();
+  // Phase 1 of the x86 target below firmware 0x130A (not RTU type 9): numbers
+  // the loaded file's event logs and, when that changed them, rewrites the
+  // ladder file and the ".LOG". The driver calls it between check_continuity
+  // and precompile_file; false after its message.
+  bool NumberEventLogsOfFile();
   // Writes the stream back as the loaded ladder file, keeping the old one as
   // its ".BAK"; false when the file cannot be written.
   bool rewrite_ladder_file();

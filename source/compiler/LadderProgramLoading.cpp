@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <system_error>
 
 #include "compiler/LadderCompilerBase.h"
@@ -279,7 +280,29 @@ void LadderCompilerBase::write_log_index() {
   std::string bytes = {1, 0, static_cast<char>(eventLogCount & 0xFF), static_cast<char>(eventLogCount >> 8)};
   bytes.append(reinterpret_cast<const char*>(eventLogTable), static_cast<std::size_t>(eventLogCount) * kEventLogEntrySize);
   const std::string path = EventLogIndexPath();
+  std::ifstream old(path, std::ios::binary);
+  if (old && std::string(std::istreambuf_iterator<char>(old), {}) == bytes) return;  // unchanged
+  old.close();
   if (WriteFileSafely(path, bytes) == 0) rewrittenFiles.push_back(path);
+}
+
+bool LadderCompilerBase::NumberEventLogsOfFile() {
+  constexpr int kIndexedFirmware = 0x130A;
+  if (Target() != CompilerTarget::X86 || targetFirmware >= kIndexedFirmware || rtuType == 9) return true;
+  read_log_index();
+  if (number_event_logs() != 0) {
+    message_out("  Too many event logs, try reset log file !");
+    return false;
+  }
+  if (!streamChanged) return true;
+  // The stream holds the new numbers already: it is written back as it is.
+  if (!rewrite_ladder_file()) {
+    Report("  ERROR: Cannot rewrite ladder file %s", loadedPath.c_str());
+    return false;
+  }
+  write_log_index();
+  streamChanged = 0;
+  return true;
 }
 
 bool LadderCompilerBase::rewrite_ladder_file() {

@@ -318,4 +318,50 @@ TEST_F(CompileDriver, X86CodeBeyond64kNeedsFirmware134D) {
   }
 }
 
+TEST_F(CompileDriver, X86BelowFirmware130ANumbersEventLogsAndRewritesTheLadder) {
+  struct Case {
+    int rtuType;
+    int firmware;
+    bool numbered;
+  };
+  for (const Case& c : {Case{1, 0x127B, true}, Case{1, 0x1309, true}, Case{1, 0x130A, false}, Case{9, 0x121D, false}}) {
+    std::filesystem::remove(folder / "pump.LOG");
+    std::filesystem::remove(folder / "pump.BAK");
+    WriteProgram(ladder, {{RungRow({Contact(1)}, EventLog(0)), RungRow({Contact(2)}, EventLog(0, 173))}});
+    const std::string before = testsupport::ReadFileBytes(ladder);
+    Options options;
+    options.target = CompilerTarget::X86;
+    options.rtuType = c.rtuType;
+    options.firmware = c.firmware;
+    options.setUp = [](PrologueOnlyCompiler& compiler) { compiler.indexEventLogs = true; };
+    const CompileRun run = Compile({site, ladder}, options);
+    ASSERT_EQ(run.result, 0);
+    const std::string after = testsupport::ReadFileBytes(ladder);
+    if (!c.numbered) {
+      EXPECT_EQ(after, before) << std::hex << c.firmware;
+      EXPECT_FALSE(std::filesystem::exists(folder / "pump.LOG"));
+      continue;
+    }
+    EXPECT_EQ(testsupport::ReadFileBytes(folder / "pump.BAK"), before);
+    const Bytes numbered = ProgramBytes({{RungRow({Contact(1)}, EventLog(1)), RungRow({Contact(2)}, EventLog(2, 173))}});
+    EXPECT_EQ(after, std::string(numbered.begin(), numbered.end()));
+    // The index holds entries up to event log 2 (entry 0 unused).
+    const std::string index = testsupport::ReadFileBytes(folder / "pump.LOG");
+    ASSERT_EQ(index.size(), 4u + 3 * 20);
+    EXPECT_EQ(index.substr(0, 4), std::string({1, 0, 3, 0}));
+  }
+}
+
+TEST_F(CompileDriver, X86With251EventLogsStops) {
+  std::vector<Page> pages(36, Page(7, RungRow({Contact(1)}, EventLog(0))));
+  WriteProgram(ladder, pages);  // 252 event logs
+  Options options;
+  options.target = CompilerTarget::X86;
+  options.rtuType = 1;
+  options.firmware = 0x121D;
+  const CompileRun run = Compile({site, ladder}, options);
+  EXPECT_EQ(run.result, 1);
+  EXPECT_EQ(run.lines.back(), "  Too many event logs, try reset log file !");
+}
+
 }  // namespace

@@ -9,28 +9,18 @@ PrologueOnlyCompiler::PrologueOnlyCompiler(CompilerTarget target, std::vector<st
                                            CompileMessageCallback callback)
     : LadderCompilerBase(std::move(fileNames), std::move(callback)), target(target) {}
 
-bool PrologueOnlyCompiler::precompile_file() {
-  if (!numberEventLogs) return true;
-  read_log_index();
-  if (number_event_logs() != 0) {
-    message_out("  Too many event logs, try reset log file !");
-    return false;
-  }
-  if (streamChanged) {
-    // Every event log gets an index entry, so that the ".LOG" is written.
-    for (int i = 0; i < eventLogCount && i < kEventLogs; ++i) eventLogTable[i][14] = 1;
-    if (!rewrite_ladder_file()) return false;
-    write_log_index();
-    streamChanged = 0;
-  }
-  return true;
-}
-
 bool PrologueOnlyCompiler::compile_file() {
   rewind_stream();
   int page = 0;
   int row = 0;
-  while (read_block(&page, &row) == 0) blocks.emplace_back(page, row);
+  while (read_block(&page, &row) == 0) {
+    blocks.emplace_back(page, row);
+    for (auto& gridRow : grid) {
+      const FUNCTYPE& out = gridRow[columns - 1];
+      const int number = out.code == 113 ? out.param[2].value : out.code == 173 ? out.param[3].value : -1;
+      if (indexEventLogs && number > 0 && number < kEventLogs) eventLogTable[number][14] = 1;
+    }
+  }
   for (std::size_t i = 0; i < fillerCode; ++i)
     if (!EmitCode({0xA5})) return false;
   for (std::size_t i = 0; i < fillerData; ++i) {

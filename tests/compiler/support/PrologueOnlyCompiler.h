@@ -21,14 +21,14 @@ class PrologueOnlyCompiler : public LadderCompilerBase {
   std::size_t fillerData = 0;
   bool flushAfterFiller = false;
   bool leaveFunctionBlockOpen = false;
-  // Phase 1 numbers the event logs as the x86 compiler does below firmware
-  // 0x130A, rewriting the ladder file and the ".LOG" when that changed them.
-  bool numberEventLogs = false;
+  // Phase 2 gives every numbered event log its index entry, as the x86
+  // event-log generator does, so that the ".LOG" is written.
+  bool indexEventLogs = false;
   // Blocks seen by compile_file, in order: page and row of each first row.
   std::vector<std::pair<int, int>> blocks;
 
   CompilerTarget Target() const override { return target; }
-  bool precompile_file() override;
+  bool precompile_file() override { return true; }
   bool compile_file() override;
   bool link_program() override;
   bool compile_input(int, int, bool* inputcond) override;

@@ -213,9 +213,11 @@ TEST_F(SiteCompile, ModifiedLadderIsSavedFirstAndReloadedWhenTheCompileRewroteIt
   WriteProgram(ladderPath, {{RungRow({Contact(1)}, EventLog(0))}});
   RegisterCompiler(CompilerTarget::X86, [](std::vector<std::string> files, CompileMessageCallback callback) {
     auto compiler = std::make_unique<PrologueOnlyCompiler>(CompilerTarget::X86, std::move(files), std::move(callback));
-    compiler->numberEventLogs = true;
+    compiler->indexEventLogs = true;
     return compiler;
   });
+  CompileTargetChoice.states[0] = 0;
+  CompileTargetChoice.states[2] = 1;  // event logs are numbered below firmware 0x130A
   std::vector<std::string> reloaded;
   SetReloadLadderHook([&reloaded](const std::string& path) { reloaded.push_back(path); });
   korvaneSiteView& view = OpenSite(1);
