@@ -11,7 +11,7 @@ PACKAGES=(
   libserialport-dev
   libsodium-dev
   googletest libgtest-dev libbenchmark-dev
-  nasm binutils-h8300-hms
+  nasm binutils-h8300-hms libunicorn-dev
   poppler-utils
 )
 

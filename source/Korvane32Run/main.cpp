@@ -3,6 +3,7 @@
 // hand over their commands, then OwlMain builds the application and runs it.
 #include <QApplication>
 
+#include "compiler/x86/LadderX86Compiler.h"
 #include "ladder/gui/LadderLogicView.h"
 #include "platform/Prompter.h"
 #include "platform/gui/QtPrompter.h"
@@ -16,6 +17,7 @@ int main(int argc, char* argv[]) {
   platform::ScopedPrompter installed(prompter);
   RegisterProjectView();
   RegisterSiteView();
+  RegisterX86Compiler();
   RegisterLadderView();
   RegisterMonitorCommands();
   return OwlMain(argc, argv);

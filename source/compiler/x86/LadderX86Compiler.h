@@ -1,0 +1,189 @@
+#pragma once
+// The x86 code generator: 16-bit real-mode code for every x86 RTU except
+// type 3, 32-bit flat code for RTU type 3.
+//
+// The compiled program is one procedure the RTU's ladder engine calls (far
+// call in 16-bit code, near call in 32-bit code) with nine area pointers on
+// the stack: the service block, the module table, the local, timer, system,
+// port and link registers, the PID area and the clock. Operands are reached
+// through ES:BX (16-bit) or EBX (32-bit) plus a displacement; 32-bit values
+// live in DX:AX or EAX; floats use the x87 stack, through the emulator
+// interrupts (INT 34h-3Dh) in 16-bit code.
+//
+// The emitters below each write one instruction form; the operand operations
+// (address_operand, load_operand, store_operand, write_bit, ...) build the
+// sequences every x86 output generator is made of. The base slots whose
+// names differ (emit_write_bit, resolve_operand, ...) forward to them.
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "compiler/LadderCompilerBase.h"
+
+class LadderX86Compiler : public LadderCompilerBase {
+ public:
+  LadderX86Compiler(std::vector<std::string> fileNames, CompileMessageCallback messageCallback);
+
+  CompilerTarget Target() const override { return CompilerTarget::X86; }
+
+  // Bytes of the code buffer that are data, not instructions (the header
+  // and the constants a 16-bit call steps over): {paragraph, offset, length}
+  // of the chunk they lie in. A disassembler must skip them.
+  struct CodeDataRange {
+    int paragraph = 0;
+    int offset = 0;
+    int length = 0;
+  };
+  const std::vector<CodeDataRange>& DataInCode() const { return dataInCode; }
+
+  // ---- phases ----
+  // Timer pre-pass (and x86 event-log numbering) of the loaded file.
+  bool precompile_file() override;
+  bool compile_file() override;
+  // Writes every label, call and function-block reference into the file.
+  bool link_program() override;
+  // The network left of (row, col): *inputcond tells whether it tests anything.
+  bool compile_input(int row, int col, bool* inputcond) override;
+  // An element after a condition on the same path (AND).
+  bool compile_chain(int row, int col) override;
+  // A parallel branch (OR) of the network being compiled.
+  bool compile_branch(int row, int col) override;
+
+  // ---- operand access (slots 20-41) ----
+  int operand_offset(PARAMETER* p) override;
+  int operand_flag_offset(PARAMETER* p);
+  int status_offset(PARAMETER* p) override { return operand_flag_offset(p); }
+  void load_service_block();
+  void emit_load_system_area() override { load_service_block(); }
+  void load_area_base(PARAMETER* p);
+  void emit_load_area(PARAMETER* p) override { load_area_base(p); }
+  bool write_bit(int set, PARAMETER* p);
+  bool emit_write_bit(bool value, PARAMETER* p) override { return write_bit(value ? 1 : 0, p); }
+  bool load_bit_number(PARAMETER* p);
+  bool emit_load_bit_index(PARAMETER* p) override { return load_bit_number(p); }
+  bool load_rtu_number(PARAMETER* p);
+  bool emit_load_module_number(PARAMETER* p) override { return load_rtu_number(p); }
+  bool address_operand(PARAMETER* p, int* offset);
+  bool resolve_operand(PARAMETER* p, int* offset) override { return address_operand(p, offset); }
+  bool push_param_ref(PARAMETER* p);
+  bool emit_push_fb_argument(PARAMETER* p) override { return push_param_ref(p); }
+  bool mark_changed(PARAMETER* p);
+  bool emit_mark_written(PARAMETER* p) override { return mark_changed(p); }
+  bool address_change_flag(PARAMETER* p);
+  bool emit_unsupported(PARAMETER* p) override { return address_change_flag(p); }
+  bool load_float(PARAMETER* p);
+  bool emit_load_float(PARAMETER* p) override { return load_float(p); }
+  bool store_float(PARAMETER* p);
+  bool emit_store_float(PARAMETER* p) override { return store_float(p); }
+  bool int_to_float();
+  bool emit_int_to_float() override { return int_to_float(); }
+  bool long_to_float();
+  bool emit_long_to_float() override { return long_to_float(); }
+  bool float_to_int();
+  bool emit_float_to_long() override { return float_to_int(); }
+  bool extend_to_long();
+  bool emit_extend_long() override { return extend_to_long(); }
+  void emit_prologue(std::uint8_t** dataPointerSlot) override;
+  void emit_epilogue() override;
+  void emit_jz(int displacement);
+  void emit_beq(int displacement) override { emit_jz(displacement); }
+  void emit_jnz(int displacement);
+  void emit_bne(int displacement) override { emit_jnz(displacement); }
+  // Passes st(0) as a double to firmware service 0x4C (cosine); the result
+  // comes back in st(0).
+  void store_double_call(int service);
+  void emit_service_call(int service) override { store_double_call(service); }
+
+  // ---- rung conditions and coils ----
+  bool compile_input_cell(int row, int col, bool* inputcond) override;
+  bool compile_coil(int row) override;
+  bool compile_negated_coil(int row) override;
+
+  // ---- operand sequences ----
+  bool load_operand(PARAMETER* p);
+  bool store_operand(PARAMETER* p);
+  bool test_bit(PARAMETER* p);
+  bool store_bool(PARAMETER* p);
+  bool load_register_id(PARAMETER* p);
+  bool load_bit_mask(PARAMETER* p);
+
+  // ---- instruction forms ----
+  // ES:BX / EBX <- the area pointer at frame offset `frameOffset`.
+  void emit_load_area(int frameOffset);
+  void emit_call_service(int service);
+  void emit_load_ax(int d);
+  void emit_load_dx(int d);
+  void emit_load_byte(int d);
+  void emit_store_ax(int d);
+  void emit_mov_mem_imm16(int d, int imm);
+  void emit_mov_mem_imm8(int d, int imm);
+  void emit_test_mem_imm16(int d, int imm);
+  void emit_and_mem_imm16(int d, int imm);
+  void emit_or_mem_imm16(int d, int imm);
+  void emit_test_ax_imm(int imm);
+  void emit_cmp_ax_mem(int d);
+  void emit_store_data_byte(int k);
+  void emit_store_data_word(int k);
+  void emit_push_data_address();
+  // ES:BX / EBX <- the data segment (the frame slot [bp-8] / [ebp-8]).
+  void emit_load_data_segment();
+
+  // ---- for the generators ----
+  bool Is32Bit() const { return rtuType == 3; }
+  // Frame offset of area n (1 service block .. 9 clock) in this mode.
+  int AreaFrameOffset(int area) const;
+  // Appends bytes; false (and the compile fails) once the buffer is full.
+  bool Put(std::initializer_list<std::uint8_t> bytes);
+  bool PutWord(int value);
+  bool PutDword(std::uint32_t value);
+  // [66] in 32-bit code only.
+  bool PutOperandSizePrefix();
+  // An immediate that is 16-bit in 16-bit code and 32-bit in 32-bit code,
+  // the 16-bit value followed by 00 00.
+  bool PutWideImm(int value);
+  // ModR/M of [BX+d] / [EBX+d] with `reg`: the shortest displacement form.
+  bool PutModRM(int reg, int d);
+  // The same with the widest displacement (disp16, or disp32 = d16 00 00).
+  bool PutModRMWide(int reg, int d);
+  // ModR/M of [SI+d] / [ESI+d] with `reg`, widest displacement.
+  bool PutSiModRM(int reg, int d);
+  // The condition pair that ends every input element: J-cc over the false
+  // exit, then E9 with an open displacement registered as a compiler jump.
+  bool emit_condition(std::uint8_t jcc);
+  // Resolves the pending compiler jumps and empties the table.
+  void patch_compiler_jumps();
+  // The cell being compiled, for refusals that name page, row and column.
+  void SetCell(int row, int col) { cellRow = row; cellCol = col; }
+  void RefuseCell(const char* what);
+
+  // The offset of formal parameter n's ParamRef field at `field`.
+  int FormalOffset(int n, int field16, int field32) const;
+
+ private:
+  bool AreaBase(PARAMETER* p);
+  bool LoadLocalRegister(int index);
+  bool CheckAddressable(PARAMETER* p);
+  bool CallNetworkAddressService(PARAMETER* p);
+  bool LoadNetworkValueOld(PARAMETER* p);
+  bool PushConstantPointer(PARAMETER* p);
+  bool EmitConstantAddress(PARAMETER* p);
+  bool LoadMaskFromRegister(int index);
+  bool WriteBitWithMaskInAx(int set, PARAMETER* p);
+  int ModuleEntrySize();
+  void NoteDataInCode(int length);
+  bool CompileRung(int row, bool* hasCondition);
+  bool CompileCoil(int row, int whenTrue);
+  bool FinishChunkIfFull();
+  bool StartFunctionBlocks();
+  bool NumberEventLogs();
+  bool CompileTimerCell(int row, int col);
+
+  std::vector<CodeDataRange> dataInCode;
+  bool emitFailed = false;
+  int cellRow = 0;
+  int cellCol = 0;
+};
+
+// Makes the site window's Compile use this generator for x86 RTUs.
+void RegisterX86Compiler();

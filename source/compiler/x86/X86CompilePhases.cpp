@@ -1,0 +1,351 @@
+// The phases of an x86 compile: the timer pre-pass, the rung compile with
+// its AND/OR networks and false exits, chunking at block boundaries, jump
+// patching and threading, and the linker of labels and function blocks.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include "compiler/x86/LadderX86Compiler.h"
+#include "compiler/CompilerRegistry.h"
+#include "ladder/ElementCodes.h"
+#include "site/TextField.h"
+
+namespace {
+
+constexpr int kEventLogNumberingBelow = 0x130A;
+constexpr int kNoEventLogRtuType = 9;
+constexpr std::uint8_t kCodePeriodicTimer = 32;
+constexpr std::uint8_t kCodeOnDelay = 33;
+constexpr std::uint8_t kCodeOffDelay = 34;
+constexpr std::uint8_t kOpJmpNear = 0xE9;
+constexpr int kJumpThreadLimit = 1000;
+
+bool IsTimerCode(std::uint8_t code) { return code >= kCodePeriodicTimer && code <= kCodeOffDelay; }
+
+}  // namespace
+
+LadderX86Compiler::LadderX86Compiler(std::vector<std::string> names, CompileMessageCallback callback)
+    : LadderCompilerBase(std::move(names), std::move(callback)) {}
+
+void RegisterX86Compiler() {
+  RegisterCompiler(CompilerTarget::X86, [](std::vector<std::string> files, CompileMessageCallback callback) {
+    return std::make_unique<LadderX86Compiler>(std::move(files), std::move(callback));
+  });
+}
+
+// ---- conditions and compiler jumps ----
+
+bool LadderX86Compiler::emit_condition(std::uint8_t jcc) {
+  Put({jcc, static_cast<std::uint8_t>(Is32Bit() ? 5 : 3), kOpJmpNear});
+  std::uint8_t* patch = codeCursor;
+  if (!(Is32Bit() ? PutDword(0) : PutWord(0))) return false;
+  return AddCompilerJump(patch);
+}
+
+void LadderX86Compiler::patch_compiler_jumps() {
+  const int width = Is32Bit() ? 4 : 2;
+  auto write = [&](std::uint8_t* patch, std::uint8_t* target) {
+    const std::ptrdiff_t value = target - patch - width;
+    for (int i = 0; i < width; ++i) patch[i] = static_cast<std::uint8_t>((value >> (8 * i)) & 0xFF);
+  };
+  for (int i = 0; i < compilerJumpCount; ++i)
+    if (compilerJumps[i].target) write(compilerJumps[i].patch, compilerJumps[i].target);
+  if (!Is32Bit()) {
+    // A false exit that lands on another false exit goes straight to where
+    // the chain ends.
+    for (int i = 0; i < compilerJumpCount; ++i) {
+      std::uint8_t* target = compilerJumps[i].target;
+      if (!target) continue;
+      for (int hops = 0; hops < kJumpThreadLimit; ++hops) {
+        if (target < codeStart || target + 3 > codeCursor || *target != kOpJmpNear) break;
+        const auto displacement = static_cast<std::int16_t>(target[1] | (target[2] << 8));
+        std::uint8_t* next = target + 3 + displacement;
+        if (next == target) break;
+        target = next;
+      }
+      write(compilerJumps[i].patch, target);
+    }
+  }
+  compilerJumpCount = 0;
+}
+
+// ---- networks ----
+
+bool LadderX86Compiler::compile_input(int row, int col, bool* inputcond) {
+  *inputcond = false;
+  if (col <= 0) return true;
+  const int c = col - 1;
+  int r = row;
+  while (HasLink(r - 1, c)) --r;
+  while (r < kGridRows && !IsElement(r, c)) ++r;
+  if (r >= kGridRows) return true;
+  SetCell(r, c);
+  bool condition = false;
+  if (IsTimerCode(grid[r][c].code)) {
+    // The timer's own network belongs to the pre-pass.
+    if (!compile_input_cell(r, c, &condition)) return false;
+  } else {
+    bool left = false;
+    if (!compile_input(r, c, &left)) return false;
+    if (left) {
+      if (!compile_chain(r, c)) return false;
+      condition = true;
+    } else {
+      SetCell(r, c);
+      if (!compile_input_cell(r, c, &condition)) return false;
+    }
+  }
+  if (!condition) return true;
+  while (HasLink(r, c) && r < kGridRows - 1) {
+    ++r;
+    if (IsElement(r, c) && !compile_branch(r, c)) return false;
+  }
+  *inputcond = true;
+  return !emitFailed;
+}
+
+bool LadderX86Compiler::compile_chain(int row, int col) {
+  const int k = compilerJumpCount;
+  bool condition = false;
+  SetCell(row, col);
+  if (!compile_input_cell(row, col, &condition)) return false;
+  if (condition && k > 0 && compilerJumpCount > k) compilerJumps[k - 1].target = compilerJumps[compilerJumpCount - 1].patch - 1;
+  return true;
+}
+
+bool LadderX86Compiler::compile_branch(int row, int col) {
+  // The exit of the branches above when they are true.
+  Put({kOpJmpNear});
+  std::uint8_t* patch = codeCursor;
+  if (!(Is32Bit() ? PutDword(0) : PutWord(0))) return false;
+  const int k = compilerJumpCount;
+  if (!AddCompilerJump(patch)) return false;
+  if (k > 0) compilerJumps[k - 1].target = codeCursor;
+  std::uint8_t* branchStart = codeCursor;
+  bool left = false;
+  if (!compile_input(row, col, &left)) return false;
+  bool condition = false;
+  if (left) {
+    if (!compile_chain(row, col)) return false;
+  } else {
+    SetCell(row, col);
+    if (!compile_input_cell(row, col, &condition)) return false;
+  }
+  if (codeCursor == branchStart) {
+    // An always-true branch: a false exit that is never taken.
+    Put({0xEB, static_cast<std::uint8_t>(Is32Bit() ? 5 : 3), kOpJmpNear});
+    std::uint8_t* never = codeCursor;
+    if (!(Is32Bit() ? PutDword(0) : PutWord(0)) || !AddCompilerJump(never)) return false;
+  }
+  compilerJumps[k].target = codeCursor;
+  return !emitFailed;
+}
+
+// ---- phase 1: event logs and timers ----
+
+bool LadderX86Compiler::NumberEventLogs() {
+  read_log_index();
+  if (number_event_logs() != 0) {
+    message_out("  Too many event logs, try reset log file !");
+    return false;
+  }
+  if (streamChanged) {
+    if (!rewrite_ladder_file()) return false;
+    write_log_index();
+    streamChanged = 0;
+  }
+  return true;
+}
+
+bool LadderX86Compiler::CompileTimerCell(int row, int col) {
+  const std::uint8_t code = grid[row][col].code;
+  bool condition = false;
+  if (!compile_input(row, col, &condition)) {
+    Report("  ERROR: Page %d Row %d Cannot Compile Input", ShownPage(row), ShownRow(row));
+    return false;
+  }
+  if (code != kCodePeriodicTimer && !condition) {
+    Report("  ERROR: Page %d Row %d No Input Condition", ShownPage(row), ShownRow(row));
+    return false;
+  }
+  SetCell(row, col);
+  bool compiled = false;
+  switch (code) {
+    case kCodePeriodicTimer: compiled = compile_period_timer(row, col, condition); break;
+    case kCodeOnDelay: compiled = compile_on_delay(row, col); break;
+    default: compiled = compile_off_delay(row, col); break;
+  }
+  if (!compiled || emitFailed) {
+    Report("  ERROR: Page %d Row %d Cannot Compile", ShownPage(row), ShownRow(row));
+    return false;
+  }
+  return true;
+}
+
+bool LadderX86Compiler::precompile_file() {
+  if (targetFirmware < kEventLogNumberingBelow && rtuType != kNoEventLogRtuType && !NumberEventLogs()) return false;
+  rewind_stream();
+  compilerJumpCount = 0;
+  int page = 0;
+  int row = 0;
+  while (read_block(&page, &row) == 0) {
+    for (int col = 0; col < kInputColumns; ++col)
+      for (int r = 0; r < kGridRows; ++r)
+        if (IsTimerCode(grid[r][col].code) && !CompileTimerCell(r, col)) return false;
+  }
+  for (int t = 0; t < kTimers; ++t) {
+    if (timerUse[t] > 1) {
+      Report("  ERROR: Timer %d used %d times", t + 1, timerUse[t]);
+      return false;
+    }
+  }
+  patch_compiler_jumps();
+  return true;
+}
+
+// ---- phase 2: rungs ----
+
+bool LadderX86Compiler::FinishChunkIfFull() {
+  if (CodeSize() <= kChunkThreshold) return true;
+  if (!Is32Bit()) {
+    // jmp far to the next chunk, which starts at the paragraph after this
+    // one's padding.
+    const int size = static_cast<int>(CodeSize());
+    const int next = paragraph + (size + 4) / 16 + 1;
+    Put({0xEA, 0x00, 0x00});
+    PutWord(next);
+    if (emitFailed) return false;
+  }
+  return flush_code();
+}
+
+bool LadderX86Compiler::StartFunctionBlocks() {
+  for (int r = 0; r < kGridRows; ++r) {
+    const FUNCTYPE& first = grid[r][0];
+    const std::string_view text = CellText(first);
+    if (!text.empty() && text.back() == ':') {
+      const int label = FindUserJump(text.substr(0, text.size() - 1));
+      if (label >= 0) userJumpLocations[label] = {paragraph, static_cast<int>(CodeSize()), 0};
+    }
+    if (first.code != kCodeFbStart) continue;
+    if (mainOpen) {
+      emit_epilogue();
+      mainOpen = 0;
+    }
+    if (!flush_code()) return false;
+    const std::string_view name = CellName(first);
+    const int block = FindUserJump(name);
+    if (block >= 0) {
+      currentFb = block;
+      userJumpLocations[block] = {paragraph, static_cast<int>(CodeSize()), 0};
+    }
+    SetCell(r, 0);
+    if (!compile_fb_start(r)) {
+      Report("  ERROR: Func Block before %.*s unterminated", static_cast<int>(name.size()), name.data());
+      return false;
+    }
+  }
+  return true;
+}
+
+bool LadderX86Compiler::CompileRung(int row, bool* hasCondition) {
+  bool& condition = *hasCondition;
+  if (!compile_input(row, kGridColumns - 1, &condition) || emitFailed) {
+    Report("  ERROR: Page %d Row %d Cannot Compile Input", ShownPage(row), ShownRow(row));
+    return false;
+  }
+  if (!condition) {
+    // A false exit that is never taken.
+    Put({0xEB, static_cast<std::uint8_t>(Is32Bit() ? 5 : 3), kOpJmpNear});
+    std::uint8_t* patch = codeCursor;
+    if (!(Is32Bit() ? PutDword(0) : PutWord(0))) return false;
+    if (!AddCompilerJump(patch)) return false;
+  }
+  SetCell(row, kGridColumns - 1);
+  if (!compile_output(row, condition) || emitFailed) {
+    Report("  ERROR: Page %d Row %d Cannot compile output block", ShownPage(row), ShownRow(row));
+    return false;
+  }
+  return true;
+}
+
+bool LadderX86Compiler::compile_file() {
+  rewind_stream();
+  compilerJumpCount = 0;
+  int page = 0;
+  int row = 0;
+  if (read_block(&page, &row) != 0) return true;
+  for (;;) {
+    if (!FinishChunkIfFull() || !StartFunctionBlocks()) return false;
+    for (int r = 0; r < kGridRows; ++r) {
+      const std::uint8_t code = OutputCell(r).code;
+      if (code == kCodeEmptyIn || code == kCodeEmptyOut) continue;
+      bool condition = false;
+      if (!CompileRung(r, &condition)) return false;
+      for (int s = next_output_row(r); s > r; s = next_output_row(s)) {
+        // Parallel outputs share the rung's condition.
+        SetCell(s, kGridColumns - 1);
+        if (!compile_output(s, condition) || emitFailed) {
+          Report("  ERROR: Page %d Row %d Cannot compile output block", ShownPage(s), ShownRow(s));
+          return false;
+        }
+        r = s;
+      }
+    }
+    if (jumpRefCount > 998 || userJumpCount > 998) {
+      message_out("  ERROR: Too many user jumps");
+      return false;
+    }
+    if (jumpRefCount + compilerJumpCount > 995) {
+      message_out("  ERROR: Compiled code has too many jumps");
+      return false;
+    }
+    patch_compiler_jumps();
+    if (read_block(&page, &row) != 0) return true;
+  }
+}
+
+// ---- phase 3: links ----
+
+bool LadderX86Compiler::link_program() {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(outputName.c_str(), "r+b"), std::fclose);
+  if (!file) {
+    message_out("ERROR writing compiled ladder file !");
+    return false;
+  }
+  std::fseek(file.get(), 0, SEEK_END);
+  const long length = std::ftell(file.get());
+  for (int i = 0; i < jumpRefCount; ++i) {
+    const JumpRef& ref = jumpRefs[i];
+    const int target = jumpRefTargets[i];
+    if (target < 0 || target >= kMaxUserJumps) continue;
+    const UserJumpLocation& to = userJumpLocations[target];
+    const long at = static_cast<long>(ref.paragraph - codeBase) * 16 + ref.patchOffset;
+    if (at < 0 || at + 4 > length) {
+      message_out("ERROR writing compiled ladder file !");
+      return false;
+    }
+    std::uint8_t bytes[4];
+    if (Is32Bit()) {
+      const std::int32_t distance = (to.paragraph - ref.paragraph) * 16 + to.offset - ref.patchOffset - 4;
+      for (int b = 0; b < 4; ++b) bytes[b] = static_cast<std::uint8_t>((static_cast<std::uint32_t>(distance) >> (8 * b)) & 0xFF);
+    } else {
+      bytes[0] = static_cast<std::uint8_t>(to.offset & 0xFF);
+      bytes[1] = static_cast<std::uint8_t>((to.offset >> 8) & 0xFF);
+      bytes[2] = static_cast<std::uint8_t>(to.paragraph & 0xFF);
+      bytes[3] = static_cast<std::uint8_t>((to.paragraph >> 8) & 0xFF);
+    }
+    if (std::fseek(file.get(), at, SEEK_SET) != 0 || std::fwrite(bytes, 1, 4, file.get()) != 4) {
+      message_out("ERROR writing compiled ladder file !");
+      return false;
+    }
+  }
+  if (std::fflush(file.get()) != 0) {
+    message_out("ERROR writing compiled ladder file !");
+    return false;
+  }
+  Report("Code Size : %ld bytes", length);
+  return true;
+}

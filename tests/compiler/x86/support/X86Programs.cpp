@@ -1,0 +1,74 @@
+#include "X86Programs.h"
+
+#include <gtest/gtest.h>
+
+#include "compiler/CompiledLogicFile.h"
+
+namespace x86test {
+
+std::vector<X86Target> BothModels() { return {X86Target{false, kLatestFirmware}, X86Target{true, kLatestFirmware}}; }
+
+std::string ModelName(const X86Target& target) { return target.bits32 ? "32-bit" : "16-bit"; }
+
+X86Program CompileLadder(const testsupport::TempFolder& folder, const std::vector<compilertest::Page>& pages,
+                         const X86Target& target, const std::function<void(LadderX86Compiler&)>& setUp) {
+  const std::string site = (folder / "plant.sdb").string();
+  const std::string ladder = (folder / "plant.LL").string();
+  testsupport::WriteFileBytes(site, "[SYSTEM PARAMETERS]\r\n");
+  compilertest::WriteProgram(ladder, pages);
+  X86Program program;
+  LadderX86Compiler compiler({site, ladder}, [&](const std::string& line) { program.lines.push_back(line); });
+  if (setUp) setUp(compiler);
+  program.result = compiler.Compile(target.rtuType(), target.firmware, target.codeBase());
+  program.dataInCode = compiler.DataInCode();
+  if (program.result == 0) program.file = compilertest::ReadCompiledFile((folder / "plant.LLO").string());
+  return program;
+}
+
+Fragment BuildFragment(const X86Target& target, const std::function<bool(LadderX86Compiler&)>& body) {
+  Fragment fragment;
+  LadderX86Compiler compiler({}, [&](const std::string& line) { fragment.lines.push_back(line); });
+  compiler.rtuType = target.rtuType();
+  compiler.targetFirmware = target.firmware;
+  compiler.codeBase = target.codeBase();
+  if (!compiler.AllocateBuffers()) return fragment;
+  std::uint8_t* slot = nullptr;
+  compiler.emit_prologue(&slot);
+  fragment.bodyStart = compiler.CodeSize();
+  if (!body(compiler)) return fragment;
+  fragment.bodyEnd = compiler.CodeSize();
+  compiler.emit_epilogue();
+  // Code, checksum B's place, zeros to the paragraph, data.
+  std::vector<std::uint8_t>& file = fragment.file;
+  file.assign(compiler.codeStart, compiler.codeCursor);
+  const std::size_t codeEnd = file.size();
+  file.resize(codeEnd + 2 + (16 - (codeEnd + 2) % 16) % 16, 0);
+  fragment.dataStart = file.size();
+  fragment.data.assign(compiler.dataStart, compiler.dataCursor);
+  file.insert(file.end(), fragment.data.begin(), fragment.data.end());
+  using CompiledLogicFile::DataPointerForm;
+  const CompiledLogicFile::Layout layout{codeEnd, fragment.dataStart, file.size()};
+  CompiledLogicFile::StoreDataPointer(file, static_cast<std::size_t>(slot - compiler.codeStart),
+                                      target.bits32 ? DataPointerForm::LittleEndianOffset : DataPointerForm::Paragraphs,
+                                      layout);
+  fragment.built = true;
+  return fragment;
+}
+
+std::unique_ptr<X86Machine> LoadMachine(const X86Target& target, const std::vector<std::uint8_t>& file,
+                                        std::size_t dataStart) {
+  auto machine = std::make_unique<X86Machine>(target.bits32);
+  if (!machine->Load(file, target.codeBase(), dataStart)) ADD_FAILURE() << "the program does not fit the machine";
+  return machine;
+}
+
+std::vector<SkipRange> SkipRanges(const X86Program& program, const X86Target& target) {
+  std::vector<SkipRange> ranges;
+  for (const LadderX86Compiler::CodeDataRange& range : program.dataInCode) {
+    const int chunkStart = (range.paragraph - target.codeBase()) * 16;
+    ranges.push_back({static_cast<std::uint32_t>(chunkStart + range.offset), static_cast<std::uint32_t>(range.length)});
+  }
+  return ranges;
+}
+
+}  // namespace x86test

@@ -1,0 +1,69 @@
+#pragma once
+// Compiled x86 programs for the tests: whole compiles of ladder programs
+// written with the program builder, and fragments made of emitter calls
+// between the prologue and the epilogue, laid out as the driver lays out a
+// compiled file, ready for the test machine and the disassembler.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "CompiledFileReader.h"
+#include "LadderProgramBuilder.h"
+#include "Ndisasm.h"
+#include "TempFolder.h"
+#include "X86Machine.h"
+#include "compiler/x86/LadderX86Compiler.h"
+
+namespace x86test {
+
+inline constexpr int kCodeBase16 = 0x4100;
+inline constexpr int kLatestFirmware = 0x143A;
+
+struct X86Target {
+  bool bits32 = false;
+  int firmware = kLatestFirmware;
+  int rtuType() const { return bits32 ? 3 : 1; }
+  int codeBase() const { return bits32 ? 0 : kCodeBase16; }
+};
+
+// The two models with the newest firmware, for tables run in both.
+std::vector<X86Target> BothModels();
+std::string ModelName(const X86Target& target);
+
+struct X86Program {
+  int result = -1;
+  std::vector<std::string> lines;
+  compilertest::CompiledFile file;
+  std::vector<LadderX86Compiler::CodeDataRange> dataInCode;
+  bool Compiled() const { return result == 0; }
+};
+
+// Compiles `pages` as the only ladder file of a site in `folder`. `setUp`
+// may adjust the compiler before the compile.
+X86Program CompileLadder(const testsupport::TempFolder& folder, const std::vector<compilertest::Page>& pages,
+                         const X86Target& target,
+                         const std::function<void(LadderX86Compiler&)>& setUp = nullptr);
+
+// A program of emitter calls: prologue, `body`, epilogue. The compiler's
+// target fields are set from `target`; `body` uses its emitters.
+struct Fragment {
+  std::vector<std::uint8_t> file;
+  std::size_t dataStart = 0;
+  std::size_t bodyStart = 0;  // file offsets of the body's code
+  std::size_t bodyEnd = 0;
+  std::vector<std::uint8_t> data;
+  std::vector<std::string> lines;
+  bool built = false;
+};
+Fragment BuildFragment(const X86Target& target, const std::function<bool(LadderX86Compiler&)>& body);
+
+// A machine of the target's model with the program loaded; fails the
+// calling test (ADD_FAILURE) when it does not load.
+std::unique_ptr<X86Machine> LoadMachine(const X86Target& target, const std::vector<std::uint8_t>& file,
+                                        std::size_t dataStart);
+
+// The data-in-code ranges of the first chunk plus the header, for
+// Disassemble over a whole compiled file's code.
+std::vector<SkipRange> SkipRanges(const X86Program& program, const X86Target& target);
+
+}  // namespace x86test
