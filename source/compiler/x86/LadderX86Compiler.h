@@ -100,6 +100,13 @@ class LadderX86Compiler : public LadderCompilerBase {
   bool compile_coil(int row) override;
   bool compile_negated_coil(int row) override;
 
+  // ---- program flow ----
+  bool compile_jump(int row) override;
+  bool compile_call(int row) override;
+  bool compile_return(int row) override;
+  // The device-protocol and process generators that no slot names.
+  bool compile_target_output(int row, bool inputcond) override;
+
   // ---- operand sequences ----
   bool load_operand(PARAMETER* p);
   bool store_operand(PARAMETER* p);
@@ -174,6 +181,7 @@ class LadderX86Compiler : public LadderCompilerBase {
   void NoteDataInCode(int length);
   bool CompileRung(int row, bool* hasCondition);
   bool CompileCoil(int row, int whenTrue);
+  bool CompileTransfer(int row, std::uint8_t opcode16, std::uint8_t opcode32);
   bool FinishChunkIfFull();
   bool StartFunctionBlocks();
   bool NumberEventLogs();

@@ -63,7 +63,7 @@ std::vector<DisassembledLine> Disassemble(const std::vector<std::uint8_t>& bytes
     std::getline(fields, entry.text);
     const std::size_t start = entry.text.find_first_not_of(' ');
     entry.text = start == std::string::npos ? "" : entry.text.substr(start);
-    if (entry.text.rfind("skipping", 0) == 0) continue;
+    if (entry.hex == "skipping") continue;
     lines.push_back(entry);
   }
   return lines;

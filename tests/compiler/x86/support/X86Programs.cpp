@@ -31,6 +31,7 @@ Fragment BuildFragment(const X86Target& target, const std::function<bool(LadderX
   compiler.rtuType = target.rtuType();
   compiler.targetFirmware = target.firmware;
   compiler.codeBase = target.codeBase();
+  compiler.paragraph = target.codeBase();
   if (!compiler.AllocateBuffers()) return fragment;
   std::uint8_t* slot = nullptr;
   compiler.emit_prologue(&slot);
@@ -51,6 +52,7 @@ Fragment BuildFragment(const X86Target& target, const std::function<bool(LadderX
   CompiledLogicFile::StoreDataPointer(file, static_cast<std::size_t>(slot - compiler.codeStart),
                                       target.bits32 ? DataPointerForm::LittleEndianOffset : DataPointerForm::Paragraphs,
                                       layout);
+  fragment.dataInCode = compiler.DataInCode();
   fragment.built = true;
   return fragment;
 }

@@ -53,6 +53,7 @@ struct Fragment {
   std::size_t bodyEnd = 0;
   std::vector<std::uint8_t> data;
   std::vector<std::string> lines;
+  std::vector<LadderX86Compiler::CodeDataRange> dataInCode;
   bool built = false;
 };
 Fragment BuildFragment(const X86Target& target, const std::function<bool(LadderX86Compiler&)>& body);
