@@ -49,7 +49,7 @@ std::vector<std::filesystem::path> ProjectLibraryPaths(const std::filesystem::pa
                                                        std::string_view siteName,
                                                        const std::filesystem::path& ladderPath) {
   std::vector<std::filesystem::path> libraries;
-  const auto bytes = ReadWholeFile(projectPath);
+  const auto bytes = ReadWholeFile(FindSideFile(projectPath));
   if (!bytes) return libraries;
   const std::string heading = "[" + std::string(siteName) + "]";
   LineReader lines(*bytes, kMaxProjectLine);

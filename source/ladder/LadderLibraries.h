@@ -15,8 +15,9 @@ std::filesystem::path ResolveLibraryPath(const std::filesystem::path& ladderPath
 // The libraries of the section headed "[" + siteName + "]" (ignoring case):
 // from the line after the heading, a line without "=" ends the section and
 // a line not beginning with a digit is skipped; the text after "=" is the
-// library. The ladder itself is left out. Empty when the project file cannot
-// be read or has no such section.
+// library. The ladder itself is left out. The project file's name is matched
+// without regard to case. Empty when the project file cannot be read or has
+// no such section.
 std::vector<std::filesystem::path> ProjectLibraryPaths(const std::filesystem::path& projectPath,
                                                        std::string_view siteName,
                                                        const std::filesystem::path& ladderPath);

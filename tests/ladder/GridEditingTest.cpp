@@ -251,6 +251,9 @@ TEST(ProjectLibraries, TakesTheNumberedLinesOfTheSitesSectionOnly) {
   EXPECT_EQ(libraries[1], folder.path() / "NORTH" / "VALVES.LL");
   EXPECT_TRUE(ProjectLibraryPaths(folder.path() / "PLANT.PRJ", "EAST", ladder).empty());
   EXPECT_TRUE(ProjectLibraryPaths(folder.path() / "MISSING.PRJ", "NORTH", ladder).empty());
+  // The open project's path with ".PRJ" names a file saved as "plant.prj" too.
+  std::filesystem::rename(folder.path() / "PLANT.PRJ", folder.path() / "plant.prj");
+  EXPECT_EQ(ProjectLibraryPaths(folder.path() / "plant.PRJ", "NORTH", ladder).size(), 2u);
 }
 
 }  // namespace

@@ -40,10 +40,12 @@ bool EndsWithPrj(const std::string& path) {
   return last == "PRJ";
 }
 
-std::optional<std::string> AskForFile(const char* filter, bool createPrompt) {
+// `defaultExtension` is added to a typed name that has none.
+std::optional<std::string> AskForFile(const char* filter, bool createPrompt, const char* defaultExtension = "") {
   FileRequest request;
   request.filter = filter;
   request.createPrompt = createPrompt;
+  request.defaultExtension = defaultExtension;
   const auto chosen = CurrentPrompter().OpenFile(request);
   if (!chosen) return std::nullopt;
   return chosen->string();
@@ -194,7 +196,7 @@ void korvaneApp::CmProjectOpen() {
     mdiClient->closeAllSubWindows();
     comms->rtuAddress = 0;
   }
-  const auto path = AskForFile(kProjectFilter, true);
+  const auto path = AskForFile(kProjectFilter, true, "prj");
   if (!path) return;
   OpenOrActivate(docManager, mdiClient, *path);
   KLOG_INFO("Open project " << *path);

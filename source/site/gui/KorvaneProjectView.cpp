@@ -77,6 +77,9 @@ korvaneProjectView::korvaneProjectView(const std::string& path, QWidget* parent)
   setSortingEnabled(false);
   setUniformItemSizes(true);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  // Lines are shown whole, the paths at their ends included.
+  setTextElideMode(Qt::ElideNone);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   setWindowTitle(platform::gui::ToQString(std::filesystem::path(path).filename().string()));
@@ -133,7 +136,7 @@ void korvaneProjectView::BuildResponseTable() {
   responses.Add(CM_FILESAVEAS, [this] { CmFileSaveAs(); });
   responses.Add(CM_ADDSITEORLOGIC, [this] { CmAddSiteOrLogic(); });
   responses.Add(CM_REMOVESITEORLOGIC, [this] { CmRemoveSiteOrLogic(); });
-  responses.Add(CM_SITEADDRESS, [this] { ModifySiteAddress(); });
+  responses.Add(CM_SITEADDRESS, [this] { CmModifySiteAddress(); });
 }
 
 void korvaneProjectView::BuildMenu() {
@@ -170,6 +173,13 @@ void korvaneProjectView::BuildMenu() {
     fill(*menu, popup.items);
     menuDescr->Group(popup.group).push_back(menu);
   }
+}
+
+QSize korvaneProjectView::sizeHint() const {
+  // Room for a site line with its site file and a screenful of lines.
+  constexpr int kColumns = 100;
+  constexpr int kLines = 20;
+  return {fontMetrics().averageCharWidth() * kColumns, fontMetrics().lineSpacing() * kLines};
 }
 
 // ---- lines and selection ----
@@ -239,16 +249,24 @@ void korvaneProjectView::keyPressEvent(QKeyEvent* event) {
   EvKeyDown(event->key(), (event->modifiers() & Qt::AltModifier) ? kAltDownFlag : 0);
 }
 
-void korvaneProjectView::mouseReleaseEvent(QMouseEvent* event) {
-  QListWidget::mouseReleaseEvent(event);
+void korvaneProjectView::EvLButtonUp() {
   project->selectedLine = currentRow();
   UpdateCurrentSite();
 }
 
-void korvaneProjectView::mouseDoubleClickEvent(QMouseEvent* event) {
-  QListWidget::mouseDoubleClickEvent(event);
+void korvaneProjectView::EvLButtonDblClk() {
   project->selectedLine = currentRow();
   CmOpenSite();
+}
+
+void korvaneProjectView::mouseReleaseEvent(QMouseEvent* event) {
+  QListWidget::mouseReleaseEvent(event);  // the list moves its selection first
+  EvLButtonUp();
+}
+
+void korvaneProjectView::mouseDoubleClickEvent(QMouseEvent* event) {
+  QListWidget::mouseDoubleClickEvent(event);
+  EvLButtonDblClk();
 }
 
 // ---- opening, adding, removing, modifying ----
@@ -340,6 +358,8 @@ void korvaneProjectView::CmRemoveSiteOrLogic() {
   Refill();
   UpdateCurrentSite();
 }
+
+void korvaneProjectView::CmModifySiteAddress() { ModifySiteAddress(); }
 
 bool korvaneProjectView::ModifySiteAddress() {
   const int site = project->currentSite;

@@ -47,13 +47,18 @@ class korvaneProjectView : public QListWidget, public ICommandTarget, public kor
   // The selected line's site becomes current and the link's destination.
   void UpdateCurrentSite();
   bool CanClose();
+  QSize sizeHint() const override;
 
   void CmOpenSite();
   void CmAddSiteOrLogic();
   void CmRemoveSiteOrLogic();
+  void CmModifySiteAddress();
   bool CmFileSave();
   bool CmFileSaveAs();
   void EvKeyDown(int key, unsigned flags);
+  // A click selected a line: its site becomes current. A double click opens it.
+  void EvLButtonUp();
+  void EvLButtonDblClk();
   // `activated`: the MDI child being activated, null when none is.
   void EvMDIActivate(QMdiSubWindow* activated);
 

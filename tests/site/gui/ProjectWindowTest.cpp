@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -347,6 +348,31 @@ TEST_F(ProjectWindow, PageKeysMoveTwentyLinesAtMost) {
     EXPECT_EQ(view->currentRow(), move.to) << move.from << " key " << move.key;
     EXPECT_EQ(view->Project().currentSite, move.to / 2);
   }
+}
+
+TEST_F(ProjectWindow, AClickSelectsTheSiteAndADoubleClickOpensIt) {
+  Write("p/res.sdb", "[SYSTEM PARAMETERS]\r\nNAME = X\r\nADDRESS = 009\r\nRTU_TYPE = ZN-31\r\n");
+  prompter.AnswerPath(Write("p/c.prj", "[A]\r\nADDRESS=1\r\nDESCRIPTION=\r\nSDB=.\\a.SDB\r\n0=a.LL\r\n\r\n"
+                                       "[RES]\r\nADDRESS=12\r\nDESCRIPTION=\r\nSDB=.\\res.sdb\r\n\r\n").string());
+  ASSERT_TRUE(Choose(CM_PROJECTOPEN));
+  korvaneProjectView* view = ProjectView();
+  const QPoint at = view->visualItemRect(view->item(2)).center();
+  const auto mouse = [&](QEvent::Type type) {
+    QMouseEvent event(type, at, view->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &event);
+  };
+  mouse(QEvent::MouseButtonPress);
+  mouse(QEvent::MouseButtonRelease);
+  Settle();
+  EXPECT_EQ(view->currentRow(), 2);
+  EXPECT_EQ(app.statusText1->text(), "Site 12: RES");
+  EXPECT_EQ(theComms.rtuAddress, 12);
+  mouse(QEvent::MouseButtonDblClick);
+  mouse(QEvent::MouseButtonRelease);
+  Settle();
+  auto* site = qobject_cast<korvaneSiteView*>(ActiveView());
+  ASSERT_NE(site, nullptr);
+  EXPECT_EQ(site->siteDocument->GetDocPath(), root.path() / "p/res.sdb");
 }
 
 TEST_F(ProjectWindow, RemovingAsksAndTakesAwayTheLine) {
