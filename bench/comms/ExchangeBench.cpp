@@ -10,16 +10,18 @@
 #include <string>
 
 #include "Simulator.h"
+#include "TempFolder.h"
 #include "comms/KorvaneV2Comms.h"
 
 namespace {
 
-// The link logs its connects: keep that out of the user's own log.
-const bool logInTemporaryFolder = [] {
-  char folder[] = "/tmp/k32bench-XXXXXX";
-  if (mkdtemp(folder)) setenv("XDG_DATA_HOME", folder, 1);
-  return true;
-}();
+// The link logs its connects: the log goes to a folder of the run's own,
+// removed when the run ends, never to the user's data folder.
+struct RunDataFolder {
+  RunDataFolder() { setenv("XDG_DATA_HOME", folder.path().c_str(), 1); }
+  testsupport::TempFolder folder;
+};
+const RunDataFolder runDataFolder;
 
 class FixedPorts : public Korvane32::IAvailablePcPorts {
  public:
