@@ -1,11 +1,13 @@
 // The program's entry: questions are shown as Qt dialogs over the active
-// window, the document templates learn their views, the later subsystems
-// hand over their commands, then OwlMain builds the application and runs it.
+// window, transfers let the windows repaint between their blocks, the
+// document templates learn their views, the later subsystems hand over
+// their commands, then OwlMain builds the application and runs it.
 #include <QApplication>
 
 #include "compiler/x86/LadderX86Compiler.h"
 #include "ladder/gui/LadderLogicView.h"
 #include "platform/Prompter.h"
+#include "platform/gui/QtEventPump.h"
 #include "platform/gui/QtPrompter.h"
 #include "monitor/gui/MonitorCommands.h"
 #include "shell/gui/KorvaneApp.h"
@@ -15,6 +17,7 @@
 int main(int argc, char* argv[]) {
   platform::gui::QtPrompter prompter([]() -> QWidget* { return QApplication::activeWindow(); });
   platform::ScopedPrompter installed(prompter);
+  platform::gui::ScopedQtEventPump pump;
   RegisterProjectView();
   RegisterSiteView();
   RegisterX86Compiler();

@@ -23,6 +23,8 @@
 #include "comms/SerialTransport.h"
 #include "comms/TcpTransport.h"
 
+class IProgressListener;
+
 class korvaneV2Comms {
  public:
   using PhysicalCommsStatus = Korvane32::PhysicalCommsStatus;
@@ -65,6 +67,34 @@ class korvaneV2Comms {
   void SendSimpleAck(int destination, int via, int number);
   // Get Data Frame: `count` words of the data frame of the module in `slot`.
   bool RequestDataFrame(int count, int slot, std::uint8_t* reply);
+
+  // ---- memory files (each a whole transfer under its own TransferGuard) ----
+  // Writes the file into RTU memory at `address` in the unit of
+  // `downloadType` (MemoryTransfer.h) in 128-byte blocks, showing progress on
+  // the comms picture; a failed block asks Retry or Cancel. True when every
+  // block was acknowledged (an empty file sends nothing).
+  bool SendFile(const std::string& fileName, std::uint32_t address, std::int32_t downloadType);
+  // The same for a worker with a progress window: 0 every block
+  // acknowledged, 1 the file could not be opened, 2 the user chose Cancel
+  // after a failed block, 3 the listener reported a cancellation.
+  std::int32_t SendFileWithProgress(const std::string& fileName, std::uint32_t address,
+                                    std::int32_t downloadType, IProgressListener* listener);
+  // Only the 96-byte blocks that differ from the copy of the last download
+  // (the file's ".LLX"); the whole file through SendFile when there is none.
+  // The copy is deleted once read: the RTU's memory no longer matches it.
+  bool SendFileChanges(const std::string& fileName, std::uint32_t address, std::int32_t downloadType,
+                       IProgressListener* listener);
+  // Raw bytes to an RTU in its ROM monitor, 45 at a time, stopping as soon
+  // as the RTU says anything or the listener is cancelled. `flag` has no effect.
+  bool SendFilePause(std::string path, bool flag, IProgressListener* listener);
+  // `sizeKb` KiB of the destination RTU's memory from `address` into
+  // name + ".BIN" and a listing into name + ".TXT". True when every block was read.
+  bool UploadMemoryFile(std::string name, std::uint32_t address, int sizeKb);
+  // Checks the compiled logic file against the RTU, stops its logic and
+  // I/O scanning, writes the logic (only the changes when `changesOnly`),
+  // the event-log definitions of older firmware, and starts the RTU again.
+  // Reports every outcome itself. `listener` is not used.
+  bool DownloadLadder(const std::string& fileName, int changesOnly, IProgressListener* listener);
 
   // Status request to `rtu`; true when a status reply (code 35) is in `reply` (256 bytes).
   bool RequestRtuStatus(int rtu, std::uint8_t* reply);
@@ -147,6 +177,9 @@ class korvaneV2Comms {
                          unsigned flags, Korvane32::Deadline deadline,
                          Korvane32::LinkClock::time_point start);
   int ReadFrame(std::uint8_t* frame, Korvane32::Deadline deadline);
+  // Exchanges the memory block in txFrame until the RTU acknowledges it or
+  // the user answers Cancel to the Retry/Cancel box under `caption`.
+  bool ExchangeMemoryBlock(int requestLength, unsigned flags, const char* caption);
   void CountGoodReply(Korvane32::LinkClock::time_point start);
 
   std::shared_ptr<Korvane32::IAvailablePcPorts> ports;

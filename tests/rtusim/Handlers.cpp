@@ -2,6 +2,7 @@
 
 #include "ConfigBlockHandlers.h"
 #include "MonitorHandlers.h"
+#include "MemoryHandlers.h"
 #include "RtuCommandHandlers.h"
 
 namespace rtusim {
@@ -46,6 +47,7 @@ HandlerTable DefaultHandlers() {
   AddConfigBlockHandlers(table);
   AddRtuCommandHandlers(table);
   AddMonitorHandlers(table);
+  AddMemoryHandlers(table);
   return table;
 }
 

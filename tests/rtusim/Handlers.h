@@ -22,6 +22,7 @@ struct Reply {
   // Low nibble of the reply's byte 5: not zero makes it a numbered frame
   // that the PC acknowledges.
   std::uint8_t ownNumber = 0;
+  bool cutConnection = false;  // no answer; the TCP connection is closed instead
 };
 
 // `request` is the whole frame from byte 0, its CRC already checked.

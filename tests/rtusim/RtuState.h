@@ -9,6 +9,7 @@
 
 #include "ConfigBlocks.h"
 #include "MonitorState.h"
+#include "TransferState.h"
 
 namespace rtusim {
 
@@ -45,6 +46,7 @@ struct RtuState {
   MonitorState monitor;  // module data frames for the live windows
   std::vector<HardwareModule> hardwareModules;  // by slot, as module block 0x84 tells them
   int warmStarts = 0;
+  TransferState transfers;  // memory, program control, ROM monitor
 };
 
 }  // namespace rtusim

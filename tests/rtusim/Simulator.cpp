@@ -134,6 +134,16 @@ bool Simulator::WaitForFrames(std::size_t count, int ms) const {
                                [&] { return received.size() >= count; });
 }
 
+bool Simulator::WaitForState(const std::function<bool(const RtuState&)>& condition, int ms) const {
+  std::unique_lock lock(mutex);
+  return frameArrived.wait_for(lock, std::chrono::milliseconds(ms), [&] { return condition(state); });
+}
+
+RtuState Simulator::State() const {
+  std::lock_guard lock(mutex);
+  return state;
+}
+
 std::size_t Simulator::SkippedBytes() const {
   std::lock_guard lock(mutex);
   return skippedBefore + client.collector.SkippedBytes() + pty.collector.SkippedBytes();
@@ -216,9 +226,32 @@ void Simulator::ReadFrom(Channel& channel) {
     if (!channel.serial && (n == 0 || errno != EAGAIN)) CloseClient();
     return;
   }
+  if (KeptByMonitor(channel, buffer, static_cast<std::size_t>(n))) return;
   channel.collector.Add(buffer, static_cast<std::size_t>(n));
   Bytes frame;
   while (channel.fd >= 0 && channel.collector.Next(frame)) Answer(channel, frame);
+}
+
+bool Simulator::KeptByMonitor(Channel& channel, const std::uint8_t* bytes, std::size_t count) {
+  bool speak = false;
+  {
+    std::lock_guard lock(mutex);
+    TransferState& t = state.transfers;
+    if (!t.romMonitor) return false;
+    t.monitorBytes.insert(t.monitorBytes.end(), bytes, bytes + count);
+    if (t.speakAfterBytes >= 0 && static_cast<long>(t.monitorBytes.size()) >= t.speakAfterBytes) {
+      t.speakAfterBytes = -1;
+      speak = true;
+    }
+    frameArrived.notify_all();
+  }
+  if (speak) {
+    WriteAll(channel.fd, Bytes{'?'});
+    std::lock_guard lock(mutex);
+    state.transfers.monitorSpoke = true;
+    frameArrived.notify_all();
+  }
+  return true;
 }
 
 void Simulator::Answer(Channel& channel, const Bytes& request) {
@@ -243,6 +276,10 @@ void Simulator::Answer(Channel& channel, const Bytes& request) {
       plan = std::move(plans.front());
       plans.pop_front();
     }
+  }
+  if (reply.cutConnection) {
+    if (!channel.serial) CloseClient();
+    return;
   }
   Perform(channel, plan, request, reply);
 }

@@ -84,6 +84,11 @@ class Simulator {
   std::vector<ReceivedFrame> Received() const;
   // Waits until at least `count` frames have been received or `ms` passed.
   bool WaitForFrames(std::size_t count, int ms) const;
+  // Waits until `condition` holds for the state (checked whenever a frame or
+  // raw bytes arrive) or `ms` passed.
+  bool WaitForState(const std::function<bool(const RtuState&)>& condition, int ms) const;
+  // A copy of the state, taken under the simulator's lock.
+  RtuState State() const;
   std::size_t SkippedBytes() const;
   int Connections() const;
   // Waits until `count` TCP connections have been accepted or `ms` passed.
@@ -100,6 +105,8 @@ class Simulator {
   void Run();
   void Accept();
   void ReadFrom(Channel& channel);
+  // In ROM monitor mode the bytes are kept raw; true when they were.
+  bool KeptByMonitor(Channel& channel, const std::uint8_t* bytes, std::size_t count);
   void Answer(Channel& channel, const Bytes& request);
   bool AddressedToIt(std::uint8_t destination) const;  // under the lock
   void Perform(Channel& channel, const Plan& plan, const Bytes& request, const Reply& reply);

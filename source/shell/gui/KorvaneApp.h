@@ -137,10 +137,12 @@ class korvaneApp : public QApplication,
   // Set while a transfer on the link runs (its TransferGuard sets it);
   // polling windows skip their polls while it is set.
   Korvane32::PollingSuspension& suspendPolling = comms->suspendPolling;
-  // The exchange, called on `comms` by the ladder editor's online view. The
-  // ladder download joins it here when the link offers it.
+  // The exchange, called on `comms` by the ladder editor's online view.
   bool (korvaneV2Comms::*converseWait)(std::uint8_t*, int, std::uint8_t*, unsigned, int) =
       &korvaneV2Comms::ConverseWait;
+  // The ladder download, called on `comms` by the site window.
+  bool (korvaneV2Comms::*downloadLadder)(const std::string&, int, IProgressListener*) =
+      &korvaneV2Comms::DownloadLadder;
   // The register windows' eight display-format flags; set when they exist.
   std::uint16_t* regDisplayFormats = nullptr;
 

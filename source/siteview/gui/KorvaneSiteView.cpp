@@ -36,6 +36,7 @@
 #include "siteview/CompileCommand.h"
 #include "siteview/SitePrintout.h"
 #include "compiler/gui/LogicCompilationDlg.h"
+#include "siteview/LadderDownloadCommands.h"
 #include "siteview/gui/KorvaneDownloadConfigDlg.h"
 #include "siteview/SiteViewCommands.h"
 
@@ -141,6 +142,8 @@ void korvaneSiteView::BuildResponseTable() {
     return granted(CM_COMPILE)() && (!RtuTypeCompiles(type) || HasCompiler(TargetForRtuType(type)));
   });
   responses.Add(CM_TARGETFIRMWARE, [this] { CmCompileTarget(); }, granted(CM_TARGETFIRMWARE));
+  responses.Add(CM_DOWNLOADLADDER, [this] { CmDownloadLadder(); }, granted(CM_DOWNLOADLADDER));
+  responses.Add(CM_DOWNLOADCHANGES, [this] { CmDownloadLadderChanges(); }, granted(CM_DOWNLOADCHANGES));
   // The other configuration and transfer commands join the table as their
   // windows are built; until then they stay disabled.
 }
@@ -192,6 +195,7 @@ void korvaneSiteView::CmDownloadConfig() {
   korvaneDownloadTargetDialog dialog(this);
   Korvane32::DownloadCommandHooks hooks;
   hooks.saveSite = [this] { CmFileSave(); };
+  hooks.downloadLadder = [this] { CmDownloadLadder(); };
   Korvane32::RunDownloadConfigCommand(*siteDocument, Link(), dialog, hooks);
 }
 
@@ -232,6 +236,25 @@ void korvaneSiteView::ReloadRewrittenLadders(const std::vector<std::string>& fil
   std::sort(ladders.begin(), ladders.end());
   ladders.erase(std::unique(ladders.begin(), ladders.end()), ladders.end());
   for (const std::string& path : ladders) ReloadLadder()(path);
+}
+
+// ---- ladder download ----
+
+void korvaneSiteView::CmDownloadLadder() { DownloadLadder(false); }
+
+void korvaneSiteView::CmDownloadLadderChanges() { DownloadLadder(true); }
+
+int korvaneSiteView::ResolveLLMemory() { return Korvane32::ResolveLLMemory(*siteDocument, Link()); }
+
+void korvaneSiteView::DownloadLadder(bool changesOnly) {
+  korvaneV2Comms& link = Link();
+  Korvane32::LadderDownloadHooks hooks;
+  if (korvaneApp* app = App(); app && app->downloadLadder) {
+    hooks.downloadLadder = [&link, transfer = app->downloadLadder](const std::string& path, int changes) {
+      return (link.*transfer)(path, changes, nullptr);
+    };
+  }
+  Korvane32::RunLadderDownloadCommand(*siteDocument, link, changesOnly, hooks);
 }
 
 // ---- saving and closing ----

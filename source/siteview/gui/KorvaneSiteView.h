@@ -89,6 +89,12 @@ class korvaneSiteView : public QAbstractScrollArea,
   // The compiler's message sink: hands a line to the compile window. Runs
   // on the compile thread.
   void CompileMessage(const std::string& line);
+  // "Down&load to RTU": the site's compiled logic into the RTU.
+  void CmDownloadLadder();
+  // "D&ownload changes to RTU": only what changed since the last download.
+  void CmDownloadLadderChanges();
+  // Tells the RTU the room the ladder source file takes; 0 when the user aborted.
+  int ResolveLLMemory();
 
   // Korvane32::ISiteSaveHost
   void SetCaption(const std::string& path) override;
@@ -116,6 +122,7 @@ class korvaneSiteView : public QAbstractScrollArea,
   void BuildResponseTable();
   // Reloads the open ladder windows of the files a compile rewrote.
   void ReloadRewrittenLadders(const std::vector<std::string>& files);
+  void DownloadLadder(bool changesOnly);
   void BuildMenu();
   // The window's title and the document manager follow a Save As.
   void FollowDocumentPath();

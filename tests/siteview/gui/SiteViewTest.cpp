@@ -201,15 +201,14 @@ TEST_F(SiteView, EnablersFollowTheAccessLevel) {
       {CM_PORTLIST, {true, true, false, false, false}},
       {CM_PAGERCONFIG, {true, true, false, false, false}},
       {CM_TARGETFIRMWARE, {true, true, false, false, false}},
+      {CM_DOWNLOADLADDER, {true, false, false, false, false}},
+      {CM_DOWNLOADCHANGES, {true, false, false, false, false}},
   };
   for (int level = 0; level <= 4; ++level) {
     app.accessLevel = level;
     for (const Row& row : rows)
       EXPECT_EQ(view.Responses().IsEnabled(row.id), row.enabled[level]) << row.id << " at level " << level;
   }
-  // Commands whose handlers are not built yet are not in the table.
-  for (int id : {int(CM_DOWNLOADLADDER), int(CM_DOWNLOADCHANGES)})
-    EXPECT_FALSE(view.Responses().Handles(id)) << id;
 }
 
 TEST_F(SiteView, MenuHasConfigurationLogicAndWindowPopups) {

@@ -1,0 +1,112 @@
+// Memory upload: a range of the RTU's memory read block by block into a raw
+// image (".BIN") and a hexadecimal listing (".TXT").
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "comms/FunctionCode.h"
+#include "comms/KorvaneV2Comms.h"
+#include "comms/MemoryTransfer.h"
+#include "comms/RtuStatus.h"
+#include "comms/TransferGuard.h"
+#include "platform/EventPump.h"
+#include "platform/MessageBox.h"
+#include "shell/ProgramLogger.h"
+
+using namespace Korvane32;
+
+namespace {
+
+constexpr char kUploadCaption[] = "Upload Memory";
+constexpr int kUploadBlock = 128;
+
+void ShowError(const std::string& text, const char* caption, unsigned extra = 0) {
+  platform::MessageBox(text, caption, platform::MB_OK | platform::MB_ICONERROR | extra);
+}
+
+// Opens `path` for writing after asking before an existing file is replaced.
+// Closed when the user says No or it cannot be made (the message shown).
+std::ofstream CreateOutput(const std::string& path) {
+  std::error_code error;
+  if (std::filesystem::exists(path, error) && !std::filesystem::is_directory(path, error) &&
+      platform::MessageBox("File " + path + " already exists. Overwrite?", kUploadCaption,
+                           platform::MB_YESNO | platform::MB_ICONQUESTION) != platform::IDYES)
+    return {};
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  if (!file) ShowError("Could not write file to disk.", kUploadCaption);
+  return file;
+}
+
+}  // namespace
+
+bool korvaneV2Comms::UploadMemoryFile(std::string name, std::uint32_t address, int sizeKb) {
+  KLOG_INFO("Upload memory file: " << name);
+  const TransferGuard guard(*this);
+  if (!RequestRtuStatus(rtuAddress, rxFrame)) {
+    ShowError("Unable to communicate with RTU.", "Download Configuration");
+    return false;
+  }
+  const int rtuType = RtuTypeOfCpuKind(CpuKind(ReplyDataByte(rxFrame, sizeof rxFrame, 17)));
+  if (rtuType < 0) {
+    ShowError("Unknown RTU type detected.", kUploadCaption);
+    return false;
+  }
+  BuildMemoryRequestHeader(txFrame, rtuAddress, pcAddress, RequestFile::kCode);
+  MemoryAddress at = UploadAddress(address, rtuType);
+  const std::int64_t total = static_cast<std::int64_t>(std::max(sizeKb, 0)) * 1024;
+
+  const std::string listingName = name + ".TXT";
+  std::ofstream listing = CreateOutput(listingName);
+  if (!listing.is_open()) return false;
+  std::ofstream image = CreateOutput(name + ".BIN");
+  if (!image.is_open()) return false;
+
+  bool skipped = false;
+  std::uint8_t data[kUploadBlock];
+  for (std::int64_t done = 0; done < total;) {
+    const int count = static_cast<int>(std::min<std::int64_t>(kUploadBlock, total - done));
+    const MemoryAddress block = at;
+    SetMemoryBlock(txFrame, block, count, false);
+    at.Advance(static_cast<std::uint32_t>(count));
+    // A reply must carry every byte asked for; one cut short is a failed read.
+    bool read = false;
+    for (;;) {
+      if (ConverseWait(txFrame, kMemoryRequestHeader, rxFrame, kQuiet) && ReplyDataCount(rxFrame) >= count) {
+        read = true;
+        break;
+      }
+      const int answer = platform::MessageBox("Unable to communicate with RTU.", kUploadCaption,
+                                              platform::MB_ABORTRETRYIGNORE | platform::MB_ICONERROR);
+      if (answer == platform::IDABORT) {
+        gadgetNotifier.Notify(kGadgetIdle);
+        return false;
+      }
+      if (answer == platform::IDIGNORE) break;
+    }
+    gadgetNotifier.Notify(kGadgetProgressFirst + static_cast<int>(std::min<std::int64_t>(15, done * 16 / total)));
+    // A block that was not read is kept as zeros, never as an earlier reply's bytes.
+    if (read) {
+      std::copy(rxFrame + kMemoryReplyData, rxFrame + kMemoryReplyData + count, data);
+    } else {
+      skipped = true;
+      std::fill(data, data + count, 0);
+    }
+    image.write(reinterpret_cast<const char*>(data), count);
+    listing << MemoryListingLines(block, data, count);
+    done += count;
+    platform::DispatchPendingMessages();
+  }
+  image.close();
+  listing.close();
+  if (!image || !listing) {
+    ShowError("Could not write file to disk.", kUploadCaption);
+    return false;
+  }
+  if (skipped) {
+    ShowError("Could not upload memory.", kUploadCaption, platform::MB_SYSTEMMODAL);
+    return false;
+  }
+  platform::MessageBox("Successfully uploaded memory.\nData stored in File " + listingName, kUploadCaption,
+                       platform::MB_OK | platform::MB_ICONINFORMATION | platform::MB_SYSTEMMODAL);
+  return true;
+}

@@ -1,0 +1,26 @@
+#include "EventPump.h"
+
+#include <atomic>
+
+namespace platform {
+namespace {
+
+std::atomic<EventPump*> installed{nullptr};
+
+}  // namespace
+
+EventPump* SetEventPump(EventPump* pump) { return installed.exchange(pump); }
+
+void DispatchPendingMessages() {
+  if (EventPump* pump = installed.load()) pump->DispatchPending();
+}
+
+WaitCursor::WaitCursor() : pump(installed.load()) {
+  if (pump) pump->BeginWaitCursor();
+}
+
+WaitCursor::~WaitCursor() {
+  if (pump) pump->EndWaitCursor();
+}
+
+}  // namespace platform

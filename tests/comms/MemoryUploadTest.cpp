@@ -1,0 +1,207 @@
+// RTU memory read into an image file and a listing, against the simulated
+// RTU: addressing by RTU type, the listing's lines, and failed blocks.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "LinkFixture.h"
+#include "MemoryHandlers.h"
+#include "ScriptedPrompter.h"
+#include "TempFolder.h"
+#include "platform/MessageBox.h"
+
+using namespace Korvane32;
+using commstest::LinkToSimulator;
+using rtusim::Bytes;
+using rtusim::RtuState;
+using testsupport::ReadFileBytes;
+
+namespace {
+
+class MemoryUpload : public ::testing::Test, public LinkToSimulator {
+ protected:
+  // Fills `count` bytes of the simulated RTU's memory from linear `start`.
+  void FillMemory(std::uint8_t cpuBits, std::uint32_t start, std::size_t count) {
+    sim.WithState([&](RtuState& s) {
+      s.cpuBits = cpuBits;
+      for (std::size_t i = 0; i < count; ++i)
+        s.transfers.memory[start + static_cast<std::uint32_t>(i)] = static_cast<std::uint8_t>(i * 3 + 1 + i / 256);
+    });
+  }
+  std::string Expected(std::size_t count) {
+    std::string bytes;
+    for (std::size_t i = 0; i < count; ++i) bytes += static_cast<char>(i * 3 + 1 + i / 256);
+    return bytes;
+  }
+  std::vector<std::string> ListingLines() {
+    std::vector<std::string> lines;
+    std::string text = ReadFileBytes(folder / "dump.TXT");
+    for (std::size_t at; (at = text.find('\r')) != std::string::npos; text.erase(0, at + 1))
+      lines.push_back(text.substr(0, at));
+    EXPECT_EQ(text, "") << "every line ends with a CR";
+    return lines;
+  }
+  // (segment, offset, count) of each RequestFile the RTU received.
+  std::vector<std::tuple<int, int, int>> Requests() const {
+    std::vector<std::tuple<int, int, int>> requests;
+    for (const Bytes& f : FramesReceived())
+      if (f[6] == rtusim::kRequestFile) requests.emplace_back(f[7] << 8 | f[8], f[9] << 8 | f[10], f[11]);
+    return requests;
+  }
+  bool Upload(std::uint32_t address, int sizeKb) {
+    return link->UploadMemoryFile((folder / "dump").string(), address, sizeKb);
+  }
+
+  testsupport::TempFolder folder;
+  testsupport::ScriptedPrompter prompter;
+  platform::ScopedPrompter scope{prompter};
+};
+
+TEST_F(MemoryUpload, RealModeRtuGivesTheImageAndSixtyFourListingLines) {
+  FillMemory(0x60 | 0x0C, 0x10000, 1024);  // VK-40: RTU type 2
+  ASSERT_TRUE(Upload(0x10000, 1));
+  EXPECT_EQ(ReadFileBytes(folder / "dump.BIN"), Expected(1024));
+  const auto lines = ListingLines();
+  ASSERT_EQ(lines.size(), 64u);
+  EXPECT_EQ(lines[0], "addr 1000:0000  01 04 07 0a 0d 10 13 16 19 1c 1f 22 25 28 2b 2e");
+  EXPECT_EQ(lines[63].substr(0, 15), "addr 1000:03f0 ");
+  EXPECT_EQ(Requests().size(), 8u);
+  EXPECT_EQ(std::get<1>(Requests()[7]), 0x380);
+  ASSERT_EQ(prompter.Questions().size(), 1u);
+  EXPECT_EQ(prompter.Questions()[0].text,
+            "Successfully uploaded memory.\nData stored in File " + (folder / "dump.TXT").string());
+  EXPECT_EQ(prompter.Questions()[0].caption, "Upload Memory");
+  EXPECT_EQ(prompter.Questions()[0].icon, platform::Icon::Information);
+  EXPECT_TRUE(prompter.Questions()[0].type & platform::MB_SYSTEMMODAL);
+}
+
+TEST_F(MemoryUpload, PagedRtusReadFromTheirOwnSpace) {
+  struct Case {
+    std::uint8_t cpu;
+    std::uint32_t address;
+    int segment, offset;
+  } cases[] = {
+      {0xC0 | 0x0C, 0x20000, 0x43, 0},       // ZN-31: paged space 0x41
+      {0xA0 | 0x0C, 0x12345, 0x8A, 0x2345},  // OLM: paged space 0x89
+      {0x40 | 0x0C, 0x3FF80, 3, 0xFF80},     // VK-51: pages from 0, the second block on the next page
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.segment);
+    std::filesystem::remove(folder / "dump.TXT");
+    std::filesystem::remove(folder / "dump.BIN");
+    FillMemory(c.cpu, (static_cast<std::uint32_t>(c.segment) << 16) + c.offset, 1024);
+    const std::size_t before = Requests().size();
+    ASSERT_TRUE(Upload(c.address, 1));
+    EXPECT_EQ(ReadFileBytes(folder / "dump.BIN"), Expected(1024));
+    EXPECT_EQ(Requests()[before], std::make_tuple(c.segment, c.offset, 128));
+  }
+  EXPECT_EQ(Requests()[Requests().size() - 7], std::make_tuple(4, 0, 128)) << "offset 0xFF80 + 128 moves to the next page";
+}
+
+TEST_F(MemoryUpload, IgnoredBlockIsWrittenAsZerosAndTheUploadFails) {
+  FillMemory(0x60 | 0x0C, 0x10000, 1024);
+  // Status, then blocks 0 and 1 answered, block 2 silent.
+  sim.QueuePlans({{{rtusim::Step::kReply}}, {{rtusim::Step::kReply}}, {{rtusim::Step::kReply}}, rtusim::kSilence});
+  prompter.Answer(platform::IDIGNORE);
+  EXPECT_FALSE(Upload(0x10000, 1));
+  std::string expected = Expected(1024);
+  std::fill(expected.begin() + 256, expected.begin() + 384, '\0');
+  EXPECT_EQ(ReadFileBytes(folder / "dump.BIN"), expected);
+  EXPECT_EQ(ListingLines()[16], "addr 1000:0100  00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00");
+  ASSERT_EQ(prompter.Questions().size(), 2u);
+  EXPECT_EQ(prompter.Questions()[0].text, "Unable to communicate with RTU.");
+  EXPECT_EQ(prompter.Questions()[0].buttons, platform::Buttons::AbortRetryIgnore);
+  EXPECT_EQ(prompter.Questions()[1].text, "Could not upload memory.");
+  EXPECT_EQ(prompter.Questions()[1].icon, platform::Icon::Stop);
+}
+
+TEST_F(MemoryUpload, ReplyCutShortIsAFailedBlockAndRetryReadsItAgain) {
+  FillMemory(0x60 | 0x0C, 0x10000, 256);
+  bool cut = true;
+  sim.SetHandler(rtusim::kRequestFile, [&cut](const Bytes& request, RtuState& state) {
+    rtusim::Reply reply{rtusim::kSendFile, Bytes(request.begin() + 7, request.begin() + 12)};
+    const Bytes bytes = rtusim::ReadMemory(state, request[7] << 8 | request[8], request[9] << 8 | request[10],
+                                           cut ? 10 : request[11]);
+    cut = false;
+    reply.data.insert(reply.data.end(), bytes.begin(), bytes.end());
+    return std::optional<rtusim::Reply>(reply);
+  });
+  prompter.Answer(platform::IDRETRY);
+  ASSERT_TRUE(Upload(0x10000, 1));
+  EXPECT_EQ(ReadFileBytes(folder / "dump.BIN").substr(0, 256), Expected(256));
+  EXPECT_EQ(prompter.Messages().front(), "Unable to communicate with RTU.");
+  EXPECT_EQ(Requests().size(), 9u);
+}
+
+TEST_F(MemoryUpload, AbortKeepsWhatWasWrittenAndSaysNothingMore) {
+  FillMemory(0x60 | 0x0C, 0x10000, 1024);
+  sim.QueuePlans({{{rtusim::Step::kReply}}, {{rtusim::Step::kReply}}, rtusim::kSilence});
+  prompter.Answer(platform::IDABORT);
+  EXPECT_FALSE(Upload(0x10000, 1));
+  EXPECT_EQ(ReadFileBytes(folder / "dump.BIN"), Expected(128));
+  EXPECT_EQ(prompter.Messages(), std::vector<std::string>{"Unable to communicate with RTU."});
+  EXPECT_EQ(pictures.States().back(), kGadgetIdle);
+}
+
+TEST_F(MemoryUpload, RefusalsBeforeAnyBlock) {
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    std::vector<int> answers;
+    std::vector<std::string> messages;
+    std::string caption;
+  } cases[] = {
+      {"no RTU",
+       [this] { sim.QueuePlans({rtusim::kSilence}); },
+       {},
+       {"Unable to communicate with RTU."},
+       "Download Configuration"},
+      {"CPU kind without a type",
+       [this] { sim.WithState([](RtuState& s) { s.cpuBits = 0x80 | 0x0C; }); },
+       {},
+       {"Unknown RTU type detected."},
+       "Upload Memory"},
+      {"listing exists, No",
+       [this] { testsupport::WriteFileBytes(folder / "dump.TXT", "old"); },
+       {platform::IDNO},
+       {"File " + (folder / "dump.TXT").string() + " already exists. Overwrite?"},
+       "Upload Memory"},
+      {"image exists, No",
+       [this] { testsupport::WriteFileBytes(folder / "dump.BIN", "old"); },
+       {platform::IDNO},
+       {"File " + (folder / "dump.BIN").string() + " already exists. Overwrite?"},
+       "Upload Memory"},
+      {"image cannot be made",
+       [this] { std::filesystem::create_directory(folder / "dump.BIN"); },
+       {},
+       {"Could not write file to disk."},
+       "Upload Memory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::ScriptedPrompter local;
+    platform::ScopedPrompter use(local);
+    for (const int answer : c.answers) local.Answer(answer);
+    sim.WithState([](RtuState& s) { s.cpuBits = 0x60 | 0x0C; });
+    std::filesystem::remove_all(folder / "dump.TXT");
+    std::filesystem::remove_all(folder / "dump.BIN");
+    c.arrange();
+    const std::size_t before = Requests().size();
+    EXPECT_FALSE(Upload(0x10000, 1));
+    EXPECT_EQ(local.Messages(), c.messages);
+    EXPECT_EQ(local.Questions().back().caption, c.caption);
+    EXPECT_EQ(Requests().size(), before);
+  }
+}
+
+TEST_F(MemoryUpload, SizeZeroMakesBothFilesEmpty) {
+  testsupport::WriteFileBytes(folder / "dump.BIN", "old");
+  prompter.Answer(platform::IDYES);
+  ASSERT_TRUE(Upload(0x10000, 0));
+  EXPECT_EQ(ReadFileBytes(folder / "dump.BIN"), "");
+  EXPECT_TRUE(std::filesystem::exists(folder / "dump.TXT"));
+  EXPECT_EQ(ReadFileBytes(folder / "dump.TXT"), "");
+  EXPECT_TRUE(Requests().empty());
+}
+
+}  // namespace
