@@ -8,6 +8,7 @@
 #include "CompiledLogicFixture.h"
 #include "LinkFixture.h"
 #include "MemoryHandlers.h"
+#include "MonitorHandlers.h"
 #include "ScriptedPrompter.h"
 #include "TempFolder.h"
 #include "comms/LadderDownload.h"

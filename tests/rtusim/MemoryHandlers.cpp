@@ -20,6 +20,12 @@ std::uint16_t Word(const Bytes& frame, std::size_t at) {
 // Data bytes of a request frame: from byte 7 to the CRC.
 std::size_t DataSize(const Bytes& request) { return request.size() - 9; }
 
+Reply CutConnection() {
+  Reply reply;
+  reply.cutConnection = true;
+  return reply;
+}
+
 // Counts a transfer's data; true when the connection is to be cut now.
 bool CountTransfer(TransferState& t, std::size_t bytes) {
   t.transferBytes += static_cast<long>(bytes);
@@ -34,7 +40,7 @@ std::optional<Reply> SendFile(const Bytes& request, RtuState& state) {
   if (DataSize(request) < 5) return Reply{kNegativeAck, {}};
   const std::size_t count = request[11];
   if (count == 0 || count > kMaxBlock || DataSize(request) != 5 + count) return Reply{kNegativeAck, {}};
-  if (CountTransfer(state.transfers, count)) return Reply{kSimpleAck, {}, true};
+  if (CountTransfer(state.transfers, count)) return CutConnection();
   const std::uint32_t start = LinearAddress(state.cpuBits, Word(request, 7), Word(request, 9));
   for (std::size_t i = 0; i < count; ++i) state.transfers.memory[start + static_cast<std::uint32_t>(i)] = request[12 + i];
   return Reply{kSimpleAck, {}};
@@ -54,7 +60,7 @@ std::optional<Reply> SendProgramCode(const Bytes& request, RtuState& state) {
   if (DataSize(request) < 2) return Reply{kNegativeAck, {}};
   const std::size_t count = request[8];
   if (count == 0 || DataSize(request) != 2 + count) return Reply{kNegativeAck, {}};
-  if (CountTransfer(state.transfers, count)) return Reply{kSimpleAck, {}, true};
+  if (CountTransfer(state.transfers, count)) return CutConnection();
   state.transfers.programCode[request[7]] = Bytes(request.begin() + 9, request.begin() + 9 + static_cast<long>(count));
   return Reply{kSimpleAck, {}};
 }
