@@ -5,6 +5,7 @@
 #include <QApplication>
 
 #include "compiler/x86/LadderX86Compiler.h"
+#include "instructions/gui/InstructionForm.h"
 #include "ladder/gui/LadderLogicView.h"
 #include "platform/Prompter.h"
 #include "platform/gui/QtEventPump.h"
@@ -22,6 +23,7 @@ int main(int argc, char* argv[]) {
   RegisterSiteView();
   RegisterX86Compiler();
   RegisterLadderView();
+  RegisterInstructionDialogs();
   RegisterMonitorCommands();
   return OwlMain(argc, argv);
 }

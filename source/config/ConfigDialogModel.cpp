@@ -119,6 +119,14 @@ ConfigDialogModel::Control& ConfigDialogModel::AddButton(int id, std::string tex
   return Add(id, std::move(control));
 }
 
+ConfigDialogModel::Control& ConfigDialogModel::AddCheck(int id, std::string text, bool checked) {
+  Control control;
+  control.kind = Kind::Check;
+  control.text = std::move(text);
+  control.selection = checked ? 1 : 0;
+  return Add(id, std::move(control));
+}
+
 long long ReadDecimal(std::string_view text) {
   std::size_t i = 0;
   const int sign = SkipToDigits(text, i);

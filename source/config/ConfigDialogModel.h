@@ -32,13 +32,13 @@ void ShowFailure(const FieldFailure& failure);
 
 class ConfigDialogModel {
  public:
-  enum class Kind { Edit, List, Label, Button };
+  enum class Kind { Edit, List, Label, Button, Check };
   struct Control {
     Kind kind = Kind::Edit;
     std::string text;          // edit text, label or button text
     std::size_t limit = 0;     // characters an edit takes; 0: no limit
     std::vector<std::string> items;  // list entries
-    int selection = -1;        // list position; -1: none
+    int selection = -1;        // list position; -1: none; a check box: 0 clear, 1 set
     bool visible = true;
     bool enabled = true;
     bool readOnly = false;
@@ -65,6 +65,8 @@ class ConfigDialogModel {
   void Select(int id, int position);
   // Selects the entry with this text; false (and nothing changed) when absent.
   bool SelectItem(int id, std::string_view item);
+  bool Checked(int id) const { return At(id).selection == 1; }
+  void SetChecked(int id, bool checked) { Mutable(id).selection = checked ? 1 : 0; }
   bool Visible(int id) const { return At(id).visible; }
   bool Enabled(int id) const { return At(id).enabled; }
 
@@ -80,6 +82,7 @@ class ConfigDialogModel {
   Control& AddList(int id, std::vector<std::string> items, int selection = -1);
   Control& AddLabel(int id, std::string text);
   Control& AddButton(int id, std::string text);
+  Control& AddCheck(int id, std::string text, bool checked);
   Control& Mutable(int id);
   // Selects the entry with this text without the dialog's reaction, as a
   // load does; false (nothing selected changed) when absent.

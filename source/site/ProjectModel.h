@@ -80,6 +80,7 @@ class ProjectModel : public ISiteProject {
                   std::string_view description) override;
   int FindVariablePosition(std::uint8_t siteAddress, std::string_view address) const override;
   void DeleteVariable(int index) override;
+  const ProjectVariableList* Variables() const override { return &variableList; }
   int GetLabelByAddress(std::uint8_t siteAddress, std::string_view address, std::string& labelOut) const override;
   int GetAddressByLabel(std::string_view label, std::uint8_t& rtu, std::string& addressOut) const override;
 

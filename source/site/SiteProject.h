@@ -9,6 +9,8 @@
 
 #include "shell/IProjectLookup.h"
 
+class ProjectVariableList;
+
 struct ProjectSiteIdentity {
   int address = 0;
   std::string name;
@@ -23,6 +25,9 @@ class ISiteProject : public Korvane32::IProjectLookup {
                           std::string_view address, std::string_view description) = 0;
   virtual int FindVariablePosition(std::uint8_t siteAddress, std::string_view address) const = 0;
   virtual void DeleteVariable(int index) = 0;
+  // The whole variable list in list order, for choosing a variable; null
+  // when the project offers none.
+  virtual const ProjectVariableList* Variables() const { return nullptr; }
 };
 
 // The open project, or nullptr.

@@ -1,5 +1,6 @@
 #include "config/gui/KorvaneConfigForm.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGroupBox>
@@ -60,6 +61,15 @@ QPushButton* korvaneConfigForm::MakeButton(int id) {
   return button;
 }
 
+QCheckBox* korvaneConfigForm::MakeCheck(int id) {
+  auto* box = new QCheckBox(ToQString(model.At(id).text), this);
+  connect(box, &QCheckBox::toggled, this, [this, id](bool checked) {
+    if (!refreshing) model.SetChecked(id, checked);
+  });
+  Register(id, box);
+  return box;
+}
+
 QLabel* korvaneConfigForm::MakeLabel(int id) {
   auto* label = new QLabel(ToQString(model.At(id).text), this);
   Register(id, label);
@@ -100,6 +110,8 @@ void korvaneConfigForm::Refresh() {
     const QString text = ToQString(control.text);
     if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
       if (edit->text() != text) edit->setText(text);
+    } else if (auto* box = qobject_cast<QCheckBox*>(widget)) {
+      box->setChecked(control.selection == 1);
     } else if (auto* list = qobject_cast<QComboBox*>(widget)) {
       list->setCurrentIndex(control.selection);
     } else if (auto* label = qobject_cast<QLabel*>(widget)) {

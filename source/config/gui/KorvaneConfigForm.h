@@ -9,6 +9,7 @@
 
 #include "config/ConfigDialogModel.h"
 
+class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -39,6 +40,7 @@ class korvaneConfigForm : public QDialog {
   QLineEdit* MakeEdit(int id);
   QComboBox* MakeList(int id);
   QPushButton* MakeButton(int id);
+  QCheckBox* MakeCheck(int id);
   QLabel* MakeLabel(int id);        // a label whose text or visibility the model changes
   QGroupBox* MakeGroup(int id);     // a group box the model may hide
   QLabel* StaticLabel(const char* text);  // a fixed label of the dialog
@@ -46,9 +48,10 @@ class korvaneConfigForm : public QDialog {
   QDialogButtonBox* MakeOkCancel();
   // A push button other than OK and Cancel: by default the model's command.
   virtual void OnButton(int id);
+  // Names a widget of the dialog's own making after its control id.
+  void Register(int id, QWidget* widget);
 
  private:
-  void Register(int id, QWidget* widget);
 
   Korvane32::ConfigDialogModel& model;
   std::map<int, QWidget*> widgets;

@@ -270,9 +270,9 @@ void LadderLogicView::BuildResponseTable() {
   // The instruction commands of the element menus.
   for (const int id : ElementMenuCommands()) {
     if (id == CM_INTRAC || responses.Handles(id)) continue;
-    ResponseTable::Enabler enabler;
-    if (NeedsColumnZero(id)) enabler = [this] { return CeColumnZero(); };
-    responses.Add(id, [this, id] { EditElement(id); }, enabler);
+    const bool columnZero = NeedsColumnZero(id);
+    responses.Add(id, [this, id] { EditElement(id); },
+                  [this, id, columnZero] { return HasInstructionDialog(id) && (!columnZero || CeColumnZero()); });
   }
 }
 
@@ -455,9 +455,8 @@ void LadderLogicView::CmLineDrawChars() {
 }
 
 void LadderLogicView::EditElement(int id) {
-  if (!IsInstructionCommand(id)) return;
+  if (!IsInstructionCommand(id) || !HasInstructionDialog(id)) return;
   const InstructionDialogRunner& runner = GetInstructionDialogRunner();
-  if (!runner) return;
   InstructionEditRequest request{*this,
                                  *document,
                                  &grid.CursorCell(),

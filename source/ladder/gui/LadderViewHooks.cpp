@@ -9,6 +9,11 @@ InstructionDialogRunner& Runner() {
   return runner;
 }
 
+InstructionDialogFilter& Filter() {
+  static InstructionDialogFilter filter;
+  return filter;
+}
+
 std::map<int, LadderToolCommand>& Tools() {
   static std::map<int, LadderToolCommand> tools;
   return tools;
@@ -18,6 +23,8 @@ std::map<int, LadderToolCommand>& Tools() {
 
 void SetInstructionDialogRunner(InstructionDialogRunner runner) { Runner() = std::move(runner); }
 const InstructionDialogRunner& GetInstructionDialogRunner() { return Runner(); }
+void SetInstructionDialogFilter(InstructionDialogFilter filter) { Filter() = std::move(filter); }
+bool HasInstructionDialog(int command) { return Runner() && (!Filter() || Filter()(command)); }
 
 void SetLadderToolCommand(int id, LadderToolCommand handler) {
   if (handler)

@@ -25,6 +25,11 @@ struct InstructionEditRequest {
 using InstructionDialogRunner = std::function<int(const InstructionEditRequest& request)>;
 void SetInstructionDialogRunner(InstructionDialogRunner runner);
 const InstructionDialogRunner& GetInstructionDialogRunner();
+// Which commands have a dialog; the others stay disabled and open nothing.
+// Unset, every instruction command counts once a runner is registered.
+using InstructionDialogFilter = std::function<bool(int command)>;
+void SetInstructionDialogFilter(InstructionDialogFilter filter);
+bool HasInstructionDialog(int command);
 
 // The editor tools' commands: print to text file (7304), report file (7305),
 // debug on and off (7116, 11842), find, repeat find and translate

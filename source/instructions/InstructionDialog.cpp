@@ -1,0 +1,179 @@
+#include "instructions/InstructionDialog.h"
+
+#include <algorithm>
+#include <map>
+
+#include "ladder/ParameterText.h"
+
+namespace Korvane32 {
+
+namespace {
+
+// Characters an edit takes: the template's limit counts the closing NUL.
+std::size_t Characters(int limit) { return limit > 0 ? static_cast<std::size_t>(limit - 1) : 0; }
+
+std::string CutTo(std::string text, int limit) {
+  const std::size_t room = Characters(limit);
+  if (room != 0 && text.size() > room) text.resize(room);
+  return text;
+}
+
+// What a family's Memo fields held when its dialog last closed; the dialogs
+// run one at a time on the GUI thread.
+std::string& Memo(const InstructionFamily& family, int id) {
+  static std::map<std::pair<const InstructionFamily*, int>, std::string> memos;
+  return memos[{&family, id}];
+}
+
+bool IsList(const FieldSpec& field) {
+  return field.bind == Bind::Sub2List || field.bind == Bind::ValueList || !field.items.empty();
+}
+
+}  // namespace
+
+const CommandSpec* InstructionFamily::FindCommand(int command) const {
+  for (const CommandSpec& spec : commands)
+    if (spec.command == command) return &spec;
+  return nullptr;
+}
+
+const CommandSpec* InstructionFamily::FindCode(std::uint8_t elementCode) const {
+  for (const CommandSpec& spec : commands)
+    if (spec.code == elementCode) return &spec;
+  return nullptr;
+}
+
+InstructionDialog::InstructionDialog(const InstructionFamily& family, const InstructionContext& context, int command)
+    : ConfigDialogModel(""), family(family), context(context), work(*context.cell) {
+  const CommandSpec* spec = family.FindCommand(command);
+  if (spec == nullptr && !family.commands.empty()) spec = &family.commands.front();
+  if (spec != nullptr) code = spec->code;
+  caption = family.caption != nullptr ? family.caption : (spec != nullptr ? spec->caption : "");
+  AddControls();
+  for (const FieldSpec& field : family.fields) LoadField(field);
+  if (family.hooks.load) family.hooks.load(*this);
+}
+
+void InstructionDialog::AddControls() {
+  for (const FieldSpec& field : family.fields) {
+    if (field.bind == Bind::Flags)
+      AddCheck(field.id, field.label, false);
+    else if (IsList(field))
+      AddList(field.id, field.items, 0);
+    else
+      AddEdit(field.id, Characters(field.limit));
+  }
+}
+
+void InstructionDialog::LoadField(const FieldSpec& field) {
+  const FUNCTYPE& cell = *context.cell;
+  const int slot = std::clamp(field.slot, 0, kParamSlots - 1);
+  const PARAMETER& parameter = cell.param[slot];
+  const int lastItem = static_cast<int>(field.items.size()) - 1;
+  switch (field.bind) {
+    case Bind::Text: SetText(field.id, std::string(CellText(cell))); break;
+    case Bind::Name: SetText(field.id, std::string(CellName(cell))); break;
+    case Bind::Flags: SetChecked(field.id, cell.links != 0); break;
+    case Bind::Memo: SetText(field.id, Memo(family, field.id)); break;
+    case Bind::Sub2List: Mutable(field.id).selection = parameter.sub2 <= lastItem ? parameter.sub2 : 0; break;
+    case Bind::ValueList: Mutable(field.id).selection = std::clamp<int>(parameter.value, 0, lastItem); break;
+    case Bind::Param: {
+      std::string text = OperandText(parameter);
+      if (field.show == Show::UnsignedInt && parameter.kind == kParamIntConst)
+        text = std::to_string(static_cast<std::uint32_t>(parameter.value));
+      else if (field.show == Show::Cut30 && text.size() > 30)
+        text.resize(30);
+      SetText(field.id, text);
+      break;
+    }
+  }
+}
+
+std::string InstructionDialog::OperandText(const PARAMETER& parameter) const {
+  return ParameterToText(&parameter, 0, context.document, context.app);
+}
+
+bool InstructionDialog::ParseOperand(PARAMETER& parameter, std::string text, Parse rule) const {
+  PARAMETER parsed = parameter;
+  if (!GetParameter(&parsed, text, rule == Parse::Destination ? 1 : 0, context.app)) return false;
+  parameter = parsed;
+  return true;
+}
+
+FieldFailure InstructionDialog::Fail(std::string message, int field) const {
+  return FieldFailure{std::move(message), family.messageCaption, field};
+}
+
+void InstructionDialog::SetLimit(int id, std::size_t characters) {
+  Mutable(id).limit = characters;
+  SetText(id, Text(id));
+}
+
+void InstructionDialog::SetLabelText(int id, std::string text) { Mutable(id).text = std::move(text); }
+
+Refusal InstructionDialog::ReadField(const FieldSpec& field) {
+  if (field.slot < 0 || field.slot >= kParamSlots) return std::nullopt;
+  PARAMETER& target = work.param[field.slot];
+  switch (field.bind) {
+    case Bind::Param: {
+      if (field.parse == Parse::None) return std::nullopt;
+      if (field.optional && IsBlankParameter(&target, Text(field.id))) return std::nullopt;
+      PARAMETER parsed = target;
+      if (!ParseOperand(parsed, Text(field.id), field.parse)) return Fail(field.message, field.id);
+      for (const FieldRule& rule : field.rules)
+        if (!rule.accepts(parsed, code)) return Fail(rule.message, field.id);
+      target = parsed;
+      return std::nullopt;
+    }
+    case Bind::Sub2List:
+      target.sub1 = 2;  // a period with units
+      target.sub2 = static_cast<std::uint8_t>(std::max(Selection(field.id), 0));
+      return std::nullopt;
+    case Bind::ValueList:
+      target.kind = kParamIntConst;
+      target.value = std::max(Selection(field.id), 0);
+      return std::nullopt;
+    case Bind::Flags: work.links = Checked(field.id) ? 1 : 0; return std::nullopt;
+    case Bind::Text:
+    case Bind::Name:
+    case Bind::Memo: return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+void InstructionDialog::StoreTexts() {
+  for (const FieldSpec& field : family.fields) {
+    if (field.bind == Bind::Text && (field.id != kCommentField || family.storesComment))
+      SetCellText(work, CutTo(Text(field.id), field.limit));
+    else if (field.bind == Bind::Name)
+      SetCellName(work, CutTo(Text(field.id), field.limit));
+    else if (field.bind == Bind::Memo)
+      Memo(family, field.id) = Text(field.id);
+  }
+}
+
+Refusal InstructionDialog::Ok() {
+  work = *context.cell;
+  for (const FieldSpec& field : family.fields)
+    if (Refusal refused = ReadField(field)) return refused;
+  if (family.hooks.finish)
+    if (Refusal refused = family.hooks.finish(*this)) return refused;
+  work.code = code;
+  StoreTexts();
+  if (family.hooks.commit)
+    family.hooks.commit(*this);
+  else
+    *context.cell = work;
+  return std::nullopt;
+}
+
+Refusal InstructionDialog::Command(int id) {
+  return family.hooks.command ? family.hooks.command(*this, id) : std::nullopt;
+}
+
+int InstructionDialog::HelpContext() const {
+  const CommandSpec* spec = family.FindCode(code);
+  return spec != nullptr ? spec->command : 0;
+}
+
+}  // namespace Korvane32

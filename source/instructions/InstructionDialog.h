@@ -1,0 +1,78 @@
+#pragma once
+// The Qt-free half of every instruction dialog: controls made from the
+// family's table and filled from the cell, and OK, which reads the fields in
+// table order into a working copy of the cell and puts the copy in place only
+// when every field and the family's own checks passed. Cancel, or an OK that
+// a check refuses, leaves the cell (and the document) exactly as it was.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "config/ConfigDialogModel.h"
+#include "instructions/InstructionFamily.h"
+#include "ladder/LadderRecords.h"
+#include "shell/AppSettings.h"
+
+class LadderLogicDocument;
+
+namespace Korvane32 {
+
+// What a dialog edits: the cursor cell of the document's unpacked page, the
+// first cell of that row and the column (the comment spans the row's input
+// cells), the document (operand texts, function-block tables) and the
+// application's settings (labels, project look-ups); the last two may be null.
+struct InstructionContext {
+  FUNCTYPE* cell = nullptr;
+  FUNCTYPE* rowStart = nullptr;
+  int column = 0;
+  LadderLogicDocument* document = nullptr;
+  const AppSettings* app = nullptr;
+};
+
+class InstructionDialog : public ConfigDialogModel {
+ public:
+  // `command` must be one of the family's commands.
+  InstructionDialog(const InstructionFamily& family, const InstructionContext& context, int command);
+
+  Refusal Ok() override;
+  Refusal Command(int id) override;
+
+  const InstructionFamily& Family() const { return family; }
+  const InstructionContext& Context() const { return context; }
+  std::uint8_t Code() const { return code; }
+  // The help context: the command of the element code the dialog holds.
+  int HelpContext() const;
+  // A message to show before the dialog opens (exclamation icon), if any.
+  const std::optional<FieldFailure>& OpeningNotice() const { return openingNotice; }
+
+  // ---- for the families' hooks ----
+  // The cell as OK builds it; copied from the cell at the start of each OK.
+  FUNCTYPE& Work() { return work; }
+  // A refusal under the family's caption with the focus on `field`.
+  FieldFailure Fail(std::string message, int field) const;
+  void SetOpeningNotice(FieldFailure notice) { openingNotice = std::move(notice); }
+  // Changes an edit's limit in characters (the text is cut to it).
+  void SetLimit(int id, std::size_t characters);
+  void SetLabelText(int id, std::string text);
+  using ConfigDialogModel::AddLabel;
+  // The parameter text of the operand as the editor shows it.
+  std::string OperandText(const PARAMETER& parameter) const;
+  // Parses `text` into `parameter`; false leaves it alone.
+  bool ParseOperand(PARAMETER& parameter, std::string text, Parse rule) const;
+  // A working value of the family (a function-block slot, a start column).
+  int slot = 0;
+
+ private:
+  void AddControls();
+  void LoadField(const FieldSpec& field);
+  Refusal ReadField(const FieldSpec& field);
+  void StoreTexts();
+
+  const InstructionFamily& family;
+  InstructionContext context;
+  std::uint8_t code = 16;
+  FUNCTYPE work;
+  std::optional<FieldFailure> openingNotice;
+};
+
+}  // namespace Korvane32

@@ -1,0 +1,23 @@
+#pragma once
+// Every instruction dialog family the editor can open, found by the menu
+// command that opens it. Each family Part's tables live in a file of their
+// own; this is where they are listed.
+#include <vector>
+
+#include "instructions/InstructionFamily.h"
+
+namespace Korvane32 {
+
+// The family that edits the command's element; null when no dialog does
+// (commands of families not built yet, the program call and its return).
+const InstructionFamily* FamilyOfCommand(int command);
+
+// The tables of each family Part.
+const std::vector<InstructionFamily>& RungConditionFamilies();
+const std::vector<InstructionFamily>& OutputFamilies();
+const std::vector<InstructionFamily>& ProgramFlowFamilies();
+
+// Shared rules of operand fields.
+bool NotIndirect(const PARAMETER& parameter, std::uint8_t code);
+
+}  // namespace Korvane32

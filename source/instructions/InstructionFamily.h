@@ -1,0 +1,105 @@
+#pragma once
+// What one family of instruction dialogs is, as data: its commands with their
+// captions and element codes, and its fields with the part of the cell each
+// edits, how its text is read, what it must hold and what the user is told
+// when it does not. The engine (InstructionDialog) runs every family from
+// such a table; a family whose cell layout no table can say adds a hook.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "config/ConfigDialogModel.h"
+
+struct PARAMETER;
+
+namespace Korvane32 {
+
+class InstructionDialog;
+
+// Control ids shared by all instruction dialog templates.
+inline constexpr int kCommentField = 7900;
+inline constexpr int kFirstOperandField = 7901;
+inline constexpr int kVerticalBarBox = 7535;
+inline constexpr int kSearchButton = 7546;
+
+// Which part of the cell a field edits.
+enum class Bind : std::uint8_t {
+  Text,       // the 14-byte text (comment or label)
+  Name,       // the 34-byte name
+  Param,      // parameter `slot`, shown with ParameterToText
+  Flags,      // check box: the flags byte
+  Sub2List,   // drop-down list: sub2 of parameter `slot`, set after that parameter parsed
+  ValueList,  // drop-down list: value of parameter `slot` (kind 11), clamped into the list
+  Memo,       // a text the cell does not keep; the family remembers it between runs
+};
+
+// How an operand field's text is read on OK.
+enum class Parse : std::uint8_t {
+  None,         // plain text
+  Operand,      // GetParameter, destination 0
+  Destination,  // GetParameter, destination 1: writable operands only
+};
+
+// How a parameter is shown when the dialog opens.
+enum class Show : std::uint8_t {
+  Text,         // ParameterToText
+  UnsignedInt,  // kind 11: the value as an unsigned number; other kinds as Text
+  Cut30,        // ParameterToText, at most 30 characters
+};
+
+// A further condition on a parsed operand; `code` is the element code the
+// dialog is about to store.
+struct FieldRule {
+  bool (*accepts)(const PARAMETER& parameter, std::uint8_t code);
+  const char* message;
+};
+
+struct FieldSpec {
+  int id = 0;
+  const char* label = "";
+  int labelId = 0;  // a label control of the dialog shown instead of `label`
+  int limit = 0;  // as the template's edit: counts the closing NUL; 0 = no limit
+  Bind bind = Bind::Param;
+  int slot = 0;
+  Parse parse = Parse::None;
+  Show show = Show::Text;
+  bool optional = false;          // a blank text clears the parameter instead of failing
+  const char* message = nullptr;  // the text does not parse
+  std::vector<FieldRule> rules;   // tested in order after a parse
+  std::vector<std::string> items;  // drop-down lists
+};
+
+struct CommandSpec {
+  int command = 0;
+  const char* caption = "";
+  std::uint8_t code = 0;
+};
+
+// The hooks a family may add to the engine's steps.
+struct FamilyHooks {
+  // After the fields were filled from the cell.
+  std::function<void(InstructionDialog&)> load;
+  // After every field passed: the family's own checks and cell writes.
+  std::function<Refusal(InstructionDialog&)> finish;
+  // Puts the accepted result in place (default: the working cell into the cell).
+  std::function<void(InstructionDialog&)> commit;
+  // A push button other than OK and Cancel.
+  std::function<Refusal(InstructionDialog&, int id)> command;
+};
+
+struct InstructionFamily {
+  const char* className = "";
+  int templateId = 0;
+  const char* caption = nullptr;  // a fixed caption; null: the command's
+  const char* messageCaption = "";
+  std::vector<CommandSpec> commands;
+  std::vector<FieldSpec> fields;
+  bool storesComment = true;  // the comment field 7900 goes into the cell's text
+  FamilyHooks hooks;
+
+  const CommandSpec* FindCommand(int command) const;
+  const CommandSpec* FindCode(std::uint8_t code) const;
+};
+
+}  // namespace Korvane32

@@ -1,0 +1,145 @@
+// The dialogs of the simple outputs: coils, increment and decrement, copy
+// and the one-operand functions, the two-operand maths, logic and bit
+// shifts, multiply/divide, multi-copy, block copy and the calculation block.
+#include <string>
+
+#include "instructions/InstructionDialog.h"
+#include "instructions/InstructionFamilies.h"
+#include "ladder/LadderRecords.h"
+#include "ladder/ParameterText.h"
+
+namespace Korvane32 {
+
+namespace {
+
+constexpr int kMultiCopyPairs = 16;
+
+FieldSpec Comment() { return {.id = kCommentField, .label = "Comment:", .limit = 13, .bind = Bind::Text}; }
+
+FieldSpec Field(int id, const char* label, int slot, Parse parse, const char* message,
+                std::vector<FieldRule> rules = {}) {
+  return {.id = id, .label = label, .limit = 32, .bind = Bind::Param, .slot = slot, .parse = parse,
+          .message = message, .rules = std::move(rules)};
+}
+
+FieldSpec Destination(int id = 7901, const char* label = "Destination:") {
+  return Field(id, label, 0, Parse::Destination, "Invalid destination.");
+}
+
+// A rotate moves a word by 0 to 15 places.
+bool ShiftCountFits(const PARAMETER& parameter, std::uint8_t code) {
+  return (code != 162 && code != 163) || parameter.kind != kParamIntConst || parameter.value <= 15;
+}
+
+bool IsConstant(const PARAMETER& parameter, std::uint8_t) {
+  return parameter.kind == kParamIntConst || parameter.kind == kParamLongConst;
+}
+
+// Pairs in order; a blank destination stores an empty pair and drops its source.
+Refusal StoreCopyPairs(InstructionDialog& dialog) {
+  FUNCTYPE& cell = dialog.Work();
+  for (int pair = 0; pair < kMultiCopyPairs; ++pair) {
+    const int destinationId = kFirstOperandField + 2 * pair;
+    PARAMETER& destination = cell.param[2 * pair];
+    PARAMETER& source = cell.param[2 * pair + 1];
+    if (IsBlankParameter(&destination, dialog.Text(destinationId))) {
+      source.kind = kParamNone;
+      continue;
+    }
+    if (!dialog.ParseOperand(destination, dialog.Text(destinationId), Parse::Destination))
+      return dialog.Fail("Invalid destination.", destinationId);
+    if (!dialog.ParseOperand(source, dialog.Text(destinationId + 1), Parse::Operand))
+      return dialog.Fail("Invalid source.", destinationId + 1);
+  }
+  return std::nullopt;
+}
+
+std::vector<FieldSpec> MultiCopyFields() {
+  std::vector<FieldSpec> fields{Comment()};
+  for (int n = 0; n < 2 * kMultiCopyPairs; ++n)
+    fields.push_back({.id = kFirstOperandField + n, .label = n % 2 == 0 ? "Destination:" : "Source:", .limit = 32,
+                      .bind = Bind::Param, .slot = n});
+  return fields;
+}
+
+std::vector<InstructionFamily> MakeFamilies() {
+  std::vector<InstructionFamily> families;
+  const char* const kConfiguration = "Ladder Configuration";
+
+  families.push_back({.className = "ladderCfgOneParamDlg", .templateId = 7011, .messageCaption = kConfiguration,
+                      .commands = {{7151, "Coil: Normally Open", 49},
+                                   {7152, "Coil: Normally Closed", 50},
+                                   {7153, "Coil: Set", 51},
+                                   {7154, "Coil: Reset", 52},
+                                   {7156, "Maths: Increment", 54},
+                                   {7157, "Maths: Decrement", 55}},
+                      .fields = {Comment(), Destination(7901, "Parameter:")}});
+
+  families.push_back({.className = "ladderCfgTwoParamDlg", .templateId = 7012, .messageCaption = kConfiguration,
+                      .commands = {{7155, "Copy", 53},
+                                   {7162, "Maths: Square Root Function", 60},
+                                   {7196, "Logic: Invert (1's complement)", 122},
+                                   {7227, "Maths: Logarithm (base 10)", 145},
+                                   {7228, "Maths: Sine Function", 146},
+                                   {7229, "Maths: Cosine Function", 147},
+                                   {7230, "Maths: Tangent Function", 148},
+                                   {7259, "Maths: BCD-to-Binary Conversion", 176},
+                                   {7260, "Maths: Binary-to-BCD Conversion", 177}},
+                      .fields = {Comment(), Destination(),
+                                 Field(7902, "Source:", 1, Parse::Operand, "Invalid source.")}});
+
+  families.push_back({.className = "ladderCfg3ParamDlg", .templateId = 7014, .messageCaption = kConfiguration,
+                      .commands = {{7158, "Maths: Add", 56},
+                                   {7159, "Maths: Subtract", 57},
+                                   {7160, "Maths: Multiply", 58},
+                                   {7161, "Maths: Divide", 59},
+                                   {7197, "Logic: AND", 123},
+                                   {7198, "Logic: OR", 124},
+                                   {7199, "Logic: NAND", 125},
+                                   {7200, "Logic: NOR", 126},
+                                   {7201, "Logic: XOR", 127},
+                                   {7226, "Maths: Exponential", 144},
+                                   {7238, "Maths: Modulus (remainder)", 155},
+                                   {7245, "Bit Shift: Rotate Left", 162},
+                                   {7246, "Bit Shift: Rotate Right", 163}},
+                      .fields = {Comment(), Destination(),
+                                 Field(7902, "Parameter 1:", 1, Parse::Operand, "Invalid parameter 1."),
+                                 Field(7903, "Parameter 2:", 2, Parse::Operand, "Invalid parameter 2.",
+                                       {{ShiftCountFits, "Invalid bit shift value."}})}});
+
+  families.push_back({.className = "ladderMulDivDlg", .templateId = 7015, .caption = "Maths: Multiply/Divide",
+                      .messageCaption = "Multiply/Divide",
+                      .commands = {{7163, "Maths: Multiply/Divide", 61}},
+                      .fields = {Comment(), Destination(),
+                                 Field(7902, "Source:", 1, Parse::Operand, "Invalid source."),
+                                 Field(7903, "Multiply By:", 2, Parse::Operand, "Invalid multiplier."),
+                                 Field(7904, "Divide By:", 3, Parse::Operand, "Invalid divisor.")}});
+
+  families.push_back({.className = "ladderMultiCopyDlg", .templateId = 7013, .caption = "MultiCopy",
+                      .messageCaption = "Multiply/Copy",
+                      .commands = {{7164, "MultiCopy", 62}},
+                      .fields = MultiCopyFields(),
+                      .hooks = {.finish = StoreCopyPairs}});
+
+  families.push_back({.className = "ladderBlockCopyDlg", .templateId = 7047, .caption = "Block Copy",
+                      .messageCaption = "Block Copy",
+                      .commands = {{7232, "Block Copy", 63}},
+                      .fields = {Comment(), Destination(),
+                                 Field(7902, "Source:", 1, Parse::Operand, "Invalid source."),
+                                 Field(7903, "Count:", 2, Parse::Operand, "Invalid count.",
+                                       {{IsConstant, "Count must be a constant."}})}});
+
+  families.push_back({.className = "ladderCalcBlockDlg", .templateId = 7084, .caption = "Calculation Block",
+                      .commands = {{7281, "Calculation Block", 198}},
+                      .fields = {Comment(), {.id = 7901, .label = "Expression:", .limit = 256, .bind = Bind::Memo}}});
+  return families;
+}
+
+}  // namespace
+
+const std::vector<InstructionFamily>& OutputFamilies() {
+  static const std::vector<InstructionFamily> families = MakeFamilies();
+  return families;
+}
+
+}  // namespace Korvane32

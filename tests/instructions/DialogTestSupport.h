@@ -1,0 +1,59 @@
+#pragma once
+// Running an instruction dialog on a cell as the editor does: the family of
+// the command, fields typed by id, OK; the cell compared byte for byte.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "ModelTestSupport.h"
+#include "instructions/InstructionDialog.h"
+#include "instructions/InstructionFamilies.h"
+#include "ladder/LadderLogicDocument.h"
+#include "ladder/LadderRecords.h"
+
+namespace instructiontest {
+
+using configtest::Describe;
+using configtest::Refused;
+using configtest::Typed;
+
+inline FUNCTYPE EmptyCell(std::uint8_t code = 16) {
+  FUNCTYPE cell;
+  erase_func(&cell);
+  cell.code = code;
+  return cell;
+}
+
+inline bool SameBytes(const FUNCTYPE& a, const FUNCTYPE& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// One dialog on one row of a page (the cell is in `row[column]`).
+struct DialogRun {
+  explicit DialogRun(int command, int column = 0, std::uint8_t emptyCode = 16) : column(column) {
+    for (FUNCTYPE& cell : row) cell = EmptyCell(emptyCode);
+    family = Korvane32::FamilyOfCommand(command);
+    this->command = command;
+  }
+  Korvane32::InstructionDialog& Open() {
+    EXPECT_NE(family, nullptr) << "no dialog for command " << command;
+    const Korvane32::InstructionContext context{&row[column], row, column, &document, nullptr};
+    dialog.emplace(*family, context, command);
+    return *dialog;
+  }
+  // Opens the dialog, types the fields and presses OK.
+  std::string OkWith(Typed fields) {
+    Korvane32::InstructionDialog& open = Open();
+    configtest::Type(open, fields);
+    return Describe(open.Ok());
+  }
+  FUNCTYPE& Cell() { return row[column]; }
+
+  FUNCTYPE row[6];
+  int column = 0;
+  int command = 0;
+  LadderLogicDocument document;
+  const Korvane32::InstructionFamily* family = nullptr;
+  std::optional<Korvane32::InstructionDialog> dialog;
+};
+
+}  // namespace instructiontest

@@ -1,0 +1,103 @@
+// The output dialogs: refusals with message, caption and focus, and the
+// operands each stores.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "DialogTestSupport.h"
+#include "ParameterBuilders.h"
+
+using namespace instructiontest;
+using Korvane32::kCommentField;
+
+namespace {
+
+struct Case {
+  int command;
+  std::vector<std::pair<int, const char*>> typed;
+  std::string outcome;  // "accepted" or the refusal
+};
+
+TEST(OutputDialogs, FieldsAreCheckedInOrderAndARefusalChangesNothing) {
+  const char* const kConfig = "Ladder Configuration";
+  const std::vector<Case> cases = {
+      {7151, {{7901, "5"}}, Refused("Invalid destination.", kConfig, 7901)},
+      {7152, {{7901, "#DI1.1"}}, Refused("Invalid destination.", kConfig, 7901)},
+      {7153, {{7901, "#DO1.1"}}, "accepted"},
+      {7155, {{7901, "#R1"}, {7902, "#DI1.1"}}, "accepted"},
+      {7155, {{7901, "#R1"}, {7902, "#Q"}}, Refused("Invalid source.", kConfig, 7902)},
+      {7155, {{7901, "7"}, {7902, "#Q"}}, Refused("Invalid destination.", kConfig, 7901)},
+      {7245, {{7901, "#R1"}, {7902, "#R2"}, {7903, "16"}}, Refused("Invalid bit shift value.", kConfig, 7903)},
+      {7246, {{7901, "#R1"}, {7902, "#R2"}, {7903, "15"}}, "accepted"},
+      {7245, {{7901, "#R1"}, {7902, "#R2"}, {7903, "#R9"}}, "accepted"},
+      {7158, {{7901, "#R1"}, {7902, "#R2"}, {7903, "16"}}, "accepted"},  // only rotates limit the count
+      {7158, {{7901, "#R1"}, {7902, "x"}, {7903, "1"}}, Refused("Invalid parameter 1.", kConfig, 7902)},
+      {7163, {{7901, "#R1"}, {7902, "#R2"}, {7903, "3"}, {7904, ""}},
+       Refused("Invalid divisor.", "Multiply/Divide", 7904)},
+      {7232, {{7901, "#R1"}, {7902, "#R2"}, {7903, "#R3"}}, Refused("Count must be a constant.", "Block Copy", 7903)},
+      {7232, {{7901, "#R1"}, {7902, "#R2"}, {7903, "#Q"}}, Refused("Invalid count.", "Block Copy", 7903)},
+      {7232, {{7901, "#R1"}, {7902, "#R2"}, {7903, "70000"}}, "accepted"},
+      {7164, {{7901, "#R1"}, {7902, "1"}, {7903, "#Q"}, {7904, "2"}},
+       Refused("Invalid destination.", "Multiply/Copy", 7903)},
+      {7164, {{7901, "#R1"}, {7902, ""}}, Refused("Invalid source.", "Multiply/Copy", 7902)},
+  };
+  for (const Case& c : cases) {
+    DialogRun run(c.command, 5, 48);
+    const FUNCTYPE before = run.Cell();
+    std::vector<std::pair<int, const char*>> typed = c.typed;
+    Korvane32::InstructionDialog& dialog = run.Open();
+    for (const auto& [id, text] : typed) dialog.SetText(id, text);
+    EXPECT_EQ(Describe(dialog.Ok()), c.outcome) << c.command << " " << c.typed.back().second;
+    if (c.outcome != "accepted") EXPECT_TRUE(SameBytes(run.Cell(), before)) << c.command;
+  }
+}
+
+TEST(OutputDialogs, ThreeOperandsAndBlockCopyStoreTheirSlots) {
+  DialogRun run(7161, 5, 48);
+  ASSERT_EQ(run.OkWith({{kCommentField, "Ratio"}, {7901, "#R1"}, {7902, "#F3"}, {7903, "2.5"}}), "accepted");
+  EXPECT_EQ(run.Cell().code, 59);
+  EXPECT_TRUE(SameBytes(run.Cell(), [] {
+    FUNCTYPE cell = EmptyCell(59);
+    cell.param[0] = Param(5, 0);
+    cell.param[1] = Param(50, 2);
+    cell.param[2] = FloatConst(2.5f);
+    SetCellText(cell, "Ratio");
+    return cell;
+  }()));
+  EXPECT_EQ(run.Cell().links, 0);  // outputs never write the flags byte
+}
+
+TEST(MultiCopyDialog, BlankPairsStayAsEmptyPairsBetweenFilledOnes) {
+  DialogRun run(7164, 5, 48);
+  run.Cell().param[2] = Param(5, 9, 4, 7);  // an old pair 2 that the user blanks
+  run.Cell().param[3] = Param(11, 1, 0, 3);
+  ASSERT_EQ(run.OkWith({{7901, "#R1"}, {7902, "1"}, {7903, " "}, {7904, "#R8"}, {7905, "#R3"}, {7906, "#R4"}}),
+            "accepted");
+  const FUNCTYPE& cell = run.Cell();
+  EXPECT_EQ(cell.code, 62);
+  EXPECT_TRUE(std::memcmp(&cell.param[0], &static_cast<const PARAMETER&>(Param(5, 0)), 7) == 0);
+  EXPECT_EQ(cell.param[1].kind, 11);
+  EXPECT_EQ(cell.param[1].value, 1);
+  // The blank pair: destination kind, sub1 and value cleared; the source's kind.
+  EXPECT_EQ(cell.param[2].kind, 0);
+  EXPECT_EQ(cell.param[2].sub1, 0);
+  EXPECT_EQ(cell.param[2].value, 0);
+  EXPECT_EQ(cell.param[3].kind, 0);
+  EXPECT_EQ(cell.param[3].value, 1);
+  EXPECT_EQ(cell.param[4].kind, 5);
+  EXPECT_EQ(cell.param[4].value, 2);
+  EXPECT_EQ(cell.param[5].kind, 5);
+  EXPECT_EQ(cell.param[5].value, 3);
+}
+
+TEST(CalculationBlockDialog, KeepsItsExpressionBetweenRunsButNotInTheCell) {
+  DialogRun first(7281, 5, 48);
+  ASSERT_EQ(first.OkWith({{kCommentField, "calc"}, {7901, "A+B*2"}}), "accepted");
+  EXPECT_EQ(first.Cell().code, 198);
+  EXPECT_EQ(CellText(first.Cell()), "calc");
+  DialogRun second(7281, 5, 48);
+  EXPECT_EQ(second.Open().Text(7901), "A+B*2");
+  EXPECT_EQ(second.Open().Text(kCommentField), "");
+}
+
+}  // namespace
