@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <set>
 
 #include "GuiTestApp.h"
@@ -315,4 +316,51 @@ TEST_F(Routing, MenuCarriesTextsHintsAndTheActiveViewsOwnPopups) {
   for (QAction* action : bar->actions()) titles << action->text();
   EXPECT_EQ(titles, (QStringList{"&File", "&View", "&Utilities", "&Configuration", "&Logic", "&Help"}));
   EXPECT_EQ(bar->actions()[3]->menu(), site);
+}
+
+namespace {
+
+// A document view that records the keys that reach it.
+class KeyView : public FakeView {
+ public:
+  std::vector<QKeyCombination> keys;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() != Qt::Key_Control) keys.push_back(event->keyCombination());
+  }
+};
+
+}  // namespace
+
+// Ctrl+P is the frame's accelerator of the ladder window's Go To Page: it
+// runs that command where the active window enables it, and elsewhere the
+// key reaches the focused window as if there were no accelerator.
+TEST_F(Routing, AnAcceleratorTakesItsKeyOnlyWhereTheActiveWindowEnablesItsCommand) {
+  Start(0);
+  korvaneMainFrame& frame = *App().MainWindow();
+  frame.show();
+  frame.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+  for (const bool handles : {true, false}) {
+    auto* view = new KeyView;
+    if (handles) view->Handle(CM_GOTOPAGE);
+    auto* child = new korvaneMDIChild(Client(), QStringLiteral("window"), view);
+    child->show();
+    Client().setActiveSubWindow(child);
+    view->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), view);
+
+    QTest::keyClick(view, Qt::Key_P, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    if (handles) {
+      EXPECT_EQ(view->received, std::vector<int>{CM_GOTOPAGE});
+      EXPECT_TRUE(view->keys.empty());
+    } else {
+      EXPECT_TRUE(view->received.empty());
+      EXPECT_EQ(view->keys, std::vector<QKeyCombination>{QKeyCombination(Qt::ControlModifier, Qt::Key_P)});
+    }
+    delete child;
+  }
 }

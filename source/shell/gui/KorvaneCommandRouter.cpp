@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -20,11 +21,28 @@ korvaneCommandRouter::korvaneCommandRouter(QMainWindow& frame, QMdiArea& client,
   idle.start(kIdlePeriodMs);
   connect(&client, &QMdiArea::subWindowActivated, this, [this] { UpdateEnablers(); });
   frame.installEventFilter(this);
+  // Shortcut overrides go to the focused window, wherever it lies.
+  qApp->installEventFilter(this);
 }
+
+korvaneCommandRouter::~korvaneCommandRouter() { qApp->removeEventFilter(this); }
 
 bool korvaneCommandRouter::eventFilter(QObject* watched, QEvent* event) {
   if (watched == &frame && event->type() == QEvent::Show) UpdateEnablers();
+  if (event->type() == QEvent::ShortcutOverride && LeavesKeyToWindow(watched, static_cast<QKeyEvent&>(*event)))
+    event->accept();  // no shortcut: the key goes to the focused window
   return QObject::eventFilter(watched, event);
+}
+
+void korvaneCommandRouter::AddAccelerator(const QKeySequence& key, int id) { accelerators.emplace_back(key, id); }
+
+bool korvaneCommandRouter::LeavesKeyToWindow(QObject* receiver, const QKeyEvent& key) const {
+  auto* widget = qobject_cast<QWidget*>(receiver);
+  if (!widget || widget->window() != &frame) return false;
+  const QKeySequence pressed(QKeyCombination(key.modifiers() & ~Qt::KeypadModifier, Qt::Key(key.key())));
+  for (const auto& [sequence, id] : accelerators)
+    if (sequence == pressed) return !IsEnabled(id);
+  return false;
 }
 
 QWidget* korvaneCommandRouter::ActiveView() const {

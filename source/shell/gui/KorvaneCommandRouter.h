@@ -4,6 +4,12 @@
 // window whose response table holds the command handles it. Before a menu
 // opens, and while the program is idle, the same chain says which commands
 // are enabled. Windows post commands to one another through it.
+//
+// Keys: the focused window sees a key before the frame's accelerators do
+// when it asks for it (it accepts the key's shortcut-override event), and
+// an accelerator whose command is disabled from the active view leaves its
+// key to the focused window instead of swallowing it.
+#include <QKeySequence>
 #include <QList>
 #include <QObject>
 #include <QTimer>
@@ -13,6 +19,7 @@
 #include "shell/ResponseTable.h"
 
 class QAction;
+class QKeyEvent;
 class QMainWindow;
 class QMenu;
 class QMdiArea;
@@ -27,6 +34,7 @@ class korvaneCommandRouter : public QObject {
   // `actions` lists the frame's command actions whose state the router keeps.
   korvaneCommandRouter(QMainWindow& frame, QMdiArea& client, Korvane32::ResponseTable& application,
                        std::function<QList<QAction*>()> actions);
+  ~korvaneCommandRouter() override;
 
   // The frame's own commands (Exit).
   Korvane32::ResponseTable& FrameResponses() { return frameResponses; }
@@ -44,6 +52,8 @@ class korvaneCommandRouter : public QObject {
   void UpdateEnablers(QMenu& menu);
   // Runs the enablers of a menu's actions each time it opens.
   void WatchMenu(QMenu& menu);
+  // A frame accelerator: `key` gives command `id` while the id is enabled.
+  void AddAccelerator(const QKeySequence& key, int id);
 
   // The window commands start from: the focused window when it lies in the
   // active MDI child, else that child's client window; null when no child.
@@ -57,11 +67,15 @@ class korvaneCommandRouter : public QObject {
  private:
   std::vector<Korvane32::ResponseTable*> Chain(QWidget* start) const;
   Korvane32::ResponseTable* Handler(QWidget* start, int id) const;
+  // True when the key is an accelerator whose command the active view's
+  // chain does not enable: the focused window gets the key.
+  bool LeavesKeyToWindow(QObject* receiver, const QKeyEvent& key) const;
 
   QMainWindow& frame;
   QMdiArea& client;
   Korvane32::ResponseTable& application;
   Korvane32::ResponseTable frameResponses;
   std::function<QList<QAction*>()> actions;
+  std::vector<std::pair<QKeySequence, int>> accelerators;
   QTimer idle;
 };

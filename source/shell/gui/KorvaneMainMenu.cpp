@@ -114,9 +114,11 @@ void korvaneMainMenu::RefreshRecentFiles() {
 
 void korvaneMainMenu::AddAccelerators() {
   for (const Accelerator& key : MainAccelerators()) {
-    auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(key.key)), &frame);
+    const QKeySequence sequence(QString::fromLatin1(key.key));
+    auto* shortcut = new QShortcut(sequence, &frame);
     shortcut->setObjectName(QStringLiteral("accelerator%1").arg(key.id));
     const int id = key.id;
+    router.AddAccelerator(sequence, id);
     connect(shortcut, &QShortcut::activated, this, [this, id] {
       // The key is checked against the command's enabler of this moment.
       QAction* action = actionOf(id);

@@ -322,21 +322,27 @@ void korvaneSiteView::EvKeyDown(int key, int /*repeatCount*/, unsigned flags) {
   }
 }
 
+bool korvaneSiteView::IsOwnKey(int key) { return key == Qt::Key_P || key == Qt::Key_S || key == Qt::Key_F12; }
+
 void korvaneSiteView::keyPressEvent(QKeyEvent* event) {
   // Ctrl is not looked at: Ctrl+S saves as S does.
   const unsigned flags = (event->modifiers() & Qt::AltModifier) ? kAltDownFlag : 0;
-  switch (event->key()) {
-    case Qt::Key_P:
-    case Qt::Key_S:
-    case Qt::Key_F12: EvKeyDown(event->key(), event->count(), flags); break;
-    default: QAbstractScrollArea::keyPressEvent(event); break;
-  }
+  if (IsOwnKey(event->key()))
+    EvKeyDown(event->key(), event->count(), flags);
+  else
+    QAbstractScrollArea::keyPressEvent(event);
 }
 
 // ---- activation ----
 
 bool korvaneSiteView::event(QEvent* event) {
   if (event->type() == QEvent::Show) activation.Follow();
+  // The window's own keys come before the frame's accelerators (Ctrl+P is
+  // also the ladder window's Go To Page).
+  if (event->type() == QEvent::ShortcutOverride && IsOwnKey(static_cast<QKeyEvent*>(event)->key())) {
+    event->accept();
+    return true;
+  }
   return QAbstractScrollArea::event(event);
 }
 

@@ -69,6 +69,8 @@ class korvaneSiteView : public QAbstractScrollArea,
 
   // P prints to the text file, S saves (Alt+S: Save As), F12 Save As.
   void EvKeyDown(int key, int repeatCount, unsigned flags);
+  // The keys EvKeyDown acts on, with or without Ctrl and Alt.
+  static bool IsOwnKey(int key);
   // `activated`: the MDI child being activated, null when none is.
   void EvMDIActivate(QMdiSubWindow* activated);
 

@@ -9,6 +9,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPainter>
+#include <QTest>
 #include <atomic>
 #include <cstring>
 #include <memory>
@@ -174,6 +175,19 @@ TEST_F(SiteView, KeysPrintSaveAndSaveAs) {
   for (const auto& question : prompter.Questions())
     if (question.kind == testsupport::RecordedQuestion::Kind::SaveFile) ++saveDialogs;
   EXPECT_EQ(saveDialogs, 2);
+}
+
+// The frame's Ctrl+P belongs to the ladder window's Go To Page; in the site
+// window the key prints to the text file, typed as a user types it.
+TEST_F(SiteView, CtrlPInTheFramePrintsToTheTextFile) {
+  korvaneSiteView& view = Open("pump.sdb", 12, "PUMP");
+  app.MainWindow()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(app.MainWindow()));
+  view.setFocus();
+  QCoreApplication::processEvents();
+  QTest::keyClick(&view, Qt::Key_P, Qt::ControlModifier);
+  EXPECT_FALSE(ReadFileBytes(root.path() / "pump.TXT").empty());
+  EXPECT_EQ(prompter.Messages(), std::vector<std::string>{"SDB printed to file\n" + (root.path() / "pump.TXT").string()});
 }
 
 TEST_F(SiteView, SaveAsNamesTheSiteAfterItsFileAndShowsThePathInTheCaption) {
