@@ -195,7 +195,7 @@ TEST_F(Frame, ClosingTheMainWindowAsksEveryWindowFirst) {
   frame->Client()->addSubWindow(new QWidget)->show();
   EXPECT_FALSE(frame->close());
   EXPECT_TRUE(frame->isVisible());
-  EXPECT_EQ(frame->Client()->subWindowList().size(), 1);
+  EXPECT_EQ(frame->Client()->subWindowList().size(), 2) << "no window goes while one refuses";
   stubborn->setWidget(new QWidget);  // the user has saved: it may close now
   EXPECT_TRUE(frame->close());
 }

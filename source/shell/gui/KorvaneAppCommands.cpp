@@ -179,7 +179,7 @@ void korvaneApp::CmFileOpen() {
     return;
   }
   if (EndsWithPrj(*path)) {
-    mdiClient->closeAllSubWindows();
+    if (!mdiClient->CloseChildren()) return;  // a window the user kept open
     comms->rtuAddress = 0;
   }
   OpenOrActivate(docManager, mdiClient, *path);
@@ -193,7 +193,7 @@ void korvaneApp::CmProjectOpen() {
                    "and open a new one?",
                    "Open Project", MB_YESNO | MB_ICONEXCLAMATION) == IDNO)
       return;
-    mdiClient->closeAllSubWindows();
+    if (!mdiClient->CloseChildren()) return;  // a window the user kept open
     comms->rtuAddress = 0;
   }
   const auto path = AskForFile(kProjectFilter, true, "prj");

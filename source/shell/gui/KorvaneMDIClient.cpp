@@ -1,6 +1,7 @@
 #include "shell/gui/KorvaneMDIClient.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QPainter>
 
 #include "shell/CommandIds.h"
@@ -25,11 +26,31 @@ korvaneMDIClient::korvaneMDIClient(std::unique_ptr<korvanePrinter>& printer, boo
   auto haveChildren = [this] { return !subWindowList().isEmpty(); };
   responses.Add(CM_CASCADECHILDREN, [this] { cascadeSubWindows(); }, haveChildren);
   responses.Add(CM_TILECHILDREN, [this] { tileSubWindows(); }, haveChildren);
-  responses.Add(CM_CLOSECHILDREN, [this] { closeAllSubWindows(); }, haveChildren);
+  responses.Add(CM_CLOSECHILDREN, [this] { CloseChildren(); }, haveChildren);
 }
 
 korvaneMDIClient::~korvaneMDIClient() {
   for (QMdiSubWindow* child : subWindowList()) delete child;
+}
+
+bool korvaneMDIClient::CanCloseChildren() {
+  for (QMdiSubWindow* child : subWindowList()) {
+    QWidget* window = child->widget();
+    if (!window) continue;
+    // The window's close event asks its questions; it is only a question
+    // here, nothing closes yet.
+    QCloseEvent question;
+    QCoreApplication::sendEvent(window, &question);
+    if (!question.isAccepted()) return false;
+  }
+  return true;
+}
+
+bool korvaneMDIClient::CloseChildren() {
+  if (!CanCloseChildren()) return false;
+  // Every window has agreed: none is asked again.
+  for (QMdiSubWindow* child : subWindowList()) delete child;
+  return true;
 }
 
 korvanePrinter& korvaneMDIClient::Printer() {

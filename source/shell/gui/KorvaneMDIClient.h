@@ -24,6 +24,14 @@ class korvaneMDIClient : public QMdiArea, public ICommandTarget {
 
   Korvane32::ResponseTable& Responses() override { return responses; }
 
+  // Asks every child window whether it may close (each asks its own
+  // questions in its close event); true when all agree. A window decides in
+  // its close event and cleans up in its destructor.
+  bool CanCloseChildren();
+  // Closes every child window once all have agreed; closes none and returns
+  // false when one refuses.
+  bool CloseChildren();
+
   void CmFilePrint();
   void CmFilePrintSetup();
   void CmFilePrintPreview();

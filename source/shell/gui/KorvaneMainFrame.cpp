@@ -64,13 +64,11 @@ void korvaneMainFrame::SetCapsLock(bool on) { capsLock->setEnabled(on); }
 
 void korvaneMainFrame::closeEvent(QCloseEvent* event) {
   // Every window is asked first (each may ask to save); one that refuses
-  // keeps the program running.
-  client->closeAllSubWindows();
-  if (!client->subWindowList().isEmpty()) {
+  // keeps the program running with all its windows.
+  if (client->CloseChildren())
+    event->accept();
+  else
     event->ignore();
-    return;
-  }
-  event->accept();
 }
 
 void korvaneMainFrame::dragEnterEvent(QDragEnterEvent* event) {

@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QPageSize>
 #include <QRegularExpression>
+#include <functional>
 
 #include "SiteWindowFixture.h"
 #include "ScriptedPrompter.h"
@@ -128,6 +129,33 @@ TEST_F(SiteFileMenu, PrintOfTheSiteWindowHasAPageForEveryPartOfThePrintout) {
   EXPECT_GT(pages, 1);
   EXPECT_EQ(pages, printer.State().maxPage) << "the printout stops after the site window's last page";
   EXPECT_FALSE(app.printing);
+}
+
+// Exit, the window's close box and Alt+F4 ask every window before any
+// closes: Cancel on the modified site leaves all of them open.
+TEST_F(SiteFileMenu, ExitAsksEveryWindowBeforeAnyCloses) {
+  for (const char* name : {"north.sdb", "south.sdb"}) {
+    const std::filesystem::path site = root.path() / name;
+    std::filesystem::copy_file(data / "Reservoir.sdb", site);
+    prompter.AnswerPath(site.string());
+    ASSERT_TRUE(Choose(CM_FILEOPEN));
+  }
+  ActiveSiteView()->siteDocument->modified = 1;  // south, opened last
+  const auto before = ReadFileBytes(root.path() / "south.sdb");
+  std::function<void()> ways[] = {[&] { Choose(CM_EXIT); }, [&] { app.MainWindow()->close(); }};
+  for (const auto& exit : ways) {
+    prompter.Answer(platform::IDCANCEL);
+    exit();
+    EXPECT_EQ(prompter.Questions().back().caption, "Close Site");
+    EXPECT_EQ(app.mdiClient->subWindowList().size(), 2);
+    EXPECT_TRUE(app.MainWindow()->isVisible());
+  }
+  prompter.Answer(platform::IDNO);
+  ASSERT_TRUE(Choose(CM_EXIT));
+  EXPECT_TRUE(app.mdiClient->subWindowList().isEmpty());
+  EXPECT_FALSE(app.MainWindow()->isVisible());
+  EXPECT_EQ(ReadFileBytes(root.path() / "south.sdb"), before) << "No keeps the file as it was";
+  EXPECT_EQ(prompter.Questions().size(), 5u) << "each window is asked once per exit";
 }
 
 TEST(SiteTemplate, RegisteredFactoryReachesEveryNewDocumentManager) {
