@@ -25,6 +25,8 @@ struct FileRequest {
   // Open: a name that does not exist may be typed; the user is asked
   // whether to create it (the caller makes the file).
   bool createPrompt = false;
+  // The accept button's text when it is not the usual Open or Save.
+  std::string acceptLabel;
 };
 
 struct FolderRequest {

@@ -3,9 +3,11 @@
 #include <cerrno>
 #include <filesystem>
 #include <optional>
+#include <system_error>
 
 #include "platform/MessageBox.h"
 #include "platform/Prompter.h"
+#include "shell/DialogFolder.h"
 #include "shell/Folders.h"
 #include "shell/ProgramLogger.h"
 #include "site/KorvaneSiteDocument.h"
@@ -32,13 +34,27 @@ bool SaveVariables(korvaneSiteDocument& site, const char* caption, const char* l
   return false;
 }
 
+// A site that has a file of its own starts the dialog on that file; a new
+// or uploaded one (the temporary folder, a folder that is not there) in the
+// folder the file dialogs used last.
 std::optional<std::filesystem::path> AskSiteFileName(const korvaneSiteDocument& site) {
   platform::FileRequest request;
   request.caption = "Save As";
   request.filter = "Site files (*.sdb)|*.sdb";
-  request.initialFolder = site.GetDocPath().parent_path();
   request.defaultExtension = "sdb";
-  return platform::CurrentPrompter().SaveFile(request);
+  const std::filesystem::path& path = site.GetDocPath();
+  std::error_code ec;
+  const bool ownFile = std::filesystem::exists(path, ec) &&
+                       !std::filesystem::equivalent(path.parent_path(), GetTempFolder(), ec);
+  if (ownFile) {
+    request.initialFolder = path.parent_path();
+    request.initialName = path.filename().string();
+  } else {
+    request.initialFolder = DialogFolder();
+  }
+  auto chosen = platform::CurrentPrompter().SaveFile(request);
+  if (chosen) RememberDialogFolder(*chosen);
+  return chosen;
 }
 
 // Outside a project the site is named after its file, at most 8 characters.

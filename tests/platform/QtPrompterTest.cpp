@@ -2,10 +2,13 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QThread>
 #include <QTimer>
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include "platform/MessageBox.h"
@@ -78,4 +81,55 @@ TEST(GuiThread, CallOnGuiThreadReturnsTheValueToAWorker) {
   worker.join();
   EXPECT_EQ(value, 42);
   EXPECT_TRUE(ranOnGui);
+}
+
+namespace {
+
+// What a file dialog showed, read when it appears; then it is cancelled.
+struct ShownFileDialog {
+  QString title, acceptText, folder;
+  QFileDialog::FileMode mode = QFileDialog::AnyFile;
+};
+
+ShownFileDialog ShowAndCancel(const std::function<void()>& ask) {
+  ShownFileDialog shown;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    shown = {dialog->windowTitle(), dialog->labelText(QFileDialog::Accept), dialog->directory().absolutePath(),
+             dialog->fileMode()};
+    dialog->reject();
+  });
+  poll.start(10);
+  ask();
+  return shown;
+}
+
+}  // namespace
+
+// A dialog that deletes the file chosen says so in its caption and button,
+// and starts in the folder asked for.
+TEST(QtPrompter, FileDialogShowsCaptionAcceptTextAndFolder) {
+  App();
+  gui::QtPrompter prompter;
+  const QString folder = QDir::tempPath();
+  FileRequest request;
+  request.caption = "Delete Site";
+  request.filter = "Site files (*.sdb)|*.sdb";
+  request.acceptLabel = "Delete";
+  request.initialFolder = folder.toStdString();
+  const ShownFileDialog shown = ShowAndCancel([&] { EXPECT_FALSE(prompter.OpenFile(request)); });
+  EXPECT_EQ(shown.title, "Delete Site");
+  EXPECT_EQ(shown.acceptText, "Delete");
+  EXPECT_EQ(shown.folder, QDir(folder).absolutePath());
+  EXPECT_EQ(shown.mode, QFileDialog::ExistingFile) << "only a file that is there can be deleted";
+
+  request = FileRequest{};
+  request.caption = "Save As";
+  request.filter = "Site files (*.sdb)|*.sdb";
+  request.initialFolder = folder.toStdString();
+  const ShownFileDialog save = ShowAndCancel([&] { EXPECT_FALSE(prompter.SaveFile(request)); });
+  EXPECT_EQ(save.title, "Save As");
+  EXPECT_EQ(save.folder, QDir(folder).absolutePath());
 }

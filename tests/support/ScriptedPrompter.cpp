@@ -82,14 +82,25 @@ std::optional<std::string> ScriptedPrompter::InputText(const platform::InputRequ
   return NextText({Kind::Input, request.caption, request.prompt});
 }
 
+namespace {
+
+RecordedQuestion FileQuestion(RecordedQuestion::Kind kind, const platform::FileRequest& request) {
+  RecordedQuestion question{kind, request.caption, request.initialName};
+  question.folder = request.initialFolder;
+  question.acceptLabel = request.acceptLabel;
+  return question;
+}
+
+}  // namespace
+
 std::optional<std::filesystem::path> ScriptedPrompter::OpenFile(const platform::FileRequest& request) {
-  auto text = NextText({Kind::OpenFile, request.caption, request.initialName});
+  auto text = NextText(FileQuestion(Kind::OpenFile, request));
   if (!text) return std::nullopt;
   return std::filesystem::path(*text);
 }
 
 std::optional<std::filesystem::path> ScriptedPrompter::SaveFile(const platform::FileRequest& request) {
-  auto text = NextText({Kind::SaveFile, request.caption, request.initialName});
+  auto text = NextText(FileQuestion(Kind::SaveFile, request));
   if (!text) return std::nullopt;
   return std::filesystem::path(*text);
 }

@@ -2,6 +2,7 @@
 // A prompter for tests: records every question and answers from a queue.
 // Thread-safe, so a worker's questions are recorded in the order asked.
 #include <deque>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <variant>
@@ -21,6 +22,9 @@ struct RecordedQuestion {
   int defaultButton = 0;
   unsigned type = 0;  // the raw message box style
   bool answered = true;  // false when the queue was empty
+  // File dialogs: the folder they start in and their accept button's text.
+  std::filesystem::path folder;
+  std::string acceptLabel;
 };
 
 class ScriptedPrompter final : public platform::Prompter {

@@ -38,11 +38,6 @@ QMessageBox::Icon QtIconOf(unsigned type) {
   return QMessageBox::NoIcon;
 }
 
-QString PathText(const std::filesystem::path& folder, const std::string& name) {
-  if (folder.empty()) return QString::fromStdString(name);
-  return QString::fromStdString((folder / name).string());
-}
-
 std::optional<std::filesystem::path> ChosenPath(const QString& chosen) {
   if (chosen.isEmpty()) return std::nullopt;
   return std::filesystem::path(chosen.toStdString());
@@ -100,23 +95,29 @@ QString QtPrompter::QtFilter(const std::string& filter) {
   return out.join(";;");
 }
 
+namespace {
+
+// The file dialog of a request, its caption, start, filter and accept text set.
+void Prepare(QFileDialog& dialog, const FileRequest& request, QFileDialog::AcceptMode mode) {
+  if (!request.caption.empty()) dialog.setWindowTitle(ToQString(request.caption));
+  dialog.setNameFilter(QtPrompter::QtFilter(request.filter));
+  if (!request.initialFolder.empty()) dialog.setDirectory(QString::fromStdString(request.initialFolder.string()));
+  if (!request.initialName.empty()) dialog.selectFile(ToQString(request.initialName));
+  dialog.setAcceptMode(mode);
+  if (!request.defaultExtension.empty()) dialog.setDefaultSuffix(QString::fromStdString(request.defaultExtension));
+  if (!request.acceptLabel.empty()) dialog.setLabelText(QFileDialog::Accept, ToQString(request.acceptLabel));
+}
+
+}  // namespace
+
 std::optional<std::filesystem::path> QtPrompter::OpenFile(const FileRequest& request) {
-  if (!request.createPrompt) {
-    return CallOnGuiThread([&] {
-      return ChosenPath(QFileDialog::getOpenFileName(Parent(), ToQString(request.caption),
-                                                     PathText(request.initialFolder, request.initialName),
-                                                     QtFilter(request.filter)));
-    });
-  }
   return CallOnGuiThread([&]() -> std::optional<std::filesystem::path> {
-    QFileDialog dialog(Parent(), ToQString(request.caption), PathText(request.initialFolder, request.initialName),
-                       QtFilter(request.filter));
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    if (!request.defaultExtension.empty()) dialog.setDefaultSuffix(QString::fromStdString(request.defaultExtension));
+    QFileDialog dialog(Parent());
+    Prepare(dialog, request, QFileDialog::AcceptOpen);
+    dialog.setFileMode(request.createPrompt ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     const QString chosen = dialog.selectedFiles().first();
-    if (!QFileInfo::exists(chosen) &&
+    if (request.createPrompt && !QFileInfo::exists(chosen) &&
         QMessageBox::question(Parent(), ToQString(request.caption),
                               chosen + "\nThis file does not exist.\nCreate the file?") != QMessageBox::Yes)
       return std::nullopt;
@@ -126,10 +127,8 @@ std::optional<std::filesystem::path> QtPrompter::OpenFile(const FileRequest& req
 
 std::optional<std::filesystem::path> QtPrompter::SaveFile(const FileRequest& request) {
   return CallOnGuiThread([&]() -> std::optional<std::filesystem::path> {
-    QFileDialog dialog(Parent(), ToQString(request.caption),
-                       PathText(request.initialFolder, request.initialName), QtFilter(request.filter));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    if (!request.defaultExtension.empty()) dialog.setDefaultSuffix(QString::fromStdString(request.defaultExtension));
+    QFileDialog dialog(Parent());
+    Prepare(dialog, request, QFileDialog::AcceptSave);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return ChosenPath(dialog.selectedFiles().first());
   });

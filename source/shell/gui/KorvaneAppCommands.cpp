@@ -14,6 +14,7 @@
 #include "platform/gui/Text.h"
 #include "shell/CommandIds.h"
 #include "shell/CommandTable.h"
+#include "shell/DialogFolder.h"
 #include "shell/Folders.h"
 #include "shell/ProgramLogger.h"
 #include "shell/gui/KorvaneAboutDlg.h"
@@ -40,14 +41,23 @@ bool EndsWithPrj(const std::string& path) {
   return last == "PRJ";
 }
 
-// `defaultExtension` is added to a typed name that has none.
-std::optional<std::string> AskForFile(const char* filter, bool createPrompt, const char* defaultExtension = "") {
+// A file-open dialog of the documents; `defaultExtension` is added to a
+// typed name that has none.
+FileRequest OpenRequest(const char* filter, bool createPrompt, const char* defaultExtension = "") {
   FileRequest request;
+  request.caption = "Open";
   request.filter = filter;
   request.createPrompt = createPrompt;
   request.defaultExtension = defaultExtension;
+  return request;
+}
+
+// Asks in the folder last used, and remembers the folder of the file chosen.
+std::optional<std::string> AskForFile(FileRequest request) {
+  request.initialFolder = DialogFolder();
   const auto chosen = CurrentPrompter().OpenFile(request);
   if (!chosen) return std::nullopt;
+  RememberDialogFolder(*chosen);
   return chosen->string();
 }
 
@@ -172,7 +182,7 @@ void korvaneApp::CmFileOpen() {
     PostCommand(docManager.FindView(DocKind::Project), CM_FILEOPEN);
     return;
   }
-  const auto path = AskForFile(kSiteFilter, true);
+  const auto path = AskForFile(OpenRequest(kSiteFilter, true));
   if (!path) return;
   if (docManager.FindView(*path)) {
     OpenOrActivate(docManager, mdiClient, *path);
@@ -196,7 +206,7 @@ void korvaneApp::CmProjectOpen() {
     if (!mdiClient->CloseChildren()) return;  // a window the user kept open
     comms->rtuAddress = 0;
   }
-  const auto path = AskForFile(kProjectFilter, true, "prj");
+  const auto path = AskForFile(OpenRequest(kProjectFilter, true, "prj"));
   if (!path) return;
   OpenOrActivate(docManager, mdiClient, *path);
   KLOG_INFO("Open project " << *path);
@@ -206,7 +216,11 @@ void korvaneApp::CmProjectOpen() {
 }
 
 void korvaneApp::CmFileDelete() {
-  const auto path = AskForFile(kSiteFilter, false);
+  // The dialog says what choosing a file does: it is deleted at once.
+  FileRequest request = OpenRequest(kSiteFilter, false);
+  request.caption = "Delete Site";
+  request.acceptLabel = "Delete";
+  const auto path = AskForFile(request);
   if (!path) return;
   KLOG_DEBUG("File delete: " << *path);
   std::error_code ec;

@@ -275,6 +275,19 @@ bool korvaneSiteView::CmFileSaveAs() {
 void korvaneSiteView::FollowDocumentPath() {
   setWindowTitle(platform::gui::ToQString(siteDocument->GetTitle()));
   if (korvaneApp* app = App()) app->docManager.SetDocumentPath(this, siteDocument->GetDocPath().string());
+  // A Save As may have renamed the site: the frame shows the new name and path.
+  QMdiSubWindow* child = SubWindowOf(this);
+  if (child && child->mdiArea() && child->mdiArea()->activeSubWindow() == child) ShowSiteOnFrame();
+}
+
+void korvaneSiteView::ShowSiteOnFrame() {
+  SetCaption(siteDocument->GetDocPath().string());
+  korvaneApp* app = App();
+  if (!app) return;
+  const std::string text = "Site " + std::to_string(siteDocument->siteAddress) + ": " +
+                           std::string(FieldText(siteDocument->siteName));
+  app->statusText1->setText(platform::gui::ToQString(text));
+  app->statusText2->clear();
 }
 
 void korvaneSiteView::SetCaption(const std::string& path) {
@@ -356,13 +369,9 @@ void korvaneSiteView::EvMDIActivate(QMdiSubWindow* activated) {
   }
   // Each window speaks for itself only: the one activated sets its site.
   if (activated != SubWindowOf(this)) return;
-  SetCaption(siteDocument->GetDocPath().string());
   Link().rtuAddress = siteDocument->siteAddress;
+  ShowSiteOnFrame();
   if (app) {
-    const std::string text = "Site " + std::to_string(siteDocument->siteAddress) + ": " +
-                             std::string(FieldText(siteDocument->siteName));
-    app->statusText1->setText(platform::gui::ToQString(text));
-    app->statusText2->clear();
     if (app->settings.projectOpen && app->projectView && app->projectSelectSite)
       (app->projectView->*app->projectSelectSite)(siteDocument->siteAddress,
                                                  std::string(FieldText(siteDocument->siteName)).c_str());

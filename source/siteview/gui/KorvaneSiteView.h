@@ -128,6 +128,8 @@ class korvaneSiteView : public QAbstractScrollArea,
   void BuildMenu();
   // The window's title and the document manager follow a Save As.
   void FollowDocumentPath();
+  // The caption and the status-bar site text of the active window.
+  void ShowSiteOnFrame();
   void UpdateScrollRange();
   void PaintScreen(QPainter& dc);
   void PaintPrinterPages(QPainter& dc, const QRect& rect);

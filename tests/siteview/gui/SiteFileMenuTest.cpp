@@ -16,6 +16,7 @@
 #include "comms/KorvaneV2Comms.h"
 #include "platform/MessageBox.h"
 #include "shell/CommandIds.h"
+#include "shell/DialogFolder.h"
 #include "shell/gui/KorvaneApp.h"
 #include "shell/gui/KorvaneCommandRouter.h"
 #include "shell/gui/KorvaneDocManager.h"
@@ -129,6 +130,51 @@ TEST_F(SiteFileMenu, PrintOfTheSiteWindowHasAPageForEveryPartOfThePrintout) {
   EXPECT_GT(pages, 1);
   EXPECT_EQ(pages, printer.State().maxPage) << "the printout stops after the site window's last page";
   EXPECT_FALSE(app.printing);
+}
+
+// The file dialogs start where the user last chose a file, the home folder
+// at first; a site with a file of its own starts Save As on that file.
+TEST_F(SiteFileMenu, FileDialogsStartInTheFolderLastUsed) {
+  ResetDialogFolder();
+  const std::filesystem::path home = root.path() / "home";
+  const std::filesystem::path sites = root.path() / "sites";
+  std::filesystem::create_directories(home);
+  std::filesystem::create_directories(sites);
+  std::filesystem::copy_file(data / "Reservoir.sdb", sites / "north.sdb");
+  testsupport::ScopedEnv homeEnv("HOME", home.string());
+  using Kind = testsupport::RecordedQuestion::Kind;
+  auto lastDialog = [&] { return prompter.Questions().back(); };
+
+  ASSERT_TRUE(Choose(CM_FILENEW));
+  korvaneSiteView* newSite = ActiveSiteView();
+  prompter.Cancel();
+  ASSERT_TRUE(Choose(CM_FILESAVEAS));
+  EXPECT_EQ(lastDialog().kind, Kind::SaveFile);
+  EXPECT_EQ(lastDialog().folder, home) << "not the temporary folder of the new site";
+
+  prompter.AnswerPath((sites / "north.sdb").string());
+  ASSERT_TRUE(Choose(CM_FILEOPEN));
+  EXPECT_EQ(lastDialog().folder, home);
+  korvaneSiteView* north = ActiveSiteView();
+
+  app.mdiClient->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(newSite->parentWidget()));
+  prompter.Cancel();
+  ASSERT_TRUE(Choose(CM_FILESAVEAS));
+  EXPECT_EQ(lastDialog().folder, sites);
+
+  prompter.Cancel();
+  ASSERT_TRUE(Choose(CM_FILEDELETE));
+  EXPECT_EQ(lastDialog().folder, sites);
+  EXPECT_EQ(lastDialog().caption, "Delete Site");
+  EXPECT_EQ(lastDialog().acceptLabel, "Delete");
+  EXPECT_TRUE(std::filesystem::exists(sites / "north.sdb"));
+
+  app.mdiClient->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(north->parentWidget()));
+  prompter.Cancel();
+  ASSERT_TRUE(Choose(CM_FILESAVEAS));
+  EXPECT_EQ(lastDialog().folder, sites);
+  EXPECT_EQ(lastDialog().text, "north.sdb");
+  ResetDialogFolder();
 }
 
 // Exit, the window's close box and Alt+F4 ask every window before any

@@ -199,6 +199,8 @@ TEST_F(SiteView, SaveAsNamesTheSiteAfterItsFileAndShowsThePathInTheCaption) {
   EXPECT_TRUE(std::filesystem::exists(root.path() / "Pump Station.VAR"));
   EXPECT_EQ(std::string(FieldText(view.siteDocument->siteName)), "Pump Sta");
   EXPECT_TRUE(app.MainWindow()->windowTitle().endsWith(QString::fromStdString(newPath)));
+  EXPECT_EQ(app.statusText1->text(), "Site 12: Pump Sta") << "the status bar names the renamed site";
+  EXPECT_EQ(ChildOf(view)->windowTitle(), "Pump Station.SDB");
 }
 
 TEST_F(SiteView, EnablersFollowTheAccessLevel) {
