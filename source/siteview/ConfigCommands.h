@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "config/PortWorkTables.h"
+#include "config/SystemDialogFields.h"
 #include "site/SiteRecords.h"
 
 class korvaneSiteDocument;
@@ -21,10 +22,6 @@ template <class Work>
 using DialogRun = std::function<bool(Work&)>;
 
 // ---- Site address and description (25016).
-struct SiteAddressFields {
-  std::string address;      // up to 3 digits
-  std::string description;  // up to 32 characters
-};
 inline constexpr int kHighestSiteAddress = 249;
 SiteAddressFields SiteAddressIn(const korvaneSiteDocument& site);
 // Without a project: runs the dialog again, keeping what was typed, while the
@@ -40,12 +37,6 @@ void LogSiteAddress(const korvaneSiteDocument& site);
 std::string SiteStatusText(const korvaneSiteDocument& site);
 
 // ---- System parameters (25015).
-struct SysParameterFields {
-  int rtuTypeItem = 0;  // position in the RTU type list
-  std::string commsPriority, quietBeforeTx, commsRetries, systemId, commsTimeout;
-  std::string ioScanInterval, powerInterval, warmUpTime, sampleTime;
-  std::string updateRegBlocks, updateHwBlocks, statusRegister, dnp3BaseRegister;
-};
 SysParameterFields SysParametersIn(const korvaneSiteDocument& site);
 // Reads the texts back (a text that does not parse gives the partial or zero
 // value), forces the hardware mask to 0 when every register block is

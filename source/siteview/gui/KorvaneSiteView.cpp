@@ -31,6 +31,9 @@
 #include "site/KorvaneSiteDocument.h"
 #include "site/TextField.h"
 #include "config/gui/KorvanePagerCfgDlg.h"
+#include "config/gui/KorvaneSiteAddressDlg.h"
+#include "config/gui/KorvaneSysParametersDlg.h"
+#include "site/gui/KorvaneProjectView.h"
 #include "config/gui/KorvanePortListDlg.h"
 #include "siteview/ConfigCommands.h"
 #include "siteview/CompileCommand.h"
@@ -133,6 +136,8 @@ void korvaneSiteView::BuildResponseTable() {
   responses.Add(CM_DOWNLOADCONFIG, [this] { CmDownloadConfig(); }, granted(CM_DOWNLOADCONFIG));
   responses.Add(CM_PORTLIST, [this] { CmPortList(); }, granted(CM_PORTLIST));
   responses.Add(CM_PAGERCONFIG, [this] { CmPagerConfig(); }, granted(CM_PAGERCONFIG));
+  responses.Add(CM_COMMSPARAMETERS, [this] { CmCommsParameters(); }, granted(CM_COMMSPARAMETERS));
+  responses.Add(CM_SITEADDRESS, [this] { CmSiteAddress(); }, granted(CM_SITEADDRESS));
   responses.Add(CM_EDITLADDER, [this] { CmEditLadder(); },
                 [rule = granted(CM_EDITLADDER)] { return rule() && EditLadder() != nullptr; });
   // Compile needs a code generator for the site's RTU type (or a type it
@@ -208,6 +213,28 @@ void korvaneSiteView::CmPortList() {
 void korvaneSiteView::CmPagerConfig() {
   if (RunPagerConfig(*siteDocument, [this](korvaneSiteDocument& site) { return RunPagerDialog(site, this); }))
     Repaint();
+}
+
+void korvaneSiteView::CmCommsParameters() {
+  if (RunSysParameters(*siteDocument, [this](SysParameterFields& fields) { return RunSysParametersDialog(fields, this); }))
+    Repaint();
+}
+
+void korvaneSiteView::CmSiteAddress() {
+  korvaneApp* app = App();
+  if (app && app->projectView) {
+    korvaneProjectView& projectView = *app->projectView;
+    if (!projectView.ModifySiteAddress()) return;
+    const korvaneProjectSiteCfgXfer site = projectView.Project().SiteFields(projectView.Project().currentSite);
+    TakeProjectSite(*siteDocument, static_cast<int>(ReadDecimal(site.address)), FieldText(site.name),
+                    FieldText(site.description));
+  } else if (!RunSiteAddress(*siteDocument,
+                             [this](SiteAddressFields& fields) { return RunSiteAddressDialog(fields, this); })) {
+    return;
+  }
+  Repaint();
+  Link().rtuAddress = siteDocument->siteAddress;
+  if (app && app->statusText1) app->statusText1->setText(platform::gui::ToQString(SiteStatusText(*siteDocument)));
 }
 
 // ---- ladder ----

@@ -82,6 +82,8 @@ class korvaneSiteView : public QAbstractScrollArea,
   // The configuration dialogs, each on a copy of its area of the site.
   void CmPortList();
   void CmPagerConfig();
+  void CmCommsParameters();
+  void CmSiteAddress();
   // "&Edit": the site's ladder program (the site file's path with ".LL");
   // refused for a site without a valid name.
   void CmEditLadder();

@@ -1,0 +1,93 @@
+#include "config/SysParametersModel.h"
+
+#include <cctype>
+
+#include "config/tables/RtuTypes.h"
+
+namespace Korvane32 {
+
+namespace {
+
+// Upper-cased, without the blanks before it.
+std::string Normalised(std::string_view text) {
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
+  std::string upper(text);
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return upper;
+}
+
+bool IsLocalRegister(const std::string& text) {
+  if (text.empty()) return true;
+  if (!text.starts_with("#R")) return false;
+  const long long number = ReadDecimal(std::string_view(text).substr(2));
+  return number >= 1 && number <= SysParametersModel::kHighestRegister;
+}
+
+}  // namespace
+
+SysParametersModel::SysParametersModel(SysParameterFields& fields)
+    : ConfigDialogModel("RTU System Parameters"), fields(fields) {
+  std::vector<std::string> types;
+  for (const RtuTypeChoice& choice : RtuTypeChoices()) types.emplace_back(choice.text);
+  AddList(kRtuType, std::move(types));
+  for (int id : {kCommsPriority, kQuietBeforeTx, kCommsRetries, kSystemId, kCommsTimeout, kIoScanInterval,
+                 kPowerInterval, kWarmUpTime, kSampleTime, kUpdateRegBlocks, kUpdateHwBlocks, kStatusRegister,
+                 kDnp3BaseRegister})
+    AddEdit(id, kEditLimit);
+  LoadRecord(fields);
+}
+
+void SysParametersModel::LoadRecord(const SysParameterFields& record) {
+  Mutable(kRtuType).selection = record.rtuTypeItem;
+  SetText(kCommsPriority, record.commsPriority);
+  SetText(kQuietBeforeTx, record.quietBeforeTx);
+  SetText(kCommsRetries, record.commsRetries);
+  SetText(kSystemId, record.systemId);
+  SetText(kCommsTimeout, record.commsTimeout);
+  SetText(kIoScanInterval, record.ioScanInterval);
+  SetText(kPowerInterval, record.powerInterval);
+  SetText(kWarmUpTime, record.warmUpTime);
+  SetText(kSampleTime, record.sampleTime);
+  SetText(kUpdateRegBlocks, record.updateRegBlocks);
+  SetText(kUpdateHwBlocks, record.updateHwBlocks);
+  SetText(kStatusRegister, record.statusRegister);
+  SetText(kDnp3BaseRegister, record.dnp3BaseRegister);
+}
+
+void SysParametersModel::StoreRecord(SysParameterFields& record) const {
+  record.rtuTypeItem = Selection(kRtuType);
+  record.commsPriority = Text(kCommsPriority);
+  record.quietBeforeTx = Text(kQuietBeforeTx);
+  record.commsRetries = Text(kCommsRetries);
+  record.systemId = Text(kSystemId);
+  record.commsTimeout = Text(kCommsTimeout);
+  record.ioScanInterval = Text(kIoScanInterval);
+  record.powerInterval = Text(kPowerInterval);
+  record.warmUpTime = Text(kWarmUpTime);
+  record.sampleTime = Text(kSampleTime);
+  record.updateRegBlocks = Text(kUpdateRegBlocks);
+  record.updateHwBlocks = Text(kUpdateHwBlocks);
+  record.statusRegister = Text(kStatusRegister);
+  record.dnp3BaseRegister = Text(kDnp3BaseRegister);
+}
+
+Refusal SysParametersModel::Ok() {
+  const std::string status = Normalised(Text(kStatusRegister));
+  if (!IsLocalRegister(status))
+    return FieldFailure{"Invalid Status Register.\nMust specify a local register in the range #R1 to #R2048",
+                        "Status Register", kStatusRegister, platform::MB_ICONHAND};
+  const std::string dnp3 = Normalised(Text(kDnp3BaseRegister));
+  if (!IsLocalRegister(dnp3))
+    return FieldFailure{"Invalid DNP3 Base Register.\nMust specify a local register in the range #R1 to #R2048",
+                        "DNP3 Base Register", kDnp3BaseRegister, platform::MB_ICONHAND};
+  // The site file and the RTU hold the system id in one byte.
+  if (ReadHex(Text(kSystemId)) > kHighestSystemId)
+    return FieldFailure{"System Id must be a hexadecimal number from 0 to FF.", "System Id", kSystemId,
+                        platform::MB_ICONHAND};
+  SetText(kStatusRegister, status);
+  SetText(kDnp3BaseRegister, dnp3);
+  StoreRecord(fields);
+  return std::nullopt;
+}
+
+}  // namespace Korvane32
