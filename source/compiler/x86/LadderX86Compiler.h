@@ -99,6 +99,7 @@ class LadderX86Compiler : public LadderCompilerBase {
   bool compile_input_cell(int row, int col, bool* inputcond) override;
   bool compile_coil(int row) override;
   bool compile_negated_coil(int row) override;
+  bool compile_copy(int row, int firstParam) override;
 
   // ---- program flow ----
   bool compile_jump(int row) override;
@@ -181,6 +182,19 @@ class LadderX86Compiler : public LadderCompilerBase {
   void NoteDataInCode(int length);
   bool CompileRung(int row, bool* hasCondition);
   bool CompileCoil(int row, int whenTrue);
+  bool CompileCompare(FUNCTYPE& cell);
+  bool CompareFloats(PARAMETER* first, PARAMETER* second);
+  bool CompileMask(FUNCTYPE& cell);
+  bool CompileEdge(FUNCTYPE& cell);
+  // Whether a copy converts a source type to a destination type.
+  static bool CopyPairs(int destType, int srcType);
+  // The copy's conversion by the destination's type; `source` is the source
+  // as type_check converted it.
+  bool CopyByType(int destType, int srcType, PARAMETER* dest, PARAMETER* src, PARAMETER* source);
+  // Loads (or stores) AX from the element's previous-value word, which
+  // TakeStateWord then appends to the data segment.
+  bool PreviousWord(bool store);
+  bool TakeStateWord();
   bool CompileTransfer(int row, std::uint8_t opcode16, std::uint8_t opcode32);
   bool FinishChunkIfFull();
   bool StartFunctionBlocks();

@@ -1,5 +1,6 @@
 // Rung conditions and the coils that follow them: horizontal bars, normally
-// open and closed contacts; coils and negated coils.
+// open and closed contacts, compares, logic masks, edge triggers; coils and
+// negated coils.
 #include "compiler/x86/LadderX86Compiler.h"
 
 namespace {
@@ -9,6 +10,29 @@ constexpr std::uint8_t kCodeContactNO = 18;
 constexpr std::uint8_t kCodeContactNC = 19;
 constexpr std::uint8_t kJnz = 0x75;
 constexpr std::uint8_t kJz = 0x74;
+constexpr std::uint8_t kCodeMaskOr = 25;
+constexpr std::uint8_t kCodeMaskAnd = 26;
+constexpr std::uint8_t kCodeMaskNor = 27;
+constexpr std::uint8_t kCodeMaskNand = 28;
+constexpr std::uint8_t kCodeNotEqual = 35;
+constexpr std::uint8_t kCodeEdgeRising = 29;
+constexpr std::uint8_t kCodeEdgeFalling = 30;
+
+// The true condition of compares 20-24 (<, <=, =, >=, >) and 35 (<>):
+// unsigned for integers, the flags of sahf for floats.
+std::uint8_t CompareCondition(std::uint8_t code) {
+  switch (code) {
+    case 20: return 0x72;
+    case 21: return 0x76;
+    case 22: return 0x74;
+    case 23: return 0x73;
+    case 24: return 0x77;
+    default: return 0x75;
+  }
+}
+
+bool IsCompare(std::uint8_t code) { return (code >= 20 && code <= 24) || code == kCodeNotEqual; }
+bool IsMask(std::uint8_t code) { return code >= kCodeMaskOr && code <= kCodeMaskNand; }
 
 }  // namespace
 
@@ -30,8 +54,111 @@ bool LadderX86Compiler::compile_input_cell(int row, int col, bool* inputcond) {
       *inputcond = true;
       return true;
     }
-    default: return false;
+    default:
+      if (IsCompare(cell.code)) {
+        if (!CompileCompare(cell)) return false;
+      } else if (IsMask(cell.code)) {
+        if (!CompileMask(cell)) return false;
+      } else if (cell.code == kCodeEdgeRising || cell.code == kCodeEdgeFalling) {
+        if (!CompileEdge(cell)) return false;
+      } else {
+        return false;
+      }
+      *inputcond = true;
+      return true;
   }
+}
+
+bool LadderX86Compiler::CompileCompare(FUNCTYPE& cell) {
+  PARAMETER first = cell.param[0];
+  PARAMETER second = cell.param[1];
+  const int type = type_check(&first, kTypeNone);
+  if (type != kTypeInteger && type != kTypeFloat && type != kTypeLong) {
+    message_out("  Compare: parameter type checking error");
+    return false;
+  }
+  if (type_check(&second, type) != type) {
+    message_out("  Cannot compare parameters of different types");
+    return false;
+  }
+  bool ok = false;
+  if (type == kTypeFloat) {
+    ok = CompareFloats(&first, &second);
+  } else if (type == kTypeLong && !Is32Bit()) {
+    // P1's low word in CX; the high words decide unless they are equal.
+    ok = load_operand(&first) && Put({0x50, 0x52}) && load_operand(&second) &&
+         Put({0x89, 0xC1, 0x58, 0x39, 0xD0, 0x58, 0x75, 0x02, 0x39, 0xC8});
+  } else {
+    // pop dx; cmp ax,dx (cmp eax,edx for a 32-bit long)
+    ok = load_operand(&second) && Put({0x50}) && load_operand(&first) && Put({0x5A}) &&
+         (type == kTypeLong || PutOperandSizePrefix()) && Put({0x3B, 0xC2});
+  }
+  return ok && emit_condition(CompareCondition(cell.code));
+}
+
+bool LadderX86Compiler::CompareFloats(PARAMETER* first, PARAMETER* second) {
+  int d = 0;
+  if (!load_float(first) || !address_operand(second, &d)) return false;
+  if (Is32Bit()) {
+    // fcomp dword [ebx+d]; fwait; fnstsw [ebp-2]; mov ax,[ebp-2]; sahf
+    return Put({0xD8}) && PutModRMWide(3, d) && Put({0x9B, 0xDD, 0x7D, 0xFE, 0x66, 0x8B, 0x45, 0xFE, 0x9E});
+  }
+  return Put({0xCD, 0x3C, 0xD8}) && PutModRM(3, d) && Put({0xCD, 0x39, 0x7E, 0xFE, 0x8B, 0x46, 0xFE, 0x9E});
+}
+
+bool LadderX86Compiler::CompileMask(FUNCTYPE& cell) {
+  PARAMETER value = cell.param[0];
+  PARAMETER mask = cell.param[1];
+  const bool maskInRegister = mask.kind == kParamRegister;
+  if (type_check(&value, kTypeInteger) != kTypeInteger || (!maskInRegister && mask.kind != kParamIntConst)) {
+    message_out("  Logic Mask: parameter type checking error");
+    return false;
+  }
+  const bool anyBit = cell.code == kCodeMaskOr || cell.code == kCodeMaskNor;
+  bool ok = false;
+  if (maskInRegister) {
+    ok = load_operand(&mask) && Put({0x50}) && load_operand(&value) && Put({0x5B});
+    if (anyBit)
+      ok = ok && PutOperandSizePrefix() && Put({0x85, 0xC3});  // test ax,bx
+    else
+      ok = ok && Put({0x23, 0xC3}) && PutOperandSizePrefix() && Put({0x3B, 0xC3});  // and ax,bx; cmp ax,bx
+  } else if (anyBit) {
+    ok = load_operand(&value);
+    emit_test_ax_imm(mask.value & 0xFFFF);
+  } else {
+    // and ax,m; cmp ax,m
+    ok = load_operand(&value) && PutOperandSizePrefix() && Put({0x25}) && PutWord(mask.value) &&
+         PutOperandSizePrefix() && Put({0x3D}) && PutWord(mask.value);
+  }
+  const bool someSet = cell.code == kCodeMaskOr || cell.code == kCodeMaskNand;
+  return ok && !emitFailed && emit_condition(someSet ? kJnz : kJz);
+}
+
+bool LadderX86Compiler::PreviousWord(bool store) {
+  // The element's word in the data segment, at the offset it gets below.
+  const std::uint8_t op = store ? 0x89 : 0x8B;
+  if (Is32Bit()) return Put({0x8B, 0x5D, 0xF8, 0x66, op, 0x83}) && PutWideImm(dataOffset);
+  return Put({0xC4, 0x5E, 0xF8, 0x26, op, 0x87}) && PutWord(dataOffset);
+}
+
+bool LadderX86Compiler::TakeStateWord() {
+  const std::uint8_t zero[2] = {0, 0};
+  return EmitData(zero, 2);
+}
+
+bool LadderX86Compiler::CompileEdge(FUNCTYPE& cell) {
+  PARAMETER bit = cell.param[0];
+  if (type_check(&bit, kTypeBit) != kTypeBit) {
+    message_out("  Edge Trigger: parameter type checking error");
+    return false;
+  }
+  // CX = current, BX = previous, AX = the bits that changed and are now set
+  // (rising) or were set (falling).
+  if (!load_operand(&cell.param[0]) || !Put({0x8B, 0xC8}) || !PreviousWord(false)) return false;
+  if (!Put({0x8B, 0xD8, 0x33, 0xC1, 0x23, static_cast<std::uint8_t>(cell.code == kCodeEdgeRising ? 0xC1 : 0xC3)}))
+    return false;
+  emit_test_ax_imm(1 << (bit.sub1 & 15));
+  return Put({0x8B, 0xC1}) && PreviousWord(true) && emit_condition(kJnz) && TakeStateWord();
 }
 
 bool LadderX86Compiler::CompileCoil(int row, int whenTrue) {
