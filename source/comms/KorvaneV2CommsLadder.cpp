@@ -27,6 +27,12 @@ constexpr char kVersionCaption[] = "Version Control";
 constexpr char kCommsFailure[] = "Unable to communicate with RTU.";
 constexpr unsigned kStop = platform::MB_OK | platform::MB_ICONSTOP;
 constexpr unsigned kOverride = platform::MB_YESNO | platform::MB_DEFBUTTON2 | platform::MB_ICONSTOP;
+constexpr char kFirmwareTooOld[] =
+    "Compiled ladder incompatible with firmware.\nRTU Firmware %4x, Ladder requires >= %4x\nError: %s\nRe-compile "
+    "with correct target firmware version\n\nDownload anyway?";
+constexpr char kFirmwareTooNew[] =
+    "Compiled ladder incompatible with firmware.\nRTU Firmware %4x, Ladder requires <= %4x\nError: %s\nRe-compile "
+    "with correct target firmware version\n\nDownload anyway?";
 constexpr std::uint8_t kPartitionItems[] = {0x0B, 0x0C, 0x0D, 0x0E, 0x0F, 0x10, 0x12, 0x13, 0x14, 0x15, 0x16};
 
 enum class Switch : std::uint8_t { kLogic = 0, kScanning = 1 };
@@ -120,10 +126,10 @@ class LadderDownloadRun {
     if (!headerChecks) return true;
     const bool host = target.rtuType == 9;
     if (!host && target.versionWord < header.lowestFirmware &&
-        !AllowFirmware(">=", header.lowestFirmware, header.lowestText))
+        !AllowFirmware(kFirmwareTooOld, header.lowestFirmware, header.lowestText))
       return false;
     if (!host && target.versionWord > header.highestFirmware &&
-        !AllowFirmware("<=", header.highestFirmware, header.highestText))
+        !AllowFirmware(kFirmwareTooNew, header.highestFirmware, header.highestText))
       return false;
     const std::string missing = MissingDriverNames(header.drivers, target);
     if (!missing.empty()) {
@@ -147,12 +153,10 @@ class LadderDownloadRun {
     return false;
   }
 
-  bool AllowFirmware(const char* relation, std::uint16_t limit, const std::string& reason) {
+  bool AllowFirmware(const char* format, std::uint16_t limit, const std::string& reason) {
     char text[256];
-    std::snprintf(text, sizeof text,
-                  "Compiled ladder incompatible with firmware.\nRTU Firmware %4x, Ladder requires %s %4x\nError: "
-                  "%s\nRe-compile with correct target firmware version\n\nDownload anyway?",
-                  static_cast<unsigned>(target.versionWord), relation, static_cast<unsigned>(limit), reason.c_str());
+    std::snprintf(text, sizeof text, format, static_cast<unsigned>(target.versionWord),
+                  static_cast<unsigned>(limit), reason.c_str());
     if (Ask(text, kVersionCaption, kOverride)) return true;
     link.gadgetNotifier.Notify(kGadgetIdle);
     KLOG_WARN(text);

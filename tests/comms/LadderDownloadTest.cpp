@@ -147,8 +147,11 @@ TEST_F(LadderDownloadToSimulator, OldFirmwareTakesNumberedProgramCodeBlocksToAdd
     EXPECT_EQ(FramesWithCode(rtusim::kSendFile), fileFramesBefore);
     EXPECT_EQ(state.transfers.programControls, kStopAndStart);
   }
-  for (const Bytes& f : FramesReceived())
-    if (f[6] == rtusim::kSendProgramCode) EXPECT_EQ(f[1], 0) << "program code goes to address 0";
+  for (const Bytes& f : FramesReceived()) {
+    if (f[6] == rtusim::kSendProgramCode) {
+      EXPECT_EQ(f[1], 0) << "program code goes to address 0";
+    }
+  }
 }
 
 TEST_F(LadderDownloadToSimulator, FileChecksRefuseWithTheirOwnWords) {
@@ -257,7 +260,9 @@ TEST_F(LadderDownloadToSimulator, FileChecksRefuseWithTheirOwnWords) {
     EXPECT_EQ(local.Questions()[0].text, c.message);
     EXPECT_EQ(local.Questions()[0].caption, c.caption);
     EXPECT_EQ(local.Questions()[0].icon, c.icon);
-    if (!c.answers.empty()) EXPECT_EQ(local.Questions()[0].defaultButton, 1) << "No is the default";
+    if (!c.answers.empty()) {
+      EXPECT_EQ(local.Questions()[0].defaultButton, 1) << "No is the default";
+    }
     const RtuState state = sim.State();
     EXPECT_EQ(state.transfers.programControls, c.controls);
     EXPECT_TRUE(state.transfers.memory.empty());
