@@ -140,9 +140,9 @@ TEST_F(ProgramLoading, BlockCellsAreDecodedIntoTheirColumns) {
   ASSERT_EQ(compiler.read_block(&page, &row), 0);
   EXPECT_EQ(compiler.grid[0][0].code, 17);
   EXPECT_EQ(compiler.grid[0][1].code, 18);
-  EXPECT_EQ(compiler.grid[0][1].param[0].value, 7);
+  EXPECT_EQ(int{compiler.grid[0][1].param[0].value}, 7);  // a packed field: copied, never bound
   EXPECT_EQ(compiler.grid[0][1].links, 1);
-  EXPECT_EQ(compiler.grid[0][5].param[0].value, 9);
+  EXPECT_EQ(int{compiler.grid[0][5].param[0].value}, 9);
   EXPECT_EQ(compiler.grid[1][5].code, 54);
   EXPECT_EQ(compiler.grid[2][0].code, 16) << "rows past the block are empty cells";
 }
@@ -160,8 +160,8 @@ class EventLogNumbering : public ProgramLoading {
     while (compiler.read_block(&page, &row) == 0) {
       for (auto& gridRow : compiler.grid) {
         const FUNCTYPE& out = gridRow[5];
-        if (out.code == 113) numbers.push_back(out.param[2].value);
-        if (out.code == 173) numbers.push_back(out.param[3].value);
+        if (out.code == 113) numbers.push_back(int{out.param[2].value});
+        if (out.code == 173) numbers.push_back(int{out.param[3].value});
       }
     }
     return numbers;
