@@ -75,6 +75,7 @@ void InstructionDialog::LoadField(const FieldSpec& field) {
     case Bind::Name: SetText(field.id, std::string(CellName(cell))); break;
     case Bind::Flags: SetChecked(field.id, cell.links != 0); break;
     case Bind::Memo: SetText(field.id, Memo(family, field.id)); break;
+    case Bind::Free: break;
     case Bind::Sub2List: Mutable(field.id).selection = parameter.sub2 <= lastItem ? parameter.sub2 : 0; break;
     case Bind::ValueList: Mutable(field.id).selection = std::clamp<int>(parameter.value, 0, lastItem); break;
     case Bind::Param: {
@@ -136,7 +137,8 @@ Refusal InstructionDialog::ReadField(const FieldSpec& field) {
     case Bind::Flags: work.links = Checked(field.id) ? 1 : 0; return std::nullopt;
     case Bind::Text:
     case Bind::Name:
-    case Bind::Memo: return std::nullopt;
+    case Bind::Memo:
+    case Bind::Free: return std::nullopt;
   }
   return std::nullopt;
 }

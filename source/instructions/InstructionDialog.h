@@ -54,6 +54,7 @@ class InstructionDialog : public ConfigDialogModel {
   // Changes an edit's limit in characters (the text is cut to it).
   void SetLimit(int id, std::size_t characters);
   void SetLabelText(int id, std::string text);
+  using ConfigDialogModel::AddButton;
   using ConfigDialogModel::AddLabel;
   // The parameter text of the operand as the editor shows it.
   std::string OperandText(const PARAMETER& parameter) const;

@@ -32,6 +32,7 @@ enum class Bind : std::uint8_t {
   Sub2List,   // drop-down list: sub2 of parameter `slot`, set after that parameter parsed
   ValueList,  // drop-down list: value of parameter `slot` (kind 11), clamped into the list
   Memo,       // a text the cell does not keep; the family remembers it between runs
+  Free,       // filled and read by the family's hooks alone
 };
 
 // How an operand field's text is read on OK.
