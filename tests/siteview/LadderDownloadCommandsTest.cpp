@@ -7,10 +7,13 @@
 #include <filesystem>
 
 #include "CompiledLogicFixture.h"
+#include "LadderProgramBuilder.h"
 #include "LinkFixture.h"
 #include "MemoryHandlers.h"
 #include "ScriptedPrompter.h"
 #include "TempFolder.h"
+#include "compiler/CompilerRegistry.h"
+#include "compiler/x86/LadderX86Compiler.h"
 #include "platform/MessageBox.h"
 #include "site/KorvaneSiteDocument.h"
 #include "siteview/LadderDownloadCommands.h"
@@ -232,6 +235,28 @@ TEST_F(LadderCommands, ChangesAfterASuccessfulDownloadSendOnlyWhatChanged) {
   EXPECT_EQ(FileBlocksSent() - blocksBefore, 1u);
   EXPECT_EQ(Memory(changed.size()), Bytes(changed.begin(), changed.end()));
   EXPECT_EQ(ReadFileBytes(folder / "PUMP.LLX"), std::string(changed.begin(), changed.end()));
+}
+
+// The whole road: a ladder program compiled by the x86 compiler for the
+// RTU's logic start, downloaded, and kept as the copy of the last download.
+TEST_F(LadderCommands, CompiledProgramReachesTheRtuByteForByte) {
+  site.rtuType = 9;
+  sim.WithState([](RtuState& s) { s.cpuBits = 0xE0 | 0x0C; });  // VK-42
+  testsupport::WriteFileBytes(folder / "PUMP.SDB", "[SYSTEM PARAMETERS]\r\n");
+  compilertest::WriteProgram(folder / "PUMP.LL",
+                             {{compilertest::RungRow({compilertest::Contact(1)}, compilertest::Coil(2))}});
+  RegisterX86Compiler();
+  std::vector<std::string> lines;
+  auto compiler = CreateCompiler(CompilerTarget::X86, {(folder / "PUMP.SDB").string(), (folder / "PUMP.LL").string()},
+                                 [&lines](const std::string& line) { lines.push_back(line); });
+  ASSERT_TRUE(compiler);
+  compiler->Compile(9, 0x132F, 0x2000);
+  const std::string compiled = ReadFileBytes(folder / "PUMP.LLO");
+  ASSERT_GT(compiled.size(), 110u) << ::testing::PrintToString(lines);
+  Run(false);
+  EXPECT_EQ(prompter.Messages(), std::vector<std::string>{kComplete});
+  EXPECT_EQ(Memory(compiled.size()), Bytes(compiled.begin(), compiled.end()));
+  EXPECT_EQ(ReadFileBytes(folder / "PUMP.LLX"), compiled);
 }
 
 }  // namespace
