@@ -7,6 +7,7 @@
 #include "compiler/x86/LadderX86Compiler.h"
 #include "instructions/gui/InstructionForm.h"
 #include "ladder/gui/LadderLogicView.h"
+#include "ladder/gui/LadderTools.h"
 #include "platform/Prompter.h"
 #include "platform/gui/QtEventPump.h"
 #include "platform/gui/QtPrompter.h"
@@ -24,6 +25,7 @@ int main(int argc, char* argv[]) {
   RegisterX86Compiler();
   RegisterLadderView();
   RegisterInstructionDialogs();
+  RegisterLadderTools();
   RegisterMonitorCommands();
   return OwlMain(argc, argv);
 }
