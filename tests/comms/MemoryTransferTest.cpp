@@ -2,6 +2,7 @@
 // memory listing, and the compiled logic header's forms.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "CompiledLogicFixture.h"
@@ -128,6 +129,22 @@ TEST(CompiledLogicHeader, OldFilesAreNotCurrent) {
     EXPECT_FALSE(ReadCompiledLogicHeader(bytes.data(), bytes.size()).current);
   }
   EXPECT_FALSE(ReadCompiledLogicHeader(nullptr, 0).current);
+}
+
+// Files of every length and any bytes: the reader stays within them (a
+// sanitizer build catches any read past the end of the exact-size copy).
+TEST(CompiledLogicHeader, AnyBytesOfAnyLengthAreReadWithinTheFile) {
+  std::mt19937 random(17);
+  for (std::size_t size = 0; size <= 120; ++size) {
+    for (int round = 0; round < 20; ++round) {
+      std::vector<std::uint8_t> bytes(size);
+      for (auto& b : bytes) b = static_cast<std::uint8_t>(random());
+      if (size > 0 && round % 3 == 0) bytes[0] = round % 2 ? 'Z' : 'X';
+      const CompiledLogicHeader header = ReadCompiledLogicHeader(bytes.data(), bytes.size());
+      if (size < 104) EXPECT_FALSE(header.current) << size;
+      EXPECT_LE(header.lowestText.size(), 16u);
+    }
+  }
 }
 
 }  // namespace
