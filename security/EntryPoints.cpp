@@ -1,6 +1,7 @@
 // The login library's entry points, found by the program by these names.
 #include <QApplication>
 #include <QMessageBox>
+#include <log4cxx/logger.h>
 #include <cstring>
 #include <optional>
 
@@ -25,12 +26,23 @@ void CopyText(char* buffer, const std::string& text) {
   buffer[length] = '\0';
 }
 
+// Why nobody logged in, in the program's log, where the program's start-up
+// message sends the user. The program has put its log file on the logger;
+// the library only writes to it.
+void LogLoginEnd(const std::string& reason) {
+  LOG4CXX_WARN(log4cxx::Logger::getLogger("Korvane32"), reason);
+}
+
 void ShowProblem(const std::string& text) {
+  LogLoginEnd(text);
   QMessageBox::critical(nullptr, "User Security", ToDisplay(text));
 }
 
 std::optional<Session> RunLogin() {
-  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return std::nullopt;
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    LogLoginEnd("The login has no windows to show in");
+    return std::nullopt;
+  }
   if (GetLocalAppDataPath().empty()) {
     ShowProblem("The data folder for the user file could not be made.");
     return std::nullopt;
@@ -38,7 +50,10 @@ std::optional<Session> RunLogin() {
   UserStore store(UserStore::DefaultFile());
   if (!store.FileExists()) {
     FirstUserDialog first(store);
-    if (first.exec() != QDialog::Accepted) return std::nullopt;
+    if (first.exec() != QDialog::Accepted) {
+      LogLoginEnd("Login cancelled");
+      return std::nullopt;
+    }
     return std::move(first.Result());
   }
   std::string error;
@@ -47,7 +62,10 @@ std::optional<Session> RunLogin() {
     return std::nullopt;
   }
   LoginDialog login(store);
-  if (login.exec() != QDialog::Accepted) return std::nullopt;
+  if (login.exec() != QDialog::Accepted) {
+    LogLoginEnd(login.TooManyFailures() ? "Too many failed login attempts" : "Login cancelled");
+    return std::nullopt;
+  }
   return std::move(login.Result());
 }
 

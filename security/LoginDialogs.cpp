@@ -59,6 +59,18 @@ QString FirstProblem(std::initializer_list<std::string> problems) {
 
 constexpr int kTextLength = static_cast<int>(kMaxNameLength);
 
+// The rule a new password must meet, shown before the user can fail it.
+QLabel* PasswordRule() {
+  auto* label = new QLabel(QStringLiteral("At least %1 characters.").arg(kMinPasswordLength));
+  label->setObjectName("passwordRule");
+  return label;
+}
+
+// A problem shown goes as soon as the user corrects any of the fields.
+void ClearOnEdit(QLabel* problem, std::initializer_list<QLineEdit*> fields) {
+  for (QLineEdit* field : fields) QObject::connect(field, &QLineEdit::textChanged, problem, &QLabel::clear);
+}
+
 }  // namespace
 
 FirstUserDialog::FirstUserDialog(UserStore& store, QWidget* parent) : QDialog(parent), store_(store) {
@@ -71,8 +83,10 @@ FirstUserDialog::FirstUserDialog(UserStore& store, QWidget* parent) : QDialog(pa
   auto* form = new QFormLayout;
   form->addRow("User name:", nameField);
   form->addRow("Password:", passwordField);
+  form->addRow("", PasswordRule());
   form->addRow("Confirm password:", confirmField);
   form->addRow("Second user string:", secondField);
+  ClearOnEdit(problem, {nameField, passwordField, confirmField, secondField});
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(new QLabel("No users have been set up yet.\nEnter the first user, who gets access level 0."));
   layout->addLayout(form);
@@ -107,6 +121,7 @@ LoginDialog::LoginDialog(UserStore& store, QWidget* parent) : QDialog(parent), s
   auto* form = new QFormLayout;
   form->addRow("User name:", nameField);
   form->addRow("Password:", passwordField);
+  ClearOnEdit(problem, {nameField, passwordField});
   auto* buttons = OkCancel(this);
   usersButton = buttons->addButton("&Users...", QDialogButtonBox::ActionRole);
   connect(usersButton, &QPushButton::clicked, this, &LoginDialog::ManageUsers);
@@ -137,6 +152,12 @@ void LoginDialog::accept() {
 }
 
 void LoginDialog::ManageUsers() {
+  // Empty fields are not a failed login: the user is told what to enter.
+  if (nameField->text().isEmpty() || passwordField->text().isEmpty()) {
+    problem->setText("Managing the users needs a level 0 login: enter its user name and password, then press "
+                     "Users... again.");
+    return;
+  }
   auto admin = Check();
   if (!admin) return;
   if (admin->level != 0) {
@@ -174,9 +195,11 @@ UserEditDialog::UserEditDialog(UserStore& store, const Session& admin, std::opti
   form->addRow("User name:", nameField);
   form->addRow("Access level (0-4):", levelField);
   form->addRow(adding_ ? "Password:" : "New password (blank: keep):", passwordField);
+  form->addRow("", PasswordRule());
   form->addRow("Confirm password:", confirmField);
   form->addRow(replaceSecond);
   form->addRow("Second user string:", secondField);
+  ClearOnEdit(problem, {nameField, passwordField, confirmField, secondField});
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);
   layout->addWidget(problem);
@@ -258,7 +281,14 @@ void UserManagerDialog::ChangeUser() {
 
 void UserManagerDialog::RemoveUser() {
   const auto user = Selected();
-  if (!user || !confirm(QString("Remove the user %1?").arg(ToDisplay(user->name)))) return;
+  if (!user) return;
+  // A removal that cannot be done is refused before the question.
+  if (const std::string refusal = store_.CheckRemove(user->name); !refusal.empty()) {
+    problem->setText(QString::fromStdString(refusal));
+    Refresh();
+    return;
+  }
+  if (!confirm(QString("Remove the user %1?").arg(ToDisplay(user->name)))) return;
   std::string error;
   if (!store_.RemoveUser(admin_, user->name, error)) problem->setText(QString::fromStdString(error));
   else problem->clear();

@@ -47,6 +47,8 @@ class LoginDialog : public QDialog {
 
   LoginDialog(UserStore& store, QWidget* parent = nullptr);
   std::optional<Session>& Result() { return session_; }
+  // True when the dialog ended because of too many wrong logins.
+  bool TooManyFailures() const { return failures_ >= kMaxAttempts; }
   QLineEdit* nameField;
   QLineEdit* passwordField;
   QPushButton* usersButton;

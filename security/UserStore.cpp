@@ -471,20 +471,21 @@ bool UserStore::RemoveUser(const Session& admin, const std::string& name, std::s
     error = "Only a level 0 user may change the users.";
     return false;
   }
+  error = CheckRemove(name);
+  if (!error.empty()) return false;
   const Record* record = Find(name);
-  if (!record) {
-    error = "There is no user called " + name + ".";
-    return false;
-  }
-  if (record->level == 0 && AdminCount() == 1) {
-    error = "The last level 0 user cannot be removed.";
-    return false;
-  }
   const auto before = users_;
   users_.erase(users_.begin() + (record - users_.data()));
   if (Save(error)) return true;
   users_ = before;
   return false;
+}
+
+std::string UserStore::CheckRemove(const std::string& name) const {
+  const Record* record = Find(name);
+  if (!record) return "There is no user called " + name + ".";
+  if (record->level == 0 && AdminCount() == 1) return "The last level 0 user cannot be removed.";
+  return {};
 }
 
 std::optional<std::vector<ListEntry>> UserStore::ListForRtu(const Session& admin, std::string& error) const {

@@ -91,6 +91,9 @@ class UserStore {
                   const std::optional<std::string>& newPassword,
                   const std::optional<std::string>& newSecond, std::string& error);
   bool RemoveUser(const Session& admin, const std::string& name, std::string& error);
+  // Why the user cannot be removed (no such user, the last level-0 user);
+  // empty when the user can go.
+  std::string CheckRemove(const std::string& name) const;
 
   // Every user with the second string in the clear, for the RTU's lists.
   std::optional<std::vector<ListEntry>> ListForRtu(const Session& admin, std::string& error) const;

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -11,19 +12,23 @@
 #include <functional>
 #include <thread>
 
+#include "platform/EventPump.h"
 #include "platform/MessageBox.h"
 #include "platform/gui/GuiThread.h"
+#include "platform/gui/QtEventPump.h"
 #include "platform/gui/QtPrompter.h"
 
 using namespace platform;
 
 namespace {
+// Never destroyed: tearing Qt down in the exit handlers, once windows have
+// been shown, crashes.
 QApplication& App() {
   static int argc = 1;
   static char name[] = "test";
   static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-  return app;
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
 }
 }  // namespace
 
@@ -132,4 +137,55 @@ TEST(QtPrompter, FileDialogShowsCaptionAcceptTextAndFolder) {
   const ShownFileDialog save = ShowAndCancel([&] { EXPECT_FALSE(prompter.SaveFile(request)); });
   EXPECT_EQ(save.title, "Save As");
   EXPECT_EQ(save.folder, QDir(folder).absolutePath());
+}
+
+namespace {
+
+// A window that counts its paints.
+class PaintCounter : public QWidget {
+ public:
+  int paints = 0;
+
+ protected:
+  void paintEvent(QPaintEvent*) override { ++paints; }
+};
+
+Qt::CursorShape OverrideShape() {
+  const QCursor* cursor = QGuiApplication::overrideCursor();
+  return cursor ? cursor->shape() : Qt::BitmapCursor;  // BitmapCursor: none set
+}
+
+}  // namespace
+
+// While the GUI thread waits, the wait cursor shows; a modal dialog shown
+// meanwhile has the normal cursor, and the window under it is painted as
+// soon as it goes, before the thread waits again.
+TEST(BusyCursor, WaitCursorWithTheNormalOneOverDialogsAndARepaintAfterThem) {
+  App();
+  PaintCounter window;
+  window.show();
+  QCoreApplication::processEvents();
+  gui::ScopedQtEventPump pump;
+  Qt::CursorShape duringDialog = Qt::BitmapCursor;
+  int paintsBeforeClose = 0;
+  {
+    const platform::WaitCursor busy;
+    EXPECT_EQ(OverrideShape(), Qt::WaitCursor);
+    QDialog dialog(&window);
+    QTimer::singleShot(0, &dialog, [&] {
+      duringDialog = OverrideShape();
+      paintsBeforeClose = window.paints;
+      dialog.reject();
+    });
+    dialog.exec();
+    EXPECT_EQ(duringDialog, Qt::ArrowCursor);
+    EXPECT_GT(window.paints, paintsBeforeClose) << "painted at once, no event loop needed";
+    EXPECT_EQ(OverrideShape(), Qt::WaitCursor);
+    {
+      const platform::WaitCursor nested;
+      EXPECT_EQ(OverrideShape(), Qt::WaitCursor);
+    }
+    EXPECT_EQ(OverrideShape(), Qt::WaitCursor);
+  }
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }

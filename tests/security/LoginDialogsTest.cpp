@@ -13,6 +13,7 @@
 
 #include "LoginDialogs.h"
 #include "TempFolder.h"
+#include "shell/ProgramLogger.h"
 
 using namespace Korvane32::Login;
 using testsupport::ReadFileBytes;
@@ -171,3 +172,127 @@ TEST_F(Dialogs, EntryPointsRunTheFirstLoginTheNextLoginAndTheLists) {
   EXPECT_EQ(frontEnd(user, second), -1) << "a cancelled login";
   dlclose(library);
 }
+
+// The rule of a new password is on show before it can be broken, and a
+// problem shown goes once the user corrects a field.
+TEST_F(Dialogs, NewPasswordDialogsStateTheRuleAndClearAProblemOnceCorrected) {
+  UserStore store(File(), HashCost::Minimum);
+  FirstUserDialog first(store);
+  const Session admin = Admin(store);
+  UserEditDialog add(store, admin, std::nullopt);
+  UserEditDialog change(store, admin, UserSummary{"admin", 0});
+  for (QDialog* dialog : std::initializer_list<QDialog*>{&first, &add, &change}) {
+    auto* rule = dialog->findChild<QLabel*>("passwordRule");
+    ASSERT_NE(rule, nullptr) << dialog->windowTitle().toStdString();
+    EXPECT_EQ(rule->text(), "At least 8 characters.");
+  }
+
+  first.nameField->setText("chief");
+  first.passwordField->setText("short");
+  first.confirmField->setText("short");
+  first.accept();
+  EXPECT_EQ(first.problem->text(), "A password has at least 8 characters.");
+  first.passwordField->setText("long-enough");
+  EXPECT_TRUE(first.problem->text().isEmpty());
+
+  add.nameField->setText("fitter");
+  add.passwordField->setText("fitter-password");
+  add.confirmField->setText("fitter-passwort");
+  add.accept();
+  EXPECT_EQ(add.problem->text(), "The two passwords differ.");
+  add.confirmField->setText("fitter-password");
+  EXPECT_TRUE(add.problem->text().isEmpty());
+}
+
+TEST_F(Dialogs, TheLastLevel0UserIsRefusedBeforeAnyQuestion) {
+  UserStore store(File(), HashCost::Minimum);
+  const Session admin = Admin(store);
+  UserManagerDialog manager(store, admin);
+  int questions = 0;
+  manager.confirm = [&](const QString&) {
+    ++questions;
+    return true;
+  };
+  manager.list->setCurrentRow(0);
+  manager.RemoveUser();
+  EXPECT_EQ(questions, 0);
+  EXPECT_EQ(manager.problem->text(), "The last level 0 user cannot be removed.");
+  EXPECT_EQ(manager.list->count(), 1);
+}
+
+// Users... without a login typed says what it needs and counts no failure.
+TEST_F(Dialogs, UsersWithEmptyFieldsAsksForALevel0Login) {
+  UserStore store(File(), HashCost::Minimum);
+  Admin(store);
+  LoginDialog dialog(store);
+  for (int press = 0; press < LoginDialog::kMaxAttempts; ++press) dialog.ManageUsers();
+  EXPECT_EQ(dialog.problem->text().toStdString(),
+            "Managing the users needs a level 0 login: enter its user name and password, then press Users... "
+            "again.");
+  EXPECT_FALSE(dialog.TooManyFailures()) << "not counted as failed logins";
+  dialog.nameField->setText("admin");
+  EXPECT_TRUE(dialog.problem->text().isEmpty());
+  dialog.passwordField->setText("admin-password");
+  dialog.accept();
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+namespace {
+
+struct EndOfLogin {
+  const char* name;
+  bool firstRun;
+  QStringList wrongEntries;  // each a password typed and refused
+  const char* logLine;
+};
+
+class LoginEnd : public Dialogs, public ::testing::WithParamInterface<EndOfLogin> {};
+
+// The library's next dialog: each wrong password is typed with OK pressed
+// (the dialog gives up after its last try); with none, Cancel.
+void EndNextLogin(QStringList wrong) {
+  QTimer::singleShot(10, [wrong] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return EndNextLogin(wrong);
+    const auto fields = dialog->findChildren<QLineEdit*>();
+    if (wrong.isEmpty() || fields.size() < 2) return dialog->reject();
+    fields[0]->setText("admin");
+    for (const QString& password : wrong) {
+      fields[1]->setText(password);
+      dialog->accept();
+    }
+  });
+}
+
+}  // namespace
+
+// A login that ends without a user says why in the program's log, which the
+// program's start-up message asks the user to read.
+TEST_P(LoginEnd, IsLoggedWithItsReason) {
+  ScopedEnv xdg("XDG_DATA_HOME", folder.path().string());
+  const std::filesystem::path log = ProgramLogger::Instance()->LogFilePath();
+  if (!GetParam().firstRun) {
+    UserStore store(UserStore::DefaultFile(), HashCost::Minimum);
+    std::string error;
+    ASSERT_TRUE(store.CreateFirstUser("admin", "admin-password", "", error)) << error;
+  }
+  void* library = dlopen(K32_SECURITY_LIBRARY, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+  ASSERT_NE(library, nullptr) << dlerror();
+  auto frontEnd = reinterpret_cast<int (*)(char*, char*)>(dlsym(library, "_InvokeFrontEnd"));
+  ASSERT_TRUE(frontEnd);
+
+  EndNextLogin(GetParam().wrongEntries);
+  char user[17] = {}, second[17] = {};
+  EXPECT_EQ(frontEnd(user, second), -1);
+  dlclose(library);
+  const std::string text = ReadFileBytes(log);
+  EXPECT_NE(text.find(std::string(" - ") + GetParam().logLine), std::string::npos) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialogs, LoginEnd,
+    ::testing::Values(EndOfLogin{"FirstUserCancelled", true, {}, "Login cancelled"},
+                      EndOfLogin{"LoginCancelled", false, {}, "Login cancelled"},
+                      EndOfLogin{"ThreeWrongPasswords", false, {"wrong-1", "wrong-2", "wrong-3"},
+                                 "Too many failed login attempts"}),
+    [](const ::testing::TestParamInfo<EndOfLogin>& info) { return std::string(info.param.name); });

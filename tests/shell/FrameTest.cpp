@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
 #include <thread>
@@ -198,4 +199,23 @@ TEST_F(Frame, ClosingTheMainWindowAsksEveryWindowFirst) {
   EXPECT_EQ(frame->Client()->subWindowList().size(), 2) << "no window goes while one refuses";
   stubborn->setWidget(new QWidget);  // the user has saved: it may close now
   EXPECT_TRUE(frame->close());
+}
+
+// The first window fits the screen, at any scale: the offscreen screen is
+// 800 x 600 pixels, smaller than the window's usual size.
+TEST_F(Frame, FirstWindowFitsTheAvailableScreenAtEveryScale) {
+  for (const char* scale : {"1", "2"}) {
+    testsupport::ScopedEnv factor("QT_SCALE_FACTOR", scale);
+    TestApp test;
+    test.app.InitMainWindow();
+    korvaneMainFrame* frame = test.app.MainWindow();
+    QCoreApplication::processEvents();
+    const QRect available = frame->screen()->availableGeometry();
+    EXPECT_TRUE(available.contains(frame->frameGeometry()))
+        << "scale " << scale << ": " << frame->frameGeometry().width() << "x" << frame->frameGeometry().height()
+        << " on " << available.width() << "x" << available.height();
+    const QRect statusBar(frame->statusBar()->mapToGlobal(QPoint(0, 0)), frame->statusBar()->size());
+    EXPECT_TRUE(available.contains(statusBar)) << "scale " << scale;
+    EXPECT_GT(frame->width(), available.width() / 2) << "it still takes most of the room";
+  }
 }

@@ -13,13 +13,11 @@ void QtEventPump::DispatchPending() {
 }
 
 void QtEventPump::BeginWaitCursor() {
-  if (qobject_cast<QApplication*>(QCoreApplication::instance()) && OnGuiThread())
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+  if (qobject_cast<QApplication*>(QCoreApplication::instance()) && OnGuiThread()) cursor.Begin();
 }
 
 void QtEventPump::EndWaitCursor() {
-  if (qobject_cast<QApplication*>(QCoreApplication::instance()) && OnGuiThread())
-    QApplication::restoreOverrideCursor();
+  if (qobject_cast<QApplication*>(QCoreApplication::instance()) && OnGuiThread()) cursor.End();
 }
 
 }  // namespace platform::gui

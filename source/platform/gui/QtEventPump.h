@@ -3,6 +3,7 @@
 // user input, and the application's override cursor. Calls from a worker
 // thread do nothing (a worker has no windows of its own).
 #include "platform/EventPump.h"
+#include "platform/gui/BusyCursor.h"
 
 namespace platform::gui {
 
@@ -11,6 +12,9 @@ class QtEventPump final : public EventPump {
   void DispatchPending() override;
   void BeginWaitCursor() override;
   void EndWaitCursor() override;
+
+ private:
+  BusyCursor cursor;
 };
 
 // Installs a QtEventPump for one scope.

@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -153,10 +154,31 @@ void korvaneApp::InitMainWindow() {
   setWindowIcon(icon);
   SetupControlBar(*frame);
   SetupCommands();
-  frame->resize(1024, 720);
+  PlaceMainWindow();
   frame->show();
   SetCaption({});
   comms->Open();  // a failure shows only as the port text
+}
+
+void korvaneApp::PlaceMainWindow() {
+  // The usual size where it fits; on a small or scaled screen the window
+  // takes most of the room there is, so that its status bar stays in view.
+  QSize size(kMainWindowWidth, kMainWindowHeight);
+  const QScreen* screen = frame->screen();
+  if (!screen) {
+    frame->resize(size);
+    return;
+  }
+  const QRect available = screen->availableGeometry();
+  // Room for the window manager's frame around the window.
+  const QSize room(available.width() * 95 / 100, available.height() * 90 / 100);
+  if (size.width() <= room.width() && size.height() <= room.height()) {
+    frame->resize(size);
+    return;
+  }
+  frame->resize(size.boundedTo(room));
+  frame->move(available.topLeft() + QPoint((available.width() - frame->width()) / 2,
+                                           (available.height() - frame->height()) / 2));
 }
 
 void korvaneApp::SetupControlBar(korvaneMainFrame& mainFrame) {

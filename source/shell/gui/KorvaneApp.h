@@ -50,6 +50,9 @@ class korvaneApp : public QApplication,
   // The message loop: builds the main window, then runs until it closes.
   int Run();
   void InitMainWindow();
+  // The first window's size, or less: it always fits the available screen.
+  static constexpr int kMainWindowWidth = 1024;
+  static constexpr int kMainWindowHeight = 720;
   void SetupControlBar(korvaneMainFrame& frame);
   virtual void SetCaption(const std::string& path);
 
@@ -87,7 +90,7 @@ class korvaneApp : public QApplication,
   using CommandInstaller = std::function<void(korvaneApp&)>;
   static void AddCommandInstaller(const std::string& key, CommandInstaller installer);
   // Queues a command for `target` (the active view when null).
-  void PostCommand(QWidget* target, int id);
+  void PostCommand(QWidget* target, int id, std::function<void()> unhandled = {});
   void EvNewDocument(QWidget* view);
   void EvCloseDocument(QWidget* view);
   int CmMruFile(int index);
@@ -151,6 +154,7 @@ class korvaneApp : public QApplication,
 
  private:
   bool AnotherInstanceRunning();
+  void PlaceMainWindow();
   bool LoadPcPortSettings();
   void ShowPortStatus(const Korvane32::PhysicalCommsStatus& status);
   void TrackCapsLock(const QKeyEvent& key);

@@ -3,6 +3,7 @@
 // the file, help and about commands.
 #include <QKeyEvent>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QUrl>
 #include <filesystem>
 #include <map>
@@ -129,8 +130,8 @@ void korvaneApp::SetCommandHandler(int id, std::function<void()> handler) {
   responses.Add(id, std::move(handler), [this, rule] { return IsGranted(rule, accessLevel); });
 }
 
-void korvaneApp::PostCommand(QWidget* target, int id) {
-  if (router) router->PostCommand(target, id);
+void korvaneApp::PostCommand(QWidget* target, int id, std::function<void()> unhandled) {
+  if (router) router->PostCommand(target, id, std::move(unhandled));
 }
 
 void korvaneApp::EvNewDocument(QWidget* view) {
@@ -247,10 +248,19 @@ void korvaneApp::CmCfgUpload() {
   // A site on a file that cannot exist starts empty, and its first save asks
   // for a name.
   const std::string path = GetTempFolder() + "xxxxxxxxxx/Uploaded.sdb";
-  if (const DocTemplate* site = MatchTemplate("UPLOADED.SDB")) docManager.CreateDoc(*site, path);
+  const DocTemplate* site = MatchTemplate("UPLOADED.SDB");
+  QPointer<QWidget> view = site ? docManager.CreateDoc(*site, path) : nullptr;
   KLOG_DEBUG("Upload config");
-  // The new site view is active by the time the command arrives.
-  PostCommand(nullptr, CM_UPLOADCONFIG);
+  // The new site view is active by the time the command arrives. A site
+  // window that cannot upload yet says so, and the empty site goes again.
+  PostCommand(nullptr, CM_UPLOADCONFIG, [view] {
+    MessageBox("Upload Configuration is not available yet.", "Upload Configuration", MB_OK | MB_ICONINFORMATION);
+    for (QWidget* w = view; w; w = w->parentWidget())
+      if (auto* child = qobject_cast<QMdiSubWindow*>(w)) {
+        child->close();
+        break;
+      }
+  });
 }
 
 void korvaneApp::CmHelpContents() {

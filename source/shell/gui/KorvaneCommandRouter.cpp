@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QPointer>
 
+#include "platform/EventPump.h"
 #include "shell/gui/CommandTarget.h"
 
 using Korvane32::ResponseTable;
@@ -73,23 +74,30 @@ ResponseTable* korvaneCommandRouter::Handler(QWidget* start, int id) const {
 bool korvaneCommandRouter::RouteFrom(QWidget* start, int id) {
   ResponseTable* table = Handler(start, id);
   if (!table) return false;
-  table->Dispatch(id);
+  {
+    // A command may wait on the RTU link for seconds: the wait cursor says
+    // so (its dialogs keep the normal one).
+    const platform::WaitCursor busy;
+    table->Dispatch(id);
+  }
   UpdateEnablers();
   return true;
 }
 
 bool korvaneCommandRouter::Route(int id) { return RouteFrom(ActiveView(), id); }
 
-void korvaneCommandRouter::PostCommand(QWidget* target, int id) {
+void korvaneCommandRouter::PostCommand(QWidget* target, int id, std::function<void()> unhandled) {
   QPointer<QWidget> guarded(target);
   const bool fromActive = target == nullptr;
   QMetaObject::invokeMethod(
       this,
-      [this, guarded, fromActive, id] {
+      [this, guarded, fromActive, id, unhandled = std::move(unhandled)] {
+        bool handled = false;
         if (fromActive)
-          Route(id);
+          handled = Route(id);
         else if (guarded)
-          RouteFrom(guarded, id);
+          handled = RouteFrom(guarded, id);
+        if (!handled && unhandled) unhandled();
       },
       Qt::QueuedConnection);
 }

@@ -44,8 +44,9 @@ class korvaneCommandRouter : public QObject {
   // Routes from `start` outwards (a window a command was posted to).
   bool RouteFrom(QWidget* start, int id);
   // Queues the command; it is routed from `target` (from the active view
-  // when null) once the current event has been handled.
-  void PostCommand(QWidget* target, int id);
+  // when null) once the current event has been handled. `unhandled` runs
+  // instead when no window there handles the id.
+  void PostCommand(QWidget* target, int id, std::function<void()> unhandled = {});
 
   bool IsEnabled(int id) const;
   void UpdateEnablers();

@@ -9,6 +9,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPainter>
+#include <QTimer>
 #include <QTest>
 #include <atomic>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "SiteWindowFixture.h"
 #include "ScriptedPrompter.h"
 #include "Simulator.h"
+#include "platform/gui/QtEventPump.h"
 #include "TempFolder.h"
 #include "comms/KorvaneV2Comms.h"
 #include "platform/MessageBox.h"
@@ -327,6 +329,50 @@ TEST_F(SiteView, DownloadConfigTalksOverTheApplicationsLinkWithPollsKeptOff) {
   EXPECT_EQ(requestsWhileSuspended.load(), requests.load());
   EXPECT_FALSE(link.suspendPolling);
   EXPECT_TRUE(link.TryConversation().owns_lock());
+}
+
+namespace {
+
+// The mouse cursor at each exchange, seen on the thread that runs it.
+struct CursorAtExchanges : Korvane32::ICommsStatusGadgetEvent {
+  void OnGadgetState(int) override {
+    const QCursor* cursor = QGuiApplication::overrideCursor();
+    shapes.push_back(cursor ? cursor->shape() : Qt::BitmapCursor);
+  }
+  std::vector<Qt::CursorShape> shapes;
+};
+
+}  // namespace
+
+// A command that waits on the link shows the wait cursor while it does.
+TEST_F(SiteView, DownloadChosenFromTheMenuShowsTheWaitCursorWhileTheLinkIsBusy) {
+  platform::gui::ScopedQtEventPump pump;
+  korvaneV2Comms link;
+  rtusim::Simulator sim;  // stops before the link goes
+  std::strcpy(link.ipAddress, "127.0.0.1");
+  link.tcpPort = sim.ListenTcp();
+  link.timeoutSeconds = 1;
+  link.SetReplyTimeoutMs(100);
+  CursorAtExchanges cursors;
+  link.gadgetNotifier.Subscribe(&cursors);
+  app.comms = &link;
+  Open("pump.sdb", 12, "PUMP");  // the simulated RTU is number 1: the download asks local or network
+  Qt::CursorShape overChoice = Qt::BitmapCursor;
+  QTimer choice;
+  QObject::connect(&choice, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    overChoice = QGuiApplication::overrideCursor() ? QGuiApplication::overrideCursor()->shape() : Qt::BitmapCursor;
+    dialog->reject();
+  });
+  choice.start(10);
+  ASSERT_TRUE(app.router->Route(CM_DOWNLOADCONFIG));
+  app.comms = &theComms;
+  link.gadgetNotifier.Unsubscribe(&cursors);
+  ASSERT_FALSE(cursors.shapes.empty());
+  for (Qt::CursorShape shape : cursors.shapes) EXPECT_EQ(shape, Qt::WaitCursor);
+  EXPECT_EQ(overChoice, Qt::ArrowCursor) << "the choice is made with the normal cursor";
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the normal cursor once the command is done";
 }
 
 }  // namespace
