@@ -12,6 +12,7 @@
 #include "platform/gui/QtEventPump.h"
 #include "platform/gui/QtPrompter.h"
 #include "monitor/gui/MonitorCommands.h"
+#include "rtutools/gui/RtuCommandsGui.h"
 #include "shell/gui/KorvaneApp.h"
 #include "site/gui/KorvaneProjectView.h"
 #include "siteview/gui/KorvaneSiteView.h"
@@ -27,5 +28,6 @@ int main(int argc, char* argv[]) {
   RegisterInstructionDialogs();
   RegisterLadderTools();
   RegisterMonitorCommands();
+  RegisterRtuCommands();
   return OwlMain(argc, argv);
 }

@@ -1,6 +1,7 @@
 #include "Handlers.h"
 
 #include "ConfigBlockHandlers.h"
+#include "ControlCommandHandlers.h"
 #include "MonitorHandlers.h"
 #include "MemoryHandlers.h"
 #include "RtuCommandHandlers.h"
@@ -48,6 +49,7 @@ HandlerTable DefaultHandlers() {
   AddRtuCommandHandlers(table);
   AddMonitorHandlers(table);
   AddMemoryHandlers(table);
+  AddControlCommandHandlers(table);
   return table;
 }
 

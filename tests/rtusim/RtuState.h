@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ConfigBlocks.h"
+#include "ControlState.h"
 #include "MonitorState.h"
 #include "TransferState.h"
 
@@ -44,6 +45,7 @@ struct RtuState {
 
   ConfigBlocks config;  // what configuration downloads have sent
   MonitorState monitor;  // module data frames for the live windows
+  ControlState control;  // restarts, swaps, unlocks of the direct commands
   std::vector<HardwareModule> hardwareModules;  // by slot, as module block 0x84 tells them
   int warmStarts = 0;
   TransferState transfers;  // memory, program control, ROM monitor

@@ -79,7 +79,9 @@ std::optional<std::string> ScriptedPrompter::NextText(RecordedQuestion question)
 }
 
 std::optional<std::string> ScriptedPrompter::InputText(const platform::InputRequest& request) {
-  return NextText({Kind::Input, request.caption, request.prompt});
+  RecordedQuestion question{Kind::Input, request.caption, request.prompt};
+  question.initial = request.initial;
+  return NextText(std::move(question));
 }
 
 namespace {

@@ -25,6 +25,7 @@ struct RecordedQuestion {
   // File dialogs: the folder they start in and their accept button's text.
   std::filesystem::path folder;
   std::string acceptLabel;
+  std::string initial;   // an input question's starting text
 };
 
 class ScriptedPrompter final : public platform::Prompter {

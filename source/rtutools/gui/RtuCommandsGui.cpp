@@ -1,0 +1,57 @@
+#include "rtutools/gui/RtuCommandsGui.h"
+
+#include <ctime>
+#include <memory>
+
+#include "rtutools/RtuClockCommand.h"
+#include "rtutools/RtuControlCommands.h"
+#include "rtutools/SystemRegisterCommand.h"
+#include "rtutools/gui/ColdStartWaitWindow.h"
+#include "rtutools/gui/KorvaneRTClock.h"
+#include "shell/CommandIds.h"
+#include "shell/gui/KorvaneApp.h"
+#include "shell/gui/KorvaneMDIClient.h"
+#include "shell/gui/KorvaneMainFrame.h"
+
+using namespace Korvane32;
+
+namespace {
+
+RtuCommandContext ContextOf(korvaneApp& app) {
+  return {*app.comms, app, [&app] { return !app.mdiClient || app.mdiClient->viewCount == 0; }};
+}
+
+std::tm LocalNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return local;
+}
+
+void InstallRtuCommands(korvaneApp& app) {
+  // The commands live as long as the application's table holds them; the
+  // system register command keeps the last id and value between runs.
+  auto control = std::make_shared<RtuControlCommands>(ContextOf(app));
+  auto systemRegister = std::make_shared<SystemRegisterCommand>(ContextOf(app));
+  app.SetCommandHandler(CM_WARMSTART, [control] { control->CmWarmStart(); });
+  app.SetCommandHandler(CM_COLDSTART, [control, &app] {
+    ColdStartWaitWindow wait(app.MainWindow());
+    control->CmColdStart(&wait);
+  });
+  app.SetCommandHandler(CM_ENABLESCANNING, [control] { control->CmEnableScanning(); });
+  app.SetCommandHandler(CM_DISABLESCANNING, [control] { control->CmDisableScanning(); });
+  app.SetCommandHandler(CM_ENABLELOGIC, [control] { control->CmEnableLogic(); });
+  app.SetCommandHandler(CM_DISABLELOGIC, [control] { control->CmDisableLogic(); });
+  app.SetCommandHandler(CM_SWAPMASTER, [control] { control->CmSwapMaster(); });
+  app.SetCommandHandler(CM_UNLOCKRTU, [control] { control->CmUnlockRTU(); });
+  app.SetCommandHandler(CM_PCSYSTEMID, [control] { control->CmPCSystemId(); });
+  app.SetCommandHandler(CM_RTCLOCK, [&app] {
+    korvaneRTClock dialog(app.MainWindow(), korvaneRTClock::kResourceId);
+    CmRTClock(*app.comms, dialog, LocalNow());
+  });
+  app.SetCommandHandler(CM_WRITESYSTEMREG, [systemRegister] { systemRegister->CmWriteSystemReg(); });
+}
+
+}  // namespace
+
+void RegisterRtuCommands() { korvaneApp::AddCommandInstaller("rtu commands", InstallRtuCommands); }
