@@ -6,23 +6,8 @@ namespace rtusim {
 
 namespace {
 
-constexpr std::uint8_t kIoEnabledBit = 0x04;
-constexpr std::uint8_t kLogicEnabledBit = 0x08;
-constexpr std::uint8_t kProgramModeBit = 0x10;
-
 std::optional<Reply> ColdStart(const Bytes&, RtuState& state) {
   ++state.control.coldStarts;
-  return Reply{kSimpleAck, {}};
-}
-
-// Data: what (0 logic, 1 I/O, 2 program mode), enable.
-std::optional<Reply> ProgramControl(const Bytes& request, RtuState& state) {
-  if (request.size() != 11 || request[7] > 2) return Reply{kNegativeAck, {}};
-  const std::uint8_t bit = request[7] == 0 ? kLogicEnabledBit : request[7] == 1 ? kIoEnabledBit : kProgramModeBit;
-  if (request[8])
-    state.cpuBits |= bit;
-  else
-    state.cpuBits &= static_cast<std::uint8_t>(~bit);
   return Reply{kSimpleAck, {}};
 }
 
@@ -64,7 +49,6 @@ std::optional<Reply> UnlockPort(const Bytes& request, RtuState& state) {
 
 void AddControlCommandHandlers(HandlerTable& table) {
   table[kColdStart] = ColdStart;
-  table[kProgramControl] = ProgramControl;
   table[kSetRealTimeClock] = SetClock;
   table[kSwapMasterCpu] = SwapMaster;
   table[kUnlockPortAccess] = UnlockPort;

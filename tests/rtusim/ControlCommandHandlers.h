@@ -1,14 +1,13 @@
 #pragma once
 // The simulated RTU's answers to the direct commands: Cold Start RTU (30),
-// Program Control (33, logic and I/O flags of the status reply), Set Real
-// Time Clock (36, the status reply's clock), Swap Master CPU (37) and
-// Unlock Port Access (49, against the user its security driver knows).
+// Set Real Time Clock (36, the status reply's clock), Swap Master CPU (37)
+// and Unlock Port Access (49, against the user its security driver knows).
+// (Program Control, 33, is MemoryHandlers.h's.)
 #include "Handlers.h"
 
 namespace rtusim {
 
 constexpr std::uint8_t kColdStart = 30;
-constexpr std::uint8_t kProgramControl = 33;
 constexpr std::uint8_t kSetRealTimeClock = 36;
 constexpr std::uint8_t kSwapMasterCpu = 37;
 constexpr std::uint8_t kUnlockPortAccess = 49;

@@ -65,11 +65,11 @@ std::optional<Reply> SendProgramCode(const Bytes& request, RtuState& state) {
   return Reply{kSimpleAck, {}};
 }
 
-// what(1): 0 logic, 1 I/O scanning; enable(1).
+// what(1): 0 logic, 1 I/O scanning, 2 program mode; enable(1).
 std::optional<Reply> ProgramControl(const Bytes& request, RtuState& state) {
-  if (DataSize(request) != 2 || request[7] > 1) return Reply{kNegativeAck, {}};
+  if (DataSize(request) != 2 || request[7] > 2) return Reply{kNegativeAck, {}};
   state.transfers.programControls.emplace_back(request[7], request[8]);
-  const std::uint8_t bit = request[7] == 0 ? kLogicEnabledBit : kIoEnabledBit;
+  const std::uint8_t bit = request[7] == 0 ? kLogicEnabledBit : request[7] == 1 ? kIoEnabledBit : kProgramModeBit;
   if (request[8]) state.cpuBits |= bit;
   else state.cpuBits &= static_cast<std::uint8_t>(~bit);
   return Reply{kSimpleAck, {}};

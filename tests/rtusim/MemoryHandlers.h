@@ -16,6 +16,7 @@ constexpr std::uint8_t kRequestFile = 71;
 // Status byte 17 bits the program control switches.
 constexpr std::uint8_t kIoEnabledBit = 0x04;
 constexpr std::uint8_t kLogicEnabledBit = 0x08;
+constexpr std::uint8_t kProgramModeBit = 0x10;
 
 // Where segment:offset lies in the memory of an RTU with `cpuBits` (status
 // byte 17): paged CPUs (VK-51, OLM, TJ-31, ZN-31, pico34) take the segment as
