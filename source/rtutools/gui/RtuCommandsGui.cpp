@@ -3,12 +3,14 @@
 #include <ctime>
 #include <memory>
 
+#include "rtutools/MemoryUploadCommand.h"
 #include "rtutools/RtuClockCommand.h"
 #include "rtutools/RtuControlCommands.h"
 #include "rtutools/SystemRegisterCommand.h"
 #include "rtutools/gui/ColdStartWaitWindow.h"
 #include "rtutools/gui/KorvaneRTClock.h"
 #include "shell/CommandIds.h"
+#include "shell/Folders.h"
 #include "shell/gui/KorvaneApp.h"
 #include "shell/gui/KorvaneMDIClient.h"
 #include "shell/gui/KorvaneMainFrame.h"
@@ -50,6 +52,7 @@ void InstallRtuCommands(korvaneApp& app) {
     CmRTClock(*app.comms, dialog, LocalNow());
   });
   app.SetCommandHandler(CM_WRITESYSTEMREG, [systemRegister] { systemRegister->CmWriteSystemReg(); });
+  app.SetCommandHandler(CM_UPLOADMEMORY, [&app] { CmUploadMemory(*app.comms, GetLocalAppDataPath()); });
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #pragma once
 // The application's direct RTU commands: control commands (warm and cold
 // start, logic and I/O enable and disable, swap master, port unlock, PC
-// system id), the RTU clock and the system register command.
+// system id), the RTU clock, the system register command and the memory
+// upload.
 class korvaneApp;
 
 // Makes the application install the commands when it sets up its own.
