@@ -11,6 +11,8 @@ void BusyCursor::Begin() {
   if (depth++ > 0) return;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   qApp->installEventFilter(this);
+  // The window system gets the change now: the thread is about to wait.
+  QGuiApplication::sync();
 }
 
 void BusyCursor::End() {
@@ -50,6 +52,9 @@ void BusyCursor::DialogHidden(QWidget* dialog) {
   QApplication::restoreOverrideCursor();
   for (QWidget* window : QApplication::topLevelWidgets())
     if (window != dialog && window->isVisible()) window->repaint();
+  // The dialog's going and the new picture reach the screen before the
+  // thread waits again.
+  QGuiApplication::sync();
 }
 
 }  // namespace platform::gui
