@@ -32,6 +32,7 @@
 #include "shell/gui/KorvaneDocManager.h"
 #include "shell/gui/KorvaneMDIChild.h"
 #include "shell/gui/KorvaneMDIClient.h"
+#include "shell/UnsavedChanges.h"
 #include "site/KorvaneSiteDocument.h"
 #include "site/TextField.h"
 #include "siteview/gui/KorvaneSiteView.h"
@@ -585,14 +586,8 @@ void LadderLogicView::FollowDocumentPath() {
 }
 
 bool LadderLogicView::CanClose() {
-  // Asked at every access level: the changes are about to be lost.
-  if (!document->modified) return true;
-  const std::string question = document->GetTitle() + " has unsaved changes.\nSave these changes now?";
-  switch (MessageBox(question, "Close Site", MB_YESNOCANCEL | MB_ICONQUESTION | MB_TASKMODAL)) {
-    case IDCANCEL: return false;
-    case IDYES: return document->SaveLadderLogic();  // a failed save keeps the window open
-    default: return true;
-  }
+  return MayCloseWithChanges(document->modified, document->GetTitle() + " has unsaved changes.\nSave these changes now?",
+                             "Close Site", [this] { return document->SaveLadderLogic(); });
 }
 
 void LadderLogicView::closeEvent(QCloseEvent* event) {

@@ -25,6 +25,7 @@
 #include "shell/gui/KorvaneMDIClient.h"
 #include "shell/gui/KorvaneMainFrame.h"
 #include "shell/gui/MdiActivation.h"
+#include "shell/UnsavedChanges.h"
 #include "site/ProjectPaths.h"
 #include "site/ProjectSiteChoice.h"
 #include "site/ProjectViewCommands.h"
@@ -415,14 +416,8 @@ void korvaneProjectView::SetDocPath(const std::string& path) {
 }
 
 bool korvaneProjectView::CanClose() {
-  // Asked at every access level.
-  if (!project->modified) return true;
-  switch (MessageBox("Project has unsaved changes.\nSave these changes now?", "Close Project",
-                     platform::MB_YESNOCANCEL | platform::MB_ICONQUESTION)) {
-    case platform::IDCANCEL: return false;
-    case platform::IDYES: return CmFileSave();  // a failed save keeps the window open
-    default: return true;
-  }
+  return MayCloseWithChanges(project->modified, "Project has unsaved changes.\nSave these changes now?",
+                             "Close Project", [this] { return CmFileSave(); });
 }
 
 void korvaneProjectView::closeEvent(QCloseEvent* event) {

@@ -28,6 +28,7 @@
 #include "shell/gui/KorvaneMDIChild.h"
 #include "shell/gui/KorvaneMainFrame.h"
 #include "shell/gui/MdiActivation.h"
+#include "shell/UnsavedChanges.h"
 #include "site/KorvaneSiteDocument.h"
 #include "site/TextField.h"
 #include "config/gui/KorvanePagerCfgDlg.h"
@@ -327,16 +328,10 @@ void korvaneSiteView::Repaint() {
 }
 
 bool korvaneSiteView::CanClose() {
-  // Asked at every access level: a user who may not save is still told
-  // that the changes are about to be lost.
-  if (!siteDocument->IsModified()) return true;
-  const std::string question = "Site " + std::string(FieldText(siteDocument->siteName)) +
-                               " has unsaved changes.\nSave these changes now?";
-  switch (platform::MessageBox(question, "Close Site", platform::MB_YESNOCANCEL | platform::MB_ICONQUESTION)) {
-    case platform::IDCANCEL: return false;
-    case platform::IDYES: return CmFileSave();  // a failed save keeps the window open
-    default: return true;
-  }
+  return MayCloseWithChanges(siteDocument->IsModified(),
+                             "Site " + std::string(FieldText(siteDocument->siteName)) +
+                                 " has unsaved changes.\nSave these changes now?",
+                             "Close Site", [this] { return CmFileSave(); });
 }
 
 void korvaneSiteView::closeEvent(QCloseEvent* event) {
