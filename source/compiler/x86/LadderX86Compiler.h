@@ -186,6 +186,7 @@ class LadderX86Compiler : public LadderCompilerBase {
   bool CompareFloats(PARAMETER* first, PARAMETER* second);
   bool CompileMask(FUNCTYPE& cell);
   bool CompileEdge(FUNCTYPE& cell);
+  bool CompileChangeDetect(FUNCTYPE& cell);
   // Whether a copy converts a source type to a destination type.
   static bool CopyPairs(int destType, int srcType);
   // The copy's conversion by the destination's type; `source` is the source

@@ -1,6 +1,6 @@
 // Rung conditions and the coils that follow them: horizontal bars, normally
-// open and closed contacts, compares, logic masks, edge triggers; coils and
-// negated coils.
+// open and closed contacts, compares, logic masks, edge triggers, change
+// detection; coils and negated coils.
 #include "compiler/x86/LadderX86Compiler.h"
 
 namespace {
@@ -17,6 +17,7 @@ constexpr std::uint8_t kCodeMaskNand = 28;
 constexpr std::uint8_t kCodeNotEqual = 35;
 constexpr std::uint8_t kCodeEdgeRising = 29;
 constexpr std::uint8_t kCodeEdgeFalling = 30;
+constexpr std::uint8_t kCodeChangeDetect = 156;
 
 // The true condition of compares 20-24 (<, <=, =, >=, >) and 35 (<>):
 // unsigned for integers, the flags of sahf for floats.
@@ -61,6 +62,8 @@ bool LadderX86Compiler::compile_input_cell(int row, int col, bool* inputcond) {
         if (!CompileMask(cell)) return false;
       } else if (cell.code == kCodeEdgeRising || cell.code == kCodeEdgeFalling) {
         if (!CompileEdge(cell)) return false;
+      } else if (cell.code == kCodeChangeDetect) {
+        if (!CompileChangeDetect(cell)) return false;
       } else {
         return false;
       }
@@ -159,6 +162,34 @@ bool LadderX86Compiler::CompileEdge(FUNCTYPE& cell) {
     return false;
   emit_test_ax_imm(1 << (bit.sub1 & 15));
   return Put({0x8B, 0xC1}) && PreviousWord(true) && emit_condition(kJnz) && TakeStateWord();
+}
+
+bool LadderX86Compiler::CompileChangeDetect(FUNCTYPE& cell) {
+  // Its previous value lives in the main program's data; a function block
+  // is shared by its callers and has no word of its own.
+  if (!mainOpen) {
+    message_out("  Change Detect not allowed in a Function Block");
+    return false;
+  }
+  PARAMETER value = cell.param[0];
+  const int type = type_check(&value, kTypeBit);
+  if (type != kTypeBit && type != kTypeInteger) {
+    message_out("  Change Detect: can only use bit or integer parameter types");
+    return false;
+  }
+  // CX = current; AX = previous XOR current.
+  if (!load_operand(&cell.param[0]) || !PutOperandSizePrefix() || !Put({0x8B, 0xC8}) || !PreviousWord(false) ||
+      !PutOperandSizePrefix() || !Put({0x33, 0xC1}))
+    return false;
+  if (type == kTypeBit) emit_test_ax_imm(1 << (value.sub1 & 15));
+  // The current word becomes the previous one (EBX still holds the data
+  // segment in 32-bit code).
+  if (Is32Bit()) {
+    if (!Put({0x66, 0x8B, 0xC1, 0x66, 0x89, 0x83}) || !PutWideImm(dataOffset)) return false;
+  } else if (!Put({0x8B, 0xC1}) || !PreviousWord(true)) {
+    return false;
+  }
+  return emit_condition(kJnz) && TakeStateWord();
 }
 
 bool LadderX86Compiler::CompileCoil(int row, int whenTrue) {

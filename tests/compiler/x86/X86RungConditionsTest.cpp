@@ -57,7 +57,8 @@ int ExpectedCompareBits(T a, T b) {
 Lines Errors(const Lines& lines) {
   Lines errors;
   for (const std::string& line : lines)
-    if (line.find("rror") != std::string::npos || line.find("Cannot") != std::string::npos) errors.push_back(line);
+    if (line.find("rror") != std::string::npos || line.find("Cannot") != std::string::npos ||
+        line.find("Change Detect") != std::string::npos) errors.push_back(line);
   return errors;
 }
 
@@ -224,6 +225,32 @@ TEST_P(X86Conditions, SetAndResetCoilsHoldTheBitBetweenScans) {
   }
 }
 
+TEST_P(X86Conditions, ChangeDetectionOfAWordAndOfABit) {
+  auto machine = Load({{RungRow({Condition(156, Param(kParamRegister, 1), PARAMETER{})}, ResultCoil(0)),
+                        RungRow({Condition(156, Param(kParamRegisterBit, 1, 4), PARAMETER{})}, ResultCoil(1))}});
+  ASSERT_TRUE(machine);
+  // word: any bit changed; bit 4: only that bit. The first scan compares with 0.
+  const std::pair<std::uint16_t, int> scans[] = {{0x0003, 0b01}, {0x0003, 0b00}, {0x0013, 0b11}, {0x8013, 0b01},
+                                                 {0x8013, 0b00}, {0x0003, 0b11}, {0x0003, 0b00}};
+  for (std::size_t scan = 0; scan < std::size(scans); ++scan) {
+    machine->SetWord(kLocal, 2, scans[scan].first);
+    EXPECT_EQ(Scan(*machine), scans[scan].second) << "scan " << scan;
+  }
+}
+
+TEST_P(X86Conditions, ChangeDetectionIsRefusedInAFunctionBlock) {
+  const X86Program program =
+      CompileLadder(folder,
+                    {{RungRow({}, ResultCoil(3))},
+                     {RungRow({}, FunctionBlockStart("BLOCK")),
+                      RungRow({Condition(156, Param(kParamRegister, 1), PARAMETER{})}, ResultCoil(0))}},
+                    GetParam());
+  EXPECT_FALSE(program.Compiled());
+  const Lines errors = Errors(program.lines);
+  ASSERT_FALSE(errors.empty()) << ::testing::PrintToString(program.lines);
+  EXPECT_EQ(errors.front(), "  Change Detect not allowed in a Function Block") << ::testing::PrintToString(program.lines);
+}
+
 struct Refusal {
   const char* name;
   FUNCTYPE cell;
@@ -244,6 +271,8 @@ TEST_P(X86Conditions, RefusedOperands) {
        "  Logic Mask: parameter type checking error"},
       {"edge of a register", Condition(29, Param(kParamRegister, 1), PARAMETER{}),
        "  Edge Trigger: parameter type checking error"},
+      {"change of a float", Condition(156, Param(kParamFloatRegister, 4), PARAMETER{}),
+       "  Change Detect: can only use bit or integer parameter types"},
       {"mask of a float", Condition(25, Param(kParamFloatRegister, 4), Param(kParamIntConst, 1)),
        "  Logic Mask: parameter type checking error"},
   };
