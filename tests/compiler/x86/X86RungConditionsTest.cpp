@@ -242,7 +242,7 @@ TEST_P(X86Conditions, ChangeDetectionIsRefusedInAFunctionBlock) {
   const X86Program program =
       CompileLadder(folder,
                     {{RungRow({}, ResultCoil(3))},
-                     {RungRow({}, FunctionBlockStart("BLOCK")),
+                     {Row{FunctionBlockStart("BLOCK")},
                       RungRow({Condition(156, Param(kParamRegister, 1), PARAMETER{})}, ResultCoil(0))}},
                     GetParam());
   EXPECT_FALSE(program.Compiled());
