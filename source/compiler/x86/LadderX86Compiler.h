@@ -101,10 +101,18 @@ class LadderX86Compiler : public LadderCompilerBase {
   bool compile_negated_coil(int row) override;
   bool compile_copy(int row, int firstParam) override;
 
+  // ---- timers (the pre-pass) ----
+  bool compile_period_timer(int row, int col, bool inputcond) override;
+  bool compile_on_delay(int row, int col) override;
+  bool compile_off_delay(int row, int col) override;
+
   // ---- program flow ----
   bool compile_jump(int row) override;
   bool compile_call(int row) override;
   bool compile_return(int row) override;
+  bool compile_fb_start(int row) override;
+  bool compile_fb_call(int row, int col) override;
+  bool compile_fb_return(int row, bool inputcond) override;
   // The device-protocol and process generators that no slot names.
   bool compile_target_output(int row, bool inputcond) override;
 
@@ -187,6 +195,16 @@ class LadderX86Compiler : public LadderCompilerBase {
   bool CompileMask(FUNCTYPE& cell);
   bool CompileEdge(FUNCTYPE& cell);
   bool CompileChangeDetect(FUNCTYPE& cell);
+  bool CompileTimerContact(FUNCTYPE& cell);
+  // Timer steps: the register's base and flag word, the preset compared
+  // with the count, the path the rung's false exit takes.
+  bool TimerStart(int row, int col, int* flags);
+  bool TimerPreset(int row, int col, int flags);
+  bool TimerFalsePath(int row, int col, int flags);
+  int TimeBase(int row, int col);
+  // A short jump with its displacement open; LandShortJump points it here.
+  std::uint8_t* ShortJump(std::uint8_t opcode);
+  bool LandShortJump(std::uint8_t* displacement);
   // Whether a copy converts a source type to a destination type.
   static bool CopyPairs(int destType, int srcType);
   // The copy's conversion by the destination's type; `source` is the source

@@ -1,12 +1,27 @@
 // Program flow across rungs: jumps to labels, calls of labels and their
-// returns. The target is written into the placeholder by the linker.
+// returns, and function blocks (start, call, return). Targets are written
+// into the placeholders by the linker.
+//
+// A function block receives one ParamRef per non-empty actual parameter,
+// pushed last first, so formal %k sits at [si + 6 + 14(k-1)] (16-bit, after
+// push si and the far return address) or [esi + 8 + 20(k-1)] (32-bit); the
+// caller removes them after the call. A BOOLEAN block answers in AX.
 #include "compiler/x86/LadderX86Compiler.h"
 
 #include "compiler/OutputDispatch.h"
+#include "site/TextField.h"
 
 namespace {
 
 constexpr std::uint8_t kCodePid = 112;
+constexpr int kFbParams = 32;
+constexpr int kParamRef16 = 14;
+constexpr int kParamRef32 = 20;
+constexpr int kMaxFbCallRefs = 998;
+constexpr int kReturnNone = 0;
+constexpr int kReturnTrue = 1;
+constexpr int kReturnFalse = 2;
+constexpr int kResultBoolean = 1;
 
 }  // namespace
 
@@ -28,6 +43,79 @@ bool LadderX86Compiler::compile_jump(int row) { return CompileTransfer(row, 0xEA
 bool LadderX86Compiler::compile_call(int row) { return CompileTransfer(row, 0x9A, 0xE8); }
 
 bool LadderX86Compiler::compile_return(int) { return Put({static_cast<std::uint8_t>(Is32Bit() ? 0xC3 : 0xCB)}); }
+
+bool LadderX86Compiler::compile_fb_start(int) {
+  // push si; mov si,sp (push esi; mov esi,esp): the frame of the formals.
+  if (!Put({0x56, 0x89, 0xE6})) return false;
+  if (inFunctionBlock) {
+    message_out("  Function Block unterminated");
+    return false;
+  }
+  inFunctionBlock = 1;
+  return true;
+}
+
+bool LadderX86Compiler::compile_fb_call(int row, int col) {
+  if (row < 0 || row >= kGridRows || col < 0 || col >= columns) return false;
+  FUNCTYPE& cell = grid[row][col];
+  const std::string_view name = CellName(cell);
+  const int block = name.size() < kUserJumpNameSize ? FindUserJump(name) : -1;
+  const int shown = static_cast<int>(name.size());
+  if (block < 0) {
+    Report("  Function Block %.*s not found", shown, name.data());
+    return false;
+  }
+  const std::uint8_t* types = fbParamTypes[block];
+  int count = 0;
+  for (int j = 1; j <= kFbParams; ++j) {
+    // An integer constant takes the formal's type in the cell.
+    if (type_check(&cell.param[j - 1], types[j]) != types[j]) {
+      Report("  Type checking error in call to '%.*s'", shown, name.data());
+      return false;
+    }
+    if (cell.param[j - 1].kind != kParamNone) ++count;
+  }
+  const bool inOutputColumn = col == columns - 1;
+  const int result = types[0];
+  if ((result != 0 && inOutputColumn) || (result != kResultBoolean && !inOutputColumn)) {
+    Report("  Return type error in call to '%.*s'", shown, name.data());
+    return false;
+  }
+  for (int j = kFbParams; j >= 1; --j)
+    if (cell.param[j - 1].kind != kParamNone && !push_param_ref(&cell.param[j - 1])) return false;
+  Put({static_cast<std::uint8_t>(Is32Bit() ? 0xE8 : 0x9A)});
+  if (jumpRefCount > kMaxFbCallRefs) {
+    message_out("  Error: Compil_fbcall. Too many function blocks");
+    return false;
+  }
+  const int at = static_cast<int>(CodeSize());
+  if (!AddJumpRef(block, at + 4, at) || !PutDword(0)) return false;
+  const int size = count * (Is32Bit() ? kParamRef32 : kParamRef16);
+  if (size < 128) return Put({0x83, 0xC4, static_cast<std::uint8_t>(size)});
+  return Put({0x81, 0xC4}) && PutWideImm(size);
+}
+
+bool LadderX86Compiler::compile_fb_return(int row, bool inputcond) {
+  if (mainOpen) {
+    message_out("  Cannot Return from main loop");
+    return false;
+  }
+  const int result = fbParamTypes[currentFb][0];
+  const std::int32_t value = OutputCell(row).param[0].value;
+  if ((result != 0 && value == kReturnNone) || (result == 0 && value != kReturnNone)) {
+    const std::string_view block = FieldText(userJumpNames[currentFb]);
+    Report("  Return type error in function '%.*s'", static_cast<int>(block.size()), block.data());
+    return false;
+  }
+  if (!inputcond) inFunctionBlock = 0;
+  if (value == kReturnTrue || value == kReturnFalse) {
+    Put({0xB8});
+    if (!PutWideImm(value == kReturnTrue ? 1 : 0)) return false;
+  } else if (value != kReturnNone) {
+    return false;
+  }
+  return Put({0x5E, static_cast<std::uint8_t>(Is32Bit() ? 0xC3 : 0xCB)});
+}
 
 bool LadderX86Compiler::compile_target_output(int row, bool inputcond) {
   // PID has no 32-bit form.

@@ -18,6 +18,10 @@ constexpr std::uint8_t kCodeNotEqual = 35;
 constexpr std::uint8_t kCodeEdgeRising = 29;
 constexpr std::uint8_t kCodeEdgeFalling = 30;
 constexpr std::uint8_t kCodeChangeDetect = 156;
+constexpr std::uint8_t kCodePeriodicTimer = 32;
+constexpr std::uint8_t kCodeOffDelay = 34;
+constexpr std::uint8_t kCodeFbCall = 70;
+constexpr int kTimerOutput = 0x0040;
 
 // The true condition of compares 20-24 (<, <=, =, >=, >) and 35 (<>):
 // unsigned for integers, the flags of sahf for floats.
@@ -64,6 +68,11 @@ bool LadderX86Compiler::compile_input_cell(int row, int col, bool* inputcond) {
         if (!CompileEdge(cell)) return false;
       } else if (cell.code == kCodeChangeDetect) {
         if (!CompileChangeDetect(cell)) return false;
+      } else if (cell.code >= kCodePeriodicTimer && cell.code <= kCodeOffDelay) {
+        if (!CompileTimerContact(cell)) return false;
+      } else if (cell.code == kCodeFbCall) {
+        // or ax,ax: the block's result
+        if (!compile_fb_call(row, col) || !Put({0x09, 0xC0}) || !emit_condition(kJnz)) return false;
       } else {
         return false;
       }
@@ -135,6 +144,19 @@ bool LadderX86Compiler::CompileMask(FUNCTYPE& cell) {
   }
   const bool someSet = cell.code == kCodeMaskOr || cell.code == kCodeMaskNand;
   return ok && !emitFailed && emit_condition(someSet ? kJnz : kJz);
+}
+
+bool LadderX86Compiler::CompileTimerContact(FUNCTYPE& cell) {
+  // The timer's own code ran in the pre-pass; the contact tests its output.
+  PARAMETER* timer = &cell.param[0];
+  if (timer->kind != kParamTimer) {
+    message_out("  Timer Func: parameter type checking error");
+    return false;
+  }
+  if (!CheckAddressable(timer)) return false;
+  load_area_base(timer);
+  emit_test_mem_imm16(operand_flag_offset(timer), kTimerOutput);
+  return !emitFailed && emit_condition(kJnz);
 }
 
 bool LadderX86Compiler::PreviousWord(bool store) {

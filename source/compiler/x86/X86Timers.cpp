@@ -1,0 +1,125 @@
+// Periodic, on-delay and off-delay timers, compiled by the pre-pass ahead of
+// the rung code. A timer register is a flag word T (0x0080 running: the
+// firmware advances the count; 0x0040 the output; the high byte the time
+// base) and the count at T+2. In the rungs a timer element only tests the
+// output bit.
+#include "compiler/x86/LadderX86Compiler.h"
+
+namespace {
+
+constexpr int kRunning = 0x0080;
+constexpr int kOutput = 0x0040;
+constexpr int kRunningAndOutput = 0x00C0;
+constexpr int kClearRunningAndOutput = 0xFF3F;
+constexpr int kClearOutput = 0xFFBF;
+constexpr std::uint8_t kJmpShort = 0xEB;
+constexpr std::uint8_t kJa = 0x77;
+constexpr std::uint8_t kJg = 0x7F;
+
+}  // namespace
+
+std::uint8_t* LadderX86Compiler::ShortJump(std::uint8_t opcode) {
+  if (!Put({opcode, 0x00})) return nullptr;
+  return codeCursor - 1;
+}
+
+bool LadderX86Compiler::LandShortJump(std::uint8_t* displacement) {
+  if (!displacement || emitFailed) return false;
+  const std::ptrdiff_t distance = codeCursor - (displacement + 1);
+  if (distance > 127) {
+    emitFailed = true;
+    return false;
+  }
+  *displacement = static_cast<std::uint8_t>(distance);
+  return true;
+}
+
+bool LadderX86Compiler::TimerStart(int row, int col, int* flags) {
+  PARAMETER* timer = &grid[row][col].param[0];
+  if (timer->kind != kParamTimer) {
+    message_out("  Period Timer Function: parameter error");
+    return false;
+  }
+  // Refused before it is counted: the use table has one entry per timer.
+  if (!CheckAddressable(timer)) return false;
+  load_area_base(timer);
+  *flags = operand_offset(timer) - 2;
+  ++timerUse[timer->value];
+  return !emitFailed;
+}
+
+bool LadderX86Compiler::TimerPreset(int row, int col, int flags) {
+  // The preset's load may move ES:BX; the timer's base is kept meanwhile.
+  Is32Bit() ? Put({0x53}) : Put({0x06, 0x53});
+  if (!load_operand(&grid[row][col].param[1])) return false;
+  Is32Bit() ? Put({0x5B}) : Put({0x5B, 0x07});
+  emit_cmp_ax_mem(flags + 2);
+  return !emitFailed;
+}
+
+bool LadderX86Compiler::TimerFalsePath(int row, int col, int flags) {
+  // The rung's false exit stops the timer and clears its count.
+  SetLatestJumpTarget(codeCursor);
+  load_area_base(&grid[row][col].param[0]);
+  emit_and_mem_imm16(flags, kClearRunningAndOutput);
+  emit_mov_mem_imm16(flags + 2, 0);
+  return !emitFailed;
+}
+
+int LadderX86Compiler::TimeBase(int row, int col) { return grid[row][col].param[1].sub2; }
+
+bool LadderX86Compiler::compile_period_timer(int row, int col, bool inputcond) {
+  int t = 0;
+  if (!TimerStart(row, col, &t)) return false;
+  emit_or_mem_imm16(t, kRunning);
+  emit_mov_mem_imm8(t + 1, TimeBase(row, col));
+  if (!TimerPreset(row, col, t)) return false;
+  std::uint8_t* toClear = ShortJump(kJa);  // unsigned: preset above the count
+  emit_mov_mem_imm16(t + 2, 0);
+  emit_or_mem_imm16(t, kOutput);
+  std::uint8_t* overClear = ShortJump(kJmpShort);
+  if (!LandShortJump(toClear)) return false;
+  emit_and_mem_imm16(t, kClearOutput);
+  if (!LandShortJump(overClear)) return false;
+  if (!inputcond) return true;
+  std::uint8_t* overFalse = ShortJump(kJmpShort);
+  return TimerFalsePath(row, col, t) && LandShortJump(overFalse);
+}
+
+bool LadderX86Compiler::compile_on_delay(int row, int col) {
+  int t = 0;
+  if (!TimerStart(row, col, &t)) return false;
+  emit_mov_mem_imm8(t + 1, TimeBase(row, col));
+  if (!TimerPreset(row, col, t)) return false;
+  std::uint8_t* toRun = ShortJump(kJg);  // signed: preset above the count
+  emit_and_mem_imm16(t, kClearRunningAndOutput);
+  emit_or_mem_imm16(t, kOutput);
+  std::uint8_t* overRun = ShortJump(kJmpShort);
+  if (!LandShortJump(toRun)) return false;
+  emit_or_mem_imm16(t, kRunning);
+  emit_and_mem_imm16(t, kClearOutput);
+  if (!LandShortJump(overRun)) return false;
+  std::uint8_t* overFalse = ShortJump(kJmpShort);
+  return TimerFalsePath(row, col, t) && LandShortJump(overFalse);
+}
+
+bool LadderX86Compiler::compile_off_delay(int row, int col) {
+  int t = 0;
+  if (!TimerStart(row, col, &t)) return false;
+  emit_and_mem_imm16(t, kClearRunningAndOutput);
+  emit_or_mem_imm16(t, kOutput);
+  emit_mov_mem_imm16(t + 2, 0);
+  std::uint8_t* toEnd = ShortJump(kJmpShort);
+  // While the condition is false the output holds until the count reaches
+  // the preset.
+  SetLatestJumpTarget(codeCursor);
+  load_area_base(&grid[row][col].param[0]);
+  emit_mov_mem_imm8(t + 1, TimeBase(row, col));
+  if (!TimerPreset(row, col, t)) return false;
+  std::uint8_t* toRun = ShortJump(kJg);
+  emit_and_mem_imm16(t, kClearRunningAndOutput);
+  std::uint8_t* overRun = ShortJump(kJmpShort);
+  if (!LandShortJump(toRun)) return false;
+  emit_or_mem_imm16(t, kRunningAndOutput);
+  return LandShortJump(overRun) && LandShortJump(toEnd);
+}

@@ -1,0 +1,62 @@
+#pragma once
+// Cells and operands for the x86 generator tests.
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+
+#include "LadderProgramBuilder.h"
+#include "ladder/LadderRecords.h"
+
+namespace x86test {
+
+inline PARAMETER Operand(std::uint8_t kind, std::int32_t value, std::uint8_t sub1 = 0, std::uint8_t sub2 = 0) {
+  PARAMETER p;
+  p.kind = kind;
+  p.value = value;
+  p.sub1 = sub1;
+  p.sub2 = sub2;
+  return p;
+}
+
+inline PARAMETER FloatConstantOperand(float value) {
+  PARAMETER p = Operand(kParamFloatConst, 0);
+  p.SetFloatConstant(value);
+  return p;
+}
+
+inline PARAMETER LongConstantOperand(std::int32_t value) {
+  PARAMETER p = Operand(kParamLongConst, 0);
+  p.SetLongConstant(value);
+  return p;
+}
+
+// A cell of element `code` with its parameters from parameter 0.
+inline FUNCTYPE CellOf(std::uint8_t code, std::initializer_list<PARAMETER> params) {
+  FUNCTYPE cell = compilertest::Output(code);
+  int i = 0;
+  for (const PARAMETER& p : params) cell.param[i++] = p;
+  return cell;
+}
+
+// A function-block start: its name, result type (0 none, 1 BOOLEAN) and the
+// types of its formal parameters from %1.
+inline FUNCTYPE BlockStart(const std::string& name, int result, std::initializer_list<int> formals) {
+  FUNCTYPE cell = compilertest::FunctionBlockStart(name);
+  cell.param[0] = Operand(kParamIntConst, 0, static_cast<std::uint8_t>(result));
+  int i = 0;
+  for (int type : formals) {
+    if (i > 0) cell.param[i] = Operand(kParamIntConst, 0);
+    cell.param[i].value = type;
+    ++i;
+  }
+  return cell;
+}
+
+// A call of block `name` with its actual parameters.
+inline FUNCTYPE BlockCall(const std::string& name, std::initializer_list<PARAMETER> actuals) {
+  FUNCTYPE cell = CellOf(70, actuals);
+  SetCellName(cell, name);
+  return cell;
+}
+
+}  // namespace x86test
