@@ -48,6 +48,7 @@ void ConfigDialogModel::SetText(int id, std::string_view text) {
   Control& control = Mutable(id);
   if (control.limit != 0 && text.size() > control.limit) text = text.substr(0, control.limit);
   control.text = std::string(text);
+  TextChanged(id);
 }
 
 std::string ConfigDialogModel::SelectedItem(int id) const {
@@ -124,6 +125,14 @@ ConfigDialogModel::Control& ConfigDialogModel::AddCheck(int id, std::string text
   control.kind = Kind::Check;
   control.text = std::move(text);
   control.selection = checked ? 1 : 0;
+  return Add(id, std::move(control));
+}
+
+ConfigDialogModel::Control& ConfigDialogModel::AddListBox(int id, std::vector<std::string> lines, int selection) {
+  Control control;
+  control.kind = Kind::ListBox;
+  control.items = std::move(lines);
+  control.selection = selection;
   return Add(id, std::move(control));
 }
 

@@ -32,12 +32,12 @@ void ShowFailure(const FieldFailure& failure);
 
 class ConfigDialogModel {
  public:
-  enum class Kind { Edit, List, Label, Button, Check };
+  enum class Kind { Edit, List, Label, Button, Check, ListBox };
   struct Control {
     Kind kind = Kind::Edit;
     std::string text;          // edit text, label or button text
     std::size_t limit = 0;     // characters an edit takes; 0: no limit
-    std::vector<std::string> items;  // list entries
+    std::vector<std::string> items;  // list entries; a list box's lines
     int selection = -1;        // list position; -1: none; a check box: 0 clear, 1 set
     bool visible = true;
     bool enabled = true;
@@ -56,7 +56,8 @@ class ConfigDialogModel {
   bool Has(int id) const { return controls.count(id) != 0; }
 
   const std::string& Text(int id) const { return At(id).text; }
-  // What the user typed: cut to the edit's limit, as the edit itself does.
+  // What the user typed: cut to the edit's limit, as the edit itself does;
+  // then the dialog reacts (TextChanged).
   void SetText(int id, std::string_view text);
   int Selection(int id) const { return At(id).selection; }
   // The selected entry's text; empty when nothing is selected.
@@ -83,12 +84,16 @@ class ConfigDialogModel {
   Control& AddLabel(int id, std::string text);
   Control& AddButton(int id, std::string text);
   Control& AddCheck(int id, std::string text, bool checked);
+  // A list box: one line per entry, the lines kept by the dialog.
+  Control& AddListBox(int id, std::vector<std::string> lines = {}, int selection = -1);
   Control& Mutable(int id);
   // Selects the entry with this text without the dialog's reaction, as a
   // load does; false (nothing selected changed) when absent.
   bool SelectItemQuietly(int id, std::string_view item);
   // Called after the user changed a list's selection.
   virtual void SelectionChanged(int id) {}
+  // Called after the user changed an edit's text.
+  virtual void TextChanged(int id) {}
 
   std::string caption;
 

@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 
 #include "platform/gui/Text.h"
@@ -35,7 +36,10 @@ QLineEdit* korvaneConfigForm::MakeEdit(int id) {
   const ConfigDialogModel::Control& control = model.At(id);
   if (control.limit != 0) edit->setMaxLength(static_cast<int>(control.limit));
   edit->setReadOnly(control.readOnly);
-  connect(edit, &QLineEdit::textEdited, this, [this, id](const QString& text) { model.SetText(id, FromQString(text)); });
+  connect(edit, &QLineEdit::textEdited, this, [this, id](const QString& text) {
+    model.SetText(id, FromQString(text));
+    Refresh();  // texts that follow this one
+  });
   Register(id, edit);
   return edit;
 }
@@ -70,6 +74,18 @@ QCheckBox* korvaneConfigForm::MakeCheck(int id) {
   return box;
 }
 
+QListWidget* korvaneConfigForm::MakeListBox(int id) {
+  auto* list = new QListWidget(this);
+  connect(list, &QListWidget::currentRowChanged, this, [this, id](int row) {
+    if (refreshing) return;
+    model.Select(id, row);
+    Refresh();
+  });
+  connect(list, &QListWidget::itemDoubleClicked, this, [this, id] { OnListDoubleClick(id); });
+  Register(id, list);
+  return list;
+}
+
 QLabel* korvaneConfigForm::MakeLabel(int id) {
   auto* label = new QLabel(ToQString(model.At(id).text), this);
   Register(id, label);
@@ -101,6 +117,20 @@ void korvaneConfigForm::OnButton(int id) {
   Refresh();
 }
 
+void korvaneConfigForm::ShowLines(QListWidget& list, const ConfigDialogModel::Control& control) {
+  const int count = static_cast<int>(control.items.size());
+  while (list.count() > count) delete list.takeItem(list.count() - 1);
+  for (int i = 0; i < count; ++i) {
+    const QString line = ToQString(control.items[static_cast<std::size_t>(i)]);
+    if (i < list.count()) {
+      if (list.item(i)->text() != line) list.item(i)->setText(line);
+    } else {
+      list.addItem(line);
+    }
+  }
+  if (list.currentRow() != control.selection) list.setCurrentRow(control.selection);
+}
+
 void korvaneConfigForm::Refresh() {
   refreshing = true;
   for (const auto& [id, widget] : widgets) {
@@ -108,7 +138,9 @@ void korvaneConfigForm::Refresh() {
     widget->setHidden(!control.visible);
     widget->setEnabled(control.enabled);
     const QString text = ToQString(control.text);
-    if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+    if (auto* lines = qobject_cast<QListWidget*>(widget)) {
+      ShowLines(*lines, control);
+    } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
       if (edit->text() != text) edit->setText(text);
     } else if (auto* box = qobject_cast<QCheckBox*>(widget)) {
       box->setChecked(control.selection == 1);

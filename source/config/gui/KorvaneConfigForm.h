@@ -14,6 +14,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QPushButton;
 class QDialogButtonBox;
 
@@ -41,6 +42,7 @@ class korvaneConfigForm : public QDialog {
   QComboBox* MakeList(int id);
   QPushButton* MakeButton(int id);
   QCheckBox* MakeCheck(int id);
+  QListWidget* MakeListBox(int id);  // lines and selection follow the model
   QLabel* MakeLabel(int id);        // a label whose text or visibility the model changes
   QGroupBox* MakeGroup(int id);     // a group box the model may hide
   QLabel* StaticLabel(const char* text);  // a fixed label of the dialog
@@ -48,10 +50,13 @@ class korvaneConfigForm : public QDialog {
   QDialogButtonBox* MakeOkCancel();
   // A push button other than OK and Cancel: by default the model's command.
   virtual void OnButton(int id);
+  // A double click on a list box line (the line is selected first).
+  virtual void OnListDoubleClick(int id) {}
   // Names a widget of the dialog's own making after its control id.
   void Register(int id, QWidget* widget);
 
  private:
+  void ShowLines(QListWidget& list, const Korvane32::ConfigDialogModel::Control& control);
 
   Korvane32::ConfigDialogModel& model;
   std::map<int, QWidget*> widgets;

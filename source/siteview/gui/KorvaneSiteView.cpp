@@ -36,6 +36,7 @@
 #include "config/gui/KorvaneSysParametersDlg.h"
 #include "site/gui/KorvaneProjectView.h"
 #include "config/gui/KorvanePortListDlg.h"
+#include "config/gui/KorvaneIOModulesList.h"
 #include "siteview/ConfigCommands.h"
 #include "siteview/CompileCommand.h"
 #include "siteview/SitePrintout.h"
@@ -139,6 +140,7 @@ void korvaneSiteView::BuildResponseTable() {
   responses.Add(CM_PAGERCONFIG, [this] { CmPagerConfig(); }, granted(CM_PAGERCONFIG));
   responses.Add(CM_COMMSPARAMETERS, [this] { CmCommsParameters(); }, granted(CM_COMMSPARAMETERS));
   responses.Add(CM_SITEADDRESS, [this] { CmSiteAddress(); }, granted(CM_SITEADDRESS));
+  responses.Add(CM_IOMODULESLIST, [this] { RunIOModulesList(*siteDocument, Link(), this); }, granted(CM_IOMODULESLIST));
   responses.Add(CM_EDITLADDER, [this] { CmEditLadder(); },
                 [rule = granted(CM_EDITLADDER)] { return rule() && EditLadder() != nullptr; });
   // Compile needs a code generator for the site's RTU type (or a type it
