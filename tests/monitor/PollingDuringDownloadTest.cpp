@@ -1,0 +1,139 @@
+// A configuration download on a worker thread while the RTU status window and
+// the hardware overview keep polling: the download's conversation reaches the
+// RTU whole, with no poll between its frames, and the polls go on around it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <tuple>
+
+#include "FakePollTimer.h"
+#include "LinkFixture.h"
+#include "ScriptedPrompter.h"
+#include "TempFolder.h"
+#include "monitor/HardwareOverviewPoller.h"
+#include "monitor/RtuStatusPoller.h"
+#include "platform/Prompter.h"
+#include "site/KorvaneSiteDocument.h"
+#include "siteview/ConfigDownload.h"
+
+using namespace Korvane32;
+using monitortest::FakePollTimer;
+using Tick = PollingWindow::TickResult;
+
+namespace {
+
+struct LocalTarget : IDownloadTargetDialog {
+  int Execute() override { return kLocalRtu; }
+};
+
+struct Level0 : ISecurityAccess {
+  int GetAccessLevel() const override { return 0; }
+  std::string GetUserName() const override { return {}; }
+  std::string GetUserCredential() const override { return {}; }
+};
+
+// What identifies a frame of the download whatever its message number.
+using FrameShape = std::tuple<std::uint8_t, std::uint8_t, std::size_t>;  // destination, function, length
+
+class DownloadWhilePolling : public testing::Test {
+ protected:
+  DownloadWhilePolling() {
+    site.SetNewSiteDefaults();
+    site.SetDocPath(folder.path() / "Pump.SDB");
+    site.siteAddress = 1;
+    site.rtuType = 9;
+    std::strcpy(site.siteName, "Pump");
+    for (int slot : {0, 2}) {
+      IOModuleRecord& module = site.ioModules[site.ioModuleCount++];
+      module.slot = static_cast<std::uint8_t>(slot);
+      module.moduleType = 5;
+      module.params[0] = 0x11;
+    }
+  }
+
+  static void PrepareRtu(commstest::LinkToSimulator& link) {
+    link.link->rtuAddress = 1;
+    link.link->repeatMs = 500;
+    link.sim.WithState([](rtusim::RtuState& s) {
+      s.hardwareModules.assign(3, rtusim::HardwareModule{5, 0x21});
+    });
+  }
+
+  // The download alone, each of its waits a real pause of `pauseMs`.
+  bool Download(commstest::LinkToSimulator& link, int pauseMs) {
+    ConfigDownload download(site, *link.link, target);
+    download.Context().wait = [pauseMs](int) { std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs)); };
+    return download.DownloadConfigOnly();
+  }
+
+  static std::vector<FrameShape> Shapes(const commstest::LinkToSimulator& link) {
+    std::vector<FrameShape> shapes;
+    for (const rtusim::ReceivedFrame& frame : link.sim.Received())
+      shapes.emplace_back(frame.bytes.at(1), frame.bytes.at(6), frame.bytes.size());
+    return shapes;
+  }
+
+  testsupport::TempFolder folder;
+  korvaneSiteDocument site;
+  LocalTarget target;
+  Level0 security;
+  testsupport::ScriptedPrompter prompter;
+  platform::ScopedPrompter installed{prompter};
+};
+
+}  // namespace
+
+TEST_F(DownloadWhilePolling, TheDownloadsFramesReachTheRtuWholeAndThePollsGoOnAroundThem) {
+  // The download's own conversation, measured on an RTU nobody polls.
+  std::vector<FrameShape> alone;
+  {
+    commstest::LinkToSimulator link;
+    PrepareRtu(link);
+    ASSERT_TRUE(Download(link, 0));
+    alone = Shapes(link);
+  }
+  ASSERT_GT(alone.size(), 5u);
+
+  commstest::LinkToSimulator link;
+  PrepareRtu(link);
+  FakePollTimer statusTimer;
+  FakePollTimer overviewTimer;
+  RtuStatusPoller status(*link.link, statusTimer);
+  HardwareOverviewPoller overview(*link.link, overviewTimer, &security);
+  ASSERT_EQ(status.EvTimer(kPollTimer), Tick::kPolled);
+  ASSERT_EQ(overview.EvTimer(kOverviewTimer), Tick::kPolled);
+
+  std::atomic<bool> downloading{true};
+  bool downloaded = false;
+  std::thread worker([&] {
+    downloaded = Download(link, 20);
+    downloading = false;
+  });
+  int skipped = 0;
+  while (downloading) {
+    for (Tick tick : {status.EvTimer(kPollTimer), overview.EvTimer(kOverviewTimer)}) {
+      if (tick == Tick::kSkipped) ++skipped;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  worker.join();
+  ASSERT_TRUE(downloaded);
+  EXPECT_GT(skipped, 0);
+  // After the download (and the warm start's reconnection) both poll again.
+  ASSERT_TRUE(link.sim.WaitForConnections(2, 5000));
+  EXPECT_EQ(status.EvTimer(kPollTimer), Tick::kPolled);
+  EXPECT_EQ(overview.EvTimer(kOverviewTimer), Tick::kPolled);
+  EXPECT_EQ(status.Texts().at(40231), "1.32f");
+  EXPECT_EQ(overview.SlotCount(), 3);
+
+  // Every frame arrived whole, and the download's frames form one unbroken run.
+  for (const rtusim::ReceivedFrame& frame : link.sim.Received()) EXPECT_TRUE(frame.crcOk);
+  EXPECT_EQ(link.sim.SkippedBytes(), 0u);
+  const std::vector<FrameShape> shapes = Shapes(link);
+  const auto run = std::search(shapes.begin(), shapes.end(), alone.begin(), alone.end());
+  ASSERT_NE(run, shapes.end()) << "the download's frames were split by other frames";
+}
