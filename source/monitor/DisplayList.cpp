@@ -101,6 +101,7 @@ void DrawOver(DisplayList& screen, const DisplayList& poll) {
 std::string Describe(const DisplayItem& item) {
   const std::string rect = RectText(item.rect);
   const std::string colour = ColourText(item.colour);
+  const std::string width = item.penWidth == 1 ? std::string() : " width " + std::to_string(item.penWidth);
   switch (item.kind) {
     case DisplayItem::Kind::kFill:
       return "fill " + rect + " " + colour;
@@ -111,9 +112,9 @@ std::string Describe(const DisplayItem& item) {
              (item.background ? " on " + ColourText(*item.background) : std::string(" transparent")) + " '" +
              item.text + "'";
     case DisplayItem::Kind::kLine:
-      return "line " + rect + " " + colour;
+      return "line " + rect + " " + colour + width;
     case DisplayItem::Kind::kRectangle:
-      return "rectangle " + rect + " " + colour + " brush " + ColourText(item.brush);
+      return "rectangle " + rect + " " + colour + width + " brush " + ColourText(item.brush);
   }
   return {};
 }
@@ -157,6 +158,7 @@ void PageCanvas::Line(int x1, int y1, int x2, int y2) {
   item.kind = DisplayItem::Kind::kLine;
   item.rect = {x1, y1, x2, y2};
   item.colour = pen;
+  item.penWidth = penWidth;
   list.push_back(std::move(item));
 }
 
@@ -165,6 +167,7 @@ void PageCanvas::Rectangle(const Rect& rect) {
   item.kind = DisplayItem::Kind::kRectangle;
   item.rect = rect;
   item.colour = pen;
+  item.penWidth = penWidth;
   item.brush = brush;
   list.push_back(std::move(item));
 }

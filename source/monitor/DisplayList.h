@@ -55,6 +55,7 @@ struct DisplayItem {
   Rect rect;
   Colour colour = kBlack;
   Colour brush = kWhite;
+  int penWidth = 1;  // lines and outlines
   std::optional<Colour> background;
   TextAlign align = TextAlign::kLeft;
   std::string text;  // 8-bit (Windows-1252)
@@ -84,7 +85,10 @@ class PageCanvas {
  public:
   explicit PageCanvas(DisplayList& list) : list(list) {}
 
-  void SetPen(Colour colour) { pen = colour; }
+  void SetPen(Colour colour, int width = 1) {
+    pen = colour;
+    penWidth = width;
+  }
   void SetBrush(Colour colour) { brush = colour; }
   void SetTextColour(Colour colour) { textColour = colour; }
   void SetBkColour(Colour colour) { background = colour; }
@@ -105,6 +109,7 @@ class PageCanvas {
  private:
   DisplayList& list;
   Colour pen = kBlack;
+  int penWidth = 1;
   Colour brush = kWhite;
   Colour textColour = kBlack;
   Colour background = kWhite;

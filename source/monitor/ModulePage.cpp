@@ -1,11 +1,13 @@
 #include "monitor/ModulePage.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "comms/FunctionCode.h"
 #include "comms/RtuStatus.h"
+#include "monitor/PageValues.h"
 #include "platform/MessageBox.h"
-#include "siteview/RtuRequest.h"
+#include "platform/Prompter.h"
 
 namespace Korvane32 {
 
@@ -14,7 +16,18 @@ namespace {
 constexpr int kAbsentFlagByte = 0;  // reply data byte 0: zero when no module answers
 constexpr int kFirstWordByte = 3;   // word i: reply data bytes 3 + 2i (high), 4 + 2i
 
+constexpr unsigned kStopBox = platform::MB_OK | platform::MB_ICONSTOP | platform::MB_TASKMODAL;
+constexpr int kSettingReplyMinLength = 14;  // length byte of a Reply IO module that carries the setting
+
 }  // namespace
+
+bool RequestSlotWords(korvaneV2Comms& comms, int slot, int count, std::uint8_t* reply, int capacity) {
+  RtuRequest request({comms.rtuAddress, 0}, comms.pcAddress, GetDataFrame::kCode);
+  request.Add8(static_cast<std::uint32_t>(count));
+  request.Add16(static_cast<std::uint32_t>((slot - 1) * 16));
+  return comms.ConverseWait(request.Frame(), request.Length(), reply, 0, capacity) &&
+         reply[6] == SendDataFrame::kCode;
+}
 
 ModulePage::ModulePage(korvaneV2Comms& comms, IPollTimer& timer, const ModulePageArgs& args, int wordCount,
                        Colour buttonFace)
@@ -44,13 +57,8 @@ void ModulePage::DrawBar(const BarGraph& graph, PageCanvas& dc, int i, float val
 }
 
 bool ModulePage::Poll() {
-  RtuRequest request({comms.rtuAddress, 0}, comms.pcAddress, GetDataFrame::kCode);
-  const int address = (args.slot - 1) * 16;
-  request.Add8(static_cast<std::uint32_t>(wordCount));
-  request.Add16(static_cast<std::uint32_t>(address));
   std::array<std::uint8_t, kReplySize> reply{};
-  const bool answered = comms.ConverseWait(request.Frame(), request.Length(), reply.data(), 0, kReplySize) &&
-                        reply[6] == SendDataFrame::kCode;
+  const bool answered = RequestSlotWords(comms, args.slot, wordCount, reply.data(), kReplySize);
 
   DisplayList drawn;
   PageCanvas dc(drawn);
@@ -85,10 +93,9 @@ std::optional<std::uint16_t> ModulePage::CurrentWord(int i) const {
   return Word(i);
 }
 
-bool ModulePage::CheckWriteAccess() const {
+bool ModulePage::CheckWriteAccess(const char* caption) const {
   if (args.securityAccess && args.securityAccess->GetAccessLevel() <= 1) return true;
-  platform::MessageBox("Access not allowed.", "User Security",
-                       platform::MB_OK | platform::MB_ICONSTOP | platform::MB_TASKMODAL);
+  platform::MessageBox("Access not allowed.", caption, kStopBox);
   return false;
 }
 
@@ -97,18 +104,126 @@ bool ModulePage::WriteOutput(std::uint16_t value) {
 }
 
 bool ModulePage::WriteRegister(std::uint16_t address, std::uint16_t value) {
-  if (!CheckWriteAccess()) return false;
+  return CheckWriteAccess() && SendRegister(address, value, 0) == Outcome::kAcked;
+}
+
+std::optional<std::uint16_t> ModulePage::WordForWrite(int i) const {
+  const auto word = CurrentWord(i);
+  if (!word) platform::MessageBox(kNotReadYetText, caption, platform::MB_OK | platform::MB_ICONEXCLAMATION);
+  return word;
+}
+
+Outcome ModulePage::Exchange(RtuRequest& request, unsigned flags, std::uint8_t* reply) {
+  std::uint8_t own[kMaxFrameSize] = {};
+  std::uint8_t* into = reply ? reply : own;
   return WithTimerStopped([&] {
-    RtuRequest request({comms.rtuAddress, 0}, comms.pcAddress, SetMultiData::kCode);
-    request.Add8(1);
-    request.Add16(address);
-    request.Add16(value);
-    // The reply goes to a buffer of its own: the last good poll's words stay
-    // for drawing, but no longer count as the module's state.
-    std::uint8_t reply[kMaxFrameSize] = {};
-    wordsCurrent = false;
-    return comms.ConverseWait(request.Frame(), request.Length(), reply, 0) && reply[6] == SimpleAck::kCode;
+    if (!comms.ConverseWait(request.Frame(), request.Length(), into, flags)) return Outcome::kFailed;
+    return into[6] == SimpleAck::kCode ? Outcome::kAcked : Outcome::kNegative;
   });
+}
+
+Outcome ModulePage::SendRegister(std::uint16_t address, std::uint16_t value, unsigned flags) {
+  RtuRequest request({comms.rtuAddress, 0}, comms.pcAddress, SetMultiData::kCode);
+  request.Add8(1);
+  request.Add16(address);
+  request.Add16(value);
+  // The last good poll's words stay for drawing, but no longer count as the
+  // module's state.
+  wordsCurrent = false;
+  return Exchange(request, flags);
+}
+
+Outcome ModulePage::SendModuleCommand(int channel, int subCommand, std::uint16_t valueA, std::uint16_t valueB,
+                                      unsigned flags) {
+  RtuRequest request({comms.rtuAddress, 0}, comms.pcAddress, IOModuleMessage::kCode);
+  request.Add8(static_cast<std::uint32_t>(args.slot - 1));
+  request.Add8(0x0E);
+  request.Add8(static_cast<std::uint32_t>(channel));
+  request.Add8(static_cast<std::uint32_t>(subCommand));
+  request.Add16(valueA);
+  request.Add16(valueB);
+  return Exchange(request, flags);
+}
+
+void ModulePage::ReportOutcome(Outcome outcome, const char* caption, const char* negativeText) {
+  if (outcome == Outcome::kFailed) platform::MessageBox(kUnableToCommunicateText, caption, kStopBox);
+  if (outcome == Outcome::kNegative) platform::MessageBox(negativeText, caption, kStopBox);
+}
+
+std::optional<ModuleSetting> ModulePage::QueryModuleSetting(const char* caption, bool stopTimer) {
+  RtuRequest request({comms.rtuAddress, 0}, comms.pcAddress, SendIOModuleCommand::kCode);
+  for (const int byte : {0x00, 0x05, 0x08, args.slot - 1, 0x0E, 0x00, 0x04, 0x00, 0x00, 0x00, 0x00})
+    request.Add8(static_cast<std::uint32_t>(byte));
+  std::uint8_t reply[kMaxFrameSize] = {};
+  const auto converse = [&] {
+    return comms.ConverseWait(request.Frame(), request.Length(), reply, kAcceptNak | kAcceptNoAccess);
+  };
+  const bool answered = stopTimer ? WithTimerStopped(converse) : converse();
+  if (!answered) {
+    platform::MessageBox(kUnableToCommunicateText, caption, kStopBox);
+    return std::nullopt;
+  }
+  if (reply[6] != ReplyIOmodule::kCode) {
+    platform::MessageBox("Unexpected reply from RTU.", caption, kStopBox);
+    return std::nullopt;
+  }
+  if (reply[2] < kSettingReplyMinLength) return std::nullopt;
+  return ModuleSetting{ReplyDataWord(reply, kMaxFrameSize, 7 + 2), ReplyDataWord(reply, kMaxFrameSize, 7 + 4)};
+}
+
+std::optional<std::string> ModulePage::Ask(const std::string& caption, const std::string& prompt,
+                                           const std::string& initial, std::size_t maxLength) {
+  auto text = platform::CurrentPrompter().InputText({caption, prompt, initial, maxLength});
+  if (text && text->size() > maxLength) text->resize(maxLength);
+  return text;
+}
+
+std::optional<std::uint16_t> ModulePage::AskPercentOutput(const std::string& caption) {
+  const auto text = Ask(caption, "New value in percentage:");
+  if (!text) return std::nullopt;
+  const auto value = PercentEntryValue(CAtof(*text));
+  if (!value)
+    platform::MessageBox(kPercentOutOfRangeText, caption, platform::MB_OK | platform::MB_ICONEXCLAMATION);
+  return value;
+}
+
+std::optional<std::uint16_t> ModulePage::AskHexOutput(const std::string& caption) {
+  const auto text = Ask(caption, "New value in hex:");
+  if (!text) return std::nullopt;
+  return HexEntryValue(*text);
+}
+
+void ModulePage::AddButton(int id, std::string text, int x, int y, int width, int height, bool dialogUnits) {
+  AddControl({id, PageControl::Kind::kButton, std::move(text), {x, y, x + width, y + height}, dialogUnits, true});
+}
+
+const PageControl* ModulePage::FindControl(int id) const {
+  const auto found = std::find_if(controls.begin(), controls.end(), [id](const PageControl& c) { return c.id == id; });
+  return found == controls.end() ? nullptr : &*found;
+}
+
+PageControl* ModulePage::MutableControl(int id) {
+  return const_cast<PageControl*>(std::as_const(*this).FindControl(id));
+}
+
+std::string ModulePage::ControlText(int id) const {
+  const PageControl* control = FindControl(id);
+  return control ? control->text : std::string();
+}
+
+void ModulePage::SetControlText(int id, const std::string& text) {
+  if (PageControl* control = MutableControl(id)) control->text = text;
+}
+
+void ModulePage::ShowControl(int id, bool visible) {
+  if (PageControl* control = MutableControl(id)) control->visible = visible;
+}
+
+DisplayList ModulePage::StaticDisplay() const {
+  DisplayList list;
+  PageCanvas dc(list);
+  DrawStatic(dc);
+  return list;
 }
 
 }  // namespace Korvane32

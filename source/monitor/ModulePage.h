@@ -8,15 +8,22 @@
 // A page derives from ModulePage with its word count and draws in three
 // hooks: DrawFailure (no reply), DrawAbsent (no module in the slot) and
 // DrawValues (the words of the reply, Word(i)). What it draws goes into the
-// poll's display list; the window shows every poll drawn over the last.
+// poll's display list; the window shows every poll drawn over the last, on
+// top of what DrawStatic draws (axes and labels, drawn at every paint).
+//
+// The page also describes its window: caption, resource size and controls
+// (PageControl); the window makes them, shows their texts after every tick
+// and command, and hands every button click to Command(id).
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "comms/RtuFrame.h"
 #include "monitor/DisplayList.h"
+#include "siteview/RtuRequest.h"
 #include "monitor/PollingWindow.h"
 #include "shell/ISecurityAccess.h"
 
@@ -41,6 +48,39 @@ struct BarGraph {
   int scale = 2;  // pixels per unit of the value
   Colour fillColour = 0;  // the empty part of a bar's column
 };
+
+// A control of the page's window: from its dialog resource (dialog units) or
+// made by the page at run time (pixels of the client area).
+struct PageControl {
+  enum class Kind { kButton, kDefaultButton, kEdit, kText, kCentredText, kGroupBox };
+  int id = 0;
+  Kind kind = Kind::kButton;
+  std::string text;
+  Rect rect;  // left, top, right, bottom
+  bool dialogUnits = true;
+  bool visible = true;
+};
+
+// How a write or command the page sent came back.
+enum class Outcome {
+  kFailed,    // no valid reply
+  kNegative,  // answered, but not with a Simple Ack
+  kAcked,
+};
+
+// The setting a module reports to the setting query (reply data bytes 2 to 5).
+struct ModuleSetting {
+  std::uint16_t first = 0;
+  std::uint16_t second = 0;
+};
+
+// Get Data Frame for `count` words of `slot`'s block into `reply`; true
+// when the RTU sent them (Send Data Frame).
+bool RequestSlotWords(korvaneV2Comms& comms, int slot, int count, std::uint8_t* reply, int capacity);
+
+inline constexpr const char* kUnableToCommunicateText = "Unable to communicate with RTU.";
+inline constexpr const char* kNotReadYetText =
+    "The module has not been read yet.\nTry again when the page shows its values.";
 
 class ModulePage : public PollingWindow {
  public:
@@ -84,8 +124,10 @@ class ModulePage : public PollingWindow {
   std::uint16_t Word(int i) const;
 
   // The user may write to the RTU: access level 0 or 1. Otherwise says
-  // "Access not allowed." and gives false.
-  bool CheckWriteAccess() const;
+  // "Access not allowed." under "User Security" and gives false.
+  bool CheckWriteAccess() const { return CheckWriteAccess("User Security"); }
+  // The same with the message under `caption`.
+  bool CheckWriteAccess(const char* caption) const;
   // Output write: the value to register 0x0800 + slot - 1, with the timer
   // stopped for it. True when acknowledged. Checks access first.
   bool WriteOutput(std::uint16_t value);
@@ -96,8 +138,70 @@ class ModulePage : public PollingWindow {
   const ModulePageArgs& Args() const { return args; }
   // The window tells the page whether it is the active window.
   void SetActiveQuery(std::function<bool()> query) { isActive = std::move(query); }
+  // The window runs the RTU status window modally for the pages that offer it.
+  void SetRtuStatusRunner(std::function<void()> run) { runRtuStatus = std::move(run); }
+
+  // ---- the window ----
+  const std::string& Caption() const { return caption; }
+  // The dialog resource's size in dialog units.
+  int ResourceWidth() const { return resourceWidth; }
+  int ResourceHeight() const { return resourceHeight; }
+  const std::vector<PageControl>& Controls() const { return controls; }
+  const PageControl* FindControl(int id) const;
+  std::string ControlText(int id) const;
+  // What the user typed into an edit control.
+  void SetControlText(int id, const std::string& text);
+  // A click on button `id` (OK, id 1, is the window's own).
+  virtual void Command(int /*id*/) {}
+  // The axes and labels, drawn at every paint below the polls' drawings.
+  DisplayList StaticDisplay() const;
+  // A repaint with erasing: what the polls drew is gone until the next poll.
+  void ClearScreen() { screen.clear(); }
 
  protected:
+  void SetCaption(std::string text) { caption = std::move(text); }
+  void SetResourceSize(int width, int height) {
+    resourceWidth = width;
+    resourceHeight = height;
+  }
+  void AddControl(PageControl control) { controls.push_back(std::move(control)); }
+  // A push button of the resource (dialog units) or made by the page (pixels).
+  void AddButton(int id, std::string text, int x, int y, int width, int height, bool dialogUnits);
+  void ShowControl(int id, bool visible);
+  // The page's static drawing (EvPaint); the canvas starts black on white.
+  virtual void DrawStatic(PageCanvas& /*dc*/) const {}
+  void RunRtuStatus() const {
+    if (runRtuStatus) runRtuStatus();
+  }
+
+  // Word `i` as the last good poll read it, to write back changed; when
+  // there is none, tells the user the module has not been read yet.
+  std::optional<std::uint16_t> WordForWrite(int i) const;
+  // One request with the timer stopped around it; the reply in `reply`
+  // (kMaxFrameSize bytes) or a buffer of its own.
+  Outcome Exchange(RtuRequest& request, unsigned flags, std::uint8_t* reply = nullptr);
+  // Set Multi Data of one register; the words read before no longer count
+  // as the module's state. No access check.
+  Outcome SendRegister(std::uint16_t address, std::uint16_t value, unsigned flags);
+  // The module command (I/O Module Message) to a channel of the slot.
+  Outcome SendModuleCommand(int channel, int subCommand, std::uint16_t valueA, std::uint16_t valueB,
+                            unsigned flags);
+  // "Unable to communicate with RTU." for a failure, `negativeText` for
+  // another reply, under `caption`; nothing for an acknowledgement.
+  static void ReportOutcome(Outcome outcome, const char* caption, const char* negativeText);
+  // The module's setting query (answered by Reply IO module): the failure
+  // messages under `caption`; a value only from a long enough reply.
+  // `stopTimer`: false while the window does not exist yet.
+  std::optional<ModuleSetting> QueryModuleSetting(const char* caption, bool stopTimer);
+
+  // The input dialog: nothing when the user cancels.
+  static std::optional<std::string> Ask(const std::string& caption, const std::string& prompt,
+                                        const std::string& initial = {}, std::size_t maxLength = 9);
+  // An analogue output in percent (refused outside 0 to 100 with a message
+  // under `caption`) or in hexadecimal.
+  static std::optional<std::uint16_t> AskPercentOutput(const std::string& caption);
+  static std::optional<std::uint16_t> AskHexOutput(const std::string& caption);
+
   // The page's drawings of one poll; the canvas's background colour is the
   // page background.
   virtual void DrawFailure(PageCanvas& dc) = 0;
@@ -110,12 +214,18 @@ class ModulePage : public PollingWindow {
   bool IsActiveWindow() const override { return !isActive || isActive(); }
 
  private:
+  PageControl* MutableControl(int id);
   // Reply data byte k of the last good poll (frame byte 7 + k); 0 past its data.
   std::uint8_t GoodData(int k) const;
 
   ModulePageArgs args;
   int wordCount;
   std::function<bool()> isActive;
+  std::function<void()> runRtuStatus;
+  std::string caption;
+  int resourceWidth = 0;
+  int resourceHeight = 0;
+  std::vector<PageControl> controls;
   std::array<std::uint8_t, kReplySize> goodReply{};  // the last good poll's frame
   bool haveGoodPoll = false;
   bool wordsCurrent = false;

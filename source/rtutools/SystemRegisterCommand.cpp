@@ -23,11 +23,6 @@ std::optional<std::string> Ask(const char* prompt, const std::string& text) {
 
 }  // namespace
 
-std::uint16_t HexEntryValue(const std::string& entry) {
-  const std::string text = "0x" + entry.substr(0, 4);
-  return static_cast<std::uint16_t>(std::strtoul(text.c_str(), nullptr, 16) & 0xFFFF);
-}
-
 void SystemRegisterCommand::CmWriteSystemReg() {
   korvaneV2Comms& comms = context.comms;
   const auto idEntry = Ask("Enter System Register Id (in hex): ", idText);

@@ -4,6 +4,7 @@
 // a new one. The last id and value entered stay for the next run.
 #include <string>
 
+#include "monitor/PageValues.h"  // HexEntryValue
 #include "rtutools/DirectCommand.h"
 
 namespace Korvane32 {
@@ -23,9 +24,5 @@ class SystemRegisterCommand {
   std::string idText;
   std::string valueText;
 };
-
-// "0x" and the first four characters of an entry as one hexadecimal number
-// (text that is not hexadecimal reads 0); only the low 16 bits are used.
-std::uint16_t HexEntryValue(const std::string& entry);
 
 }  // namespace Korvane32

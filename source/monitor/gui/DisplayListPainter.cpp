@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QPen>
 #include <algorithm>
 
 #include "platform/gui/Text.h"
@@ -52,11 +53,11 @@ void PaintItem(QPainter& p, const DisplayItem& item) {
       break;
     }
     case DisplayItem::Kind::kLine:
-      p.setPen(ToQColor(item.colour));
+      p.setPen(QPen(ToQColor(item.colour), item.penWidth));
       p.drawLine(r.left, r.top, r.right, r.bottom);
       break;
     case DisplayItem::Kind::kRectangle: {
-      p.setPen(ToQColor(item.colour));
+      p.setPen(QPen(ToQColor(item.colour), item.penWidth));
       p.setBrush(ToQColor(item.brush));
       const QRect box = ToQRect(r);
       if (box.height() <= 1)  // a flat bar: its outline is one line

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "monitor/gui/ModulePages.h"
 #include "monitor/gui/TModuleDialog.h"
 
 using namespace Korvane32;
@@ -15,10 +16,16 @@ std::map<ModulePageKind, ModulePageMaker>& Makers() {
 
 }  // namespace
 
-void RegisterModulePage(ModulePageKind kind, ModulePageMaker maker) { Makers()[kind] = std::move(maker); }
+void RegisterModulePage(ModulePageKind kind, ModulePageMaker maker) {
+  if (maker)
+    Makers()[kind] = std::move(maker);
+  else
+    Makers().erase(kind);
+}
 
 void RegisterModulePages() {
   // Each page family adds one line here: its own Register...Pages().
+  RegisterIoModulePages();
 }
 
 QDialog* OpenModulePage(ModulePageKind kind, QWidget* parent, const ModulePageArgs& args) {

@@ -1,8 +1,15 @@
 #include "monitor/gui/TModuleDialog.h"
 
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
+#include <QPushButton>
+#include <algorithm>
 
 #include "monitor/gui/DisplayListPainter.h"
+#include "monitor/gui/KorvaneRTUStatus.h"
+#include "platform/gui/Text.h"
 
 using namespace Korvane32;
 
@@ -11,9 +18,56 @@ namespace {
 // An 8-point sans-serif dialog font: 6 x 13 pixel character cells.
 constexpr int kBaseUnitX = 6;
 constexpr int kBaseUnitY = 13;
+// What a drawn text may take, for sizing the window before it is painted.
+constexpr int kTextCellWidth = 7;
+constexpr int kTextHeight = 16;
+constexpr int kMargin = 12;
 
 int UnitsToX(int units) { return units * kBaseUnitX / 4; }
 int UnitsToY(int units) { return units * kBaseUnitY / 8; }
+
+QRect ClientRect(const PageControl& control) {
+  const Rect& r = control.rect;
+  if (control.dialogUnits) return TModuleDialog::DialogRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+  return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+
+QWidget* MakeWidget(const PageControl& control, QWidget* parent) {
+  const QString text = platform::gui::ToQString(control.text);
+  switch (control.kind) {
+    case PageControl::Kind::kButton:
+    case PageControl::Kind::kDefaultButton: {
+      auto* button = new QPushButton(text, parent);
+      button->setAutoDefault(false);
+      button->setDefault(control.kind == PageControl::Kind::kDefaultButton);
+      return button;
+    }
+    case PageControl::Kind::kEdit:
+      return new QLineEdit(text, parent);
+    case PageControl::Kind::kText:
+      return new QLabel(text, parent);
+    case PageControl::Kind::kCentredText: {
+      auto* label = new QLabel(text, parent);
+      label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+      return label;
+    }
+    case PageControl::Kind::kGroupBox:
+      return new QGroupBox(text, parent);
+  }
+  return nullptr;
+}
+
+void SetWidgetText(QWidget* widget, const QString& text) {
+  if (auto* button = qobject_cast<QPushButton*>(widget)) {
+    if (button->text() != text) button->setText(text);
+  } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+    if (edit->text() != text) edit->setText(text);
+  } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+    if (label->text() != text) label->setText(text);
+  } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
+    group->setTitle(text);
+  }
+}
 
 }  // namespace
 
@@ -27,6 +81,74 @@ TModuleDialog::~TModuleDialog() { timer.Kill(); }
 void TModuleDialog::Attach(ModulePage& logic) {
   page = &logic;
   page->SetActiveQuery([this] { return isActiveWindow(); });
+  page->SetRtuStatusRunner([this] {
+    // On the heap: closing the overview during the modal run takes it along.
+    QPointer<korvaneRTUStatus> status = new korvaneRTUStatus(this, korvaneRTUStatus::kResourceId, theComms);
+    status->Execute();
+    delete status.data();
+  });
+  if (page->ResourceWidth() > 0) resize(DialogSize(page->ResourceWidth(), page->ResourceHeight()));
+  MakeControls();
+  ShowPageState();
+  FitDrawing(page->StaticDisplay());
+}
+
+void TModuleDialog::MakeControls() {
+  for (const PageControl& control : page->Controls()) {
+    QWidget* widget = MakeWidget(control, this);
+    if (!widget) continue;
+    widget->setObjectName(QString::number(control.id));
+    widget->setGeometry(ClientRect(control));
+    const int id = control.id;
+    if (auto* button = qobject_cast<QPushButton*>(widget))
+      connect(button, &QPushButton::clicked, this, [this, id] { Command(id); });
+    if (auto* edit = qobject_cast<QLineEdit*>(widget))
+      connect(edit, &QLineEdit::textEdited, this,
+              [this, id](const QString& text) { page->SetControlText(id, platform::gui::FromQString(text)); });
+    controls[id] = widget;
+    const QRect area = widget->geometry();
+    resize(std::max(width(), area.right() + kMargin), std::max(height(), area.bottom() + kMargin));
+  }
+}
+
+void TModuleDialog::ShowPageState() {
+  if (!page) return;
+  setWindowTitle(platform::gui::ToQString(page->Caption()));
+  for (const PageControl& control : page->Controls()) {
+    QWidget* widget = Control(control.id);
+    if (!widget) continue;
+    SetWidgetText(widget, platform::gui::ToQString(control.text));
+    widget->setVisible(control.visible);
+  }
+}
+
+void TModuleDialog::FitDrawing(const DisplayList& list) {
+  int right = width();
+  int bottom = height();
+  for (const DisplayItem& item : list) {
+    const int textWidth = static_cast<int>(item.text.size()) * kTextCellWidth;
+    const int itemRight = std::max(item.rect.left + textWidth, item.rect.right);
+    const int itemBottom = std::max(item.rect.top + kTextHeight, item.rect.bottom);
+    right = std::max(right, itemRight - kClientOrigin.x() + kMargin);
+    bottom = std::max(bottom, itemBottom - kClientOrigin.y() + kMargin);
+  }
+  if (right != width() || bottom != height()) resize(right, bottom);
+}
+
+QWidget* TModuleDialog::Control(int id) const {
+  const auto found = controls.find(id);
+  return found == controls.end() ? nullptr : found->second.data();
+}
+
+void TModuleDialog::Command(int id) {
+  if (id == 1) {
+    CmOk();
+    return;
+  }
+  if (!page) return;
+  page->Command(id);
+  ShowPageState();
+  update();
 }
 
 void TModuleDialog::StartPolling() {
@@ -51,12 +173,16 @@ QSize TModuleDialog::DialogSize(int width, int height) { return QSize(UnitsToX(w
 
 void TModuleDialog::EvTimer(int timerId) {
   if (!page) return;
-  if (page->EvTimer(timerId) == PollingWindow::TickResult::kPolled) update();
+  if (page->EvTimer(timerId) != PollingWindow::TickResult::kPolled) return;
+  ShowPageState();
+  FitDrawing(page->LastPoll());
+  update();
 }
 
 void TModuleDialog::paintEvent(QPaintEvent* event) {
   QDialog::paintEvent(event);
   if (!page) return;
   QPainter painter(this);
+  PaintDisplayList(painter, page->StaticDisplay(), -kClientOrigin);
   PaintDisplayList(painter, page->Display(), -kClientOrigin);
 }

@@ -3,22 +3,20 @@
 // overview, polling on its timer 48 while it is the active window, and
 // showing what its page logic (a Korvane32::ModulePage) drew.
 //
-// A page derives from TModuleDialog, holds its logic made on Timer(), and
-// hands it over with Attach() in its constructor:
+// The page describes the window (caption, resource size, controls, static
+// drawing); Attach() makes the controls, and after every tick and every
+// click the window shows the page's caption and control texts again. A
+// window for a page is ModulePageWindow<Page>:
 //
-//   class korvaneFooModule : public TModuleDialog {
-//    public:
-//     korvaneFooModule(QWidget* parent, const Korvane32::ModulePageArgs& args)
-//         : TModuleDialog(parent, args.resourceId), page(theComms, Timer(), args, ButtonFace()) {
-//       Attach(page);
-//     }
-//    private:
-//     FooPage page;
-//   };
+//   using korvaneFooModule = ModulePageWindow<FooPage>;
+//   RegisterModulePage(ModulePageKind::kFooModule, MakePage<korvaneFooModule>);
 #include <QDialog>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
+#include <map>
 
+#include "comms/KorvaneV2Comms.h"
 #include "monitor/ModulePage.h"
 #include "monitor/gui/QtPollTimer.h"
 
@@ -36,9 +34,13 @@ class TModuleDialog : public QDialog {
   void StartPolling();
   // OK: kills timer 48 and closes the page.
   void CmOk();
+  // A click on control `id`, as the window's buttons send it.
+  void Command(int id);
 
   QtPollTimer& Timer() { return timer; }
   int ResourceId() const { return resourceId; }
+  // The control the page calls `id` (null when it has none).
+  QWidget* Control(int id) const;
   // The system's button-face colour, for the page's colours.
   Korvane32::Colour ButtonFace() const;
   // A rectangle of the page's resource, in dialog units, in client pixels
@@ -52,7 +54,31 @@ class TModuleDialog : public QDialog {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  void MakeControls();
+  // Caption, control texts and visibility as the page has them now.
+  void ShowPageState();
+  // Grows the window so that the page's drawing fits.
+  void FitDrawing(const Korvane32::DisplayList& list);
+
   QtPollTimer timer;
   int resourceId;
   Korvane32::ModulePage* page = nullptr;
+  std::map<int, QPointer<QWidget>> controls;
 };
+
+// A window for a page class constructed as Page(comms, timer, args, buttonFace).
+template <typename Page>
+class ModulePageWindow : public TModuleDialog {
+ public:
+  ModulePageWindow(QWidget* parent, const Korvane32::ModulePageArgs& args)
+      : TModuleDialog(parent, args.resourceId), page(theComms, Timer(), args, ButtonFace()) {
+    Attach(page);
+  }
+  Page page;
+};
+
+// The page factory's maker for a window class.
+template <typename Window>
+QDialog* MakePage(QWidget* parent, const Korvane32::ModulePageArgs& args) {
+  return new Window(parent, args);
+}

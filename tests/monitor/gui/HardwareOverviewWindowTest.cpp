@@ -89,7 +89,8 @@ TEST_F(HardwareOverviewWindow, AnOlderCpuRunsTheRtuStatusWindowModallyWithPollin
 
 TEST_F(HardwareOverviewWindow, AClickOpensTheFactorysPageWhichClosesWithTheOverview) {
   korvaneHWOverview& window = Open();
-  window.SlotButton(2)->click();  // no VK40 page yet
+  RegisterModulePage(ModulePageKind::kVK40Module, {});
+  window.SlotButton(2)->click();  // no page for the kind
   EXPECT_EQ(prompter.Messages(), std::vector<std::string>{"No info screen for this module."});
 
   RegisterModulePage(ModulePageKind::kVK40Module, [](QWidget* parent, const ModulePageArgs& args) -> QDialog* {

@@ -1,0 +1,40 @@
+#include "monitor/PageValues.h"
+
+#include <locale.h>
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+namespace Korvane32 {
+
+std::string Sprintf(const char* format, ...) {
+  char text[256];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  return text;
+}
+
+double CAtof(const std::string& text) {
+  static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+  return strtod_l(text.c_str(), nullptr, cLocale);
+}
+
+std::uint16_t HexEntryValue(const std::string& text) {
+  const std::string prefixed = "0x" + text.substr(0, 4);
+  return static_cast<std::uint16_t>(std::strtoul(prefixed.c_str(), nullptr, 16));
+}
+
+float PercentOf(std::uint16_t raw, double divisor) { return static_cast<float>(raw / divisor); }
+
+int BarHeight(float percent) { return static_cast<int>(percent * 2.0f); }
+
+std::optional<std::uint16_t> PercentEntryValue(double percent) {
+  if (!(percent >= 0.0 && percent <= 100.0)) return std::nullopt;
+  return static_cast<std::uint16_t>(std::trunc(percent * 327.67));
+}
+
+}  // namespace Korvane32

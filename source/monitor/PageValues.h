@@ -1,0 +1,33 @@
+#pragma once
+// Numbers and texts the module pages share: printf-style formatting, numbers
+// read from what the user typed by the C library's rules (whatever the
+// program's locale), and the percentage of full scale of a raw module word.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace Korvane32 {
+
+std::string Sprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The text read as atof reads it in the "C" locale: leading blanks skipped,
+// the longest number at the start, 0 when it does not start with one.
+double CAtof(const std::string& text);
+// A hexadecimal entry: "0x" and the text's first four characters read as
+// strtoul reads them in base 16 ("12345" gives 0x1234, "0x12" gives 0).
+std::uint16_t HexEntryValue(const std::string& text);
+
+// Bit 15 of an analogue word marks a channel in fault.
+constexpr bool InFault(std::uint16_t word) { return (word & 0x8000) != 0; }
+// raw / divisor in double precision, held as a single-precision float.
+float PercentOf(std::uint16_t raw, double divisor);
+// The bar height of a percentage at 2 pixels per percent, truncated.
+int BarHeight(float percent);
+
+// An analogue output entered in percent: trunc(percent x 327.67), or nothing
+// when the percentage lies outside 0 to 100 (such a value would wrap into
+// another output, or into the fault bit).
+std::optional<std::uint16_t> PercentEntryValue(double percent);
+inline constexpr const char* kPercentOutOfRangeText = "The percentage must be from 0 to 100.";
+
+}  // namespace Korvane32

@@ -1,0 +1,14 @@
+#include "monitor/gui/ModulePages.h"
+
+#include "monitor/gui/ModulePageFactory.h"
+
+using namespace Korvane32;
+
+void RegisterIoModulePages() {
+  RegisterModulePage(ModulePageKind::kVK42Module, MakePage<korvaneVK42Module>);
+  RegisterModulePage(ModulePageKind::kVK40Module, MakePage<korvaneVK40Module>);
+  RegisterModulePage(ModulePageKind::kRWModule, MakePage<korvaneRWModule>);
+  RegisterModulePage(ModulePageKind::kDigitalModule, MakePage<korvaneDigitalModule>);
+  RegisterModulePage(ModulePageKind::kDigitalIOModule, MakePage<korvaneDigitalIOModule>);
+  RegisterModulePage(ModulePageKind::kDigitalCountModule, MakePage<korvaneDigitalCountModule>);
+}

@@ -1,0 +1,84 @@
+// Every module page of the hardware overview's slot table opens from its
+// slot against the simulated RTU, polls while in front and shows its
+// caption, controls and values; a click on a button reaches the page.
+#include <QPushButton>
+
+#include "LiveWindowFixture.h"
+#include "monitor/ModuleSlotTable.h"
+#include "monitor/gui/ModulePages.h"
+
+using namespace Korvane32;
+
+namespace {
+
+struct SlotPage {
+  rtusim::HardwareModule module;
+  const char* caption;
+  std::vector<std::uint16_t> words;
+};
+
+class ModulePagesWindow : public LiveWindowFixture {
+ protected:
+  // Opens the page of slot 1 holding `module` and waits for a poll that
+  // found the module.
+  TModuleDialog* OpenSlot(const SlotPage& slot) {
+    sim.WithState([&](rtusim::RtuState& s) {
+      s.hardwareModules = {slot.module};
+      s.monitor.moduleSlots[1].words = slot.words;
+      s.monitor.moduleSlots[2].words = std::vector<std::uint16_t>(16, 0);
+    });
+    if (!theHWOverviewWindow) EXPECT_TRUE(Command(CM_HWOVERVIEW));
+    korvaneHWOverview& overview = *theHWOverviewWindow;
+    const QString name = QString::fromStdString(DescribeSlot(slot.module.type, slot.module.version).name);
+    if (!WaitFor([&] { return overview.SlotText(1) == name; })) return nullptr;
+    overview.SlotButton(1)->click();
+    auto* page = qobject_cast<TModuleDialog*>(overview.lastPage.data());
+    if (!page) return nullptr;
+    page->activateWindow();
+    page->raise();
+    const std::size_t before = Requests(10);
+    if (!WaitFor([&] { return Requests(10) > before + 1; })) return nullptr;
+    QApplication::processEvents();
+    return page;
+  }
+};
+
+TEST_F(ModulePagesWindow, EachPageOpensFromItsSlotAndPolls) {
+  const SlotPage pages[] = {
+      {{46, 0}, "VK-42 in Slot # 1", {4, 2}},
+      {{30, 12}, "VK-40/41/51 in Slot # 1", {1, 3}},
+      {{45, 0}, "Module Slot # 1 : RW-31", {0x0402, 32640, 16320, 0, 6528, 8000}},
+      {{5, 0}, "Module Slot # 1 : QD-31/32", {0x8181}},
+      {{7, 0}, "Module Slot # 1 : QU-31", {0x0005}},
+      {{10, 0}, "Module Slot # 1 : XT-31", {0x0031}},
+      {{6, 0}, "Module Slot # 1 : QD-35 Pulse Counter Module", {0x00F0, 1, 2, 3, 4, 50, 60, 0x1234}},
+      {{9, 0}, "Module Slot # 1 : QD-40-x Module", {0x0F0F, 1, 2, 3, 4, 5, 6, 7}},
+  };
+  int shot = 0;
+  for (const SlotPage& slot : pages) {
+    SCOPED_TRACE(slot.caption);
+    TModuleDialog* page = OpenSlot(slot);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->windowTitle().toStdString(), slot.caption);
+    ASSERT_TRUE(page->Control(1));
+    EXPECT_TRUE(page->Timer().IsRunning());
+    Shot(*page, ("page-" + std::to_string(++shot)).c_str());
+    QPointer<TModuleDialog> closing = page;
+    page->Command(1);
+    ASSERT_TRUE(WaitFor([&] { return closing.isNull(); }));
+  }
+}
+
+TEST_F(ModulePagesWindow, AnOutputButtonOfAnOpenPageSwitchesTheOutput) {
+  TModuleDialog* page = OpenSlot({{7, 0}, "Module Slot # 1 : QU-31", {0x0005}});
+  ASSERT_TRUE(page);
+  auto* button = qobject_cast<QPushButton*>(page->Control(102));
+  ASSERT_TRUE(button);
+  EXPECT_EQ(button->text(), "Ch.02");
+  button->click();
+  ASSERT_TRUE(WaitFor([&] { return Requests(20) == 1; }));
+  sim.WithState([](rtusim::RtuState& s) { EXPECT_EQ(s.config.words[0x0800], 0x0007); });
+  EXPECT_TRUE(page->Timer().IsRunning());
+}
+
+}  // namespace
