@@ -101,6 +101,21 @@ class LadderX86Compiler : public LadderCompilerBase {
   bool compile_negated_coil(int row) override;
   bool compile_copy(int row, int firstParam) override;
 
+  // ---- maths ----
+  bool compile_increment(int row) override;
+  bool compile_decrement(int row) override;
+  bool compile_add(int row) override;
+  bool compile_subtract(int row) override;
+  bool compile_multiply(int row) override;
+  bool compile_divide(int row) override;
+  bool compile_muldiv(int row) override;
+  bool compile_modulus(int row) override;
+  bool compile_sqrt(int row) override;
+  bool compile_exp(int row) override;
+  bool compile_log10(int row) override;
+  bool compile_sin(int row) override;
+  bool compile_tan(int row) override;
+
   // ---- timers (the pre-pass) ----
   bool compile_period_timer(int row, int col, bool inputcond) override;
   bool compile_on_delay(int row, int col) override;
@@ -202,6 +217,28 @@ class LadderX86Compiler : public LadderCompilerBase {
   bool TimerPreset(int row, int col, int flags);
   bool TimerFalsePath(int row, int col, int flags);
   int TimeBase(int row, int col);
+  // Maths steps.
+  bool CheckWritable(PARAMETER* p);
+  // The form of add .. modulus by the types of parameters 0-2: integer,
+  // long or float; kTypeNone after a refusal.
+  int ArithmeticForm(FUNCTYPE& cell);
+  // load_operand, widened to a long unless it is one.
+  bool LoadWide(PARAMETER* p);
+  // st(0) popped onto the stack as a double; `below` SI in 16-bit code.
+  bool PushStackDouble(int below);
+  // p0 <- service(p1 as a double).
+  bool DoubleService(FUNCTYPE& cell, int service);
+  bool FirmwareAtLeast(int version, const char* refusal, const char* feature);
+  bool FloatOperands(FUNCTYPE& cell, int count, const char* refusal);
+  bool IncrementBy(int row, bool up);
+  bool FloatArithmetic(FUNCTYPE& cell, std::uint8_t op16, std::uint8_t op32);
+  bool IntegerArithmetic(FUNCTYPE& cell, std::initializer_list<std::uint8_t> op);
+  bool LongArithmetic32(FUNCTYPE& cell, std::initializer_list<std::uint8_t> op);
+  bool Divide(int row, bool remainder);
+  // cdq/cwd done, divisor in CX/ECX: the division that cannot fault.
+  bool GuardedDivide(bool remainder);
+  bool OverflowMark32();
+  bool Divisor32ThenDivide();
   // A short jump with its displacement open; LandShortJump points it here.
   std::uint8_t* ShortJump(std::uint8_t opcode);
   bool LandShortJump(std::uint8_t* displacement);

@@ -23,8 +23,25 @@ constexpr std::uint32_t kNetworkSize = 0x10000;
 constexpr std::uint32_t kStubBase = 0xF0000;
 constexpr std::uint32_t kServiceStubs = kStubBase + 0x100;  // one 4-byte stub per service offset
 constexpr std::uint32_t kFloatStubs = kStubBase + 0x400;
-constexpr int kFloatToIntStub = 0x00;
-constexpr int kDoubleFunctionStub = 0x40;
+// Services whose mocks are nasm-assembled stubs (x87 work, and 16-bit long
+// arithmetic): the service offset and the stub's offset in its file.
+struct AssembledService {
+  int service;
+  int stub;
+  bool only16;
+};
+constexpr AssembledService kAssembledServices[] = {
+    {0x40, 0x000, false},  // float to integer
+    {0x4C, 0x040, false},  // cosine
+    {0x44, 0x080, false},  // square root
+    {0x48, 0x0C0, false},  // sine
+    {0x50, 0x100, false},  // tangent
+    {0x68, 0x140, false},  // logarithm
+    {0x64, 0x180, false},  // power
+    {0x6C, 0x1C0, true},   // long multiply
+    {0x70, 0x200, true},   // long divide
+    {0x74, 0x240, true},   // long modulus
+};
 constexpr std::uint8_t kServiceInterrupt = 0xF1;
 
 constexpr std::uint32_t kMemory16 = 0x100000;
@@ -135,8 +152,8 @@ void X86Machine::LoadStubs() {
   // The service block: a pointer per entry to its stub.
   for (int service = 0; service < kAreaSizes[0]; service += 4) {
     std::uint32_t stub = kServiceStubs + service;
-    if (service == 0x40) stub = kFloatStubs + kFloatToIntStub;
-    if (service == 0x4C) stub = kFloatStubs + kDoubleFunctionStub;
+    for (const AssembledService& assembled : kAssembledServices)
+      if (assembled.service == service && !(assembled.only16 && bits32)) stub = kFloatStubs + assembled.stub;
     if (bits32) {
       WriteMemory32(AreaAddress(kServiceBlock) + service, stub);
     } else {
@@ -161,6 +178,12 @@ void X86Machine::InstallDefaultServices() {
       call.SetAx(address & 0xF);
       call.SetDx(address >> 4);
     }
+  });
+  // 0x24: a network register written, for firmware up to 1.27b: value,
+  // address low 6 bits, address high part, RTU (the last pushed word is 0).
+  SetService(0x24, [this](ServiceCall& call) {
+    WriteMemory16(NetworkAddress(call.Arg(1) & 0xFF, call.Arg(2) & 0xFF, call.Arg(3) & 0x3F),
+                  static_cast<std::uint16_t>(call.Arg(4)));
   });
   // 0x20: the value of a network register, for firmware below 1.28a.
   SetService(0x20, [this](ServiceCall& call) {
@@ -193,6 +216,12 @@ std::uint16_t X86Machine::ReadMemory16(std::uint32_t address) const {
   std::uint8_t b[2] = {};
   uc_mem_read(uc, address, b, 2);
   return static_cast<std::uint16_t>(b[0] | b[1] << 8);
+}
+
+std::uint8_t X86Machine::Byte(std::uint32_t linear) const {
+  std::uint8_t b = 0;
+  uc_mem_read(uc, linear, &b, 1);
+  return b;
 }
 
 std::uint32_t X86Machine::ReadMemory32(std::uint32_t address) const {

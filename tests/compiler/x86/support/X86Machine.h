@@ -84,6 +84,8 @@ class X86Machine {
   // The number of calls of each service so far.
   int ServiceCalls(int service) const;
 
+  // A byte of memory (linear address).
+  std::uint8_t Byte(std::uint32_t linear) const;
   // Linear address of the loaded file's first byte.
   std::uint32_t LoadAddress() const { return loadAddress; }
 

@@ -22,7 +22,8 @@ inline constexpr int kLatestFirmware = 0x143A;
 struct X86Target {
   bool bits32 = false;
   int firmware = kLatestFirmware;
-  int rtuType() const { return bits32 ? 3 : 1; }
+  int type = 0;  // the RTU type when not the model's usual one (1, or 3 for 32-bit)
+  int rtuType() const { return type != 0 ? type : bits32 ? 3 : 1; }
   int codeBase() const { return bits32 ? 0 : kCodeBase16; }
 };
 
