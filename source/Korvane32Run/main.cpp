@@ -4,6 +4,7 @@
 // their commands, then OwlMain builds the application and runs it.
 #include <QApplication>
 
+#include "compiler/h8s/LadderHitachiCompiler.h"
 #include "compiler/x86/LadderX86Compiler.h"
 #include "instructions/gui/InstructionForm.h"
 #include "ladder/gui/LadderLogicView.h"
@@ -24,6 +25,7 @@ int main(int argc, char* argv[]) {
   RegisterProjectView();
   RegisterSiteView();
   RegisterX86Compiler();
+  RegisterHitachiCompiler();
   RegisterLadderView();
   RegisterInstructionDialogs();
   RegisterLadderTools();

@@ -409,6 +409,44 @@ bool LadderCompilerBase::compile_trig_function(int row) {
   return emit_store_float(&cell.param[0]);
 }
 
+bool LadderCompilerBase::CheckTimerUse() {
+  for (int t = 0; t < kTimers; ++t) {
+    if (timerUse[t] > 1) {
+      Report("  ERROR: Timer %d used %d times", t + 1, timerUse[t]);
+      return false;
+    }
+  }
+  return true;
+}
+
+bool LadderCompilerBase::EnterLabelsAndFunctionBlocks() {
+  for (int r = 0; r < kGridRows; ++r) {
+    const FUNCTYPE& first = grid[r][0];
+    const std::string_view text = CellText(first);
+    if (!text.empty() && text.back() == ':') {
+      const int label = FindUserJump(text.substr(0, text.size() - 1));
+      if (label >= 0) userJumpLocations[label] = {paragraph, static_cast<int>(CodeSize()), 0};
+    }
+    if (first.code != kCodeFbStart) continue;
+    if (mainOpen) {
+      emit_epilogue();
+      mainOpen = 0;
+    }
+    if (!flush_code()) return false;
+    const std::string_view name = CellName(first);
+    const int block = FindUserJump(name);
+    if (block >= 0) {
+      currentFb = block;
+      userJumpLocations[block] = {paragraph, static_cast<int>(CodeSize()), 0};
+    }
+    if (!compile_fb_start(r)) {
+      Report("  ERROR: Func Block before %.*s unterminated", static_cast<int>(name.size()), name.data());
+      return false;
+    }
+  }
+  return true;
+}
+
 bool LadderCompilerBase::compile_calc_block(int) { return true; }
 bool LadderCompilerBase::compile_timer_count(int) { return true; }
 bool LadderCompilerBase::compile_timer_reset(int) { return true; }

@@ -316,6 +316,13 @@ class LadderCompilerBase : public TypeCheck {
   int register_number(const PARAMETER* p);
   // The cosine output function (element code 147).
   bool compile_trig_function(int row);
+  // End of phase 1: "  ERROR: Timer %d used %d times" (false) for a timer
+  // that more than one timer element runs.
+  bool CheckTimerUse();
+  // Start of a phase-2 block: records where the block's labels start, and
+  // opens each function block it starts (the main program's epilogue first;
+  // every function block starts a new chunk). False after a message.
+  bool EnterLabelsAndFunctionBlocks();
 
   // ---- helpers for generators ----
 

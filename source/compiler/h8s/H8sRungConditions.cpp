@@ -1,0 +1,336 @@
+// Hitachi input conditions: contacts, compares, logic masks, edge triggers,
+// change detection and timer tests, each ending in its false exit; and the
+// three timer generators the pre-pass runs.
+#include "compiler/h8s/LadderHitachiCompiler.h"
+
+namespace {
+
+constexpr std::uint8_t kCodeHorizontal = 17;
+constexpr std::uint8_t kCodeNormallyOpen = 18;
+constexpr std::uint8_t kCodeNormallyClosed = 19;
+constexpr std::uint8_t kCodeLess = 20;
+constexpr std::uint8_t kCodeLessEqual = 21;
+constexpr std::uint8_t kCodeEqual = 22;
+constexpr std::uint8_t kCodeGreaterEqual = 23;
+constexpr std::uint8_t kCodeGreater = 24;
+constexpr std::uint8_t kCodeNotEqual = 35;
+constexpr std::uint8_t kCodeMaskOr = 25;
+constexpr std::uint8_t kCodeMaskAnd = 26;
+constexpr std::uint8_t kCodeMaskNor = 27;
+constexpr std::uint8_t kCodeMaskNand = 28;
+constexpr std::uint8_t kCodePositiveEdge = 29;
+constexpr std::uint8_t kCodeNegativeEdge = 30;
+constexpr std::uint8_t kCodePeriodicTimer = 32;
+constexpr std::uint8_t kCodeOffDelay = 34;
+constexpr std::uint8_t kCodeFbCall = 70;
+constexpr std::uint8_t kCodeChangeDetect = 156;
+
+constexpr std::uint8_t kBne = 0x46;
+constexpr std::uint8_t kBeq = 0x47;
+constexpr std::uint8_t kBcs = 0x45;
+constexpr std::uint8_t kBra = 0x40;
+constexpr int kTimerCount = 64;
+
+// Branch taken when an unsigned integer or long compare holds.
+std::uint8_t CompareBranch(std::uint8_t code) {
+  switch (code) {
+    case kCodeLess: return 0x45;          // BCS
+    case kCodeLessEqual: return 0x43;     // BLS
+    case kCodeEqual: return 0x47;         // BEQ
+    case kCodeGreaterEqual: return 0x44;  // BCC
+    case kCodeGreater: return 0x42;       // BHI
+    default: return 0x46;                 // BNE
+  }
+}
+
+bool HasBitInRegister(const PARAMETER& p) { return (p.value & kIndirectBit) != 0; }
+
+}  // namespace
+
+bool LadderHitachiCompiler::compile_input_cell(int row, int col, bool* inputcond) {
+  FUNCTYPE& cell = grid[row][col];
+  const std::uint8_t code = cell.code;
+  bool tested = false;
+  switch (code) {
+    case kCodeHorizontal:
+      *inputcond = false;
+      return true;
+    case kCodeNormallyOpen:
+    case kCodeNormallyClosed: tested = CompileContact(cell, code == kCodeNormallyOpen); break;
+    case kCodeLess: case kCodeLessEqual: case kCodeEqual: case kCodeGreaterEqual: case kCodeGreater:
+    case kCodeNotEqual:
+      tested = CompileCompare(cell);
+      break;
+    case kCodeMaskOr: case kCodeMaskAnd: case kCodeMaskNor: case kCodeMaskNand: tested = CompileMask(cell); break;
+    case kCodePositiveEdge:
+    case kCodeNegativeEdge: tested = CompileEdge(cell, code == kCodePositiveEdge); break;
+    case kCodeChangeDetect: tested = CompileChangeDetect(cell); break;
+    case kCodePeriodicTimer: case 33: case kCodeOffDelay: tested = CompileTimerTest(cell); break;
+    case kCodeFbCall:
+      // The block's result in R0: non-zero holds.
+      tested = compile_fb_call(row, col) && Put({0x64, 0x00, kBne, 0x04});
+      break;
+    default: return false;
+  }
+  if (!tested || emitFailed || !EmitFalseExit()) return false;
+  *inputcond = true;
+  return true;
+}
+
+bool LadderHitachiCompiler::CompileContact(FUNCTYPE& cell, bool normallyOpen) {
+  PARAMETER work = cell.param[0];
+  if (type_check(&work, kTypeBit) != kTypeBit) {
+    message_out("  Contact: parameter type checking error");
+    return false;
+  }
+  return emit_test_bit(&cell.param[0]) && Put({normallyOpen ? kBne : kBeq, 0x04});
+}
+
+bool LadderHitachiCompiler::CompileCompare(FUNCTYPE& cell) {
+  PARAMETER first = cell.param[0];
+  PARAMETER second = cell.param[1];
+  const int type = type_check(&first, 0);
+  if (type != kTypeInteger && type != kTypeLong && type != kTypeFloat) {
+    message_out("  Compare: parameter type checking error");
+    return false;
+  }
+  if (type_check(&second, type) != type) {
+    message_out("  Cannot compare parameters of different types");
+    return false;
+  }
+  const std::uint8_t code = cell.code;
+  if (type == kTypeFloat) {
+    if (!emit_load_float(&second) || !Put({0x0F, 0x81}) || !emit_load_float(&first)) return false;
+    emit_service_call(kServiceFloatCompare);
+    // R0L: bit 0 equal, bit 1 greater, bit 2 less.
+    switch (code) {
+      case kCodeLess: return Put({0x73, 0x28, kBne, 0x04});
+      case kCodeLessEqual: return Put({0xE8, 0x05, kBne, 0x04});
+      case kCodeEqual: return Put({0x73, 0x08, kBne, 0x04});
+      case kCodeGreaterEqual: return Put({0xE8, 0x03, kBne, 0x04});
+      case kCodeGreater: return Put({0x73, 0x18, kBne, 0x04});
+      default: return Put({0x73, 0x08, kBeq, 0x04});
+    }
+  }
+  const bool isLong = type == kTypeLong;
+  if (!emit_load_value(&second)) return false;
+  Put(isLong ? std::initializer_list<std::uint8_t>{0x0F, 0x85} : std::initializer_list<std::uint8_t>{0x0D, 0x05});
+  if (!emit_load_value(&first)) return false;
+  Put(isLong ? std::initializer_list<std::uint8_t>{0x1F, 0xD0} : std::initializer_list<std::uint8_t>{0x1D, 0x50});
+  return Put({CompareBranch(code), 0x04});
+}
+
+bool LadderHitachiCompiler::CompileMask(FUNCTYPE& cell) {
+  PARAMETER first = cell.param[0];
+  const PARAMETER& mask = cell.param[1];
+  if (type_check(&first, kTypeInteger) != kTypeInteger || (mask.kind != kParamRegister && mask.kind != kParamIntConst)) {
+    message_out("  Logic Mask: parameter type checking error");
+    return false;
+  }
+  if (!emit_load_value(&cell.param[1]) || !Put({0x0D, 0x05}) || !emit_load_value(&cell.param[0])) return false;
+  Put({0x66, 0x50});  // AND.W R5,R0
+  switch (cell.code) {
+    case kCodeMaskOr: return Put({kBne, 0x04});
+    case kCodeMaskNor: return Put({kBeq, 0x04});
+    case kCodeMaskAnd: return Put({0x1D, 0x50, kBeq, 0x04});
+    default: return Put({0x1D, 0x50, kBne, 0x04});
+  }
+}
+
+int LadderHitachiCompiler::TakeStateWord() {
+  const int offset = dataOffset;
+  const std::uint8_t zeros[2] = {0, 0};
+  if (!EmitData(zeros, sizeof zeros)) emitFailed = true;
+  return offset;
+}
+
+// Z <- not (p's bit of R0). A bit number held in a register, or a formal
+// parameter's bit, has no fixed bit to test: its mask is ANDed instead.
+bool LadderHitachiCompiler::TestBitOfR0(PARAMETER* p) {
+  if (p->kind == kParamFormal || HasBitInRegister(*p)) return Put({0x0D, 0x05}) && emit_bit_mask(p) && Put({0x66, 0x50});
+  emit_btst(p->sub1 & 15);
+  return !emitFailed;
+}
+
+bool LadderHitachiCompiler::CompileEdge(FUNCTYPE& cell, bool positive) {
+  PARAMETER work = cell.param[0];
+  if (type_check(&work, kTypeBit) != kTypeBit) {
+    message_out("  Edge Trigger: parameter type checking error");
+    return false;
+  }
+  const int m = dataOffset;
+  emit_load_data_word(m);  // the register word as seen last scan
+  Put({0x0D, 0x05});
+  if (!emit_load_value(&cell.param[0])) return false;
+  emit_store_data_word(m);
+  Put({0x0D, 0x01, 0x65, 0x50});  // R0 = changed bits
+  Put({0x66, static_cast<std::uint8_t>(positive ? 0x10 : 0x50)});
+  if (!TestBitOfR0(&cell.param[0]) || !Put({kBne, 0x04})) return false;
+  TakeStateWord();
+  return !emitFailed;
+}
+
+bool LadderHitachiCompiler::CompileChangeDetect(FUNCTYPE& cell) {
+  if (inFunctionBlock || !mainOpen) {
+    message_out("  Change Detect not allowed in a Function Block");
+    return false;
+  }
+  PARAMETER work = cell.param[0];
+  const int type = type_check(&work, kTypeInteger);
+  if (type != kTypeBit && type != kTypeInteger) {
+    message_out("  Change Detect: can only use bit or integer parameter types");
+    return false;
+  }
+  const int m = dataOffset;
+  emit_load_data_word(m);
+  Put({0x0D, 0x05});
+  if (!emit_load_value(&cell.param[0])) return false;
+  emit_store_data_word(m);
+  Put({0x65, 0x50});  // XOR.W R5,R0: any change of the word
+  if (type == kTypeBit && !TestBitOfR0(&cell.param[0])) return false;
+  if (!Put({kBne, 0x04})) return false;
+  TakeStateWord();
+  return !emitFailed;
+}
+
+bool LadderHitachiCompiler::CompileTimerTest(FUNCTYPE& cell) {
+  PARAMETER* timer = &cell.param[0];
+  if (timer->kind != kParamTimer) {
+    message_out("  Timer Func: parameter type checking error");
+    return false;
+  }
+  emit_load_area(timer);
+  emit_load_word(status_offset(timer));
+  return Put({0x73, 0x60, kBne, 0x04});  // bit 14: the timer's output
+}
+
+// ---- timer generators ----
+
+bool LadderHitachiCompiler::TimerParameters(int row, int col, PARAMETER** timer, PARAMETER** preset) {
+  FUNCTYPE& cell = grid[row][col];
+  *timer = &cell.param[0];
+  *preset = &cell.param[1];
+  const int number = (*timer)->value;
+  // A timer outside the firmware's table would be written past it.
+  if ((*timer)->kind != kParamTimer || number < 0 || number >= kTimerCount) {
+    message_out("  Period Timer Function: parameter error");
+    return false;
+  }
+  ++timerUse[number];
+  return true;
+}
+
+std::uint8_t* LadderHitachiCompiler::StartShortBranch(std::uint8_t opcode) {
+  std::uint8_t* at = codeCursor;
+  Put({opcode, 0x00});
+  return at;
+}
+
+bool LadderHitachiCompiler::EmitTimerReset(int d) {
+  emit_load_word(d);
+  Put({0xE0, 0x3F});  // AND.B #0x3F,R0H: stopped, output off
+  emit_store_word(d);
+  emit_load_word(d + 2);
+  Put({0x65, 0x00});  // count = 0
+  emit_store_word(d + 2);
+  return !emitFailed;
+}
+
+bool LadderHitachiCompiler::compile_period_timer(int row, int col, bool inputcond) {
+  PARAMETER* timer = nullptr;
+  PARAMETER* preset = nullptr;
+  if (!TimerParameters(row, col, &timer, &preset)) return false;
+  const int d = status_offset(timer);
+  const std::uint8_t units = preset->sub2;
+  if (!emit_load_value(preset)) return false;
+  Put({0x0D, 0x05});
+  emit_load_area(timer);
+  emit_load_word(d);
+  Put({0x70, 0x70, 0xF8, units});  // running, time base
+  emit_store_word(d);
+  emit_load_word(d + 2);
+  Put({0x1D, 0x50});
+  std::uint8_t* notDue = StartShortBranch(kBcs);
+  Put({0x65, 0x00});
+  emit_store_word(d + 2);
+  emit_load_word(d);
+  Put({0x70, 0x60});  // output on for this scan
+  emit_store_word(d);
+  std::uint8_t* toEnd = StartShortBranch(kBra);
+  if (!LandShortBranch(notDue + 1)) return false;
+  emit_load_word(d);
+  Put({0x72, 0x60});
+  emit_store_word(d);
+  std::uint8_t* overReset = nullptr;
+  if (inputcond) {
+    overReset = StartShortBranch(kBra);
+    if (timerHasInput) SetLatestJumpTarget(codeCursor);
+    if (!EmitTimerReset(d)) return false;
+  }
+  if (!LandShortBranch(toEnd + 1)) return false;
+  return !overReset || LandShortBranch(overReset + 1);
+}
+
+bool LadderHitachiCompiler::compile_on_delay(int row, int col) {
+  PARAMETER* timer = nullptr;
+  PARAMETER* preset = nullptr;
+  if (!TimerParameters(row, col, &timer, &preset)) return false;
+  const int d = status_offset(timer);
+  if (!emit_load_value(preset)) return false;
+  Put({0x0D, 0x05});
+  emit_load_area(timer);
+  emit_load_word(d);
+  Put({0xF8, preset->sub2});
+  emit_store_word(d);
+  emit_load_word(d + 2);
+  Put({0x1D, 0x50});
+  std::uint8_t* running = StartShortBranch(kBcs);
+  emit_load_word(d);
+  Put({0x72, 0x70, 0x70, 0x60});  // expired: stopped, output on
+  emit_store_word(d);
+  std::uint8_t* toEnd = StartShortBranch(kBra);
+  if (!LandShortBranch(running + 1)) return false;
+  emit_load_word(d);
+  Put({0x70, 0x70, 0x72, 0x60});  // running, output off
+  emit_store_word(d);
+  std::uint8_t* overReset = StartShortBranch(kBra);
+  if (timerHasInput) SetLatestJumpTarget(codeCursor);
+  if (!EmitTimerReset(d)) return false;
+  return LandShortBranch(toEnd + 1) && LandShortBranch(overReset + 1);
+}
+
+bool LadderHitachiCompiler::compile_off_delay(int row, int col) {
+  PARAMETER* timer = nullptr;
+  PARAMETER* preset = nullptr;
+  if (!TimerParameters(row, col, &timer, &preset)) return false;
+  const int d = status_offset(timer);
+  // While the input holds: stopped, output on, count 0.
+  emit_load_area(timer);
+  emit_load_word(d);
+  Put({0x72, 0x70, 0x70, 0x60});
+  emit_store_word(d);
+  emit_load_word(d + 2);
+  Put({0x65, 0x00});
+  emit_store_word(d + 2);
+  std::uint8_t* holdToEnd = StartShortBranch(kBra);
+  // The false target: the delay runs.
+  if (timerHasInput) SetLatestJumpTarget(codeCursor);
+  if (!emit_load_value(preset)) return false;
+  Put({0x0D, 0x05});
+  emit_load_area(timer);
+  emit_load_word(d);
+  Put({0xF8, preset->sub2});
+  emit_store_word(d);
+  emit_load_word(d + 2);
+  Put({0x1D, 0x50});
+  std::uint8_t* delaying = StartShortBranch(kBcs);
+  emit_load_word(d);
+  Put({0xE0, 0x3F});  // expired: stopped, output off
+  emit_store_word(d);
+  std::uint8_t* expiredToEnd = StartShortBranch(kBra);
+  if (!LandShortBranch(delaying + 1)) return false;
+  emit_load_word(d);
+  Put({0xC0, 0xC0});  // running, output on
+  emit_store_word(d);
+  return LandShortBranch(holdToEnd + 1) && LandShortBranch(expiredToEnd + 1);
+}

@@ -1,0 +1,189 @@
+#pragma once
+// The Hitachi code generator: H8S/2600 machine code (advanced mode,
+// big-endian, position independent) for the Hitachi RTUs.
+//
+// The firmware calls the file's first byte with ER0 = its system area,
+// ER1 = the I/O image and further area pointers on the stack. The entry code
+// saves ER0-ER6, keeps the frame in ER6 (the areas at fixed offsets from it)
+// and the data segment's address in ER3. Operands are reached through ER2
+// (their area pointer) plus a displacement; R0/ER0 is the accumulator;
+// 32-bit values lie in two words, the low word at the lower address.
+// Firmware services are called through the dispatcher in the system area,
+// with the service number pushed as a word.
+//
+// The emitters below each write one instruction sequence; the generators of
+// rungs, contacts, timers, coils and copies are built from them.
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "compiler/LadderCompilerBase.h"
+
+class LadderHitachiCompiler : public LadderCompilerBase {
+ public:
+  // Frame offsets (from ER6) of the area pointers the firmware passes.
+  static constexpr int kFrameIoImage = 20;
+  static constexpr int kFrameSystemArea = 24;
+  static constexpr int kFrameRegisters = 32;
+  static constexpr int kFrameTimers = 36;
+  static constexpr int kFrameSystemRegisters = 40;
+  static constexpr int kFramePorts = 44;
+  static constexpr int kFrameLinks = 48;
+  static constexpr int kFrameClock = 56;
+  // System-area entries: the point-address service and the service dispatcher.
+  static constexpr int kPointAddressEntry = 60;
+  static constexpr int kServiceEntry = 64;
+  // Firmware services the generators call.
+  static constexpr int kServiceFloatToLong = 5;
+  static constexpr int kServiceLongToFloat = 6;
+  static constexpr int kServiceFloatCompare = 7;
+  // Where the entry code starts and where the data pointer is patched.
+  static constexpr int kEntryOffset = 106;
+  static constexpr int kDataPointerSlot = 120;
+
+  LadderHitachiCompiler(std::vector<std::string> fileNames, CompileMessageCallback messageCallback);
+
+  CompilerTarget Target() const override { return CompilerTarget::Hitachi; }
+
+  // ---- phases (rung and page compilation) ----
+  bool precompile_file() override;
+  bool compile_file() override;
+  bool link_program() override;
+  bool compile_input(int row, int col, bool* inputcond) override;
+  bool compile_chain(int row, int col) override;
+  bool compile_branch(int row, int col) override;
+
+  // ---- operand access ----
+  int operand_offset(PARAMETER* p) override;
+  int status_offset(PARAMETER* p) override;
+  void emit_load_system_area() override;
+  void emit_load_area(PARAMETER* p) override;
+  bool emit_write_bit(bool value, PARAMETER* p) override;
+  bool emit_load_bit_index(PARAMETER* p) override;
+  bool emit_load_module_number(PARAMETER* p) override;
+  bool resolve_operand(PARAMETER* p, int* offset) override;
+  bool emit_push_fb_argument(PARAMETER* p) override;
+  bool emit_mark_written(PARAMETER* p) override;
+  bool emit_unsupported(PARAMETER* p) override;
+  bool emit_load_float(PARAMETER* p) override;
+  bool emit_store_float(PARAMETER* p) override;
+  bool emit_int_to_float() override;
+  bool emit_long_to_float() override;
+  bool emit_float_to_long() override;
+  bool emit_extend_long() override;
+  void emit_prologue(std::uint8_t** dataPointerSlot) override;
+  void emit_epilogue() override;
+  void emit_beq(int displacement) override;
+  void emit_bne(int displacement) override;
+  void emit_service_call(int service) override;
+
+  // ER2 <- the area pointer at frame offset k.
+  void emit_load_area_at(int frameOffset);
+  // Values at (d, ER2): words, longs (low word first), bytes.
+  void emit_load_word(int d);
+  void emit_store_word(int d);
+  void emit_load_long(int d);
+  void emit_store_long(int d);
+  void emit_load_byte(int d);
+  // Words of the data segment at (d, ER3).
+  void emit_load_data_word(int d);
+  void emit_store_data_word(int d);
+  void emit_store_data_byte(int d);
+  // R0 (a word or bit word) or ER0 (a 32-bit value) <- p.
+  bool emit_load_value(PARAMETER* p);
+  // p <- R0 / ER0, marking written outputs.
+  bool emit_store_value(PARAMETER* p);
+  // R0 <- p's RTU register number.
+  bool emit_load_register_number(PARAMETER* p);
+  // Bit b of R0.
+  void emit_btst(int bit);
+  void emit_bset(int bit);
+  void emit_bclr(int bit);
+  // R0 <- the 16-bit mask of p's bit.
+  bool emit_bit_mask(PARAMETER* p);
+  // Z <- not (p's bit).
+  bool emit_test_bit(PARAMETER* p);
+  // p's bit <- not Z.
+  bool emit_set_bit_from_flag(PARAMETER* p);
+  void emit_bra(int displacement);
+
+  // ---- input conditions and timers ----
+  bool compile_input_cell(int row, int col, bool* inputcond) override;
+  bool compile_period_timer(int row, int col, bool inputcond) override;
+  bool compile_on_delay(int row, int col) override;
+  bool compile_off_delay(int row, int col) override;
+
+  // ---- coils and copies ----
+  bool compile_coil(int row) override;
+  bool compile_negated_coil(int row) override;
+  bool compile_copy(int row, int firstParam) override;
+  bool compile_block_copy(int row) override;
+
+  // ---- for the generators and the tests ----
+  // Appends code; false (and the compile fails) once the buffer is full.
+  bool Put(std::initializer_list<std::uint8_t> bytes);
+  bool PutWord(int value);
+  bool PutLong(std::uint32_t value);
+  bool EmitFailed() const { return emitFailed; }
+  // Bytes the code has pushed since the stack was as a function block's
+  // entry left it; formal parameters (ER7-relative) are addressed past them.
+  int pushedBytes = 0;
+
+ private:
+  // An input condition's tail: a BRA d:16 false exit as a compiler jump.
+  bool EmitFalseExit();
+  // A false exit that is never taken: BRA +4, then the BRA d:16.
+  bool EmitNeverFalseExit();
+  // Fills every pending compiler jump, then threads those that land on a
+  // BRA d:16, and empties the table.
+  void ResolveCompilerJumps();
+  // Patches an 8-bit branch displacement at `at` (the byte after the opcode)
+  // to land on the current position.
+  bool LandShortBranch(std::uint8_t* at);
+  // Emits an 8-bit branch with an open displacement; returns the opcode's
+  // place (LandShortBranch(place + 1) fills it).
+  std::uint8_t* StartShortBranch(std::uint8_t opcode);
+  // Z <- not (p's bit of R0).
+  bool TestBitOfR0(PARAMETER* p);
+  bool LoadIndirectRegister(PARAMETER* p);
+  bool LoadIndirectLink(PARAMETER* p);
+  bool ResolvePoint(PARAMETER* p);
+  // A word of the data segment, zero at start; its offset.
+  int TakeStateWord();
+  // ER7-relative offset of field `field` of formal parameter `p`.
+  int FormalOffset(const PARAMETER* p, int field) const;
+
+  // Phases.
+  bool CompileTimerCell(int row, int col);
+  bool FinishChunkIfFull();
+  bool StartBlockEntries();
+  bool CompileRung(int row);
+
+  // Conditions.
+  bool CompileContact(FUNCTYPE& cell, bool normallyOpen);
+  bool CompileCompare(FUNCTYPE& cell);
+  bool CompileMask(FUNCTYPE& cell);
+  bool CompileEdge(FUNCTYPE& cell, bool positive);
+  bool CompileChangeDetect(FUNCTYPE& cell);
+  bool CompileTimerTest(FUNCTYPE& cell);
+  bool TimerParameters(int row, int col, PARAMETER** timer, PARAMETER** preset);
+  // The running-timer reset: the rung's false target.
+  bool EmitTimerReset(int d);
+
+  // Coils and copies.
+  bool CompileCoil(int row, bool setWhenTrue);
+  bool CopyByType(int destType, int srcType, PARAMETER* dest, PARAMETER* src);
+  // Checks the block copy's ranges; *maxCount: the most elements that fit.
+  bool BlockCopyRanges(const FUNCTYPE& cell, int count, bool constantCount, int* maxCount);
+
+  bool emitFailed = false;
+  // Whether the timer being compiled has an input network (whose false exit
+  // its reset takes).
+  bool timerHasInput = false;
+  // The last row of the rung CompileRung compiled (its outputs may span rows).
+  int lastRungRow = 0;
+};
+
+// Makes the site window's Compile use this generator for Hitachi RTUs.
+void RegisterHitachiCompiler();
