@@ -226,7 +226,10 @@ std::uint8_t* LadderHitachiCompiler::StartShortBranch(std::uint8_t opcode) {
   return at;
 }
 
-bool LadderHitachiCompiler::EmitTimerReset(int d) {
+bool LadderHitachiCompiler::EmitTimerReset(PARAMETER* timer, int d) {
+  // Reached from the input network's false exits, whose last operand left
+  // another area in ER2.
+  emit_load_area(timer);
   emit_load_word(d);
   Put({0xE0, 0x3F});  // AND.B #0x3F,R0H: stopped, output off
   emit_store_word(d);
@@ -265,7 +268,7 @@ bool LadderHitachiCompiler::compile_period_timer(int row, int col, bool inputcon
   if (inputcond) {
     overReset = StartShortBranch(kBra);
     if (timerHasInput) SetLatestJumpTarget(codeCursor);
-    if (!EmitTimerReset(d)) return false;
+    if (!EmitTimerReset(timer, d)) return false;
   }
   if (!LandShortBranch(toEnd + 1)) return false;
   return !overReset || LandShortBranch(overReset + 1);
@@ -295,7 +298,7 @@ bool LadderHitachiCompiler::compile_on_delay(int row, int col) {
   emit_store_word(d);
   std::uint8_t* overReset = StartShortBranch(kBra);
   if (timerHasInput) SetLatestJumpTarget(codeCursor);
-  if (!EmitTimerReset(d)) return false;
+  if (!EmitTimerReset(timer, d)) return false;
   return LandShortBranch(toEnd + 1) && LandShortBranch(overReset + 1);
 }
 

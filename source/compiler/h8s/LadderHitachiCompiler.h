@@ -120,6 +120,9 @@ class LadderHitachiCompiler : public LadderCompilerBase {
   bool compile_copy(int row, int firstParam) override;
   bool compile_block_copy(int row) override;
 
+  // ---- program flow ----
+  bool compile_jump(int row) override;
+
   // ---- for the generators and the tests ----
   // Appends code; false (and the compile fails) once the buffer is full.
   bool Put(std::initializer_list<std::uint8_t> bytes);
@@ -169,7 +172,7 @@ class LadderHitachiCompiler : public LadderCompilerBase {
   bool CompileTimerTest(FUNCTYPE& cell);
   bool TimerParameters(int row, int col, PARAMETER** timer, PARAMETER** preset);
   // The running-timer reset: the rung's false target.
-  bool EmitTimerReset(int d);
+  bool EmitTimerReset(PARAMETER* timer, int d);
 
   // Coils and copies.
   bool CompileCoil(int row, bool setWhenTrue);

@@ -96,7 +96,8 @@ Listings Disassemble(const std::vector<std::uint8_t>& file, std::size_t from, st
   std::vector<std::uint8_t> code(file.begin(), file.begin() + static_cast<long>(std::min(to, file.size())));
   for (std::size_t at = from; at < code.size();) {
     const H8sInstruction in = DecodeH8s(code, static_cast<std::uint32_t>(at));
-    listings.decoder.push_back(Line(at, in.text));
+    // Zero padding: binutils folds runs of it into "...".
+    if (in.op != H8sInstruction::Op::Nop) listings.decoder.push_back(Line(at, in.text));
     at += static_cast<std::size_t>(in.length);
   }
   testsupport::TempFolder folder;
@@ -117,7 +118,7 @@ Listings Disassemble(const std::vector<std::uint8_t>& file, std::size_t from, st
     const std::size_t textAt = line.find('\t', colon + 2);
     if (textAt == std::string::npos) continue;
     const std::size_t offset = std::stoul(line.substr(0, colon), nullptr, 16);
-    if (offset < from) continue;
+    if (offset < from || Normalise(line.substr(textAt + 1)) == "nop") continue;
     listings.objdump.push_back(Line(offset, line.substr(textAt + 1)));
   }
   return listings;

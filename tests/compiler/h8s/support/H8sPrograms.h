@@ -57,7 +57,8 @@ std::unique_ptr<H8sMachine> LoadMachine(const H8sProgram& program);
 
 // "mnemonic operands" of every instruction of [from, to) of `file`, as the
 // interpreter's decoder reads them and as h8300-hms-objdump does; both
-// lists, one line per instruction with its offset, for EXPECT_EQ.
+// lists, one line per instruction with its offset, for EXPECT_EQ. Zero
+// padding (nop) is left out of both.
 struct Listings {
   std::vector<std::string> decoder;
   std::vector<std::string> objdump;
