@@ -18,6 +18,7 @@
 #include "shell/DialogFolder.h"
 #include "shell/Folders.h"
 #include "shell/ProgramLogger.h"
+#include "shell/gui/HelpFile.h"
 #include "shell/gui/KorvaneAboutDlg.h"
 #include "shell/gui/KorvaneApp.h"
 #include "shell/gui/KorvaneCommandRouter.h"
@@ -263,13 +264,7 @@ void korvaneApp::CmCfgUpload() {
   });
 }
 
-void korvaneApp::CmHelpContents() {
-  const std::string manual = GetExeFolder() + "/Korvane32 Help.pdf";
-  if (!gui::OpenUrl(QUrl::fromLocalFile(QString::fromStdString(manual)))) {
-    MessageBox("Error opening help file.", "Help file", MB_ICONSTOP);
-    KLOG_DEBUG("Error opening help file.");
-  }
-}
+void korvaneApp::CmHelpContents() { OpenUserManual(); }
 
 // The data folder holds the log file and the comms analyser files.
 void korvaneApp::CmShowLogFiles() {
