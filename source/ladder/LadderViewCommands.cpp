@@ -211,12 +211,7 @@ const std::vector<CommandInfo>& LadderViewCommands() {
   return commands;
 }
 
-const CommandInfo* FindLadderViewCommand(int id) {
-  const auto& commands = LadderViewCommands();
-  const auto found =
-      std::find_if(commands.begin(), commands.end(), [id](const CommandInfo& c) { return c.id == id; });
-  return found == commands.end() ? nullptr : &*found;
-}
+const CommandInfo* FindLadderViewCommand(int id) { return FindCommandIn(LadderViewCommands(), id); }
 
 const std::vector<MenuPopup>& LadderViewMenuLayout() {
   static const std::vector<MenuPopup> layout = {

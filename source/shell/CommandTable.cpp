@@ -96,12 +96,13 @@ const std::vector<CommandInfo>& MainCommands() {
   return commands;
 }
 
-const CommandInfo* FindCommand(int id) {
-  const auto& commands = MainCommands();
+const CommandInfo* FindCommandIn(const std::vector<CommandInfo>& commands, int id) {
   const auto found =
       std::find_if(commands.begin(), commands.end(), [id](const CommandInfo& c) { return c.id == id; });
   return found == commands.end() ? nullptr : &*found;
 }
+
+const CommandInfo* FindCommand(int id) { return FindCommandIn(MainCommands(), id); }
 
 const std::vector<MenuPopup>& MainMenuLayout() {
   static const std::vector<MenuPopup> layout = {

@@ -23,6 +23,8 @@ struct CommandInfo {
 // Every command of the main menu, the accelerators and the toolbar.
 const std::vector<CommandInfo>& MainCommands();
 const CommandInfo* FindCommand(int id);
+// The entry of `id` in a window's command table, or nullptr.
+const CommandInfo* FindCommandIn(const std::vector<CommandInfo>& commands, int id);
 
 // Menu groups that a view's own menu may take over while it is active.
 enum class MenuGroup { File, Edit, Container, Object, Window, Help };

@@ -1,6 +1,5 @@
 #include "site/ProjectViewCommands.h"
 
-#include <algorithm>
 
 #include "shell/CommandIds.h"
 
@@ -37,12 +36,7 @@ const std::vector<CommandInfo>& ProjectViewCommands() {
   return commands;
 }
 
-const CommandInfo* FindProjectViewCommand(int id) {
-  const auto& commands = ProjectViewCommands();
-  const auto found =
-      std::find_if(commands.begin(), commands.end(), [id](const CommandInfo& c) { return c.id == id; });
-  return found == commands.end() ? nullptr : &*found;
-}
+const CommandInfo* FindProjectViewCommand(int id) { return FindCommandIn(ProjectViewCommands(), id); }
 
 const std::vector<MenuPopup>& ProjectViewMenuLayout() {
   static const std::vector<MenuPopup> layout = {

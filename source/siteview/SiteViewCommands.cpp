@@ -1,6 +1,5 @@
 #include "siteview/SiteViewCommands.h"
 
-#include <algorithm>
 
 #include "shell/CommandIds.h"
 
@@ -58,12 +57,7 @@ const std::vector<CommandInfo>& SiteViewCommands() {
   return commands;
 }
 
-const CommandInfo* FindSiteViewCommand(int id) {
-  const auto& commands = SiteViewCommands();
-  const auto found =
-      std::find_if(commands.begin(), commands.end(), [id](const CommandInfo& c) { return c.id == id; });
-  return found == commands.end() ? nullptr : &*found;
-}
+const CommandInfo* FindSiteViewCommand(int id) { return FindCommandIn(SiteViewCommands(), id); }
 
 const std::vector<MenuPopup>& SiteViewMenuLayout() {
   static const std::vector<MenuPopup> layout = {
