@@ -56,6 +56,15 @@ struct FieldRule {
   const char* message;
 };
 
+// How the form arranges a family's fields (the template's layout).
+enum class Arrange : std::uint8_t {
+  Rows,       // a label and a control per row
+  CopyPairs,  // the operand fields as destination/source pairs, two columns of 8 rows under
+              // "Destination:" and "Source:"
+  Variables,  // fields with a `variableRow` on the numbered rows " 1." to "32." of the group
+              // "Variables", two columns of 16; the other fields in rows above it
+};
+
 struct FieldSpec {
   int id = 0;
   const char* label = "";
@@ -69,6 +78,7 @@ struct FieldSpec {
   const char* message = nullptr;  // the text does not parse
   std::vector<FieldRule> rules;   // tested in order after a parse
   std::vector<std::string> items;  // drop-down lists
+  int variableRow = 0;             // Arrange::Variables: 1-32, the numbered row the field sits on
 };
 
 struct CommandSpec {
@@ -97,6 +107,7 @@ struct InstructionFamily {
   std::vector<CommandSpec> commands;
   std::vector<FieldSpec> fields;
   bool storesComment = true;  // the comment field 7900 goes into the cell's text
+  Arrange arrange = Arrange::Rows;
   FamilyHooks hooks;
 
   const CommandSpec* FindCommand(int command) const;

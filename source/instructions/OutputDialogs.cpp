@@ -119,6 +119,7 @@ std::vector<InstructionFamily> MakeFamilies() {
                       .messageCaption = "Multiply/Copy",
                       .commands = {{7164, "MultiCopy", 62}},
                       .fields = MultiCopyFields(),
+                      .arrange = Arrange::CopyPairs,
                       .hooks = {.finish = StoreCopyPairs}});
 
   families.push_back({.className = "ladderBlockCopyDlg", .templateId = 7047, .caption = "Block Copy",

@@ -104,16 +104,13 @@ void CommitBlockStart(InstructionDialog& dialog) {
 
 std::vector<FieldSpec> BlockStartFields() {
   static const std::vector<std::string> kTypes = {" ", "BOOLEAN", "INTEGER", "FLOAT", "LONG"};
-  static const char* const kNumbers[] = {" 1.", " 2.", " 3.", " 4.", " 5.", " 6.", " 7.", " 8.", " 9.", "10.", "11.",
-                                         "12.", "13.", "14.", "15.", "16.", "17.", "18.", "19.", "20.", "21.", "22.",
-                                         "23.", "24.", "25.", "26.", "27.", "28.", "29.", "30.", "31.", "32."};
   std::vector<FieldSpec> fields{{.id = kBlockNameField, .label = "Function Name:", .limit = 13, .bind = Bind::Name},
                                 Comment(),
                                 {.id = kReturnTypeList, .label = "Return Variable Type:", .bind = Bind::Free,
                                  .items = {"None", "BOOLEAN"}}};
   for (int i = 0; i < kFunctionBlockParams; ++i) {
-    fields.push_back({.id = kFirstParamField + i, .label = kNumbers[i], .limit = 16, .bind = Bind::Free});
-    fields.push_back({.id = kFirstTypeList + i, .label = "", .bind = Bind::Free, .items = kTypes});
+    fields.push_back({.id = kFirstParamField + i, .limit = 16, .bind = Bind::Free, .variableRow = i + 1});
+    fields.push_back({.id = kFirstTypeList + i, .bind = Bind::Free, .items = kTypes, .variableRow = i + 1});
   }
   return fields;
 }
@@ -133,14 +130,15 @@ std::vector<FieldSpec> BlockCallFields() {
   std::vector<FieldSpec> fields{{.id = kBlockNameField, .label = "Call Function", .bind = Bind::Name},
                                 {.id = kCommentField, .label = "Comment:", .bind = Bind::Text}};
   for (int j = 0; j < kFunctionBlockParams; ++j)
-    fields.push_back({.id = kFirstParamField + j, .label = "", .labelId = kFirstFormalName + j, .bind = Bind::Param,
-                      .slot = j, .parse = Parse::Operand, .optional = true, .message = "Invalid parameter."});
+    fields.push_back({.id = kFirstParamField + j, .labelId = kFirstFormalName + j, .bind = Bind::Param, .slot = j,
+                      .parse = Parse::Operand, .optional = true, .message = "Invalid parameter.",
+                      .variableRow = j + 1});
   return fields;
 }
 
 // ---- library include: the search keeps the chosen file's bare name.
 
-Refusal BrowseLibrary(InstructionDialog& dialog, int id) {
+Refusal CmBrowse(InstructionDialog& dialog, int id) {
   if (id != kSearchButton) return std::nullopt;
   platform::FileRequest request;
   request.caption = "Include Library File";
@@ -165,12 +163,14 @@ std::vector<InstructionFamily> MakeFamilies() {
                       .messageCaption = "Function Block Definition",
                       .commands = {{7202, "Function Block Definition", kCodeFbStart}},
                       .fields = BlockStartFields(),
+                      .arrange = Arrange::Variables,
                       .hooks = {.load = LoadBlockStart, .finish = FinishBlockStart, .commit = CommitBlockStart}});
 
   families.push_back({.className = "ladderFBCallDlg", .templateId = 7031, .caption = "Function Block Call",
                       .messageCaption = "Logic Parameter",
                       .commands = {{7204, "Function Block Call", 70}},
                       .fields = BlockCallFields(),
+                      .arrange = Arrange::Variables,
                       .hooks = {.load = LoadBlockCall}});
 
   families.push_back({.className = "ladderFBReturnDlg", .templateId = 7032, .caption = "Return from Function Block",
@@ -182,7 +182,7 @@ std::vector<InstructionFamily> MakeFamilies() {
                       .commands = {{7206, "Include Library File", 72}},
                       .fields = {Comment(), {.id = kLibraryField, .label = "Library File Name:", .limit = 32,
                                              .bind = Bind::Name}},
-                      .hooks = {.load = LoadLibrary, .command = BrowseLibrary}});
+                      .hooks = {.load = LoadLibrary, .command = CmBrowse}});
   return families;
 }
 

@@ -5,8 +5,11 @@
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QGridLayout>
+#include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <map>
 
 #include "instructions/InstructionFamilies.h"
 #include "instructions/gui/TEditParam.h"
@@ -14,42 +17,123 @@
 #include "ladder/gui/LadderViewHooks.h"
 #include "platform/MessageBox.h"
 #include "platform/gui/Text.h"
+#include "shell/gui/HelpFile.h"
 
 using namespace Korvane32;
 
 namespace {
 
-constexpr int kRowsPerColumn = 17;  // long field lists continue in a further column
+constexpr int kRowsPerColumn = 17;   // long field lists continue in a further column
+constexpr int kPairsPerColumn = 8;   // multi-copy
+constexpr int kVariablesPerColumn = 16;
+
+bool IsOperand(const FieldSpec& field) { return field.bind == Bind::Param; }
 
 }  // namespace
 
 korvaneInstructionForm::korvaneInstructionForm(InstructionDialog& dialog, QWidget* parent)
     : korvaneConfigForm(dialog, parent), dialog(dialog) {
-  auto* grid = new QGridLayout;
-  int row = 0;
-  int column = 0;
-  for (const FieldSpec& field : dialog.Family().fields) {
-    QWidget* label = field.labelId != 0 && dialog.Has(field.labelId) ? static_cast<QWidget*>(MakeLabel(field.labelId))
-                                                                      : StaticLabel(field.label);
-    QWidget* control = MakeField(field);
-    if (field.bind == Bind::Flags) {
-      delete label;
-      grid->addWidget(control, row, column + 1);
-    } else {
-      grid->addWidget(label, row, column);
-      grid->addWidget(control, row, column + 1);
-    }
-    if (++row == kRowsPerColumn) {
-      row = 0;
-      column += 2;
-    }
-  }
   auto* layout = new QVBoxLayout(this);
-  layout->addLayout(grid);
+  switch (dialog.Family().arrange) {
+    case Arrange::Rows: layout->addLayout(ArrangeRows()); break;
+    case Arrange::CopyPairs: layout->addLayout(ArrangeCopyPairs()); break;
+    case Arrange::Variables: layout->addLayout(ArrangeVariables()); break;
+  }
   for (int id : dialog.ControlIds())
     if (dialog.At(id).kind == ConfigDialogModel::Kind::Button) layout->addWidget(MakeButton(id));
-  layout->addWidget(MakeOkCancel());
+  QDialogButtonBox* buttons = MakeOkCancel();
+  buttons->addButton(QDialogButtonBox::Help);
+  connect(buttons, &QDialogButtonBox::helpRequested, this, &korvaneInstructionForm::CmHelp);
+  layout->addWidget(buttons);
   Refresh();
+}
+
+QWidget* korvaneInstructionForm::FieldLabel(const FieldSpec& field) {
+  if (field.labelId != 0 && dialog.Has(field.labelId)) return MakeLabel(field.labelId);
+  return field.label[0] != '\0' ? StaticLabel(field.label) : nullptr;
+}
+
+// The field's label (a check box is its own) and control at (row, column).
+void korvaneInstructionForm::AddRow(QGridLayout& grid, int row, int column, const FieldSpec& field) {
+  if (field.bind != Bind::Flags)
+    if (QWidget* label = FieldLabel(field)) grid.addWidget(label, row, column);
+  grid.addWidget(MakeField(field), row, column + 1);
+}
+
+QLayout* korvaneInstructionForm::ArrangeRows() {
+  auto* grid = new QGridLayout;
+  int row = 0;
+  for (const FieldSpec& field : dialog.Family().fields) {
+    AddRow(*grid, row % kRowsPerColumn, 2 * (row / kRowsPerColumn), field);
+    ++row;
+  }
+  return grid;
+}
+
+// The other fields in rows, then the operands in pairs: pair k in column
+// k / 8, row k % 8, under the headings of its column.
+QLayout* korvaneInstructionForm::ArrangeCopyPairs() {
+  auto* layout = new QVBoxLayout;
+  auto* top = new QGridLayout;
+  auto* pairs = new QGridLayout;
+  int row = 0;
+  int operand = 0;
+  for (const FieldSpec& field : dialog.Family().fields) {
+    if (!IsOperand(field)) {
+      AddRow(*top, row++, 0, field);
+      continue;
+    }
+    const int pair = operand / 2;
+    const int column = 2 * (pair / kPairsPerColumn) + operand % 2;
+    pairs->addWidget(MakeField(field), 1 + pair % kPairsPerColumn, column);
+    ++operand;
+  }
+  for (int column = 0; column < 2 * ((operand / 2 + kPairsPerColumn - 1) / kPairsPerColumn); ++column)
+    pairs->addWidget(StaticLabel(column % 2 == 0 ? "Destination:" : "Source:"), 0, column);
+  layout->addLayout(top);
+  layout->addLayout(pairs);
+  return layout;
+}
+
+// The numbered rows: " 1." to "32." in two columns of 16, each followed by
+// the fields of that row (a label the dialog sets, then the control).
+QLayout* korvaneInstructionForm::ArrangeVariables() {
+  auto* layout = new QVBoxLayout;
+  auto* top = new QGridLayout;
+  auto* group = new QGroupBox(QStringLiteral("Variables"), this);
+  auto* rows = new QGridLayout(group);
+  constexpr int kCellsPerRow = 4;  // number, label, control, control
+  std::map<int, int> used;         // row -> grid cells taken after its number
+  int topRow = 0;
+  for (const FieldSpec& field : dialog.Family().fields) {
+    if (field.variableRow <= 0) {
+      AddRow(*top, topRow++, 0, field);
+      continue;
+    }
+    const int index = field.variableRow - 1;
+    const int gridRow = index % kVariablesPerColumn;
+    const int first = kCellsPerRow * (index / kVariablesPerColumn);
+    if (!used.contains(field.variableRow)) {
+      rows->addWidget(StaticLabel(QStringLiteral("%1.").arg(field.variableRow, 2).toLatin1().constData()), gridRow,
+                      first);
+      used[field.variableRow] = 1;
+    }
+    if (QWidget* label = FieldLabel(field)) rows->addWidget(label, gridRow, first + used[field.variableRow]++);
+    rows->addWidget(MakeField(field), gridRow, first + used[field.variableRow]++);
+  }
+  layout->addLayout(top);
+  layout->addWidget(group);
+  return layout;
+}
+
+void korvaneInstructionForm::CmHelp() { OpenHelpContext(kHelpFile, dialog.HelpContext()); }
+
+void korvaneInstructionForm::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+    CmHelp();
+    return;
+  }
+  korvaneConfigForm::keyPressEvent(event);
 }
 
 QWidget* korvaneInstructionForm::MakeField(const FieldSpec& field) {

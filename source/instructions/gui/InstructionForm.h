@@ -1,9 +1,14 @@
 #pragma once
-// The window of every instruction dialog, built from its family's table: a
-// label and a control per field (parameter fields are TEditParams), OK and
-// Cancel. A point chosen in the first operand field becomes the comment.
+// The window of every instruction dialog, built from its family's table in
+// the arrangement of its template: a label and a control per field, the
+// multi-copy's pairs in two columns, the function blocks' numbered rows in
+// the group "Variables"; OK, Cancel and Help (also F1). A point chosen in
+// the first operand field becomes the comment.
 #include "config/gui/KorvaneConfigForm.h"
 #include "instructions/InstructionDialog.h"
+
+class QGridLayout;
+class QKeyEvent;
 
 class korvaneInstructionForm : public korvaneConfigForm {
   Q_OBJECT
@@ -11,8 +16,19 @@ class korvaneInstructionForm : public korvaneConfigForm {
  public:
   korvaneInstructionForm(Korvane32::InstructionDialog& dialog, QWidget* parent);
 
+  // Help at the instruction's context.
+  void CmHelp();
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
  private:
   QWidget* MakeField(const Korvane32::FieldSpec& field);
+  QWidget* FieldLabel(const Korvane32::FieldSpec& field);
+  QLayout* ArrangeRows();
+  QLayout* ArrangeCopyPairs();
+  QLayout* ArrangeVariables();
+  void AddRow(QGridLayout& grid, int row, int column, const Korvane32::FieldSpec& field);
   void EvPointSelected(int id);
 
   Korvane32::InstructionDialog& dialog;

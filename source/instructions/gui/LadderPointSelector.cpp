@@ -1,11 +1,8 @@
 #include "instructions/gui/LadderPointSelector.h"
 
-#include <QDialog>
 #include <QDialogButtonBox>
 #include <QFontDatabase>
 #include <QLabel>
-#include <QListWidget>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "platform/gui/Text.h"
@@ -20,38 +17,41 @@ constexpr int kListId = 7611;
 
 }  // namespace
 
-std::optional<ChosenPoint> RunPointSelector(QWidget* parent, const ProjectVariableList& variables,
-                                            const AppSettings& app, const std::string& startText) {
-  const PointSelectorModel model(variables, app.showLabels == 1, static_cast<std::uint8_t>(app.DestinationRtu()),
-                                 startText);
-  QDialog dialog(parent);
-  dialog.setWindowTitle(QStringLiteral("Variable Selector"));
+ladderPointSelector::ladderPointSelector(QWidget* parent, const ProjectVariableList& variables,
+                                         const AppSettings& app, const std::string& startText)
+    : QDialog(parent),
+      model(variables, app.showLabels == 1, static_cast<std::uint8_t>(app.DestinationRtu()), startText),
+      list(new TListBox2(this)) {
+  setWindowTitle(QStringLiteral("Variable Selector"));
   const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-  auto* heading = new QLabel(QString::fromLatin1(kPointSelectorHeading), &dialog);
+  auto* heading = new QLabel(QString::fromLatin1(kPointSelectorHeading), this);
   heading->setObjectName(QString::number(kHeadingId));
   heading->setFont(fixed);
-  auto* list = new QListWidget(&dialog);
   list->setObjectName(QString::number(kListId));
   list->setFont(fixed);
   for (const std::string& line : model.Lines()) list->addItem(platform::gui::ToQString(line));
   list->setCurrentRow(model.Preselected());
   list->setMinimumWidth(QFontMetrics(fixed).horizontalAdvance(QString(80, 'M')) + 30);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-  auto* layout = new QVBoxLayout(&dialog);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  auto* layout = new QVBoxLayout(this);
   layout->addWidget(heading);
   layout->addWidget(list);
   layout->addWidget(buttons);
+  connect(buttons, &QDialogButtonBox::accepted, this, &ladderPointSelector::CmOk);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  connect(list, &TListBox2::doubleClicked, this, &ladderPointSelector::CmOk);
+}
 
-  std::optional<ChosenPoint> chosen;
-  const auto choose = [&] {
-    chosen = model.Choose(list->currentRow());
-    if (chosen) dialog.accept();  // nothing selected: the dialog stays open
-  };
-  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, choose);
-  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-  QObject::connect(list, &QListWidget::itemDoubleClicked, &dialog, choose);
-  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-  return chosen;
+void ladderPointSelector::CmOk() {
+  chosen = model.Choose(list->currentRow());
+  if (chosen) accept();  // nothing selected: the dialog stays open
+}
+
+std::optional<ChosenPoint> RunPointSelector(QWidget* parent, const ProjectVariableList& variables,
+                                            const AppSettings& app, const std::string& startText) {
+  ladderPointSelector selector(parent, variables, app, startText);
+  if (selector.exec() != QDialog::Accepted) return std::nullopt;
+  return selector.Chosen();
 }
 
 }  // namespace Korvane32

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "LadderWindowFixture.h"
 #include "ModalScript.h"
 #include "ScriptedPrompter.h"
 #include "TempFolder.h"
@@ -22,6 +23,17 @@
 #include "shell/gui/KorvaneMDIClient.h"
 #include "shell/gui/KorvaneMainFrame.h"
 #include "ladder/LadderLogicDocument.h"
+#include "ladder/ParameterText.h"
+#include "site/ProjectVariableList.h"
+#include "site/SiteProject.h"
+#include "instructions/gui/TEditParam.h"
+#include <QDialogButtonBox>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QUrl>
+#include "platform/gui/DesktopOpen.h"
+#include <QMouseEvent>
+#include <cstdlib>
 #include <cstring>
 
 using namespace Korvane32;
@@ -29,50 +41,16 @@ using testsupport::ModalScript;
 
 namespace {
 
-std::string Bytes(std::initializer_list<int> values) {
-  std::string text;
-  for (int b : values) text.push_back(static_cast<char>(b));
-  return text;
-}
+using laddertest::Bytes;
 
-std::string EmptyProgram() { return Bytes({1, 2, 2, 2, 2, 2, 2, 1, 0}); }
+std::string EmptyProgram() { return laddertest::EmptyProgram(1); }
 
-class InstructionDialogs : public testing::Test {
+class InstructionDialogs : public laddertest::LadderWindowFixture {
  protected:
-  InstructionDialogs()
-      : xdg("XDG_DATA_HOME", (root.path() / "data").string()),
-        tmp("TMPDIR", (root.path() / "tmp").string()),
-        installed(prompter),
-        app(argc, argv, (root.path() / "korvane.ini").string()) {
-    std::filesystem::create_directories(root.path() / "tmp");
-    app.accessLevel = 0;
-    theComms.ipAddress[0] = '\0';
-    app.docManager.SetViewFactory(DocKind::Ladder, CreateLadderView);
-    RegisterLadderView();
-    RegisterInstructionDialogs();
-    app.InitMainWindow();
-    app.MainWindow()->show();
-  }
-  ~InstructionDialogs() override {
-    for (QMdiSubWindow* child : app.mdiClient->subWindowList()) {
-      if (auto* view = qobject_cast<LadderLogicView*>(child->widget())) view->GetDocument().modified = false;
-      delete child;
-    }
-    SetInstructionDialogRunner({});
-    SetInstructionDialogFilter({});
-  }
+  InstructionDialogs() { RegisterInstructionDialogs(); }
 
-  LadderLogicView& Open(const std::string& bytes) {
-    testsupport::WriteFileBytes(Path(), bytes);
-    auto* view =
-        qobject_cast<LadderLogicView*>(app.docManager.CreateDoc(TemplateOf(DocKind::Ladder), Path().string()));
-    EXPECT_NE(view, nullptr);
-    return *view;
-  }
-  std::filesystem::path Path() const { return root.path() / "PUMP.LL"; }
-  static FUNCTYPE& Cell(LadderLogicView& view, int row, int column) {
-    return view.GetDocument().stream.grid[row][column];
-  }
+  LadderLogicView& Open(const std::string& bytes) { return LadderWindowFixture::Open("PUMP.LL", bytes); }
+  std::filesystem::path Path() const { return PathOf("PUMP.LL"); }
   // Runs the command on the cell at (row, column) with one action on its dialog.
   void Edit(LadderLogicView& view, int row, int column, int command, ModalScript::Action action) {
     view.SetCursor(row, column);
@@ -87,16 +65,6 @@ class InstructionDialogs : public testing::Test {
       ModalScript::Ok(dialog);
     };
   }
-
-  testsupport::TempFolder root;
-  testsupport::ScopedEnv xdg;
-  testsupport::ScopedEnv tmp;
-  testsupport::ScriptedPrompter prompter;
-  platform::ScopedPrompter installed;
-  int argc = 1;
-  char name[16] = "korvane32";
-  char* argv[2] = {name, nullptr};
-  korvaneApp app;
 };
 
 TEST_F(InstructionDialogs, EveryCommandOpensItsFamilysDialogUnderItsCaption) {
@@ -108,7 +76,12 @@ TEST_F(InstructionDialogs, EveryCommandOpensItsFamilysDialogUnderItsCaption) {
     const int column = family->FindCommand(command)->code >= 48 && family->FindCommand(command)->code != 68 ? 5 : 0;
     view.SetCursor(0, column);
     ModalScript script;
-    script.Then([](QDialog& dialog) { ModalScript::Cancel(dialog); });
+    script.Then([command](QDialog& dialog) {
+      // With K32_SCREENSHOTS naming a folder, each dialog is saved there (to look at by hand).
+      if (const char* folder = std::getenv("K32_SCREENSHOTS"))
+        dialog.grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/%1.png").arg(command));
+      ModalScript::Cancel(dialog);
+    });
     const FUNCTYPE before = Cell(view, 0, column);
     view.EditElement(command);
     ASSERT_TRUE(script.Done()) << command;
@@ -189,6 +162,170 @@ TEST_F(InstructionDialogs, ElementsPlacedThroughTheirDialogsAreSavedAndReloaded)
   EXPECT_EQ(compare.param[1].value, 5);
   EXPECT_EQ(CellText(reloaded.stream.grid[0][0]), "Run");
   EXPECT_EQ(reloaded.stream.grid[0][5].code, 49);
+}
+
+TEST_F(InstructionDialogs, HelpButtonAndF1OpenTheManualAndChangeNothing) {
+  LadderLogicView& view = Open(EmptyProgram());
+  const FUNCTYPE cell = Cell(view, 0, 5);
+  std::vector<QUrl> opened;
+  const platform::gui::UrlOpener before = platform::gui::SetUrlOpener([&opened](const QUrl& url) {
+    opened.push_back(url);
+    return true;
+  });
+  Edit(view, 0, 5, 7152, [](QDialog& coil) {
+    auto* box = coil.findChild<QDialogButtonBox*>();
+    ModalScript::Click(box ? box->button(QDialogButtonBox::Help) : nullptr);
+    QTimer::singleShot(0, &coil, [&coil] {
+      QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+      QCoreApplication::sendEvent(ModalScript::Find<QLineEdit>(coil, 7901), &f1);
+      ModalScript::Cancel(coil);
+    });
+  });
+  platform::gui::SetUrlOpener(before);
+  ASSERT_EQ(opened.size(), 2u);
+  EXPECT_TRUE(opened[0].toLocalFile().endsWith("/Korvane32 Help.pdf"));
+  EXPECT_EQ(opened[1], opened[0]);
+  EXPECT_TRUE(prompter.Messages().empty());
+  EXPECT_EQ(std::memcmp(&cell, &Cell(view, 0, 5), sizeof cell), 0);
+  EXPECT_FALSE(view.GetDocument().modified);
+}
+
+// The open project: its variable list, as the project window offers it.
+class ListProject : public ISiteProject {
+ public:
+  ListProject() {
+    variables.AddVariable("Pump", 1, 3, "#R12", "Pump speed");
+    variables.AddVariable("Level", 3, 5, "#AI3.2", "Tank level");
+  }
+  ProjectSiteIdentity SelectedSite() const override { return {}; }
+  int AddVariable(std::string_view, std::uint8_t, std::uint8_t, std::string_view, std::string_view) override {
+    return -1;
+  }
+  int FindVariablePosition(std::uint8_t rtu, std::string_view address) const override {
+    return variables.FindVariablePosition(rtu, address);
+  }
+  void DeleteVariable(int) override {}
+  int GetLabelByAddress(std::uint8_t rtu, std::string_view address, std::string& label) const override {
+    return variables.GetLabelByAddress(rtu, address, label);
+  }
+  int GetAddressByLabel(std::string_view label, std::uint8_t& rtu, std::string& address) const override {
+    return variables.GetAddressByLabel(label, rtu, address);
+  }
+  const ProjectVariableList* Variables() const override { return &variables; }
+
+  ProjectVariableList variables;
+};
+
+class VariableSelector : public InstructionDialogs {
+ protected:
+  VariableSelector() : previous(SetOpenProject(&project)) {
+    theComms.rtuAddress = 3;
+    app.settings.projectOpen = 1;
+    app.settings.project = &project;
+  }
+  ~VariableSelector() override {
+    app.settings.projectOpen = 0;
+    app.settings.project = nullptr;
+    SetOpenProject(previous);
+  }
+  // A double click on a field of the dialog, delivered from the event loop
+  // (the selector it opens runs modally).
+  static void DoubleClick(QDialog& dialog, int id) {
+    QTimer::singleShot(0, &dialog, [&dialog, id] {
+      auto* field = ModalScript::Find<QLineEdit>(dialog, id);
+      if (field == nullptr) return;
+      QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(3, 3), field->mapToGlobal(QPointF(3, 3)),
+                        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+      QCoreApplication::sendEvent(field, &click);
+    });
+  }
+  // Chooses the line of the selector holding `label` and presses OK.
+  static ModalScript::Action ChooseLine(std::string label, std::vector<std::string>* lines) {
+    return [label, lines](QDialog& selector) {
+      auto* list = ModalScript::Find<QListWidget>(selector, 7611);
+      if (list == nullptr) return ModalScript::Cancel(selector);
+      for (int i = 0; i < list->count(); ++i) {
+        lines->push_back(list->item(i)->text().toStdString());
+        if (list->item(i)->text().contains(QString::fromStdString(label))) list->setCurrentRow(i);
+      }
+      ModalScript::Ok(selector);
+    };
+  }
+
+  ListProject project;
+  ISiteProject* previous;
+};
+
+TEST_F(VariableSelector, APointChosenInTheFirstFieldFillsItAndTheComment) {
+  LadderLogicView& view = Open(EmptyProgram());
+  view.SetCursor(0, 0);
+  std::vector<std::string> lines;
+  std::string comment;
+  ModalScript script;
+  script.Then([](QDialog& contact) { DoubleClick(contact, 7901); })
+      .Then(ChooseLine("Level", &lines))
+      .Then([&comment](QDialog& contact) {
+        comment = ModalScript::Find<QLineEdit>(contact, 7900)->text().toStdString();
+        ModalScript::Ok(contact);
+      });
+  view.EditElement(7132);
+  ASSERT_TRUE(script.Done());
+  EXPECT_EQ(script.Seen()[1], "Variable Selector");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].substr(0, 47), "3   Pump              Integer #R12             ");
+  EXPECT_EQ(comment, "Level");
+  // Another RTU's variable comes as its network form.
+  EXPECT_EQ(view.GetDocument().stream.grid[0][0].code, 18);
+  EXPECT_EQ(ParameterToText(&Cell(view, 0, 0).param[0], 0, &view.GetDocument(), nullptr), "#NA5.3.2");
+  EXPECT_EQ(CellText(Cell(view, 0, 0)), "Level");
+}
+
+TEST_F(VariableSelector, CancelInTheSelectorOrAPointInAnotherFieldLeavesTheComment) {
+  LadderLogicView& view = Open(EmptyProgram());
+  view.SetCursor(0, 0);
+  std::vector<std::string> lines;
+  QString first;
+  QString comment;
+  ModalScript script;
+  script.Then([](QDialog& compare) {
+          ModalScript::Type(compare, 7900, "Mine");
+          ModalScript::Type(compare, 7901, "#R9");
+          DoubleClick(compare, 7901);
+        })
+      .Then([](QDialog& selector) { ModalScript::Cancel(selector); })
+      .Then([](QDialog& compare) { DoubleClick(compare, 7902); })
+      .Then(ChooseLine("Pump", &lines))
+      .Then([&](QDialog& compare) {
+        first = ModalScript::Find<QLineEdit>(compare, 7901)->text();
+        comment = ModalScript::Find<QLineEdit>(compare, 7900)->text();
+        ModalScript::Ok(compare);
+      });
+  view.EditElement(7136);
+  ASSERT_TRUE(script.Done());
+  EXPECT_EQ(first, "#R9");
+  EXPECT_EQ(comment, "Mine");
+  EXPECT_EQ(ParameterToText(&Cell(view, 0, 0).param[1], 0, &view.GetDocument(), nullptr), "#R12");
+}
+
+TEST_F(VariableSelector, NoProjectNoSelector) {
+  app.settings.projectOpen = 0;
+  LadderLogicView& view = Open(EmptyProgram());
+  view.SetCursor(0, 0);
+  ModalScript script;
+  QString text;
+  script.Then([&text](QDialog& contact) {
+    ModalScript::Type(contact, 7901, "#R1.1");
+    DoubleClick(contact, 7901);
+    // Nothing opens: the contact dialog is still the active one afterwards.
+    QTimer::singleShot(50, &contact, [&contact, &text] {
+      text = ModalScript::Find<QLineEdit>(contact, 7901)->text();
+      ModalScript::Cancel(contact);
+    });
+  });
+  view.EditElement(7132);
+  ASSERT_TRUE(script.Done());
+  EXPECT_EQ(script.Seen().size(), 1u);
+  EXPECT_EQ(text, "#R1.1");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "LadderWindowFixture.h"
 #include "SamplePage.h"
 #include "ScriptedPrompter.h"
 #include "TempFolder.h"
@@ -39,68 +40,11 @@ using testsupport::WriteFileBytes;
 
 namespace {
 
-std::string Bytes(std::initializer_list<int> values) {
-  std::string text;
-  for (int b : values) text.push_back(static_cast<char>(b));
-  return text;
-}
+using laddertest::Bytes;
+using laddertest::EmptyProgram;
 
-// A program of `pages` empty pages.
-std::string EmptyProgram(int pages) {
-  std::string bytes = Bytes({pages > 250 ? 250 : pages});
-  for (int page = 0; page < pages; ++page) bytes += Bytes({2, 2, 2, 2, 2, 2, 2, 1});
-  return bytes + Bytes({0});
-}
-
-class LadderWindow : public testing::Test {
+class LadderWindow : public laddertest::LadderWindowFixture {
  protected:
-  LadderWindow()
-      : xdg("XDG_DATA_HOME", (root.path() / "data").string()),
-        tmp("TMPDIR", (root.path() / "tmp").string()),
-        installed(prompter),
-        app(argc, argv, (root.path() / "korvane.ini").string()) {
-    std::filesystem::create_directories(root.path() / "tmp");
-    LadderLogicDocument::Clipboard() = BlockClipboard{};
-    app.accessLevel = 0;
-    theComms.ipAddress[0] = '\0';
-    app.docManager.SetViewFactory(DocKind::Site, CreateSiteView);
-    app.docManager.SetViewFactory(DocKind::Ladder, CreateLadderView);
-    RegisterLadderView();
-    app.InitMainWindow();
-    app.MainWindow()->show();
-  }
-  ~LadderWindow() override {
-    for (QMdiSubWindow* child : app.mdiClient->subWindowList()) {
-      if (auto* view = qobject_cast<LadderLogicView*>(child->widget())) view->GetDocument().modified = false;
-      if (auto* view = qobject_cast<korvaneSiteView*>(child->widget())) view->siteDocument->modified = 0;
-      delete child;
-    }
-    theComms.rtuAddress = 0;
-    SetInstructionDialogRunner({});
-    for (int id : {CM_LADDERPRINTTEXT, CM_DEBUGON}) SetLadderToolCommand(id, {});
-    LadderLogicView::runPopupMenu = [](QMenu& menu, const QPoint& at) {
-      QAction* chosen = menu.exec(at);
-      return chosen ? chosen->data().toInt() : 0;
-    };
-  }
-
-  // The ladder file `name` with these bytes, opened as File > Open does.
-  LadderLogicView& Open(const std::string& name, const std::string& bytes) {
-    WriteFileBytes(root.path() / name, bytes);
-    auto* view = qobject_cast<LadderLogicView*>(
-        app.docManager.CreateDoc(TemplateOf(DocKind::Ladder), (root.path() / name).string()));
-    EXPECT_NE(view, nullptr);
-    Activate(*view);
-    return *view;
-  }
-
-  void Activate(QWidget& view) {
-    for (QWidget* w = &view; w; w = w->parentWidget())
-      if (auto* child = qobject_cast<QMdiSubWindow*>(w)) app.mdiClient->setActiveSubWindow(child);
-    view.setFocus();
-    QCoreApplication::processEvents();
-  }
-
   static void Press(QWidget& view, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QKeyEvent press(QEvent::KeyPress, key, modifiers);
     QCoreApplication::sendEvent(&view, &press);
@@ -113,20 +57,6 @@ class LadderWindow : public testing::Test {
     QMouseEvent event(type, at, view.viewport()->mapToGlobal(at), button, held, Qt::NoModifier);
     QCoreApplication::sendEvent(view.viewport(), &event);
   }
-
-  FUNCTYPE& Cell(LadderLogicView& view, int row, int column) {
-    return view.GetDocument().stream.grid[row][column];
-  }
-
-  testsupport::TempFolder root;
-  testsupport::ScopedEnv xdg;
-  testsupport::ScopedEnv tmp;
-  testsupport::ScriptedPrompter prompter;
-  platform::ScopedPrompter installed;
-  int argc = 1;
-  char name[16] = "korvane32";
-  char* argv[2] = {name, nullptr};
-  korvaneApp app;
 };
 
 TEST_F(LadderWindow, OpensAtItsFirstPageAndNamesTheSiteAndPage) {

@@ -1,0 +1,115 @@
+#pragma once
+// The ladder editor window inside the real main frame, on Qt's offscreen
+// platform: a temporary data folder, the scripted prompter, the application
+// with its main frame shown, and ladder files opened as File > Open does.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+
+#include "ScriptedPrompter.h"
+#include "TempFolder.h"
+#include "comms/KorvaneV2Comms.h"
+#include "ladder/LadderLogicDocument.h"
+#include "ladder/gui/LadderLogicView.h"
+#include "ladder/gui/LadderViewHooks.h"
+#include "platform/Prompter.h"
+#include "shell/gui/KorvaneApp.h"
+#include "shell/gui/KorvaneMDIClient.h"
+#include "shell/gui/KorvaneMainFrame.h"
+#include "ladder/LadderViewCommands.h"
+#include "site/KorvaneSiteDocument.h"
+#include "siteview/gui/KorvaneSiteView.h"
+
+namespace laddertest {
+
+using namespace Korvane32;
+
+inline std::string Bytes(std::initializer_list<int> values) {
+  std::string text;
+  for (int b : values) text.push_back(static_cast<char>(b));
+  return text;
+}
+
+// A program of `pages` empty pages.
+inline std::string EmptyProgram(int pages = 1) {
+  std::string bytes = Bytes({pages > 250 ? 250 : pages});
+  for (int page = 0; page < pages; ++page) bytes += Bytes({2, 2, 2, 2, 2, 2, 2, 1});
+  return bytes + Bytes({0});
+}
+
+class LadderWindowFixture : public testing::Test {
+ protected:
+  LadderWindowFixture()
+      : xdg("XDG_DATA_HOME", (root.path() / "data").string()),
+        tmp("TMPDIR", (root.path() / "tmp").string()),
+        installed(prompter),
+        app(argc, argv, (root.path() / "korvane.ini").string()) {
+    std::filesystem::create_directories(root.path() / "tmp");
+    LadderLogicDocument::Clipboard() = BlockClipboard{};
+    app.accessLevel = 0;
+    theComms.ipAddress[0] = '\0';
+    app.docManager.SetViewFactory(DocKind::Site, CreateSiteView);
+    app.docManager.SetViewFactory(DocKind::Ladder, CreateLadderView);
+    RegisterLadderView();
+  }
+  // Shows the main frame; a derived fixture registers its hooks first.
+  void SetUp() override {
+    app.InitMainWindow();
+    app.MainWindow()->show();
+  }
+  ~LadderWindowFixture() override {
+    for (QMdiSubWindow* child : app.mdiClient->subWindowList()) {
+      if (auto* view = qobject_cast<LadderLogicView*>(child->widget())) view->GetDocument().modified = false;
+      if (auto* view = qobject_cast<korvaneSiteView*>(child->widget())) view->siteDocument->modified = 0;
+      delete child;
+    }
+    theComms.rtuAddress = 0;
+    SetInstructionDialogRunner({});
+    SetInstructionDialogFilter({});
+    for (int id : {CM_LADDERPRINTTEXT, CM_DEBUGON}) SetLadderToolCommand(id, {});
+    LadderLogicView::runPopupMenu = [](QMenu& menu, const QPoint& at) {
+      QAction* chosen = menu.exec(at);
+      return chosen ? chosen->data().toInt() : 0;
+    };
+  }
+
+  std::filesystem::path PathOf(const std::string& name) const { return root.path() / name; }
+
+  // The ladder file `name` with these bytes, opened as File > Open does, active.
+  LadderLogicView& Open(const std::string& name, const std::string& bytes) {
+    testsupport::WriteFileBytes(PathOf(name), bytes);
+    auto* view = qobject_cast<LadderLogicView*>(
+        app.docManager.CreateDoc(TemplateOf(DocKind::Ladder), PathOf(name).string()));
+    EXPECT_NE(view, nullptr);
+    if (view != nullptr) Activate(*view);
+    return *view;
+  }
+
+  void Activate(QWidget& view) {
+    for (QWidget* w = &view; w; w = w->parentWidget())
+      if (auto* child = qobject_cast<QMdiSubWindow*>(w)) app.mdiClient->setActiveSubWindow(child);
+    view.setFocus();
+    QCoreApplication::processEvents();
+  }
+
+  static FUNCTYPE& Cell(LadderLogicView& view, int row, int column) {
+    return view.GetDocument().stream.grid[row][column];
+  }
+
+  testsupport::TempFolder root;
+  testsupport::ScopedEnv xdg;
+  testsupport::ScopedEnv tmp;
+  testsupport::ScriptedPrompter prompter;
+  platform::ScopedPrompter installed;
+  int argc = 1;
+  char name[16] = "korvane32";
+  char* argv[2] = {name, nullptr};
+  korvaneApp app;
+};
+
+}  // namespace laddertest
