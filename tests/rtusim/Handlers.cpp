@@ -4,6 +4,7 @@
 #include "ControlCommandHandlers.h"
 #include "MonitorHandlers.h"
 #include "MemoryHandlers.h"
+#include "RegisterHandlers.h"
 #include "RtuCommandHandlers.h"
 
 namespace rtusim {
@@ -50,6 +51,7 @@ HandlerTable DefaultHandlers() {
   AddMonitorHandlers(table);
   AddMemoryHandlers(table);
   AddControlCommandHandlers(table);
+  AddRegisterHandlers(table);
   return table;
 }
 

@@ -10,6 +10,7 @@
 #include "ConfigBlocks.h"
 #include "ControlState.h"
 #include "MonitorState.h"
+#include "RegisterState.h"
 #include "TransferState.h"
 
 namespace rtusim {
@@ -45,6 +46,7 @@ struct RtuState {
 
   ConfigBlocks config;  // what configuration downloads have sent
   MonitorState monitor;  // module data frames for the live windows
+  RegisterState registers;  // network RTUs' registers for the register windows
   ControlState control;  // restarts, swaps, unlocks of the direct commands
   std::vector<HardwareModule> hardwareModules;  // by slot, as module block 0x84 tells them
   int warmStarts = 0;

@@ -3,6 +3,7 @@
 #include "monitor/gui/KorvaneHWOverview.h"
 #include "monitor/gui/KorvaneRTUStatus.h"
 #include "monitor/gui/ModulePageFactory.h"
+#include "monitor/gui/RegisterCommands.h"
 #include "shell/CommandIds.h"
 #include "shell/ProgramLogger.h"
 #include "shell/gui/KorvaneApp.h"
@@ -26,6 +27,7 @@ void RegisterMonitorCommands() {
     app.SetCommandHandler(CM_HWOVERVIEW, [&app] { CmHWOverview(app); });
   });
   RegisterModulePages();
+  InstallRegisterCommands();
 }
 
 void CmRTUStatus(korvaneApp& app) {

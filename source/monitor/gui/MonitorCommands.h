@@ -1,6 +1,7 @@
 #pragma once
 // The application's commands that open the live windows of this subsystem:
-// RTU Status (F3) and Hardware Overview (F4).
+// RTU Status (F3) and Hardware Overview (F4); the register windows and the
+// free-form display join through InstallRegisterCommands (RegisterCommands.h).
 class korvaneApp;
 
 // Makes the application install the commands when it sets up its own.

@@ -1,0 +1,111 @@
+#include "monitor/FreeFormDisplay.h"
+
+#include <array>
+#include <system_error>
+
+#include "comms/FunctionCode.h"
+#include "comms/RtuStatus.h"
+#include "monitor/FreeFormFormat.h"
+#include "platform/MessageBox.h"
+#include "shell/ReadWholeFile.h"
+#include "siteview/RtuRequest.h"
+
+namespace Korvane32 {
+
+namespace {
+
+// A template larger than this is not taken into memory.
+constexpr std::uintmax_t kMaxTemplateBytes = 16u << 20;
+constexpr int kItemValueByte = 4;  // item j's value: reply data bytes 4 + 5j (high) and 5 + 5j
+constexpr int kItemBytes = 5;
+
+// The template's bytes; nullopt (after saying so when it is too large) when they cannot be had.
+std::optional<std::string> ReadTemplateFile(const std::filesystem::path& path, bool sayWhenTooLarge) {
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(path, error);
+  if (!error && size > kMaxTemplateBytes) {
+    if (sayWhenTooLarge)
+      platform::MessageBox("Cannot allocate space for file buffer.", "Freeform Display",
+                           platform::MB_OK | platform::MB_ICONSTOP | platform::MB_TASKMODAL);
+    return std::nullopt;
+  }
+  return ReadWholeFile(path);
+}
+
+}  // namespace
+
+FreeFormDisplay::FreeFormDisplay(korvaneV2Comms& comms, IPollTimer& timer, std::filesystem::path templatePath,
+                                 const AppSettings* app)
+    : PollingWindow(comms, timer, kPollTimer, Form::kReArmed),
+      templatePath(std::move(templatePath)),
+      form(std::make_unique<FreeFormTemplate>()) {
+  if (const auto bytes = ReadTemplateFile(this->templatePath, false)) *form = ReadTemplate(*bytes, app);
+}
+
+void FreeFormDisplay::ShowPage(int page) {
+  const auto bytes = ReadTemplateFile(templatePath, true);
+  if (!bytes) return;
+  text = TemplatePageText(*bytes, page);
+  items = PageItems(*form, page);
+}
+
+void FreeFormDisplay::PageUp() {
+  if (currentPage <= 0) return;
+  ShowPage(--currentPage);
+}
+
+void FreeFormDisplay::PageDown() {
+  if (currentPage >= form->pageBreaks) return;
+  ShowPage(++currentPage);
+}
+
+void FreeFormDisplay::EvMouseWheel(int delta) {
+  if (delta < 0) PageDown();
+  if (delta > 0) PageUp();
+}
+
+bool FreeFormDisplay::Exchange(int frame, std::uint8_t* reply) {
+  RtuRequest request({comms.rtuAddress, 0}, comms.pcAddress, GetMultiNetworkData::kCode);
+  const int first = frame * FreeFormPageItems::kItemsPerFrame;
+  const int count = std::clamp(static_cast<int>(items.items.size()) - first, 0, FreeFormPageItems::kItemsPerFrame);
+  request.Add8(static_cast<std::uint32_t>(count));
+  for (int i = first; i < first + count; ++i) {
+    const FreeFormItem& item = items.items[static_cast<std::size_t>(i)];
+    request.Add8(static_cast<std::uint32_t>(item.rtu));
+    request.Add16(static_cast<std::uint32_t>(item.reg));
+  }
+  return comms.ConverseWait(request.Frame(), request.Length(), reply, 0);
+}
+
+bool FreeFormDisplay::Poll() {
+  std::array<std::array<std::uint8_t, kMaxFrameSize>, FreeFormPageItems::kMaxFrames> replies{};
+  int exchanged = 0;  // frames whose replies are in
+  auto word = [&](int item) -> std::optional<std::uint16_t> {
+    const int frame = item / FreeFormPageItems::kItemsPerFrame;
+    while (exchanged <= frame) {
+      if (!Exchange(exchanged, replies[static_cast<std::size_t>(exchanged)].data())) return std::nullopt;
+      ++exchanged;
+    }
+    const int j = item % FreeFormPageItems::kItemsPerFrame;
+    return ReplyDataWord(replies[static_cast<std::size_t>(frame)].data(), kMaxFrameSize,
+                         7 + kItemValueByte + kItemBytes * j);
+  };
+  if (!word(0)) return true;  // the first request goes out even when the page has no fields
+  for (const FreeFormFieldItems& entry : items.fields) {
+    const auto first = word(entry.firstItem);
+    const auto second = entry.count > 1 ? word(entry.firstItem + 1) : std::optional<std::uint16_t>(0);
+    if (!first || !second) return true;  // the values of the last good poll stay
+    ShowField(entry, *first, *second);
+  }
+  return true;
+}
+
+void FreeFormDisplay::ShowField(const FreeFormFieldItems& entry, std::uint16_t first, std::uint16_t second) {
+  const FreeFormField& field = form->fields[static_cast<std::size_t>(entry.field)];
+  const std::string shown =
+      FormatFieldValue(field.format, field.text, RawFieldValue(field.parameter, first, second));
+  const std::size_t column = std::min(static_cast<std::size_t>(field.column), text.size());
+  text.replace(column, std::min(shown.size(), text.size() - column), shown);
+}
+
+}  // namespace Korvane32

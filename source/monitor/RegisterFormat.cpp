@@ -1,0 +1,215 @@
+#include "monitor/RegisterFormat.h"
+
+#include <algorithm>
+#include <bit>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "comms/RtuStatus.h"
+
+namespace Korvane32 {
+
+RegDisplayFormat theRegDisplayFormat = {1, 0, 0, 0, 0, 0, 0, 0};
+
+int SelectedFormat(const RegDisplayFormat& format) {
+  for (int i = 0; i < kValueFormatCount; ++i)
+    if (format[static_cast<std::size_t>(i)]) return i;
+  return kFormatUnsigned;
+}
+
+void SelectFormat(RegDisplayFormat& format, int selected) {
+  if (selected < 0 || selected >= kValueFormatCount) selected = kFormatUnsigned;
+  for (int i = 0; i < kValueFormatCount; ++i) format[static_cast<std::size_t>(i)] = i == selected ? 1 : 0;
+}
+
+std::string FormatHex(std::uint16_t value) {
+  if (value == 0) return "0";
+  char text[8];
+  std::snprintf(text, sizeof text, value >= 256 ? "%04x" : "%02x", unsigned{value});
+  return text;
+}
+
+std::string FormatBinary(std::uint16_t value) {
+  std::string text;
+  for (int bit = 15; bit >= 0; --bit) {
+    text += (value >> bit) & 1 ? '!' : ':';
+    if (bit % 4 == 0 && bit != 0) text += ' ';
+  }
+  return text;
+}
+
+std::string FormatAscii(std::uint16_t value) {
+  auto shown = [](int byte) { return byte >= 32 && byte <= 126 ? static_cast<char>(byte) : ' '; };
+  return {shown(value >> 8), shown(value & 0xFF)};
+}
+
+std::string FormatFloat(float value) {
+  char printed[64];
+  std::snprintf(printed, sizeof printed, "%8.6g", static_cast<double>(value));
+  std::string text = printed;
+  if (text.find('.') != std::string::npos) return text;
+  text.erase(0, text.find_first_not_of(' '));
+  const std::size_t run = text.find_first_not_of("0123456789-");
+  const std::size_t end = run == std::string::npos ? text.size() : run;
+  // "inf" and "nan" have no digits to put a point after.
+  if (text.find_first_of("0123456789") < end) text.insert(end, ".0");
+  return text;
+}
+
+namespace {
+
+constexpr int kCountByte = 2;      // reply data byte 2: the number of words
+constexpr int kFirstWordByte = 3;  // word i: data bytes 3 + 2i and 4 + 2i
+constexpr int kDataStart = 7;      // data byte k is frame byte 7 + k
+
+const std::string kZeroCell = "0" + std::string(15, ' ');
+
+std::string FormatLong(std::int32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%li", static_cast<long>(value));
+  return text;
+}
+
+}  // namespace
+
+RegisterBlockReply::RegisterBlockReply(const std::uint8_t* reply, int received)
+    : reply(reply), received(received) {
+  const int lengthByte = received > 2 ? reply[2] : 0;
+  const int dataBytes = lengthByte - 8;  // the length byte counts 8 header and CRC bytes
+  const int room = std::max(0, (dataBytes - kFirstWordByte) / 2);
+  count = std::min({int{Byte(kCountByte)}, kGridCells, room});
+}
+
+std::uint8_t RegisterBlockReply::Byte(int dataIndex) const {
+  return ReplyDataByte(reply, received, kDataStart + dataIndex);
+}
+
+std::uint16_t RegisterBlockReply::GetWord(int i, bool reversed) const {
+  const std::uint8_t first = Byte(kFirstWordByte + 2 * i);
+  const std::uint8_t second = Byte(kFirstWordByte + 2 * i + 1);
+  return reversed ? static_cast<std::uint16_t>(second << 8 | first) : static_cast<std::uint16_t>(first << 8 | second);
+}
+
+std::uint32_t RegisterBlockReply::GetLong(int i, bool reversed) const {
+  const bool last = i >= count - 1;
+  if (reversed) {
+    std::uint32_t value = 0;
+    for (int b = 0; b < (last ? 2 : 4); ++b)
+      value |= std::uint32_t{Byte(kFirstWordByte + 2 * i + b)} << (8 * b);
+    return value;
+  }
+  const std::uint32_t high = last ? 0 : GetWord(i + 1, false);
+  return high << 16 | GetWord(i, false);
+}
+
+GridValueTexts ShowValues(const RegisterBlockReply& reply, const RegDisplayFormat& format) {
+  GridValueTexts texts;
+  const int selected = SelectedFormat(format);
+  const bool reversed = ReversedBytes(format);
+  const int n = reply.Count();
+  for (int i = 0; i < n; ++i) {
+    const auto cell = static_cast<std::size_t>(i);
+    const std::uint16_t word = reply.GetWord(i, reversed);
+    switch (selected) {
+      case kFormatSigned:
+        texts[cell] = std::to_string(static_cast<std::int16_t>(word));
+        break;
+      case kFormatHex:
+        texts[cell] = FormatHex(word);
+        break;
+      case kFormatAscii:
+        texts[cell] = FormatAscii(word);
+        break;
+      case kFormatBinary:
+        texts[cell] = FormatBinary(word);
+        break;
+      case kFormatFloat:
+      case kFormatLong: {
+        if (i % 2 == 1) {
+          texts[static_cast<std::size_t>((i / 32 + 1) * 16 + i / 2)] = "";
+          break;
+        }
+        const std::uint32_t bits = reply.GetLong(i, reversed);
+        texts[static_cast<std::size_t>(PairValueIndex(i))] = selected == kFormatFloat
+                                                                 ? FormatFloat(std::bit_cast<float>(bits))
+                                                                 : FormatLong(static_cast<std::int32_t>(bits));
+        break;
+      }
+      default:
+        texts[cell] = std::to_string(word);
+        break;
+    }
+  }
+  for (int i = n; i < kGridCells; ++i) {
+    const auto cell = static_cast<std::size_t>(i);
+    switch (selected) {
+      case kFormatAscii:
+        texts[cell] = std::string(16, ' ');
+        break;
+      case kFormatBinary:
+        texts[cell] = FormatBinary(0);
+        break;
+      case kFormatFloat:
+      case kFormatLong:
+        if (i % 2 == 0) texts[static_cast<std::size_t>(PairValueIndex(i))] = selected == kFormatFloat ? "0.0" : "0";
+        break;
+      default:
+        texts[cell] = kZeroCell;
+        break;
+    }
+  }
+  return texts;
+}
+
+namespace {
+
+// The first four characters as hexadecimal digits, up to the first that is not one.
+std::uint16_t LeadingHex(const std::string& text) {
+  std::uint16_t value = 0;
+  for (std::size_t i = 0; i < text.size() && i < 4; ++i) {
+    const int c = static_cast<unsigned char>(text[i]);
+    if (!std::isxdigit(c)) break;
+    const int digit = std::isdigit(c) ? c - '0' : std::tolower(c) - 'a' + 10;
+    value = static_cast<std::uint16_t>(value << 4 | digit);
+  }
+  return value;
+}
+
+RegisterValue OneWord(std::uint32_t value) { return {1, {static_cast<std::uint16_t>(value), 0}}; }
+RegisterValue TwoWords(std::uint32_t value) {
+  return {2, {static_cast<std::uint16_t>(value), static_cast<std::uint16_t>(value >> 16)}};
+}
+
+}  // namespace
+
+std::optional<RegisterValue> ParseRegisterValue(int format, const std::string& text) {
+  const char* c = text.c_str();
+  switch (format) {
+    case kFormatUnsigned: {
+      const long value = std::strtol(c, nullptr, 10);
+      if (value < 0) return std::nullopt;
+      return OneWord(static_cast<std::uint32_t>(value));
+    }
+    case kFormatSigned:
+      return OneWord(static_cast<std::uint32_t>(std::strtol(c, nullptr, 10)));
+    case kFormatHex:
+    case kFormatBinary:
+      return OneWord(LeadingHex(text));
+    case kFormatAscii: {
+      const auto byte = [&](std::size_t i) { return std::uint32_t{static_cast<unsigned char>(text[i])}; };
+      if (text.empty()) return OneWord(0);
+      if (text.size() == 1) return OneWord(byte(0));
+      return OneWord(byte(0) << 8 | byte(1));
+    }
+    case kFormatFloat:
+      return TwoWords(std::bit_cast<std::uint32_t>(static_cast<float>(std::strtod(c, nullptr))));
+    case kFormatLong:
+      return TwoWords(static_cast<std::uint32_t>(std::strtol(c, nullptr, 10)));
+    default:
+      return OneWord(0);
+  }
+}
+
+}  // namespace Korvane32

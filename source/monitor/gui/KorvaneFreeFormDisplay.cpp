@@ -1,0 +1,77 @@
+#include "monitor/gui/KorvaneFreeFormDisplay.h"
+
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include "platform/gui/Text.h"
+
+using namespace Korvane32;
+
+namespace {
+
+// The page's bytes as the control shows them: each CR LF, lone CR or LF one line end.
+QString Lines(const std::string& bytes) {
+  std::string lines;
+  lines.reserve(bytes.size());
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\r') {
+      lines += '\n';
+      if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+    } else {
+      lines += bytes[i];
+    }
+  }
+  return platform::gui::ToQString(lines);
+}
+
+}  // namespace
+
+korvaneFreeFormDisplay::korvaneFreeFormDisplay(const std::filesystem::path& templatePath, const AppSettings* app,
+                                               korvaneV2Comms& comms)
+    : timer(this, kPollTimer, [this](int id) { EvTimer(id); }), display(comms, timer, templatePath, app) {
+  setReadOnly(true);
+  setLineWrapMode(QPlainTextEdit::NoWrap);
+  setUndoRedoEnabled(false);
+}
+
+korvaneFreeFormDisplay::~korvaneFreeFormDisplay() { timer.Kill(); }
+
+void korvaneFreeFormDisplay::SetupWindow() {
+  // The system's fixed-pitch font where there is no "Fixedsys".
+  QFont font(QStringLiteral("Fixedsys"));
+  font.setStyleHint(QFont::TypeWriter);
+  font.setFixedPitch(true);
+  if (!QFontInfo(font).fixedPitch()) font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  setFont(font);
+  display.SetupWindow();
+  ShowText();
+}
+
+void korvaneFreeFormDisplay::ShowText() {
+  const QString text = Lines(display.Text());
+  if (text == toPlainText()) return;
+  const int scrolled = verticalScrollBar()->value();
+  setPlainText(text);
+  verticalScrollBar()->setValue(scrolled);
+}
+
+void korvaneFreeFormDisplay::EvTimer(int timerId) {
+  if (timerId != kPollTimer) return;
+  if (display.EvTimer(timerId) == PollingWindow::TickResult::kPolled) ShowText();
+}
+
+void korvaneFreeFormDisplay::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_PageUp) display.PageUp();
+  if (event->key() == Qt::Key_PageDown) display.PageDown();
+  ShowText();
+  event->accept();  // other keys do nothing
+}
+
+void korvaneFreeFormDisplay::wheelEvent(QWheelEvent* event) {
+  display.EvMouseWheel(event->angleDelta().y());
+  ShowText();
+  event->accept();
+}

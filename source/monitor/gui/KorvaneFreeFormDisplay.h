@@ -1,0 +1,34 @@
+#pragma once
+// The free-form display window: a read-only multi-line text in a fixed-pitch
+// font, inside an MDI child "Freeform Display", showing one page of its
+// template with the live values its Korvane32::FreeFormDisplay polled on
+// timer 50. Page Up, Page Down and the mouse wheel move between pages;
+// typing changes nothing.
+#include <QPlainTextEdit>
+
+#include "monitor/FreeFormDisplay.h"
+#include "monitor/gui/QtPollTimer.h"
+
+class korvaneFreeFormDisplay : public QPlainTextEdit {
+  Q_OBJECT
+ public:
+  korvaneFreeFormDisplay(const std::filesystem::path& templatePath, const Korvane32::AppSettings* app,
+                         korvaneV2Comms& comms = theComms);
+  ~korvaneFreeFormDisplay() override;
+
+  // The font, page 0 and its text.
+  void SetupWindow();
+  void EvTimer(int timerId);
+  Korvane32::FreeFormDisplay& Display() { return display; }
+  QtPollTimer& Timer() { return timer; }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+
+ private:
+  void ShowText();
+
+  QtPollTimer timer;
+  Korvane32::FreeFormDisplay display;
+};

@@ -1,0 +1,270 @@
+#include "monitor/gui/TRegDialog.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QWheelEvent>
+
+#include "monitor/gui/KorvaneSetBinaryRegister.h"
+#include "monitor/gui/TModuleDialog.h"
+#include "platform/gui/Text.h"
+
+using namespace Korvane32;
+
+QPointer<korvaneLocalRegisters> theLocalRegistersWindow;
+QPointer<korvaneNetworkRegisters> theNetworkRegistersWindow;
+QPointer<korvaneTimerRegisters> theTimerRegistersWindow;
+
+namespace {
+
+constexpr int kColumnX[] = {10, 95, 179, 264};  // the cell buttons of each column
+constexpr int kValueX[] = {48, 132, 216, 302};  // their value texts
+constexpr int kRows = 16;
+
+QRect Units(int x, int y, int width, int height) { return TModuleDialog::DialogRect(x, y, width, height); }
+
+}  // namespace
+
+TRegDialog::TRegDialog(const ISecurityAccess* security, korvaneV2Comms* comms, QWidget* parent, int /*resourceId*/,
+                       RegisterKind kind, int rtuNumber)
+    : QDialog(parent),
+      timer(this, kPollTimer, [this](int id) { EvTimer(id); }),
+      grid(*comms, timer, security, kind, rtuNumber) {
+  setWindowTitle(platform::gui::ToQString(grid.Caption()));
+  QFont small = font();  // the resource's 8-point dialog font
+  small.setPointSize(8);
+  setFont(small);
+  setFixedSize(TModuleDialog::DialogSize(362, 244));
+  BuildLayout();
+  grid.SetActiveQuery([this] { return isActiveWindow(); });
+  grid.SetBitEditor([this](int address, int rtu) { RunBitEditor(address, rtu); });
+  EvPaint();
+}
+
+TRegDialog::~TRegDialog() { timer.Kill(); }
+
+void TRegDialog::BuildLayout() {
+  for (int column = 0; column < 4; ++column) {
+    auto* heading = new QLabel(QStringLiteral("Register"), this);
+    heading->setGeometry(Units(kColumnX[column], 2, 36, 9));
+    auto* valueHeading = new QLabel(QStringLiteral("Value"), this);
+    valueHeading->setGeometry(Units(kValueX[column], 2, 36, 9));
+    for (int row = 0; row < kRows; ++row) {
+      const int k = column * kRows + row + 1;
+      auto* cell = new QPushButton(this);
+      cell->setObjectName(QString::number(kFirstCell + k - 1));
+      cell->setAutoDefault(false);
+      cell->setGeometry(Units(kColumnX[column], 12 + 12 * row, 36, 12));
+      connect(cell, &QPushButton::clicked, this, [this, k] { grid.CmCellClicked(k); });
+      auto* value = new QLabel(QStringLiteral("-"), this);
+      value->setObjectName(QString::number(kFirstValue + k - 1));
+      value->setGeometry(Units(kValueX[column], 14 + 12 * row, 46, 12));
+      value->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+      cells[static_cast<std::size_t>(k - 1)] = cell;
+      values[static_cast<std::size_t>(k - 1)] = value;
+    }
+  }
+
+  auto* formats = new QGroupBox(QStringLiteral(" Display Format "), this);
+  formats->setGeometry(Units(10, 208, 140, 32));
+  formatList = new QComboBox(this);
+  formatList->setObjectName(QString::number(kFormatList));
+  formatList->setGeometry(Units(16, 220, 62, 14));
+  connect(formatList, &QComboBox::activated, this, [this](int item) {
+    grid.FormatSelected(item);
+    EvPaint();
+  });
+  reverseBytes = new QCheckBox(QStringLiteral(" Reverse Bytes"), this);
+  reverseBytes->setObjectName(QString::number(kReverseBytes));
+  reverseBytes->setGeometry(Units(82, 221, 66, 12));
+  connect(reverseBytes, &QCheckBox::clicked, this, [this](bool ticked) { grid.ReverseByteOrder(ticked); });
+
+  navigation = new QGroupBox(QStringLiteral(" Navigation "), this);
+  navigation->setObjectName(QString::number(kNavigationGroup));
+  navigation->setGeometry(Units(156, 208, 144, 32));
+  auto* goTo = new QPushButton(QStringLiteral("&Goto Reg"), navigation);
+  goTo->setObjectName(QStringLiteral("365"));
+  goTo->setAutoDefault(false);
+  goTo->setGeometry(Units(6, 11, 38, 14));
+  connect(goTo, &QPushButton::clicked, this, [this] {
+    grid.GoTo();
+    EvPaint();
+  });
+  auto* previous = new QPushButton(QStringLiteral("<<"), navigation);
+  previous->setObjectName(QStringLiteral("294"));
+  previous->setAutoDefault(false);
+  previous->setGeometry(Units(50, 11, 18, 14));
+  connect(previous, &QPushButton::clicked, this, [this] {
+    grid.PrevPage();
+    EvPaint();
+  });
+  pageLabel = new QLabel(QStringLiteral("Page"), navigation);
+  pageLabel->setObjectName(QString::number(kPageLabel));
+  pageLabel->setGeometry(Units(72, 13, 46, 10));
+  auto* next = new QPushButton(QStringLiteral(">>"), navigation);
+  next->setObjectName(QStringLiteral("295"));
+  next->setAutoDefault(false);
+  next->setGeometry(Units(120, 11, 18, 14));
+  connect(next, &QPushButton::clicked, this, [this] {
+    grid.NextPage();
+    EvPaint();
+  });
+  navigation->setVisible(grid.HasNavigation());
+
+  closeButton = new QPushButton(QStringLiteral("&Close"), this);
+  closeButton->setObjectName(QStringLiteral("1"));
+  closeButton->setDefault(true);
+  closeButton->setGeometry(Units(306, 218, 46, 16));
+  connect(closeButton, &QPushButton::clicked, this, [this] { CmClose(); });
+
+  for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
+}
+
+QString TRegDialog::CellText(int k) const { return Cell(k)->text(); }
+QString TRegDialog::ValueText(int k) const { return values[static_cast<std::size_t>(k - 1)]->text(); }
+QString TRegDialog::PageText() const { return pageLabel->text(); }
+
+void TRegDialog::Create() {
+  setAttribute(Qt::WA_DeleteOnClose);
+  show();
+  closeButton->setFocus();
+}
+
+void TRegDialog::FillFormats() {
+  formatList->clear();
+  for (const std::string& item : grid.FormatItems()) formatList->addItem(platform::gui::ToQString(item));
+  formatList->setCurrentIndex(grid.FillFormats());
+  // A window opens with the box unticked, whatever the shared flag holds.
+  reverseBytes->setChecked(false);
+  EvPaint();
+}
+
+void TRegDialog::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  FillFormats();
+}
+
+void TRegDialog::EvPaint() {
+  for (int k = 1; k <= kGridCells; ++k) {
+    QPushButton* cell = cells[static_cast<std::size_t>(k - 1)];
+    QLabel* value = values[static_cast<std::size_t>(k - 1)];
+    const QString label = platform::gui::ToQString(grid.CellLabel(k));
+    if (cell->text() != label) cell->setText(label);
+    const QString shown = platform::gui::ToQString(grid.ValueText(k));
+    if (value->text() != shown) value->setText(shown);
+    cell->setVisible(grid.CellShown(k));
+    value->setVisible(grid.CellShown(k));
+  }
+  pageLabel->setText(platform::gui::ToQString(grid.PageLabel()));
+}
+
+void TRegDialog::EvTimer(int timerId) {
+  if (grid.EvTimer(timerId) != PollingWindow::TickResult::kPolled) return;
+  if (RestoresFocus()) RestoreFocus();
+  EvPaint();
+}
+
+void TRegDialog::RestoreFocus() {
+  if (formatList->hasFocus() && !formatList->view()->isVisible()) closeButton->setFocus();
+}
+
+bool TRegDialog::PreProcessMsg(int key) {
+  switch (key) {
+    case Qt::Key_PageUp:
+      grid.PrevPage();
+      break;
+    case Qt::Key_PageDown:
+      grid.NextPage();
+      break;
+    case Qt::Key_End:
+      grid.LastPage();
+      break;
+    case Qt::Key_Home:
+      grid.FirstPage();
+      break;
+    default:
+      return false;
+  }
+  EvPaint();
+  return true;
+}
+
+bool TRegDialog::eventFilter(QObject* watched, QEvent* event) {
+  // Seen before the control with the focus; the control still gets the key.
+  if (event->type() == QEvent::KeyPress) PreProcessMsg(static_cast<QKeyEvent*>(event)->key());
+  return QDialog::eventFilter(watched, event);
+}
+
+void TRegDialog::keyPressEvent(QKeyEvent* event) {
+  if (!PreProcessMsg(event->key())) QDialog::keyPressEvent(event);
+}
+
+void TRegDialog::wheelEvent(QWheelEvent* event) {
+  const int delta = event->angleDelta().y();
+  if (delta > 0) grid.PrevPage();
+  if (delta < 0) grid.NextPage();
+  EvPaint();
+  event->accept();
+}
+
+void TRegDialog::RunBitEditor(int address, int rtuNumber) {
+  korvaneSetBinaryRegister editor(this, address, rtuNumber, korvaneSetBinaryRegister::kResourceId);
+  editor.Execute();
+}
+
+void TRegDialog::Close() {
+  closing = true;
+  timer.Kill();
+  close();
+}
+
+void TRegDialog::CmClose() { Close(); }
+
+void TRegDialog::closeEvent(QCloseEvent* event) {
+  if (!closing) {
+    // The close box: the window's own close first (it may wait for a poll).
+    event->ignore();
+    CmClose();
+    return;
+  }
+  timer.Kill();
+  event->accept();
+}
+
+// ---- the three windows ----
+
+korvaneLocalRegisters::korvaneLocalRegisters(const ISecurityAccess* security, korvaneV2Comms* comms,
+                                             QWidget* parent, int resourceId)
+    : TRegDialog(security, comms, parent, resourceId, RegisterKind::kLocal) {}
+
+void korvaneLocalRegisters::CmClose() {
+  Timer().Kill();
+  // A poll under way (a dialog of the link's may run events meanwhile): close once it is done.
+  if (theLocalRegistersBusy) {
+    QMetaObject::invokeMethod(this, [this] { CmClose(); }, Qt::QueuedConnection);
+    return;
+  }
+  Close();
+}
+
+korvaneNetworkRegisters::korvaneNetworkRegisters(const ISecurityAccess* security, korvaneV2Comms* comms,
+                                                 int rtuNumber, QWidget* parent, int resourceId)
+    : TRegDialog(security, comms, parent, resourceId, NetworkKind(theNetworkRegisterKind), rtuNumber) {}
+
+korvaneTimerRegisters::korvaneTimerRegisters(const ISecurityAccess* security, korvaneV2Comms* comms,
+                                             QWidget* parent, int resourceId)
+    : TRegDialog(security, comms, parent, resourceId, RegisterKind::kTimers) {}
+
+korvaneTimerRegisters::~korvaneTimerRegisters() {
+  if (theTimerRegistersWindow == this) theTimerRegistersWindow = nullptr;
+}
+
+void korvaneTimerRegisters::CmClose() {
+  if (theTimerRegistersWindow == this) theTimerRegistersWindow = nullptr;
+  Close();
+}

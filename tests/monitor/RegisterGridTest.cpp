@@ -1,0 +1,383 @@
+// The register grids against the simulated RTU: the block poll and its
+// acknowledgement, labels and pages of each kind, paging and writing with
+// their access levels, the typed value's requests and the replies' messages,
+// and a value written in one grid read back in the RTU and in another grid.
+#include <gtest/gtest.h>
+
+#include "FakePollTimer.h"
+#include "LinkFixture.h"
+#include "RegisterHandlers.h"
+#include "ScriptedPrompter.h"
+#include "monitor/RegisterGrid.h"
+#include "platform/Prompter.h"
+
+using namespace Korvane32;
+using monitortest::FakePollTimer;
+
+namespace {
+
+struct FixedLevel : ISecurityAccess {
+  int level = 0;
+  int GetAccessLevel() const override { return level; }
+  std::string GetUserName() const override { return "user"; }
+  std::string GetUserCredential() const override { return "secret"; }
+};
+
+class RegisterGridFixture : public testing::Test {
+ protected:
+  RegisterGridFixture() {
+    link.link->rtuAddress = 1;
+    link.link->repeatMs = 500;
+    link.sim.WithState([](rtusim::RtuState& s) {
+      for (int i = 0; i < 2048; ++i) s.config.words[static_cast<std::uint16_t>(0x1000 + i)] = static_cast<std::uint16_t>(i + 1);
+      s.config.words[0x2000] = 77;
+      s.registers.network[5][0x1000] = 501;
+      s.registers.network[5][0x80] = 900;  // analog slot 9 channel 1
+    });
+  }
+  ~RegisterGridFixture() override { theRegDisplayFormat = {1, 0, 0, 0, 0, 0, 0, 0}; }
+
+  std::unique_ptr<RegisterGrid> Grid(RegisterKind kind, int rtu = 0) {
+    return std::make_unique<RegisterGrid>(*link.link, timer, &security, kind, rtu);
+  }
+  // Request frames of `code` from the destination byte to the data's end.
+  std::vector<rtusim::Bytes> Sent(std::uint8_t code) const {
+    std::vector<rtusim::Bytes> frames;
+    for (const auto& frame : link.sim.Received())
+      if (frame.bytes[6] == code) frames.emplace_back(frame.bytes.begin() + 1, frame.bytes.end() - 2);
+    return frames;
+  }
+  std::uint16_t Word(std::uint16_t address, int rtu = 0) const {
+    const rtusim::RtuState state = link.sim.State();
+    const auto& words = rtu ? state.registers.network.at(rtu) : state.config.words;
+    const auto found = words.find(address);
+    return found == words.end() ? 0 : found->second;
+  }
+
+  commstest::LinkToSimulator link;
+  FakePollTimer timer;
+  FixedLevel security;
+  testsupport::ScriptedPrompter prompter;
+  platform::ScopedPrompter installed{prompter};
+};
+
+}  // namespace
+
+TEST_F(RegisterGridFixture, ATickAsksForThePagesBlockAndShowsItsWords) {
+  auto grid = Grid(RegisterKind::kLocal);
+  grid->StartTimer(0);
+  ASSERT_EQ(grid->EvTimer(kPollTimer), PollingWindow::TickResult::kPolled);
+  const auto requests = Sent(12);
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0], (rtusim::Bytes{1, 11, 254, 0, requests[0][4], 12, 1, 0, 64}));
+  EXPECT_EQ(grid->ValueText(1), "1");
+  EXPECT_EQ(grid->ValueText(64), "64");
+  EXPECT_EQ(timer.starts, (std::vector<int>{0, 500}));
+
+  grid->FormatSelected(kFormatHex);
+  link.sim.WithState([](rtusim::RtuState& s) { s.registers.wordsPerBlock = 3; });
+  grid->EvTimer(kPollTimer);
+  EXPECT_EQ(grid->ValueText(3), "03");
+  EXPECT_EQ(grid->ValueText(4), "0               ");  // beyond the reply
+  EXPECT_EQ(Sent(0).size(), 0u);  // an unnumbered reply is not acknowledged
+}
+
+TEST_F(RegisterGridFixture, ANumberedReplyIsAcknowledgedAndAFailedPollKeepsTheValues) {
+  auto grid = Grid(RegisterKind::kLocal);
+  link.sim.WithState([](rtusim::RtuState& s) { s.registers.blockNumber = 3; });
+  grid->EvTimer(kPollTimer);
+  ASSERT_TRUE(link.sim.WaitForFrames(2, 2000));
+  const auto acks = Sent(0);
+  ASSERT_EQ(acks.size(), 1u);
+  EXPECT_EQ(acks[0][0], 1);     // to the destination
+  EXPECT_EQ(acks[0][4], 0x30);  // the reply's number shifted up
+  EXPECT_EQ(grid->ValueText(2), "2");
+
+  link.sim.QueuePlans({rtusim::kSilence});
+  EXPECT_EQ(grid->EvTimer(kPollTimer), PollingWindow::TickResult::kPolled);
+  EXPECT_EQ(grid->ValueText(2), "2");
+  EXPECT_TRUE(timer.running);
+  EXPECT_TRUE(prompter.Messages().empty());
+}
+
+TEST_F(RegisterGridFixture, LabelsAndPageTextsOfEachKind) {
+  auto local = Grid(RegisterKind::kLocal);
+  EXPECT_EQ(local->Caption(), "Local RTU Registers Overview");
+  EXPECT_EQ(local->CellLabel(1), "#R   1");
+  EXPECT_EQ(local->CellLabel(64), "#R  64");
+  EXPECT_EQ(local->PageLabel(), "Page: 01/32");
+  local->FormatSelected(kFormatFloat);
+  EXPECT_EQ(local->CellLabel(1), "#F   1");
+  EXPECT_EQ(local->CellLabel(2), "#F   3");
+  EXPECT_EQ(local->CellLabel(33), "#F  33");
+  EXPECT_EQ(local->CellLabel(48), "#F  63");
+  EXPECT_FALSE(local->CellShown(17));
+  EXPECT_FALSE(local->CellShown(64));
+  EXPECT_TRUE(local->CellShown(40));
+  local->FormatSelected(kFormatLong);
+  EXPECT_EQ(local->CellLabel(33), "#L  33");
+  local->FormatSelected(kFormatUnsigned);
+  EXPECT_TRUE(local->CellShown(17));
+
+  auto analogs = Grid(RegisterKind::kNetworkAnalogs, 5);
+  EXPECT_EQ(analogs->Caption(), "Network Registers Overview, RTU #5");
+  EXPECT_EQ(analogs->PageLabel(), "Page: 1/8");
+  EXPECT_EQ(analogs->CellLabel(10), "#NA 2.2");
+  EXPECT_EQ(Grid(RegisterKind::kNetworkDigitals, 5)->PageLabel(), "Page: 1/1");
+  EXPECT_EQ(Grid(RegisterKind::kNetworkDigitals, 5)->CellLabel(3), "#ND   3");
+  EXPECT_EQ(Grid(RegisterKind::kNetworkRegisters, 5)->CellLabel(3), "#NR   3");
+
+  auto timers = Grid(RegisterKind::kTimers);
+  EXPECT_EQ(timers->Caption(), "Timer Registers Overview");
+  EXPECT_EQ(timers->CellLabel(7), "#T 7");
+  EXPECT_EQ(timers->PageLabel(), "        ");
+  EXPECT_FALSE(timers->HasNavigation());
+}
+
+TEST_F(RegisterGridFixture, LocalPagesBeyondEightNeedLevelThree) {
+  auto grid = Grid(RegisterKind::kLocal);
+  prompter.AnswerText("#R448");
+  grid->GoTo();
+  ASSERT_EQ(grid->Page(), 7);
+  grid->NextPage();
+  ASSERT_EQ(grid->Page(), 8);
+
+  security.level = 4;
+  grid->NextPage();
+  EXPECT_EQ(grid->Page(), 8);
+  grid->FirstPage();
+  grid->LastPage();
+  EXPECT_EQ(grid->Page(), 1);
+  EXPECT_EQ(prompter.Messages(), (std::vector<std::string>{"Access not allowed.", "Access not allowed."}));
+  EXPECT_EQ(prompter.Questions()[1].caption, "User Security");
+
+  security.level = 3;
+  grid->GoTo();  // keeps the last entry
+  EXPECT_EQ(prompter.Questions().back().initial, "#R448");
+  EXPECT_EQ(grid->Page(), 1);  // the cancelled prompt changed nothing
+  prompter.AnswerText("512");
+  grid->GoTo();
+  EXPECT_EQ(grid->Page(), 8);
+  grid->NextPage();
+  EXPECT_EQ(grid->Page(), 9);
+  EXPECT_EQ(grid->PageLabel(), "Page: 09/32");
+  EXPECT_EQ(grid->CellLabel(1), "#R 513");
+  grid->LastPage();
+  EXPECT_EQ(grid->Page(), 32);
+  grid->NextPage();
+  EXPECT_EQ(grid->Page(), 32);
+}
+
+TEST_F(RegisterGridFixture, GoToReadsTheNumberAfterAnyPrefix) {
+  struct Case {
+    RegisterKind kind;
+    const char* typed;
+    int level;
+    int page;
+  };
+  const Case cases[] = {
+      {RegisterKind::kLocal, "#R513", 3, 9},          {RegisterKind::kLocal, "#R513", 4, 1},
+      {RegisterKind::kLocal, "5000", 0, 1},           {RegisterKind::kLocal, "0", 0, 1},
+      {RegisterKind::kLocal, "", 0, 1},               {RegisterKind::kNetworkRegisters, "#NR2048", 4, 32},
+      {RegisterKind::kNetworkAnalogs, "12", 4, 2},    {RegisterKind::kNetworkAnalogs, "65", 4, 1},
+  };
+  for (const Case& c : cases) {
+    auto grid = Grid(c.kind, 5);
+    security.level = c.level;
+    prompter.AnswerText(c.typed);
+    grid->GoTo();
+    EXPECT_EQ(grid->Page(), c.page) << c.typed;
+  }
+}
+
+TEST_F(RegisterGridFixture, DigitalsAndTimersHaveNoPaging) {
+  auto digitals = Grid(RegisterKind::kNetworkDigitals, 5);
+  digitals->NextPage();
+  digitals->LastPage();
+  digitals->GoTo();
+  EXPECT_EQ(digitals->Page(), 1);
+  auto timers = Grid(RegisterKind::kTimers);
+  timers->NextPage();
+  timers->GoTo();
+  EXPECT_TRUE(prompter.Questions().empty());
+}
+
+TEST_F(RegisterGridFixture, PagingKeysActOnlyInTheActiveWindow) {
+  auto grid = Grid(RegisterKind::kNetworkRegisters, 5);
+  bool active = false;
+  grid->SetActiveQuery([&] { return active; });
+  grid->NextPage();
+  EXPECT_EQ(grid->Page(), 1);
+  active = true;
+  grid->NextPage();
+  EXPECT_EQ(grid->Page(), 2);
+  grid->EvTimer(kPollTimer);
+  EXPECT_EQ(Sent(12).back()[8], 65);  // block 63 + 2
+  EXPECT_EQ(Sent(12).back()[7], 5);   // of network RTU 5
+}
+
+TEST_F(RegisterGridFixture, LocalWritesNeedLevelTwoOnTheFirstEightPagesAndOneBeyond) {
+  auto grid = Grid(RegisterKind::kLocal);
+  security.level = 2;
+  prompter.AnswerText("99");
+  grid->SetRegister(1);
+  EXPECT_EQ(Word(0x1000), 99);
+  EXPECT_EQ(prompter.Questions()[0].caption, "Set Local Register");
+  EXPECT_EQ(prompter.Questions()[0].text, "Enter value for register 1 (Unsigned):");
+
+  prompter.AnswerText("#R600");
+  grid->GoTo();
+  ASSERT_EQ(grid->Page(), 10);
+  grid->SetRegister(1);
+  EXPECT_EQ(prompter.Messages().back(), "Access not allowed.");
+  EXPECT_EQ(Sent(20).size(), 1u);
+  EXPECT_EQ(timer.starts.size(), 1u);  // the refusal left the timer alone
+}
+
+TEST_F(RegisterGridFixture, TypedValuesAreWrittenAsTheFormatReadsThem) {
+  auto grid = Grid(RegisterKind::kLocal);
+  grid->FormatSelected(kFormatHex);
+  prompter.AnswerText("ABCDE");
+  grid->SetRegister(2);
+  EXPECT_EQ(Word(0x1001), 0xABCD);
+  EXPECT_EQ(prompter.Questions().back().text, "Enter value for register 2 (Hex):");
+
+  grid->FormatSelected(kFormatUnsigned);
+  prompter.AnswerText("70000");
+  grid->SetRegister(3);
+  EXPECT_EQ(Word(0x1002), 4464);
+
+  prompter.AnswerText("-1");
+  grid->SetRegister(3);
+  EXPECT_EQ(prompter.Messages(), (std::vector<std::string>{"Unsigned value only."}));
+  EXPECT_EQ(prompter.Questions().back().caption, "Set Local Register");
+  EXPECT_EQ(Sent(20).size(), 2u);
+
+  grid->FormatSelected(kFormatFloat);
+  prompter.AnswerText("1.5");
+  grid->SetRegister(1);
+  const auto writes = Sent(20);
+  ASSERT_EQ(writes.size(), 3u);
+  EXPECT_EQ(writes[2], (rtusim::Bytes{1, 17, 254, 0, writes[2][4], 20, 2, 0x10, 0x00, 0x00, 0x00, 0x10, 0x01, 0x3F,
+                                      0xC0}));
+  EXPECT_EQ(Word(0x1000), 0x0000);
+  EXPECT_EQ(Word(0x1001), 0x3FC0);
+
+  prompter.AnswerText("65536");
+  grid->FormatSelected(kFormatLong);
+  grid->SetRegister(34);  // the pair of registers 35 and 36
+  EXPECT_EQ(Word(0x1022), 0);
+  EXPECT_EQ(Word(0x1023), 1);
+
+  prompter.Cancel();
+  grid->SetRegister(1);
+  EXPECT_EQ(Sent(20).size(), 4u);
+  EXPECT_TRUE(timer.running);  // restarted after every write
+}
+
+TEST_F(RegisterGridFixture, NetworkWriteRepliesAndTheirMessages) {
+  auto grid = Grid(RegisterKind::kNetworkRegisters, 5);
+  prompter.AnswerText("42");
+  grid->SetRegister(2);
+  EXPECT_EQ(Word(0x1001, 5), 42);
+  const auto writes = Sent(19);
+  ASSERT_EQ(writes.size(), 1u);
+  EXPECT_EQ(writes[0], (rtusim::Bytes{1, 14, 254, 0, writes[0][4], 19, 1, 5, 0x10, 0x01, 0x00, 42}));
+  EXPECT_TRUE(prompter.Messages().empty());
+
+  struct Case {
+    std::vector<rtusim::Plan> plans;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{{{rtusim::Step::kNegativeAck}}}, "Cannot change network register of RTU itself."},
+      {{{{rtusim::Step::kNoAccess}}}, "Cannot change network register of RTU itself."},
+      {{rtusim::kSilence}, "Unable to communicate with RTU."},
+  };
+  for (const Case& c : cases) {
+    link.sim.QueuePlans(c.plans);
+    prompter.AnswerText("1");
+    grid->SetRegister(2);
+    EXPECT_EQ(prompter.Messages().back(), c.message);
+    EXPECT_EQ(prompter.Questions().back().caption, "Set Network Register");
+  }
+  link.sim.SetHandler(19, [](const rtusim::Bytes&, rtusim::RtuState&) { return rtusim::Reply{17, {1, 2, 3}}; });
+  prompter.AnswerText("1");
+  grid->SetRegister(2);
+  EXPECT_EQ(prompter.Messages().back(), "No valid reply.");
+
+  security.level = 2;
+  grid->SetRegister(2);
+  EXPECT_EQ(prompter.Messages().back(), "Access not allowed.");
+}
+
+TEST_F(RegisterGridFixture, NetworkAnalogsWriteTheSlotChannelAddressAndBinaryIsTypedInHex) {
+  auto grid = Grid(RegisterKind::kNetworkAnalogs, 5);
+  bool editorRan = false;
+  grid->SetBitEditor([&](int, int) { editorRan = true; });
+  prompter.AnswerText("12");
+  grid->GoTo();
+  grid->FormatSelected(kFormatBinary);
+  prompter.AnswerText("1F");
+  grid->SetRegister(1);
+  EXPECT_FALSE(editorRan);
+  EXPECT_EQ(prompter.Questions().back().text, "Enter value for register 65 (Hex):");
+  EXPECT_EQ(Word(0x80, 5), 0x1F);
+}
+
+TEST_F(RegisterGridFixture, BinaryClicksOpenTheBitEditorForTheRegistersAddress) {
+  std::vector<std::pair<int, int>> opened;
+  auto local = Grid(RegisterKind::kLocal);
+  local->SetBitEditor([&](int address, int rtu) { opened.emplace_back(address, rtu); });
+  local->FormatSelected(kFormatBinary);
+  local->SetRegister(1);
+  auto network = Grid(RegisterKind::kNetworkRegisters, 5);
+  network->SetBitEditor([&](int address, int rtu) { opened.emplace_back(address, rtu); });
+  prompter.AnswerText("2048");
+  network->GoTo();
+  network->SetRegister(64);
+  auto digitals = Grid(RegisterKind::kNetworkDigitals, 5);
+  digitals->SetBitEditor([&](int address, int rtu) { opened.emplace_back(address, rtu); });
+  digitals->SetRegister(3);
+  EXPECT_EQ(opened, (std::vector<std::pair<int, int>>{{0x1000, 0}, {0x17FF, 5}, {0x802, 5}}));
+  EXPECT_EQ(prompter.Questions().size(), 1u);  // only the Goto
+}
+
+TEST_F(RegisterGridFixture, TheTimerWindowOffersFourFormatsAndWritesOneWord) {
+  SelectFormat(theRegDisplayFormat, kFormatFloat);
+  auto timers = Grid(RegisterKind::kTimers);
+  EXPECT_EQ(timers->FormatItems(), (std::vector<std::string>{"Unsigned", "Signed", "Hex", "Binary"}));
+  EXPECT_EQ(timers->FillFormats(), 0);
+  EXPECT_EQ(SelectedFormat(theRegDisplayFormat), kFormatUnsigned);
+
+  timers->EvTimer(kPollTimer);
+  EXPECT_EQ(Sent(12).back()[8], 128);
+  EXPECT_EQ(timers->ValueText(1), "77");
+
+  prompter.AnswerText("1234567");
+  timers->SetRegister(5);
+  EXPECT_EQ(prompter.Questions().back().caption, "Set Timer Register");
+  EXPECT_EQ(Word(0x2004), static_cast<std::uint16_t>(1234567));
+
+  // A pair format chosen in another window: the timer still writes one word.
+  SelectFormat(theRegDisplayFormat, kFormatFloat);
+  prompter.AnswerText("9");
+  timers->SetRegister(5);
+  EXPECT_EQ(prompter.Questions().back().text, "Enter value for register 5 (Unsigned):");
+  EXPECT_EQ(Sent(20).back()[1], 13);
+}
+
+TEST_F(RegisterGridFixture, AValueWrittenInOneGridReadsBackInAnother) {
+  auto writer = Grid(RegisterKind::kNetworkRegisters, 5);
+  auto reader = Grid(RegisterKind::kNetworkRegisters, 5);
+  FakePollTimer otherTimer;
+  RegisterGrid local(*link.link, otherTimer, &security, RegisterKind::kLocal);
+  writer->FormatSelected(kFormatSigned);
+  prompter.AnswerText("-300");
+  writer->SetRegister(7);
+  reader->EvTimer(kPollTimer);
+  local.EvTimer(kPollTimer);
+  EXPECT_EQ(reader->ValueText(7), "-300");
+  EXPECT_EQ(local.ValueText(7), "7");  // the destination's own register 7 is another one
+  EXPECT_EQ(Word(0x1006, 5), static_cast<std::uint16_t>(-300));
+}

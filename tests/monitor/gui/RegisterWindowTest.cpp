@@ -1,0 +1,194 @@
+// The register windows, the bit editor and the free-form display in the
+// real main frame against the simulated RTU: F5 opens a window each time and
+// F7 only one, a value written in one window shows in the RTU and in another
+// window, the network chooser, the shared format, a bit toggled in the bit
+// editor, and a template's page with its live values.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "LiveWindowFixture.h"
+#include "ModalScript.h"
+#include "TempFolder.h"
+#include "monitor/gui/KorvaneFreeFormDisplay.h"
+#include "monitor/gui/KorvaneNetworkRegistersChoice.h"
+#include "monitor/gui/KorvaneSetBinaryRegister.h"
+#include "monitor/gui/TRegDialog.h"
+#include "shell/gui/KorvaneMDIClient.h"
+
+using namespace Korvane32;
+using testsupport::ModalScript;
+
+namespace {
+
+class RegisterWindows : public LiveWindowFixture {
+ protected:
+  RegisterWindows() {
+    sim.WithState([](rtusim::RtuState& s) {
+      for (int i = 0; i < 64; ++i) s.config.words[static_cast<std::uint16_t>(0x1000 + i)] = static_cast<std::uint16_t>(100 + i);
+      s.config.words[0x2000] = 77;
+      s.registers.network[5][0x800] = 0x00FF;
+    });
+  }
+  ~RegisterWindows() override {
+    for (TRegDialog* window : Windows()) delete window;
+    theRegDisplayFormat = {1, 0, 0, 0, 0, 0, 0, 0};
+  }
+  static std::vector<TRegDialog*> Windows() {
+    std::vector<TRegDialog*> windows;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (auto* window = qobject_cast<TRegDialog*>(widget); window && window->isVisible()) windows.push_back(window);
+    return windows;
+  }
+  korvaneLocalRegisters& OpenLocal() {
+    EXPECT_TRUE(Command(CM_LOCALREGS));
+    return *theLocalRegistersWindow;
+  }
+  std::uint16_t Word(std::uint16_t address) const { return sim.State().config.words.at(address); }
+};
+
+}  // namespace
+
+TEST_F(RegisterWindows, LocalWindowsOpenEachTimeAndShowTheRegisters) {
+  korvaneLocalRegisters& first = OpenLocal();
+  korvaneLocalRegisters& second = OpenLocal();
+  EXPECT_NE(&first, &second);
+  EXPECT_EQ(Windows().size(), 2u);
+  EXPECT_EQ(first.windowTitle(), "Local RTU Registers Overview");
+  ASSERT_TRUE(WaitFor([&] { return first.ValueText(64) == "163"; }));
+  EXPECT_EQ(first.CellText(1), "#R   1");
+  EXPECT_EQ(first.PageText(), "Page: 01/32");
+  EXPECT_EQ(first.FormatList()->count(), 7);
+  Shot(first, "local-registers");
+}
+
+TEST_F(RegisterWindows, AValueWrittenInOneWindowShowsInTheRtuAndInAnother) {
+  korvaneLocalRegisters& writer = OpenLocal();
+  korvaneLocalRegisters& reader = OpenLocal();
+  ASSERT_TRUE(WaitFor([&] { return reader.ValueText(3) == "102"; }));
+  prompter.AnswerText("4321");
+  writer.Cell(3)->click();
+  EXPECT_EQ(prompter.Questions().back().text, "Enter value for register 3 (Unsigned):");
+  EXPECT_EQ(Word(0x1002), 4321);
+  EXPECT_TRUE(WaitFor([&] { return reader.ValueText(3) == "4321"; }));
+  EXPECT_TRUE(WaitFor([&] { return writer.ValueText(3) == "4321"; }));
+}
+
+TEST_F(RegisterWindows, TheTimerWindowIsSingleAndTurnsAPairFormatIntoUnsigned) {
+  SelectFormat(theRegDisplayFormat, kFormatFloat);
+  ASSERT_TRUE(Command(CM_TIMERREGS));
+  korvaneTimerRegisters* timers = theTimerRegistersWindow;
+  ASSERT_TRUE(timers);
+  ASSERT_TRUE(Command(CM_TIMERREGS));
+  EXPECT_EQ(theTimerRegistersWindow, timers);
+  EXPECT_EQ(timers->windowTitle(), "Timer Registers Overview");
+  EXPECT_EQ(timers->FormatList()->count(), 4);
+  EXPECT_EQ(SelectedFormat(theRegDisplayFormat), kFormatUnsigned);
+  EXPECT_FALSE(timers->findChild<QWidget*>(QStringLiteral("401"))->isVisible());
+  ASSERT_TRUE(WaitFor([&] { return timers->ValueText(1) == "77"; }));
+  EXPECT_EQ(timers->CellText(1), "#T 1");
+  Shot(*timers, "timer-registers");
+  timers->CmClose();
+  EXPECT_FALSE(theTimerRegistersWindow);
+}
+
+TEST_F(RegisterWindows, ASecondWindowOpensInTheSharedFormatWithReverseBytesUnticked) {
+  korvaneLocalRegisters& first = OpenLocal();
+  first.FormatList()->setCurrentIndex(kFormatFloat);
+  emit first.FormatList()->activated(kFormatFloat);
+  first.ReverseBox()->click();
+  EXPECT_EQ(theRegDisplayFormat[kFormatReverseBytes], 1);
+  korvaneLocalRegisters& second = OpenLocal();
+  EXPECT_EQ(second.FormatList()->currentText(), "Float");
+  EXPECT_FALSE(second.ReverseBox()->isChecked());
+  EXPECT_EQ(theRegDisplayFormat[kFormatReverseBytes], 1);
+  EXPECT_EQ(second.CellText(2), "#F   3");
+  EXPECT_FALSE(second.Cell(17)->isVisible());
+  Shot(second, "local-registers-float");
+}
+
+TEST_F(RegisterWindows, TheNetworkChooserOpensTheKindChosenOrNothing) {
+  ModalScript script;
+  script.Then([](QDialog& dialog) { ModalScript::Cancel(dialog); });
+  ASSERT_TRUE(Command(CM_NETWORKREGS));
+  EXPECT_TRUE(Windows().empty());
+
+  script.Then([this](QDialog& dialog) {
+    ModalScript::Type(dialog, korvaneNetworkRegistersChoice::kRtuEdit, QStringLiteral("250"));
+    ModalScript::Ok(dialog);
+    // Refused with a message; the chooser stays for another number.
+    ModalScript::When(
+        dialog, [this] { return !prompter.Messages().empty(); },
+        [&dialog] {
+          ModalScript::Type(dialog, korvaneNetworkRegistersChoice::kRtuEdit, QStringLiteral("5"));
+          ModalScript::Click(ModalScript::Find<QRadioButton>(dialog, 422));
+          ModalScript::Ok(dialog);
+        });
+  });
+  ASSERT_TRUE(Command(CM_NETWORKREGS));
+  ASSERT_TRUE(WaitFor([&] { return !Windows().empty(); }));
+  korvaneNetworkRegisters* window = theNetworkRegistersWindow;
+  ASSERT_TRUE(window);
+  EXPECT_EQ(prompter.Messages(), (std::vector<std::string>{kNetworkRtuRangeMessage}));
+  EXPECT_EQ(window->windowTitle(), "Network Registers Overview, RTU #5");
+  EXPECT_EQ(window->PageText(), "Page: 1/1");
+  EXPECT_EQ(window->CellText(1), "#ND   1");
+  EXPECT_TRUE(WaitFor([&] { return window->ValueText(1) == "255"; }));
+  EXPECT_EQ(theNetworkRegisterKind, kNetworkKindDigitals);
+  Shot(*window, "network-digitals");
+}
+
+TEST_F(RegisterWindows, ABinaryClickTogglesABitInTheBitEditor) {
+  korvaneLocalRegisters& window = OpenLocal();
+  window.FormatList()->setCurrentIndex(kFormatBinary);
+  emit window.FormatList()->activated(kFormatBinary);
+  sim.WithState([](rtusim::RtuState& s) { s.config.words[0x1000] = 0x0001; });
+  ModalScript script;
+  std::string caption;
+  script.Then([&](QDialog& dialog) {
+    caption = dialog.windowTitle().toStdString();
+    auto& editor = static_cast<korvaneSetBinaryRegister&>(dialog);
+    ModalScript::When(
+        dialog, [&editor] { return editor.Editor().CurrentValue().has_value(); },
+        [&dialog, &editor] {
+          Shot(dialog, "bit-editor");
+          ModalScript::Click(editor.BitButton(15));
+          ModalScript::When(
+              dialog, [&editor] { return editor.Editor().CurrentValue() == 0x8001; },
+              [&dialog] { ModalScript::Press(dialog, 1); });
+        });
+  });
+  window.Cell(1)->click();
+  EXPECT_TRUE(script.Done());
+  EXPECT_EQ(caption, "Local Register 1 : ");
+  EXPECT_EQ(Word(0x1000), 0x8001);
+  EXPECT_TRUE(WaitFor([&] { return window.ValueText(1) == "!::: :::: :::: :::!"; }));
+}
+
+TEST_F(RegisterWindows, TheFreeFormDisplayShowsAPageOfItsTemplate) {
+  testsupport::WriteFileBytes(root.path() / "pump.txt",
+                              "Pump speed: %1      rpm\r\nState: %2        \r\n%N\r\nPage two %3\r\n%V\r\n"
+                              "1 #R1 %5d\r\n2 #R2.1 %a \"STOPPED\" \"RUNNING\"\r\n3 #R3 %x\r\n");
+  prompter.AnswerPath((root.path() / "pump.txt").string());
+  ASSERT_TRUE(Command(CM_FREEFORMATREGS));
+  QMdiSubWindow* child = app.mdiClient->subWindowList().value(0);
+  ASSERT_TRUE(child);
+  EXPECT_EQ(child->windowTitle(), "Freeform Display");
+  auto* display = qobject_cast<korvaneFreeFormDisplay*>(child->widget());
+  ASSERT_TRUE(display);
+  EXPECT_TRUE(WaitFor([&] { return display->toPlainText() == "Pump speed:   100   rpm\nState: RUNNING   \n"; }))
+      << display->toPlainText().toStdString();
+  child->resize(420, 200);
+  Shot(*child, "freeform");
+  QKeyEvent pageDown(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+  QApplication::sendEvent(display, &pageDown);
+  EXPECT_TRUE(WaitFor([&] { return display->toPlainText() == "Page two 66\n"; })) << display->toPlainText().toStdString();
+  QKeyEvent letter(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+  QApplication::sendEvent(display, &letter);
+  EXPECT_EQ(display->Display().CurrentPage(), 1);
+}
