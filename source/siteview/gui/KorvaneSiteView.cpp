@@ -37,6 +37,7 @@
 #include "site/gui/KorvaneProjectView.h"
 #include "config/gui/KorvanePortListDlg.h"
 #include "config/gui/KorvaneIOModulesList.h"
+#include "config/gui/KorvaneVariablesList.h"
 #include "siteview/ConfigCommands.h"
 #include "siteview/CompileCommand.h"
 #include "siteview/SitePrintout.h"
@@ -141,6 +142,7 @@ void korvaneSiteView::BuildResponseTable() {
   responses.Add(CM_COMMSPARAMETERS, [this] { CmCommsParameters(); }, granted(CM_COMMSPARAMETERS));
   responses.Add(CM_SITEADDRESS, [this] { CmSiteAddress(); }, granted(CM_SITEADDRESS));
   responses.Add(CM_IOMODULESLIST, [this] { RunIOModulesList(*siteDocument, Link(), this); }, granted(CM_IOMODULESLIST));
+  responses.Add(CM_VARIABLESLIST, [this] { RunVariablesList(*siteDocument, this); }, granted(CM_VARIABLESLIST));
   responses.Add(CM_EDITLADDER, [this] { CmEditLadder(); },
                 [rule = granted(CM_EDITLADDER)] { return rule() && EditLadder() != nullptr; });
   // Compile needs a code generator for the site's RTU type (or a type it

@@ -8,6 +8,7 @@
 #include "comms/KorvaneV2Comms.h"
 #include "config/gui/KorvaneIOModuleDlgs.h"
 #include "config/gui/KorvaneIOModulesList.h"
+#include "config/gui/KorvaneVariablesList.h"
 #include "site/KorvaneSiteDocument.h"
 
 using namespace Korvane32;
@@ -77,5 +78,17 @@ int main(int argc, char** argv) {
   FY41ModuleConfigModel fyModel(fy);
   korvaneFY41ModuleConfigDlg fyDialog(fyModel, nullptr);
   Shoot(fyDialog, folder, "io-module-fy4x");
+
+  site.AddVariable("LEVEL", kVarInt, "#R12", "Tank level");
+  site.AddVariable("PUMP_RUN", kVarBit, "#DO3.9", "Pump running");
+  site.AddVariable("FLOW", kVarReal, "#F10", "Flow rate");
+  korvaneVariablesList variables(site, nullptr);
+  Shoot(variables, folder, "variables-list");
+  VariableAddModel addVariable;
+  korvaneVariableAddDlg addVariableDialog(addVariable, nullptr);
+  Shoot(addVariableDialog, folder, "variable-add");
+  VariableReplicateModel replicate("PUMP1", "Integer ", "#R5", "Pump 1");
+  korvaneVariableReplicateDlg replicateDialog(replicate, nullptr);
+  Shoot(replicateDialog, folder, "variable-replicate");
   return 0;
 }

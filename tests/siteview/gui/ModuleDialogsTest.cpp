@@ -8,6 +8,8 @@
 #include "ModalScript.h"
 #include "SiteWindowFixture.h"
 #include "config/IOModulesListModel.h"
+#include "config/VariablesListModel.h"
+#include "site/TextField.h"
 #include "shell/CommandIds.h"
 #include "shell/gui/KorvaneMDIChild.h"
 #include "siteview/SiteViewCommands.h"
@@ -84,6 +86,31 @@ TEST_F(ModuleDialogs, CancelLeavesTheSiteAsItWas) {
   ASSERT_TRUE(script.Done());
   EXPECT_FALSE(view.siteDocument->IsModified());
   EXPECT_EQ(view.siteDocument->FormatSite_INIFormat(), before);
+}
+
+TEST_F(ModuleDialogs, VariablesAddedThroughTheListChangeTheSiteAtOnce) {
+  korvaneSiteView& view = OpenNew(root.path() / "VARS.sdb");
+  ModalScript script;
+  script.Then([](QDialog& list) { ModalScript::Press(list, VariablesListModel::kAdd); })
+      .Then([](QDialog& add) {
+        ModalScript::Type(add, VariableAddModel::kLabel, "LEVEL");
+        ModalScript::Choose(add, VariableAddModel::kType, "Integer");
+        ModalScript::Type(add, VariableAddModel::kParameter, "#r12");
+        ModalScript::Type(add, VariableAddModel::kDescription, "Tank level");
+        ModalScript::Ok(add);
+      })
+      .Then([](QDialog& list) {
+        const auto* lines = ModalScript::Find<QListWidget>(list, VariablesListModel::kList);
+        ModalScript::When(list, [lines] { return lines->count() == 1; },
+                          [&list] { ModalScript::Press(list, 1); });
+      });
+  view.Responses().Dispatch(CM_VARIABLESLIST);
+  ASSERT_TRUE(script.Done());
+  EXPECT_EQ(script.Seen(), (std::vector<std::string>{"Variables List", "Add Variable", "Variables List"}));
+  korvaneSiteDocument& site = *view.siteDocument;
+  ASSERT_EQ(site.variableCount, 1);
+  EXPECT_EQ(FieldText(site.variables[0].address), "#R12");
+  EXPECT_TRUE(site.IsModified());
 }
 
 }  // namespace
