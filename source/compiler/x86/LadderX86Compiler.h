@@ -100,6 +100,10 @@ class LadderX86Compiler : public LadderCompilerBase {
   bool compile_coil(int row) override;
   bool compile_negated_coil(int row) override;
   bool compile_copy(int row, int firstParam) override;
+  bool compile_block_copy(int row) override;
+  // A copy into another RTU's register for firmware up to 1.27b, through
+  // firmware service 0x24.
+  bool write_network_register(int row, int firstParam);
 
   // ---- maths ----
   bool compile_increment(int row) override;
@@ -217,6 +221,10 @@ class LadderX86Compiler : public LadderCompilerBase {
   bool TimerPreset(int row, int col, int flags);
   bool TimerFalsePath(int row, int col, int flags);
   int TimeBase(int row, int col);
+  // Block copy checks: types, kinds and the bounds of both blocks.
+  bool BlockCopyChecks(FUNCTYPE& cell, int* type);
+  bool BlockCopyDestinationFits(const PARAMETER& p, std::int64_t n);
+  bool BlockCopySourceFits(const PARAMETER& p, std::int64_t n);
   // Maths steps.
   bool CheckWritable(PARAMETER* p);
   // The form of add .. modulus by the types of parameters 0-2: integer,

@@ -38,8 +38,10 @@ bool LadderX86Compiler::compile_copy(int row, int firstParam) {
   }
   TraceOperand("dest (param) aux = ", *dest);
   TraceOperand("src (param + 1) aux = ", *src);
-  if (targetFirmware <= kNetworkWriteFirmware && IsNetworkRegisterKind(dest->kind))
-    return compile_io_copy(row, firstParam);
+  // Old firmware writes another RTU's register through a service (16-bit
+  // RTUs only: no 32-bit RTU runs firmware that old).
+  if (targetFirmware <= kNetworkWriteFirmware && IsNetworkRegisterKind(dest->kind) && !Is32Bit())
+    return write_network_register(row, firstParam);
   PARAMETER destWork = *dest;
   const int destType = type_check(&destWork, kTypeNone);
   PARAMETER source = *src;
@@ -52,6 +54,52 @@ bool LadderX86Compiler::compile_copy(int row, int firstParam) {
   if (!CopyByType(destType, srcType, dest, src, &source)) return false;
   KLOG_TRACE("Copy block compiled");
   return true;
+}
+
+bool LadderX86Compiler::write_network_register(int row, int firstParam) {
+  FUNCTYPE& cell = OutputCell(row);
+  PARAMETER* dest = &cell.param[firstParam];
+  PARAMETER* src = &cell.param[firstParam + 1];
+  const bool bit = dest->kind == kParamNetRegisterBit;
+  PARAMETER source = *src;
+  if (type_check(&source, bit ? kTypeBit : kTypeInteger) != (bit ? kTypeBit : kTypeInteger)) {
+    message_out("  Copy: destParam type checking error");
+    return false;
+  }
+  if (dest->value & (kIndirectIndex | kIndirectBit | kIndirectRtu)) {
+    message_out("  ERROR: Indirect Addressing not allowed for this RTU firmware.");
+    return false;
+  }
+  if (bit) {
+    // The register's word with the one bit changed.
+    const int mask = 1 << (dest->sub1 & 15);
+    if (!load_operand(dest)) return false;
+    if (IsIntegerConstantKind(src->kind)) {
+      src->value != 0 ? Put({0x0D}) : Put({0x25});  // or ax,mask / and ax,~mask
+      PutWord(src->value != 0 ? mask : (mask ^ 0xFFFF));
+    } else {
+      // push ax; load the source; test ax,its mask; jz clear; pop ax; or ax,mask;
+      // jmp end; clear: pop ax; and ax,~mask
+      if (!Put({0x50}) || !load_operand(src)) return false;
+      Put({0xA9}), PutWord(1 << (src->sub1 & 15));
+      Put({0x74, 0x06, 0x58, 0x0D}), PutWord(mask);
+      Put({0xEB, 0x04, 0x58, 0x25}), PutWord(mask ^ 0xFFFF);
+    }
+  } else if (!load_operand(src)) {
+    return false;
+  }
+  const int number = dest->value & kIndexMask;
+  int address = 0;
+  switch (dest->kind) {
+    case kParamNetAnalog: address = number * 16 + dest->sub1; break;
+    case kParamNetDigitalWord: address = 0x0800 + number; break;
+    default: address = 0x1000 + number; break;
+  }
+  // value, address low 6 bits, the rest of the address, RTU, 0
+  load_service_block();
+  Put({0x50, 0xB0, static_cast<std::uint8_t>(address & 0x3F), 0x50, 0xB0, static_cast<std::uint8_t>(address >> 6), 0x50,
+       0xB0, dest->sub2, 0x50, 0xB0, 0x00, 0x50, 0x26, 0xFF, 0x5F, 0x24, 0x83, 0xC4, 0x0A});
+  return !emitFailed;
 }
 
 bool LadderX86Compiler::CopyPairs(int destType, int srcType) {
