@@ -2,67 +2,17 @@
 // coil per rung), in 16-bit and 32-bit code: the whole compile, from the
 // files to the finished compiled file, and the time per rung.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 
+#include "RungProgram.h"
 #include "compiler/x86/LadderX86Compiler.h"
-#include "ladder/ElementCodes.h"
-#include "ladder/ElementStream.h"
 
 namespace {
 
-constexpr int kRungs = 2000;
-constexpr int kRowsPerPage = 7;
-constexpr int kColumns = 6;
-
-class Scratch {
- public:
-  Scratch() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "k32bench-XXXXXX").string();
-    if (mkdtemp(pattern.data())) path_ = pattern;
-    setenv("XDG_DATA_HOME", (path_ / "data").c_str(), 1);
-  }
-  ~Scratch() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  std::string operator/(const char* name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
-};
-
-const Scratch& Folder() {
-  static Scratch scratch;
-  return scratch;
-}
-
-FUNCTYPE Cell(int rung, int column) {
-  FUNCTYPE cell;
-  erase_func(&cell);
-  cell.code = column == kColumns - 1 ? 49 : column < 2 ? 18 : 17;
-  if (column < 2 || column == kColumns - 1) {
-    cell.param[0].kind = kParamRegisterBit;
-    cell.param[0].value = column == kColumns - 1 ? 100 + rung % 64 : rung % 64;
-    cell.param[0].sub1 = static_cast<std::uint8_t>((rung + column) % 16);
-  }
-  return cell;
-}
-
-void WriteFiles() {
-  std::vector<std::uint8_t> bytes = {static_cast<std::uint8_t>((kRungs + kRowsPerPage - 1) / kRowsPerPage)};
-  for (int rung = 0; rung < kRungs; ++rung) {
-    for (int column = 0; column < kColumns; ++column) put_llfunc(bytes, Cell(rung, column));
-    bytes.push_back(kRowEnd);
-    if (rung % kRowsPerPage == kRowsPerPage - 1 || rung == kRungs - 1) bytes.push_back(kPageEnd);
-  }
-  bytes.push_back(kStreamEnd);
-  std::ofstream(Folder() / "BIG.LL", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  std::ofstream(Folder() / "BIG.sdb", std::ios::binary) << "[SYSTEM PARAMETERS]\r\n";
-}
+using rungbench::Folder;
+using rungbench::kRungs;
+using rungbench::WriteFiles;
 
 void BM_CompileRungs(benchmark::State& state) {
   static const bool written = (WriteFiles(), true);
