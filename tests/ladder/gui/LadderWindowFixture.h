@@ -71,7 +71,9 @@ class LadderWindowFixture : public testing::Test {
     theComms.rtuAddress = 0;
     SetInstructionDialogRunner({});
     SetInstructionDialogFilter({});
-    for (int id : {CM_LADDERPRINTTEXT, CM_DEBUGON}) SetLadderToolCommand(id, {});
+    for (int id : {CM_LADDERPRINTTEXT, CM_LADDERREPORT, CM_DEBUGON, CM_DEBUGOFF, CM_SEARCH, CM_REPEATSEARCH,
+                   CM_SEARCHREPLACE})
+      SetLadderToolCommand(id, {});
     LadderLogicView::runPopupMenu = [](QMenu& menu, const QPoint& at) {
       QAction* chosen = menu.exec(at);
       return chosen ? chosen->data().toInt() : 0;

@@ -15,7 +15,12 @@
 #include <vector>
 
 #include "LadderWindowFixture.h"
+#include "ModalScript.h"
+#include "ParameterBuilders.h"
 #include "SamplePage.h"
+#include "ladder/LadderSearch.h"
+#include "ladder/gui/LadderTools.h"
+#include <QCheckBox>
 #include "ScriptedPrompter.h"
 #include "TempFolder.h"
 #include "comms/KorvaneV2Comms.h"
@@ -413,6 +418,53 @@ TEST_F(LadderWindow, PaintsThePageWithItsCharacterSet) {
   view.Command(CM_LINEDRAWCHARS);
   EXPECT_EQ(view.Screen().text[2][0], '+');
   view.Command(CM_LINEDRAWCHARS);
+}
+
+TEST_F(LadderWindow, FindRepeatFindAndTranslateFromTheirKeys) {
+  RegisterLadderTools();
+  LastSearch() = {};
+  LastReplace() = {};
+  LadderLogicView& view = Open("PUMP.LL", EmptyProgram(2));
+  ASSERT_TRUE(view.ShowPage(1));
+  FUNCTYPE& compare = Cell(view, 3, 2);
+  compare.code = 22;
+  compare.param[0] = Param(kParamRegister, 4);
+  compare.param[1] = Param(kParamIntConst, 7);
+  ASSERT_TRUE(view.ShowPage(0));
+  view.SetCursor(1, 1);
+
+  testsupport::ModalScript find;
+  find.Then([](QDialog& dialog) {
+    testsupport::ModalScript::Type(dialog, 7900, "#r5");
+    testsupport::ModalScript::Ok(dialog);
+  });
+  Press(view, Qt::Key_F, Qt::ControlModifier);
+  ASSERT_TRUE(find.Done());
+  EXPECT_EQ(find.Seen(), std::vector<std::string>{"Ladder Logic Search"});
+  EXPECT_EQ(app.statusText2->text(), "Page 2/2");
+  EXPECT_EQ(view.CursorRow(), 3);
+  EXPECT_EQ(view.CursorCol(), 2);
+
+  Press(view, Qt::Key_R, Qt::ControlModifier);  // nothing after it, no wrap
+  EXPECT_EQ(prompter.Messages(), std::vector<std::string>{"#r5 not found"});
+  EXPECT_EQ(view.CursorRow(), 3);
+
+  view.SetCursor(0, 4);
+  testsupport::ModalScript translate;
+  translate.Then([](QDialog& dialog) {
+    testsupport::ModalScript::Type(dialog, 7900, "#R5");
+    testsupport::ModalScript::Type(dialog, 7901, "#R6");
+    testsupport::ModalScript::Find<QCheckBox>(dialog, 7556)->setChecked(true);
+    testsupport::ModalScript::Ok(dialog);
+  });
+  Press(view, Qt::Key_T, Qt::ControlModifier);
+  ASSERT_TRUE(translate.Done());
+  EXPECT_EQ(translate.Seen(), std::vector<std::string>{"Ladder Logic Search and Replace"});
+  EXPECT_EQ(prompter.Messages().back(), "Done: 1 replacements.");
+  EXPECT_EQ(Cell(view, 3, 2).param[0].value, 5);
+  EXPECT_EQ(view.CursorCol(), 4);
+  EXPECT_EQ(app.statusText2->text(), "Page 2/2");
+  EXPECT_TRUE(view.GetDocument().modified);
 }
 
 }  // namespace
