@@ -7,6 +7,7 @@
 #include "monitor/gui/KorvaneNetworkRegistersChoice.h"
 #include "monitor/gui/TRegDialog.h"
 #include "platform/Prompter.h"
+#include "shell/DialogFolder.h"
 #include "shell/CommandIds.h"
 #include "shell/ProgramLogger.h"
 #include "shell/gui/KorvaneApp.h"
@@ -67,6 +68,7 @@ void CmFreeFormatRegs(korvaneApp& app) {
   platform::FileRequest request;
   request.filter = "Text files (*.txt)|*.txt";
   request.defaultExtension = "txt";
+  request.initialFolder = DialogFolder();
   const auto path = platform::CurrentPrompter().OpenFile(request);
   if (!path) return;
   KLOG_DEBUG("Free format registers: " << path->string());
