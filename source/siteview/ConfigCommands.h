@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "config/PortWorkTables.h"
+#include "config/SiteTables.h"
 #include "config/SystemDialogFields.h"
 #include "site/SiteRecords.h"
 
@@ -61,23 +62,13 @@ void PortListBack(const PortWorkTables& work, korvaneSiteDocument& site);
 bool RunPortList(korvaneSiteDocument& site, const DialogRun<PortWorkTables>& run);
 
 // ---- Network list (25020) and inactivity monitors (25019).
-using NetworkLinks = std::array<NetworkLinkEntry, kNetworkLinkCount>;
-using InactivityMonitors = std::array<InactivityMonitorEntry, kInactivityMonitorCount>;
 bool RunNetList(korvaneSiteDocument& site, const DialogRun<NetworkLinks>& run);
 bool RunInactMonList(korvaneSiteDocument& site, const DialogRun<InactivityMonitors>& run);
 
 // ---- Phone directory (25017): the dialog edits the site's entries in place.
-struct PhoneDirectoryWork {
-  PhoneDirectoryEntry* entries;  // the site's kPhoneDirectorySize entries
-  int siteAddress;
-};
 bool RunPhoneDirectory(korvaneSiteDocument& site, const DialogRun<PhoneDirectoryWork>& run);
 
 // ---- TMR directory (25018).
-struct TmrDirectoryWork {
-  std::array<TmrDirectoryEntry, kTmrDirectorySize> entries;
-  int siteAddress;
-};
 bool RunTmrDirectory(korvaneSiteDocument& site, const DialogRun<TmrDirectoryWork>& run);
 
 // ---- Pager (25047): the dialog writes the site itself on OK.

@@ -1,11 +1,7 @@
 #include "siteview/MemoryPartition.h"
 
-#include <filesystem>
-#include <system_error>
-
-#include "shell/Folders.h"
-#include "shell/SideFile.h"
 #include "site/KorvaneSiteDocument.h"
+#include "site/SiteMemoryFigures.h"
 
 namespace Korvane32 {
 
@@ -13,10 +9,7 @@ namespace {
 
 constexpr int kRtuTypeKbUnits = 3;    // partition counted in kB
 constexpr int kRtuTypeExpansion = 6;  // event log and pictures may lie in expansion memory
-constexpr int kDnp3Protocol = 38;
-constexpr int kEtherPortType = 10;
 constexpr int kPhoneEntryBytes = 61;
-constexpr int kLadderHeaderBytes = 64;
 
 bool InExpansion(std::int32_t startWord, int rtuType) {
   return rtuType == kRtuTypeExpansion && (startWord & MemoryConfig::kFlagBit) != 0;
@@ -25,50 +18,10 @@ bool InExpansion(std::int32_t startWord, int rtuType) {
 // The kB a ladder source file takes in the RTU with its header; 0 when the
 // site's ladder file cannot be read.
 int LadderSourceKb(const korvaneSiteDocument& site) {
-  const std::filesystem::path ladder =
-      FindSideFile(ChangeExtension(site.GetDocPath().string(), ".LL"));
-  std::error_code error;
-  const auto bytes = std::filesystem::file_size(ladder, error);
-  if (error) return 0;
-  return static_cast<int>((bytes + kLadderHeaderBytes + 1023) / 1024);
+  const auto bytes = LadderSourceBytes(site);
+  return bytes ? LadderSourceKbOf(*bytes) : 0;
 }
 
-int PhoneEntriesUsed(const korvaneSiteDocument& site) {
-  for (int i = kPhoneDirectorySize - 1; i >= 0; --i) {
-    if (site.phoneDirectory[i].rtu != 0) return i + 1;
-  }
-  return 0;
-}
-
-bool PortRunsDnp3(const korvaneSiteDocument& site, int port) {
-  return port >= 1 && port <= kPortCount && site.ports[port - 1].protocol == kDnp3Protocol;
-}
-
-// The local port a network link leaves by: its own for a direct link; for an
-// indirect one the port of the first link to its via RTU, or the via number.
-int LinkPort(const korvaneSiteDocument& site, const NetworkLinkEntry& link) {
-  if (link.direct) return link.portOrVia;
-  for (const NetworkLinkEntry& other : site.networkLinks) {
-    if (other.targetRtu != 0 && other.targetRtu == link.portOrVia) return other.portOrVia;
-  }
-  return link.portOrVia;
-}
-
-int Dnp3BufferCount(const korvaneSiteDocument& site) {
-  int count = 0;
-  if (site.rtuType == kRtuTypeKbUnits) {
-    for (const NetworkLinkEntry& link : site.networkLinks) {
-      if (link.targetRtu != 0 && PortRunsDnp3(site, LinkPort(site, link))) ++count;
-    }
-    return count;
-  }
-  for (const PortRecord& port : site.ports) {
-    if (port.protocol == kDnp3Protocol) count += port.portType == kEtherPortType ? 4 : 1;
-  }
-  return count;
-}
-
-std::int64_t PhoneDirectoryKb(std::int64_t entries) { return (kPhoneEntryBytes * entries + 1023) / 1024; }
 std::int64_t PhoneDirectoryUnits(std::int64_t entries) { return (kPhoneEntryBytes * entries + 15) / 16; }
 
 }  // namespace

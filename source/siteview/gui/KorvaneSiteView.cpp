@@ -35,9 +35,11 @@
 #include "config/gui/KorvaneSiteAddressDlg.h"
 #include "config/gui/KorvaneSysParametersDlg.h"
 #include "site/gui/KorvaneProjectView.h"
+#include "config/gui/KorvaneMemoryCfgDlg.h"
 #include "config/gui/KorvanePortListDlg.h"
 #include "config/gui/KorvaneIOModulesList.h"
 #include "config/gui/KorvaneVariablesList.h"
+#include "config/gui/KorvaneSiteListDlgs.h"
 #include "siteview/ConfigCommands.h"
 #include "siteview/CompileCommand.h"
 #include "siteview/SitePrintout.h"
@@ -143,6 +145,11 @@ void korvaneSiteView::BuildResponseTable() {
   responses.Add(CM_SITEADDRESS, [this] { CmSiteAddress(); }, granted(CM_SITEADDRESS));
   responses.Add(CM_IOMODULESLIST, [this] { RunIOModulesList(*siteDocument, Link(), this); }, granted(CM_IOMODULESLIST));
   responses.Add(CM_VARIABLESLIST, [this] { RunVariablesList(*siteDocument, this); }, granted(CM_VARIABLESLIST));
+  responses.Add(CM_MEMORYCONFIG, [this] { CmMemoryConfig(); }, granted(CM_MEMORYCONFIG));
+  responses.Add(CM_PHONEDIRECTORY, [this] { CmPhoneDirectory(); }, granted(CM_PHONEDIRECTORY));
+  responses.Add(CM_TMRDIRECTORY, [this] { CmTMRDirectory(); }, granted(CM_TMRDIRECTORY));
+  responses.Add(CM_NETLIST, [this] { CmNetList(); }, granted(CM_NETLIST));
+  responses.Add(CM_INACTMONLIST, [this] { CmInactMonList(); }, granted(CM_INACTMONLIST));
   responses.Add(CM_EDITLADDER, [this] { CmEditLadder(); },
                 [rule = granted(CM_EDITLADDER)] { return rule() && EditLadder() != nullptr; });
   // Compile needs a code generator for the site's RTU type (or a type it
@@ -222,6 +229,31 @@ void korvaneSiteView::CmPagerConfig() {
 
 void korvaneSiteView::CmCommsParameters() {
   if (RunSysParameters(*siteDocument, [this](SysParameterFields& fields) { return RunSysParametersDialog(fields, this); }))
+    Repaint();
+}
+
+// The summary of the partition is not in the window: no repaint.
+void korvaneSiteView::CmMemoryConfig() {
+  RunMemoryConfig(*siteDocument,
+                  [this](MemoryConfig& working) { return RunMemoryCfgDialog(working, *siteDocument, Link(), this); });
+}
+
+void korvaneSiteView::CmPhoneDirectory() {
+  if (RunPhoneDirectory(*siteDocument, [this](PhoneDirectoryWork& work) { return RunPhoneDirDialog(work, this); }))
+    Repaint();
+}
+
+void korvaneSiteView::CmTMRDirectory() {
+  if (RunTmrDirectory(*siteDocument, [this](TmrDirectoryWork& work) { return RunTmrDirDialog(work, this); }))
+    Repaint();
+}
+
+void korvaneSiteView::CmNetList() {
+  if (RunNetList(*siteDocument, [this](NetworkLinks& links) { return RunNetListDialog(links, this); })) Repaint();
+}
+
+void korvaneSiteView::CmInactMonList() {
+  if (RunInactMonList(*siteDocument, [this](InactivityMonitors& monitors) { return RunInactMonListDialog(monitors, this); }))
     Repaint();
 }
 

@@ -84,6 +84,11 @@ class korvaneSiteView : public QAbstractScrollArea,
   void CmPagerConfig();
   void CmCommsParameters();
   void CmSiteAddress();
+  void CmMemoryConfig();
+  void CmNetList();
+  void CmPhoneDirectory();
+  void CmTMRDirectory();
+  void CmInactMonList();
   // "&Edit": the site's ladder program (the site file's path with ".LL");
   // refused for a site without a valid name.
   void CmEditLadder();

@@ -46,19 +46,8 @@ class LadderDownloadWindow : public SiteWindowFixture {
   ~LadderDownloadWindow() override { app.comms = &theComms; }
 
   korvaneSiteView& Open() {
-    korvaneSiteDocument site;
-    site.SetDocPath(root.path() / "pump.sdb");
-    site.SetNewSiteDefaults();
-    site.rtuType = 6;
-    site.siteAddress = kSiteAddress;
-    CopyField(site.siteName, "PUMP");
-    EXPECT_EQ(site.SaveSite_INIFormat(), 0);
-    auto* view = static_cast<korvaneSiteView*>(CreateSiteView((root.path() / "pump.sdb").string()));
-    auto* child = new korvaneMDIChild(*app.mdiClient, QString(), view);
-    child->show();
-    app.mdiClient->setActiveSubWindow(child);
-    QCoreApplication::processEvents();
-    return *view;
+    WriteSiteFile(root.path() / "pump.sdb", 6, kSiteAddress, "PUMP");
+    return OpenSiteWindow(root.path() / "pump.sdb");
   }
   // The logic area as the RTU's partition places it (download type 2:
   // 16-byte paragraphs from the start of paged space 0x41).

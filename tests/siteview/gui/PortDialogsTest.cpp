@@ -25,16 +25,6 @@ namespace {
 
 class PortDialogs : public SiteWindowFixture {
  protected:
-  // A site window on a new site (no file yet) at `path`.
-  korvaneSiteView& OpenNew(const std::filesystem::path& path) {
-    auto* view = static_cast<korvaneSiteView*>(CreateSiteView(path.string()));
-    auto* child = new korvaneMDIChild(*app.mdiClient, QString(), view);
-    child->show();
-    app.mdiClient->setActiveSubWindow(child);
-    QCoreApplication::processEvents();
-    return *view;
-  }
-
   // Port 3 of the two-port site: "HB-x P2" in slot 5, RS-485 at 19200.
   static void FillPort3(QDialog& port) {
     ModalScript::Choose(port, Port::kModule, "HB-x P2");
@@ -56,7 +46,7 @@ TEST_F(PortDialogs, TwoPortSiteBuiltThroughTheDialogsSavesAsTheModelWritesIt) {
   expected.LoadSiteConfig();  // a new site: the defaults with port 1
   expected.ports[2] = PortRecord{123, 5, 1, 19200, 10, 20, 0, {2, 0, 1}, 4};
 
-  korvaneSiteView& view = OpenNew(path);
+  korvaneSiteView& view = OpenSiteWindow(path);
   ModalScript script;
   script.Then([](QDialog& list) { ModalScript::Press(list, PortListModel::kFirstPortButton + 2); })
       .Then(FillPort3)
@@ -81,7 +71,7 @@ TEST_F(PortDialogs, TwoPortSiteBuiltThroughTheDialogsSavesAsTheModelWritesIt) {
 
 TEST_F(PortDialogs, CancelOnThePortListUndoesEverySubDialog) {
   const std::filesystem::path path = root.path() / "CANCEL.sdb";
-  korvaneSiteView& view = OpenNew(path);
+  korvaneSiteView& view = OpenSiteWindow(path);
   const std::string before = view.siteDocument->FormatSite_INIFormat();
   ModalScript script;
   script.Then([](QDialog& list) { ModalScript::Press(list, PortListModel::kFirstPortButton + 1); })
@@ -101,7 +91,7 @@ TEST_F(PortDialogs, CancelOnThePortListUndoesEverySubDialog) {
 
 TEST_F(PortDialogs, NoModuleOnPort3DropsItsSideRecordsOnlyWhenTheListIsAccepted) {
   const std::filesystem::path path = root.path() / "SIDES.sdb";
-  korvaneSiteView& view = OpenNew(path);
+  korvaneSiteView& view = OpenSiteWindow(path);
   korvaneSiteDocument& site = *view.siteDocument;
   site.ports[2] = PortRecord{123, 5, kPortTypePstn, 9600, 0, 0, 0, {1}, 0};
   site.portModemConfigs[2].port = 2;
@@ -132,7 +122,7 @@ TEST_F(PortDialogs, NoModuleOnPort3DropsItsSideRecordsOnlyWhenTheListIsAccepted)
 
 TEST_F(PortDialogs, PagerThroughItsDialogWritesTheSiteAndRefusesUntilValid) {
   const std::filesystem::path path = root.path() / "PAGER.sdb";
-  korvaneSiteView& view = OpenNew(path);
+  korvaneSiteView& view = OpenSiteWindow(path);
   prompter.Answer(platform::IDOK);
   ModalScript script;
   script.Then([](QDialog& pager) {

@@ -67,19 +67,8 @@ class SiteCompile : public SiteWindowFixture {
 
   korvaneSiteView& OpenSite(int rtuType, const std::string& fileName = "pump.sdb") {
     const std::filesystem::path path = root.path() / fileName;
-    korvaneSiteDocument site;
-    site.SetDocPath(path);
-    site.SetNewSiteDefaults();
-    site.rtuType = rtuType;
-    site.siteAddress = 4;
-    CopyField(site.siteName, "PUMP");
-    EXPECT_EQ(site.SaveSite_INIFormat(), 0);
-    auto* view = static_cast<korvaneSiteView*>(CreateSiteView(path.string()));
-    auto* child = new korvaneMDIChild(*app.mdiClient, QString(), view);
-    child->show();
-    app.mdiClient->setActiveSubWindow(child);
-    QCoreApplication::processEvents();
-    return *view;
+    WriteSiteFile(path, rtuType, 4, "PUMP");
+    return OpenSiteWindow(path);
   }
 
   // Runs Compile; the compile window is closed with `button` once the

@@ -44,23 +44,8 @@ class SiteView : public SiteWindowFixture {
   // template opens it.
   korvaneSiteView& Open(const std::string& fileName, int address, const std::string& name) {
     const std::filesystem::path path = root.path() / fileName;
-    WriteSiteFile(path, address, name);
-    auto* view = static_cast<korvaneSiteView*>(CreateSiteView(path.string()));
-    auto* child = new korvaneMDIChild(*app.mdiClient, QString(), view);
-    child->show();
-    app.mdiClient->setActiveSubWindow(child);
-    QCoreApplication::processEvents();
-    return *view;
-  }
-
-  static void WriteSiteFile(const std::filesystem::path& path, int address, const std::string& name) {
-    korvaneSiteDocument site;
-    site.SetDocPath(path);
-    site.SetNewSiteDefaults();
-    site.rtuType = 6;  // a type the reader knows, so that opening asks nothing
-    site.siteAddress = address;
-    CopyField(site.siteName, name);
-    ASSERT_EQ(site.SaveSite_INIFormat(), 0);
+    WriteSiteFile(path, 6, address, name);  // a type the reader knows, so that opening asks nothing
+    return OpenSiteWindow(path);
   }
 
   QMdiSubWindow* ChildOf(korvaneSiteView& view) { return qobject_cast<QMdiSubWindow*>(view.parentWidget()); }
@@ -242,8 +227,9 @@ TEST_F(SiteView, MenuHasConfigurationLogicAndWindowPopups) {
   for (QAction* action : descr->Group(MenuGroup::Container)[0]->actions())
     texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
   EXPECT_EQ(texts, QStringList({"&Address && Description", "-", "S&ystem Parameters", "&Memory", "&Port List",
-                                "&Network List", "I/&O Modules List", "-", "P&hone Directory", "&TMR Directory",
-                                "Pager &Configuration", "-", "PC &Setup\tF8", "-", "&Download RTU Config"}));
+                                "&Network List", "&Inactivity Monitors", "I/&O Modules List", "-",
+                                "P&hone Directory", "&TMR Directory", "Pager &Configuration", "-", "PC &Setup\tF8",
+                                "-", "&Download RTU Config"}));
 }
 
 TEST_F(SiteView, PrinterPagesStartWithTheHeaderAndCoverTheWholePrintout) {

@@ -13,9 +13,11 @@
 #include "platform/Prompter.h"
 #include "shell/gui/KorvaneApp.h"
 #include "shell/gui/KorvaneCommandRouter.h"
+#include "shell/gui/KorvaneMDIChild.h"
 #include "shell/gui/KorvaneMDIClient.h"
 #include "shell/gui/KorvaneMainFrame.h"
 #include "site/KorvaneSiteDocument.h"
+#include "site/TextField.h"
 #include "siteview/gui/KorvaneSiteView.h"
 
 class SiteWindowFixture : public testing::Test {
@@ -52,6 +54,37 @@ class SiteWindowFixture : public testing::Test {
     // Closed windows go as the event loop comes round, as in the program.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return true;
+  }
+
+  // A site window on the site at `path`, active, as the site template opens
+  // it; a new site when there is no file there yet.
+  korvaneSiteView& OpenSiteWindow(const std::filesystem::path& path) {
+    auto* view = static_cast<korvaneSiteView*>(CreateSiteView(path.string()));
+    auto* child = new korvaneMDIChild(*app.mdiClient, QString(), view);
+    child->show();
+    app.mdiClient->setActiveSubWindow(child);
+    QCoreApplication::processEvents();
+    return *view;
+  }
+
+  // A site file that opens without a question: a new site's defaults with
+  // this RTU type, address and name.
+  static void WriteSiteFile(const std::filesystem::path& path, int rtuType, int address, const std::string& name) {
+    korvaneSiteDocument site;
+    site.SetDocPath(path);
+    site.SetNewSiteDefaults();
+    site.rtuType = rtuType;
+    site.siteAddress = address;
+    CopyField(site.siteName, name);
+    ASSERT_EQ(site.SaveSite_INIFormat(), 0);
+  }
+
+  // The site as its file now reads.
+  static korvaneSiteDocument Reread(const std::filesystem::path& path) {
+    korvaneSiteDocument site;
+    site.SetDocPath(path);
+    site.LoadSiteConfig();
+    return site;
   }
 
   korvaneSiteView* ActiveSiteView() {

@@ -25,31 +25,15 @@ namespace {
 
 class SystemDialogs : public SiteWindowFixture {
  protected:
-  // A site window on a new site (no file yet) at `path`.
-  korvaneSiteView& OpenNew(const std::filesystem::path& path) {
-    auto* view = static_cast<korvaneSiteView*>(CreateSiteView(path.string()));
-    auto* child = new korvaneMDIChild(*app.mdiClient, QString(), view);
-    child->show();
-    app.mdiClient->setActiveSubWindow(child);
-    QCoreApplication::processEvents();
-    return *view;
-  }
-
   korvaneV2Comms& Link() { return app.comms ? *app.comms : theComms; }
 
   static QString Shown(QDialog& dialog, int id) { return ModalScript::Find<QLineEdit>(dialog, id)->text(); }
 
-  static korvaneSiteDocument Reread(const std::filesystem::path& path) {
-    korvaneSiteDocument site;
-    site.SetDocPath(path);
-    site.LoadSiteConfig();
-    return site;
-  }
 };
 
 TEST_F(SystemDialogs, SystemParametersChangedThroughTheDialogAreSavedAndShownAgain) {
   const std::filesystem::path path = root.path() / "SYSPAR.sdb";
-  korvaneSiteView& view = OpenNew(path);
+  korvaneSiteView& view = OpenSiteWindow(path);
   view.Responses().Dispatch(CM_FILESAVE);
   const std::string saved = testsupport::ReadFileBytes(path);
 
@@ -103,7 +87,7 @@ TEST_F(SystemDialogs, SystemParametersChangedThroughTheDialogAreSavedAndShownAga
 
 TEST_F(SystemDialogs, SiteAddressAbove249AsksAgainAndZeroBecomesTheLinksDestination) {
   const std::filesystem::path path = root.path() / "ADDR.sdb";
-  korvaneSiteView& view = OpenNew(path);
+  korvaneSiteView& view = OpenSiteWindow(path);
   Link().rtuAddress = 17;
   const std::string description(32, 'w');
 
@@ -133,7 +117,7 @@ TEST_F(SystemDialogs, SiteAddressAbove249AsksAgainAndZeroBecomesTheLinksDestinat
 
 TEST_F(SystemDialogs, SiteAddressCancelledAfterAReopenChangesNothing) {
   const std::filesystem::path path = root.path() / "KEEP.sdb";
-  korvaneSiteView& view = OpenNew(path);
+  korvaneSiteView& view = OpenSiteWindow(path);
   const int address = view.siteDocument->siteAddress;
   ModalScript script;
   script

@@ -1,0 +1,92 @@
+#include "config/InactMonListModel.h"
+
+#include <climits>
+#include <cstdio>
+
+namespace Korvane32 {
+
+namespace {
+
+constexpr const char* kListCaption = "Port Inactivity Monitor List";
+const std::vector<std::string> kUnitWords = {"Seconds", "Minutes", "Hours"};
+
+}  // namespace
+
+korvaneInactMonPortCfgModel::korvaneInactMonPortCfgModel() : EntryDialogModel("Monitor Port Configuration") {
+  AddRowEdit(kPort, "Target Port:", kTextLimit);
+  AddRowEdit(kTime, "Inactivity Time:", kTextLimit);
+  AddRowList(kUnits, "Units:", kUnitWords);
+}
+
+void korvaneInactMonPortCfgModel::LoadRecord(const InactivityMonitorEntry& entry) {
+  if (entry.port == 0) {
+    SetText(kPort, "");
+    SetText(kTime, "");
+    return;
+  }
+  SetText(kPort, std::to_string(entry.port));
+  SetText(kTime, std::to_string(entry.time));
+  Mutable(kUnits).selection = entry.units >= 0 && entry.units < static_cast<int>(kUnitWords.size()) ? entry.units : -1;
+}
+
+Refusal korvaneInactMonPortCfgModel::Ok() {
+  const long long port = ReadDecimal(Text(kPort));
+  const long long time = ReadDecimal(Text(kTime));
+  if (port < 0 || port > INT_MAX) return RangeFailure("Target Port", 0, INT_MAX, caption, kPort);
+  if (time < 0 || time > UINT_MAX) return RangeFailure("Inactivity Time", 0, UINT_MAX, caption, kTime);
+  typed = {static_cast<std::int32_t>(port), static_cast<std::uint32_t>(time), Selection(kUnits)};
+  return std::nullopt;
+}
+
+korvaneInactMonListModel::korvaneInactMonListModel(InactivityMonitors& entries)
+    : LineListModel(kListCaption, kHeading, kLines, FixedPitchWidth), entries(entries) {
+  LoadList();
+}
+
+void korvaneInactMonListModel::LoadList() {
+  for (int k = 0; k < kInactivityMonitorCount; ++k)
+    SetLine(k, FormatMonitorLine(entries[k].port, entries[k].time, entries[k].units));
+}
+
+std::string korvaneInactMonListModel::FormatMonitorLine(int port, unsigned time, int unit) {
+  if (port == 0) return " ";
+  char number[16];
+  std::snprintf(number, sizeof number, "%2d", port);
+  std::string line = std::string(13, ' ') + number + std::string(43, ' ') + std::to_string(time) +
+                     std::string(38, ' ');
+  // A monitor saved without a unit shows none.
+  if (unit >= 0 && unit < static_cast<int>(kUnitWords.size())) line += kUnitWords[unit];
+  return line;
+}
+
+bool korvaneInactMonListModel::IsPortUsed(int port, int index) const {
+  if (port == 0) return false;
+  for (int i = 0; i < kInactivityMonitorCount; ++i)
+    if (i != index && entries[i].port == port) return true;
+  return false;
+}
+
+EntryDialogModel* korvaneInactMonListModel::OpenLine(int line) {
+  if (line < 0 || line >= kInactivityMonitorCount) return nullptr;
+  editing = std::make_unique<korvaneInactMonPortCfgModel>();
+  editing->LoadRecord(entries[line]);
+  return editing.get();
+}
+
+Refusal korvaneInactMonListModel::LineAccepted(int line) {
+  if (!editing || line < 0 || line >= kInactivityMonitorCount) return std::nullopt;
+  const InactivityMonitorEntry& typed = editing->Typed();
+  if (IsPortUsed(typed.port, line))
+    return FieldFailure{"Selected port is already on the list.", kListCaption, 0, platform::MB_ICONEXCLAMATION};
+  entries[line] = typed;
+  SetLine(line, FormatMonitorLine(typed.port, typed.time, typed.units));
+  return std::nullopt;
+}
+
+Refusal korvaneInactMonListModel::Command(int id) {
+  if (id >= kFirstButton + kInactivityMonitorCount && id < kFirstButton + kLines)
+    return FieldFailure{"Only four monitors are available.", kListCaption, 0, platform::MB_ICONASTERISK};
+  return std::nullopt;
+}
+
+}  // namespace Korvane32

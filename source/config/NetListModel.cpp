@@ -1,0 +1,225 @@
+#include "config/NetListModel.h"
+
+#include <cctype>
+#include <cstdio>
+
+#include "config/CombSort.h"
+#include "config/tables/CtcssToneTable.h"
+
+namespace Korvane32 {
+
+namespace {
+
+constexpr const char* kListCaption = "RTU Network Link List";
+constexpr int kDefaultSystemId = 0xAE;
+constexpr long long kByteMax = 0xFF;
+constexpr long long kTimeoutMax = 99999;  // five digits
+
+std::vector<std::string> ToneTexts() {
+  std::vector<std::string> texts;
+  for (const CtcssTone& tone : CtcssToneTable()) texts.emplace_back(tone.text);
+  return texts;
+}
+
+std::string Printed(const char* format, auto... values) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, values...);
+  return text;
+}
+
+std::string IpText(const std::uint8_t (&ip)[4]) {
+  return Printed("%u.%u.%u.%u", unsigned{ip[0]}, unsigned{ip[1]}, unsigned{ip[2]}, unsigned{ip[3]});
+}
+
+// Four numbers, each followed by its digits and at most one '.'; false when
+// one does not fit a byte.
+bool ReadIpAddress(std::string_view text, std::uint8_t (&ip)[4]) {
+  for (std::uint8_t& part : ip) {
+    const long long value = ReadDecimal(text);
+    if (value < 0 || value > kByteMax) return false;
+    part = static_cast<std::uint8_t>(value);
+    while (!text.empty() && (std::isspace(static_cast<unsigned char>(text.front())) || text.front() == '+'))
+      text.remove_prefix(1);
+    while (!text.empty() && std::isdigit(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
+    if (!text.empty() && text.front() == '.') text.remove_prefix(1);
+  }
+  return true;
+}
+
+}  // namespace
+
+// ---- Network Link Configuration ----
+
+korvaneNetPortCfgModel::korvaneNetPortCfgModel() : EntryDialogModel("Network Link Configuration") {
+  AddRowEdit(kTarget, "Target RTU:", 3);
+  AddRowEdit(kSystemId, "System ID (hex):", 4);
+  AddRowList(kRoute, "Direct/Indirect:", {"Direct", "Indirect"});
+  AddRowEdit(kPortOrVia, "Port # / Via RTU #:", 3);
+  AddRowEdit(kRetries, "Message Retries:", 5);
+  AddRowEdit(kTimeout, "Timeout (msec):", 5);
+  AddRowEdit(kIpAddress, "IP Address:", 31);
+  AddRowList(kTone, "CTCSS freq:", ToneTexts());
+  AddRowCheck(kWakeUp, "Wake Up RTU from Power-Down mode");
+}
+
+void korvaneNetPortCfgModel::LoadRecord(const NetworkLinkEntry& entry) {
+  if (entry.targetRtu == 0) {
+    SetText(kTarget, "0");
+    SetText(kSystemId, "ae");
+    Mutable(kRoute).selection = 0;
+    SetText(kPortOrVia, "2");
+    SetText(kRetries, "2");
+    SetText(kTimeout, "35000");
+    SetText(kIpAddress, "0.0.0.0");
+    Mutable(kTone).selection = 0;
+    SetChecked(kWakeUp, false);
+    return;
+  }
+  SetText(kTarget, std::to_string(entry.targetRtu));
+  SetText(kSystemId, Printed("%x", static_cast<unsigned>(entry.systemId)));
+  Mutable(kRoute).selection = entry.direct == 1 ? 0 : 1;
+  SetText(kPortOrVia, std::to_string(entry.portOrVia));
+  SetText(kRetries, std::to_string(entry.retries));
+  SetText(kTimeout, std::to_string(entry.timeoutMs));
+  SetText(kIpAddress, IpText(entry.ipAddress));
+  const int tone = entry.ctcss & kCtcssToneMask;
+  Mutable(kTone).selection = tone < kCtcssToneCount ? tone : -1;
+  SetChecked(kWakeUp, (entry.ctcss & kCtcssWakeUp) != 0);
+}
+
+Refusal korvaneNetPortCfgModel::Ok() {
+  const long long target = ReadDecimal(Text(kTarget));
+  if (target < 0 || target > kByteMax) return RangeFailure("Target RTU", 0, kByteMax, caption, kTarget);
+  // The system id is one byte: a longer number is refused, not cut.
+  const long long systemId = ReadHex(Text(kSystemId));
+  if (systemId > kByteMax)
+    return FieldFailure{"System Id must be a hexadecimal number from 0 to FF.", caption, kSystemId};
+  const long long portOrVia = ReadDecimal(Text(kPortOrVia));
+  if (portOrVia < 0 || portOrVia > kByteMax)
+    return RangeFailure("Port # / Via RTU #", 0, kByteMax, caption, kPortOrVia);
+  const long long retries = ReadDecimal(Text(kRetries));
+  if (retries < 0 || retries > kByteMax) return RangeFailure("Message Retries", 0, kByteMax, caption, kRetries);
+  const long long timeout = ReadDecimal(Text(kTimeout));
+  if (timeout < 0 || timeout > kTimeoutMax) return RangeFailure("Timeout", 0, kTimeoutMax, caption, kTimeout);
+  NetworkLinkEntry link;
+  if (!ReadIpAddress(Text(kIpAddress), link.ipAddress))
+    return FieldFailure{"IP Address must be four numbers from 0 to 255.", caption, kIpAddress};
+  link.targetRtu = static_cast<std::uint8_t>(target);
+  link.systemId = static_cast<std::int32_t>(systemId);
+  link.direct = Selection(kRoute) == 0 ? 1 : 0;
+  link.portOrVia = static_cast<std::uint8_t>(portOrVia);
+  link.retries = static_cast<std::uint8_t>(retries);
+  link.timeoutMs = static_cast<std::int32_t>(timeout);
+  link.ctcss = std::max(Selection(kTone), 0) + (Checked(kWakeUp) ? kCtcssWakeUp : 0);
+  typed = link;
+  return std::nullopt;
+}
+
+// ---- RTU Network Link List ----
+
+korvaneNetListModel::korvaneNetListModel(NetworkLinks& links, TextMeasure measure)
+    : LineListModel(kListCaption, kHeading, kLinesPerPage, std::move(measure)), links(links) {
+  AddPaging({{kPageUp, "Page &Up"}, {kPageDown, "Page &Down"}});
+  LoadList();
+}
+
+void korvaneNetListModel::LoadList() {
+  currentPage = 1;
+  ShowPage();
+}
+
+void korvaneNetListModel::ShowPage() {
+  for (int line = 0; line < kLinesPerPage; ++line) SetLine(line, FormatLinkLine(links[IndexOf(line)]));
+  Mutable(kPageText).text = std::to_string(currentPage) + "/" + std::to_string(kPageCount);
+}
+
+void korvaneNetListModel::PreviousPage() {
+  if (currentPage > 1) --currentPage;
+  ShowPage();
+}
+
+void korvaneNetListModel::NextPage() {
+  if (currentPage < kPageCount) ++currentPage;
+  ShowPage();
+}
+
+bool korvaneNetListModel::IsLinkListed(const NetworkLinkEntry& candidate, int index) const {
+  if (candidate.targetRtu == 0) return false;
+  for (int i = 0; i < kNetworkLinkCount; ++i)
+    if (i != index && links[i].targetRtu == candidate.targetRtu && links[i].systemId == candidate.systemId)
+      return true;
+  return false;
+}
+
+void korvaneNetListModel::SortLinks() {
+  CombSortByAddress(std::span<NetworkLinkEntry>(links), [](const NetworkLinkEntry& link) { return link.targetRtu; });
+}
+
+std::string korvaneNetListModel::FormatLinkLine(const NetworkLinkEntry& entry) const {
+  if (entry.targetRtu == 0) return " ";
+  const int tone = entry.ctcss & kCtcssToneMask;
+  const std::string route = entry.direct ? Printed("Direct via Port %u", unsigned{entry.portOrVia})
+                                         : Printed("Indirect via RTU %u", unsigned{entry.portOrVia});
+  const struct {
+    std::string text;
+    int nextColumn;
+  } pieces[] = {
+      {Printed(" %3d", entry.targetRtu), 60},
+      {Printed("%2x", static_cast<unsigned>(entry.systemId)), 120},
+      {route, 255},
+      {Printed("%3u", unsigned{entry.retries}), 300},
+      {Printed("%5u ms", static_cast<unsigned>(entry.timeoutMs)), 375},
+      {IpText(entry.ipAddress), 490},
+      {tone < kCtcssToneCount ? CtcssToneTable()[tone].text : "", 580},
+      {(entry.ctcss & kCtcssWakeUp) ? "Y" : "N", 0},
+  };
+  std::string line;
+  for (const auto& piece : pieces) {
+    AppendWithin(line, piece.text, kLineLimit);
+    if (piece.nextColumn) PadToColumn(line, piece.nextColumn, kLineLimit);
+  }
+  return line;
+}
+
+EntryDialogModel* korvaneNetListModel::OpenLine(int line) {
+  if (line < 0 || line >= kLinesPerPage) return nullptr;
+  editing = std::make_unique<korvaneNetPortCfgModel>();
+  editing->LoadRecord(links[IndexOf(line)]);
+  return editing.get();
+}
+
+Refusal korvaneNetListModel::LineAccepted(int line) {
+  if (!editing || line < 0 || line >= kLinesPerPage) return std::nullopt;
+  NetworkLinkEntry scratch;
+  editing->StoreRecord(scratch);
+  const int index = IndexOf(line);
+  if (IsLinkListed(scratch, index))
+    return FieldFailure{"Selected RTU is already on the network list.", kListCaption, 0,
+                        platform::MB_ICONEXCLAMATION};
+  links[index] = scratch;
+  SortLinks();
+  ShowPage();
+  return std::nullopt;
+}
+
+Refusal korvaneNetListModel::Command(int id) {
+  if (id == kPageUp) PreviousPage();
+  if (id == kPageDown) NextPage();
+  return std::nullopt;
+}
+
+void korvaneNetListModel::Wheel(int delta) {
+  if (delta > 0) PreviousPage();
+  if (delta < 0) NextPage();
+}
+
+void korvaneNetListModel::PageKeyPressed(PageKey key) {
+  switch (key) {
+    case PageKey::PageUp: PreviousPage(); break;
+    case PageKey::PageDown: NextPage(); break;
+    case PageKey::End: currentPage = kPageCount; ShowPage(); break;
+    case PageKey::Home: currentPage = 1; ShowPage(); break;
+  }
+}
+
+}  // namespace Korvane32
