@@ -86,10 +86,10 @@ void korvanePhoneDirModel::SortEntries() {
 std::string korvanePhoneDirModel::FormatEntryLine(const PhoneDirectoryEntry& entry) const {
   if (entry.rtu == 0) return " ";
   std::string line = std::to_string(entry.rtu);
-  PadToColumn(line, 125, kLineLimit);
-  AppendWithin(line, NumberWithoutBlanks(entry.primary), kLineLimit);
-  PadToColumn(line, 322, kLineLimit);
-  AppendWithin(line, NumberWithoutBlanks(entry.secondary), kLineLimit);
+  PadToColumn(line, 125);
+  line += NumberWithoutBlanks(entry.primary);
+  PadToColumn(line, 322);
+  line += NumberWithoutBlanks(entry.secondary);
   return line;
 }
 

@@ -33,7 +33,6 @@ class korvanePhoneDirModel : public LineListModel {
   static constexpr int kPageDown = 319;
   static constexpr int kPageCount = 16;
   static constexpr int kLinesPerPage = 16;
-  static constexpr std::size_t kLineLimit = 127;
   static constexpr const char* kHeading =
       "          Target RTU              Primary Phone #                       Secondary Phone #";
 

@@ -27,14 +27,8 @@ bool LineListModel::PagingKey(PageKey key, bool alreadyDown) {
   return true;
 }
 
-void LineListModel::PadToColumn(std::string& line, int pixels, std::size_t limit) const {
+void LineListModel::PadToColumn(std::string& line, int pixels) const {
   line += PortListModel::PadToWidth(measure, line, pixels);
-  if (line.size() > limit) line.resize(limit);
-}
-
-void LineListModel::AppendWithin(std::string& line, std::string_view piece, std::size_t limit) {
-  if (line.size() >= limit) return;
-  line += piece.substr(0, limit - line.size());
 }
 
 }  // namespace Korvane32

@@ -71,11 +71,10 @@ class LineListModel : public ConfigDialogModel {
 
  protected:
   virtual void PageKeyPressed(PageKey key) {}
-  // Blanks up to `pixels` in the lines' font, the line staying within `limit`
-  // characters.
-  void PadToColumn(std::string& line, int pixels, std::size_t limit) const;
-  // Appends a piece, cut so that the line stays within `limit` characters.
-  static void AppendWithin(std::string& line, std::string_view piece, std::size_t limit);
+  // Blanks up to `pixels` in the lines' font. Not cut to a line length: in a
+  // font with narrow blanks the padding alone would push the last columns
+  // out. The pixel positions bound the line.
+  void PadToColumn(std::string& line, int pixels) const;
   // Adds the page text and the page buttons.
   void AddPaging(std::vector<std::pair<int, std::string>> buttons);
   void SetLine(int line, std::string text) { Mutable(kFirstLine + line).text = std::move(text); }

@@ -175,8 +175,8 @@ std::string korvaneNetListModel::FormatLinkLine(const NetworkLinkEntry& entry) c
   };
   std::string line;
   for (const auto& piece : pieces) {
-    AppendWithin(line, piece.text, kLineLimit);
-    if (piece.nextColumn) PadToColumn(line, piece.nextColumn, kLineLimit);
+    line += piece.text;
+    if (piece.nextColumn) PadToColumn(line, piece.nextColumn);
   }
   return line;
 }

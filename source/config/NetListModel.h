@@ -42,7 +42,6 @@ class korvaneNetListModel : public LineListModel {
   static constexpr int kPageDown = 295;
   static constexpr int kPageCount = 16;
   static constexpr int kLinesPerPage = 16;
-  static constexpr std::size_t kLineLimit = 119;
   static constexpr const char* kHeading =
       "RTU     SysId        Network Route       Retries   Timeout    IP Address           CTCSS freq   WakeUp?";
 

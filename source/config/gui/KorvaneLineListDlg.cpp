@@ -114,7 +114,8 @@ bool korvaneLineListDlg::eventFilter(QObject* watched, QEvent* event) {
   // A key event reaches the window, the focused widget and its parents in
   // turn: it is taken once, where it is first delivered to a widget.
   QWidget* receiver = QApplication::focusWidget() ? QApplication::focusWidget() : this;
-  if ((press || event->type() == QEvent::KeyRelease) && QApplication::activeWindow() == this && watched == receiver) {
+  if ((press || event->type() == QEvent::KeyRelease) && QApplication::activeModalWidget() == this &&
+      watched == receiver) {
     auto* key = static_cast<QKeyEvent*>(event);
     const std::optional<PageKey> paging = PagingKeyOf(key->key());
     // The window system's own release of each repeat is not a key event of its own.

@@ -14,6 +14,13 @@
 #include "config/gui/KorvanePortModuleCfgDlg.h"
 #include "config/gui/KorvaneEthernetCfgDlg.h"
 #include "config/gui/KorvanePortSettingsDlgs.h"
+#include "config/DirectoryListModels.h"
+#include "config/InactMonListModel.h"
+#include "config/NetListModel.h"
+#include "config/gui/KorvaneEntryDlg.h"
+#include "config/gui/KorvaneLineListDlg.h"
+#include "config/gui/KorvaneMemoryCfgDlg.h"
+#include "comms/KorvaneV2Comms.h"
 #include "site/KorvaneSiteDocument.h"
 
 using namespace Korvane32;
@@ -83,5 +90,53 @@ int main(int argc, char** argv) {
   PagerCfgModel pager(site);
   korvanePagerCfgDlg pagerDialog(pager, nullptr);
   Shoot(pagerDialog, folder, "pager");
+
+  // The site's list dialogs with an entry or two, each with its entry dialog.
+  InactivityMonitors monitors{};
+  monitors[0] = {3, 10, 1};
+  korvaneInactMonListModel monitorList(monitors);
+  korvaneLineListDlg monitorDialog(monitorList, nullptr);
+  Shoot(monitorDialog, folder, "inactivity-monitors");
+  korvaneEntryDlg monitorEntry(*monitorList.OpenLine(0), nullptr);
+  Shoot(monitorEntry, folder, "inactivity-monitor");
+
+  NetworkLinks links{};
+  links[0] = NetworkLinkEntry{12, 1, 2, 3, 35000, 0xAE, 1 + kCtcssWakeUp, {10, 0, 0, 7}};
+  links[1] = NetworkLinkEntry{200, 0, 12, 2, 5000, 0xAF, 0, {}};
+  korvaneNetListModel netList(links, korvaneLineListDlg::LineMeasure(nullptr));
+  korvaneLineListDlg netDialog(netList, nullptr);
+  Shoot(netDialog, folder, "network-list");
+  korvaneEntryDlg linkEntry(*netList.OpenLine(0), nullptr);
+  Shoot(linkEntry, folder, "network-link");
+
+  PhoneDirectoryWork phones{site.phoneDirectory, site.siteAddress};
+  site.phoneDirectory[0] = PhoneDirectoryEntry{3, "0400123456", "0299998888"};
+  korvanePhoneDirModel phoneList(phones, korvaneLineListDlg::LineMeasure(nullptr));
+  korvaneLineListDlg phoneDialog(phoneList, nullptr);
+  Shoot(phoneDialog, folder, "phone-directory");
+  korvaneEntryDlg phoneEntry(*phoneList.OpenLine(0), nullptr);
+  Shoot(phoneEntry, folder, "phone-entry");
+
+  TmrDirectoryWork tmrs{};
+  tmrs.entries[0] = TmrDirectoryEntry{12, 3, {}, 4567};
+  korvaneTMRDirModel tmrList(tmrs);
+  korvaneLineListDlg tmrListDialog(tmrList, nullptr);
+  Shoot(tmrListDialog, folder, "tmr-directory");
+  korvaneEntryDlg tmrEntry(*tmrList.OpenLine(0), nullptr);
+  Shoot(tmrEntry, folder, "tmr-entry");
+
+  MemoryConfig memory = site.memoryConfig;
+  korvaneMemoryCfgModel memoryModel(memory, site);
+  korvaneV2Comms link;
+  korvaneMemoryCfgDlg memoryDialog(memoryModel, link, nullptr);
+  Shoot(memoryDialog, folder, "memory");
+  const RtuMemoryStatus vk42{0xE0, 0x20, 0xF1, 0x32};
+  korvaneMemoryUsageDlg usage(memory, vk42, nullptr);
+  Shoot(usage, folder, "memory-usage");
+  memory.imageSize = 32;
+  memory.imageStart |= MemoryConfig::kFlagBit;
+  const RtuMemoryStatus zn31{0xC0, 0x20, 0xF1, 0x32};
+  korvaneZn31MemoryUsageDlg zn31Usage(memory, zn31, nullptr);
+  Shoot(zn31Usage, folder, "memory-usage-zn31");
   return 0;
 }

@@ -27,10 +27,7 @@ constexpr int kSiteAddress = 12;
 class LadderDownloadWindow : public SiteWindowFixture {
  protected:
   LadderDownloadWindow() {
-    std::strcpy(link.ipAddress, "127.0.0.1");
-    link.tcpPort = sim.ListenTcp();
-    link.timeoutSeconds = 1;
-    link.SetReplyTimeoutMs(500);
+    ConnectToSimulator(link, sim);
     link.pcAddress = 254;
     sim.WithState([](rtusim::RtuState& s) {
       s.address = kSiteAddress;

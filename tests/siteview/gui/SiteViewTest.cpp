@@ -294,10 +294,7 @@ TEST_F(SiteView, DialogOverTheFrameLeavesTheSiteTheDestination) {
 TEST_F(SiteView, DownloadConfigTalksOverTheApplicationsLinkWithPollsKeptOff) {
   korvaneV2Comms link;
   rtusim::Simulator sim;  // stops before the link goes
-  std::strcpy(link.ipAddress, "127.0.0.1");
-  link.tcpPort = sim.ListenTcp();
-  link.timeoutSeconds = 1;
-  link.SetReplyTimeoutMs(100);
+  ConnectToSimulator(link, sim, 100);
   std::atomic<int> requests = 0, requestsWhileSuspended = 0;
   sim.SetHandler(34, [&](const rtusim::Bytes&, rtusim::RtuState&) {
     ++requests;
@@ -335,10 +332,7 @@ TEST_F(SiteView, DownloadChosenFromTheMenuShowsTheWaitCursorWhileTheLinkIsBusy) 
   platform::gui::ScopedQtEventPump pump;
   korvaneV2Comms link;
   rtusim::Simulator sim;  // stops before the link goes
-  std::strcpy(link.ipAddress, "127.0.0.1");
-  link.tcpPort = sim.ListenTcp();
-  link.timeoutSeconds = 1;
-  link.SetReplyTimeoutMs(100);
+  ConnectToSimulator(link, sim, 100);
   CursorAtExchanges cursors;
   link.gadgetNotifier.Subscribe(&cursors);
   app.comms = &link;

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QMdiSubWindow>
+#include <cstring>
 #include <filesystem>
 
 #include "ScriptedPrompter.h"
@@ -85,6 +86,15 @@ class SiteWindowFixture : public testing::Test {
     site.SetDocPath(path);
     site.LoadSiteConfig();
     return site;
+  }
+
+  // Points a link at the simulated RTU over loopback TCP, with short time-outs.
+  template <class Simulator>
+  static void ConnectToSimulator(korvaneV2Comms& link, Simulator& sim, int replyTimeoutMs = 500) {
+    std::strcpy(link.ipAddress, "127.0.0.1");
+    link.tcpPort = sim.ListenTcp();
+    link.timeoutSeconds = 1;
+    link.SetReplyTimeoutMs(replyTimeoutMs);
   }
 
   korvaneSiteView* ActiveSiteView() {
