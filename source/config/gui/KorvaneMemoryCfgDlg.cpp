@@ -2,6 +2,8 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -114,7 +116,9 @@ korvaneMemoryUsageDlg::korvaneMemoryUsageDlg(const std::vector<UsageGroup>& layo
       const auto text = texts.find(row.id);
       auto* value = new QLabel(text == texts.end() ? QString() : platform::gui::ToQString(text->second), group);
       value->setObjectName(QString::number(row.id));
-      value->setMinimumWidth(fontMetrics().averageCharWidth() * 44);
+      // The figures are laid out in columns of characters ("%4u kB").
+      value->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+      value->setMinimumWidth(QFontMetrics(value->font()).averageCharWidth() * 46);
       rows->addRow(QString::fromLatin1(row.label), value);
     }
     // The expansion memory stands in a column of its own.
