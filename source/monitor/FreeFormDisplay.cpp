@@ -47,6 +47,7 @@ void FreeFormDisplay::ShowPage(int page) {
   if (!bytes) return;
   text = TemplatePageText(*bytes, page);
   items = PageItems(*form, page);
+  requestCount = items.FrameCount();
 }
 
 void FreeFormDisplay::PageUp() {
@@ -82,6 +83,7 @@ bool FreeFormDisplay::Poll() {
   int exchanged = 0;  // frames whose replies are in
   auto word = [&](int item) -> std::optional<std::uint16_t> {
     const int frame = item / FreeFormPageItems::kItemsPerFrame;
+    if (frame >= requestCount) return std::nullopt;
     while (exchanged <= frame) {
       if (!Exchange(exchanged, replies[static_cast<std::size_t>(exchanged)].data())) return std::nullopt;
       ++exchanged;

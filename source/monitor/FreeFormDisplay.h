@@ -53,6 +53,7 @@ class FreeFormDisplay : public PollingWindow {
   int currentPage = 0;
   std::string text;
   FreeFormPageItems items;
+  int requestCount = 1;  // request frames of the page: 1 to 4
 };
 
 }  // namespace Korvane32
