@@ -6,6 +6,7 @@
 
 #include "compiler/h8s/LadderHitachiCompiler.h"
 #include "compiler/x86/LadderX86Compiler.h"
+#include "config/gui/KorvaneIOPointsList.h"
 #include "instructions/gui/InstructionForm.h"
 #include "ladder/gui/LadderLogicView.h"
 #include "ladder/gui/LadderTools.h"
@@ -31,5 +32,6 @@ int main(int argc, char* argv[]) {
   RegisterLadderTools();
   RegisterMonitorCommands();
   RegisterRtuCommands();
+  RegisterEditDatabaseCommand();
   return OwlMain(argc, argv);
 }
