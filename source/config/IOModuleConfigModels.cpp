@@ -312,10 +312,10 @@ void QD40ModuleConfigModel::SetAll(int firstId, bool checked) {
 
 Refusal QD40ModuleConfigModel::Command(int id) {
   switch (id) {
-    case kInvertAllOn: SetAll(kFirstInversion, true); break;
-    case kInvertAllOff: SetAll(kFirstInversion, false); break;
-    case kSoeAllOn: SetAll(kFirstSoe, true); break;
-    case kSoeAllOff: SetAll(kFirstSoe, false); break;
+    case kInvertAllOn: CmInvertAllOn(); break;
+    case kInvertAllOff: CmInvertAllOff(); break;
+    case kSoeAllOn: CmSoeAllOn(); break;
+    case kSoeAllOff: CmSoeAllOff(); break;
     default: break;
   }
   return std::nullopt;

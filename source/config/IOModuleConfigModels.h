@@ -174,6 +174,11 @@ class QD40ModuleConfigModel : public IOModuleConfigModel {
   void LoadControls();
   // The dialog's controls as its OK hands them over.
   QD40ConfigTransfer Transfer() const;
+  // The "All ON" / "All OFF" buttons of the two columns of check boxes.
+  void CmInvertAllOn() { SetAll(kFirstInversion, true); }
+  void CmInvertAllOff() { SetAll(kFirstInversion, false); }
+  void CmSoeAllOn() { SetAll(kFirstSoe, true); }
+  void CmSoeAllOff() { SetAll(kFirstSoe, false); }
   Refusal Command(int id) override;
 
  private:

@@ -221,6 +221,12 @@ std::string Format(const char* format, int a, int b) {
   return text;
 }
 
+std::string Format(const char* format, const std::string& text) {
+  char out[64];
+  std::snprintf(out, sizeof out, format, text.c_str());
+  return out;
+}
+
 // ---- Importing from the ladder report.
 
 // The variable type of a report address; nullopt for a line to skip.
@@ -516,7 +522,7 @@ Refusal VariablesListModel::ImportLadderVariables() {
     if (!report) continue;
     const std::optional<std::uint8_t> type = ReportAddressType(report->address);
     if (!type) continue;
-    std::string label = report->label.empty() ? "L_" + report->address : report->label;
+    std::string label = report->label.empty() ? Format("L_%s", report->address) : report->label;
     std::string found;
     if (site.GetAddressByLabel(label, found) == 0) label += std::to_string(counter++);
     AddWithLine(label, *type, report->address, "");
