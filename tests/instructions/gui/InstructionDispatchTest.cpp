@@ -265,8 +265,12 @@ TEST_F(VariableSelector, APointChosenInTheFirstFieldFillsItAndTheComment) {
   script.Then([](QDialog& contact) { DoubleClick(contact, 7901); })
       .Then(ChooseLine("Level", &lines))
       .Then([&comment](QDialog& contact) {
-        comment = ModalScript::Find<QLineEdit>(contact, 7900)->text().toStdString();
-        ModalScript::Ok(contact);
+        // The field takes the point once the selector's caller has finished.
+        auto* field = ModalScript::Find<QLineEdit>(contact, 7901);
+        ModalScript::When(contact, [field] { return field->text().startsWith("#N"); }, [&comment, &contact] {
+          comment = ModalScript::Find<QLineEdit>(contact, 7900)->text().toStdString();
+          ModalScript::Ok(contact);
+        });
       });
   view.EditElement(7132);
   ASSERT_TRUE(script.Done());
@@ -296,9 +300,12 @@ TEST_F(VariableSelector, CancelInTheSelectorOrAPointInAnotherFieldLeavesTheComme
       .Then([](QDialog& compare) { DoubleClick(compare, 7902); })
       .Then(ChooseLine("Pump", &lines))
       .Then([&](QDialog& compare) {
-        first = ModalScript::Find<QLineEdit>(compare, 7901)->text();
-        comment = ModalScript::Find<QLineEdit>(compare, 7900)->text();
-        ModalScript::Ok(compare);
+        auto* second = ModalScript::Find<QLineEdit>(compare, 7902);
+        ModalScript::When(compare, [second] { return second->text() == "#R12"; }, [&] {
+          first = ModalScript::Find<QLineEdit>(compare, 7901)->text();
+          comment = ModalScript::Find<QLineEdit>(compare, 7900)->text();
+          ModalScript::Ok(compare);
+        });
       });
   view.EditElement(7136);
   ASSERT_TRUE(script.Done());
