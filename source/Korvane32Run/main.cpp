@@ -13,6 +13,7 @@
 #include "platform/Prompter.h"
 #include "platform/gui/QtEventPump.h"
 #include "platform/gui/QtPrompter.h"
+#include "monitor/gui/LadderOnlineView.h"
 #include "monitor/gui/MonitorCommands.h"
 #include "rtutools/gui/RtuCommandsGui.h"
 #include "shell/gui/KorvaneApp.h"
@@ -31,6 +32,7 @@ int main(int argc, char* argv[]) {
   RegisterInstructionDialogs();
   RegisterLadderTools();
   RegisterMonitorCommands();
+  RegisterLadderOnlineView();
   RegisterRtuCommands();
   RegisterEditDatabaseCommand();
   return OwlMain(argc, argv);

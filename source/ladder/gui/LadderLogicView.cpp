@@ -992,6 +992,17 @@ void LadderLogicView::DrawPage(QPainter& dc, bool printing) {
   }
 }
 
+void LadderLogicView::PutOverlayText(QPainter& dc, int x, int y, const std::string& text, const QColor& foreground) {
+  if (y < firstLine || x + static_cast<int>(text.size()) <= firstCol) return;
+  const int from = std::max(0, firstCol - x);
+  const std::string shown = text.substr(static_cast<std::size_t>(from));
+  dc.fillRect(QRect((x + from - firstCol) * charWidth, (y - firstLine) * charHeight,
+                    static_cast<int>(shown.size()) * charWidth, charHeight),
+              QColor(0, 0, 0));
+  dc.setPen(foreground);
+  PutText(dc, x + from, y, shown);
+}
+
 void LadderLogicView::PutText(QPainter& dc, int x, int y, const std::string& text) {
   const int room = visibleCols - x + firstCol;
   const std::string shown = room >= 0 && room <= static_cast<int>(text.size()) ? text.substr(0, room) : text;

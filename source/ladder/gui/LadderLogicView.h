@@ -5,6 +5,7 @@
 // through the program, and posts the compile and download commands to the
 // site window that owns the ladder.
 #include <QAbstractScrollArea>
+#include <QColor>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -76,6 +77,9 @@ class LadderLogicView : public QAbstractScrollArea,
   std::function<void()> poll;                     // each tick of timer 52 unless polling is suspended
   std::function<void(QPainter& dc)> paintMonitor;  // draws the live values over the page while debugOn
   void StopMonitoring();
+  // Writes `text` at character x of screen line y over the page, on black
+  // (the online view's live values and powered cells).
+  void PutOverlayText(QPainter& dc, int x, int y, const std::string& text, const QColor& foreground);
 
   // ---- commands ----
   bool CmFileSave();

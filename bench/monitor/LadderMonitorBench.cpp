@@ -1,0 +1,91 @@
+// What online monitoring of a ladder page costs the program: one poll of a
+// full page (42 cells, 45 registers in the request) against the simulated
+// RTU over loopback TCP. The CPU time is the polling thread's own (the
+// simulated RTU runs on a thread of its own); "core_percent" is that time
+// as a share of one core at the default poll period of 500 ms.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <memory>
+
+#include "Simulator.h"
+#include "TempFolder.h"
+#include "comms/KorvaneV2Comms.h"
+#include "ladder/LadderLogicDocument.h"
+#include "monitor/LadderPageMonitor.h"
+
+namespace {
+
+constexpr double kPollPeriodMs = 500;
+
+struct RunDataFolder {
+  RunDataFolder() { setenv("XDG_DATA_HOME", folder.path().c_str(), 1); }
+  testsupport::TempFolder folder;
+};
+const RunDataFolder runDataFolder;
+
+class TcpOnly : public Korvane32::IAvailablePcPorts {
+ public:
+  Korvane32::PcPortList GetAvailablePorts() override { return {{0, "TCP"}}; }
+};
+
+class IdleTimer : public Korvane32::IPollTimer {
+ public:
+  void Start(int) override {}
+  void Kill() override {}
+  bool IsRunning() const override { return true; }
+  int PeriodMs() const override { return static_cast<int>(kPollPeriodMs); }
+};
+
+double ThreadCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// Every input cell a compare of two registers, every output a coil: 77
+// operands on 45 registers, as many as one reply frame carries.
+void FillPage(LadderLogicDocument& document) {
+  int next = 0;
+  for (int row = 0; row < LadderPageStream::kPageRows; ++row)
+    for (int column = 0; column < LadderPageStream::kColumns; ++column) {
+      FUNCTYPE& cell = document.stream.grid[row][column];
+      erase_func(&cell);
+      const bool output = column == LadderPageStream::kColumns - 1;
+      cell.code = output ? 49 : 21;
+      cell.param[0] = PARAMETER{kParamRegister, 0, 0, next++ % 45};
+      if (!output) cell.param[1] = PARAMETER{kParamRegister, 0, 0, next++ % 45};
+    }
+}
+
+void BM_MonitorFullPagePoll(benchmark::State& state) {
+  rtusim::Simulator sim;
+  korvaneV2Comms link(std::make_shared<TcpOnly>());
+  std::strcpy(link.ipAddress, "127.0.0.1");
+  link.tcpPort = sim.ListenTcp();
+  link.pcAddress = 254;
+  link.timeoutSeconds = 1;
+  link.repeatMs = static_cast<int>(kPollPeriodMs);
+  LadderLogicDocument document;
+  FillPage(document);
+  IdleTimer timer;
+  Korvane32::LadderPageMonitor monitor(link, timer, document, nullptr);
+  monitor.BuildRequest();
+  monitor.EvTimer(Korvane32::kOnlineViewTimer);  // connects
+  if (monitor.Overlay().empty()) {
+    state.SkipWithError("the simulated RTU did not answer");
+    return;
+  }
+  const double cpuStart = ThreadCpuSeconds();
+  for (auto _ : state) monitor.EvTimer(Korvane32::kOnlineViewTimer);
+  const double cpuPerPoll = (ThreadCpuSeconds() - cpuStart) / static_cast<double>(state.iterations());
+  state.counters["items"] = monitor.Request().size() > 6 ? monitor.Request()[6] : 0;
+  state.counters["cpu_us_per_poll"] = cpuPerPoll * 1e6;
+  state.counters["core_percent"] = cpuPerPoll / (kPollPeriodMs / 1000.0) * 100.0;
+}
+
+}  // namespace
+
+BENCHMARK(BM_MonitorFullPagePoll)->Unit(benchmark::kMicrosecond)->UseRealTime();

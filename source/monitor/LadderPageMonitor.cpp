@@ -1,0 +1,334 @@
+#include "monitor/LadderPageMonitor.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "comms/RtuFrame.h"
+#include "comms/RtuStatus.h"
+#include "ladder/LadderCellText.h"
+#include "ladder/LadderLogicDocument.h"
+#include "ladder/ParameterText.h"
+#include "ladder/TypeCheck.h"
+
+namespace Korvane32 {
+
+namespace {
+
+constexpr int kRows = LadderPageStream::kPageRows;
+constexpr int kColumns = LadderPageStream::kColumns;
+constexpr std::uint8_t kGetMultiNetworkData = 18;
+constexpr int kValueWidth = 12;
+
+using ladder_screen::CellX;
+using ladder_screen::CellY;
+
+// Kept across polls and windows for the edges, change detects and periodic timers.
+std::uint32_t previousValues[kRows][kColumns] = {};
+
+bool IsLong(const PARAMETER& p) { return p.kind == kParamFloatRegister || p.kind == kParamLongRegister; }
+
+// The register a parameter reads, with its item type byte; -1 for an
+// operand that is not read from the RTU.
+int MonitoredRegister(const PARAMETER& p, int& type) {
+  type = 0;
+  if (p.kind < 1 || p.kind > 68 || IsIndirectParameter(p)) return -1;
+  const int address = p.RegisterAddress(&type, p.kind - 1);
+  if (address < 0 || address > 0xFFFF - 1) return -1;
+  return address;
+}
+
+float AsFloat(std::uint32_t bits) {
+  float value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+std::uint32_t FloatBits(float value) {
+  std::uint32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+// A constant operand's value: integers as they are, 32-bit constants from
+// the parameter's bytes 1 to 4.
+bool ConstantValue(const PARAMETER& p, bool secondOperand, std::uint32_t& value) {
+  if (p.kind == kParamIntConst || p.kind == 49) {
+    value = static_cast<std::uint32_t>(p.value);
+    return true;
+  }
+  if (p.kind == kParamLongConst) {
+    value = static_cast<std::uint32_t>(p.LongConstant());
+    return true;
+  }
+  if (secondOperand && p.kind == kParamFloatConst) {
+    value = FloatBits(p.FloatConstant());
+    return true;
+  }
+  return false;
+}
+
+std::uint32_t MaskOf(const PARAMETER& p) {
+  return p.kind == kParamLongConst ? static_cast<std::uint32_t>(p.LongConstant()) : static_cast<std::uint32_t>(p.value);
+}
+
+bool FloatCompare(std::uint8_t code, float a, float b) {
+  switch (code) {
+    case 20: return a < b;
+    case 21: return a <= b;
+    case 22: return a == b;
+    case 23: return a >= b;
+    case 24: return a > b;
+    case 35: return a != b;
+    default: return false;
+  }
+}
+
+// The page's operands as the compiler classes them; a formal parameter is
+// never read from the RTU, so its class does not matter here.
+class PageTypes : public TypeCheck {
+ public:
+  int fb_param_type(PARAMETER*) override { return kTypeNone; }
+};
+
+int TypeOf(const PARAMETER& p, int wanted) {
+  PARAMETER copy = p;  // type_check may convert a constant in place
+  PageTypes check;
+  return check.type_check(&copy, wanted);
+}
+
+bool ValueOnLine3(std::uint8_t code) {
+  return code == 18 || code == 19 || (code >= 25 && code <= 28) || (code >= 32 && code <= 34) ||
+         (code >= 49 && code <= 52) || code == 54 || code == 55;
+}
+
+bool ValuesOnLines1And3(std::uint8_t code) { return (code >= 20 && code <= 24) || code == 35 || code == 53; }
+
+}  // namespace
+
+int MonitoredOperandCount(std::uint8_t code) {
+  switch (code) {
+    case 18: case 19: case 25: case 26: case 27: case 28: case 29: case 30: case 32:
+    case 49: case 50: case 51: case 52: case 54: case 55: case 156:
+      return 1;
+    case 20: case 21: case 22: case 23: case 24: case 33: case 34: case 35: case 53:
+      return 2;
+    default:
+      return 0;
+  }
+}
+
+bool EvalContact(std::uint8_t code, std::uint32_t a, std::uint32_t b, const FUNCTYPE& cell) {
+  const PARAMETER& p0 = cell.param[0];
+  const PARAMETER& p1 = cell.param[1];
+  if (p0.kind == kParamFloatRegister) {
+    const bool integer = p1.kind == kParamIntConst || p1.kind == 49 || p1.kind == kParamLongConst;
+    return FloatCompare(code, AsFloat(a), integer ? static_cast<float>(static_cast<std::int32_t>(b)) : AsFloat(b));
+  }
+  const std::uint32_t bit = 1u << (p0.sub1 & 31);
+  const std::uint32_t mask = MaskOf(p1);
+  switch (code) {
+    case 18: return (a & bit) != 0;
+    case 19: return (a & bit) == 0;
+    case 20: return a < b;
+    case 21: return a <= b;
+    case 22: case 33: return a == b;
+    case 23: return a >= b;
+    case 24: return a > b;
+    case 25: return (a & mask) != 0;
+    case 26: return (a & mask) == mask;
+    case 27: return (a & mask) == 0;
+    case 28: return (a & mask) != mask;
+    case 29: return (a & ~b & bit) != 0;
+    case 30: return (~a & b & bit) != 0;
+    case 31: return false;
+    case 32: return static_cast<std::int32_t>(a) < static_cast<std::int32_t>(b);
+    case 156: return TypeOf(p0, 1) == kTypeBit ? ((a ^ b) & bit) != 0 : a != b;
+    case 34: case 35: return a != b;
+    default: return true;
+  }
+}
+
+LadderPageMonitor::LadderPageMonitor(korvaneV2Comms& comms, IPollTimer& timer, const LadderLogicDocument& document,
+                                     const AppSettings* app)
+    : PollingWindow(comms, timer, kOnlineViewTimer, Form::kPage), document(document), app(app) {}
+
+void LadderPageMonitor::ClearPreviousValues() { std::memset(previousValues, 0, sizeof previousValues); }
+
+void LadderPageMonitor::BuildRequest() {
+  std::vector<std::pair<int, int>> items;  // (type byte, register)
+  const auto itemOf = [&](int type, int address) {
+    if (operandItem.size() >= kMaxMonitorRegisters) return -1;
+    const auto found = std::find(items.begin(), items.end(), std::pair{type, address});
+    if (found != items.end()) return static_cast<int>(found - items.begin());
+    if (items.size() >= kMaxMonitorItems) return -1;
+    items.emplace_back(type, address);
+    return static_cast<int>(items.size()) - 1;
+  };
+  operandItem.clear();
+  const auto& grid = document.stream.grid;
+  for (int column = 0; column < kColumns; ++column)
+    for (int row = 0; row < kRows; ++row) {
+      const FUNCTYPE& cell = grid[row][column];
+      for (int j = 0; j < MonitoredOperandCount(cell.code); ++j) {
+        int type = 0;
+        const int address = MonitoredRegister(cell.param[j], type);
+        if (address < 0) continue;
+        operandItem.push_back(itemOf(type, address));
+        if (IsLong(cell.param[j])) operandItem.push_back(itemOf(type, address + 1));
+      }
+    }
+  const auto n = static_cast<std::uint8_t>(items.size());
+  const auto pc = static_cast<std::uint8_t>(comms.pcAddress);
+  request = {static_cast<std::uint8_t>(comms.rtuAddress), static_cast<std::uint8_t>(3 * n + 9), pc, 0, pc,
+             kGetMultiNetworkData, n};
+  for (const auto& [type, address] : items) {
+    request.push_back(static_cast<std::uint8_t>(type));
+    request.push_back(static_cast<std::uint8_t>(address >> 8));
+    request.push_back(static_cast<std::uint8_t>(address));
+  }
+}
+
+bool LadderPageMonitor::Poll() {
+  // The link lock is recursive: a tick that reached this thread while it
+  // waits for a reply must not send a second request.
+  if (polling) return true;
+  polling = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{polling};
+  if (request.empty()) BuildRequest();
+  std::vector<std::uint8_t> frame = request;
+  frame.resize(request.size() + 2);  // room for the CRC
+  std::uint8_t reply[kMaxFrameSize] = {};
+  // A failed exchange draws nothing this tick; the link has logged it.
+  if (comms.ConverseWait(frame.data(), static_cast<int>(request.size()), reply, 0, kMaxFrameSize))
+    ShowReply(reply, kMaxFrameSize);
+  return true;
+}
+
+// Operand `parameter` into `value`: from the reply's items when it is a
+// register (taking its item entries in step with BuildRequest), else from
+// a constant.
+void LadderPageMonitor::ReadOperand(const PARAMETER& parameter, int& nextItem, int items, const std::uint8_t* reply,
+                                    int received, bool secondOperand, std::uint32_t& value, bool& valid) const {
+  int type = 0;
+  if (MonitoredRegister(parameter, type) < 0) {
+    valid = ConstantValue(parameter, secondOperand, value);
+    if (!valid) value = 0;
+    return;
+  }
+  const auto item = [&](int& index) {
+    const int k = index < static_cast<int>(operandItem.size()) ? operandItem[index] : -1;
+    ++index;
+    if (k < 0 || k >= items) valid = false;
+    return k < 0 ? std::uint16_t{0} : ReplyDataWord(reply, received, 11 + 5 * k);
+  };
+  const std::uint16_t low = item(nextItem);
+  if (IsLong(parameter))
+    value = static_cast<std::uint32_t>(item(nextItem)) << 16 | low;
+  else if (parameter.kind == kParamModuleInfo)
+    value = parameter.sub2 == 0 ? low >> 8 : low & 0xFF;
+  else
+    value = low;
+}
+
+void LadderPageMonitor::ShowReply(const std::uint8_t* reply, int received) {
+  // The items the frame really carries bound what its count byte claims.
+  const int length = received > 2 ? reply[2] : 0;
+  const int carried = length >= 14 ? (length - 14) / 5 + 1 : 0;
+  const int items = std::min<int>(ReplyDataByte(reply, received, 7), carried);
+  const auto& grid = document.stream.grid;
+  int nextItem = 0;
+  power = {};
+  for (int column = 0; column < kColumns; ++column)
+    for (int row = 0; row < kRows; ++row) {
+      const FUNCTYPE& cell = grid[row][column];
+      MonitoredCell& live = cells[row][column];
+      live = {cell.code};
+      const int operands = MonitoredOperandCount(cell.code);
+      if (operands >= 1) {
+        ReadOperand(cell.param[0], nextItem, items, reply, received, false, live.value0, live.valid0);
+        if (cell.code == 29 || cell.code == 30 || cell.code == 32 || cell.code == 156) {
+          live.value1 = previousValues[row][column];
+          previousValues[row][column] = live.value0;
+        }
+      }
+      if (operands == 2) ReadOperand(cell.param[1], nextItem, items, reply, received, true, live.value1, live.valid1);
+      power[row][column] = EvalContact(cell.code, live.value0, live.value1, cell) && live.valid0 && live.valid1 &&
+                           (cell.code == 33 || PowerIn(row, column));
+    }
+  Draw();
+}
+
+bool LadderPageMonitor::PowerIn(int row, int column) const {
+  const auto& grid = document.stream.grid;
+  const FUNCTYPE& cell = grid[row][column];
+  if (cell.code == 34) return true;
+  if (cell.code == 16) {
+    if (row == 0) return false;
+    const FUNCTYPE& above = grid[row - 1][column];
+    return (above.code == 16 || above.code == 17) && above.links != 0 && power[row - 1][column];
+  }
+  if (column == 0) return true;
+  int from = row;
+  while (from > 0 && grid[from - 1][column - 1].links != 0) --from;
+  return power[from][column - 1];
+}
+
+std::string LadderPageMonitor::ValueText(const PARAMETER& parameter, std::uint32_t value, bool valid,
+                                         int type) const {
+  if (!valid) return CentreText(kMissingValue, kValueWidth);
+  char text[48];
+  if (type == kTypeBit) {
+    std::snprintf(text, sizeof text, "%u", (value & (1u << (parameter.sub1 & 31))) != 0 ? 1u : 0u);
+  } else if (type == kTypeFloat) {
+    std::snprintf(text, sizeof text, "%6.4g", static_cast<double>(AsFloat(value)));
+  } else if (type == kTypeLong) {
+    if (format.signedOrLong)
+      std::snprintf(text, sizeof text, "%ld", static_cast<long>(static_cast<std::int32_t>(value)));
+    else
+      std::snprintf(text, sizeof text, format.hex ? "%lx" : "%lu", static_cast<unsigned long>(value));
+  } else {
+    const auto word = static_cast<std::uint16_t>(value);
+    if (format.signedOrLong)
+      std::snprintf(text, sizeof text, "%d", static_cast<int>(static_cast<std::int16_t>(word)));
+    else
+      std::snprintf(text, sizeof text, format.hex ? "%x" : "%u", static_cast<unsigned>(word));
+  }
+  return CentreText(text, kValueWidth);
+}
+
+void LadderPageMonitor::Draw() {
+  overlay.clear();
+  const bool plain = app != nullptr && app->lineDrawChars != 0;
+  for (int line = 0; line < ladder_screen::kCellHeight * kRows; ++line)
+    overlay.push_back({0, line, plain ? "|" : std::string(1, ladder_screen::kVertical), true});
+  for (int row = 0; row < kRows; ++row)
+    overlay.push_back({0, CellY(row) + ladder_screen::kSymbolLine, plain ? "+" : std::string(1, ladder_screen::kTeeRight),
+                       true});
+  const LadderCellText texts(document, app);
+  const auto& grid = document.stream.grid;
+  for (int column = 0; column < kColumns; ++column)
+    for (int row = 0; row < kRows; ++row) {
+      const bool lit = power[row][column];
+      const CellLines lines = texts.FuncParamText(row, column);
+      for (int k = 0; k < ladder_screen::kCellHeight; ++k) overlay.push_back({CellX(column), CellY(row) + k, lines[k], lit});
+      const FUNCTYPE& cell = grid[row][column];
+      const MonitoredCell& live = cells[row][column];
+      const int x = CellX(column);
+      if (ValueOnLine3(cell.code)) {
+        overlay.push_back({x, CellY(row) + 3, ValueText(cell.param[0], live.value0, live.valid0, TypeOf(cell.param[0], 0)), lit});
+      } else if (ValuesOnLines1And3(cell.code)) {
+        overlay.push_back({x, CellY(row) + 1, ValueText(cell.param[0], live.value0, live.valid0, TypeOf(cell.param[0], 0)), lit});
+        const int kind = cell.param[1].kind;
+        const int type = kind == kParamFloatRegister || kind == kParamFloatConst ? kTypeFloat
+                         : kind == kParamLongRegister || kind == kParamLongConst ? kTypeLong
+                                                                                 : kTypeNone;
+        overlay.push_back({x, CellY(row) + 3, ValueText(cell.param[1], live.value1, live.valid1, type), lit});
+      }
+    }
+}
+
+}  // namespace Korvane32

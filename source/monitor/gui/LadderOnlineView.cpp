@@ -1,0 +1,94 @@
+#include "monitor/gui/LadderOnlineView.h"
+
+#include <QCoreApplication>
+#include <QPainter>
+#include <QPointer>
+#include <memory>
+
+#include "comms/KorvaneV2Comms.h"
+#include "ladder/LadderViewCommands.h"
+#include "ladder/gui/LadderLogicView.h"
+#include "ladder/gui/LadderViewHooks.h"
+#include "monitor/LadderPageMonitor.h"
+#include "monitor/RegisterFormat.h"
+#include "shell/gui/KorvaneApp.h"
+
+using namespace Korvane32;
+
+namespace {
+
+const QColor kNormalText(255, 255, 255);
+const QColor kPoweredText(255, 50, 100);
+
+// The window's own timer 52 as the polling base sees it.
+class ViewTimer final : public IPollTimer {
+ public:
+  explicit ViewTimer(QTimer& timer) : timer(timer) {}
+  void Start(int periodMs) override { timer.start(periodMs); }
+  void Kill() override { timer.stop(); }
+  bool IsRunning() const override { return timer.isActive(); }
+  int PeriodMs() const override { return timer.interval(); }
+
+ private:
+  QTimer& timer;
+};
+
+// The monitor of one ladder window, owned by the window.
+class OnlineView : public QObject {
+ public:
+  explicit OnlineView(LadderLogicView& view)
+      : QObject(&view),
+        timer(view.monitorTimer),
+        monitor(theComms, timer, view.GetDocument(), view.Settings()) {
+    setObjectName(QStringLiteral("onlineView"));
+  }
+
+  ViewTimer timer;
+  LadderPageMonitor monitor;
+};
+
+LiveFormat RegisterViewFormat() {
+  const auto* app = qobject_cast<const korvaneApp*>(QCoreApplication::instance());
+  if (app == nullptr || app->regDisplayFormats == nullptr) return {};
+  const std::uint16_t* flags = app->regDisplayFormats;
+  return {flags[kFormatSigned] != 0 || flags[kFormatLong] != 0, flags[kFormatHex] != 0};
+}
+
+OnlineView& OnlineViewOf(LadderLogicView& view) {
+  if (auto* existing = view.findChild<OnlineView*>(QStringLiteral("onlineView"), Qt::FindDirectChildrenOnly))
+    return *existing;
+  auto* online = new OnlineView(view);
+  LadderPageMonitor& monitor = online->monitor;
+  QPointer<LadderLogicView> window(&view);
+  view.buildRequest = [&monitor] { monitor.BuildRequest(); };
+  view.poll = [&monitor, window] {
+    monitor.SetFormat(RegisterViewFormat());
+    if (monitor.EvTimer(kOnlineViewTimer) == PollingWindow::TickResult::kPolled && window) window->Repaint();
+  };
+  view.paintMonitor = [&monitor, window](QPainter& dc) {
+    if (!window) return;
+    for (const MonitorText& text : monitor.Overlay())
+      window->PutOverlayText(dc, text.x, text.y, text.text, text.highlight ? kPoweredText : kNormalText);
+  };
+  return *online;
+}
+
+void CmDebugOn(LadderLogicView& view) {
+  OnlineView& online = OnlineViewOf(view);
+  view.monitorTimer.stop();
+  view.debugOn = true;
+  online.monitor.BuildRequest();
+  view.monitorTimer.start(online.monitor.PollPeriod());
+}
+
+void CmDebugOff(LadderLogicView& view) {
+  view.StopMonitoring();
+  view.Repaint();
+}
+
+}  // namespace
+
+void RegisterLadderOnlineView() {
+  SetLadderToolCommand(CM_DEBUGON, CmDebugOn);
+  SetLadderToolCommand(CM_DEBUGOFF, CmDebugOff);
+}

@@ -1,0 +1,235 @@
+// Online monitoring of a ladder page: the request built from the page's
+// operands, the values and power flow read from replies (hand-built, and
+// from the simulated RTU's registers), and one request at a time.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "FakePollTimer.h"
+#include "LinkFixture.h"
+#include "ladder/LadderLogicDocument.h"
+#include "ladder/LadderRecords.h"
+#include "comms/TransferGuard.h"
+#include "monitor/LadderPageMonitor.h"
+
+namespace {
+
+using namespace Korvane32;
+using Tick = PollingWindow::TickResult;
+
+PARAMETER P(std::uint8_t kind, std::int32_t value, std::uint8_t sub1 = 0, std::uint8_t sub2 = 0) {
+  PARAMETER p{};
+  p.kind = kind;
+  p.value = value;
+  p.sub1 = sub1;
+  p.sub2 = sub2;
+  return p;
+}
+
+std::uint32_t Bits(float value) {
+  std::uint32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+class LadderMonitor : public ::testing::Test {
+ protected:
+  LadderMonitor() : monitor(*link.link, timer, doc, nullptr) {
+    LadderPageMonitor::ClearPreviousValues();
+    for (int row = 0; row < LadderPageStream::kPageRows; ++row)
+      for (int column = 0; column < LadderPageStream::kColumns; ++column) {
+        erase_func(&Grid(row, column));
+        if (column == LadderPageStream::kColumns - 1) Grid(row, column).code = 48;
+      }
+  }
+  FUNCTYPE& Grid(int row, int column) { return doc.stream.grid[row][column]; }
+  FUNCTYPE& Put(int row, int column, std::uint8_t code, PARAMETER p0, PARAMETER p1 = {}) {
+    FUNCTYPE& cell = Grid(row, column);
+    cell.code = code;
+    cell.param[0] = p0;
+    cell.param[1] = p1;
+    return cell;
+  }
+  void SetRegister(int number, std::uint16_t value) {  // #R<number + 1>
+    link.sim.WithState([&](rtusim::RtuState& s) { s.config.words[static_cast<std::uint16_t>(0x1000 + number)] = value; });
+  }
+  // A reply frame of Send Multi Network Data claiming `claimed` items and
+  // carrying `values` (item bytes: type, register, value).
+  static std::vector<std::uint8_t> Reply(int claimed, const std::vector<std::uint16_t>& values) {
+    std::vector<std::uint8_t> frame{0xAE, 254, 0, 1, 0, 0, 19, static_cast<std::uint8_t>(claimed)};
+    for (std::uint16_t value : values)
+      frame.insert(frame.end(), {0, 0x10, 0, static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)});
+    frame.push_back(0);  // CRC, not looked at here
+    frame.push_back(0);
+    frame[2] = static_cast<std::uint8_t>(frame.size() - 1);
+    frame.resize(256);
+    return frame;
+  }
+  std::string TextAt(int x, int y) const {
+    std::string found = "(none)";
+    for (const MonitorText& text : monitor.Overlay())
+      if (text.x == x && text.y == y) found = text.text;
+    const auto first = found.find_first_not_of(' ');
+    return first == std::string::npos ? found : found.substr(first, found.find_last_not_of(' ') - first + 1);
+  }
+  std::size_t RequestsSent() const {
+    std::size_t count = 0;
+    for (const auto& frame : link.sim.Received())
+      if (frame.bytes.size() > 6 && frame.bytes[6] == 18) ++count;
+    return count;
+  }
+
+  commstest::LinkToSimulator link;
+  monitortest::FakePollTimer timer;
+  LadderLogicDocument doc;
+  LadderPageMonitor monitor;
+};
+
+TEST_F(LadderMonitor, RequestOfAPageAndOfOneContact) {
+  link.link->rtuAddress = 7;
+  monitor.BuildRequest();
+  EXPECT_EQ(monitor.Request(), (std::vector<std::uint8_t>{7, 9, 254, 0, 254, 18, 0}));
+  Put(0, 0, 18, P(kParamRegister, 10));
+  monitor.BuildRequest();
+  EXPECT_EQ(monitor.Request(), (std::vector<std::uint8_t>{7, 12, 254, 0, 254, 18, 1, 0, 0x10, 0x0A}));
+}
+
+TEST_F(LadderMonitor, RegistersAreAskedOnceLongOnesTwiceIndirectOnesNever) {
+  Put(0, 0, 18, P(kParamRegister, 10));
+  Put(1, 0, 19, P(kParamRegister, 10));                      // the same register again
+  Put(2, 0, 22, P(kParamLongRegister, 4), P(kParamIntConst, 3));  // a 32-bit register: two words
+  Put(3, 0, 18, P(kParamRegister, 10 | 0x4000));              // indirect: not monitored
+  Put(4, 0, 22, P(kParamNetRegister, 2, 0, 9), P(kParamIntConst, 1));  // another RTU's register
+  Put(0, 5, 49, P(kParamTimer, 3));
+  monitor.BuildRequest();
+  EXPECT_EQ(monitor.Request(), (std::vector<std::uint8_t>{0, 24, 254, 0, 254, 18, 5, 0, 0x10, 0x0A, 0, 0x10, 0x04, 0,
+                                                          0x10, 0x05, 9, 0x10, 0x02, 0, 0x20, 0x03}));
+}
+
+TEST_F(LadderMonitor, ValuesPowerAndMissingItemsFromAReply) {
+  Put(0, 0, 18, P(kParamRegister, 10));
+  Put(0, 1, 18, P(kParamRegister, 11));
+  monitor.BuildRequest();
+  std::vector<std::uint8_t> reply = Reply(1, {5});
+  monitor.ShowReply(reply.data(), static_cast<int>(reply.size()));
+  EXPECT_EQ(monitor.Cell(0, 0).value0, 5u);
+  EXPECT_TRUE(monitor.Power()[0][0]);
+  EXPECT_FALSE(monitor.Cell(0, 1).valid0);  // not in the reply
+  EXPECT_FALSE(monitor.Power()[0][1]);
+  EXPECT_EQ(TextAt(1, 3), "5");
+  EXPECT_EQ(TextAt(14, 3), "??????");
+
+  // A reply that claims more items than it carries: the rest are missing.
+  reply = Reply(40, {5});
+  monitor.ShowReply(reply.data(), static_cast<int>(reply.size()));
+  EXPECT_TRUE(monitor.Cell(0, 0).valid0);
+  EXPECT_FALSE(monitor.Cell(0, 1).valid0);
+  EXPECT_EQ(TextAt(14, 3), "??????");
+}
+
+TEST_F(LadderMonitor, PowerFlowThroughSeriesAndParallelContactsFollowsTheRtu) {
+  // A (col 0, linked down) feeds B above and C below in parallel; B drives
+  // the bars and the coil.
+  Put(0, 0, 18, P(kParamRegister, 10)).links = 1;
+  Put(0, 1, 18, P(kParamRegister, 11));
+  Put(1, 1, 18, P(kParamRegister, 12));
+  for (int column = 2; column < 5; ++column) Grid(0, column).code = 17;
+  Put(0, 5, 49, P(kParamRegister, 20));
+  SetRegister(10, 1);
+  SetRegister(11, 0);
+  SetRegister(12, 1);
+  monitor.BuildRequest();
+  ASSERT_EQ(monitor.EvTimer(kOnlineViewTimer), Tick::kPolled);
+  EXPECT_TRUE(monitor.Power()[0][0]);
+  EXPECT_FALSE(monitor.Power()[0][1]);
+  EXPECT_TRUE(monitor.Power()[1][1]);
+  EXPECT_FALSE(monitor.Power()[0][4]);
+  EXPECT_FALSE(monitor.Power()[0][5]);
+
+  SetRegister(11, 1);
+  ASSERT_EQ(monitor.EvTimer(kOnlineViewTimer), Tick::kPolled);
+  EXPECT_TRUE(monitor.Power()[0][4]);
+  EXPECT_TRUE(monitor.Power()[0][5]);
+
+  SetRegister(10, 0);
+  ASSERT_EQ(monitor.EvTimer(kOnlineViewTimer), Tick::kPolled);
+  for (int column = 0; column < 6; ++column) EXPECT_FALSE(monitor.Power()[0][column]) << column;
+  EXPECT_FALSE(monitor.Power()[1][1]);
+  EXPECT_EQ(RequestsSent(), 3u);
+}
+
+TEST_F(LadderMonitor, AnRtuSlowerThanThePeriodGetsOneRequestAtATime) {
+  link.link->SetReplyTimeoutMs(3000);
+  Put(0, 0, 18, P(kParamRegister, 10));
+  monitor.BuildRequest();
+  link.sim.QueuePlans({{{rtusim::Step::kDelay, 400}, {rtusim::Step::kReply}}});
+  Tick first = Tick::kSkipped;
+  std::thread slow([&] { first = monitor.EvTimer(kOnlineViewTimer); });
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (RequestsSent() == 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  std::vector<Tick> ticks;
+  for (int i = 0; i < 5; ++i) ticks.push_back(monitor.EvTimer(kOnlineViewTimer));  // while the reply is awaited
+  slow.join();
+  EXPECT_EQ(first, Tick::kPolled);
+  EXPECT_EQ(ticks, std::vector<Tick>(5, Tick::kSkipped));
+  EXPECT_EQ(RequestsSent(), 1u);
+}
+
+TEST_F(LadderMonitor, ATransferSuspendsTheTicks) {
+  monitor.BuildRequest();
+  {
+    TransferGuard transfer(*link.link);
+    EXPECT_EQ(monitor.EvTimer(kOnlineViewTimer), Tick::kSkipped);
+  }
+  EXPECT_EQ(RequestsSent(), 0u);
+  EXPECT_EQ(monitor.EvTimer(kOnlineViewTimer), Tick::kPolled);
+}
+
+TEST_F(LadderMonitor, AnEdgeFiresOnceOnTheFirstRiseAtItsCell) {
+  Put(0, 0, 29, P(kParamRegister, 10));
+  monitor.BuildRequest();
+  std::vector<std::uint8_t> reply = Reply(1, {1});
+  monitor.ShowReply(reply.data(), static_cast<int>(reply.size()));
+  EXPECT_TRUE(monitor.Power()[0][0]);
+  monitor.ShowReply(reply.data(), static_cast<int>(reply.size()));
+  EXPECT_FALSE(monitor.Power()[0][0]);
+}
+
+struct ContactCase {
+  std::uint8_t code;
+  PARAMETER p0;
+  PARAMETER p1;
+  std::uint32_t a;
+  std::uint32_t b;
+  bool passes;
+};
+
+TEST(LadderContacts, EvaluateTheirValues) {
+  const ContactCase cases[] = {
+      {18, P(kParamRegister, 1, 3), {}, 0x8, 0, true},
+      {19, P(kParamRegister, 1, 3), {}, 0x8, 0, false},
+      {20, P(kParamRegister, 1), P(kParamIntConst, 5), 4, 5, true},
+      {20, P(kParamRegister, 1), P(kParamIntConst, 5), 0xFFFFFFFF, 5, false},  // unsigned
+      {32, P(kParamTimer, 1), {}, 0xFFFFFFFF, 5, true},                          // signed
+      {22, P(kParamFloatRegister, 1), P(kParamIntConst, 5), Bits(5.0f), 5, true},  // against 5.0
+      {22, P(kParamFloatRegister, 1), P(kParamIntConst, 5), Bits(5.5f), 5, false},
+      {26, P(kParamRegister, 1), P(kParamIntConst, 0x6), 0xE, 0, true},
+      {28, P(kParamRegister, 1), P(kParamIntConst, 0x6), 0x4, 0, true},
+      {30, P(kParamRegister, 1, 1), {}, 0x0, 0x2, true},
+      {31, P(kParamRegister, 1), {}, 0, 0, false},
+      {17, {}, {}, 0, 0, true},
+  };
+  for (const ContactCase& c : cases) {
+    FUNCTYPE cell{};
+    cell.code = c.code;
+    cell.param[0] = c.p0;
+    cell.param[1] = c.p1;
+    EXPECT_EQ(EvalContact(c.code, c.a, c.b, cell), c.passes) << int(c.code) << " " << c.a << " " << c.b;
+  }
+}
+
+}  // namespace
