@@ -481,9 +481,9 @@ bool LadderCompilerBase::EmitData(const std::uint8_t* bytes, std::size_t count) 
   return true;
 }
 
-bool LadderCompilerBase::AddCompilerJump(std::uint8_t* patch) {
+bool LadderCompilerBase::AddCompilerJump(std::uint8_t* patch, const char* fullMessage) {
   if (compilerJumpCount >= kMaxCompilerJumps) {
-    message_out("  ERROR: Too many compiler jumps.");
+    message_out(fullMessage);
     return false;
   }
   compilerJumps[compilerJumpCount++] = {patch, nullptr};

@@ -94,6 +94,7 @@ class LadderCompilerBase : public TypeCheck {
   // A block starts a new chunk when the code buffer holds more than this.
   static constexpr std::size_t kChunkThreshold = 60000;
   static constexpr int kLastPageIndex = 999;
+  static constexpr const char* kTooManyCompilerJumps = "  ERROR: Too many compiler jumps.";
 
   // `fileNames`: entry 0 the site file (it names the output file), entries 1
   // on the ladder program and library files, compiled in that order; at most
@@ -339,8 +340,9 @@ class LadderCompilerBase : public TypeCheck {
   std::size_t DataSize() const { return static_cast<std::size_t>(dataCursor - dataStart); }
   // Registers the branch displacement at `patch` as a compiler jump with its
   // target still open; false with "  ERROR: Too many compiler jumps." when
-  // the table is full.
-  bool AddCompilerJump(std::uint8_t* patch);
+  // the table is full (`fullMessage` where a generator's Part words it
+  // otherwise).
+  bool AddCompilerJump(std::uint8_t* patch, const char* fullMessage = kTooManyCompilerJumps);
   // Points the latest compiler jump at `target` (nothing when none is pending).
   void SetLatestJumpTarget(std::uint8_t* target);
   // Index of a label or function block in userJumpNames; -1 when unknown.

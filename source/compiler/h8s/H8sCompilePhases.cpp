@@ -36,11 +36,11 @@ void RegisterHitachiCompiler() {
 
 // ---- false exits and compiler jumps ----
 
-bool LadderHitachiCompiler::EmitFalseExit() {
+bool LadderHitachiCompiler::EmitFalseExit(const char* fullMessage) {
   if (!Put({kBraLong0, kBraLong1})) return false;
   std::uint8_t* patch = codeCursor;
   if (!PutWord(0)) return false;
-  return AddCompilerJump(patch);
+  return AddCompilerJump(patch, fullMessage);
 }
 
 bool LadderHitachiCompiler::EmitNeverFalseExit() {

@@ -18,6 +18,7 @@ bool IsLinkKind(int kind) { return kind == 24 || kind == 25; }
 bool IsPointKind(int kind) {
   return (kind >= 7 && kind <= 9) || kind == 15 || kind == 16 || kind == 55 || kind == 56 || (kind >= 64 && kind <= 68);
 }
+bool IsModuleKind(int kind) { return (kind >= 1 && kind <= 4) || kind == 12 || kind == 13 || kind == 20 || kind == 21; }
 bool IsBitKind(int kind) {
   return (kind >= 12 && kind <= 16) || kind == 18 || kind == 21 || kind == 23 || kind == 25;
 }
@@ -181,14 +182,16 @@ bool LadderHitachiCompiler::LoadIndirectLink(PARAMETER* p) {
 
 int LadderHitachiCompiler::operand_offset(PARAMETER* p) {
   const int value = p->value;
+  // A module's number without the flags (a bit number held in a register).
+  const int module = value & kIndexMask;
   switch (p->kind) {
-    case 1: case 2: return (p->sub1 + 24 * value) * 2 + 4;
-    case 3: case 4: case 12: case 13: return 48 * value + 4;
+    case 1: case 2: return (p->sub1 + 24 * module) * 2 + 4;
+    case 3: case 4: case 12: case 13: return 48 * module + 4;
     case 5: case 14: case 50: case 53:
       return (value & 0x0800) || (value & kIndirectIndex) ? 0 : 2 * (value & kIndexMask);
     case 6: return 4 * value + 2;
     case 17: case 18: return 2 * p->sub2;
-    case 20: case 21: return 48 * value + p->sub2;
+    case 20: case 21: return 48 * module + p->sub2;
     case 22: case 23: case 24: case 25:
       return (value & kIndexMask) > 256 || (value & kIndirectIndex) ? 0 : 2 * p->sub2 + 48 * (value & kIndexMask);
     case 32: return 2 * p->sub1;
@@ -199,12 +202,13 @@ int LadderHitachiCompiler::operand_offset(PARAMETER* p) {
 
 int LadderHitachiCompiler::status_offset(PARAMETER* p) {
   const int value = p->value;
+  const int module = value & kIndexMask;
   switch (p->kind) {
-    case 1: case 2: case 3: case 4: case 12: case 13: return 48 * value + 2;
+    case 1: case 2: case 3: case 4: case 12: case 13: return 48 * module + 2;
     case 5: case 14: case 50: case 53: return (value & kIndirectIndex) ? 0 : 2 * value;
     case 6: return 4 * value;
     case 17: case 18: return 2 * p->sub2;
-    case 20: case 21: return 48 * value + p->sub2;
+    case 20: case 21: return 48 * module + p->sub2;
     case 22: case 23: case 24: case 25: return operand_offset(p);
     case 32: case 33: return 14;
     default: return 0;
@@ -255,6 +259,12 @@ bool LadderHitachiCompiler::ResolvePoint(PARAMETER* p) {
 }
 
 bool LadderHitachiCompiler::resolve_operand(PARAMETER* p, int* offset) {
+  if (IsModuleKind(p->kind) && (p->value & kIndirectIndex)) {
+    // No sequence reaches a module through an index register: the offset
+    // would fall far outside the I/O image.
+    message_out("ERROR. Indirect variable not supported by Hitachi compiler");
+    return false;
+  }
   if (IsPointKind(p->kind)) {
     *offset = 0;
     return ResolvePoint(p);

@@ -134,8 +134,10 @@ class LadderHitachiCompiler : public LadderCompilerBase {
   int pushedBytes = 0;
 
  private:
-  // An input condition's tail: a BRA d:16 false exit as a compiler jump.
-  bool EmitFalseExit();
+  // A BRA d:16 false exit as a compiler jump; the message when the table is
+  // full differs between the network code and the generators' tails.
+  bool EmitFalseExit(const char* fullMessage = kTooManyCompilerJumps);
+  static constexpr const char* kTooManyJumpsInGenerator = "  Error: Too many compiler jumps.";
   // A false exit that is never taken: BRA +4, then the BRA d:16.
   bool EmitNeverFalseExit();
   // Fills every pending compiler jump, then threads those that land on a

@@ -166,6 +166,26 @@ TEST(H8sEmitters, DataWordsPast32KiBUseTheFullDisplacement) {
   EXPECT_EQ(machine->Byte(data + 0x9004), 0xCD);
 }
 
+TEST(H8sEmitters, AnInputBitNumberedByARegisterReadsItsOwnModule) {
+  PARAMETER input = InputBit(kIndirectBit | 2, 4);  // module 2, bit number in register 4
+  PARAMETER copy = RegisterBit(20, 0);
+  const Fragment fragment = BuildFragment([&](LadderHitachiCompiler& c) {
+    return c.emit_test_bit(&input) && c.emit_set_bit_from_flag(&copy);
+  });
+  ASSERT_TRUE(fragment.built);
+  ExpectDisassemblyAgrees(fragment);
+  for (int bit = 1; bit <= 16; ++bit) {
+    auto machine = LoadMachine(fragment.file, fragment.dataStart);
+    machine->SetWord(machine->Register(4), static_cast<std::uint16_t>(bit));
+    machine->SetWord(machine->ModuleWord(2), static_cast<std::uint16_t>(1u << (bit - 1)));
+    ASSERT_TRUE(machine->RunScan()) << machine->Fault();
+    EXPECT_EQ(machine->Word(machine->Register(20)), 1) << "bit register " << bit;
+    machine->SetWord(machine->ModuleWord(2), static_cast<std::uint16_t>(~(1u << (bit - 1))));
+    ASSERT_TRUE(machine->RunScan()) << machine->Fault();
+    EXPECT_EQ(machine->Word(machine->Register(20)), 0) << "bit register " << bit;
+  }
+}
+
 TEST(H8sEmitters, RefusedOperandFormsSayWhy) {
   struct Case {
     PARAMETER p;
@@ -187,6 +207,10 @@ TEST(H8sEmitters, RefusedOperandFormsSayWhy) {
     EXPECT_EQ(fragment.lines, std::vector<std::string>{c.message});
     EXPECT_TRUE(fragment.Body().empty());
   }
+  PARAMETER indexedModule = InputBit(kIndirectIndex | 2, 1);
+  const Fragment module = BuildFragment([&](LadderHitachiCompiler& c) { return c.emit_test_bit(&indexedModule); });
+  EXPECT_FALSE(module.built);
+  EXPECT_EQ(module.lines, std::vector<std::string>{"ERROR. Indirect variable not supported by Hitachi compiler"});
   const Fragment refused = BuildFragment([&](LadderHitachiCompiler& c) { return c.emit_load_register_number(&indirectAnalog); });
   EXPECT_FALSE(refused.built);
   EXPECT_EQ(refused.lines, std::vector<std::string>{"ERROR 2. Indirect variable not supported by Hitachi compiler"});

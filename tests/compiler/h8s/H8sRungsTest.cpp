@@ -360,7 +360,9 @@ TEST(H8sRungs, TheThousandAndFirstCompilerJumpIsRefused) {
   for (int i = 0; i < LadderCompilerBase::kMaxCompilerJumps; ++i) ASSERT_TRUE(compiler.compile_input_cell(0, 0, &condition));
   EXPECT_EQ(compiler.compilerJumpCount, 1000);
   EXPECT_FALSE(compiler.compile_input_cell(0, 0, &condition));
-  EXPECT_EQ(lines, std::vector<std::string>{"  ERROR: Too many compiler jumps."});
+  // A parallel branch's own jump is refused in the network code's words.
+  EXPECT_FALSE(compiler.compile_branch(0, 0));
+  EXPECT_EQ(lines, (std::vector<std::string>{"  Error: Too many compiler jumps.", "  ERROR: Too many compiler jumps."}));
 }
 
 TEST(H8sRungs, ChangeDetectIsRefusedInAFunctionBlock) {
