@@ -1,6 +1,7 @@
 // The site window's Edit, Compile and Target Firmware Version commands in
 // the real main frame, with the test generator that emits only the prologue
-// and epilogue standing in for the targets' code generators.
+// and epilogue standing in for the targets' code generators (and once the
+// real Hitachi generator, whose program then runs in the H8S interpreter).
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -15,11 +16,13 @@
 
 #include "CompiledFileReader.h"
 #include "GuiTestApp.h"
+#include "H8sMachine.h"
 #include "LadderProgramBuilder.h"
 #include "PrologueOnlyCompiler.h"
 #include "SiteWindowFixture.h"
 #include "compiler/CompileTargetChoice.h"
 #include "compiler/CompilerRegistry.h"
+#include "compiler/h8s/LadderHitachiCompiler.h"
 #include "compiler/gui/CompileTargetDlg.h"
 #include "compiler/gui/LogicCompilationDlg.h"
 #include "ladder/LadderLogicDocument.h"
@@ -104,6 +107,26 @@ TEST_F(SiteCompile, CompilesTheSiteAndItsLadderIntoTheSitesLLO) {
   EXPECT_EQ(file.codeBase, view.siteDocument->memoryConfig.logicStart & 0xFFFF);
   EXPECT_EQ(file.checksumA, ExpectedChecksumA(file.bytes, file.codeEnd));
   EXPECT_TRUE(prompter.Questions().empty());
+}
+
+TEST_F(SiteCompile, AHitachiSiteCompilesIntoCodeThatRuns) {
+  RegisterHitachiCompiler();
+  WriteProgram(ladderPath, {{RungRow({Contact(1), Contact(2)}, Coil(3))}});
+  korvaneSiteView& view = OpenSite(6);
+  ASSERT_TRUE(view.Responses().IsEnabled(CM_COMPILE).value_or(false));
+  const std::string text = Compile(view);
+  EXPECT_NE(text.find("Ladder Logic compiler for Hitachi processors\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Code Size : "), std::string::npos) << text;
+  const CompiledFile file = ReadCompiledFile((root.path() / "pump.LLO").string());
+  EXPECT_EQ(file.checksumA, ExpectedChecksumA(file.bytes, file.codeEnd));
+  h8stest::H8sMachine machine;
+  ASSERT_TRUE(machine.Load(file.bytes, file.dataStart));
+  for (int inputs = 0; inputs < 4; ++inputs) {
+    machine.SetWord(machine.ModuleWord(1), inputs & 1);
+    machine.SetWord(machine.ModuleWord(2), (inputs >> 1) & 1);
+    ASSERT_TRUE(machine.RunScan()) << machine.Fault();
+    EXPECT_EQ(machine.Word(machine.ModuleWord(3)) & 1, inputs == 3 ? 1 : 0) << "inputs " << inputs;
+  }
 }
 
 TEST_F(SiteCompile, RtuTypeOtherIsRefusedWithItsMessage) {
