@@ -196,12 +196,21 @@ bool TRegDialog::PreProcessMsg(int key) {
 
 bool TRegDialog::eventFilter(QObject* watched, QEvent* event) {
   // Seen before the control with the focus; the control still gets the key.
-  if (event->type() == QEvent::KeyPress) PreProcessMsg(static_cast<QKeyEvent*>(event)->key());
+  if (event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key != preProcessed.event || key->timestamp() != preProcessed.timestamp) {
+      preProcessed = {key, key->timestamp()};
+      PreProcessMsg(key->key());
+    }
+  }
   return QDialog::eventFilter(watched, event);
 }
 
 void TRegDialog::keyPressEvent(QKeyEvent* event) {
-  if (!PreProcessMsg(event->key())) QDialog::keyPressEvent(event);
+  // A key a control passed on to the window was pre-processed already.
+  const bool seen = event == preProcessed.event && event->timestamp() == preProcessed.timestamp;
+  preProcessed = {};
+  if (seen || !PreProcessMsg(event->key())) QDialog::keyPressEvent(event);
 }
 
 void TRegDialog::wheelEvent(QWheelEvent* event) {

@@ -81,6 +81,11 @@ class TRegDialog : public QDialog {
   QCheckBox* reverseBytes = nullptr;
   QGroupBox* navigation = nullptr;
   bool closing = false;
+  // The key event the filter paged on, so that the window does not page again when a control passes it on.
+  struct {
+    const QKeyEvent* event = nullptr;
+    quint64 timestamp = 0;
+  } preProcessed;
 };
 
 class korvaneLocalRegisters : public TRegDialog {

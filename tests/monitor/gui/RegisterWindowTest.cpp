@@ -192,3 +192,22 @@ TEST_F(RegisterWindows, TheFreeFormDisplayShowsAPageOfItsTemplate) {
   QApplication::sendEvent(display, &letter);
   EXPECT_EQ(display->Display().CurrentPage(), 1);
 }
+
+TEST_F(RegisterWindows, APagingKeyTurnsOnePageWhicheverControlHasTheFocus) {
+  korvaneLocalRegisters& window = OpenLocal();
+  window.activateWindow();
+  ASSERT_TRUE(WaitFor([&] { return window.isActiveWindow(); }));
+  QWidget* close = window.findChild<QPushButton*>(QStringLiteral("1"));
+  close->setFocus();
+  QKeyEvent pageDown(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+  QApplication::sendEvent(close, &pageDown);
+  EXPECT_EQ(window.Grid().Page(), 2);
+  EXPECT_EQ(window.PageText(), "Page: 02/32");
+  QWidget* previous = window.findChild<QPushButton*>(QStringLiteral("294"));
+  previous->setFocus();
+  QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
+  QApplication::sendEvent(previous, &end);  // passes through the navigation group on its way up
+  EXPECT_EQ(window.Grid().Page(), 32);
+  EXPECT_EQ(window.CellText(1), "#R1985");
+  EXPECT_TRUE(WaitFor([&] { return window.ValueText(1) == "0"; }));
+}
