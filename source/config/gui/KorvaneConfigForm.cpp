@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include "platform/gui/Text.h"
 
@@ -108,13 +109,18 @@ QDialogButtonBox* korvaneConfigForm::MakeOkCancel() {
   return buttons;
 }
 
-void korvaneConfigForm::OnButton(int id) {
-  if (Korvane32::Refusal refused = model.Command(id)) {
-    Refresh();
-    ShowRefusal(*refused);
-    return;
-  }
+void korvaneConfigForm::LayOutWithOkCancel(QLayout* fields) {
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(fields);
+  layout->addWidget(MakeOkCancel());
   Refresh();
+}
+
+void korvaneConfigForm::OnButton(int id) { RefreshAndShow(model.Command(id)); }
+
+void korvaneConfigForm::RefreshAndShow(const Korvane32::Refusal& refused) {
+  Refresh();
+  if (refused) ShowRefusal(*refused);
 }
 
 void korvaneConfigForm::ShowLines(QListWidget& list, const ConfigDialogModel::Control& control) {

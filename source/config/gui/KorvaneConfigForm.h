@@ -13,6 +13,7 @@ class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -33,6 +34,8 @@ class korvaneConfigForm : public QDialog {
   void Refresh();
   // Shows a refusal and puts the focus into its field.
   void ShowRefusal(const Korvane32::FieldFailure& failure);
+  // After a command: the widgets follow the model, then its refusal (if any) is shown.
+  void RefreshAndShow(const Korvane32::Refusal& refused);
   // OK: closes only when the model accepts.
   void accept() override;
 
@@ -48,6 +51,8 @@ class korvaneConfigForm : public QDialog {
   QLabel* StaticLabel(const char* text);  // a fixed label of the dialog
   // OK and Cancel, OK the default button.
   QDialogButtonBox* MakeOkCancel();
+  // The usual small dialog: its fields above OK and Cancel; shows the model.
+  void LayOutWithOkCancel(QLayout* fields);
   // A push button other than OK and Cancel: by default the model's command.
   virtual void OnButton(int id);
   // A double click on a list box line (the line is selected first).

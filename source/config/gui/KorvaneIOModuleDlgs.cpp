@@ -30,10 +30,7 @@ korvaneIOModuleAddDlg::korvaneIOModuleAddDlg(IOModuleAddModel& model, QWidget* p
   form->addRow(StaticLabel("Slot Address:"), SlotEdit(MakeEdit(IOModuleAddModel::kSlot), *this));
   form->addRow(StaticLabel("Module Type:"), MakeList(IOModuleAddModel::kType));
   form->addRow(StaticLabel("Scan Priority:"), MakeList(IOModuleAddModel::kScanPriority));
-  auto* layout = new QVBoxLayout(this);
-  layout->addLayout(form);
-  layout->addWidget(MakeOkCancel());
-  Refresh();
+  LayOutWithOkCancel(form);
 }
 
 korvaneIOModuleConfigDlg::korvaneIOModuleConfigDlg(IOModuleGenericConfigModel& model, QWidget* parent)
@@ -43,10 +40,7 @@ korvaneIOModuleConfigDlg::korvaneIOModuleConfigDlg(IOModuleGenericConfigModel& m
   form->addRow(StaticLabel("Slot Address:"), SlotEdit(MakeEdit(M::kSlot), *this));
   form->addRow(StaticLabel("Module Type:"), MakeList(M::kType));
   form->addRow(StaticLabel("Scan Priority:"), MakeList(M::kScanPriority));
-  auto* layout = new QVBoxLayout(this);
-  layout->addLayout(form);
-  layout->addWidget(MakeOkCancel());
-  Refresh();
+  LayOutWithOkCancel(form);
 }
 
 korvaneQA34ModuleConfigDlg::korvaneQA34ModuleConfigDlg(QA34ModuleConfigModel& model, QWidget* parent)
@@ -56,10 +50,7 @@ korvaneQA34ModuleConfigDlg::korvaneQA34ModuleConfigDlg(QA34ModuleConfigModel& mo
   form->addRow(StaticLabel("Slot Address:"), SlotEdit(MakeEdit(M::kSlot), *this));
   form->addRow(StaticLabel("Scan Rate (secs):"), SlotEdit(MakeEdit(M::kScanRate), *this));
   form->addRow(StaticLabel("Scan Priority:"), MakeList(M::kScanPriority));
-  auto* layout = new QVBoxLayout(this);
-  layout->addLayout(form);
-  layout->addWidget(MakeOkCancel());
-  Refresh();
+  LayOutWithOkCancel(form);
 }
 
 korvaneQU32ModuleConfigDlg::korvaneQU32ModuleConfigDlg(QU32ModuleConfigModel& model, QWidget* parent)
@@ -69,10 +60,7 @@ korvaneQU32ModuleConfigDlg::korvaneQU32ModuleConfigDlg(QU32ModuleConfigModel& mo
   form->addRow(StaticLabel("Slot Address:"), SlotEdit(MakeEdit(M::kSlot), *this));
   form->addRow(QString(), MakeCheck(M::kFailsafe));
   form->addRow(StaticLabel("Scan Priority:"), MakeList(M::kScanPriority));
-  auto* layout = new QVBoxLayout(this);
-  layout->addLayout(form);
-  layout->addWidget(MakeOkCancel());
-  Refresh();
+  LayOutWithOkCancel(form);
 }
 
 korvaneQA40ModuleConfigDlg::korvaneQA40ModuleConfigDlg(QA40ModuleConfigModel& model, QWidget* parent)
@@ -82,10 +70,7 @@ korvaneQA40ModuleConfigDlg::korvaneQA40ModuleConfigDlg(QA40ModuleConfigModel& mo
   form->addRow(StaticLabel("Slot Address:"), SlotEdit(MakeEdit(M::kSlot), *this));
   form->addRow(StaticLabel("Scan Priority:"), MakeList(M::kScanPriority));
   form->addRow(StaticLabel("Channel Range:"), MakeList(M::kRange));
-  auto* layout = new QVBoxLayout(this);
-  layout->addLayout(form);
-  layout->addWidget(MakeOkCancel());
-  Refresh();
+  LayOutWithOkCancel(form);
 }
 
 korvaneFY41ModuleConfigDlg::korvaneFY41ModuleConfigDlg(FY41ModuleConfigModel& model, QWidget* parent)
@@ -96,10 +81,7 @@ korvaneFY41ModuleConfigDlg::korvaneFY41ModuleConfigDlg(FY41ModuleConfigModel& mo
   form->addRow(StaticLabel("Scan Priority:"), MakeList(M::kScanPriority));
   form->addRow(StaticLabel("Battery Type:"), MakeList(M::kBatteryType));
   form->addRow(StaticLabel("Battery Capacity:"), MakeList(M::kCapacity));
-  auto* layout = new QVBoxLayout(this);
-  layout->addLayout(form);
-  layout->addWidget(MakeOkCancel());
-  Refresh();
+  LayOutWithOkCancel(form);
 }
 
 namespace Korvane32 {

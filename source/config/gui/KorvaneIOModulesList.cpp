@@ -41,11 +41,6 @@ korvaneIOModulesList::korvaneIOModulesList(IOModulesListModel& model, QWidget* p
   Refresh();
 }
 
-void korvaneIOModulesList::Show(const Refusal& refused) {
-  Refresh();
-  if (refused) ShowRefusal(*refused);
-}
-
 void korvaneIOModulesList::OnButton(int id) {
   switch (id) {
     case M::kAdd: CmAddModule(); break;
@@ -59,7 +54,7 @@ void korvaneIOModulesList::OnButton(int id) {
 void korvaneIOModulesList::OnListDoubleClick(int) { CmConfigureModule(); }
 
 void korvaneIOModulesList::CmAddModule() {
-  Show(modules.CmAddModule([this](ConfigDialogModel& model, int resource) {
+  RefreshAndShow(modules.CmAddModule([this](ConfigDialogModel& model, int resource) {
     return RunModuleDialog(model, resource, this);
   }));
 }
@@ -77,7 +72,7 @@ void korvaneIOModulesList::CmConfigureModule() {
 }
 
 void korvaneIOModulesList::ImportFromRtu() {
-  Show(modules.ImportFromRtu());
+  RefreshAndShow(modules.ImportFromRtu());
 }
 
 bool RunIOModulesList(korvaneSiteDocument& site, korvaneV2Comms& comms, QWidget* parent) {

@@ -20,9 +20,6 @@ class korvaneIOModulesList : public korvaneConfigForm {
   void OnListDoubleClick(int id) override;
 
  private:
-  // Shows a refusal of a command (the dialog stays as it was).
-  void Show(const Korvane32::Refusal& refused);
-
   Korvane32::IOModulesListModel& modules;
 };
 

@@ -33,10 +33,7 @@ korvaneIOPointAddDlg::korvaneIOPointAddDlg(IOPointAddModel& model, QWidget* pare
   form->addRow(StaticLabel("Parameter:"), MakeEdit(A::kParameter));
   form->addRow(StaticLabel("Description:"), MakeEdit(A::kDescription));
   Control(A::kDescription)->setMinimumWidth(fontMetrics().averageCharWidth() * 36);
-  auto* layout = new QVBoxLayout(this);
-  layout->addLayout(form);
-  layout->addWidget(MakeOkCancel());
-  Refresh();
+  LayOutWithOkCancel(form);
 }
 
 korvaneIOPointsList::korvaneIOPointsList(QWidget* parent, korvaneProjectView& projectView)
@@ -75,11 +72,6 @@ PointDialogRun korvaneIOPointsList::Runner() {
   };
 }
 
-void korvaneIOPointsList::Show(const Refusal& refused) {
-  Refresh();
-  if (refused) ShowRefusal(*refused);
-}
-
 void korvaneIOPointsList::OnButton(int id) {
   if (projectGone) return;
   switch (id) {
@@ -92,14 +84,14 @@ void korvaneIOPointsList::OnButton(int id) {
   }
 }
 
-void korvaneIOPointsList::CmAddPoint() { Show(points->CmAddPoint(Runner())); }
+void korvaneIOPointsList::CmAddPoint() { RefreshAndShow(points->CmAddPoint(Runner())); }
 
 void korvaneIOPointsList::CmDeletePoint() {
   points->CmDeletePoint();
   Refresh();
 }
 
-void korvaneIOPointsList::CmModifyPoint() { Show(points->CmModifyPoint(Runner())); }
+void korvaneIOPointsList::CmModifyPoint() { RefreshAndShow(points->CmModifyPoint(Runner())); }
 
 void korvaneIOPointsList::CmCopyLabel() {
   if (const std::optional<std::string> label = points->CmCopyLabel())

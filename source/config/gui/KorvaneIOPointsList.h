@@ -42,7 +42,6 @@ class korvaneIOPointsList : public korvaneConfigForm {
  private:
   korvaneIOPointsList(std::unique_ptr<Korvane32::IOPointsListModel> model, QWidget* parent);
   Korvane32::PointDialogRun Runner();
-  void Show(const Korvane32::Refusal& refused);
 
   std::unique_ptr<Korvane32::IOPointsListModel> points;
   bool projectGone = false;  // the model's project no longer exists

@@ -39,10 +39,7 @@ korvaneVariableAddDlg::korvaneVariableAddDlg(VariableAddModel& model, QWidget* p
   form->addRow(StaticLabel("Parameter:"), MakeEdit(A::kParameter));
   form->addRow(StaticLabel("Description:"), MakeEdit(A::kDescription));
   Control(A::kDescription)->setMinimumWidth(fontMetrics().averageCharWidth() * 36);
-  auto* layout = new QVBoxLayout(this);
-  layout->addLayout(form);
-  layout->addWidget(MakeOkCancel());
-  Refresh();
+  LayOutWithOkCancel(form);
 }
 
 korvaneVariableReplicateDlg::korvaneVariableReplicateDlg(VariableReplicateModel& model, QWidget* parent)
@@ -55,10 +52,7 @@ korvaneVariableReplicateDlg::korvaneVariableReplicateDlg(VariableReplicateModel&
   form->addRow(StaticLabel("Description:"), MakeEdit(R::kDescription));
   form->addRow(StaticLabel("Number of replications:"), MakeEdit(R::kCount));
   Control(R::kDescription)->setMinimumWidth(fontMetrics().averageCharWidth() * 40);
-  auto* layout = new QVBoxLayout(this);
-  layout->addLayout(form);
-  layout->addWidget(MakeOkCancel());
-  Refresh();
+  LayOutWithOkCancel(form);
 }
 
 korvaneVariablesList::korvaneVariablesList(korvaneSiteDocument& site, QWidget* parent)
@@ -101,11 +95,6 @@ VariableDialogRun korvaneVariablesList::Runner() {
   };
 }
 
-void korvaneVariablesList::Show(const Refusal& refused) {
-  Refresh();
-  if (refused) ShowRefusal(*refused);
-}
-
 void korvaneVariablesList::OnButton(int id) {
   switch (id) {
     case M::kAdd: CmAddVariable(); break;
@@ -128,16 +117,16 @@ void korvaneVariablesList::CmDeleteVariable() {
   Refresh();
 }
 
-void korvaneVariablesList::CmModifyVariable() { Show(variables->CmModifyVariable(Runner())); }
+void korvaneVariablesList::CmModifyVariable() { RefreshAndShow(variables->CmModifyVariable(Runner())); }
 
-void korvaneVariablesList::CmReplicate() { Show(variables->CmReplicate(Runner())); }
+void korvaneVariablesList::CmReplicate() { RefreshAndShow(variables->CmReplicate(Runner())); }
 
 void korvaneVariablesList::GenerateFromModules() {
   variables->GenerateFromModules();
   Refresh();
 }
 
-void korvaneVariablesList::ImportLadderVariables() { Show(variables->ImportLadderVariables()); }
+void korvaneVariablesList::ImportLadderVariables() { RefreshAndShow(variables->ImportLadderVariables()); }
 
 void RunVariablesList(korvaneSiteDocument& site, QWidget* parent) {
   korvaneVariablesList dialog(site, parent);

@@ -37,7 +37,6 @@ class korvaneVariablesList : public korvaneConfigForm {
 
  private:
   korvaneVariablesList(std::unique_ptr<Korvane32::VariablesListModel> model, QWidget* parent);
-  void Show(const Korvane32::Refusal& refused);
   Korvane32::VariableDialogRun Runner();
 
   std::unique_ptr<Korvane32::VariablesListModel> variables;

@@ -20,21 +20,11 @@ using L = IOModulesListModel;
 
 namespace {
 
-class ModuleDialogs : public SiteWindowFixture {
- protected:
-  korvaneSiteView& OpenNew(const std::filesystem::path& path) {
-    auto* view = static_cast<korvaneSiteView*>(CreateSiteView(path.string()));
-    auto* child = new korvaneMDIChild(*app.mdiClient, QString(), view);
-    child->show();
-    app.mdiClient->setActiveSubWindow(child);
-    QCoreApplication::processEvents();
-    return *view;
-  }
-};
+using ModuleDialogs = SiteWindowFixture;
 
 TEST_F(ModuleDialogs, AQA40AddedAndConfiguredIsSavedWithTheSite) {
   const std::filesystem::path path = root.path() / "MODULES.sdb";
-  korvaneSiteView& view = OpenNew(path);
+  korvaneSiteView& view = OpenSiteWindow(path);
   ModalScript script;
   script.Then([](QDialog& list) { ModalScript::Press(list, L::kAdd); })
       .Then([](QDialog& add) {
@@ -73,7 +63,7 @@ TEST_F(ModuleDialogs, AQA40AddedAndConfiguredIsSavedWithTheSite) {
 }
 
 TEST_F(ModuleDialogs, CancelLeavesTheSiteAsItWas) {
-  korvaneSiteView& view = OpenNew(root.path() / "CANCEL.sdb");
+  korvaneSiteView& view = OpenSiteWindow(root.path() / "CANCEL.sdb");
   const std::string before = view.siteDocument->FormatSite_INIFormat();
   ModalScript script;
   script.Then([](QDialog& list) { ModalScript::Press(list, L::kAdd); })
@@ -89,7 +79,7 @@ TEST_F(ModuleDialogs, CancelLeavesTheSiteAsItWas) {
 }
 
 TEST_F(ModuleDialogs, VariablesAddedThroughTheListChangeTheSiteAtOnce) {
-  korvaneSiteView& view = OpenNew(root.path() / "VARS.sdb");
+  korvaneSiteView& view = OpenSiteWindow(root.path() / "VARS.sdb");
   ModalScript script;
   script.Then([](QDialog& list) { ModalScript::Press(list, VariablesListModel::kAdd); })
       .Then([](QDialog& add) {
