@@ -220,6 +220,19 @@ bool LadderHitachiCompiler::TimerParameters(int row, int col, PARAMETER** timer,
   return true;
 }
 
+bool LadderHitachiCompiler::EmitPresetCompare(PARAMETER* timer, PARAMETER* preset, int d, bool run) {
+  if (!emit_load_value(preset)) return false;
+  Put({0x0D, 0x05});
+  emit_load_area(timer);
+  emit_load_word(d);
+  if (run) Put({0x70, 0x70});  // BSET #7,R0H: running
+  Put({0xF8, preset->sub2});   // the time base
+  emit_store_word(d);
+  emit_load_word(d + 2);
+  Put({0x1D, 0x50});  // CMP.W R5,R0: count against preset
+  return !emitFailed;
+}
+
 std::uint8_t* LadderHitachiCompiler::StartShortBranch(std::uint8_t opcode) {
   std::uint8_t* at = codeCursor;
   Put({opcode, 0x00});
@@ -244,15 +257,7 @@ bool LadderHitachiCompiler::compile_period_timer(int row, int col, bool inputcon
   PARAMETER* preset = nullptr;
   if (!TimerParameters(row, col, &timer, &preset)) return false;
   const int d = status_offset(timer);
-  const std::uint8_t units = preset->sub2;
-  if (!emit_load_value(preset)) return false;
-  Put({0x0D, 0x05});
-  emit_load_area(timer);
-  emit_load_word(d);
-  Put({0x70, 0x70, 0xF8, units});  // running, time base
-  emit_store_word(d);
-  emit_load_word(d + 2);
-  Put({0x1D, 0x50});
+  if (!EmitPresetCompare(timer, preset, d, true)) return false;
   std::uint8_t* notDue = StartShortBranch(kBcs);
   Put({0x65, 0x00});
   emit_store_word(d + 2);
@@ -279,14 +284,7 @@ bool LadderHitachiCompiler::compile_on_delay(int row, int col) {
   PARAMETER* preset = nullptr;
   if (!TimerParameters(row, col, &timer, &preset)) return false;
   const int d = status_offset(timer);
-  if (!emit_load_value(preset)) return false;
-  Put({0x0D, 0x05});
-  emit_load_area(timer);
-  emit_load_word(d);
-  Put({0xF8, preset->sub2});
-  emit_store_word(d);
-  emit_load_word(d + 2);
-  Put({0x1D, 0x50});
+  if (!EmitPresetCompare(timer, preset, d, false)) return false;
   std::uint8_t* running = StartShortBranch(kBcs);
   emit_load_word(d);
   Put({0x72, 0x70, 0x70, 0x60});  // expired: stopped, output on
@@ -318,14 +316,7 @@ bool LadderHitachiCompiler::compile_off_delay(int row, int col) {
   std::uint8_t* holdToEnd = StartShortBranch(kBra);
   // The false target: the delay runs.
   if (timerHasInput) SetLatestJumpTarget(codeCursor);
-  if (!emit_load_value(preset)) return false;
-  Put({0x0D, 0x05});
-  emit_load_area(timer);
-  emit_load_word(d);
-  Put({0xF8, preset->sub2});
-  emit_store_word(d);
-  emit_load_word(d + 2);
-  Put({0x1D, 0x50});
+  if (!EmitPresetCompare(timer, preset, d, false)) return false;
   std::uint8_t* delaying = StartShortBranch(kBcs);
   emit_load_word(d);
   Put({0xE0, 0x3F});  // expired: stopped, output off

@@ -173,6 +173,9 @@ class LadderHitachiCompiler : public LadderCompilerBase {
   bool CompileChangeDetect(FUNCTYPE& cell);
   bool CompileTimerTest(FUNCTYPE& cell);
   bool TimerParameters(int row, int col, PARAMETER** timer, PARAMETER** preset);
+  // R5 = the preset, the timer's time base (and run bit) stored, then the
+  // count compared with the preset (C set while it is below).
+  bool EmitPresetCompare(PARAMETER* timer, PARAMETER* preset, int d, bool run);
   // The running-timer reset: the rung's false target.
   bool EmitTimerReset(PARAMETER* timer, int d);
 
