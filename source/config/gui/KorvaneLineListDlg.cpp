@@ -136,8 +136,3 @@ void korvaneLineListDlg::wheelEvent(QWheelEvent* event) {
   Refresh();
   event->accept();
 }
-
-bool RunLineListDialog(LineListModel& model, QWidget* parent) {
-  korvaneLineListDlg dialog(model, parent);
-  return dialog.exec() == QDialog::Accepted;
-}

@@ -27,6 +27,3 @@ class korvaneLineListDlg : public korvaneConfigForm {
  private:
   Korvane32::LineListModel& list;
 };
-
-// Runs a list dialog; true when it was closed with OK or "&Close".
-bool RunLineListDialog(Korvane32::LineListModel& model, QWidget* parent);

@@ -45,9 +45,8 @@ korvaneMemoryCfgDlg::korvaneMemoryCfgDlg(M& model, korvaneV2Comms& link, QWidget
     if (size.beside) grid->addWidget(MakeCheck(size.beside), row, 3);
     ++row;
   }
-  connect(static_cast<QCheckBox*>(Control(M::kOptimizeSpeed)), &QCheckBox::clicked, this, [](bool ticked) {
-    if (ticked) ShowFailure(M::OptimizeSpeedWarning());
-  });
+  connect(static_cast<QCheckBox*>(Control(M::kOptimizeSpeed)), &QCheckBox::clicked, this,
+          &korvaneMemoryCfgDlg::OptimizeSpeedClicked);
 
   auto* presets = new QGroupBox(QStringLiteral(" Preset Configurations "), this);
   auto* presetLayout = new QVBoxLayout(presets);
@@ -79,6 +78,10 @@ void korvaneMemoryCfgDlg::OnButton(int id) {
     return;
   }
   korvaneConfigForm::OnButton(id);
+}
+
+void korvaneMemoryCfgDlg::OptimizeSpeedClicked(bool ticked) {
+  if (ticked) ShowFailure(M::OptimizeSpeedWarning());
 }
 
 void korvaneMemoryCfgDlg::CheckMemoryUsage() {

@@ -19,6 +19,8 @@ class korvaneMemoryCfgDlg : public korvaneConfigForm {
   // Asks the RTU for its status, takes what is typed into the partition and
   // shows the summary that suits the RTU.
   void CheckMemoryUsage();
+  // "Optimize for Speed" toggled by the user: a warning each time it becomes ticked.
+  void OptimizeSpeedClicked(bool ticked);
 
  protected:
   void OnButton(int id) override;

@@ -1,28 +1,29 @@
 #include "config/gui/KorvaneSiteListDlgs.h"
 
-#include "config/DirectoryListModels.h"
-#include "config/InactMonListModel.h"
-#include "config/NetListModel.h"
-#include "config/gui/KorvaneLineListDlg.h"
-
 using namespace Korvane32;
 
+namespace {
+
+bool Accepted(QDialog& dialog) { return dialog.exec() == QDialog::Accepted; }
+
+}  // namespace
+
 bool RunInactMonListDialog(InactivityMonitors& monitors, QWidget* parent) {
-  korvaneInactMonListModel model(monitors);
-  return RunLineListDialog(model, parent);
+  korvaneInactMonListDlg dialog(monitors, parent);
+  return Accepted(dialog);
 }
 
 bool RunNetListDialog(NetworkLinks& links, QWidget* parent) {
-  korvaneNetListModel model(links, korvaneLineListDlg::LineMeasure(parent));
-  return RunLineListDialog(model, parent);
+  korvaneNetListDlg dialog(links, parent);
+  return Accepted(dialog);
 }
 
 bool RunPhoneDirDialog(PhoneDirectoryWork& work, QWidget* parent) {
-  korvanePhoneDirModel model(work, korvaneLineListDlg::LineMeasure(parent));
-  return RunLineListDialog(model, parent);
+  korvanePhoneDirDlg dialog(work, parent);
+  return Accepted(dialog);
 }
 
 bool RunTmrDirDialog(TmrDirectoryWork& work, QWidget* parent) {
-  korvaneTMRDirModel model(work);
-  return RunLineListDialog(model, parent);
+  korvaneTMRDirDlg dialog(work, parent);
+  return Accepted(dialog);
 }
