@@ -44,6 +44,11 @@ class korvanePhoneDirDlg : public korvaneOwnedListDlg<Korvane32::korvanePhoneDir
  public:
   korvanePhoneDirDlg(Korvane32::PhoneDirectoryWork& work, QWidget* parent)
       : korvaneOwnedListDlg(parent, work, LineMeasure(parent)) {}
+  // Help (F1): the directory's page of the help.
+  void CmHelp();
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
 };
 
 class korvaneTMRDirDlg : public korvaneOwnedListDlg<Korvane32::korvaneTMRDirModel> {
