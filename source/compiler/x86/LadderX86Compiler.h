@@ -98,7 +98,8 @@ class LadderX86Compiler : public LadderCompilerBase {
   // ---- rung conditions and coils ----
   bool compile_input_cell(int row, int col, bool* inputcond) override;
   bool compile_coil(int row) override;
-  bool compile_negated_coil(int row) override;
+  bool compile_coil_negated(int row);
+  bool compile_negated_coil(int row) override { return compile_coil_negated(row); }
   bool compile_copy(int row, int firstParam) override;
   bool compile_block_copy(int row) override;
   // A copy into another RTU's register for firmware up to 1.27b, through
@@ -114,16 +115,26 @@ class LadderX86Compiler : public LadderCompilerBase {
   bool compile_divide(int row) override;
   bool compile_muldiv(int row) override;
   bool compile_modulus(int row) override;
-  bool compile_sqrt(int row) override;
-  bool compile_exp(int row) override;
-  bool compile_log10(int row) override;
-  bool compile_sin(int row) override;
-  bool compile_tan(int row) override;
+  bool compile_square_root(int row);
+  bool compile_sqrt(int row) override { return compile_square_root(row); }
+  bool compile_exponent(int row);
+  bool compile_exp(int row) override { return compile_exponent(row); }
+  bool compile_logarithm(int row);
+  bool compile_log10(int row) override { return compile_logarithm(row); }
+  bool compile_sine(int row);
+  bool compile_sin(int row) override { return compile_sine(row); }
+  bool compile_tangent(int row);
+  bool compile_tan(int row) override { return compile_tangent(row); }
 
   // ---- timers (the pre-pass) ----
-  bool compile_period_timer(int row, int col, bool inputcond) override;
-  bool compile_on_delay(int row, int col) override;
-  bool compile_off_delay(int row, int col) override;
+  bool compile_periodic_timer(int row, int col, bool inputcond);
+  bool compile_period_timer(int row, int col, bool inputcond) override {
+    return compile_periodic_timer(row, col, inputcond);
+  }
+  bool compile_on_delay_timer(int row, int col);
+  bool compile_on_delay(int row, int col) override { return compile_on_delay_timer(row, col); }
+  bool compile_off_delay_timer(int row, int col);
+  bool compile_off_delay(int row, int col) override { return compile_off_delay_timer(row, col); }
 
   // ---- program flow ----
   bool compile_jump(int row) override;
@@ -186,6 +197,9 @@ class LadderX86Compiler : public LadderCompilerBase {
   // The condition pair that ends every input element: J-cc over the false
   // exit, then E9 with an open displacement registered as a compiler jump.
   bool emit_condition(std::uint8_t jcc);
+  // Registers an element's false exit ("  Error: Too many compiler jumps."
+  // when the table is full).
+  bool AddElementJump(std::uint8_t* patch);
   // Resolves the pending compiler jumps and empties the table.
   void patch_compiler_jumps();
   // The cell being compiled, for refusals that name page, row and column.

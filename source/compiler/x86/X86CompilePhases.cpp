@@ -41,6 +41,15 @@ bool LadderX86Compiler::emit_condition(std::uint8_t jcc) {
   Put({jcc, static_cast<std::uint8_t>(Is32Bit() ? 5 : 3), kOpJmpNear});
   std::uint8_t* patch = codeCursor;
   if (!(Is32Bit() ? PutDword(0) : PutWord(0))) return false;
+  return AddElementJump(patch);
+}
+
+bool LadderX86Compiler::AddElementJump(std::uint8_t* patch) {
+  // An element's own jumps say so in the elements' words.
+  if (compilerJumpCount >= kMaxCompilerJumps) {
+    message_out("  Error: Too many compiler jumps.");
+    return false;
+  }
   return AddCompilerJump(patch);
 }
 

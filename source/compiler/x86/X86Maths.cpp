@@ -346,7 +346,7 @@ bool LadderX86Compiler::compile_muldiv(int row) {
 
 // ---- square root ----
 
-bool LadderX86Compiler::compile_sqrt(int row) {
+bool LadderX86Compiler::compile_square_root(int row) {
   FUNCTYPE& cell = OutputCell(row);
   if (!CheckWritable(&cell.param[0])) return false;
   // The old form has no 32-bit variant: 32-bit code always takes the new one.
@@ -380,7 +380,7 @@ bool LadderX86Compiler::compile_sqrt(int row) {
 
 // ---- exponential, logarithm, sine, tangent ----
 
-bool LadderX86Compiler::compile_exp(int row) {
+bool LadderX86Compiler::compile_exponent(int row) {
   FUNCTYPE& cell = OutputCell(row);
   if (!CheckWritable(&cell.param[0]) ||
       !FirmwareAtLeast(kTrigFirmware, "  Exponential function requires firmware 1.29a or later", "Exponent func") ||
@@ -393,21 +393,21 @@ bool LadderX86Compiler::compile_exp(int row) {
   return Put({0x83, 0xC4, 0x10}) && store_float(&cell.param[0]);
 }
 
-bool LadderX86Compiler::compile_log10(int row) {
+bool LadderX86Compiler::compile_logarithm(int row) {
   FUNCTYPE& cell = OutputCell(row);
   return CheckWritable(&cell.param[0]) &&
          FirmwareAtLeast(kLogarithmFirmware, "  Logarithm function requires firmware 1.30c or later", "Logarithm func") &&
          FloatOperands(cell, 2, "  Logarithm Func requires float parameters") && DoubleService(cell, kServiceLogarithm);
 }
 
-bool LadderX86Compiler::compile_sin(int row) {
+bool LadderX86Compiler::compile_sine(int row) {
   FUNCTYPE& cell = OutputCell(row);
   return CheckWritable(&cell.param[0]) &&
          FirmwareAtLeast(kTrigFirmware, "  Sine function requires firmware 1.29a or later", "Sine func") &&
          FloatOperands(cell, 2, "  Trigonometry Funcs require float parameters") && DoubleService(cell, kServiceSine);
 }
 
-bool LadderX86Compiler::compile_tan(int row) {
+bool LadderX86Compiler::compile_tangent(int row) {
   FUNCTYPE& cell = OutputCell(row);
   return CheckWritable(&cell.param[0]) &&
          FirmwareAtLeast(kTrigFirmware, "  Tangent function requires firmware 1.29a or later", "Tangent func") &&

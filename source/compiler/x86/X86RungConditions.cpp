@@ -231,7 +231,7 @@ bool LadderX86Compiler::CompileCoil(int row, int whenTrue) {
   // for compile_output to point after the output.
   Put({0xE9});
   std::uint8_t* patch = codeCursor;
-  if (!(Is32Bit() ? PutDword(0) : PutWord(0)) || !AddCompilerJump(patch)) return false;
+  if (!(Is32Bit() ? PutDword(0) : PutWord(0)) || !AddElementJump(patch)) return false;
   const std::ptrdiff_t distance = codeCursor - (over + 1);
   if (distance > 127) return false;
   *over = static_cast<std::uint8_t>(distance);
@@ -240,4 +240,4 @@ bool LadderX86Compiler::CompileCoil(int row, int whenTrue) {
 
 bool LadderX86Compiler::compile_coil(int row) { return CompileCoil(row, 1); }
 
-bool LadderX86Compiler::compile_negated_coil(int row) { return CompileCoil(row, 0); }
+bool LadderX86Compiler::compile_coil_negated(int row) { return CompileCoil(row, 0); }

@@ -68,7 +68,7 @@ bool LadderX86Compiler::TimerFalsePath(int row, int col, int flags) {
 
 int LadderX86Compiler::TimeBase(int row, int col) { return grid[row][col].param[1].sub2; }
 
-bool LadderX86Compiler::compile_period_timer(int row, int col, bool inputcond) {
+bool LadderX86Compiler::compile_periodic_timer(int row, int col, bool inputcond) {
   int t = 0;
   if (!TimerStart(row, col, &t)) return false;
   emit_or_mem_imm16(t, kRunning);
@@ -86,7 +86,7 @@ bool LadderX86Compiler::compile_period_timer(int row, int col, bool inputcond) {
   return TimerFalsePath(row, col, t) && LandShortJump(overFalse);
 }
 
-bool LadderX86Compiler::compile_on_delay(int row, int col) {
+bool LadderX86Compiler::compile_on_delay_timer(int row, int col) {
   int t = 0;
   if (!TimerStart(row, col, &t)) return false;
   emit_mov_mem_imm8(t + 1, TimeBase(row, col));
@@ -103,7 +103,7 @@ bool LadderX86Compiler::compile_on_delay(int row, int col) {
   return TimerFalsePath(row, col, t) && LandShortJump(overFalse);
 }
 
-bool LadderX86Compiler::compile_off_delay(int row, int col) {
+bool LadderX86Compiler::compile_off_delay_timer(int row, int col) {
   int t = 0;
   if (!TimerStart(row, col, &t)) return false;
   emit_and_mem_imm16(t, kClearRunningAndOutput);

@@ -190,7 +190,7 @@ TEST(X86PhaseChecks, TheThousandAndFirstPendingJumpIsRefused) {
       return !c.emit_condition(0x75) && c.compilerJumpCount == 1000;
     });
     EXPECT_TRUE(fragment.built);
-    EXPECT_EQ(fragment.lines, Lines{"  ERROR: Too many compiler jumps."});
+    EXPECT_EQ(fragment.lines, Lines{"  Error: Too many compiler jumps."}) << "an element's false exit";
   }
 }
 
