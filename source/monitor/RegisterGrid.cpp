@@ -196,6 +196,7 @@ std::string RegisterGrid::Label(int n) const {
 }
 
 void RegisterGrid::EvPaint() {
+  labelledFormat = Format();
   if (kind == RegisterKind::kTimers) {
     for (int k = 1; k <= kGridCells; ++k) {
       values[Index(k)] = std::string(16, ' ');
@@ -306,6 +307,8 @@ void RegisterGrid::Poll(std::uint8_t rtu, std::uint8_t block) {
 }
 
 void RegisterGrid::ShowValues(const std::uint8_t* reply, int received) {
+  // A format chosen in another register window: this window's cells follow it too.
+  if (Format() != labelledFormat) EvPaint();
   const GridValueTexts texts = Korvane32::ShowValues(RegisterBlockReply(reply, received), format);
   for (std::size_t i = 0; i < texts.size(); ++i)
     if (texts[i]) values[i] = *texts[i];

@@ -135,6 +135,7 @@ class RegisterGrid : public PollingWindow {
   std::array<std::string, kGridCells> values;
   std::array<bool, kGridCells> shown{};
   std::string pageLabel;
+  int labelledFormat = kFormatUnsigned;  // the format the labels were made for
   std::function<bool()> isActive;
   std::function<void(int, int)> bitEditor;
 };

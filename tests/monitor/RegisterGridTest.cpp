@@ -381,3 +381,14 @@ TEST_F(RegisterGridFixture, AValueWrittenInOneGridReadsBackInAnother) {
   EXPECT_EQ(local.ValueText(7), "7");  // the destination's own register 7 is another one
   EXPECT_EQ(Word(0x1006, 5), static_cast<std::uint16_t>(-300));
 }
+
+TEST_F(RegisterGridFixture, AFormatChosenInAnotherWindowRelabelsThisOneAtItsNextPoll) {
+  auto first = Grid(RegisterKind::kLocal);
+  auto second = Grid(RegisterKind::kLocal);
+  first->FormatSelected(kFormatLong);
+  EXPECT_EQ(second->CellLabel(2), "#R   2");
+  second->EvTimer(kPollTimer);
+  EXPECT_EQ(second->CellLabel(2), "#L   3");
+  EXPECT_FALSE(second->CellShown(17));
+  EXPECT_EQ(second->ValueText(2), std::to_string(4 << 16 | 3));  // registers 3 and 4
+}
