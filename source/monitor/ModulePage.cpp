@@ -219,6 +219,14 @@ void ModulePage::ShowControl(int id, bool visible) {
   if (PageControl* control = MutableControl(id)) control->visible = visible;
 }
 
+void ModulePage::DrawNow(const std::function<void(PageCanvas&)>& draw) {
+  DisplayList drawn;
+  PageCanvas dc(drawn);
+  dc.SetBkColour(Background());
+  draw(dc);
+  DrawOver(screen, drawn);
+}
+
 DisplayList ModulePage::StaticDisplay() const {
   DisplayList list;
   PageCanvas dc(list);

@@ -170,6 +170,8 @@ class ModulePage : public PollingWindow {
   void ShowControl(int id, bool visible);
   // The page's static drawing (EvPaint); the canvas starts black on white.
   virtual void DrawStatic(PageCanvas& /*dc*/) const {}
+  // Drawing of a command, between polls; it stays on the screen as a poll's does.
+  void DrawNow(const std::function<void(PageCanvas&)>& draw);
   void RunRtuStatus() const {
     if (runRtuStatus) runRtuStatus();
   }

@@ -5,6 +5,7 @@
 #include "MonitorHandlers.h"
 #include "MemoryHandlers.h"
 #include "RegisterHandlers.h"
+#include "ModuleCommandHandlers.h"
 #include "RtuCommandHandlers.h"
 
 namespace rtusim {
@@ -52,6 +53,7 @@ HandlerTable DefaultHandlers() {
   AddMemoryHandlers(table);
   AddControlCommandHandlers(table);
   AddRegisterHandlers(table);
+  AddModuleCommandHandlers(table);
   return table;
 }
 

@@ -9,6 +9,7 @@
 
 #include "ConfigBlocks.h"
 #include "ControlState.h"
+#include "ModuleCommandState.h"
 #include "MonitorState.h"
 #include "RegisterState.h"
 #include "TransferState.h"
@@ -47,6 +48,7 @@ struct RtuState {
   ConfigBlocks config;  // what configuration downloads have sent
   MonitorState monitor;  // module data frames for the live windows
   RegisterState registers;  // network RTUs' registers for the register windows
+  ModuleCommandState moduleCommands;  // module commands and settings of the module pages
   ControlState control;  // restarts, swaps, unlocks of the direct commands
   std::vector<HardwareModule> hardwareModules;  // by slot, as module block 0x84 tells them
   int warmStarts = 0;

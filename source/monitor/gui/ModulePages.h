@@ -1,8 +1,11 @@
 #pragma once
 // The module pages' windows, by the names the hardware overview's slot
 // table gives them, and their registration with the page factory.
+#include "monitor/AnalogModulePage.h"
 #include "monitor/CpuBoardPages.h"
 #include "monitor/DigitalModulePages.h"
+#include "monitor/Gl31ModulePage.h"
+#include "monitor/MultiIOPages.h"
 #include "monitor/gui/TModuleDialog.h"
 
 // Not on TModuleDialog in their first form, but polling and closing as the
@@ -14,6 +17,11 @@ using korvaneDigitalModule = ModulePageWindow<Korvane32::DigitalModulePage>;
 using korvaneDigitalIOModule = ModulePageWindow<Korvane32::DigitalIOModulePage>;
 namespace Korvane32 {
 using korvaneDigitalCountModule = ModulePageWindow<DigitalCountModulePage>;
+using korvaneAnalogModule = ModulePageWindow<AnalogModulePage>;
+using korvaneXT33Module = ModulePageWindow<XT33ModulePage>;
+using korvaneXT35Module = ModulePageWindow<XT33ModulePage>;  // the XT-33 page with two counters
+using korvaneXT34Module = ModulePageWindow<XT34ModulePage>;
+using korvaneGL31Module = ModulePageWindow<Gl31ModulePage>;
 }  // namespace Korvane32
 
 // Hands every module page above to the page factory.

@@ -24,6 +24,7 @@ class ModulePagesWindow : public LiveWindowFixture {
   TModuleDialog* OpenSlot(const SlotPage& slot) {
     sim.WithState([&](rtusim::RtuState& s) {
       s.hardwareModules = {slot.module};
+      s.moduleCommands.settings[1] = {0x0924, 0x6DB6};  // a GL-31's range, -150 to 400
       s.monitor.moduleSlots[1].words = slot.words;
       s.monitor.moduleSlots[2].words = std::vector<std::uint16_t>(16, 0);
     });
@@ -53,6 +54,17 @@ TEST_F(ModulePagesWindow, EachPageOpensFromItsSlotAndPolls) {
       {{10, 0}, "Module Slot # 1 : XT-31", {0x0031}},
       {{6, 0}, "Module Slot # 1 : QD-35 Pulse Counter Module", {0x00F0, 1, 2, 3, 4, 50, 60, 0x1234}},
       {{9, 0}, "Module Slot # 1 : QD-40-x Module", {0x0F0F, 1, 2, 3, 4, 5, 6, 7}},
+      {{1, 0}, "Module Slot # 1 : QA-31/34", {0x4000, 0x8000, 0x7FFF, 0x1000, 0, 0x2000, 0x3000, 0x6000}},
+      {{18, 0}, "Module Slot # 1 : QO-31", {0x4000, 0x8000, 0x7FFF, 0x1000, 0, 0x2000, 0x3000, 0x6000}},
+      {{15, 0}, "Module Slot # 1 : QO-33", {0x4000, 0x2000, 0x7FFF, 0x1000, 0x0009}},
+      {{19, 0}, "Module Slot # 1 : QA-40 (8-Channel/4-Range Bipolar Inputs)",
+       {0x8000, 0x0100, 0x4000, 0xC000, 0x7FFF, 0, 0x2000, 0xF000, 0, 3, 1, 0x0102, 0x0700, 0}},
+      {{12, 0}, "Module Slot # 1 : XT-33 Multi-I/O Board", {0x0305, 0x2000, 0x4000, 0x8000, 0x7FFF, 0x3FFF}},
+      {{13, 0}, "Module Slot # 1 : TJX Multi-I/O Board", {0x0305, 0x2000, 0x4000, 0x8000, 0x7FFF, 0x3FFF}},
+      {{50, 0}, "Module Slot # 1 : XT-35 Multi-I/O Board", {0x0A05, 0x2000, 0x4000, 0, 0x7FFF, 0x8000, 0x1F, 0xABCD}},
+      {{14, 2}, "Module Slot # 1 : Multi-I/O Board", {0x0181, 0x4000, 0x8000}},
+      {{14, 1}, "Module Slot # 1 : Multi-I/O Board", {0x0181, 0x4000, 0x8000}},
+      {{3, 0}, "Module Slot # 1 : GL-31", {16384, 32767, 8000, 0}},
   };
   int shot = 0;
   for (const SlotPage& slot : pages) {

@@ -1,0 +1,184 @@
+// The analogue module page against the simulated RTU: unipolar and bipolar
+// channels, the QO-33 status word, the QA-40 range, firmware and field
+// power, and the output entry in percent or hexadecimal.
+#include "PageTestSupport.h"
+#include "monitor/AnalogModulePage.h"
+#include "monitor/PageValues.h"
+
+using namespace Korvane32;
+using namespace monitortest;
+
+namespace {
+
+using AnalogPage = PageFixture<AnalogModulePage>;
+
+TEST_F(AnalogPage, AnInputChannelShowsPercentHexAndABarAndAFaultInRed) {
+  AnalogModulePage& qa = Open(1, 2);
+  EXPECT_EQ(qa.Caption(), "Module Slot # 2 : QA-31/34");
+  EXPECT_FALSE(qa.FindControl(301)->visible);  // an input module shows none of its buttons
+  SetWords(2, {0x4000, 0x8000});
+  Tick();
+  EXPECT_EQ(TextAt(Drawn(), 80, 312), "50.0");
+  EXPECT_EQ(TextAt(Drawn(), 80, 362), "4000");
+  EXPECT_EQ(ItemAt(Drawn(), DisplayItem::Kind::kRectangle, 80, 180)->rect, (Rect{80, 180, 110, 280}));
+  const auto fault = ItemAt(Drawn(), DisplayItem::Kind::kTextOut, 140, 312);
+  ASSERT_TRUE(fault);
+  EXPECT_EQ(fault->text, "FAULT");
+  EXPECT_EQ(fault->colour, qa.red);
+  EXPECT_EQ(TextAt(Drawn(), 140, 362), "8000");
+  EXPECT_EQ(ItemAt(Drawn(), DisplayItem::Kind::kRectangle, 140, 280)->rect, (Rect{140, 280, 170, 280}));
+}
+
+TEST_F(AnalogPage, AnOutputModuleShowsItsValuesOnItsButtons) {
+  AnalogModulePage& qo = Open(2, 2);
+  EXPECT_EQ(qo.Caption(), "Module Slot # 2 : QO-32");
+  EXPECT_TRUE(qo.FindControl(304)->visible);
+  EXPECT_FALSE(qo.FindControl(305)->visible);
+  SetWords(2, {0x7FFF, 0x8000});
+  Tick();
+  EXPECT_EQ(qo.ControlText(301), "100.0");
+  EXPECT_EQ(qo.ControlText(309), "7fff");
+  EXPECT_EQ(qo.ControlText(302), "FAULT");
+  EXPECT_FALSE(TextAt(Drawn(), 80, 312));
+}
+
+TEST_F(AnalogPage, TheQo33StatusWordShowsOpenOutputs) {
+  Open(15, 2);
+  SetWords(2, {0, 0, 0, 0, 0x0009});
+  Tick();
+  EXPECT_EQ(TextAt(Drawn(), 80, 30), "Open");   // Ch.01: bit 3
+  EXPECT_EQ(TextAt(Drawn(), 260, 30), "Open");  // Ch.04: bit 0
+  EXPECT_EQ(TextAt(Drawn(), 140, 30), "");
+}
+
+struct RangeCase {
+  std::uint16_t range, subRange;
+  const char* text;
+};
+
+class Qa40Ranges : public testing::TestWithParam<RangeCase> {};
+
+TEST_P(Qa40Ranges, NameTheMeasuringRange) {
+  EXPECT_EQ(Qa40RangeText(GetParam().range, GetParam().subRange), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Words, Qa40Ranges,
+                         testing::Values(RangeCase{0, 3, "+/-40mA (10V)"}, RangeCase{1, 0, "Invalid"},
+                                         RangeCase{1, 1, "+/-20mA (5V)"}, RangeCase{1, 2, "0-20mA (5V)"},
+                                         RangeCase{1, 3, "4-20mA (5V)"}, RangeCase{0xFFF2, 1, "+/-10mA (2.5V)"},
+                                         RangeCase{3, 0, "+/-5mA (1.25V)"}));
+
+TEST_F(AnalogPage, BipolarChannelsFlagsRangeFirmwareAndFieldPower) {
+  AnalogModulePage& qa = Open(19, 2);
+  EXPECT_EQ(qa.Caption(), "Module Slot # 2 : QA-40 (8-Channel/4-Range Bipolar Inputs)");
+  SetWords(2, {0x8000, 0x0100, 0x4000, 0, 0, 0, 0, 0, 0, 3, 1, 0x0102, 0x0700, 0x0000});
+  Tick();
+  EXPECT_EQ(TextAt(Drawn(), 80, 318), "-100.00");
+  EXPECT_EQ(ItemAt(Drawn(), DisplayItem::Kind::kRectangle, 80, 180)->rect, (Rect{80, 180, 110, 280}));
+  EXPECT_EQ(TextAt(Drawn(), 140, 318), "  0.78");
+  EXPECT_FALSE(ItemAt(Drawn(), DisplayItem::Kind::kRectangle, 140, 180));  // no bar
+  EXPECT_EQ(ItemAt(Drawn(), DisplayItem::Kind::kRectangle, 200, 130)->rect, (Rect{200, 130, 230, 180}));
+  EXPECT_EQ(TextAt(Drawn(), 88, 335), "OR");   // word 11 high byte bit 0: channel 1 over range
+  EXPECT_EQ(TextAt(Drawn(), 148, 335), "UR");  // low byte bit 1: channel 2 under range
+  EXPECT_EQ(TextAt(Drawn(), 208, 335), "");
+  EXPECT_EQ(TextAt(Drawn(), 185, 362), "4-20mA (5V)");
+  EXPECT_EQ(TextAt(Drawn(), 140, 380), "7");
+  EXPECT_EQ(TextAt(Drawn(), 340, 380), "Field Power Off");
+
+  SetWords(2, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x4741, 0});
+  Tick();
+  EXPECT_EQ(TextAt(Drawn(), 140, 380), "3");
+  EXPECT_FALSE(TextAt(Drawn(), 340, 380));  // no field power check
+}
+
+struct PercentCase {
+  const char* text;
+  std::optional<std::uint16_t> value;
+};
+
+class PercentEntries : public testing::TestWithParam<PercentCase> {};
+
+TEST_P(PercentEntries, ScaleToTheOutputWordOrAreRefused) {
+  EXPECT_EQ(PercentEntryValue(CAtof(GetParam().text)), GetParam().value);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, PercentEntries,
+                         testing::Values(PercentCase{"50", 0x3FFF}, PercentCase{"100", 0x7FFF}, PercentCase{"", 0},
+                                         PercentCase{"  25.5abc", 8355}, PercentCase{"abc", 0},
+                                         PercentCase{"150", std::nullopt}, PercentCase{"-10", std::nullopt},
+                                         PercentCase{"100.01", std::nullopt}));
+
+struct HexCase {
+  const char* text;
+  std::uint16_t value;
+};
+
+class HexEntries : public testing::TestWithParam<HexCase> {};
+
+TEST_P(HexEntries, ReadTheFirstFourCharacters) { EXPECT_EQ(HexEntryValue(GetParam().text), GetParam().value); }
+
+INSTANTIATE_TEST_SUITE_P(Texts, HexEntries,
+                         testing::Values(HexCase{"FFFF", 0xFFFF}, HexCase{"12345", 0x1234}, HexCase{"0x12", 0},
+                                         HexCase{"zz", 0}, HexCase{"7f", 0x7F}));
+
+TEST_F(AnalogPage, APercentEntryWritesTheChannelsOwnRegister) {
+  AnalogModulePage& qo = Open(18, 3);
+  prompter.AnswerText("50");
+  qo.Command(303);
+  ASSERT_EQ(SentData(20).size(), 1u);
+  EXPECT_EQ(SentData(20)[0], (rtusim::Bytes{1, 0x00, 0x22, 0x3F, 0xFF}));  // (3 - 1) x 16 + 2
+  const auto question = prompter.Questions().at(0);
+  EXPECT_EQ(question.caption, "Analog Output");
+  EXPECT_EQ(question.text, "New value in percentage:");
+
+  prompter.AnswerText("12345");
+  qo.Command(316);
+  EXPECT_EQ(SentData(20).at(1), (rtusim::Bytes{1, 0x00, 0x27, 0x12, 0x34}));
+}
+
+TEST_F(AnalogPage, OutOfRangePercentagesCancelsAndLowAccessSendNothing) {
+  AnalogModulePage& qo = Open(18, 3);
+  prompter.AnswerText("150").Answer(platform::IDOK).AnswerText("-10").Answer(platform::IDOK).Cancel();
+  qo.Command(301);
+  qo.Command(301);
+  qo.Command(309);
+  EXPECT_TRUE(Sent(20).empty());
+  EXPECT_EQ(prompter.Messages(), (std::vector<std::string>{kPercentOutOfRangeText, kPercentOutOfRangeText}));
+
+  security.level = 2;
+  prompter.AnswerText("50");
+  qo.Command(301);
+  EXPECT_TRUE(Sent(20).empty());
+  EXPECT_EQ(prompter.Messages().back(), "Access not allowed.");
+
+  AnalogModulePage& qa = Open(1, 3);
+  security.level = 0;
+  qa.Command(301);  // an input module's buttons do nothing
+  EXPECT_EQ(prompter.Questions().size(), 7u);
+}
+
+TEST_F(AnalogPage, FailureAndAbsence) {
+  AnalogModulePage& qa = Open(17, 3);
+  link.sim.QueuePlans({rtusim::kSilence});
+  Tick();
+  EXPECT_EQ(TextAt(Drawn(), 180, 30), "COMMS FAILURE");
+  link.sim.WithState([](rtusim::RtuState& s) { s.monitor.moduleSlots[3] = {false, {}}; });
+  Tick();
+  const auto absent = ItemAt(Drawn(), DisplayItem::Kind::kText, 180, 30);
+  ASSERT_TRUE(absent);
+  EXPECT_EQ(absent->text, "Module not in the slot");
+  EXPECT_EQ(absent->colour, qa.white);
+}
+
+TEST(AnalogPageAxes, ShortAxisForFourChannelsLongForEight) {
+  korvaneV2Comms comms;
+  FakePollTimer timer;
+  for (const auto [type, end] : {std::pair{2, 310}, {17, 310}, {15, 310}, {1, 560}, {18, 560}, {19, 560}}) {
+    AnalogModulePage page(comms, timer, {nullptr, 1, 32, static_cast<std::uint8_t>(type), 0}, kFace);
+    const DisplayList axes = page.StaticDisplay();
+    EXPECT_EQ(axes.front().rect.right, end) << type;
+    EXPECT_EQ(axes.front().penWidth, 2);
+  }
+}
+
+}  // namespace
