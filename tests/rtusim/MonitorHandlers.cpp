@@ -19,8 +19,11 @@ std::optional<Reply> GetDataFrame(const Bytes& request, RtuState& state) {
   const bool present = found != state.monitor.moduleSlots.end() && found->second.present;
   Reply reply{kSendDataFrame, {static_cast<std::uint8_t>(present ? 1 : 0), request[8], request[9]}};
   for (int i = 0; i < count; ++i) {
-    const auto index = static_cast<std::size_t>(i);
-    PutWord(reply.data, present && index < found->second.words.size() ? found->second.words[index] : 0);
+    // Past 16 words the frame reads on into the next slots' blocks.
+    const auto block = state.monitor.moduleSlots.find(slot + i / 16);
+    const auto index = static_cast<std::size_t>(i % 16);
+    const bool held = present && block != state.monitor.moduleSlots.end() && index < block->second.words.size();
+    PutWord(reply.data, held ? block->second.words[index] : 0);
   }
   return reply;
 }

@@ -9,7 +9,7 @@ namespace rtusim {
 
 struct ModuleSlot {
   bool present = true;  // false: reply data byte 0 is zero, no module answers
-  std::vector<std::uint16_t> words;  // the slot's data words from word 0
+  std::vector<std::uint16_t> words;  // the slot's data words from word 0 (its block holds 16)
 };
 
 struct MonitorState {

@@ -30,8 +30,11 @@ class ModulePagesWindow : public LiveWindowFixture {
     });
     if (!theHWOverviewWindow) EXPECT_TRUE(Command(CM_HWOVERVIEW));
     korvaneHWOverview& overview = *theHWOverviewWindow;
+    // Two more overview polls: the slot's version byte (which names no
+    // differently) is the new one too.
+    const std::size_t polls = Requests(12);
     const QString name = QString::fromStdString(DescribeSlot(slot.module.type, slot.module.version).name);
-    if (!WaitFor([&] { return overview.SlotText(1) == name; })) return nullptr;
+    if (!WaitFor([&] { return overview.SlotText(1) == name && Requests(12) > polls + 1; })) return nullptr;
     overview.SlotButton(1)->click();
     auto* page = qobject_cast<TModuleDialog*>(overview.lastPage.data());
     if (!page) return nullptr;
@@ -65,6 +68,16 @@ TEST_F(ModulePagesWindow, EachPageOpensFromItsSlotAndPolls) {
       {{14, 2}, "Module Slot # 1 : Multi-I/O Board", {0x0181, 0x4000, 0x8000}},
       {{14, 1}, "Module Slot # 1 : Multi-I/O Board", {0x0181, 0x4000, 0x8000}},
       {{3, 0}, "Module Slot # 1 : GL-31", {16384, 32767, 8000, 0}},
+      {{26, 1}, "Module Slot # 1 : OLM Pico-RTU", {0x8B05, 0x7FFF, 0x4000, 0x8000, 0x1000, 0x2000, 0x3000, 0x5000}},
+      {{26, 2}, "Module Slot # 1 : ZN-31/32/33 RTU", {0x0105, 0x7FFF, 0x4000, 0x8000, 0x1000, 0x2000, 0x3000, 0x5000}},
+      {{26, 3}, "Module Slot # 1 : TJ-31 RTU", {0x0105, 0x7FFF, 0x4000, 0x8000, 0x1000, 0x2000, 0x3000, 0x5000}},
+      {{26, 5}, "Module Slot # 1 : Pico-34", {0x0105, 0x7FFF, 0x4000, 0x8000, 0x1000, 0x2000, 0x3000, 0x5000}},
+      {{26, 4}, "Module Slot # 1 : ZN-32/33 RTU", {0x00A5, 0x7FFF, 0x4000, 0x8000, 0x1000, 0, 12000, 0x5000, 0x3FFF}},
+      {{31, 0}, "Module Slot # 1 :0 Power Supply", {0x0109, 32640, 16320, 20000, 24384}},
+      {{31, 1}, "Module Slot # 1 :1 Power Supply", {0x0201, 32640, 16320, 20000, 12800}},
+      {{31, 2}, "Module Slot #1 : Power Supply", {0x1121, 32736, 20000, 10000, 16000}},
+      {{31, 10}, "Module Slot #1 : FY-40 Power Supply", {0x0751, 32736, 20000, 10000, 16000}},
+      {{31, 11}, "Module Slot #1 : FY-4x/5x Power Supply", {0x0101, 32736, 20000, 10000, 16000, 0, 0x410A, 0, 39}},
   };
   int shot = 0;
   for (const SlotPage& slot : pages) {
