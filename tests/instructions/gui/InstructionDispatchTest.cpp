@@ -267,8 +267,12 @@ TEST_F(VariableSelector, APointChosenInTheFirstFieldFillsItAndTheComment) {
       .Then([&comment](QDialog& contact) {
         // The field takes the point once the selector's caller has finished.
         auto* field = ModalScript::Find<QLineEdit>(contact, 7901);
-        ModalScript::When(contact, [field] { return field->text().startsWith("#N"); }, [&comment, &contact] {
-          comment = ModalScript::Find<QLineEdit>(contact, 7900)->text().toStdString();
+        auto* commentField = ModalScript::Find<QLineEdit>(contact, 7900);
+        const auto filled = [field, commentField] {
+          return field->text().startsWith("#N") && !commentField->text().isEmpty();
+        };
+        ModalScript::When(contact, filled, [&comment, &contact, commentField] {
+          comment = commentField->text().toStdString();
           ModalScript::Ok(contact);
         });
       });
