@@ -82,8 +82,7 @@ DigitalModulePage::DigitalModulePage(korvaneV2Comms& comms, IPollTimer& timer, c
     AddChannelButton(kFirstChannelButton + i, i + 1, 20 + 150 * (i / 8), 23 + 36 * (i % 8));
 }
 
-void DigitalModulePage::Command(int id) {
-  const int channel = id - kFirstChannelButton;
+void DigitalModulePage::CmChannel(int channel) {
   if (hasOutputs && channel >= 0 && channel < 16) ToggleOutput(channel);
 }
 
@@ -97,8 +96,7 @@ DigitalIOModulePage::DigitalIOModulePage(korvaneV2Comms& comms, IPollTimer& time
   }
 }
 
-void DigitalIOModulePage::Command(int id) {
-  const int channel = id - kFirstChannelButton;
+void DigitalIOModulePage::CmChannel(int channel) {
   if (channel >= InputCount() && channel < 16) ToggleOutput(channel);  // input buttons do nothing
 }
 

@@ -44,7 +44,9 @@ class DigitalModulePage : public DigitalStatesPage {
  public:
   DigitalModulePage(korvaneV2Comms& comms, IPollTimer& timer, const ModulePageArgs& args, Colour buttonFace);
   bool HasOutputs() const { return hasOutputs; }
-  void Command(int id) override;
+  void Command(int id) override { CmChannel(id - kFirstChannelButton); }
+  // Channel button `channel` (0 to 15): an output module's output switches.
+  void CmChannel(int channel);
 
  private:
   bool hasOutputs;
@@ -55,7 +57,9 @@ class DigitalIOModulePage : public DigitalStatesPage {
  public:
   DigitalIOModulePage(korvaneV2Comms& comms, IPollTimer& timer, const ModulePageArgs& args, Colour buttonFace);
   int InputCount() const { return ChannelCount() / 2; }
-  void Command(int id) override;
+  void Command(int id) override { CmChannel(id - kFirstChannelButton); }
+  // Channel button `channel`: input buttons do nothing.
+  void CmChannel(int channel);
 
  protected:
   void DrawStatic(PageCanvas& dc) const override;

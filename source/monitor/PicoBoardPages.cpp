@@ -228,7 +228,7 @@ void PicoBoardPage::Command(int id) {
 }
 
 void PicoBoardPage::AnalogOutput(int channel) {
-  const auto value = AskPercentOutput(Sprintf("Analog Output, ch.%d", channel + 1));
+  const auto value = AskPercentOutput(channel == 0 ? "Analog Output, ch.1" : "Analog Output, ch.2");
   if (!value || !CheckWriteAccess()) return;
   // Words 6 and 7 of the slot's own block, which the poll reads back; the
   // outcome is not reported.

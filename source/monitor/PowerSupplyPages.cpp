@@ -56,20 +56,31 @@ struct CalibrationTexts {
   const char* readFailed;
   const char* tooClose;
   const char* success;
-  const char* titlePrefix;
 };
 
 constexpr CalibrationTexts kFy31Texts{
     "FY-31 Calibration", "FY-31 Calibration", "FY-31 Calibration",
     "Reset calibration failed.", "Could not communicate with RTU. Calibration failed.",
-    "Current difference too small.\nCalibration failed.", "Calibration successful.", "FY-31 Calibration, "};
+    "Current difference too small.\nCalibration failed.", "Calibration successful."};
 constexpr CalibrationTexts kFy40Texts{
     "FY-40 Calibration", "FY40 Calibrate", "FY40 Calibration",
     "Reset Calibration Failed.", "Unable to communicate with RTU. Calibration Failed.",
-    "Current difference too small.\nCalibration Failed.", "Calibration Successful.", "FY-40 Calibration, "};
+    "Current difference too small.\nCalibration Failed.", "Calibration Successful."};
 
-const char* ChannelName(int channel) {
-  return channel == 1 ? "I battery" : channel == 2 ? "I supply" : "Temperature";
+// The question and the point dialogs' title of each channel.
+struct ChannelTexts {
+  const char* question;
+  const char* fy31Title;
+  const char* fy40Title;
+};
+
+const ChannelTexts& TextsOfChannel(int channel) {
+  static const ChannelTexts kTexts[] = {
+      {"Are you sure you want to calibrate I battery?", "FY-31 Calibration, I battery", "FY-40 Calibration, I battery"},
+      {"Are you sure you want to calibrate I supply?", "FY-31 Calibration, I supply", "FY-40 Calibration, I supply"},
+      {"Are you sure you want to calibrate Temperature?", "", "FY-40 Calibration, Temperature"},
+  };
+  return kTexts[channel >= 1 && channel <= 3 ? channel - 1 : 0];
 }
 
 }  // namespace
@@ -134,8 +145,12 @@ void PowerSupplyPage::ChangeControlByte(const char* accessCaption,
   const auto word = WordForWrite(0);
   if (!word) return;
   const auto byte = change(static_cast<std::uint8_t>(*word >> 8));
-  if (!byte) return;
-  SendRegister(static_cast<std::uint16_t>(kOutputRegisterBase + Slot() - 1), static_cast<std::uint16_t>(*byte << 8), 0);
+  if (byte) SendControl(*byte);
+}
+
+void PowerSupplyPage::SendControl(std::uint8_t controlByte) {
+  SendRegister(static_cast<std::uint16_t>(kOutputRegisterBase + Slot() - 1),
+               static_cast<std::uint16_t>(controlByte << 8), 0);
 }
 
 // ---- FY-31 and FY-40 ----
@@ -182,8 +197,10 @@ void FyPowerSupplyPage::Command(int id) {
     case kDownButton: fy40 ? CmAux24V() : CmDown(); return;
     case kBatterySizeButton: SetBatterySize(); return;
   }
-  const int channel = id - kFirstCalibrationButton + 1;
-  if (calEnabled && channel >= 1 && channel <= (fy40 ? 3 : 2)) Calibrate(channel);
+  if (!calEnabled) return;
+  if (id == kFirstCalibrationButton) CmCalibrateIBattery();
+  if (id == kFirstCalibrationButton + 1) CmCalibrateISupply();
+  if (id == kFirstCalibrationButton + 2 && fy40) CmCalibrateTemperature();
 }
 
 void FyPowerSupplyPage::ChangeControl(std::uint8_t bits) {
@@ -244,14 +261,14 @@ void FyPowerSupplyPage::Calibrate(int channel) {
   const CalibrationTexts& texts = fy40 ? kFy40Texts : kFy31Texts;
   if (!CheckWriteAccess()) return;
   const bool temperature = channel == 3;
-  const std::string question = std::string("Are you sure you want to calibrate ") + ChannelName(channel) + "?";
-  if (platform::MessageBox(question, texts.caption, platform::MB_YESNO | platform::MB_ICONQUESTION) != platform::IDYES)
+  const ChannelTexts& channelTexts = TextsOfChannel(channel);
+  if (platform::MessageBox(channelTexts.question, texts.caption, platform::MB_YESNO | platform::MB_ICONQUESTION) != platform::IDYES)
     return;
   if (!SendCommand(channel, 0, 0, 0)) return Say(texts.resetFailed, texts.caption);
   float points[2] = {0, 0};
   float raws[2] = {0, 0};
   for (int n = 1; n <= 2; ++n) {
-    const auto text = Ask(std::string(texts.titlePrefix) + ChannelName(channel),
+    const auto text = Ask(fy40 ? channelTexts.fy40Title : channelTexts.fy31Title,
                           Sprintf(temperature ? "Calibration Point %i: Enter temperature in oC"
                                               : "Calibration Point %i: Enter current in mA",
                                   n),
@@ -411,12 +428,7 @@ void FY41ModulePage::DrawStatic(PageCanvas& dc) const {
     const char* label;
   };
   static constexpr Axis kAxes[] = {{83, 210, "VS"}, {143, 0, "IBat"}, {203, 0, "ISup"}, {263, 0, "Temp"}};
-  for (const Axis& axis : kAxes) {
-    dc.Line(axis.x, 110, axis.x, 310);
-    for (const int y : {110, 310, axis.middle})
-      if (y > 0) dc.Line(axis.x - 3, y, axis.x + 1, y);
-    dc.TextOut(axis.x - 13, 80, axis.label);
-  }
+  for (const Axis& axis : kAxes) DrawAxis(dc, axis.x, axis.middle, axis.label);
   struct Label {
     int x, y;
     const char* text;
@@ -433,6 +445,13 @@ void FY41ModulePage::DrawStatic(PageCanvas& dc) const {
       {250, 330, "Deg C"},        {250, 380, "Deg F"},
   };
   for (const Label& label : kLabels) dc.TextOut(label.x, label.y, label.text);
+}
+
+void FY41ModulePage::DrawAxis(PageCanvas& dc, int x, int middle, const char* label) {
+  dc.Line(x, 110, x, 310);
+  for (const int y : {110, 310, middle})
+    if (y > 0) dc.Line(x - 3, y, x + 1, y);
+  dc.TextOut(x - 13, 80, label);
 }
 
 void FY41ModulePage::DrawFailure(PageCanvas& dc) { DrawValueBox(dc, 310, 360, 100, "Comms Failure", red, black); }

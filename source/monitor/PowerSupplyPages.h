@@ -51,6 +51,8 @@ class PowerSupplyPage : public ModulePage {
   // gives nothing) and written; the outcome is not reported.
   void ChangeControlByte(const char* accessCaption,
                          const std::function<std::optional<std::uint8_t>(std::uint8_t)>& change);
+  // The control byte to the slot's output register, in the high byte.
+  void SendControl(std::uint8_t controlByte);
 };
 
 // FY-31 and FY-40 (version 10).
@@ -81,6 +83,9 @@ class FyPowerSupplyPage : public PowerSupplyPage {
   void GetBatterySize(bool windowExists);
   void SetBatterySize();
   void Calibrate(int channel);
+  void CmCalibrateIBattery() { Calibrate(1); }
+  void CmCalibrateISupply() { Calibrate(2); }
+  void CmCalibrateTemperature() { Calibrate(3); }
   // True on success; failures say so under the page's command caption.
   bool SendCommand(int channel, int subCommand, std::uint16_t valueA, std::uint16_t valueB);
 
@@ -124,6 +129,8 @@ class FY41ModulePage : public PowerSupplyPage {
  private:
   void ChangeControl(std::uint8_t bits);
   void DrawTemperatureScale(PageCanvas& dc, bool newScale) const;
+  // A vertical scale at x from y 110 to 310 with its ticks and label.
+  static void DrawAxis(PageCanvas& dc, int x, int middle, const char* label);
 
   double batteryAH = 6.5;
   int previousFirmware = 0;
