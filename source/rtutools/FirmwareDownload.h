@@ -1,0 +1,33 @@
+#pragma once
+// The CPU firmware download's rules without the RTU: the download family of a
+// CPU type byte, the firmware version word, the lowest firmware for a network
+// download, where the image is staged and flashed, and the data bytes of the
+// program flash request (function code 52).
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace Korvane32 {
+
+// The download family 1 to 6 of the CPU type byte (RTU status data byte 10).
+int FirmwareDownloadFamily(std::uint8_t cpuType);
+
+// The version word of status data bytes 0 and 1: 0xA1, 0x29 give 0x129A.
+std::uint16_t FirmwareVersionWord(std::uint8_t data0, std::uint8_t data1);
+
+// The lowest firmware that takes a network download; 0 when every version does.
+std::uint16_t LowestNetworkFirmware(int family);
+
+// A family-4 file named ".vk42" or ".hb42" (any letter case) goes as family 6.
+int FamilyForFirmwareFile(int family, std::string_view path);
+
+// Flash segment, staging address and memory kind of the file transfer.
+std::uint16_t FirmwareFlashSegment(int family);
+std::uint16_t FirmwareStagingAddress(int family);
+int FirmwareMemoryKind(int family);
+
+// The eight data bytes of the program flash request, each value high byte first.
+std::array<std::uint8_t, 8> ProgramFlashData(std::uint16_t segment, std::uint16_t staging, std::uint16_t paragraphs,
+                                             std::uint16_t crc);
+
+}  // namespace Korvane32
