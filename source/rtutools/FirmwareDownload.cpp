@@ -3,6 +3,8 @@
 #include <cctype>
 #include <string>
 
+#include "comms/RtuStatus.h"
+
 namespace Korvane32 {
 
 int FirmwareDownloadFamily(std::uint8_t cpuType) {
@@ -15,8 +17,8 @@ int FirmwareDownloadFamily(std::uint8_t cpuType) {
   return 4;
 }
 
-std::uint16_t FirmwareVersionWord(std::uint8_t data0, std::uint8_t data1) {
-  const unsigned word = ((((data0 & 0x0Fu) << 8) + data1) << 4) + (data0 >> 4);
+std::uint16_t DownloadFirmwareVersion(std::uint8_t data0, std::uint8_t data1) {
+  const unsigned word = ((data0 & 0x0Fu) << 12) | static_cast<unsigned>(FirmwareVersionWord(data0, data1));
   return static_cast<std::uint16_t>(word | 0x1000);
 }
 

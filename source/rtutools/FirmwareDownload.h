@@ -12,8 +12,10 @@ namespace Korvane32 {
 // The download family 1 to 6 of the CPU type byte (RTU status data byte 10).
 int FirmwareDownloadFamily(std::uint8_t cpuType);
 
-// The version word of status data bytes 0 and 1: 0xA1, 0x29 give 0x129A.
-std::uint16_t FirmwareVersionWord(std::uint8_t data0, std::uint8_t data1);
+// The version word the downloads compare, of status data bytes 0 and 1: the
+// status page's 12-bit word with the low nibble of byte 0 above it, OR 0x1000
+// (0xA1, 0x29 give 0x129A).
+std::uint16_t DownloadFirmwareVersion(std::uint8_t data0, std::uint8_t data1);
 
 // The lowest firmware that takes a network download; 0 when every version does.
 std::uint16_t LowestNetworkFirmware(int family);

@@ -17,8 +17,8 @@ TEST(FirmwareDownload, FamilyFromTheCpuType) {
 }
 
 TEST(FirmwareDownload, VersionWordAndNetworkLimits) {
-  EXPECT_EQ(FirmwareVersionWord(0xA1, 0x29), 0x129A);
-  EXPECT_EQ(FirmwareVersionWord(0, 0), 0x1000);
+  EXPECT_EQ(DownloadFirmwareVersion(0xA1, 0x29), 0x129A);
+  EXPECT_EQ(DownloadFirmwareVersion(0, 0), 0x1000);
   EXPECT_EQ(LowestNetworkFirmware(1), 0);
   EXPECT_EQ(LowestNetworkFirmware(2), 0);
   EXPECT_EQ(LowestNetworkFirmware(3), 0x136A);
