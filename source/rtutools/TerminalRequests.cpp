@@ -1,0 +1,39 @@
+#include "rtutools/TerminalRequests.h"
+
+#include "comms/FunctionCode.h"
+
+namespace Korvane32 {
+
+int TerminalRtuAddress(int entered) { return entered > 249 || entered < 0 ? 0 : entered; }
+
+int TerminalPortIndex(int portNumber) { return (portNumber - 1) & 0x0F; }
+
+RtuRequest PortModeRequest(const korvaneV2Comms& comms, int rtu, PortMode mode, int portIndex) {
+  RtuRequest request({rtu, 0}, comms.pcAddress, CommsAnalyser::kCode);
+  request.Add8(kModeRequest);
+  request.Add8(static_cast<std::uint8_t>(mode));
+  request.Add8(static_cast<std::uint32_t>(portIndex));
+  return request;
+}
+
+std::array<std::uint8_t, 13> RemoteKeyFrame(const korvaneV2Comms& comms, int rtu, std::uint8_t key,
+                                            int portIndex) {
+  const auto pc = static_cast<std::uint8_t>(comms.pcAddress);
+  std::array<std::uint8_t, 13> frame = {comms.systemId,
+                                        static_cast<std::uint8_t>(rtu),
+                                        12,
+                                        pc,
+                                        0,
+                                        pc,
+                                        CommsAnalyser::kCode,
+                                        kTerminalSend,
+                                        1,
+                                        key,
+                                        static_cast<std::uint8_t>(portIndex)};
+  const std::uint16_t crc = korvaneV2Comms::Crc16(frame.data() + 1, 10);
+  frame[11] = static_cast<std::uint8_t>(crc >> 8);
+  frame[12] = static_cast<std::uint8_t>(crc);
+  return frame;
+}
+
+}  // namespace Korvane32
