@@ -36,7 +36,7 @@ LocalTime NowLocal() {
           static_cast<int>(ms)};
 }
 
-std::string AnalyserLogName(const LocalTime& t) {
+std::string LogFileName(const LocalTime& t) {
   char name[48];
   std::snprintf(name, sizeof name, "analyser%02d%02d%02d_%02d%02d%02d.txt", (t.year - 2000) % 100,
                 t.month, t.day, t.hour, t.minute, t.second);
@@ -47,7 +47,7 @@ AnalyserLogFile::AnalyserLogFile(std::string folder, std::function<LocalTime()> 
     : folder(std::move(folder)), clock(std::move(clock)) {}
 
 std::string AnalyserLogFile::FreeName() const {
-  const std::string name = AnalyserLogName(clock());
+  const std::string name = LogFileName(clock());
   const std::string stem = name.substr(0, name.size() - 4);
   std::string candidate = folder + "/" + name;
   std::error_code ignored;
@@ -111,7 +111,7 @@ void AnalyserLineFormatter::FlushLine() {
 
 AnalyserLineList::AnalyserLineList(int limit) : limit(std::clamp(limit, 10, 2000)) {}
 
-bool AnalyserLineList::Add(std::string line) {
+bool AnalyserLineList::AddLine(std::string line) {
   if (paused) return false;
   while (static_cast<int>(lines.size()) >= limit) lines.pop_front();
   lines.push_back(std::move(line));

@@ -33,8 +33,8 @@ struct SecretRange {
 };
 SecretRange UnlockCredentialBytes(const std::uint8_t* bytes, int count);
 
-// "analyserYYMMDD_HHMMSS.txt".
-std::string AnalyserLogName(const LocalTime& time);
+// The analyser log's name for that moment: "analyserYYMMDD_HHMMSS.txt".
+std::string LogFileName(const LocalTime& time);
 
 // One log file after another in the data folder: a file grown past
 // 1,048,576 bytes is closed before the next line, which opens a new one.
@@ -89,7 +89,7 @@ class AnalyserLineList {
  public:
   explicit AnalyserLineList(int limit);
   // False when paused (the line is dropped).
-  bool Add(std::string line);
+  bool AddLine(std::string line);
   void TogglePause() { paused = !paused; }
   bool Paused() const { return paused; }
   int Limit() const { return limit; }

@@ -137,7 +137,7 @@ TEST_F(AnalyserLinesTest, UnlockCredentialIsMaskedInWindowAndFile) {
 
 TEST(AnalyserLineList, KeepsTheNewestLinesUpToItsLimit) {
   AnalyserLineList list(200);
-  for (int i = 0; i < 201; ++i) list.Add("line " + std::to_string(i));
+  for (int i = 0; i < 201; ++i) list.AddLine("line " + std::to_string(i));
   ASSERT_EQ(list.Lines().size(), 200u);
   EXPECT_EQ(list.Lines().front(), "line 1");
   EXPECT_EQ(list.Lines().back(), "line 200");
@@ -147,13 +147,13 @@ TEST(AnalyserLineList, KeepsTheNewestLinesUpToItsLimit) {
 
 TEST(AnalyserLineList, PauseDropsLinesAndMarksTheCaption) {
   AnalyserLineList list(10);
-  list.Add("a");
+  list.AddLine("a");
   list.TogglePause();
-  EXPECT_FALSE(list.Add("b"));
+  EXPECT_FALSE(list.AddLine("b"));
   EXPECT_EQ(list.Caption("Comms Analyser : RTU 0, port 1"),
             "Comms Analyser : RTU 0, port 1   *****************PAUSED***************************");
   list.TogglePause();
-  EXPECT_TRUE(list.Add("c"));
+  EXPECT_TRUE(list.AddLine("c"));
   EXPECT_EQ(list.Lines(), (std::deque<std::string>{"a", "c"}));
   EXPECT_EQ(list.Caption("x"), "x");
 }
