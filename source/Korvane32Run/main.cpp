@@ -4,6 +4,7 @@
 // their commands, then OwlMain builds the application and runs it.
 #include <QApplication>
 
+#include "comms/gui/KorvanePCSetupDlg.h"
 #include "compiler/h8s/LadderHitachiCompiler.h"
 #include "compiler/x86/LadderX86Compiler.h"
 #include "config/gui/KorvaneIOPointsList.h"
@@ -35,5 +36,6 @@ int main(int argc, char* argv[]) {
   RegisterLadderOnlineView();
   RegisterRtuCommands();
   RegisterEditDatabaseCommand();
+  RegisterPcSetupCommand();
   return OwlMain(argc, argv);
 }

@@ -17,6 +17,7 @@
 #include "comms/AnalyserMessageNotifier.h"
 #include "comms/AvailablePcPorts.h"
 #include "comms/CommsStatusGadgetNotifier.h"
+#include "comms/MemoryTransfer.h"
 #include "comms/PhysicalCommsStatusNotifier.h"
 #include "comms/PollingSuspension.h"
 #include "comms/RtuFrame.h"
@@ -95,6 +96,18 @@ class korvaneV2Comms {
   // the event-log definitions of older firmware, and starts the RTU again.
   // Reports every outcome itself. `listener` is not used.
   bool DownloadLadder(const std::string& fileName, int changesOnly, IProgressListener* listener);
+
+  // ---- the ladder source file in the RTU's source-file area (LadderSourceArea.h) ----
+  // Writes `fileName` into the area at `areaStart` under the header name
+  // `recordName`. True when the header and every block were acknowledged;
+  // says nothing itself when the file does not open.
+  bool SendLLFile(const std::string& fileName, const std::string& recordName, std::uint32_t areaStart,
+                  int rtuType);
+  // Reads the area's file into `fileName` (asking before it replaces one);
+  // the file changes only when the whole file was read. Reports every outcome.
+  bool ReceiveLLFile(const std::string& fileName, std::uint32_t areaStart, int rtuType);
+  // Shows the area's file beside the PC's `fileName`; true when the area holds one.
+  bool GetLLFileDetails(const std::string& fileName, std::uint32_t areaStart, int rtuType);
 
   // Status request to `rtu`; true when a status reply (code 35) is in `reply` (256 bytes).
   bool RequestRtuStatus(int rtu, std::uint8_t* reply);
@@ -180,6 +193,11 @@ class korvaneV2Comms {
   // Exchanges the memory block in txFrame until the RTU acknowledges it or
   // the user answers Cancel to the Retry/Cancel box under `caption`.
   bool ExchangeMemoryBlock(int requestLength, unsigned flags, const char* caption);
+  // Reads `count` bytes of RTU memory at `at` into rxFrame until a reply
+  // carries them all or the user gives up (false) in the Abort/Retry/Ignore
+  // box under `caption`; `ignored` tells which way the user gave up.
+  bool ReadSourceBlock(const Korvane32::MemoryAddress& at, int count, unsigned flags, const char* caption,
+                       bool& ignored);
   void CountGoodReply(Korvane32::LinkClock::time_point start);
 
   std::shared_ptr<Korvane32::IAvailablePcPorts> ports;

@@ -7,6 +7,7 @@
 #include "RegisterHandlers.h"
 #include "ModuleCommandHandlers.h"
 #include "RtuCommandHandlers.h"
+#include "UploadHandlers.h"
 
 namespace rtusim {
 
@@ -54,6 +55,7 @@ HandlerTable DefaultHandlers() {
   AddControlCommandHandlers(table);
   AddRegisterHandlers(table);
   AddModuleCommandHandlers(table);
+  AddUploadHandlers(table);
   return table;
 }
 

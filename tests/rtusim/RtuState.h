@@ -13,6 +13,7 @@
 #include "MonitorState.h"
 #include "RegisterState.h"
 #include "TransferState.h"
+#include "UploadState.h"
 
 namespace rtusim {
 
@@ -53,6 +54,7 @@ struct RtuState {
   std::vector<HardwareModule> hardwareModules;  // by slot, as module block 0x84 tells them
   int warmStarts = 0;
   TransferState transfers;  // memory, program control, ROM monitor
+  UploadState upload;  // how configuration uploads are answered
 };
 
 }  // namespace rtusim

@@ -365,17 +365,3 @@ TEST_F(Routing, AnAcceleratorTakesItsKeyOnlyWhereTheActiveWindowEnablesItsComman
   }
 }
 
-// Until the site window can upload a configuration, the command says so
-// instead of leaving an empty site that does nothing.
-TEST_F(Routing, ConfigurationUploadThatNoWindowHandlesSaysItIsNotAvailable) {
-  Start(0);
-  App().docManager.SetViewFactory(DocKind::Site, [](const std::string&) { return new FakeView; });
-  App().MainWindow()->Action(CM_CFGUPLOAD)->setEnabled(true);
-  App().MainWindow()->Action(CM_CFGUPLOAD)->trigger();
-  ASSERT_TRUE(guitest::WaitFor([&] { return !prompter.Messages().empty(); }, 2000));
-  EXPECT_EQ(prompter.Messages(), std::vector<std::string>{"Upload Configuration is not available yet."});
-  EXPECT_EQ(prompter.Questions().back().caption, "Upload Configuration");
-  Flush();
-  EXPECT_TRUE(Client().subWindowList().isEmpty());
-  EXPECT_EQ(Client().viewCount, 0);
-}

@@ -252,16 +252,8 @@ void korvaneApp::CmCfgUpload() {
   const DocTemplate* site = MatchTemplate("UPLOADED.SDB");
   QPointer<QWidget> view = site ? docManager.CreateDoc(*site, path) : nullptr;
   KLOG_DEBUG("Upload config");
-  // The new site view is active by the time the command arrives. A site
-  // window that cannot upload yet says so, and the empty site goes again.
-  PostCommand(nullptr, CM_UPLOADCONFIG, [view] {
-    MessageBox("Upload Configuration is not available yet.", "Upload Configuration", MB_OK | MB_ICONINFORMATION);
-    for (QWidget* w = view; w; w = w->parentWidget())
-      if (auto* child = qobject_cast<QMdiSubWindow*>(w)) {
-        child->close();
-        break;
-      }
-  });
+  // The new site view is active by the time the command arrives and runs the upload.
+  if (view) PostCommand(nullptr, CM_UPLOADCONFIG);
 }
 
 void korvaneApp::CmHelpContents() { OpenUserManual(); }

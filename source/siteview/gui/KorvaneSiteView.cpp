@@ -45,6 +45,8 @@
 #include "siteview/SitePrintout.h"
 #include "compiler/gui/LogicCompilationDlg.h"
 #include "siteview/LadderDownloadCommands.h"
+#include "siteview/SourceFileCommands.h"
+#include "siteview/ConfigUpload.h"
 #include "siteview/gui/KorvaneDownloadConfigDlg.h"
 #include "siteview/SiteViewCommands.h"
 
@@ -161,6 +163,11 @@ void korvaneSiteView::BuildResponseTable() {
   responses.Add(CM_TARGETFIRMWARE, [this] { CmCompileTarget(); }, granted(CM_TARGETFIRMWARE));
   responses.Add(CM_DOWNLOADLADDER, [this] { CmDownloadLadder(); }, granted(CM_DOWNLOADLADDER));
   responses.Add(CM_DOWNLOADCHANGES, [this] { CmDownloadLadderChanges(); }, granted(CM_DOWNLOADCHANGES));
+  responses.Add(CM_UPLOADCONFIG, [this] { CmUploadConfig(); }, granted(CM_UPLOADCONFIG));
+  responses.Add(CM_DOWNLOADLLFILE, [this] { CmDownloadLLFile(); }, granted(CM_DOWNLOADLLFILE));
+  responses.Add(CM_GETLLFILEDETAILS, [this] { CmGetLLFileDetails(); }, granted(CM_GETLLFILEDETAILS));
+  responses.Add(CM_UPLOADLLFILE, [this] { CmUploadLLFile(); }, granted(CM_UPLOADLLFILE));
+  responses.Add(CM_GETLLOFILEDETAILS, [this] { CmGetLLOFileDetails(); }, granted(CM_GETLLOFILEDETAILS));
   // The other configuration and transfer commands join the table as their
   // windows are built; until then they stay disabled.
 }
@@ -214,6 +221,13 @@ void korvaneSiteView::CmDownloadConfig() {
   hooks.saveSite = [this] { CmFileSave(); };
   hooks.downloadLadder = [this] { CmDownloadLadder(); };
   Korvane32::RunDownloadConfigCommand(*siteDocument, Link(), dialog, hooks);
+}
+
+void korvaneSiteView::CmUploadConfig() {
+  if (!Korvane32::RunUploadConfigCommand(*siteDocument, Link())) return;
+  Repaint();
+  QMdiSubWindow* child = SubWindowOf(this);
+  if (child && child->mdiArea() && child->mdiArea()->activeSubWindow() == child) ShowSiteOnFrame();
 }
 
 // ---- configuration commands ----
@@ -310,6 +324,22 @@ void korvaneSiteView::CmDownloadLadderChanges() { DownloadLadder(true); }
 
 int korvaneSiteView::ResolveLLMemory() { return Korvane32::ResolveLLMemory(*siteDocument, Link()); }
 
+void korvaneSiteView::CmDownloadLLFile() { Korvane32::RunDownloadLLFile(*siteDocument, Link()); }
+
+void korvaneSiteView::CmGetLLFileDetails() { Korvane32::RunGetLLFileDetails(*siteDocument, Link()); }
+
+void korvaneSiteView::CmUploadLLFile() {
+  Korvane32::RunUploadLLFile(*siteDocument, Link(), [this](const std::string& path) {
+    // An open ladder window shows the file it now holds.
+    if (ReloadLadder()) ReloadLadder()(path);
+    if (!EditLadder()) return;
+    if (korvaneApp* app = App()) app->ladderSiteName = std::string(FieldText(siteDocument->siteName));
+    EditLadder()(*this, path);
+  });
+}
+
+void korvaneSiteView::CmGetLLOFileDetails() { Korvane32::RunGetLLOFileDetails(*siteDocument, Link()); }
+
 void korvaneSiteView::DownloadLadder(bool changesOnly) {
   korvaneV2Comms& link = Link();
   Korvane32::LadderDownloadHooks hooks;
@@ -318,6 +348,7 @@ void korvaneSiteView::DownloadLadder(bool changesOnly) {
       return (link.*transfer)(path, changes, nullptr);
     };
   }
+  hooks.downloadSourceFile = [this] { CmDownloadLLFile(); };
   Korvane32::RunLadderDownloadCommand(*siteDocument, link, changesOnly, hooks);
 }
 

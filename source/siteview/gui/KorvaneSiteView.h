@@ -79,6 +79,9 @@ class korvaneSiteView : public QAbstractScrollArea,
   void CmFilePrintText();
   // "Download RTU Config": the site's whole configuration into the RTU.
   void CmDownloadConfig();
+  // Command 25040, posted by the application's Upload Configuration to the
+  // new site's window: the RTU's whole configuration into this site.
+  void CmUploadConfig();
   // The configuration dialogs, each on a copy of its area of the site.
   void CmPortList();
   void CmPagerConfig();
@@ -104,6 +107,12 @@ class korvaneSiteView : public QAbstractScrollArea,
   void CmDownloadLadderChanges();
   // Tells the RTU the room the ladder source file takes; 0 when the user aborted.
   int ResolveLLMemory();
+  // Logic, Advanced: the ladder source file into and out of the RTU, its
+  // details there, and the compiled logic in the RTU beside the PC's.
+  void CmDownloadLLFile();
+  void CmGetLLFileDetails();
+  void CmUploadLLFile();
+  void CmGetLLOFileDetails();
 
   // Korvane32::ISiteSaveHost
   void SetCaption(const std::string& path) override;

@@ -1,0 +1,105 @@
+// What the PC setup dialog shows and accepts: the repeat rate's text, the
+// checks of OK in their order, and the settings an accepted dialog gives.
+#include <gtest/gtest.h>
+
+#include "comms/PcSetupModel.h"
+
+using namespace Korvane32;
+
+namespace {
+
+korvanePCSetupDlgXfer Fields(int port = 0) {
+  korvanePCSetupDlgXfer fields =
+      PcSetupFields(PCPortsInfo(port, 9600, 3, 500, 2, 254, "10.0.0.1"), BuildPortList({"/dev/ttyS0", "/dev/ttyUSB0"}));
+  return fields;
+}
+
+TEST(PcSetupModel, RepeatRateText) {
+  const std::pair<int, const char*> cases[] = {{500, "0.5"},  {100, "0.1"},        {250, "0.25"},
+                                               {1000, "1"},   {1500, "1"},         {65000, "65"},
+                                               {0, "continuous"}, {50, "continuous"}, {-20, "continuous"}};
+  for (const auto& [ms, text] : cases) EXPECT_EQ(RepeatRateText(ms), text) << ms;
+}
+
+TEST(PcSetupModel, SetupSelectsTheSettingsEntries) {
+  korvanePCSetupDlgXfer fields = Fields(1);
+  EXPECT_EQ(fields.ports, (std::vector<std::string>{"TCP", "/dev/ttyS0", "/dev/ttyUSB0"}));
+  EXPECT_EQ(fields.portIndex, 1);
+  EXPECT_FALSE(fields.IsTcpSelected());
+  EXPECT_EQ(fields.speeds[static_cast<std::size_t>(fields.speedIndex)], "9600");
+  EXPECT_EQ(fields.repeat, "0.5");
+  EXPECT_EQ(fields.timeout, "3");
+  EXPECT_EQ(fields.pcAddress, "254");
+  EXPECT_EQ(fields.retries, "2");
+  // A speed the list does not hold, and a port it has no entry for, select nothing.
+  fields = PcSetupFields(PCPortsInfo(7, 14400, 3, 500, 2, 254, ""), BuildPortList({}));
+  EXPECT_EQ(fields.speedIndex, -1);
+  EXPECT_EQ(fields.portIndex, -1);
+}
+
+TEST(PcSetupModel, OkChecksInOrderAndStopsAtTheFirst) {
+  struct Case {
+    int port;
+    const char* ip;
+    const char* address;
+    const char* repeat;
+    const char* refusal;  // null: accepted
+  } cases[] = {
+      {0, "10.0.0.1", "254", "0.5", nullptr},
+      {0, "0.1.2.3", "250", "99", "Invalid IP address."},
+      {0, "10.0.0.0", "254", "1", "Invalid IP address."},
+      {0, "10.0.0", "254", "1", "Invalid IP address."},
+      {1, "nonsense", "254", "1", nullptr},
+      {1, "", "250", "99", "Invalid PC address."},
+      {1, "", "", "1", "Invalid PC address."},
+      {1, "", " +251x", "1", nullptr},
+      {1, "", "255", "continuous", nullptr},
+      {1, "", "255", "65", nullptr},
+      {1, "", "255", "66", "Invalid repeat rate. Must be between 0 and 65."},
+      {1, "", "255", "-1", "Invalid repeat rate. Must be between 0 and 65."},
+      {1, "", "255", "1e9", "Invalid repeat rate. Must be between 0 and 65."},
+      {1, "", "255", "nan", "Invalid repeat rate. Must be between 0 and 65."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.ip) + " " + c.address + " " + c.repeat);
+    korvanePCSetupDlgXfer fields = Fields();
+    fields.portIndex = c.port;
+    fields.ipAddress = c.ip;
+    fields.pcAddress = c.address;
+    fields.repeat = c.repeat;
+    fields.timeout = "";  // never checked
+    const auto refusal = CheckPcSetup(fields);
+    if (!c.refusal) {
+      EXPECT_FALSE(refusal);
+    } else {
+      ASSERT_TRUE(refusal);
+      EXPECT_STREQ(refusal->message, c.refusal);
+    }
+  }
+}
+
+TEST(PcSetupModel, AcceptedFieldsBecomeSettings) {
+  korvanePCSetupDlgXfer fields = Fields();
+  fields.portIndex = 2;
+  fields.speedIndex = 9;
+  fields.timeout = "5";
+  fields.pcAddress = "252";
+  fields.retries = "3";
+  fields.repeat = "1.5";
+  const PCPortsInfo settings = PcSetupSettings(fields, PCPortsInfo(0, 9600, 3, 500, 2, 254, ""));
+  EXPECT_EQ(settings.GetPort(), 2);
+  EXPECT_EQ(settings.GetSpeed(), 115200);
+  EXPECT_EQ(settings.GetTimeout(), 5);
+  EXPECT_EQ(settings.GetAddress(), 252);
+  EXPECT_EQ(settings.GetRetries(), 3);
+  EXPECT_EQ(settings.GetRepeat(), 1500);
+  EXPECT_EQ(settings.GetIpAddress(), "10.0.0.1");
+  // Lists left without a selection keep what the settings had.
+  fields.portIndex = -1;
+  fields.speedIndex = -1;
+  const PCPortsInfo kept = PcSetupSettings(fields, PCPortsInfo(4, 14400, 3, 500, 2, 254, ""));
+  EXPECT_EQ(kept.GetPort(), 4);
+  EXPECT_EQ(kept.GetSpeed(), 14400);
+}
+
+}  // namespace

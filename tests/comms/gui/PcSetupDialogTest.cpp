@@ -1,0 +1,132 @@
+// The "PC Communication Setup" dialog offscreen: what it shows from the
+// settings, the IP field following the port, the refusals of OK, and the
+// command writing "pcport.cfg" and reopening the link to the simulated RTU.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTimer>
+
+#include "CommsTestSupport.h"
+#include "GuiTestApp.h"
+#include "ScriptedPrompter.h"
+#include "Simulator.h"
+#include "TempFolder.h"
+#include "comms/KorvaneV2Comms.h"
+#include "comms/PcPortConfigurator.h"
+#include "comms/gui/KorvanePCSetupDlg.h"
+
+using namespace Korvane32;
+using commstest::FakePorts;
+
+namespace {
+
+class PcSetupDialog : public ::testing::Test {
+ protected:
+  PcSetupDialog() { guitest::App(); }
+  std::unique_ptr<korvanePCSetupDlg> Dialog(const IPcPortsInfo& settings) {
+    return std::make_unique<korvanePCSetupDlg>(nullptr, settings, transfer, korvanePCSetupDlg::kResourceId,
+                                               ports.GetAvailablePorts());
+  }
+
+  FakePorts ports{{"/dev/ttyS0", "/dev/ttyUSB0"}};
+  korvanePCSetupDlgXfer transfer;
+  testsupport::ScriptedPrompter prompter;
+  platform::ScopedPrompter scope{prompter};
+};
+
+TEST_F(PcSetupDialog, ShowsTheSettingsAndTheIpFieldFollowsThePort) {
+  const PCPortsInfo tcp(0, 19200, 3, 250, 2, 254, "10.0.0.1");
+  auto dialog = Dialog(tcp);
+  EXPECT_EQ(dialog->windowTitle(), "PC Communication Setup");
+  EXPECT_EQ(dialog->List(korvanePCSetupDlg::kPortList)->currentText(), "TCP");
+  EXPECT_TRUE(dialog->Edit(korvanePCSetupDlg::kIpAddress)->isEnabled());
+  EXPECT_EQ(dialog->Edit(korvanePCSetupDlg::kIpAddress)->text(), "10.0.0.1");
+  EXPECT_EQ(dialog->List(korvanePCSetupDlg::kSpeedList)->currentText(), "19200");
+  EXPECT_EQ(dialog->List(korvanePCSetupDlg::kRepeatList)->currentText(), "0.25");
+  EXPECT_EQ(dialog->List(korvanePCSetupDlg::kRepeatList)->currentIndex(), -1) << "typed, not a list entry";
+
+  const PCPortsInfo serial(1, 14400, 3, 500, 2, 254, "");
+  dialog = Dialog(serial);
+  EXPECT_EQ(dialog->List(korvanePCSetupDlg::kPortList)->currentText(), "/dev/ttyS0");
+  EXPECT_FALSE(dialog->Edit(korvanePCSetupDlg::kIpAddress)->isEnabled());
+  EXPECT_EQ(dialog->List(korvanePCSetupDlg::kSpeedList)->currentIndex(), -1);
+  EXPECT_EQ(dialog->List(korvanePCSetupDlg::kRepeatList)->currentText(), "0.5");
+  dialog->List(korvanePCSetupDlg::kPortList)->setCurrentIndex(0);
+  EXPECT_TRUE(dialog->Edit(korvanePCSetupDlg::kIpAddress)->isEnabled());
+}
+
+TEST_F(PcSetupDialog, RefusalsKeepTheDialogOpenWithTheEntries) {
+  const PCPortsInfo tcp(0, 9600, 3, 500, 2, 254, "10.0.0.1");
+  auto dialog = Dialog(tcp);
+  dialog->show();
+  dialog->Edit(korvanePCSetupDlg::kIpAddress)->setText("0.1.2.3");
+  dialog->Edit(korvanePCSetupDlg::kPcAddress)->setText("250");
+  dialog->CmOk();
+  dialog->Edit(korvanePCSetupDlg::kIpAddress)->setText("10.0.0.2");
+  dialog->CmOk();
+  dialog->Edit(korvanePCSetupDlg::kPcAddress)->setText("251");
+  dialog->List(korvanePCSetupDlg::kRepeatList)->setEditText("66");
+  dialog->CmOk();
+  EXPECT_EQ(prompter.Messages(), (std::vector<std::string>{"Invalid IP address.", "Invalid PC address.",
+                                                           "Invalid repeat rate. Must be between 0 and 65."}));
+  for (const auto& question : prompter.Questions()) {
+    EXPECT_EQ(question.caption, "PC Setup");
+    EXPECT_EQ(question.icon, platform::Icon::Stop);
+  }
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_EQ(dialog->Edit(korvanePCSetupDlg::kPcAddress)->text(), "251");
+  dialog->List(korvanePCSetupDlg::kRepeatList)->setCurrentIndex(0);  // "continuous"
+  dialog->CmOk();
+  EXPECT_EQ(dialog->result(), QDialog::Accepted);
+  EXPECT_EQ(transfer.repeat, "continuous");
+  EXPECT_EQ(transfer.ipAddress, "10.0.0.2");
+}
+
+TEST_F(PcSetupDialog, OkWritesTheSettingsFileAndReopensTheLink) {
+  testsupport::TempFolder folder;
+  rtusim::Simulator sim;
+  const int port = sim.ListenTcp();
+  korvaneV2Comms link(std::make_shared<FakePorts>(std::vector<std::string>{}));
+  link.tcpPort = port;
+  PcPortConfigurator file(folder.path().string(), &ports);
+  ASSERT_TRUE(file.WritePortConfigToFile(PCPortsInfo(1, 9600, 3, 500, 2, 254, "")));
+  QTimer::singleShot(0, [] {
+    auto* dialog = qobject_cast<korvanePCSetupDlg*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    dialog->List(korvanePCSetupDlg::kPortList)->setCurrentIndex(0);
+    dialog->Edit(korvanePCSetupDlg::kIpAddress)->setText("127.0.0.1");
+    dialog->List(korvanePCSetupDlg::kRepeatList)->setEditText("1.5");
+    dialog->Edit(korvanePCSetupDlg::kPcAddress)->setText("253");
+    dialog->CmOk();
+  });
+  CmPCPort(nullptr, link, folder.path().string(), ports);
+  std::unique_ptr<IPcPortsInfo> written(file.ReadPortConfigFromFile());
+  EXPECT_EQ(written->GetPort(), 0);
+  EXPECT_EQ(written->GetIpAddress(), "127.0.0.1");
+  EXPECT_EQ(written->GetRepeat(), 1000 + 500);
+  EXPECT_EQ(written->GetAddress(), 253);
+  EXPECT_EQ(link.pcAddress, 253);
+  EXPECT_EQ(link.repeatMs, 1500);
+  EXPECT_EQ(std::string(link.ipAddress), "127.0.0.1");
+  EXPECT_TRUE(sim.WaitForConnections(1, 5000)) << "the link opened on its new settings";
+  EXPECT_TRUE(prompter.Messages().empty());
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+    EXPECT_EQ(entry.path().filename(), "pcport.cfg") << "no temporary file left";
+}
+
+TEST_F(PcSetupDialog, CancelChangesNothing) {
+  testsupport::TempFolder folder;
+  korvaneV2Comms link(std::make_shared<FakePorts>(std::vector<std::string>{}));
+  PcPortConfigurator file(folder.path().string(), &ports);
+  ASSERT_TRUE(file.WritePortConfigToFile(PCPortsInfo(1, 9600, 3, 500, 2, 254, "")));
+  const std::string before = testsupport::ReadFileBytes(folder / "pcport.cfg");
+  QTimer::singleShot(0, [] {
+    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->reject();
+  });
+  CmPCPort(nullptr, link, folder.path().string(), ports);
+  EXPECT_EQ(testsupport::ReadFileBytes(folder / "pcport.cfg"), before);
+  EXPECT_EQ(link.pcAddress, 0);
+}
+
+}  // namespace

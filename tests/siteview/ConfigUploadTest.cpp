@@ -1,0 +1,391 @@
+// The configuration upload against the simulated RTU: a filled site
+// downloaded and uploaded again, the firmware branches, block
+// acknowledgements, the prompt, and replies that lie about their counts.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+#include <sstream>
+
+#include "LinkFixture.h"
+#include "MonitorHandlers.h"
+#include "ScriptedPrompter.h"
+#include "SiteBlocksSupport.h"
+#include "TempFolder.h"
+#include "RtuCommandHandlers.h"
+#include "UploadHandlers.h"
+#include "config/tables/PortTables.h"
+#include "site/KorvaneSiteDocument.h"
+#include "site/TextField.h"
+#include "siteview/ConfigDownload.h"
+#include "siteview/ConfigUpload.h"
+
+using namespace Korvane32;
+using commstest::LinkToSimulator;
+using commstest::LogCapture;
+using platform::IDABORT;
+using platform::IDIGNORE;
+using rtusim::Bytes;
+using rtusim::RtuState;
+
+namespace {
+
+struct LocalTarget : IDownloadTargetDialog {
+  int Execute() override { return kLocalRtu; }
+};
+
+// The lines only one of two site files holds: "- " before, "+ " after.
+std::vector<std::string> DifferentLines(const std::string& before, const std::string& after) {
+  auto lines = [](const std::string& text) {
+    std::multiset<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.insert(line);
+    return out;
+  };
+  const auto a = lines(before);
+  const auto b = lines(after);
+  std::vector<std::string> diff;
+  std::vector<std::string> only;
+  std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(only));
+  for (const std::string& line : only) diff.push_back("- " + line);
+  only.clear();
+  std::set_difference(b.begin(), b.end(), a.begin(), a.end(), std::back_inserter(only));
+  for (const std::string& line : only) diff.push_back("+ " + line);
+  return diff;
+}
+
+// The lines of `text` that `other` holds too, in their order; blank lines,
+// which say nothing about order, are left out.
+std::vector<std::string> CommonLines(const std::string& text, const std::string& other) {
+  std::multiset<std::string> pool;
+  std::istringstream in(other);
+  for (std::string line; std::getline(in, line);) pool.insert(line);
+  std::vector<std::string> kept;
+  std::istringstream again(text);
+  for (std::string line; std::getline(again, line);) {
+    const auto found = pool.find(line);
+    if (found == pool.end() || line == "\r") continue;
+    pool.erase(found);
+    kept.push_back(line);
+  }
+  return kept;
+}
+
+class UploadFromSimulator : public ::testing::Test, public LinkToSimulator {
+ protected:
+  UploadFromSimulator() {
+    uploaded.SetNewSiteDefaults();
+    uploaded.SetDocPath(folder / "Uploaded.sdb");
+    SetFirmware(0x3A0);
+  }
+  // F as the status reply gives it.
+  void SetFirmware(int f) {
+    sim.WithState([f](RtuState& s) {
+      s.firmwareMinor = static_cast<std::uint8_t>(f >> 4);
+      s.firmwareLow = static_cast<std::uint8_t>((f & 0xF) << 4 | (s.firmwareLow & 0x0F));
+    });
+  }
+  bool Upload(const std::string& number = "1") {
+    prompter.AnswerText(number);
+    return Run();
+  }
+  // The upload with the prompter's answers queued by the test, number first.
+  bool Run() {
+    return RunUploadConfigCommand(uploaded, *link, [this](ConfigUpload& upload) {
+      upload.wait = [this](int ms) { waits.push_back(ms); };
+    });
+  }
+  std::vector<Bytes> FramesWithCode(std::uint8_t code) const {
+    std::vector<Bytes> frames;
+    for (const Bytes& frame : FramesReceived())
+      if (frame[6] == code) frames.push_back(frame);
+    return frames;
+  }
+  std::size_t ModemRequests() const {
+    std::size_t count = 0;
+    for (const Bytes& f : FramesWithCode(rtusim::kRequestPortDataDevice)) count += f[7] == 0x04;
+    return count;
+  }
+  std::vector<int> BlocksAsked() const {
+    std::vector<int> blocks;
+    for (const Bytes& f : FramesWithCode(rtusim::kGetDataBlocks)) blocks.push_back(f[9]);
+    return blocks;
+  }
+
+  testsupport::TempFolder folder;
+  korvaneSiteDocument uploaded;
+  testsupport::ScriptedPrompter prompter;
+  platform::ScopedPrompter scope{prompter};
+  std::vector<int> waits;
+};
+
+TEST_F(UploadFromSimulator, DownloadedSiteComesBackExceptForWhatTheRtuDoesNotKeep) {
+  sim.WithState([](RtuState& s) { s.driverWords = {0xFFFF, 0xFFFF, 0xFFFF}; });
+  korvaneSiteDocument site;
+  site.SetNewSiteDefaults();
+  site.SetDocPath(folder / "Pump.sdb");
+  site.siteAddress = 1;
+  site.rtuType = 9;
+  CopyField(site.siteName, "UPLOADED");
+  site.commsPriority = 2;
+  site.commsRetries = 3;
+  site.commsTimeout = 1500;
+  site.quietBeforeTx = 20;
+  site.systemId = 0xB1;
+  site.ioScanInterval = 250;
+  site.powerSaving[0] = 60;
+  site.powerSaving[1] = 5;
+  site.powerSaving[2] = 7;
+  site.updateRegBlocks = 3;
+  site.updateHwBlocks = 4;
+  site.statusRegister = kRegisterBase + 10;
+  site.dnp3BaseRegister = kRegisterBase + 200;
+  site.memoryConfig.eventLogSize = 16;
+  site.memoryConfig.logicSize = 64;
+  site.memoryConfig.networkSize = 32;
+  const std::pair<int, std::uint8_t> modules[] = {{0, 10}, {1, 9}, {3, 12}, {40, 7}};
+  for (const auto& [slot, type] : modules) {
+    IOModuleRecord& module = site.ioModules[site.ioModuleCount++];
+    module.slot = static_cast<std::uint8_t>(slot);
+    module.moduleType = type;
+    for (int i = 0; i < 20; ++i) module.params[i] = static_cast<std::uint8_t>(slot + i);
+  }
+  sim.WithState([&](RtuState& s) {
+    s.hardwareModules.resize(64);
+    for (const auto& [slot, type] : modules) s.hardwareModules[static_cast<std::size_t>(slot)] = {type, 0x21};
+  });
+  blocktest::FillBlockAreas(site);
+  LocalTarget target;
+  ConfigDownload download(site, *link, target);
+  download.Context().wait = [](int) {};
+  ASSERT_TRUE(download.DownloadConfigOnly());
+
+  ASSERT_TRUE(Upload());
+  EXPECT_EQ(prompter.Messages().back(), "RTU configuration uploaded.");
+  EXPECT_TRUE(uploaded.IsModified());
+  uploaded.modified = 0;
+  ASSERT_EQ(site.SaveAs(folder / "Pump.sdb"), 0);
+  ASSERT_EQ(uploaded.SaveAs(folder / "Uploaded.sdb"), 0);
+  const std::string before = testsupport::ReadFileBytes(folder / "Pump.sdb");
+  const std::string after = testsupport::ReadFileBytes(folder / "Uploaded.sdb");
+  // What the RTU does not keep as the site had it (see each line).
+  const std::vector<std::string> expected = {
+      "- \r",  // the two TMR sections: the upload reads no TMR settings
+      "- \r",
+      "- 2\tVK-x P3\t0\tY2_FSK\t115200\t12\t22\tMbus SCADA&parity\t2\r",  // FSK goes to the RTU as RADIO
+      "- 21\t3\t4660\r",
+      "- 22\t0\t7\r",
+      "- 249\t255\t65535\r",
+      "- 3\t3\t45\t120\t65584\tATZ&F\r",  // modem values are 16-bit words in the RTU
+      "- 4\t0\t300\t10\t2\tATS\r",  // the spread-spectrum string is stored with its settings appended
+      "- 5\t600\t45\r",
+      "- 6\tHB-x P3\t3\tETHER\t74565\t16\t26\tUser-Defined 8E2\t0\r",  // speeds above 16 bits read as 115200
+      "- 7\t70000\t30\r",
+      "- 9\t10.0.0.9\t\t255.0.0.0\tUDP\\IP\r",  // an empty address is stored as 0.0.0.0
+      "- Port\tInact\tHangup\r",
+      "- RTU\tPrefix\tIdentity\r",
+      "- [PORT LIST - TMR CONFIG]\r",
+      "- [TMR DIRECTORY]\r",
+      "+ 1\t0.0.0.0\t0.0.0.0\t0.0.0.0\tTCP\\IP\r",  // port 2's address items always make a record
+      "+ 2\tVK-x P3\t0\tRADIO\t115200\t12\t22\tMbus SCADA&parity\t2\r",
+      "+ 3\t3\t45\t120\t48\tATZ&F\r",
+      "+ 4\t0\t300\t10\t2\tATSID12c,DTa,HP2,WR\r",
+      "+ 6\tHB-x P3\t3\tETHER\t115200\t16\t26\tUser-Defined 8E2\t0\r",
+      "+ 9\t10.0.0.9\t0.0.0.0\t255.0.0.0\tUDP\\IP\r",
+  };
+  EXPECT_EQ(DifferentLines(before, after), expected);
+  // Apart from those lines both files hold the same lines in the same order.
+  const auto common = CommonLines(before, after);
+  const auto commonAfter = CommonLines(after, before);
+  ASSERT_EQ(common.size(), commonAfter.size());
+  for (std::size_t i = 0; i < common.size(); ++i) ASSERT_EQ(common[i], commonAfter[i]) << "line " << i;
+}
+
+TEST_F(UploadFromSimulator, ModuleTableFormFollowsFirmware879And880) {
+  sim.WithState([](RtuState& s) {
+    s.config.words[0x0A00 + 8 * 2] = 10 << 8;        // old table: slot 2
+    s.config.words[0x0A00 + 16 * 5] = 9 << 8 | 1;   // new table: slot 5, priority byte not read
+    s.config.words[0x0A00 + 16 * 5 + 1] = 0x1122;
+    s.config.words[0x0A00 + 16 * 5 + 15] = 0x3344;
+  });
+  SetFirmware(879);
+  ASSERT_TRUE(Upload());
+  std::vector<int> old;
+  for (int b = 0x28; b <= 0x2F; ++b) old.push_back(b);
+  std::vector<int> blocks = BlocksAsked();
+  EXPECT_EQ(std::vector<int>(blocks.begin(), blocks.begin() + 8), old);
+  EXPECT_EQ(blocks[8], 0xA0);
+  // Word 0x0A00 + 16 * 5 lies at slot 10 of the old table; 0x0A10 is slot 2.
+  ASSERT_EQ(uploaded.ioModuleCount, 2);
+  EXPECT_EQ(uploaded.ioModules[0].slot, 2);
+  EXPECT_EQ(uploaded.ioModules[0].moduleType, 10);
+  EXPECT_EQ(uploaded.ioModules[1].slot, 10);
+  EXPECT_EQ(uploaded.ioModules[1].params[0], 0);
+
+  sim.WithState([](RtuState& s) { s.config.words.erase(0x0A00 + 8 * 2); });
+  SetFirmware(880);
+  const std::size_t before = FramesWithCode(rtusim::kGetDataBlocks).size();
+  ASSERT_TRUE(Upload());
+  blocks = BlocksAsked();
+  std::vector<int> now(blocks.begin() + static_cast<long>(before), blocks.begin() + static_cast<long>(before) + 16);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(now[static_cast<std::size_t>(i)], 0x28 + i);
+  ASSERT_EQ(uploaded.ioModuleCount, 1);
+  EXPECT_EQ(uploaded.ioModules[0].slot, 5);
+  EXPECT_EQ(uploaded.ioModules[0].moduleType, 9);
+  EXPECT_EQ(uploaded.ioModules[0].params[0], 0x11);
+  EXPECT_EQ(uploaded.ioModules[0].params[1], 0x22);
+  EXPECT_EQ(uploaded.ioModules[0].params[28], 0x33);
+  EXPECT_EQ(uploaded.ioModules[0].params[29], 0x44);
+  EXPECT_EQ(uploaded.ioModules[0].params[30], 0);
+}
+
+TEST_F(UploadFromSimulator, DirectoriesNeedFirmware604) {
+  sim.WithState([](RtuState& s) {
+    s.config.phoneDirectory[0] = {20, "0299", "55"};
+    s.config.pstn[3] = {{1, 2, 3, 4}, "ATZ"};
+  });
+  SetFirmware(603);
+  ASSERT_TRUE(Upload());
+  EXPECT_TRUE(FramesWithCode(rtusim::kRequestRtuDataDevice).empty());
+  EXPECT_EQ(ModemRequests(), 0u);
+  EXPECT_EQ(uploaded.phoneDirectory[0].rtu, 0);
+  for (const PortModemConfig& modem : uploaded.portModemConfigs) EXPECT_EQ(modem.port, kSideRecordUnused);
+
+  SetFirmware(604);
+  ASSERT_TRUE(Upload());
+  EXPECT_EQ(FramesWithCode(rtusim::kRequestRtuDataDevice).size(), 256u);
+  EXPECT_EQ(ModemRequests(), 16u);
+  EXPECT_EQ(uploaded.phoneDirectory[0].rtu, 20);
+  EXPECT_STREQ(uploaded.phoneDirectory[0].primary, "0299");
+  EXPECT_STREQ(uploaded.phoneDirectory[0].secondary, "55");
+  EXPECT_EQ(uploaded.portModemConfigs[3].port, 3);
+  EXPECT_EQ(uploaded.portModemConfigs[3].value4, 4u);
+  EXPECT_STREQ(uploaded.portModemConfigs[3].initString, "ATZ");
+}
+
+TEST_F(UploadFromSimulator, EthernetItemsAndRequestsFollowFirmware926And927OnType2) {
+  sim.WithState([](RtuState& s) {
+    s.cpuBits = 0x60 | 0x0C;  // VK-40: RTU type 2
+    s.config.words[0x2441] = 10 | 1 << 8;
+    s.config.words[0x2442] = 2 | 3 << 8;
+    s.config.ethernet[4] = {{192, 168, 0, 4}, {192, 168, 0, 1}, {255, 255, 255, 0}, 1};
+  });
+  SetFirmware(926);
+  ASSERT_TRUE(Upload());
+  ASSERT_EQ(FramesWithCode(rtusim::kGetMultiData)[0][7], 20);
+  EXPECT_EQ(FramesWithCode(rtusim::kRequestPortDataDevice).size(), ModemRequests()) << "modem requests only";
+  EXPECT_EQ(uploaded.ethernetConfigs[1].port, 1);
+  EXPECT_STREQ(uploaded.ethernetConfigs[1].ipAddress, "10.1.2.3");
+  EXPECT_EQ(uploaded.ethernetConfigs[4].port, kSideRecordUnused);
+
+  SetFirmware(927);
+  const std::size_t before = FramesReceived().size();
+  ASSERT_TRUE(Upload());
+  std::vector<Bytes> ethernet;
+  int items = -1;
+  const std::vector<Bytes> frames = FramesReceived();
+  for (std::size_t i = before; i < frames.size(); ++i) {
+    const Bytes& f = frames[i];
+    if (f[6] == rtusim::kGetMultiData && items < 0) items = f[7];
+    if (f[6] == rtusim::kRequestPortDataDevice && f[7] == 0x0A) ethernet.push_back(f);
+  }
+  EXPECT_EQ(items, 14);
+  ASSERT_EQ(ethernet.size(), 2u);
+  EXPECT_EQ(ethernet[0][2], 18);
+  EXPECT_EQ(ethernet[0][8], 8);
+  EXPECT_EQ(ethernet[1][9], 8);
+  EXPECT_EQ(uploaded.ethernetConfigs[1].port, kSideRecordUnused);
+  EXPECT_EQ(uploaded.ethernetConfigs[4].port, 4);
+  EXPECT_STREQ(uploaded.ethernetConfigs[4].ipAddress, "192.168.0.4");
+  EXPECT_STREQ(uploaded.ethernetConfigs[4].subnetMask, "255.255.255.0");
+  EXPECT_EQ(uploaded.ethernetConfigs[4].ipType, 1);
+}
+
+TEST_F(UploadFromSimulator, NumberedBlockRepliesAreAcknowledgedThenWaitedFor) {
+  ASSERT_TRUE(Upload());
+  EXPECT_TRUE(waits.empty());
+  EXPECT_TRUE(FramesWithCode(0).empty());
+  sim.WithState([](RtuState& s) {
+    s.upload.blockNumber = 5;
+    for (int address = 0x0A00; address < 0x3800; address += 64) s.config.words[static_cast<std::uint16_t>(address)] = 0;
+    s.config.dataBlocks[0x88] = {};
+  });
+  ASSERT_TRUE(Upload());
+  const std::size_t blocks = 16 + 8 + 32 + 1;
+  EXPECT_EQ(waits, std::vector<int>(blocks, 200));
+  const std::vector<Bytes> acks = FramesWithCode(0);
+  ASSERT_EQ(acks.size(), blocks);
+  EXPECT_EQ(acks[0][0], 0xAE);
+  EXPECT_EQ(acks[0][5] >> 4, 5);
+}
+
+TEST_F(UploadFromSimulator, PromptCancelSendsNothingAndNumbersAboveAByteAreRefused) {
+  prompter.Cancel();
+  EXPECT_FALSE(RunUploadConfigCommand(uploaded, *link));
+  EXPECT_TRUE(sim.Received().empty());
+  EXPECT_EQ(prompter.Questions()[0].caption, "Upload RTU Configuration");
+  EXPECT_EQ(prompter.Questions()[0].text, "Enter RTU number (1-255, or 0 for local RTU): ");
+  EXPECT_EQ(prompter.Questions()[0].initial, "0");
+
+  prompter.AnswerText("300").Cancel();
+  EXPECT_FALSE(RunUploadConfigCommand(uploaded, *link));
+  EXPECT_EQ(prompter.Messages(), std::vector<std::string>{"RTU number must be 0 to 255."});
+  EXPECT_TRUE(sim.Received().empty());
+
+  // "abc" is the local RTU.
+  ASSERT_TRUE(Upload("abc"));
+  EXPECT_EQ(link->rtuAddress, 0);
+}
+
+TEST_F(UploadFromSimulator, ALyingCountIsRefusedAndAbortEndsTheUpload) {
+  sim.SetHandler(rtusim::kGetMultiData, [](const Bytes&, RtuState&) {
+    rtusim::Reply reply{17, {40}};  // forty items, none there
+    for (int i = 0; i < 8; ++i) reply.data.push_back(1);
+    return std::optional<rtusim::Reply>(reply);
+  });
+  prompter.AnswerText("1").Answer(IDABORT);
+  LogCapture log;
+  EXPECT_FALSE(Run());
+  EXPECT_EQ(prompter.Messages(), std::vector<std::string>{"Comms failure uploading RTU parameters."});
+  EXPECT_EQ(prompter.Questions()[1].caption, "Upload Configuration");
+  EXPECT_TRUE(log.Contains("WARN", "UploadConfig: Comms failure uploading RTU parameters."));
+  EXPECT_EQ(uploaded.siteAddress, 0);
+  EXPECT_EQ(pictures.States().back(), kGadgetIdle);
+}
+
+TEST_F(UploadFromSimulator, IgnoredStepStoresNothingFromAStaleReply) {
+  sim.SetHandler(rtusim::kGetDataBlocks, [](const Bytes& request, RtuState& state) -> std::optional<rtusim::Reply> {
+    if (request[9] != 0x88) return rtusim::Reply{13, {1, 0, 0}};
+    (void)state;
+    return rtusim::Reply{13, {1, 0, 80}};  // claims 80 words, carries none
+  });
+  prompter.AnswerText("1").Answer(IDIGNORE);
+  ASSERT_TRUE(Run());
+  for (const InactivityMonitorEntry& monitor : uploaded.inactivityMonitors) EXPECT_EQ(monitor.port, 0);
+  EXPECT_EQ(prompter.Messages().front(), "Comms failure uploading inactivity monitor.");
+}
+
+TEST_F(UploadFromSimulator, InactivityTimesAndTonesAreReadBack) {
+  sim.WithState([](RtuState& s) {
+    s.config.dataBlocks[0x88] = {1, 0, 59, 0, 0, 0, 0, 0, 2, 0, 60, 0, 0, 0, 0, 0,
+                                 3, 0, 3599, 0, 0, 0, 0, 0, 4, 0, 7300, 0, 0, 0, 0, 0};
+    s.config.words[0x3000 + 8 * 7 + 1] = 3;       // RTU 7 through port 3
+    s.config.words[0x3800 + 8 * 7 + 3] = 0x1FE;    // no tone code, wake-up bit
+    s.config.words[0x3000 + 8 * 9 + 1] = 0;       // RTU 9: no port, not stored
+    s.config.words[0x3000 + 8 * 12 + 1] = 2;
+  });
+  ASSERT_TRUE(Upload());
+  const std::pair<unsigned, int> times[] = {{59, 0}, {1, 1}, {59, 1}, {2, 2}};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(uploaded.inactivityMonitors[i].port, i + 1);
+    EXPECT_EQ(uploaded.inactivityMonitors[i].time, times[i].first) << i;
+    EXPECT_EQ(uploaded.inactivityMonitors[i].units, times[i].second) << i;
+  }
+  EXPECT_EQ(uploaded.networkLinks[0].targetRtu, 7);
+  EXPECT_EQ(uploaded.networkLinks[0].ctcss, 0 + kCtcssWakeUp);
+  EXPECT_EQ(uploaded.networkLinks[1].targetRtu, 12);
+  EXPECT_EQ(uploaded.networkLinks[2].targetRtu, 0);
+}
+
+}  // namespace
