@@ -1,0 +1,107 @@
+#include "rtutools/CommStatistics.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "comms/FunctionCode.h"
+#include "comms/RtuStatus.h"
+#include "platform/MessageBox.h"
+#include "platform/Prompter.h"
+#include "rtutools/DirectCommand.h"
+#include "shell/ProgramLogger.h"
+#include "siteview/RtuRequest.h"
+
+namespace Korvane32 {
+
+namespace {
+
+constexpr int kRecordWords = 8;
+constexpr int kRecordBase = 0x3000;
+constexpr std::size_t kRtuEntryLimit = 3;  // the prompt's 4-character buffer
+
+// Reply data byte k is frame byte 7 + k.
+std::uint8_t DataByte(const std::uint8_t* reply, int k) { return ReplyDataByte(reply, kMaxFrameSize, 7 + k); }
+std::uint16_t DataWord(const std::uint8_t* reply, int k) { return ReplyDataWord(reply, kMaxFrameSize, 7 + k); }
+
+std::string Percent(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%6.2f", value);
+  return text;
+}
+
+std::string Unsigned(std::int32_t count) { return std::to_string(static_cast<std::uint32_t>(count)); }
+
+}  // namespace
+
+std::array<std::uint8_t, 3> CommStatRequestData(int rtu) {
+  const int address = kRecordBase + kRecordWords * rtu;
+  return {kRecordWords, static_cast<std::uint8_t>(address >> 8), static_cast<std::uint8_t>(address)};
+}
+
+RtuCommStatPoller::RtuCommStatPoller(korvaneV2Comms& comms, IPollTimer& timer, int networkRtu)
+    : PollingWindow(comms, timer, kPollTimer, Form::kReArmed), networkRtu(networkRtu) {}
+
+bool RtuCommStatPoller::Poll() {
+  RtuRequest request({comms.rtuAddress, 0}, comms.pcAddress, GetDataFrame::kCode);
+  for (std::uint8_t byte : CommStatRequestData(networkRtu)) request.Add8(byte);
+  std::uint8_t reply[kMaxFrameSize] = {};
+  // Any reply will do; a failure leaves the texts and the picture shows it.
+  if (comms.ConverseWait(request.Frame(), request.Length(), reply, 0, kMaxFrameSize)) ShowReply(reply);
+  return true;
+}
+
+void RtuCommStatPoller::ShowReply(const std::uint8_t* reply) {
+  const unsigned failures = DataWord(reply, 13);
+  const unsigned successes = DataWord(reply, 15);
+  texts[kCommStatRtu] = std::to_string(networkRtu);
+  texts[kCommStatLinkType] = DataByte(reply, 4) == 1 ? "Direct" : "Indirect";
+  texts[kCommStatPortOrVia] = std::to_string(DataByte(reply, 6));
+  texts[kCommStatTotal] = std::to_string(failures + successes);
+  texts[kCommStatSuccesses] = std::to_string(successes);
+  texts[kCommStatFailures] = std::to_string(failures);
+}
+
+ControlTexts PcCommStatTexts(const korvaneV2Comms& comms) {
+  const double good = static_cast<std::uint32_t>(comms.goodReplies);
+  const double all = good + static_cast<std::uint32_t>(comms.failedAttempts);
+  return {
+      {kPcStatGood, Unsigned(comms.goodReplies)},
+      {kPcStatFailed, Unsigned(comms.failedAttempts)},
+      {kPcStatPercent, Percent(100.0 * good / (all == 0 ? 1.0 : all))},
+      {kPcStatConsecutive, Unsigned(comms.consecutiveGood)},
+      {kPcStatAverageMs, Percent(comms.averageReplyMs)},
+  };
+}
+
+void ResetPcCommStats(korvaneV2Comms& comms) {
+  comms.goodReplies = 0;
+  comms.failedAttempts = 0;
+  comms.consecutiveGood = 0;
+  comms.averageReplyMs = 0.0f;
+  comms.averageRestart = 1;
+}
+
+std::optional<int> AskNetworkRtuNumber(korvaneV2Comms& comms, std::string& lastEntry) {
+  const bool answered = comms.DetectRtuAddress() >= 0;
+  KLOG_INFO("Open comms stats dialog.");
+  auto refuse = [&comms](const std::string& text, unsigned icon) {
+    Tell(text, kCommStatCaption, icon);
+    ShowPicture(comms, 0);
+    KLOG_DEBUG(text);
+    return std::nullopt;
+  };
+  if (!answered) return refuse("Unable to communicate with RTU.", platform::MB_ICONSTOP);
+  const auto entry = platform::CurrentPrompter().InputText(
+      {kCommStatCaption, "Enter network RTU number (1-255): ", lastEntry, kRtuEntryLimit});
+  if (!entry) {
+    ShowPicture(comms, 0);
+    return std::nullopt;
+  }
+  lastEntry = *entry;
+  const int number = std::atoi(entry->c_str());
+  if (number < 1 || number > 255)
+    return refuse("Incorrect RTU number entered (" + std::to_string(number) + ").", platform::MB_ICONEXCLAMATION);
+  return number;
+}
+
+}  // namespace Korvane32
