@@ -2,6 +2,7 @@
 
 #include "ConfigBlockHandlers.h"
 #include "ControlCommandHandlers.h"
+#include "DiagnosticHandlers.h"
 #include "MonitorHandlers.h"
 #include "MemoryHandlers.h"
 #include "RegisterHandlers.h"
@@ -56,6 +57,7 @@ HandlerTable DefaultHandlers() {
   AddRegisterHandlers(table);
   AddModuleCommandHandlers(table);
   AddUploadHandlers(table);
+  AddDiagnosticHandlers(table);
   return table;
 }
 

@@ -10,6 +10,7 @@
 #include "ConfigBlocks.h"
 #include "ControlState.h"
 #include "ModuleCommandState.h"
+#include "DiagnosticState.h"
 #include "MonitorState.h"
 #include "RegisterState.h"
 #include "TransferState.h"
@@ -55,6 +56,7 @@ struct RtuState {
   int warmStarts = 0;
   TransferState transfers;  // memory, program control, ROM monitor
   UploadState upload;  // how configuration uploads are answered
+  DiagnosticState diagnostics;  // self-test results
 };
 
 }  // namespace rtusim

@@ -1,0 +1,14 @@
+#pragma once
+// What the simulated RTU tells the diagnostics windows.
+#include <cstdint>
+#include <vector>
+
+namespace rtusim {
+
+struct DiagnosticState {
+  // Get Diagnostic Info reply data: six bytes make the short form (length
+  // byte 14), more the long form.
+  std::vector<std::uint8_t> diagnosticData{0xF1, 0x32, 0x20, 0xE0, 0x00, 0x00, 0x00, 0x00};
+};
+
+}  // namespace rtusim
