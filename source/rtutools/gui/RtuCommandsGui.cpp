@@ -6,11 +6,15 @@
 #include "rtutools/MemoryUploadCommand.h"
 #include "rtutools/RtuClockCommand.h"
 #include "rtutools/RtuControlCommands.h"
+#include "rtutools/SiteLinkCommands.h"
 #include "rtutools/SystemRegisterCommand.h"
 #include "rtutools/gui/ColdStartWaitWindow.h"
+#include "rtutools/gui/KorvaneCommStat.h"
+#include "rtutools/gui/KorvaneRTUDiagnostic.h"
 #include "rtutools/gui/KorvaneRTClock.h"
 #include "shell/CommandIds.h"
 #include "shell/Folders.h"
+#include "shell/ProgramLogger.h"
 #include "shell/gui/KorvaneApp.h"
 #include "shell/gui/KorvaneMDIClient.h"
 #include "shell/gui/KorvaneMainFrame.h"
@@ -53,6 +57,14 @@ void InstallRtuCommands(korvaneApp& app) {
   });
   app.SetCommandHandler(CM_WRITESYSTEMREG, [systemRegister] { systemRegister->CmWriteSystemReg(); });
   app.SetCommandHandler(CM_UPLOADMEMORY, [&app] { CmUploadMemory(*app.comms, GetLocalAppDataPath()); });
+  app.SetCommandHandler(CM_COMMSTAT, [&app] { CmCommStat(app); });
+  app.SetCommandHandler(CM_PCCOMMSTAT, [&app] { CmPCCommStat(app); });
+  app.SetCommandHandler(CM_DIAGNOSTIC, [&app] { CmDiagnostic(app); });
+  app.SetCommandHandler(CM_HANGUPSITE, [&app] {
+    KLOG_INFO("Hang up site.");
+    HangUpSitePort(*app.comms);
+  });
+  app.SetCommandHandler(CM_CARRIERTEST, [&app] { CmCarrierTest(*app.comms); });
 }
 
 }  // namespace

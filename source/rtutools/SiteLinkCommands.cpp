@@ -1,0 +1,87 @@
+#include "rtutools/SiteLinkCommands.h"
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "comms/FunctionCode.h"
+#include "platform/MessageBox.h"
+#include "platform/Prompter.h"
+#include "rtutools/DirectCommand.h"
+#include "shell/ProgramLogger.h"
+
+namespace Korvane32 {
+
+namespace {
+
+constexpr const char* kHangUpAsk = "Hang Up Site";
+constexpr const char* kHangUpTell = "Hang-up Site";
+constexpr const char* kCarrierCaption = "Carrier Test";
+constexpr unsigned kExchangeFlags = 2;
+
+std::optional<std::string> Ask(const char* caption, const char* prompt, const std::string& initial,
+                               std::size_t limit) {
+  return platform::CurrentPrompter().InputText({caption, prompt, initial, limit});
+}
+
+// A port from 1 to 16, asked until one is given; nothing on Cancel.
+std::optional<int> AskHangUpPort() {
+  std::string entry;
+  for (;;) {
+    const auto answer = Ask(kHangUpAsk, "Enter RTU port number to hang up (1-16): ", entry, 2);
+    if (!answer) return std::nullopt;
+    entry = *answer;
+    const int port = std::atoi(entry.c_str());
+    if (port >= 1 && port <= 16) return port;
+    Tell("Invalid port number.", kHangUpAsk, platform::MB_ICONSTOP);
+  }
+}
+
+}  // namespace
+
+void HangUpSitePort(korvaneV2Comms& comms) {
+  const std::optional<int> port = AskHangUpPort();
+  if (!port) return;
+  LinkCheck(comms, comms.rtuAddress == 0);
+  RtuRequest request = DirectRequest(comms, HangUpSite::kCode);
+  request.Add8(static_cast<std::uint32_t>(*port - 1));
+  const auto reply = Exchange(comms, request, kExchangeFlags);
+  if (!reply) {
+    ShowPicture(comms, 4);
+    Tell("Unable to communicate with RTU.", kHangUpTell, platform::MB_ICONSTOP);
+  } else if (*reply != 0) {
+    Tell("Negative acknowledgement from RTU.", kHangUpTell, platform::MB_ICONSTOP);
+  } else {
+    platform::MessageBox("Disconnected from site.", kHangUpTell,
+                         platform::MB_OK | platform::MB_ICONINFORMATION | platform::MB_SYSTEMMODAL);
+  }
+  ShowPicture(comms, 0);
+}
+
+void CmCarrierTest(korvaneV2Comms& comms) {
+  KLOG_INFO("Carrier test.");
+  const auto portEntry = Ask(kCarrierCaption, "Enter port number: ", "", 3);
+  if (!portEntry) return ShowPicture(comms, 0);
+  const int port = std::atoi(portEntry->c_str());
+  if (port == 0) {
+    Tell("Incorrect port number entered.", kCarrierCaption, platform::MB_ICONEXCLAMATION);
+    KLOG_WARN("Incorrect port number entered.");
+    return ShowPicture(comms, 0);
+  }
+  const auto seconds = Ask(kCarrierCaption, "Enter duration of test (in seconds): ", "30", 3);
+  if (!seconds) return ShowPicture(comms, 0);
+  SendCarrierTest(comms, port, std::atoi(seconds->c_str()));
+  ShowPicture(comms, 0);
+}
+
+void SendCarrierTest(korvaneV2Comms& comms, int port, int seconds) {
+  RtuRequest request = DirectRequest(comms, CarrierTest::kCode);
+  request.Add8(static_cast<std::uint32_t>(port - 1));
+  request.Add16(static_cast<std::uint32_t>(seconds));
+  if (Exchange(comms, request, 0))
+    Tell("Command has been sent successfully.", kCarrierCaption, platform::MB_ICONINFORMATION);
+  else
+    Tell("Cannot communicate with RTU.", kCarrierCaption, platform::MB_ICONSTOP);
+}
+
+}  // namespace Korvane32
