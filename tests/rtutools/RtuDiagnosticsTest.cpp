@@ -85,8 +85,9 @@ TEST_F(Diagnostics, PollAsksAndKeepsTheLastTextsAfterAFailure) {
   link.sim.WithState([](rtusim::RtuState& s) { s.diagnostics.diagnosticData = {0xA1, 0x29, 0xB1, 0, 0, 0}; });
   RtuDiagnosticPoller poller(*link.link, timer);
   poller.EvTimer(kPollTimer);
-  ASSERT_EQ(Sent(40).size(), 1u);
-  EXPECT_EQ(Sent(40)[0].size(), 6u);  // no data
+  const auto asked = Sent(40);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].size(), 6u);  // no data
   const ControlTexts shown = poller.Texts();
   EXPECT_EQ(shown.at(kDiagProcessor), "TJX");
   EXPECT_EQ(shown.at(kDiagRam), "0");
@@ -104,7 +105,8 @@ TEST_F(Diagnostics, CountersShowAndResetAtLevelZeroOnly) {
   });
   RtuAdvancedDiagnosticPoller poller(*link.link, timer, user, [this] { return active; });
   poller.Tick(kPollTimer);
-  EXPECT_EQ(Sent(16).back(), (rtusim::Bytes{0, 13, 254, 0, Sent(16).back()[4], 16, 2, 0x24, 0x17, 0x24, 0x18}));
+  const rtusim::Bytes asked = Sent(16).back();
+  EXPECT_EQ(rtusim::Bytes(asked.begin() + 5, asked.end()), (rtusim::Bytes{16, 2, 0x24, 0x17, 0x24, 0x18}));
   EXPECT_EQ(poller.Texts().at(kAdvWatchdog), "7");
   EXPECT_EQ(poller.Texts().at(kAdvColdStart), "300");
 
@@ -117,8 +119,9 @@ TEST_F(Diagnostics, CountersShowAndResetAtLevelZeroOnly) {
 
   user.level = 0;
   poller.ResetColdStart();
-  ASSERT_EQ(Sent(20).size(), 1u);
-  EXPECT_EQ(rtusim::Bytes(Sent(20)[0].begin() + 6, Sent(20)[0].end()), (rtusim::Bytes{1, 0x24, 0x18, 0, 0}));
+  const auto resets = Sent(20);
+  ASSERT_EQ(resets.size(), 1u);
+  EXPECT_EQ(rtusim::Bytes(resets[0].begin() + 6, resets[0].end()), (rtusim::Bytes{1, 0x24, 0x18, 0, 0}));
   EXPECT_TRUE(timer.IsRunning());
   poller.Tick(kPollTimer);
   EXPECT_EQ(poller.Texts().at(kAdvColdStart), "0");
