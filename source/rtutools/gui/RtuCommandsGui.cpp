@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "rtutools/MemoryUploadCommand.h"
+#include "rtutools/RegisterFileCommands.h"
 #include "rtutools/RtuClockCommand.h"
 #include "rtutools/RtuControlCommands.h"
 #include "rtutools/SiteLinkCommands.h"
@@ -11,6 +12,7 @@
 #include "rtutools/gui/ColdStartWaitWindow.h"
 #include "rtutools/gui/KorvaneCommStat.h"
 #include "rtutools/gui/KorvaneRTUDiagnostic.h"
+#include "rtutools/gui/KorvaneReadLocalRegs.h"
 #include "rtutools/gui/KorvaneRTClock.h"
 #include "shell/CommandIds.h"
 #include "shell/Folders.h"
@@ -65,6 +67,11 @@ void InstallRtuCommands(korvaneApp& app) {
     HangUpSitePort(*app.comms);
   });
   app.SetCommandHandler(CM_CARRIERTEST, [&app] { CmCarrierTest(*app.comms); });
+  app.SetCommandHandler(CM_READLOCALREGS, [&app] {
+    korvaneReadLocalRegs dialog(app.MainWindow(), korvaneReadLocalRegs::kResourceId);
+    CmReadLocalRegs(ContextOf(app), dialog);
+  });
+  app.SetCommandHandler(CM_WRITELOCALREGS, [&app] { CmWriteLocalRegs(ContextOf(app)); });
 }
 
 }  // namespace

@@ -1,0 +1,356 @@
+#include "rtutools/RegisterFileCommands.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "comms/CommsStatusGadgetNotifier.h"
+#include "comms/FunctionCode.h"
+#include "comms/RtuFrame.h"
+#include "comms/TransferGuard.h"
+#include "monitor/RegisterFormat.h"
+#include "platform/Prompter.h"
+#include "rtutools/RegisterFile.h"
+#include "shell/DialogFolder.h"
+#include "shell/Folders.h"
+#include "shell/ProgramLogger.h"
+#include "shell/ReadWholeFile.h"
+#include "shell/SafeFile.h"
+#include "siteview/RtuParameterItems.h"
+
+namespace Korvane32 {
+
+namespace {
+
+using platform::MB_ICONINFORMATION;
+using platform::MB_ICONSTOP;
+namespace fs = std::filesystem;
+
+constexpr const char* kReadCaption = "Read RTU Variables";
+constexpr const char* kWriteCaption = "Write RTU Variables";
+constexpr const char* kProgramCaption = "Tarnell Korvane32";
+constexpr const char* kNoComms = "Unable to communicate with RTU.";
+constexpr const char* kCannotRead = "Unable to open file for reading.";
+constexpr const char* kCannotWrite = "Unable to open file for writing.";
+constexpr const char* kFilter = "Register files (*.reg)|*.reg|All files (*.*)|*.*";
+
+// Local registers 1-2048 are the Get Data Blocks blocks 64-95.
+constexpr int kFirstRegisterBlock = 64;
+constexpr int kRegisterBlocks = 32;
+constexpr int kBlockWords = 64;
+// Log index pointers and comms counters: 256 of each, 32 a request.
+constexpr int kItemRequests = 8;
+
+// Lines of a file written from scratch end as text files do here.
+constexpr const char* kLineEnd = "\r\n";
+
+std::string TextLines(std::string_view text) {
+  std::string lines;
+  for (const char c : text) {
+    if (c == '\n') lines += kLineEnd;
+    else lines += c;
+  }
+  return lines;
+}
+
+platform::FileRequest RegisterFileRequest() {
+  platform::FileRequest request;
+  request.filter = kFilter;
+  request.defaultExtension = "reg";
+  request.initialFolder = DialogFolder();
+  return request;
+}
+
+enum class Outcome { kAnswered, kIgnored, kAborted };
+
+// One request, sent again while the user answers Retry to a failure.
+Outcome Converse(korvaneV2Comms& comms, RtuRequest& request, unsigned flags, std::uint8_t* reply,
+                 const char* caption, bool logFailure) {
+  for (;;) {
+    std::fill(reply, reply + kMaxFrameSize, std::uint8_t{0});
+    if (Exchange(comms, request, flags, reply)) return Outcome::kAnswered;
+    if (logFailure) KLOG_WARN(kNoComms);
+    const int answer = platform::MessageBox(
+        kNoComms, caption, platform::MB_ABORTRETRYIGNORE | MB_ICONSTOP | platform::MB_TASKMODAL);
+    if (answer == platform::IDABORT) {
+      ShowPicture(comms, kGadgetIdle);
+      return Outcome::kAborted;
+    }
+    if (answer == platform::IDIGNORE) return Outcome::kIgnored;
+  }
+}
+
+// The values an upload got back, by variable; empty where the RTU returned none.
+class UploadedValues {
+ public:
+  UploadedValues() {
+    for (int k = 0; k < kRegisterVariableKinds; ++k)
+      values[k].resize(KindOf(static_cast<RegisterVariable>(k)).last + 1);
+  }
+  void Store(VariableRef variable, std::uint16_t value) { Slot(variable) = value; }
+  std::optional<std::uint16_t> Get(VariableRef variable) { return Slot(variable); }
+
+ private:
+  std::optional<std::uint16_t>& Slot(VariableRef variable) {
+    return values[static_cast<std::size_t>(variable.kind)].at(static_cast<std::size_t>(variable.number));
+  }
+  std::array<std::vector<std::optional<std::uint16_t>>, kRegisterVariableKinds> values;
+};
+
+std::vector<MultiDataItem> ReplyItems(const std::uint8_t* reply) {
+  if (reply[6] != SendMultiData::kCode) return {};
+  return ParseMultiDataReply(reply, kMaxFrameSize);
+}
+
+// ---- refreshing an existing file ----
+
+// Asks for the values of `addresses` and stores what comes back; false when
+// the user aborted.
+bool FetchValues(korvaneV2Comms& comms, std::vector<std::uint16_t>& addresses, UploadedValues& values) {
+  if (addresses.empty()) return true;
+  RtuRequest request = BuildGetMultiData({comms.rtuAddress, 0}, comms.pcAddress, addresses);
+  addresses.clear();
+  std::uint8_t reply[kMaxFrameSize];
+  const Outcome outcome = Converse(comms, request, 0, reply, kReadCaption, true);
+  if (outcome == Outcome::kAborted) return false;
+  if (outcome == Outcome::kIgnored) return true;
+  for (const MultiDataItem& item : ReplyItems(reply))
+    if (const auto variable = VariableAtAddress(item.address)) values.Store(*variable, item.value);
+  return true;
+}
+
+void CannotWrite(const fs::path& path, const char* caption) {
+  KLOG_WARN("Unable to open file for writing: " << path.string());
+  Tell(kCannotWrite, caption, MB_ICONSTOP);
+}
+
+// The old file kept beside it as ".BAK". A file that is its own backup name
+// gets none: copying it onto itself would lose it.
+bool MakeBackup(const fs::path& path) {
+  const fs::path backup = ChangeExtension(path.string(), ".BAK");
+  if (backup != path && KeepBackupCopy(path, backup)) return true;
+  KLOG_WARN("Read local registers: no backup could be made: " << backup.string());
+  return false;
+}
+
+std::string RefreshedFile(const std::vector<std::string_view>& lines, UploadedValues& values) {
+  std::string refreshed;
+  for (const std::string_view line : lines) {
+    const auto read = ReadRegisterLine(line);
+    const auto value = read ? values.Get(read->variable) : std::nullopt;
+    if (value) refreshed += RefreshedLine(line, *read, *value);
+    else refreshed += line;
+  }
+  return refreshed;
+}
+
+// False when the command ends without its success message.
+bool RefreshFile(korvaneV2Comms& comms, const fs::path& path) {
+  const auto bytes = ReadWholeFile(path);
+  if (!bytes) {
+    KLOG_WARN("Unable to open file for reading: " << path.string());
+    Tell(kCannotRead, kReadCaption, MB_ICONSTOP);
+    return false;
+  }
+  KLOG_DEBUG("Read local registers: " << path.string());
+  const std::vector<std::string_view> lines = SplitLines(*bytes);
+  UploadedValues values;
+  std::vector<std::uint16_t> addresses;
+  for (const std::string_view line : lines) {
+    const auto read = ReadRegisterLine(line);
+    if (!read) continue;
+    addresses.push_back(VariableAddress(read->variable.kind, read->variable.number));
+    if (addresses.size() == static_cast<std::size_t>(kMaxItemsPerRequest) && !FetchValues(comms, addresses, values))
+      return false;
+  }
+  if (!FetchValues(comms, addresses, values)) return false;
+
+  // Nothing replaces the file unless its old bytes are kept first.
+  if (!MakeBackup(path) || ::access(path.c_str(), W_OK) != 0 ||
+      WriteFileSafely(path, RefreshedFile(lines, values)) != 0) {
+    CannotWrite(path, kReadCaption);
+    return false;
+  }
+  return true;
+}
+
+// ---- writing a new file ----
+
+bool AppendLocalRegisters(korvaneV2Comms& comms, std::string& text) {
+  text += kLocalRegistersHead;
+  for (int b = 0; b < kRegisterBlocks; ++b) {
+    RtuRequest request = DirectRequest(comms, GetDataBlocks::kCode);
+    request.Add8(1);  // one block
+    request.Add8(0);  // of the RTU itself
+    request.Add8(static_cast<std::uint32_t>(kFirstRegisterBlock + b));
+    std::uint8_t reply[kMaxFrameSize];
+    const Outcome outcome = Converse(comms, request, 0, reply, kReadCaption, false);
+    if (outcome == Outcome::kAborted) return false;
+    // No reply, no values: the block's lines are left out rather than
+    // written with values the RTU never gave.
+    if (outcome == Outcome::kIgnored) continue;
+    if (reply[5] & 0x0F) comms.SendSimpleAck(comms.rtuAddress, 0, reply[5]);
+    const RegisterBlockReply words(reply, kMaxFrameSize);
+    for (int i = 0; i < kBlockWords; ++i) {
+      const std::uint16_t value = i < words.Count() ? words.GetWord(i, false) : 0;
+      text += VariableText({RegisterVariable::kLocal, b * kBlockWords + i + 1}, value) + "\n";
+    }
+  }
+  return true;
+}
+
+// The 256 variables of one kind, 32 a request, numbered by their place in it.
+bool AppendItems(korvaneV2Comms& comms, RegisterVariable kind, std::string& text) {
+  for (int r = 0; r < kItemRequests; ++r) {
+    const int first = r * kMaxItemsPerRequest;
+    std::vector<std::uint16_t> addresses;
+    for (int i = 0; i < kMaxItemsPerRequest; ++i) addresses.push_back(VariableAddress(kind, first + i));
+    RtuRequest request = BuildGetMultiData({comms.rtuAddress, 0}, comms.pcAddress, addresses);
+    std::uint8_t reply[kMaxFrameSize];
+    const Outcome outcome = Converse(comms, request, 0, reply, kReadCaption, true);
+    if (outcome == Outcome::kAborted) return false;
+    if (outcome == Outcome::kIgnored) continue;
+    const std::vector<MultiDataItem> items = ReplyItems(reply);
+    for (std::size_t i = 0; i < items.size() && i < addresses.size(); ++i)
+      text += VariableText({kind, first + static_cast<int>(i)}, items[i].value) + "\n";
+  }
+  return true;
+}
+
+// The groups the user ticked; false when the user aborted.
+bool UploadGroups(korvaneV2Comms& comms, const korvaneReadLocalRegsXfer& groups, std::string& text) {
+  if (groups.localRegisters && !AppendLocalRegisters(comms, text)) return false;
+  if (groups.eventLogPointers) {
+    text += kLogIndexHead;
+    if (!AppendItems(comms, RegisterVariable::kLogIndex, text)) return false;
+  }
+  if (groups.commsCounters) {
+    text += kCommsCountersHead;
+    if (!AppendItems(comms, RegisterVariable::kCommsSuccess, text)) return false;
+    if (!AppendItems(comms, RegisterVariable::kCommsFailure, text)) return false;
+  }
+  return true;
+}
+
+bool CreateFile(korvaneV2Comms& comms, IReadLocalRegsDialog& dialog, const fs::path& path) {
+  korvaneReadLocalRegsXfer& groups = SharedReadLocalRegsXfer();
+  if (!dialog.Execute(groups)) return false;
+  KLOG_DEBUG("Read local registers creating: " << path.string());
+  // The name is taken before any request, so a folder that cannot hold it
+  // is known at once.
+  if (WriteFileSafely(path, {}) != 0) {
+    CannotWrite(path, kProgramCaption);
+    return false;
+  }
+  std::string text;
+  // After an Abort the file keeps what was read so far.
+  const bool complete = UploadGroups(comms, groups, text);
+  if (WriteFileSafely(path, TextLines(text)) != 0) {
+    CannotWrite(path, kProgramCaption);
+    return false;
+  }
+  return complete;
+}
+
+// ---- download ----
+
+class ItemSender {
+ public:
+  ItemSender(korvaneV2Comms& comms, long long total) : comms(comms), total(total) {}
+
+  // False once the user has aborted.
+  bool Add(MultiDataItem item) {
+    pending.push_back(item);
+    return pending.size() < static_cast<std::size_t>(kMaxItemsPerRequest) || Flush();
+  }
+
+  bool Flush() {
+    if (pending.empty()) return true;
+    RtuRequest request = BuildSetMultiData({comms.rtuAddress, 0}, comms.pcAddress, pending);
+    std::uint8_t reply[kMaxFrameSize];
+    if (Converse(comms, request, kQuiet, reply, kWriteCaption, true) == Outcome::kAborted) return false;
+    sent += static_cast<long long>(pending.size());
+    pending.clear();
+    // Pictures 8 to 23 as the share of the file's variable lines sent grows.
+    if (total > 0) ShowPicture(comms, static_cast<int>(8 + std::min(15LL, (sent * 16 + total / 2) / total)));
+    return true;
+  }
+
+ private:
+  korvaneV2Comms& comms;
+  long long total;
+  long long sent = 0;
+  std::vector<MultiDataItem> pending;
+};
+
+// False when the user aborted.
+bool SendFileValues(korvaneV2Comms& comms, const std::vector<std::string_view>& lines) {
+  ItemSender sender(comms, std::count_if(lines.begin(), lines.end(), HasVariablePrefix));
+  for (const std::string_view line : lines) {
+    const auto read = ReadRegisterLine(line);
+    if (!read) continue;
+    const DownloadValue value = ReadDownloadValue(line, *read);
+    if (value.outOfRange)
+      KLOG_WARN("Write local registers: value out of range, line passed over: "
+                << line.substr(0, std::min(line.find_first_of("\r\n"), std::size_t{80})));
+    if (!value.value) continue;
+    if (!sender.Add({VariableAddress(read->variable.kind, read->variable.number), *value.value})) return false;
+  }
+  return sender.Flush();
+}
+
+}  // namespace
+
+korvaneReadLocalRegsXfer& SharedReadLocalRegsXfer() {
+  static korvaneReadLocalRegsXfer transfer;
+  return transfer;
+}
+
+void CmReadLocalRegs(const RtuCommandContext& context, IReadLocalRegsDialog& dialog) {
+  korvaneV2Comms& comms = context.comms;
+  platform::FileRequest request = RegisterFileRequest();
+  request.caption = "Save As";
+  request.acceptLabel = "Save";
+  // A name that does not exist yet is made after a question; an existing
+  // file is refreshed, not replaced, so no overwrite question is asked.
+  request.createPrompt = true;
+  const auto path = platform::CurrentPrompter().OpenFile(request);
+  if (!path) return;
+  const TransferGuard transfer(comms);
+  LinkCheck(comms, context.noDocumentViews());
+  ShowPicture(comms, kGadgetIdle);
+  std::error_code error;
+  const bool done = fs::exists(*path, error) && !fs::is_directory(*path, error) ? RefreshFile(comms, *path)
+                                                                                : CreateFile(comms, dialog, *path);
+  if (!done) return;
+  ShowPicture(comms, kGadgetIdle);
+  Tell("RTU Variables successfully read", kReadCaption, MB_ICONINFORMATION);
+}
+
+void CmWriteLocalRegs(const RtuCommandContext& context) {
+  korvaneV2Comms& comms = context.comms;
+  platform::FileRequest request = RegisterFileRequest();
+  request.caption = "Open";
+  const auto path = platform::CurrentPrompter().OpenFile(request);
+  if (!path) return;
+  const auto bytes = ReadWholeFile(*path);
+  if (!bytes) {
+    KLOG_WARN("Write local regs: unable to open file " << path->string());
+    Tell(kCannotRead, kProgramCaption, MB_ICONSTOP);
+    return;
+  }
+  KLOG_DEBUG("Write local registers: " << path->string());
+  const std::vector<std::string_view> lines = SplitLines(*bytes);
+  const TransferGuard transfer(comms);
+  LinkCheck(comms, context.noDocumentViews());
+  ShowPicture(comms, kGadgetIdle);
+  if (!SendFileValues(comms, lines)) return;
+  ShowPicture(comms, kGadgetIdle);
+  Tell("RTU Variables successfully written", kWriteCaption, MB_ICONINFORMATION);
+}
+
+}  // namespace Korvane32

@@ -1,0 +1,402 @@
+// Register file upload and download against the simulated RTU: refreshing
+// an existing file (backup, every other byte kept), writing a new one from
+// the groups picked, downloading a file, the batches of 32, the progress
+// pictures, and the failures (no reply, unreadable or unwritable files).
+#include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "CommandFixture.h"
+#include "TempFolder.h"
+#include "rtutools/RegisterFileCommands.h"
+
+using namespace Korvane32;
+using platform::Icon;
+using rtutoolstest::CommandFixture;
+using testsupport::ReadFileBytes;
+using testsupport::WriteFileBytes;
+
+namespace {
+
+constexpr std::uint8_t kGetMultiData = 16;
+constexpr std::uint8_t kSetMultiData = 20;
+constexpr std::uint8_t kGetDataBlocks = 12;
+
+const rtusim::Plan kAnswer{{rtusim::Step::kReply}};
+
+struct GroupsDialog : IReadLocalRegsDialog {
+  std::optional<korvaneReadLocalRegsXfer> choice;  // nothing: Cancel
+  korvaneReadLocalRegsXfer shown;
+  int runs = 0;
+  bool Execute(korvaneReadLocalRegsXfer& transfer) override {
+    ++runs;
+    shown = transfer;
+    if (!choice) return false;
+    transfer = *choice;
+    return true;
+  }
+};
+
+// Root passes every permission check; while this lives, the calling thread
+// does not, so a folder without write permission refuses it as it would
+// refuse any user.
+class WithoutRootFileRights {
+ public:
+  WithoutRootFileRights() {
+    if (::geteuid() != 0) return;
+    if (::syscall(SYS_capget, &header, saved) != 0) return;
+    __user_cap_data_struct reduced[2] = {saved[0], saved[1]};
+    reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
+    dropped = ::syscall(SYS_capset, &header, reduced) == 0;
+  }
+  ~WithoutRootFileRights() {
+    if (dropped) ::syscall(SYS_capset, &header, saved);
+  }
+  bool Effective() const { return ::geteuid() != 0 || dropped; }
+
+ private:
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct saved[2]{};
+  bool dropped = false;
+};
+
+class RegisterFiles : public CommandFixture, public testing::Test {
+ protected:
+  std::filesystem::path File(const std::string& name, const std::string& bytes) {
+    const auto path = folder / name;
+    WriteFileBytes(path, bytes);
+    return path;
+  }
+  // Runs a command on the file; `answers` answer the message boxes it shows.
+  void Upload(const std::filesystem::path& path, const std::vector<int>& answers = {}) {
+    Choose(path, answers);
+    CmReadLocalRegs(Context(), dialog);
+  }
+  void Download(const std::filesystem::path& path, const std::vector<int>& answers = {}) {
+    Choose(path, answers);
+    CmWriteLocalRegs(Context());
+  }
+  void Choose(const std::filesystem::path& path, const std::vector<int>& answers) {
+    prompter.AnswerPath(path.string());
+    for (const int answer : answers) prompter.Answer(answer);
+  }
+  // Plans for the requests after the link check's status request.
+  void QueueAfterLinkCheck(std::vector<rtusim::Plan> plans) {
+    plans.insert(plans.begin(), kAnswer);
+    link.sim.QueuePlans(plans);
+  }
+  void SetWord(std::uint16_t address, std::uint16_t value) {
+    link.sim.WithState([&](rtusim::RtuState& s) { s.config.words[address] = value; });
+  }
+  std::uint16_t Word(std::uint16_t address) {
+    std::uint16_t value = 0;
+    link.sim.WithState([&](rtusim::RtuState& s) { value = s.config.words[address]; });
+    return value;
+  }
+  // The item counts of the requests with this function code.
+  std::vector<int> Batches(std::uint8_t code) const {
+    std::vector<int> counts;
+    for (const auto& frame : Sent(code)) counts.push_back(frame.at(6));
+    return counts;
+  }
+  // The addresses asked for by the Get Multi Data requests, in order.
+  std::vector<std::uint16_t> AskedAddresses() const {
+    std::vector<std::uint16_t> addresses;
+    for (const auto& frame : Sent(kGetMultiData))
+      for (std::size_t at = 7; at + 1 < frame.size(); at += 2)
+        addresses.push_back(static_cast<std::uint16_t>(frame[at] << 8 | frame[at + 1]));
+    return addresses;
+  }
+  std::vector<std::string> FolderEntries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  void ExpectLastMessage(const std::string& text, const std::string& caption, Icon icon) {
+    const auto questions = prompter.Questions();
+    ASSERT_FALSE(questions.empty());
+    EXPECT_EQ(questions.back().text, text);
+    EXPECT_EQ(questions.back().caption, caption);
+    EXPECT_EQ(questions.back().icon, icon);
+  }
+  static std::string RegisterLines(int count, int value) {
+    std::string lines;
+    for (int n = 1; n <= count; ++n) lines += "#R" + std::to_string(n) + "\t" + std::to_string(value + n) + "\r\n";
+    return lines;
+  }
+
+  testsupport::TempFolder folder;
+  GroupsDialog dialog;
+};
+
+const std::string kHeads = ";\r\n; LOCAL REGISTERS\r\n;\r\n";
+
+}  // namespace
+
+TEST_F(RegisterFiles, RefreshRewritesOnlyTheValuesAndKeepsAByteIdenticalBackup) {
+  const std::string old = kHeads +
+                          "#r12\t9\r\n"
+                          "#R3 40\n"
+                          "#R0\t1\n#R2049\t1\n#YLSUCC256\t1\n"
+                          ";" + std::string(300, '-') + "#R7\t1 not a line of its own\n"
+                          "#YLLOGIDX2\t5 ; kept comment\n"
+                          "#ylfail1\t6";
+  const auto path = File("plant.reg", old);
+  SetWord(0x100B, 4321);
+  SetWord(0x1002, 8);
+  SetWord(0x3814, 17);
+  SetWord(0x300D, 65535);
+
+  Upload(path);
+
+  EXPECT_EQ(AskedAddresses(), (std::vector<std::uint16_t>{0x100B, 0x1002, 0x3814, 0x300D}));
+  EXPECT_EQ(ReadFileBytes(path), kHeads +
+                                     "#R12\t4321\r\n"
+                                     "#R3\t8 40\n"
+                                     "#R0\t1\n#R2049\t1\n#YLSUCC256\t1\n"
+                                     ";" + std::string(300, '-') + "#R7\t1 not a line of its own\n"
+                                     "#YLLOGIDX2\t17 ; kept comment\n"
+                                     "#YLFAIL1\t65535");
+  EXPECT_EQ(ReadFileBytes(folder / "plant.BAK"), old);
+  EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"plant.BAK", "plant.reg"}));
+  ExpectLastMessage("RTU Variables successfully read", "Read RTU Variables", Icon::Information);
+  EXPECT_EQ(link.pictures.States().back(), 0);
+  EXPECT_EQ(dialog.runs, 0);
+}
+
+TEST_F(RegisterFiles, SeventyLinesGoInBatchesOf32BothWays) {
+  const auto path = File("seventy.reg", RegisterLines(70, 100));
+  Download(path);
+  EXPECT_EQ(Batches(kSetMultiData), (std::vector<int>{32, 32, 6}));
+  EXPECT_EQ(Word(0x1000), 101);
+  EXPECT_EQ(Word(0x1045), 170);
+  ExpectLastMessage("RTU Variables successfully written", "Write RTU Variables", Icon::Information);
+
+  for (int n = 1; n <= 70; ++n) SetWord(static_cast<std::uint16_t>(0x0FFF + n), static_cast<std::uint16_t>(500 + n));
+  Upload(path);
+  EXPECT_EQ(Batches(kGetMultiData), (std::vector<int>{32, 32, 6}));
+  EXPECT_EQ(ReadFileBytes(path), RegisterLines(70, 500));
+  EXPECT_EQ(ReadFileBytes(folder / "seventy.BAK"), RegisterLines(70, 100));
+}
+
+TEST_F(RegisterFiles, DownloadProgressShowsTheShareSent) {
+  Download(File("sixtyfour.reg", RegisterLines(64, 0)));
+  const auto states = link.pictures.States();
+  std::vector<int> progress;
+  for (const int state : states)
+    if (state >= 8) progress.push_back(state);
+  EXPECT_EQ(progress, (std::vector<int>{16, 23}));
+  EXPECT_EQ(states.back(), 0);
+}
+
+TEST_F(RegisterFiles, DownloadPassesOverLinesWithoutAValue) {
+  const auto path = File("mixed.reg",
+                         "; comment #R5\t1\n"
+                         "#R3 40\n"       // no TAB
+                         "#R0\t1\n"       // out of range
+                         "#R4\t70000\n"   // fits no 16-bit word
+                         "#R6\t-1\n"
+                         "#YLSUCC2\t7\r\n"
+                         "#YLLOGIDX255\t9\n"
+                         "#ylfail0\t3");
+  SetWord(0x1002, 1234);
+  SetWord(0x1003, 4321);
+  commstest::LogCapture log;
+  Download(path);
+  ASSERT_EQ(Sent(kSetMultiData).size(), 1u);
+  EXPECT_EQ(Sent(kSetMultiData)[0], (rtusim::Bytes{0, 25, 254, 0, Sent(kSetMultiData)[0][4], 20, 4,
+                                                   0x10, 0x05, 0xFF, 0xFF, 0x30, 0x16, 0x00, 0x07,
+                                                   0x3F, 0xFC, 0x00, 0x09, 0x30, 0x05, 0x00, 0x03}));
+  EXPECT_EQ(Word(0x1002), 1234);
+  EXPECT_EQ(Word(0x1003), 4321);
+  EXPECT_TRUE(log.Contains("WARN", "Write local registers: value out of range, line passed over: #R4\t70000"));
+}
+
+TEST_F(RegisterFiles, DownloadOfAFileWithoutVariablesSendsNothingAndSucceeds) {
+  Download(File("empty.reg", ";\n; LOCAL REGISTERS\n;\n"));
+  EXPECT_TRUE(Sent(kSetMultiData).empty());
+  ExpectLastMessage("RTU Variables successfully written", "Write RTU Variables", Icon::Information);
+}
+
+TEST_F(RegisterFiles, DownloadOfAMissingFileSaysSo) {
+  commstest::LogCapture log;
+  Download(folder / "missing.reg");
+  EXPECT_TRUE(link.sim.Received().empty());
+  ExpectLastMessage("Unable to open file for reading.", "Tarnell Korvane32", Icon::Stop);
+  EXPECT_TRUE(log.Contains("WARN", "Write local regs: unable to open file " + (folder / "missing.reg").string()));
+}
+
+TEST_F(RegisterFiles, DownloadFailureAsksAndFollowsTheAnswer) {
+  const auto path = File("retry.reg", RegisterLines(40, 0));
+  // Retry after the first failure, Ignore the second failure.
+  QueueAfterLinkCheck({rtusim::kSilence, kAnswer, rtusim::kSilence});
+  Download(path, {platform::IDRETRY, platform::IDIGNORE});
+  EXPECT_EQ(Batches(kSetMultiData), (std::vector<int>{32, 32, 8}));
+  EXPECT_EQ(Word(0x1000), 1);
+  const auto questions = prompter.Questions();
+  ASSERT_EQ(questions.size(), 4u);  // the file, two failures, the outcome
+  EXPECT_EQ(questions[1].caption, "Write RTU Variables");
+  EXPECT_EQ(questions[1].text, "Unable to communicate with RTU.");
+  EXPECT_EQ(questions[1].buttons, platform::Buttons::AbortRetryIgnore);
+  EXPECT_EQ(questions[1].icon, Icon::Stop);
+  EXPECT_EQ(questions[3].text, "RTU Variables successfully written");
+}
+
+TEST_F(RegisterFiles, DownloadAbortEndsWithoutSuccess) {
+  QueueAfterLinkCheck({rtusim::kSilence});
+  Download(File("abort.reg", RegisterLines(40, 0)), {platform::IDABORT});
+  EXPECT_EQ(Batches(kSetMultiData), (std::vector<int>{32}));
+  EXPECT_EQ(prompter.Messages(), std::vector<std::string>{"Unable to communicate with RTU."});
+  EXPECT_EQ(link.pictures.States().back(), 0);
+}
+
+TEST_F(RegisterFiles, RefreshAbortLeavesTheFileUntouchedAndIgnoreKeepsOldValues) {
+  const std::string old = RegisterLines(40, 0);
+  const auto path = File("abort.reg", old);
+  QueueAfterLinkCheck({rtusim::kSilence});
+  Upload(path, {platform::IDABORT});
+  EXPECT_EQ(ReadFileBytes(path), old);
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"abort.reg"});
+  EXPECT_EQ(prompter.Messages(), std::vector<std::string>{"Unable to communicate with RTU."});
+  EXPECT_EQ(prompter.Questions().at(1).caption, "Read RTU Variables");
+
+  for (int n = 1; n <= 40; ++n) SetWord(static_cast<std::uint16_t>(0x0FFF + n), 7);
+  QueueAfterLinkCheck({rtusim::kSilence});
+  Upload(path, {platform::IDIGNORE});
+  // The first 32 names had no reply and keep their values; the rest are new.
+  std::string expected;
+  for (int n = 1; n <= 40; ++n) expected += "#R" + std::to_string(n) + "\t" + std::to_string(n <= 32 ? n : 7) + "\r\n";
+  EXPECT_EQ(ReadFileBytes(path), expected);
+  EXPECT_EQ(prompter.Messages().back(), "RTU Variables successfully read");
+}
+
+TEST_F(RegisterFiles, AnUnwritableFolderLeavesTheFileUntouchedWithAMessage) {
+  const std::string old = kHeads + "#R1\t5\r\n";
+  const auto sub = folder / "locked";
+  std::filesystem::create_directory(sub);
+  const auto path = sub / "plant.reg";
+  WriteFileBytes(path, old);
+  SetWord(0x1000, 77);
+  std::filesystem::permissions(sub, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  commstest::LogCapture log;
+  {
+    WithoutRootFileRights rights;
+    ASSERT_TRUE(rights.Effective());
+    Upload(path);
+  }
+  std::filesystem::permissions(sub, std::filesystem::perms::owner_all);
+
+  EXPECT_EQ(ReadFileBytes(path), old);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(sub), std::filesystem::directory_iterator()), 1);
+  ExpectLastMessage("Unable to open file for writing.", "Read RTU Variables", Icon::Stop);
+  EXPECT_TRUE(log.Contains("WARN", "Unable to open file for writing: " + path.string()));
+}
+
+TEST_F(RegisterFiles, AFileNamedAsItsOwnBackupIsNotReplaced) {
+  const std::string old = "#R1\t5\n";
+  const auto path = File("plant.BAK", old);
+  SetWord(0x1000, 77);
+  Upload(path);
+  EXPECT_EQ(ReadFileBytes(path), old);
+  ExpectLastMessage("Unable to open file for writing.", "Read RTU Variables", Icon::Stop);
+}
+
+TEST_F(RegisterFiles, ANewFileOfCommsCountersHoldsOneHeadAndBothCounterRuns) {
+  for (int n = 0; n < 256; ++n) {
+    SetWord(static_cast<std::uint16_t>(0x3006 + 8 * n), static_cast<std::uint16_t>(n));
+    SetWord(static_cast<std::uint16_t>(0x3005 + 8 * n), static_cast<std::uint16_t>(1000 + n));
+  }
+  dialog.choice = korvaneReadLocalRegsXfer{0, 0, 1};
+  const auto path = folder / "counters.reg";
+  Upload(path);
+
+  std::string expected = ";\r\n; COMMS COUNTER REGISTERS\r\n;\r\n";
+  for (int n = 0; n < 256; ++n) expected += "#YLSUCC" + std::to_string(n) + "\t" + std::to_string(n) + "\r\n";
+  for (int n = 0; n < 256; ++n) expected += "#YLFAIL" + std::to_string(n) + "\t" + std::to_string(1000 + n) + "\r\n";
+  EXPECT_EQ(ReadFileBytes(path), expected);
+  EXPECT_EQ(Batches(kGetMultiData), std::vector<int>(16, 32));
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"counters.reg"});
+  ExpectLastMessage("RTU Variables successfully read", "Read RTU Variables", Icon::Information);
+  // The next run shows the last choice.
+  Upload(folder / "again.reg");
+  EXPECT_EQ(dialog.shown.commsCounters, 1);
+  EXPECT_EQ(dialog.shown.localRegisters, 0);
+}
+
+TEST_F(RegisterFiles, ANewFileOfLocalRegistersReadsTheThirtyTwoBlocks) {
+  link.sim.WithState([](rtusim::RtuState& s) {
+    s.config.words[0x1000] = 11;
+    s.config.words[0x17FF] = 2048;
+    s.registers.blockNumber = 3;  // numbered replies: each is acknowledged
+  });
+  dialog.choice = korvaneReadLocalRegsXfer{1, 1, 0};
+  const auto path = folder / "locals.reg";
+  Upload(path);
+
+  const auto blocks = Sent(kGetDataBlocks);
+  ASSERT_EQ(blocks.size(), 32u);
+  EXPECT_EQ(blocks[0], (rtusim::Bytes{0, 11, 254, 0, blocks[0][4], 12, 1, 0, 64}));
+  EXPECT_EQ(blocks[31][8], 95);
+  EXPECT_EQ(Sent(0).size(), 32u);  // a Simple Ack for each numbered reply
+
+  const std::string text = ReadFileBytes(path);
+  EXPECT_EQ(text.rfind(kHeads + "#R1\t11\r\n#R2\t0\r\n", 0), 0u);
+  EXPECT_NE(text.find("#R2047\t0\r\n#R2048\t2048\r\n;\r\n; LOG INDEX POINTER REGISTERS\r\n;\r\n#YLLOGIDX0\t0\r\n"),
+            std::string::npos);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3 + 2048 + 3 + 256);
+}
+
+TEST_F(RegisterFiles, AShortBlockFillsWithZerosAndAnIgnoredBlockIsLeftOut) {
+  link.sim.WithState([](rtusim::RtuState& s) {
+    s.registers.wordsPerBlock = 2;
+    s.config.words[0x1000] = 5;
+    s.config.words[0x1001] = 6;
+    s.config.words[0x1002] = 7;  // beyond the two words the RTU returns
+  });
+  dialog.choice = korvaneReadLocalRegsXfer{1, 0, 0};
+  QueueAfterLinkCheck({kAnswer, rtusim::kSilence});  // block 65 goes unanswered
+  const auto path = folder / "short.reg";
+  Upload(path, {platform::IDIGNORE});
+
+  const std::string text = ReadFileBytes(path);
+  EXPECT_EQ(text.rfind(kHeads + "#R1\t5\r\n#R2\t6\r\n#R3\t0\r\n", 0), 0u);
+  EXPECT_NE(text.find("#R64\t0\r\n#R129\t0\r\n"), std::string::npos);
+  EXPECT_EQ(text.find("#R65\t"), std::string::npos);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3 + 2048 - 64);
+}
+
+TEST_F(RegisterFiles, AbortWhileMakingANewFileKeepsWhatWasRead) {
+  dialog.choice = korvaneReadLocalRegsXfer{0, 1, 1};
+  QueueAfterLinkCheck({kAnswer, rtusim::kSilence});
+  const auto path = folder / "partial.reg";
+  Upload(path, {platform::IDABORT});
+  const std::string text = ReadFileBytes(path);
+  EXPECT_EQ(text.rfind(";\r\n; LOG INDEX POINTER REGISTERS\r\n;\r\n#YLLOGIDX0\t0\r\n", 0), 0u);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3 + 32);
+  EXPECT_EQ(prompter.Messages(), std::vector<std::string>{"Unable to communicate with RTU."});
+}
+
+TEST_F(RegisterFiles, ANewFileThatCannotBeMadeSaysSoBeforeAnyRequest) {
+  dialog.choice = korvaneReadLocalRegsXfer{1, 1, 1};
+  commstest::LogCapture log;
+  Upload(folder / "no-such-folder" / "new.reg");
+  for (const std::uint8_t code : {kGetMultiData, kGetDataBlocks}) EXPECT_TRUE(Sent(code).empty());
+  ExpectLastMessage("Unable to open file for writing.", "Tarnell Korvane32", Icon::Stop);
+}
+
+TEST_F(RegisterFiles, CancelledChoicesWriteNothing) {
+  Upload(folder / "cancelled.reg");
+  EXPECT_EQ(dialog.runs, 1);
+  EXPECT_FALSE(std::filesystem::exists(folder / "cancelled.reg"));
+  EXPECT_TRUE(prompter.Messages().empty());
+
+  prompter.Cancel();
+  CmReadLocalRegs(Context(), dialog);
+  EXPECT_EQ(dialog.runs, 1);
+}
