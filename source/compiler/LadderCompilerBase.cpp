@@ -317,6 +317,10 @@ int LadderCompilerBase::ShownPage(int gridRow) const { return blockPage + (block
 
 int LadderCompilerBase::ShownRow(int gridRow) const { return (blockRow + gridRow) % rowsPerPage + 1; }
 
+void LadderCompilerBase::RefuseCell(const char* what) {
+  Report("  ERROR: Page %d Row %d Col %d %s", ShownPage(cellRow), ShownRow(cellRow), cellCol + 1, what);
+}
+
 // ---- output dispatch ----
 
 bool LadderCompilerBase::compile_output(int row, bool inputcond) {
@@ -439,6 +443,7 @@ bool LadderCompilerBase::EnterLabelsAndFunctionBlocks() {
       currentFb = block;
       userJumpLocations[block] = {paragraph, static_cast<int>(CodeSize()), 0};
     }
+    SetCell(r, 0);
     if (!compile_fb_start(r)) {
       Report("  ERROR: Func Block before %.*s unterminated", static_cast<int>(name.size()), name.data());
       return false;

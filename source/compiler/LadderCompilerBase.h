@@ -356,6 +356,13 @@ class LadderCompilerBase : public TypeCheck {
   // Page and row (from 1) of grid row `gridRow` of the current block.
   int ShownPage(int gridRow) const;
   int ShownRow(int gridRow) const;
+  // The cell being compiled, for refusals that name page, row and column.
+  void SetCell(int row, int col) {
+    cellRow = row;
+    cellCol = col;
+  }
+  // "  ERROR: Page %d Row %d Col %d " and `what`, of that cell.
+  void RefuseCell(const char* what);
   // The output cell of a grid row.
   FUNCTYPE& OutputCell(int row) { return grid[row][columns - 1]; }
 
@@ -464,4 +471,6 @@ class LadderCompilerBase : public TypeCheck {
   bool codeFullReported = false;
   bool dataFullReported = false;
   std::vector<std::string> rewrittenFiles;
+  int cellRow = 0;
+  int cellCol = 0;
 };

@@ -162,7 +162,6 @@ class LadderHitachiCompiler : public LadderCompilerBase {
   // Phases.
   bool CompileTimerCell(int row, int col);
   bool FinishChunkIfFull();
-  bool StartBlockEntries();
   bool CompileRung(int row);
 
   // Conditions.

@@ -202,9 +202,6 @@ class LadderX86Compiler : public LadderCompilerBase {
   bool AddElementJump(std::uint8_t* patch);
   // Resolves the pending compiler jumps and empties the table.
   void patch_compiler_jumps();
-  // The cell being compiled, for refusals that name page, row and column.
-  void SetCell(int row, int col) { cellRow = row; cellCol = col; }
-  void RefuseCell(const char* what);
 
   // The offset of formal parameter n's ParamRef field at `field`.
   int FormalOffset(int n, int field16, int field32) const;
@@ -275,14 +272,11 @@ class LadderX86Compiler : public LadderCompilerBase {
   bool TakeStateWord();
   bool CompileTransfer(int row, std::uint8_t opcode16, std::uint8_t opcode32);
   bool FinishChunkIfFull();
-  bool StartFunctionBlocks();
   bool NumberEventLogs();
   bool CompileTimerCell(int row, int col);
 
   std::vector<CodeDataRange> dataInCode;
   bool emitFailed = false;
-  int cellRow = 0;
-  int cellCol = 0;
 };
 
 // Makes the site window's Compile use this generator for x86 RTUs.

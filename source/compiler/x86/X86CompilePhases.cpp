@@ -230,35 +230,6 @@ bool LadderX86Compiler::FinishChunkIfFull() {
   return flush_code();
 }
 
-bool LadderX86Compiler::StartFunctionBlocks() {
-  for (int r = 0; r < kGridRows; ++r) {
-    const FUNCTYPE& first = grid[r][0];
-    const std::string_view text = CellText(first);
-    if (!text.empty() && text.back() == ':') {
-      const int label = FindUserJump(text.substr(0, text.size() - 1));
-      if (label >= 0) userJumpLocations[label] = {paragraph, static_cast<int>(CodeSize()), 0};
-    }
-    if (first.code != kCodeFbStart) continue;
-    if (mainOpen) {
-      emit_epilogue();
-      mainOpen = 0;
-    }
-    if (!flush_code()) return false;
-    const std::string_view name = CellName(first);
-    const int block = FindUserJump(name);
-    if (block >= 0) {
-      currentFb = block;
-      userJumpLocations[block] = {paragraph, static_cast<int>(CodeSize()), 0};
-    }
-    SetCell(r, 0);
-    if (!compile_fb_start(r)) {
-      Report("  ERROR: Func Block before %.*s unterminated", static_cast<int>(name.size()), name.data());
-      return false;
-    }
-  }
-  return true;
-}
-
 bool LadderX86Compiler::CompileRung(int row, bool* hasCondition) {
   bool& condition = *hasCondition;
   if (!compile_input(row, kGridColumns - 1, &condition) || emitFailed) {
@@ -287,7 +258,7 @@ bool LadderX86Compiler::compile_file() {
   int row = 0;
   if (read_block(&page, &row) != 0) return true;
   for (;;) {
-    if (!FinishChunkIfFull() || !StartFunctionBlocks()) return false;
+    if (!FinishChunkIfFull() || !EnterLabelsAndFunctionBlocks()) return false;
     for (int r = 0; r < kGridRows; ++r) {
       const std::uint8_t code = OutputCell(r).code;
       if (code == kCodeEmptyIn || code == kCodeEmptyOut) continue;

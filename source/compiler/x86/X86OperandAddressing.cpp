@@ -244,10 +244,6 @@ bool LadderX86Compiler::CheckAddressable(PARAMETER* p) {
   return true;
 }
 
-void LadderX86Compiler::RefuseCell(const char* what) {
-  Report("  ERROR: Page %d Row %d Col %d %s", ShownPage(cellRow), ShownRow(cellRow), cellCol + 1, what);
-}
-
 bool LadderX86Compiler::address_operand(PARAMETER* p, int* offset) {
   *offset = 0;
   if (!IsNetworkKind(p->kind)) {
