@@ -38,7 +38,7 @@ class LadderX86Compiler : public LadderCompilerBase {
   const std::vector<CodeDataRange>& DataInCode() const { return dataInCode; }
 
   // ---- phases ----
-  // Timer pre-pass (and x86 event-log numbering) of the loaded file.
+  // Timer pre-pass of the loaded file (the driver numbers event logs first).
   bool precompile_file() override;
   bool compile_file() override;
   // Writes every label, call and function-block reference into the file.
@@ -272,7 +272,6 @@ class LadderX86Compiler : public LadderCompilerBase {
   bool TakeStateWord();
   bool CompileTransfer(int row, std::uint8_t opcode16, std::uint8_t opcode32);
   bool FinishChunkIfFull();
-  bool NumberEventLogs();
   bool CompileTimerCell(int row, int col);
 
   std::vector<CodeDataRange> dataInCode;

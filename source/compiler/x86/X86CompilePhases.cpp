@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr int kEventLogNumberingBelow = 0x130A;
-constexpr int kNoEventLogRtuType = 9;
 constexpr std::uint8_t kCodePeriodicTimer = 32;
 constexpr std::uint8_t kCodeOnDelay = 33;
 constexpr std::uint8_t kCodeOffDelay = 34;
@@ -152,21 +150,7 @@ bool LadderX86Compiler::compile_branch(int row, int col) {
   return !emitFailed;
 }
 
-// ---- phase 1: event logs and timers ----
-
-bool LadderX86Compiler::NumberEventLogs() {
-  read_log_index();
-  if (number_event_logs() != 0) {
-    message_out("  Too many event logs, try reset log file !");
-    return false;
-  }
-  if (streamChanged) {
-    if (!rewrite_ladder_file()) return false;
-    write_log_index();
-    streamChanged = 0;
-  }
-  return true;
-}
+// ---- phase 1: timers ----
 
 bool LadderX86Compiler::CompileTimerCell(int row, int col) {
   const std::uint8_t code = grid[row][col].code;
@@ -194,7 +178,6 @@ bool LadderX86Compiler::CompileTimerCell(int row, int col) {
 }
 
 bool LadderX86Compiler::precompile_file() {
-  if (targetFirmware < kEventLogNumberingBelow && rtuType != kNoEventLogRtuType && !NumberEventLogs()) return false;
   rewind_stream();
   compilerJumpCount = 0;
   int page = 0;

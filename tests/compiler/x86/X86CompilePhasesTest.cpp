@@ -163,6 +163,19 @@ TEST(X86PhaseChecks, ContinuityErrorsAreCountedWithTheirPlaces) {
                                           "  ERROR: Page 1 Row 2 Col 1 Unconnected"}));
 }
 
+TEST(X86PhaseChecks, NumberingEventLogsKeepsTheProgramAsItWasInItsBackup) {
+  // No index file yet: every event log is numbered afresh, once.
+  testsupport::TempFolder folder;
+  const std::vector<Page> unnumbered = {{RungRow({Contact(1)}, EventLog(0)), RungRow({Contact(2)}, EventLog(0, 173))}};
+  const std::vector<std::uint8_t> original = ProgramBytes(unnumbered);
+  CompileLadder(folder, unnumbered, X86Target{false, 0x1309});
+  const std::string backup = testsupport::ReadFileBytes(folder / "plant.BAK");
+  EXPECT_EQ(backup, std::string(original.begin(), original.end()));
+  const std::vector<std::uint8_t> numbered =
+      ProgramBytes({{RungRow({Contact(1)}, EventLog(1)), RungRow({Contact(2)}, EventLog(2, 173))}});
+  EXPECT_EQ(testsupport::ReadFileBytes(folder / "plant.LL"), std::string(numbered.begin(), numbered.end()));
+}
+
 TEST(X86PhaseChecks, TheSeventeenthLibraryIsRefusedAndRepeatsAreIgnored) {
   for (int distinct : {16, 17}) {
     testsupport::TempFolder folder;
