@@ -11,7 +11,8 @@
 // WRITING A GENERATOR
 // - Derive from LadderCompilerBase, answer Target(), and implement every pure
 //   virtual operation: the phase routines (compile_file, link_program,
-//   compile_input, compile_chain, compile_branch, precompile_file) and the
+//   precompile_file), the emission of the shared network walk
+//   (EmitFalseExit, EmitNeverTakenFalseExit, FalseExitOpcodeSize) and the
 //   emitters (operand_offset .. emit_service_call, emit_prologue,
 //   emit_epilogue). The output generators (compile_coil .. compile_tx_image)
 //   have a default that refuses the cell with a line naming the operation;
@@ -32,7 +33,8 @@
 // - Everything runs on the compile thread; nothing here is locked.
 //
 // Shared operations implemented here for both targets: the driver, chunk
-// flushing and padding, the continuity check, the connection tests,
+// flushing and padding, the continuity check, the network walk, the
+// connection tests,
 // next_output_row, the header writer, the output dispatch (OutputDispatch.h),
 // multi-copy, set and reset coils, END, the cosine function, and the program
 // loading, logic-block decoding and event-log numbering services.
@@ -144,10 +146,13 @@ class LadderCompilerBase : public TypeCheck {
   virtual bool compile_output(int row, bool inputcond);
   // 14: the next row below `row` whose output shares its input network, or 0.
   virtual int next_output_row(int row);
-  // 15-17: network compilation.
-  virtual bool compile_input(int row, int col, bool* inputcond) = 0;
-  virtual bool compile_chain(int row, int col) = 0;
-  virtual bool compile_branch(int row, int col) = 0;
+  // 15-17: network compilation, shared (LadderCompilePhases.cpp). The
+  // network left of (row, col), *inputcond telling whether it tests
+  // anything; an element after a condition on the same path (AND); a
+  // parallel branch (OR) of the network being compiled.
+  virtual bool compile_input(int row, int col, bool* inputcond);
+  virtual bool compile_chain(int row, int col);
+  virtual bool compile_branch(int row, int col);
   // 18: false for empty (16), comment (31), function-block start (68) and
   // include (72) cells.
   virtual bool is_logic_element(const FUNCTYPE* cell);
@@ -268,6 +273,16 @@ class LadderCompilerBase : public TypeCheck {
   // default refuses the cell.
   virtual bool compile_target_output(int row, bool inputcond);
 
+  // ---- the target's emission for the shared phases ----
+
+  // An unconditional jump registered as a compiler jump, its target open.
+  virtual bool EmitFalseExit() = 0;
+  // The same jumped over: a false exit that is never taken.
+  virtual bool EmitNeverTakenFalseExit() = 0;
+  // Bytes of a false exit's jump before its displacement: a chain's earlier
+  // false exits are pointed at the jump itself.
+  virtual int FalseExitOpcodeSize() const = 0;
+
   // ---- shared services ----
 
   // Sends one line to the compile window, as given (no line end).
@@ -331,6 +346,8 @@ class LadderCompilerBase : public TypeCheck {
   // single generators call it to emit without a whole compilation.
   bool AllocateBuffers();
 
+  // Whether an emitter has failed (a full buffer): the compile fails.
+  bool EmitFailed() const { return emitFailed; }
   // Appends bytes to the code buffer; false (reported once) when full.
   bool EmitCode(std::initializer_list<std::uint8_t> bytes);
   bool EmitCode(const std::uint8_t* bytes, std::size_t count);
@@ -433,6 +450,9 @@ class LadderCompilerBase : public TypeCheck {
   // The default of an output generator the target has not built: refuses
   // the cell with a line naming the operation.
   bool NotBuilt(const char* operation);
+
+  // Set by the target's emitters once the code buffer is full.
+  bool emitFailed = false;
 
   // Cell tests of the grid, false outside it.
   bool IsElement(int row, int col);

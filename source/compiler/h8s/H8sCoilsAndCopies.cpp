@@ -44,7 +44,7 @@ bool LadderHitachiCompiler::CompileCoil(int row, bool setWhenTrue) {
   std::uint8_t* overFalsePath = StartShortBranch(0x40);
   // The rung's false exit lands here.
   SetLatestJumpTarget(codeCursor);
-  if (!emit_write_bit(!setWhenTrue, coil) || !EmitFalseExit(kTooManyJumpsInGenerator)) return false;
+  if (!emit_write_bit(!setWhenTrue, coil) || !EmitFalseExitOr(kTooManyJumpsInGenerator)) return false;
   return LandShortBranch(overFalsePath + 1);
 }
 

@@ -36,14 +36,14 @@ void RegisterHitachiCompiler() {
 
 // ---- false exits and compiler jumps ----
 
-bool LadderHitachiCompiler::EmitFalseExit(const char* fullMessage) {
+bool LadderHitachiCompiler::EmitFalseExitOr(const char* fullMessage) {
   if (!Put({kBraLong0, kBraLong1})) return false;
   std::uint8_t* patch = codeCursor;
   if (!PutWord(0)) return false;
   return AddCompilerJump(patch, fullMessage);
 }
 
-bool LadderHitachiCompiler::EmitNeverFalseExit() {
+bool LadderHitachiCompiler::EmitNeverTakenFalseExit() {
   emit_bra(4);
   return EmitFalseExit();
 }
@@ -75,68 +75,6 @@ void LadderHitachiCompiler::ResolveCompilerJumps() {
     write(compilerJumps[i].patch, target);
   }
   compilerJumpCount = 0;
-}
-
-// ---- networks ----
-
-bool LadderHitachiCompiler::compile_input(int row, int col, bool* inputcond) {
-  *inputcond = false;
-  if (col <= 0) return true;
-  const int c = col - 1;
-  int r = row;
-  while (HasLink(r - 1, c)) --r;
-  while (r < kGridRows && !IsElement(r, c)) ++r;
-  if (r >= kGridRows) return true;
-  bool condition = false;
-  if (IsTimerCode(grid[r][c].code)) {
-    // The timer's own network was compiled by the pre-pass: test its output.
-    if (!compile_input_cell(r, c, &condition)) return false;
-    if (!condition) return !emitFailed;
-  } else {
-    bool left = false;
-    if (!compile_input(r, c, &left)) return false;
-    if (left) {
-      if (!compile_chain(r, c)) return false;
-    } else {
-      if (!compile_input_cell(r, c, &condition)) return false;
-      if (!condition) return !emitFailed;
-    }
-  }
-  while (HasLink(r, c) && r < kGridRows - 1) {
-    ++r;
-    if (IsElement(r, c) && !compile_branch(r, c)) return false;
-  }
-  *inputcond = true;
-  return !emitFailed;
-}
-
-bool LadderHitachiCompiler::compile_chain(int row, int col) {
-  const int before = compilerJumpCount;
-  bool condition = false;
-  if (!compile_input_cell(row, col, &condition)) return false;
-  // A false condition anywhere leaves through this cell's false exit.
-  if (condition && before > 0 && compilerJumpCount > before)
-    compilerJumps[before - 1].target = compilerJumps[compilerJumpCount - 1].patch - 2;
-  return !emitFailed;
-}
-
-bool LadderHitachiCompiler::compile_branch(int row, int col) {
-  // The branches above, when true, skip this alternative.
-  const int skip = compilerJumpCount;
-  if (!EmitFalseExit()) return false;
-  if (skip > 0) compilerJumps[skip - 1].target = codeCursor;
-  std::uint8_t* alternative = codeCursor;
-  bool left = false;
-  if (!compile_input(row, col, &left)) return false;
-  bool condition = false;
-  if (left) {
-    if (!compile_chain(row, col)) return false;
-  } else if (!compile_input_cell(row, col, &condition)) {
-    return false;
-  }
-  if (codeCursor == alternative && !EmitNeverFalseExit()) return false;
-  compilerJumps[skip].target = codeCursor;
-  return !emitFailed;
 }
 
 // ---- phase 1: timers ----
@@ -210,7 +148,7 @@ bool LadderHitachiCompiler::CompileRung(int row) {
     return false;
   }
   // Power straight from the rail: the output still needs a false exit.
-  if (!condition && !EmitNeverFalseExit()) return false;
+  if (!condition && !EmitNeverTakenFalseExit()) return false;
   if (!compile_output(row, condition) || emitFailed) {
     Report("  ERROR: Page %d Row %d Cannot compile output block", ShownPage(row), ShownRow(row));
     return false;

@@ -72,7 +72,7 @@ bool LadderHitachiCompiler::compile_input_cell(int row, int col, bool* inputcond
       break;
     default: return false;
   }
-  if (!tested || emitFailed || !EmitFalseExit(kTooManyJumpsInGenerator)) return false;
+  if (!tested || emitFailed || !EmitFalseExitOr(kTooManyJumpsInGenerator)) return false;
   *inputcond = true;
   return true;
 }

@@ -50,9 +50,11 @@ class LadderHitachiCompiler : public LadderCompilerBase {
   bool precompile_file() override;
   bool compile_file() override;
   bool link_program() override;
-  bool compile_input(int row, int col, bool* inputcond) override;
-  bool compile_chain(int row, int col) override;
-  bool compile_branch(int row, int col) override;
+  // BRA d:16 with its displacement open, as a compiler jump.
+  bool EmitFalseExit() override { return EmitFalseExitOr(kTooManyCompilerJumps); }
+  // BRA +4 over that BRA d:16.
+  bool EmitNeverTakenFalseExit() override;
+  int FalseExitOpcodeSize() const override { return 2; }
 
   // ---- operand access ----
   int operand_offset(PARAMETER* p) override;
@@ -128,18 +130,15 @@ class LadderHitachiCompiler : public LadderCompilerBase {
   bool Put(std::initializer_list<std::uint8_t> bytes);
   bool PutWord(int value);
   bool PutLong(std::uint32_t value);
-  bool EmitFailed() const { return emitFailed; }
   // Bytes the code has pushed since the stack was as a function block's
   // entry left it; formal parameters (ER7-relative) are addressed past them.
   int pushedBytes = 0;
 
  private:
-  // A BRA d:16 false exit as a compiler jump; the message when the table is
-  // full differs between the network code and the generators' tails.
-  bool EmitFalseExit(const char* fullMessage = kTooManyCompilerJumps);
+  // The BRA d:16 false exit with the message for a full table: it differs
+  // between the network code and the generators' tails.
+  bool EmitFalseExitOr(const char* fullMessage);
   static constexpr const char* kTooManyJumpsInGenerator = "  Error: Too many compiler jumps.";
-  // A false exit that is never taken: BRA +4, then the BRA d:16.
-  bool EmitNeverFalseExit();
   // Fills every pending compiler jump, then threads those that land on a
   // BRA d:16, and empties the table.
   void ResolveCompilerJumps();
@@ -184,7 +183,6 @@ class LadderHitachiCompiler : public LadderCompilerBase {
   // Checks the block copy's ranges; *maxCount: the most elements that fit.
   bool BlockCopyRanges(const FUNCTYPE& cell, int count, bool constantCount, int* maxCount);
 
-  bool emitFailed = false;
   // Whether the timer being compiled has an input network (whose false exit
   // its reset takes).
   bool timerHasInput = false;

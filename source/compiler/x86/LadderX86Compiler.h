@@ -43,12 +43,11 @@ class LadderX86Compiler : public LadderCompilerBase {
   bool compile_file() override;
   // Writes every label, call and function-block reference into the file.
   bool link_program() override;
-  // The network left of (row, col): *inputcond tells whether it tests anything.
-  bool compile_input(int row, int col, bool* inputcond) override;
-  // An element after a condition on the same path (AND).
-  bool compile_chain(int row, int col) override;
-  // A parallel branch (OR) of the network being compiled.
-  bool compile_branch(int row, int col) override;
+  // jmp near with its displacement open, as a compiler jump.
+  bool EmitFalseExit() override;
+  // jmp short over that jmp near.
+  bool EmitNeverTakenFalseExit() override;
+  int FalseExitOpcodeSize() const override { return 1; }
 
   // ---- operand access (slots 20-41) ----
   int operand_offset(PARAMETER* p) override;
@@ -275,7 +274,6 @@ class LadderX86Compiler : public LadderCompilerBase {
   bool CompileTimerCell(int row, int col);
 
   std::vector<CodeDataRange> dataInCode;
-  bool emitFailed = false;
 };
 
 // Makes the site window's Compile use this generator for x86 RTUs.

@@ -18,6 +18,7 @@ constexpr std::uint8_t kCodePeriodicTimer = 32;
 constexpr std::uint8_t kCodeOnDelay = 33;
 constexpr std::uint8_t kCodeOffDelay = 34;
 constexpr std::uint8_t kOpJmpNear = 0xE9;
+constexpr std::uint8_t kOpJmpShort = 0xEB;
 constexpr int kJumpThreadLimit = 1000;
 
 bool IsTimerCode(std::uint8_t code) { return code >= kCodePeriodicTimer && code <= kCodeOffDelay; }
@@ -78,76 +79,18 @@ void LadderX86Compiler::patch_compiler_jumps() {
   compilerJumpCount = 0;
 }
 
-// ---- networks ----
+// ---- false exits of the shared network walk ----
 
-bool LadderX86Compiler::compile_input(int row, int col, bool* inputcond) {
-  *inputcond = false;
-  if (col <= 0) return true;
-  const int c = col - 1;
-  int r = row;
-  while (HasLink(r - 1, c)) --r;
-  while (r < kGridRows && !IsElement(r, c)) ++r;
-  if (r >= kGridRows) return true;
-  SetCell(r, c);
-  bool condition = false;
-  if (IsTimerCode(grid[r][c].code)) {
-    // The timer's own network belongs to the pre-pass.
-    if (!compile_input_cell(r, c, &condition)) return false;
-  } else {
-    bool left = false;
-    if (!compile_input(r, c, &left)) return false;
-    if (left) {
-      if (!compile_chain(r, c)) return false;
-      condition = true;
-    } else {
-      SetCell(r, c);
-      if (!compile_input_cell(r, c, &condition)) return false;
-    }
-  }
-  if (!condition) return true;
-  while (HasLink(r, c) && r < kGridRows - 1) {
-    ++r;
-    if (IsElement(r, c) && !compile_branch(r, c)) return false;
-  }
-  *inputcond = true;
-  return !emitFailed;
-}
-
-bool LadderX86Compiler::compile_chain(int row, int col) {
-  const int k = compilerJumpCount;
-  bool condition = false;
-  SetCell(row, col);
-  if (!compile_input_cell(row, col, &condition)) return false;
-  if (condition && k > 0 && compilerJumpCount > k) compilerJumps[k - 1].target = compilerJumps[compilerJumpCount - 1].patch - 1;
-  return true;
-}
-
-bool LadderX86Compiler::compile_branch(int row, int col) {
-  // The exit of the branches above when they are true.
+bool LadderX86Compiler::EmitFalseExit() {
   Put({kOpJmpNear});
   std::uint8_t* patch = codeCursor;
   if (!(Is32Bit() ? PutDword(0) : PutWord(0))) return false;
-  const int k = compilerJumpCount;
-  if (!AddCompilerJump(patch)) return false;
-  if (k > 0) compilerJumps[k - 1].target = codeCursor;
-  std::uint8_t* branchStart = codeCursor;
-  bool left = false;
-  if (!compile_input(row, col, &left)) return false;
-  bool condition = false;
-  if (left) {
-    if (!compile_chain(row, col)) return false;
-  } else {
-    SetCell(row, col);
-    if (!compile_input_cell(row, col, &condition)) return false;
-  }
-  if (codeCursor == branchStart) {
-    // An always-true branch: a false exit that is never taken.
-    Put({0xEB, static_cast<std::uint8_t>(Is32Bit() ? 5 : 3), kOpJmpNear});
-    std::uint8_t* never = codeCursor;
-    if (!(Is32Bit() ? PutDword(0) : PutWord(0)) || !AddCompilerJump(never)) return false;
-  }
-  compilerJumps[k].target = codeCursor;
-  return !emitFailed;
+  return AddCompilerJump(patch);
+}
+
+bool LadderX86Compiler::EmitNeverTakenFalseExit() {
+  Put({kOpJmpShort, static_cast<std::uint8_t>(Is32Bit() ? 5 : 3)});
+  return EmitFalseExit();
 }
 
 // ---- phase 1: timers ----
@@ -219,13 +162,7 @@ bool LadderX86Compiler::CompileRung(int row, bool* hasCondition) {
     Report("  ERROR: Page %d Row %d Cannot Compile Input", ShownPage(row), ShownRow(row));
     return false;
   }
-  if (!condition) {
-    // A false exit that is never taken.
-    Put({0xEB, static_cast<std::uint8_t>(Is32Bit() ? 5 : 3), kOpJmpNear});
-    std::uint8_t* patch = codeCursor;
-    if (!(Is32Bit() ? PutDword(0) : PutWord(0))) return false;
-    if (!AddCompilerJump(patch)) return false;
-  }
+  if (!condition && !EmitNeverTakenFalseExit()) return false;
   SetCell(row, kGridColumns - 1);
   if (!compile_output(row, condition) || emitFailed) {
     Report("  ERROR: Page %d Row %d Cannot compile output block", ShownPage(row), ShownRow(row));
