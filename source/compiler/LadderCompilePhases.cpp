@@ -82,3 +82,148 @@ bool LadderCompilerBase::compile_branch(int row, int col) {
   compilerJumps[skip].target = codeCursor;
   return !emitFailed;
 }
+
+// ---- phase 1: timers ----
+
+bool LadderCompilerBase::CompileTimerCell(int row, int col) {
+  const std::uint8_t code = grid[row][col].code;
+  bool condition = false;
+  if (!compile_input(row, col, &condition) || emitFailed) {
+    Report("  ERROR: Page %d Row %d Cannot Compile Input", ShownPage(row), ShownRow(row));
+    return false;
+  }
+  if (code != kCodePeriodicTimer && !condition) {
+    Report("  ERROR: Page %d Row %d No Input Condition", ShownPage(row), ShownRow(row));
+    return false;
+  }
+  timerHasInput = condition;
+  SetCell(row, col);
+  bool compiled = false;
+  switch (code) {
+    case kCodePeriodicTimer: compiled = compile_period_timer(row, col, condition); break;
+    case kCodeOnDelay: compiled = compile_on_delay(row, col); break;
+    default: compiled = compile_off_delay(row, col); break;
+  }
+  if (!compiled || emitFailed) {
+    Report("  ERROR: Page %d Row %d Cannot Compile", ShownPage(row), ShownRow(row));
+    return false;
+  }
+  return true;
+}
+
+bool LadderCompilerBase::PrecompileCell(int row, int col) {
+  return !IsTimerCode(grid[row][col].code) || CompileTimerCell(row, col);
+}
+
+bool LadderCompilerBase::precompile_file() {
+  rewind_stream();
+  compilerJumpCount = 0;
+  int page = 0;
+  int row = 0;
+  while (read_block(&page, &row) == 0) {
+    for (int col = 0; col < kInputColumns; ++col)
+      for (int r = 0; r < kGridRows; ++r)
+        if (!PrecompileCell(r, col)) return false;
+  }
+  if (!CheckTimerUse()) return false;
+  ResolveCompilerJumps();
+  return !emitFailed;
+}
+
+// ---- phase 2: rungs ----
+
+bool LadderCompilerBase::FinishChunkIfFull() {
+  if (CodeSize() <= kChunkThreshold) return true;
+  return EmitJumpToNextChunk() && flush_code();
+}
+
+bool LadderCompilerBase::CompileOutputOf(int row, bool inputcond) {
+  SetCell(row, kGridColumns - 1);
+  if (!compile_output(row, inputcond) || emitFailed) {
+    Report("  ERROR: Page %d Row %d Cannot compile output block", ShownPage(row), ShownRow(row));
+    return false;
+  }
+  return true;
+}
+
+bool LadderCompilerBase::CompileRung(int row, int* lastRow) {
+  bool condition = false;
+  if (!compile_input(row, kGridColumns - 1, &condition) || emitFailed) {
+    Report("  ERROR: Page %d Row %d Cannot Compile Input", ShownPage(row), ShownRow(row));
+    return false;
+  }
+  // Power straight from the rail: the output still needs a false exit.
+  if (!condition && !EmitNeverTakenFalseExit()) return false;
+  if (!CompileOutputOf(row, condition)) return false;
+  int r = row;
+  // Parallel outputs share the rung's condition.
+  for (int s = next_output_row(r); s > r; s = next_output_row(s)) {
+    if (!CompileOutputOf(s, condition)) return false;
+    r = s;
+  }
+  *lastRow = r;
+  return true;
+}
+
+bool LadderCompilerBase::CheckJumpCounts() {
+  if (jumpRefCount > kMostUserJumps || userJumpCount > kMostUserJumps) {
+    message_out("  ERROR: Too many user jumps");
+    return false;
+  }
+  if (jumpRefCount + compilerJumpCount > kMostPendingJumps) {
+    message_out("  ERROR: Compiled code has too many jumps");
+    return false;
+  }
+  return true;
+}
+
+bool LadderCompilerBase::compile_file() {
+  rewind_stream();
+  compilerJumpCount = 0;
+  int page = 0;
+  int row = 0;
+  while (read_block(&page, &row) == 0) {
+    if (!FinishChunkIfFull() || !EnterLabelsAndFunctionBlocks()) return false;
+    for (int r = 0; r < kGridRows; ++r) {
+      if (!HasOutputCell(r)) continue;
+      if (!CompileRung(r, &r)) return false;  // on below the rung's last output
+    }
+    if (!CheckJumpCounts()) return false;
+    ResolveCompilerJumps();
+    if (emitFailed) return false;
+  }
+  return true;
+}
+
+// ---- phase 3: links ----
+
+bool LadderCompilerBase::link_program() {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(outputName.c_str(), "r+b"), std::fclose);
+  if (!file) {
+    message_out("ERROR writing compiled ladder file !");
+    return false;
+  }
+  std::fseek(file.get(), 0, SEEK_END);
+  const long length = std::ftell(file.get());
+  for (int i = 0; i < jumpRefCount; ++i) {
+    const JumpRef& ref = jumpRefs[i];
+    const int target = jumpRefTargets[i];
+    if (target < 0 || target >= kMaxUserJumps) continue;
+    const long at = static_cast<long>(ref.paragraph - codeBase) * 16 + ref.patchOffset;
+    if (at < 0 || at + 4 > length) {
+      message_out("ERROR writing compiled ladder file !");
+      return false;
+    }
+    const JumpRefBytes bytes = LinkedJumpRef(ref, userJumpLocations[target]);
+    if (std::fseek(file.get(), at, SEEK_SET) != 0 || std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != 4) {
+      message_out("ERROR writing compiled ladder file !");
+      return false;
+    }
+  }
+  if (std::fflush(file.get()) != 0) {
+    message_out("ERROR writing compiled ladder file !");
+    return false;
+  }
+  Report("Code Size : %ld bytes", length);
+  return true;
+}

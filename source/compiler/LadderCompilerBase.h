@@ -10,9 +10,9 @@
 //
 // WRITING A GENERATOR
 // - Derive from LadderCompilerBase, answer Target(), and implement every pure
-//   virtual operation: the phase routines (compile_file, link_program,
-//   precompile_file), the emission of the shared network walk
-//   (EmitFalseExit, EmitNeverTakenFalseExit, FalseExitOpcodeSize) and the
+//   virtual operation: the emission of the shared phases (EmitFalseExit,
+//   EmitNeverTakenFalseExit, FalseExitOpcodeSize, EmitJumpToNextChunk,
+//   ResolveCompilerJumps, LinkedJumpRef) and the
 //   emitters (operand_offset .. emit_service_call, emit_prologue,
 //   emit_epilogue). The output generators (compile_coil .. compile_tx_image)
 //   have a default that refuses the cell with a line naming the operation;
@@ -33,11 +33,12 @@
 // - Everything runs on the compile thread; nothing here is locked.
 //
 // Shared operations implemented here for both targets: the driver, chunk
-// flushing and padding, the continuity check, the network walk, the
-// connection tests,
+// flushing and padding, the continuity check, the phases' walks over the
+// program (LadderCompilePhases.cpp), the connection tests,
 // next_output_row, the header writer, the output dispatch (OutputDispatch.h),
 // multi-copy, set and reset coils, END, the cosine function, and the program
 // loading, logic-block decoding and event-log numbering services.
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <initializer_list>
@@ -132,13 +133,15 @@ class LadderCompilerBase : public TypeCheck {
   virtual bool has_input(int row, int col);
   virtual bool has_output(int row, int col);
   virtual bool link_connected(int row, int col);
-  // 9: phase 1 second pass of the loaded file (timers; x86 event logs).
-  virtual bool precompile_file() = 0;
-  // 10: phase 2 compile of the loaded file.
-  virtual bool compile_file() = 0;
-  // 11: phase 3 jump-reference fix-ups in the output file, then
-  // "Code Size : %ld bytes".
-  virtual bool link_program() = 0;
+  // 9: phase 1 second pass of the loaded file: the timers' networks and
+  // generators (PrecompileCell), shared.
+  virtual bool precompile_file();
+  // 10: phase 2 compile of the loaded file, block by block: chunking, labels
+  // and function blocks, then every rung; shared.
+  virtual bool compile_file();
+  // 11: phase 3 jump-reference fix-ups in the output file (LinkedJumpRef),
+  // then "Code Size : %ld bytes"; shared.
+  virtual bool link_program();
   // 12: header offsets 5-94 of the output file.
   virtual bool write_header();
   // 13: compiles the output cell of `row` by its element code through the
@@ -282,6 +285,18 @@ class LadderCompilerBase : public TypeCheck {
   // Bytes of a false exit's jump before its displacement: a chain's earlier
   // false exits are pointed at the jump itself.
   virtual int FalseExitOpcodeSize() const = 0;
+  // The end of a full chunk: the jump to the next one, which starts at the
+  // paragraph after this one's padding.
+  virtual bool EmitJumpToNextChunk() = 0;
+  // Fills every pending compiler jump (threading those that land on a jump)
+  // and empties the table.
+  virtual void ResolveCompilerJumps() = 0;
+  // One cell of the timer pre-pass; the base compiles the timer elements.
+  virtual bool PrecompileCell(int row, int col);
+  // The four bytes a label, call or function-block reference holds once
+  // its target is known.
+  using JumpRefBytes = std::array<std::uint8_t, 4>;
+  virtual JumpRefBytes LinkedJumpRef(const JumpRef& ref, const UserJumpLocation& to) const = 0;
 
   // ---- shared services ----
 
@@ -453,6 +468,18 @@ class LadderCompilerBase : public TypeCheck {
 
   // Set by the target's emitters once the code buffer is full.
   bool emitFailed = false;
+  // Whether the timer being compiled has an input network (whose false exit
+  // its reset takes).
+  bool timerHasInput = false;
+
+  // Steps of the shared phases (LadderCompilePhases.cpp); false after their
+  // message.
+  bool CompileTimerCell(int row, int col);
+  bool FinishChunkIfFull();
+  // A rung from `row` with its parallel outputs; *lastRow: its last row.
+  bool CompileRung(int row, int* lastRow);
+  bool CompileOutputOf(int row, bool inputcond);
+  bool CheckJumpCounts();
 
   // Cell tests of the grid, false outside it.
   bool IsElement(int row, int col);

@@ -1,27 +1,20 @@
-// The phases of a Hitachi compile: the timer pre-compilation, the rung
-// compilation with its AND/OR networks and false exits, chunking at block
-// boundaries, compiler-jump resolution and threading, and the linking of
-// labels and function blocks.
-#include <cstdio>
+// What the Hitachi target emits for the shared compile phases
+// (LadderCompilePhases.cpp): false exits, compiler-jump resolution and
+// threading, the delay-timer outputs of the pre-pass, the branch between
+// chunks, and the linked references.
 #include <memory>
 
 #include "compiler/CompilerRegistry.h"
 #include "compiler/h8s/LadderHitachiCompiler.h"
-#include "ladder/ElementCodes.h"
 
 namespace {
 
-constexpr std::uint8_t kCodePeriodicTimer = 32;
-constexpr std::uint8_t kCodeOnDelay = 33;
-constexpr std::uint8_t kCodeOffDelay = 34;
 constexpr std::uint8_t kCodeOnDelayOutput = 81;
 constexpr std::uint8_t kCodeOffDelayOutput = 82;
 // BRA d:16: 58 00 followed by the displacement.
 constexpr std::uint8_t kBraLong0 = 0x58;
 constexpr std::uint8_t kBraLong1 = 0x00;
 constexpr int kThreadHopLimit = 1000;
-
-bool IsTimerCode(std::uint8_t code) { return code >= kCodePeriodicTimer && code <= kCodeOffDelay; }
 
 }  // namespace
 
@@ -79,24 +72,13 @@ void LadderHitachiCompiler::ResolveCompilerJumps() {
 
 // ---- phase 1: timers ----
 
-bool LadderHitachiCompiler::CompileTimerCell(int row, int col) {
+bool LadderHitachiCompiler::PrecompileCell(int row, int col) {
+  if (!LadderCompilerBase::PrecompileCell(row, col)) return false;
   const std::uint8_t code = grid[row][col].code;
-  bool condition = false;
-  if (!compile_input(row, col, &condition) || emitFailed) {
-    Report("  ERROR: Page %d Row %d Cannot Compile Input", ShownPage(row), ShownRow(row));
-    return false;
-  }
-  if (code != kCodePeriodicTimer && !condition) {
-    Report("  ERROR: Page %d Row %d No Input Condition", ShownPage(row), ShownRow(row));
-    return false;
-  }
-  timerHasInput = condition;
-  bool compiled = false;
-  switch (code) {
-    case kCodePeriodicTimer: compiled = compile_period_timer(row, col, condition); break;
-    case kCodeOnDelay: compiled = compile_on_delay(row, col); break;
-    default: compiled = compile_off_delay(row, col); break;
-  }
+  if (code != kCodeOnDelayOutput && code != kCodeOffDelayOutput) return true;
+  // These run without a network of their own: no false target to set.
+  timerHasInput = false;
+  const bool compiled = code == kCodeOnDelayOutput ? compile_on_delay(row, col) : compile_off_delay(row, col);
   if (!compiled || emitFailed) {
     Report("  ERROR: Page %d Row %d Cannot Compile", ShownPage(row), ShownRow(row));
     return false;
@@ -104,126 +86,22 @@ bool LadderHitachiCompiler::CompileTimerCell(int row, int col) {
   return true;
 }
 
-bool LadderHitachiCompiler::precompile_file() {
-  rewind_stream();
-  compilerJumpCount = 0;
-  int page = 0;
-  int row = 0;
-  while (read_block(&page, &row) == 0) {
-    for (int col = 0; col < kInputColumns; ++col) {
-      for (int r = 0; r < kGridRows; ++r) {
-        const std::uint8_t code = grid[r][col].code;
-        if (IsTimerCode(code) && !CompileTimerCell(r, col)) return false;
-        if (code != kCodeOnDelayOutput && code != kCodeOffDelayOutput) continue;
-        // These run without a network of their own: no false target to set.
-        timerHasInput = false;
-        const bool compiled = code == kCodeOnDelayOutput ? compile_on_delay(r, col) : compile_off_delay(r, col);
-        if (!compiled || emitFailed) {
-          Report("  ERROR: Page %d Row %d Cannot Compile", ShownPage(r), ShownRow(r));
-          return false;
-        }
-      }
-    }
-  }
-  if (!CheckTimerUse()) return false;
-  ResolveCompilerJumps();
-  return !emitFailed;
-}
+// ---- phase 2: chunks ----
 
-// ---- phase 2: rungs ----
-
-bool LadderHitachiCompiler::FinishChunkIfFull() {
-  if (CodeSize() <= kChunkThreshold) return true;
+bool LadderHitachiCompiler::EmitJumpToNextChunk() {
   // The BRA lands on the next chunk, past this one's padding.
   const int padding = static_cast<int>((16 - (CodeSize() + 2) % 16) % 16);
   emit_bra(padding);
-  if (emitFailed) return false;
-  return flush_code();
-}
-
-bool LadderHitachiCompiler::CompileRung(int row) {
-  bool condition = false;
-  if (!compile_input(row, kGridColumns - 1, &condition) || emitFailed) {
-    Report("  ERROR: Page %d Row %d Cannot Compile Input", ShownPage(row), ShownRow(row));
-    return false;
-  }
-  // Power straight from the rail: the output still needs a false exit.
-  if (!condition && !EmitNeverTakenFalseExit()) return false;
-  if (!compile_output(row, condition) || emitFailed) {
-    Report("  ERROR: Page %d Row %d Cannot compile output block", ShownPage(row), ShownRow(row));
-    return false;
-  }
-  int r = row;
-  for (int s = next_output_row(r); s > r; s = next_output_row(s)) {
-    if (!compile_output(s, condition) || emitFailed) {
-      Report("  ERROR: Page %d Row %d Cannot compile output block", ShownPage(s), ShownRow(s));
-      return false;
-    }
-    r = s;
-  }
-  lastRungRow = r;
-  return true;
-}
-
-bool LadderHitachiCompiler::compile_file() {
-  rewind_stream();
-  compilerJumpCount = 0;
-  int page = 0;
-  int row = 0;
-  while (read_block(&page, &row) == 0) {
-    if (!FinishChunkIfFull() || !EnterLabelsAndFunctionBlocks()) return false;
-    for (int r = 0; r < kGridRows; ++r) {
-      if (!HasOutputCell(r)) continue;
-      if (!CompileRung(r)) return false;
-      r = lastRungRow;
-    }
-    if (jumpRefCount > 998 || userJumpCount > 998) {
-      message_out("  ERROR: Too many user jumps");
-      return false;
-    }
-    if (jumpRefCount + compilerJumpCount > 995) {
-      message_out("  ERROR: Compiled code has too many jumps");
-      return false;
-    }
-    ResolveCompilerJumps();
-    if (emitFailed) return false;
-  }
-  return true;
+  return !emitFailed;
 }
 
 // ---- phase 3: links ----
 
-bool LadderHitachiCompiler::link_program() {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(outputName.c_str(), "r+b"), std::fclose);
-  if (!file) {
-    message_out("ERROR writing compiled ladder file !");
-    return false;
-  }
-  std::fseek(file.get(), 0, SEEK_END);
-  const long length = std::ftell(file.get());
-  for (int i = 0; i < jumpRefCount; ++i) {
-    const JumpRef& ref = jumpRefs[i];
-    const int target = jumpRefTargets[i];
-    if (target < 0 || target >= kMaxUserJumps) continue;
-    const UserJumpLocation& to = userJumpLocations[target];
-    const long at = static_cast<long>(ref.paragraph - codeBase) * 16 + ref.patchOffset;
-    if (at < 0 || at + 4 > length) {
-      message_out("ERROR writing compiled ladder file !");
-      return false;
-    }
-    const auto distance =
-        static_cast<std::uint32_t>((to.paragraph * 16 + to.offset) - (ref.paragraph * 16 + ref.base));
-    const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(distance >> 24), static_cast<std::uint8_t>(distance >> 16),
-                                   static_cast<std::uint8_t>(distance >> 8), static_cast<std::uint8_t>(distance)};
-    if (std::fseek(file.get(), at, SEEK_SET) != 0 || std::fwrite(bytes, 1, 4, file.get()) != 4) {
-      message_out("ERROR writing compiled ladder file !");
-      return false;
-    }
-  }
-  if (std::fflush(file.get()) != 0) {
-    message_out("ERROR writing compiled ladder file !");
-    return false;
-  }
-  Report("Code Size : %ld bytes", length);
-  return true;
+LadderCompilerBase::JumpRefBytes LadderHitachiCompiler::LinkedJumpRef(const JumpRef& ref,
+                                                                      const UserJumpLocation& to) const {
+  // Big-endian, counted from the reference's base.
+  const auto distance =
+      static_cast<std::uint32_t>((to.paragraph * 16 + to.offset) - (ref.paragraph * 16 + ref.base));
+  return {static_cast<std::uint8_t>(distance >> 24), static_cast<std::uint8_t>(distance >> 16),
+          static_cast<std::uint8_t>(distance >> 8), static_cast<std::uint8_t>(distance)};
 }

@@ -47,14 +47,19 @@ class LadderHitachiCompiler : public LadderCompilerBase {
   CompilerTarget Target() const override { return CompilerTarget::Hitachi; }
 
   // ---- phases (rung and page compilation) ----
-  bool precompile_file() override;
-  bool compile_file() override;
-  bool link_program() override;
+  JumpRefBytes LinkedJumpRef(const JumpRef& ref, const UserJumpLocation& to) const override;
   // BRA d:16 with its displacement open, as a compiler jump.
   bool EmitFalseExit() override { return EmitFalseExitOr(kTooManyCompilerJumps); }
   // BRA +4 over that BRA d:16.
   bool EmitNeverTakenFalseExit() override;
   int FalseExitOpcodeSize() const override { return 2; }
+  // BRA over the padding to the next chunk.
+  bool EmitJumpToNextChunk() override;
+  // Fills every pending compiler jump, then threads those that land on a
+  // BRA d:16, and empties the table.
+  void ResolveCompilerJumps() override;
+  // Timers, and the delay-timer outputs that run without a network.
+  bool PrecompileCell(int row, int col) override;
 
   // ---- operand access ----
   int operand_offset(PARAMETER* p) override;
@@ -139,9 +144,6 @@ class LadderHitachiCompiler : public LadderCompilerBase {
   // between the network code and the generators' tails.
   bool EmitFalseExitOr(const char* fullMessage);
   static constexpr const char* kTooManyJumpsInGenerator = "  Error: Too many compiler jumps.";
-  // Fills every pending compiler jump, then threads those that land on a
-  // BRA d:16, and empties the table.
-  void ResolveCompilerJumps();
   // Patches an 8-bit branch displacement at `at` (the byte after the opcode)
   // to land on the current position.
   bool LandShortBranch(std::uint8_t* at);
@@ -157,11 +159,6 @@ class LadderHitachiCompiler : public LadderCompilerBase {
   int TakeStateWord();
   // ER7-relative offset of field `field` of formal parameter `p`.
   int FormalOffset(const PARAMETER* p, int field) const;
-
-  // Phases.
-  bool CompileTimerCell(int row, int col);
-  bool FinishChunkIfFull();
-  bool CompileRung(int row);
 
   // Conditions.
   bool CompileContact(FUNCTYPE& cell, bool normallyOpen);
@@ -183,11 +180,6 @@ class LadderHitachiCompiler : public LadderCompilerBase {
   // Checks the block copy's ranges; *maxCount: the most elements that fit.
   bool BlockCopyRanges(const FUNCTYPE& cell, int count, bool constantCount, int* maxCount);
 
-  // Whether the timer being compiled has an input network (whose false exit
-  // its reset takes).
-  bool timerHasInput = false;
-  // The last row of the rung CompileRung compiled (its outputs may span rows).
-  int lastRungRow = 0;
 };
 
 // Makes the site window's Compile use this generator for Hitachi RTUs.

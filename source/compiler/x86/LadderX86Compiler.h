@@ -38,16 +38,18 @@ class LadderX86Compiler : public LadderCompilerBase {
   const std::vector<CodeDataRange>& DataInCode() const { return dataInCode; }
 
   // ---- phases ----
-  // Timer pre-pass of the loaded file (the driver numbers event logs first).
-  bool precompile_file() override;
-  bool compile_file() override;
-  // Writes every label, call and function-block reference into the file.
-  bool link_program() override;
+  // 16-bit code: the target's far address; 32-bit code: the displacement
+  // from the end of the reference.
+  JumpRefBytes LinkedJumpRef(const JumpRef& ref, const UserJumpLocation& to) const override;
   // jmp near with its displacement open, as a compiler jump.
   bool EmitFalseExit() override;
   // jmp short over that jmp near.
   bool EmitNeverTakenFalseExit() override;
   int FalseExitOpcodeSize() const override { return 1; }
+  // 16-bit code: jmp far to the next chunk; 32-bit code runs on through the
+  // nop padding.
+  bool EmitJumpToNextChunk() override;
+  void ResolveCompilerJumps() override { patch_compiler_jumps(); }
 
   // ---- operand access (slots 20-41) ----
   int operand_offset(PARAMETER* p) override;
@@ -217,7 +219,6 @@ class LadderX86Compiler : public LadderCompilerBase {
   bool WriteBitWithMaskInAx(int set, PARAMETER* p);
   int ModuleEntrySize();
   void NoteDataInCode(int length);
-  bool CompileRung(int row, bool* hasCondition);
   bool CompileCoil(int row, int whenTrue);
   bool CompileCompare(FUNCTYPE& cell);
   bool CompareFloats(PARAMETER* first, PARAMETER* second);
@@ -270,8 +271,6 @@ class LadderX86Compiler : public LadderCompilerBase {
   bool PreviousWord(bool store);
   bool TakeStateWord();
   bool CompileTransfer(int row, std::uint8_t opcode16, std::uint8_t opcode32);
-  bool FinishChunkIfFull();
-  bool CompileTimerCell(int row, int col);
 
   std::vector<CodeDataRange> dataInCode;
 };
