@@ -15,7 +15,6 @@ constexpr const char* kPhoneCaption = "Site Phone Directory";
 constexpr const char* kTmrCaption = "Site TMR Directory";
 constexpr long long kByteMax = 0xFF;
 constexpr std::size_t kNumberField = sizeof PhoneDirectoryEntry{}.primary;
-constexpr int kTmrPageCount = 2;
 constexpr std::size_t kPrefixColumn = 30;
 constexpr std::size_t kIdentityColumn = 70;
 
@@ -57,25 +56,15 @@ Refusal korvanePhoneDirCfgModel::Ok() {
 // ---- Site Phone Directory ----
 
 korvanePhoneDirModel::korvanePhoneDirModel(PhoneDirectoryWork& work, TextMeasure measure)
-    : LineListModel(kPhoneCaption, kHeading, kLinesPerPage, std::move(measure)), entries(work.entries) {
-  AddPaging({{kPageUp, "Page &Up"}, {kPageDown, "Page &Down"}});
+    : PagedLineListModel(kPhoneCaption, kHeading, kLinesPerPage, kPageCount, std::move(measure)),
+      entries(work.entries) {
+  AddPageUpDown(kPageUp, kPageDown);
   ShowPage();
 }
 
 void korvanePhoneDirModel::ShowPage() {
   SortEntries();
-  for (int line = 0; line < kLinesPerPage; ++line) SetLine(line, FormatEntryLine(entries[IndexOf(line)]));
-  Mutable(kPageText).text = std::to_string(currentPage) + "/" + std::to_string(kPageCount);
-}
-
-void korvanePhoneDirModel::PreviousPage() {
-  if (currentPage > 1) --currentPage;
-  ShowPage();
-}
-
-void korvanePhoneDirModel::NextPage() {
-  if (currentPage < kPageCount) ++currentPage;
-  ShowPage();
+  PagedLineListModel::ShowPage();
 }
 
 void korvanePhoneDirModel::SortEntries() {
@@ -121,26 +110,6 @@ Refusal korvanePhoneDirModel::LineAccepted(int line) {
   return std::nullopt;
 }
 
-Refusal korvanePhoneDirModel::Command(int id) {
-  if (id == kPageUp) PreviousPage();
-  if (id == kPageDown) NextPage();
-  return std::nullopt;
-}
-
-void korvanePhoneDirModel::Wheel(int delta) {
-  if (delta > 0) PreviousPage();
-  if (delta < 0) NextPage();
-}
-
-void korvanePhoneDirModel::PageKeyPressed(PageKey key) {
-  switch (key) {
-    case PageKey::PageUp: PreviousPage(); break;
-    case PageKey::PageDown: NextPage(); break;
-    case PageKey::End: currentPage = kPageCount; ShowPage(); break;
-    case PageKey::Home: currentPage = 1; ShowPage(); break;
-  }
-}
-
 // ---- TMR Directory Configuration ----
 
 korvaneTMRDirCfgModel::korvaneTMRDirCfgModel() : EntryDialogModel("TMR Directory Configuration") {
@@ -171,24 +140,10 @@ Refusal korvaneTMRDirCfgModel::Ok() {
 // ---- Site TMR Directory ----
 
 korvaneTMRDirModel::korvaneTMRDirModel(TmrDirectoryWork& work)
-    : LineListModel(kTmrCaption, kHeading, kLinesPerPage, FixedPitchWidth), work(work) {
+    : PagedLineListModel(kTmrCaption, kHeading, kLinesPerPage, kPageCount, FixedPitchWidth), work(work) {
   AddPaging({{kTogglePage, "Page &Up/Down"}});
   LoadList();
 }
-
-void korvaneTMRDirModel::LoadList() { ShowPageNumber(1); }
-
-void korvaneTMRDirModel::ShowPage() {
-  for (int line = 0; line < kLinesPerPage; ++line) SetLine(line, FormatTmrLine(work.entries[IndexOf(line)]));
-  Mutable(kPageText).text = std::to_string(currentPage) + "/" + std::to_string(kTmrPageCount);
-}
-
-void korvaneTMRDirModel::ShowPageNumber(int page) {
-  currentPage = page;
-  ShowPage();
-}
-
-void korvaneTMRDirModel::TogglePage() { ShowPageNumber(currentPage == 1 ? 2 : 1); }
 
 std::string korvaneTMRDirModel::FormatTmrLine(const TmrDirectoryEntry& entry) {
   if (entry.rtu == 0) return " ";
@@ -232,15 +187,6 @@ Refusal korvaneTMRDirModel::LineAccepted(int line) {
 Refusal korvaneTMRDirModel::Command(int id) {
   if (id == kTogglePage) TogglePage();
   return std::nullopt;
-}
-
-void korvaneTMRDirModel::Wheel(int delta) {
-  if (delta > 0) ShowPageNumber(1);
-  if (delta < 0) ShowPageNumber(2);
-}
-
-void korvaneTMRDirModel::PageKeyPressed(PageKey key) {
-  ShowPageNumber(key == PageKey::PageDown || key == PageKey::End ? 2 : 1);
 }
 
 }  // namespace Korvane32

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "config/EntryDialogModel.h"
-#include "config/LineListModel.h"
+#include "config/PagedLineListModel.h"
 #include "config/SiteTables.h"
 
 namespace Korvane32 {
@@ -27,7 +27,7 @@ class korvanePhoneDirCfgModel : public EntryDialogModel {
   PhoneDirectoryEntry typed;
 };
 
-class korvanePhoneDirModel : public LineListModel {
+class korvanePhoneDirModel : public PagedLineListModel {
  public:
   static constexpr int kPageUp = 318;
   static constexpr int kPageDown = 319;
@@ -40,10 +40,7 @@ class korvanePhoneDirModel : public LineListModel {
   korvanePhoneDirModel(PhoneDirectoryWork& work, TextMeasure measure = FixedPitchWidth);
 
   // Sorts the directory and shows the current page.
-  void ShowPage();
-  int CurrentPage() const { return currentPage; }
-  void PreviousPage();
-  void NextPage();
+  void ShowPage() override;
   void SortEntries();
   // The RTU, then both numbers without blanks, at their pixel columns.
   std::string FormatEntryLine(const PhoneDirectoryEntry& entry) const;
@@ -52,17 +49,12 @@ class korvanePhoneDirModel : public LineListModel {
 
   EntryDialogModel* OpenLine(int line) override;
   Refusal LineAccepted(int line) override;
-  Refusal Command(int id) override;
-  void Wheel(int delta) override;
 
  protected:
-  void PageKeyPressed(PageKey key) override;
+  std::string EntryLine(int index) const override { return FormatEntryLine(entries[index]); }
 
  private:
-  int IndexOf(int line) const { return kLinesPerPage * (currentPage - 1) + line; }
-
   PhoneDirectoryEntry* entries;
-  int currentPage = 1;
   std::unique_ptr<korvanePhoneDirCfgModel> editing;
 };
 
@@ -80,19 +72,18 @@ class korvaneTMRDirCfgModel : public EntryDialogModel {
   TmrDirectoryEntry typed;
 };
 
-class korvaneTMRDirModel : public LineListModel {
+class korvaneTMRDirModel : public PagedLineListModel {
  public:
   static constexpr int kTogglePage = 318;
   static constexpr int kLinesPerPage = 15;
+  static constexpr int kPageCount = 2;
   static constexpr const char* kHeading =
       "          Target RTU              TMR Prefix                            TMR Identity";
 
   explicit korvaneTMRDirModel(TmrDirectoryWork& work);
 
-  void LoadList();
-  void ShowPage();
-  int CurrentPage() const { return currentPage; }
-  void TogglePage();
+  void LoadList() { ShowPageNumber(1); }
+  void TogglePage() { ShowPageNumber(CurrentPage() == 1 ? 2 : 1); }
   // The RTU, the prefix from column 30 and the identity from column 70.
   static std::string FormatTmrLine(const TmrDirectoryEntry& entry);
   // Why an entry for `rtu` at `index` cannot be taken, if it cannot.
@@ -100,18 +91,14 @@ class korvaneTMRDirModel : public LineListModel {
 
   EntryDialogModel* OpenLine(int line) override;
   Refusal LineAccepted(int line) override;
+  // "Page &Up/Down" turns to the other page.
   Refusal Command(int id) override;
-  void Wheel(int delta) override;
 
  protected:
-  void PageKeyPressed(PageKey key) override;
+  std::string EntryLine(int index) const override { return FormatTmrLine(work.entries[index]); }
 
  private:
-  void ShowPageNumber(int page);
-  int IndexOf(int line) const { return kLinesPerPage * (currentPage - 1) + line; }
-
   TmrDirectoryWork& work;
-  int currentPage = 1;
   std::unique_ptr<korvaneTMRDirCfgModel> editing;
 };
 

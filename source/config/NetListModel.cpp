@@ -118,29 +118,9 @@ Refusal korvaneNetPortCfgModel::Ok() {
 // ---- RTU Network Link List ----
 
 korvaneNetListModel::korvaneNetListModel(NetworkLinks& links, TextMeasure measure)
-    : LineListModel(kListCaption, kHeading, kLinesPerPage, std::move(measure)), links(links) {
-  AddPaging({{kPageUp, "Page &Up"}, {kPageDown, "Page &Down"}});
+    : PagedLineListModel(kListCaption, kHeading, kLinesPerPage, kPageCount, std::move(measure)), links(links) {
+  AddPageUpDown(kPageUp, kPageDown);
   LoadList();
-}
-
-void korvaneNetListModel::LoadList() {
-  currentPage = 1;
-  ShowPage();
-}
-
-void korvaneNetListModel::ShowPage() {
-  for (int line = 0; line < kLinesPerPage; ++line) SetLine(line, FormatLinkLine(links[IndexOf(line)]));
-  Mutable(kPageText).text = std::to_string(currentPage) + "/" + std::to_string(kPageCount);
-}
-
-void korvaneNetListModel::PreviousPage() {
-  if (currentPage > 1) --currentPage;
-  ShowPage();
-}
-
-void korvaneNetListModel::NextPage() {
-  if (currentPage < kPageCount) ++currentPage;
-  ShowPage();
 }
 
 bool korvaneNetListModel::IsLinkListed(const NetworkLinkEntry& candidate, int index) const {
@@ -200,26 +180,6 @@ Refusal korvaneNetListModel::LineAccepted(int line) {
   SortLinks();
   ShowPage();
   return std::nullopt;
-}
-
-Refusal korvaneNetListModel::Command(int id) {
-  if (id == kPageUp) PreviousPage();
-  if (id == kPageDown) NextPage();
-  return std::nullopt;
-}
-
-void korvaneNetListModel::Wheel(int delta) {
-  if (delta > 0) PreviousPage();
-  if (delta < 0) NextPage();
-}
-
-void korvaneNetListModel::PageKeyPressed(PageKey key) {
-  switch (key) {
-    case PageKey::PageUp: PreviousPage(); break;
-    case PageKey::PageDown: NextPage(); break;
-    case PageKey::End: currentPage = kPageCount; ShowPage(); break;
-    case PageKey::Home: currentPage = 1; ShowPage(); break;
-  }
 }
 
 }  // namespace Korvane32

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "config/EntryDialogModel.h"
-#include "config/LineListModel.h"
+#include "config/PagedLineListModel.h"
 #include "config/SiteTables.h"
 
 namespace Korvane32 {
@@ -36,7 +36,7 @@ class korvaneNetPortCfgModel : public EntryDialogModel {
   NetworkLinkEntry typed;
 };
 
-class korvaneNetListModel : public LineListModel {
+class korvaneNetListModel : public PagedLineListModel {
  public:
   static constexpr int kPageUp = 294;
   static constexpr int kPageDown = 295;
@@ -48,12 +48,7 @@ class korvaneNetListModel : public LineListModel {
   korvaneNetListModel(NetworkLinks& links, TextMeasure measure = FixedPitchWidth);
 
   // The lines of page 1 and the page text.
-  void LoadList();
-  // The lines of the current page and its page text.
-  void ShowPage();
-  int CurrentPage() const { return currentPage; }
-  void PreviousPage();
-  void NextPage();
+  void LoadList() { ShowPageNumber(1); }
 
   // True when the candidate has a target and another entry has the same
   // target and system id.
@@ -67,17 +62,12 @@ class korvaneNetListModel : public LineListModel {
   int DefaultButton() const override { return kFirstButton; }
   EntryDialogModel* OpenLine(int line) override;
   Refusal LineAccepted(int line) override;
-  Refusal Command(int id) override;
-  void Wheel(int delta) override;
 
  protected:
-  void PageKeyPressed(PageKey key) override;
+  std::string EntryLine(int index) const override { return FormatLinkLine(links[index]); }
 
  private:
-  int IndexOf(int line) const { return kLinesPerPage * (currentPage - 1) + line; }
-
   NetworkLinks& links;
-  int currentPage = 1;
   std::unique_ptr<korvaneNetPortCfgModel> editing;
 };
 
