@@ -76,24 +76,14 @@ void RwModulePage::Command(int id) {
 
 void RwModulePage::DrawStatic(PageCanvas& dc) const {
   dc.SetBkColour(Background());
-  dc.SetPen(navy, 3);
-  dc.Line(50, 310, 300, 310);
-  dc.Line(50, 310, 50, 80);
-  dc.Line(50, 110, 55, 110);
-  dc.Line(50, 210, 55, 210);
-  dc.SetPen(black);
-  struct Label {
-    int x, y;
-    const char* text;
+  DrawPercentAxes(dc, 50, 310, 300);
+  static constexpr PageLabel kLabels[] = {
+      {100, 50, "Analog Inputs:"}, {350, 50, "Digital In:"}, {350, 100, "AUX 24V"}, {350, 140, "BATT LOW"},
+      {350, 180, "CHARGE"},        {350, 220, "DISCHARGE"},  {70, 330, "Percent"},  {250, 330, "Deg F"},
+      {70, 380, "Volts"},          {130, 380, "Amps"},       {190, 380, "Amps"},    {250, 380, "Deg C"},
+      {70, 80, "VSup"},            {130, 80, "IBat"},        {190, 80, "ISup"},     {250, 80, "Temp"},
   };
-  static constexpr Label kLabels[] = {
-      {10, 100, "100%"},      {10, 200, "50%"},        {100, 50, "Analog Inputs:"}, {350, 50, "Digital In:"},
-      {350, 100, "AUX 24V"},  {350, 140, "BATT LOW"},  {350, 180, "CHARGE"},        {350, 220, "DISCHARGE"},
-      {70, 330, "Percent"},   {250, 330, "Deg F"},     {70, 380, "Volts"},          {130, 380, "Amps"},
-      {190, 380, "Amps"},     {250, 380, "Deg C"},     {70, 80, "VSup"},            {130, 80, "IBat"},
-      {190, 80, "ISup"},      {250, 80, "Temp"},
-  };
-  for (const Label& label : kLabels) dc.TextOut(label.x, label.y, label.text);
+  DrawLabels(dc, kLabels);
 }
 
 void RwModulePage::DrawFailure(PageCanvas& dc) { DrawValueBox(dc, 350, 360, 120, "COMMS FAILURE", red, black); }

@@ -145,12 +145,7 @@ void Gl31ModulePage::CalibrateChannel(int c) {
 }
 
 void Gl31ModulePage::DrawStatic(PageCanvas& dc) const {
-  dc.SetPen(navy, 3);
-  dc.Line(50, 280, 300, 280);
-  dc.Line(50, 280, 50, 50);
-  dc.Line(50, 80, 55, 80);
-  dc.Line(50, 180, 55, 180);
-  dc.SetPen(black);
+  DrawGraphAxes(dc, 50, 280, 300, 50);
   dc.TextOut(10, 30, "Temperature (C)");
   dc.TextOut(10, 70, Sprintf("%.1f", rangeMaximum));
   dc.TextOut(10, 170, Sprintf("%.1f", (rangeMinimum + rangeMaximum) * 0.5));

@@ -46,6 +46,34 @@ void ModulePage::DrawValueBox(PageCanvas& dc, int x, int y, int width, const std
 
 void ModulePage::DrawHLine(PageCanvas& dc, int x1, int x2, int y) const { dc.Line(x1, y, x2, y); }
 
+void ModulePage::DrawGraphAxes(PageCanvas& dc, int left, int base, int right, int top) const {
+  constexpr int kTick = 5;
+  dc.SetPen(navy, 3);
+  dc.Line(left, base, right, base);
+  dc.Line(left, base, left, top);
+  dc.Line(left, base - 200, left + kTick, base - 200);
+  dc.Line(left, base - 100, left + kTick, base - 100);
+  dc.SetPen(black);
+}
+
+void ModulePage::DrawPercentAxes(PageCanvas& dc, int left, int base, int right) const {
+  constexpr int kTop = 80;
+  DrawGraphAxes(dc, left, base, right, kTop);
+  dc.TextOut(left - 40, base - 210, "100%");
+  dc.TextOut(left - 40, base - 110, "50%");
+}
+
+void ModulePage::DrawPercentAndHexAxes(PageCanvas& dc, int left, int right) const {
+  constexpr int kBase = 300;
+  DrawPercentAxes(dc, left, kBase, right);
+  dc.TextOut(left + 20, kBase + 10, "Percent Values");
+  dc.TextOut(left + 20, kBase + 60, "Hex Values");
+}
+
+void ModulePage::DrawLabels(PageCanvas& dc, std::span<const PageLabel> labels) {
+  for (const PageLabel& label : labels) dc.TextOut(label.x, label.y, label.text);
+}
+
 void ModulePage::DrawBar(const BarGraph& graph, PageCanvas& dc, int i, float value) const {
   const int left = graph.left + i * graph.spacing;
   const int right = left + graph.barWidth;

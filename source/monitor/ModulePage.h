@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,13 @@ struct BarGraph {
   int spacing = 0;
   int scale = 2;  // pixels per unit of the value
   Colour fillColour = 0;  // the empty part of a bar's column
+};
+
+// A fixed text of a page's drawing, at its pixel position.
+struct PageLabel {
+  int x = 0;
+  int y = 0;
+  const char* text = "";
 };
 
 // A control of the page's window: from its dialog resource (dialog units) or
@@ -110,6 +118,16 @@ class ModulePage : public PollingWindow {
   // Bar `i` of `graph` at `value`: the column above the bar top cleared with
   // the fill colour, the bar drawn with the current pen and brush.
   void DrawBar(const BarGraph& graph, PageCanvas& dc, int i, float value) const;
+  // The axes of a bar graph in navy, 3 pixels wide: the base line at `base`
+  // from `left` to `right`, the axis up to `top`, and ticks 100 and 200
+  // pixels above the base; the pen is black again afterwards.
+  void DrawGraphAxes(PageCanvas& dc, int left, int base, int right, int top) const;
+  // The same up to y 80, with "100%" and "50%" left of the ticks.
+  void DrawPercentAxes(PageCanvas& dc, int left, int base, int right) const;
+  // Those on base 300, "Percent Values" and "Hex Values" below the base line.
+  void DrawPercentAndHexAxes(PageCanvas& dc, int left, int right) const;
+  // Every label in the current colours.
+  static void DrawLabels(PageCanvas& dc, std::span<const PageLabel> labels);
 
   // What the window shows: every poll drawn over the one before.
   const DisplayList& Display() const { return screen; }

@@ -94,16 +94,7 @@ void XT33ModulePage::ToggleOutput(int n) {
 
 void XT33ModulePage::DrawStatic(PageCanvas& dc) const {
   dc.SetBkColour(buttonFace);
-  dc.SetPen(navy, 3);
-  dc.Line(60, 300, 375, 300);
-  dc.Line(60, 80, 60, 300);
-  dc.Line(60, 100, 65, 100);
-  dc.Line(60, 200, 65, 200);
-  dc.SetPen(black);
-  dc.TextOut(20, 90, "100%");
-  dc.TextOut(20, 190, "50%");
-  dc.TextOut(80, 310, "Percent Values");
-  dc.TextOut(80, 360, "Hex Values");
+  DrawPercentAndHexAxes(dc, 60, 375);
   for (int n = 1; n <= 4; ++n) dc.TextOut(80 + 60 * (n - 1), 80, Sprintf("Ch.%02d", n));
   dc.TextOut(80, 50, "Inputs");
   dc.TextOut(320, 80, "Ch.01");
@@ -355,16 +346,7 @@ void XT34ModulePage::CmEnableCalibration() {
 
 void XT34ModulePage::DrawStatic(PageCanvas& dc) const {
   dc.SetBkColour(buttonFace);
-  dc.SetPen(navy, 3);
-  dc.Line(50, 300, 200, 300);
-  dc.Line(50, 300, 50, 80);
-  dc.Line(50, 100, 55, 100);
-  dc.Line(50, 200, 55, 200);
-  dc.SetPen(black);
-  dc.TextOut(10, 90, "100%");
-  dc.TextOut(10, 190, "50%");
-  dc.TextOut(70, 310, "Percent Values");
-  dc.TextOut(70, 360, "Hex Values");
+  DrawPercentAndHexAxes(dc, 50, 200);
   dc.TextOut(70, 80, Sprintf("Ch.%02d", 1));
   dc.TextOut(130, 80, Sprintf("Ch.%02d", 2));
   dc.TextOut(70, 30, "Analog");

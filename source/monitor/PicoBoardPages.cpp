@@ -51,19 +51,6 @@ void DrawEnabled(PageCanvas& dc, const ModulePage& page, int x, int y, bool enab
   dc.TextOut(x, y, enabled ? " Enabled" : " Disabled");
 }
 
-void DrawAxes(PageCanvas& dc, const ModulePage& page, int right) {
-  dc.SetPen(page.navy, 3);
-  dc.Line(50, 300, right, 300);
-  dc.Line(50, 300, 50, 80);
-  dc.Line(50, 100, 55, 100);
-  dc.Line(50, 200, 55, 200);
-  dc.SetPen(page.black);
-  dc.TextOut(10, 90, "100%");
-  dc.TextOut(10, 190, "50%");
-  dc.TextOut(70, 310, "Percent Values");
-  dc.TextOut(70, 360, "Hex Values");
-}
-
 }  // namespace
 
 std::string PicoPortDetected(std::uint16_t code, bool y5) {
@@ -117,18 +104,14 @@ void YRTUModulePage::ToggleOutput(int bit) {
 }
 
 void YRTUModulePage::DrawStatic(PageCanvas& dc) const {
-  DrawAxes(dc, *this, 410);
-  struct Label {
-    int x, y;
-    const char* text;
-  };
-  static constexpr Label kLabels[] = {
+  DrawPercentAndHexAxes(dc, 50, 410);
+  static constexpr PageLabel kLabels[] = {
       {270, 310, "mA"},      {320, 310, "deg.C"},    {370, 310, "Volts"},   {70, 30, "Analog"},
       {70, 50, "Inputs"},    {260, 30, "Battery"},   {260, 50, "Current"},  {320, 30, "Amb."},
       {320, 50, "Temp."},    {370, 30, "Supply"},    {370, 50, "Voltage"},  {440, 390, "Wake"},
       {440, 30, "Digital"},  {440, 50, "Inputs"},    {540, 30, "Digital"},  {540, 50, "Outputs"},
   };
-  for (const Label& label : kLabels) dc.TextOut(label.x, label.y, label.text);
+  DrawLabels(dc, kLabels);
   for (int n = 1; n <= 7; ++n) dc.TextOut(70 + 50 * (n - 1), 80, Sprintf("Ch.%d", n));
   for (int n = 1; n <= 8; ++n) dc.TextOut(440, 70 + 40 * (n - 1), Sprintf("Ch.%d", n));
 }
@@ -236,7 +219,7 @@ void PicoBoardPage::AnalogOutput(int channel) {
 }
 
 void PicoBoardPage::DrawStatic(PageCanvas& dc) const {
-  DrawAxes(dc, *this, 460);
+  DrawPercentAndHexAxes(dc, 50, 460);
   const bool y3 = board == Board::kY3;
   if (!y3) {
     dc.TextOut(320, 310, "deg.C");
@@ -368,19 +351,15 @@ void Y5RTUModulePage::SendAnalogOutput() {
 
 void Y5RTUModulePage::DrawStatic(PageCanvas& dc) const {
   dc.SetBkColour(buttonFace);
-  DrawAxes(dc, *this, 460);
-  struct Label {
-    int x, y;
-    const char* text;
-  };
-  static constexpr Label kLabels[] = {
+  DrawPercentAndHexAxes(dc, 50, 460);
+  static constexpr PageLabel kLabels[] = {
       {320, 310, "deg.C"},  {370, 310, "Volts"},   {420, 310, "  %  "},  {70, 30, "Analog"},
       {70, 50, "Inputs"},   {320, 30, "Amb."},     {320, 50, "Temp."},   {370, 50, "Vsupp"},
       {420, 30, "Analog"},  {420, 50, "Output"},   {500, 30, "Digital"}, {500, 50, "Inputs"},
       {565, 30, "Pulse"},   {565, 50, "Count"},    {630, 30, "Digital"}, {630, 50, "Outputs"},
       {570, 435, "Port 3:"}, {570, 455, "Port 4:"},
   };
-  for (const Label& label : kLabels) dc.TextOut(label.x, label.y, label.text);
+  DrawLabels(dc, kLabels);
   for (int n = 1; n <= 4; ++n) {
     dc.TextOut(70 + 50 * (n - 1), 80, Sprintf("Ch.%d", n));
     dc.TextOut(470, 70 + 30 * (n - 1), Sprintf("Ch.%d", n));

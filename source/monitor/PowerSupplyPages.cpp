@@ -309,11 +309,7 @@ void FyPowerSupplyPage::DrawStatic(PageCanvas& dc) const {
                                     {260, 264, 270}, {260, 264, 310}};
   for (const Tick& tick : kTicks) dc.Line(tick.x1, tick.y, tick.x2, tick.y);
   dc.SetPen(black);
-  struct Label {
-    int x, y;
-    const char* text;
-  };
-  static constexpr Label kLabels[] = {
+  static constexpr PageLabel kLabels[] = {
       {70, 80, "VS"},      {130, 80, "IBat"},   {190, 80, "ISup"},    {250, 80, "Temp"},     {55, 100, "32"},
       {55, 200, "16"},     {55, 300, "0"},      {115, 100, "4.0"},    {115, 200, "0.0"},     {115, 300, "-4.0"},
       {175, 100, "4.0"},   {175, 200, "0.0"},   {175, 300, "-4.0"},   {235, 100, "80"},      {235, 260, "0"},
@@ -321,7 +317,7 @@ void FyPowerSupplyPage::DrawStatic(PageCanvas& dc) const {
       {330, 120, "AUX 24V"}, {330, 150, "BATT LOW"}, {330, 180, "TEMP.SENSOR"}, {70, 330, "Volts"},
       {130, 330, "Amps"},  {190, 330, "Amps"},  {250, 330, "Deg C"},  {250, 380, "Deg F"},
   };
-  for (const Label& label : kLabels) dc.TextOut(label.x, label.y, label.text);
+  DrawLabels(dc, kLabels);
   if (!fy40) dc.TextOut(330, 220, "Voltage Trimming:");
 }
 
@@ -429,22 +425,18 @@ void FY41ModulePage::DrawStatic(PageCanvas& dc) const {
   };
   static constexpr Axis kAxes[] = {{83, 210, "VS"}, {143, 0, "IBat"}, {203, 0, "ISup"}, {263, 0, "Temp"}};
   for (const Axis& axis : kAxes) DrawAxis(dc, axis.x, axis.middle, axis.label);
-  struct Label {
-    int x, y;
-    const char* text;
-  };
-  static constexpr Label kScale[] = {{60, 100, "32"},   {60, 200, "16"},   {66, 300, "0"},    {115, 100, "4.0"},
+  static constexpr PageLabel kScale[] = {{60, 100, "32"},   {60, 200, "16"},   {66, 300, "0"},    {115, 100, "4.0"},
                                      {115, 200, "0.0"}, {110, 300, "-4.0"}, {175, 100, "4.0"}, {175, 200, "0.0"},
                                      {170, 300, "-4.0"}};
-  for (const Label& label : kScale) dc.TextOut(label.x, label.y, label.text);
+  DrawLabels(dc, kScale);
   dc.SetPen(black);
-  static constexpr Label kLabels[] = {
+  static constexpr PageLabel kLabels[] = {
       {50, 50, "Analog Inputs:"}, {310, 50, "Charge State:"}, {310, 90, "POWER"},      {310, 120, "AUX 24V"},
       {310, 150, "BATT LOW"},     {310, 180, "TEMP.SENSOR"},  {310, 210, "BATT CAPACITY"}, {310, 240, "BATT TYPE"},
       {70, 330, "Volts"},         {70, 380, "FW Ver: "},      {130, 330, "Amps"},      {190, 330, "Amps"},
       {250, 330, "Deg C"},        {250, 380, "Deg F"},
   };
-  for (const Label& label : kLabels) dc.TextOut(label.x, label.y, label.text);
+  DrawLabels(dc, kLabels);
 }
 
 void FY41ModulePage::DrawAxis(PageCanvas& dc, int x, int middle, const char* label) {
@@ -550,24 +542,14 @@ void PSUModulePage::ChangeControl(std::uint8_t bits) {
 }
 
 void PSUModulePage::DrawStatic(PageCanvas& dc) const {
-  dc.SetPen(navy, 3);
-  dc.Line(50, 310, 300, 310);
-  dc.Line(50, 310, 50, 80);
-  dc.Line(50, 110, 55, 110);
-  dc.Line(50, 210, 55, 210);
-  dc.SetPen(black);
-  struct Label {
-    int x, y;
-    const char* text;
+  DrawPercentAxes(dc, 50, 310, 300);
+  static constexpr PageLabel kLabels[] = {
+      {100, 50, "Analog Inputs:"}, {350, 50, "Digital In:"}, {350, 190, "Digital Out:"}, {350, 90, "POWER"},
+      {350, 120, "AUX 24V"},       {350, 150, "BATT LOW"},   {70, 330, "Percent"},       {70, 380, "Volts"},
+      {130, 380, "Amps"},          {190, 380, "Volts"},      {250, 380, "Deg C"},        {250, 330, "Deg F"},
+      {70, 80, "VS"},              {130, 80, "IBat"},        {190, 80, "VBat"},          {250, 80, "Temp"},
   };
-  static constexpr Label kLabels[] = {
-      {10, 100, "100%"},   {10, 200, "50%"},     {100, 50, "Analog Inputs:"}, {350, 50, "Digital In:"},
-      {350, 190, "Digital Out:"}, {350, 90, "POWER"}, {350, 120, "AUX 24V"}, {350, 150, "BATT LOW"},
-      {70, 330, "Percent"}, {70, 380, "Volts"},  {130, 380, "Amps"},      {190, 380, "Volts"},
-      {250, 380, "Deg C"},  {250, 330, "Deg F"}, {70, 80, "VS"},          {130, 80, "IBat"},
-      {190, 80, "VBat"},    {250, 80, "Temp"},
-  };
-  for (const Label& label : kLabels) dc.TextOut(label.x, label.y, label.text);
+  DrawLabels(dc, kLabels);
   if (Version() == 1) dc.TextOut(350, 230, "Temp>50 C");
 }
 
