@@ -10,7 +10,7 @@
 #include <QPointer>
 #include <QPushButton>
 
-#include "SiteWindowFixture.h"
+#include "ProjectWindowFixture.h"
 #include "config/gui/KorvaneIOPointsList.h"
 #include "shell/CommandIds.h"
 #include "shell/gui/KorvaneCommandRouter.h"
@@ -23,27 +23,8 @@ namespace {
 
 const bool kRegistered = (RegisterEditDatabaseCommand(), true);
 
-class PointsWindow : public SiteWindowFixture {
+class PointsWindow : public ProjectWindowFixture {
  protected:
-  PointsWindow() { app.docManager.SetViewFactory(DocKind::Project, CreateProjectView); }
-  ~PointsWindow() override {
-    if (korvaneProjectView* view = ProjectView()) view->Project().modified = 0;
-  }
-  bool Route(int id) {
-    app.router->UpdateEnablers();
-    if (!app.router->IsEnabled(id)) return false;
-    app.router->Route(id);
-    Settle();
-    return true;
-  }
-  static void Settle() {
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-  }
-  korvaneProjectView* ProjectView() {
-    return qobject_cast<korvaneProjectView*>(app.docManager.FindView(DocKind::Project));
-  }
   std::vector<korvaneIOPointsList*> Windows() {
     std::vector<korvaneIOPointsList*> windows;
     for (QWidget* widget : QApplication::topLevelWidgets())
@@ -56,13 +37,13 @@ class PointsWindow : public SiteWindowFixture {
   }
   void OpenProject() {
     prompter.AnswerPath((root.path() / "plant.prj").string());
-    ASSERT_TRUE(Route(CM_PROJECTOPEN));
+    ASSERT_TRUE(Choose(CM_PROJECTOPEN));
     ASSERT_NE(ProjectView(), nullptr);
   }
 };
 
 TEST_F(PointsWindow, TheCommandDoesNothingWithoutAProject) {
-  Route(CM_EDITDATABASE);
+  Choose(CM_EDITDATABASE);
   EXPECT_TRUE(Windows().empty());
 }
 
@@ -70,7 +51,7 @@ TEST_F(PointsWindow, OpensOverTheProjectsListAndCopiesTheSelectedLabel) {
   OpenProject();
   ProjectView()->Project().AddVariable("PUMP", kVarInt, 3, "#R5", "Pump");
   ProjectView()->Project().AddVariable("LEVEL", kVarInt, 7, "#R1", "Level");
-  ASSERT_TRUE(Route(CM_EDITDATABASE));
+  ASSERT_TRUE(Choose(CM_EDITDATABASE));
   ASSERT_EQ(Windows().size(), 1u);
   korvaneIOPointsList& window = *Windows()[0];
   EXPECT_EQ(window.windowTitle(), "I/O Points Manager");
@@ -105,7 +86,7 @@ TEST_F(PointsWindow, OpensOverTheProjectsListAndCopiesTheSelectedLabel) {
 
 TEST_F(PointsWindow, TheWindowGoesWithTheProject) {
   OpenProject();
-  ASSERT_TRUE(Route(CM_EDITDATABASE));
+  ASSERT_TRUE(Choose(CM_EDITDATABASE));
   ASSERT_EQ(Windows().size(), 1u);
   QPointer<korvaneIOPointsList> window(Windows()[0]);
   ProjectView()->Project().modified = 0;

@@ -15,7 +15,7 @@
 #include <functional>
 
 #include "ScriptedPrompter.h"
-#include "SiteWindowFixture.h"
+#include "ProjectWindowFixture.h"
 #include "TempFolder.h"
 #include "comms/KorvaneV2Comms.h"
 #include "platform/MessageBox.h"
@@ -41,32 +41,8 @@ using testsupport::WriteFileBytes;
 
 namespace {
 
-// The main frame of the site window's tests, able to open projects too.
-class ProjectWindow : public SiteWindowFixture {
+class ProjectWindow : public ProjectWindowFixture {
  protected:
-  ProjectWindow() { app.docManager.SetViewFactory(DocKind::Project, CreateProjectView); }
-  // A changed project is let go without its question.
-  ~ProjectWindow() override {
-    if (korvaneProjectView* view = ProjectView()) view->Project().modified = 0;
-  }
-
-  // Chooses the command as the menu does, then lets posted commands run.
-  bool Choose(int id) {
-    app.router->UpdateEnablers();
-    if (!app.router->IsEnabled(id)) return false;
-    app.router->Route(id);
-    Settle();
-    return true;
-  }
-  static void Settle() {
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-  }
-
-  korvaneProjectView* ProjectView() {
-    return qobject_cast<korvaneProjectView*>(app.docManager.FindView(DocKind::Project));
-  }
   QWidget* ActiveView() {
     QMdiSubWindow* child = app.mdiClient->activeSubWindow();
     return child ? child->widget() : nullptr;
