@@ -43,6 +43,13 @@ class PrologueOnlyCompiler : public LadderCompilerBase {
   void emit_beq(int) override {}
   void emit_bne(int) override {}
   void emit_service_call(int) override {}
+  // Its phases emit no jumps.
+  bool EmitFalseExit() override { return true; }
+  bool EmitNeverTakenFalseExit() override { return true; }
+  int FalseExitOpcodeSize() const override { return 0; }
+  bool EmitJumpToNextChunk() override { return true; }
+  void ResolveCompilerJumps() override {}
+  JumpRefBytes LinkedJumpRef(const JumpRef&, const UserJumpLocation&) const override { return {}; }
 
  private:
   CompilerTarget target;
