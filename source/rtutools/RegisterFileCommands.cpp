@@ -1,5 +1,6 @@
 #include "rtutools/RegisterFileCommands.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -169,8 +170,9 @@ bool RefreshFile(korvaneV2Comms& comms, const fs::path& path) {
   }
   if (!FetchValues(comms, addresses, values)) return false;
 
-  // Nothing replaces the file unless its old bytes are kept first.
-  if (!MakeBackup(path) || ::access(path.c_str(), W_OK) != 0 ||
+  // Nothing replaces the file unless its old bytes are kept first; a file
+  // its owner made read-only is not replaced either.
+  if (!MakeBackup(path) || ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 ||
       WriteFileSafely(path, RefreshedFile(lines, values)) != 0) {
     CannotWrite(path, kReadCaption);
     return false;

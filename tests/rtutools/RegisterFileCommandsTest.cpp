@@ -298,6 +298,22 @@ TEST_F(RegisterFiles, AnUnwritableFolderLeavesTheFileUntouchedWithAMessage) {
   EXPECT_TRUE(log.Contains("WARN", "Unable to open file for writing: " + path.string()));
 }
 
+TEST_F(RegisterFiles, AReadOnlyFileKeepsItsBytesAndGetsABackup) {
+  const std::string old = "#R1\t5\n";
+  const auto path = File("plant.reg", old);
+  SetWord(0x1000, 77);
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read);
+  {
+    WithoutRootFileRights rights;
+    ASSERT_TRUE(rights.Effective());
+    Upload(path);
+  }
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  EXPECT_EQ(ReadFileBytes(path), old);
+  EXPECT_EQ(ReadFileBytes(folder / "plant.BAK"), old);
+  ExpectLastMessage("Unable to open file for writing.", "Read RTU Variables", Icon::Stop);
+}
+
 TEST_F(RegisterFiles, AFileNamedAsItsOwnBackupIsNotReplaced) {
   const std::string old = "#R1\t5\n";
   const auto path = File("plant.BAK", old);
