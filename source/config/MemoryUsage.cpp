@@ -148,7 +148,7 @@ RtuMemoryStatus AskRtuMemoryStatus(korvaneV2Comms& link, int rtuType) {
 int FirmwareVersionWord(const RtuMemoryStatus& status) { return status.fwHigh * 16 + (status.fwLow >> 4); }
 
 std::string FirmwareVersionText(const RtuMemoryStatus& status) {
-  return Printed("%1x.%02x%1x", unsigned{status.fwLow & 0xFu}, unsigned{status.fwHigh}, unsigned{status.fwLow >> 4u});
+  return Printed("%1x.%02x%1x", unsigned{status.fwLow & 0xFu}, unsigned{status.fwHigh}, unsigned{status.fwLow} >> 4u);
 }
 
 std::uint64_t EventLogCapacity(std::uint32_t eventLogKb, std::uint32_t logCount, int versionWord) {
