@@ -1,10 +1,44 @@
 #!/usr/bin/env bash
 # Builds Korvane32 with its tests (installing what they need) and runs them.
+#   ./test.sh             the normal build (build/), the whole suite
+#   ./test.sh --sanitize  AddressSanitizer + UndefinedBehaviorSanitizer build
+#                         (build-asan/), the whole suite
+#   ./test.sh --tsan      ThreadSanitizer build (build-tsan/) of the tests
+#                         whose workers and observers run on several threads
+# A sanitizer report fails the test that raised it.
 set -euo pipefail
 cd "$(dirname "$0")"
+
+MODE=${1:-}
+TESTS=()
+case "$MODE" in
+  "") ;;
+  --sanitize)
+    export BUILD_DIR=${BUILD_DIR:-build-asan}
+    export CMAKE_ARGS="${CMAKE_ARGS:-} -DK32_SANITIZE=ON -DK32_BUILD_BENCH=OFF"
+    ;;
+  --tsan)
+    export BUILD_DIR=${BUILD_DIR:-build-tsan}
+    export CMAKE_ARGS="${CMAKE_ARGS:-} -DK32_TSAN=ON -DK32_BUILD_BENCH=OFF"
+    # Exchanges from workers, the comms picture and progress windows fed from
+    # them, polling windows beside a download, the compile window's lines.
+    export K32_BUILD_TARGETS="comms_tests shell_gui_tests monitor_tests compiler_gui_tests platform_gui_tests"
+    TESTS=(-R '^(Exchange|TcpRoad|TransferGuard|CommsPicture|ProgressDialog|PollingWindow|DownloadWhilePolling|LadderPageMonitor|CompileWindow|QtEventPump)')
+    ;;
+  *) echo "usage: $0 [--sanitize | --tsan]" >&2; exit 2 ;;
+esac
+
+# The tests are listed at build time by running them, so the options hold
+# for the build too. Leaks are checked; third-party ones are suppressed by
+# library name (scripts/lsan.supp).
+export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
+export TSAN_OPTIONS="suppressions=$PWD/scripts/tsan.supp:halt_on_error=1:second_deadlock_stack=1"
+
 scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
 cd "${BUILD_DIR:-build}"
 # A test that fails is run once more: link tests wait on real sockets with
 # short reply time-outs, and a busy machine can miss one; a real fault fails twice.
-ctest --output-on-failure -j "$(nproc)" --timeout 300 --repeat until-pass:2
+ctest --output-on-failure -j "$(nproc)" --timeout 300 --repeat until-pass:2 "${TESTS[@]}"

@@ -14,6 +14,9 @@ PACKAGES=(
   nasm binutils-h8300-hms libunicorn-dev
   poppler-utils
 )
+# Callers add what their build needs (K32_EXTRA_PACKAGES="clang ...").
+read -r -a EXTRA <<<"${K32_EXTRA_PACKAGES:-}"
+PACKAGES+=("${EXTRA[@]}")
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -33,4 +36,6 @@ LAUNCHER=()
 if command -v ccache >/dev/null; then LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache); fi
 cmake -S . -B "$BUILD_DIR" -G Ninja "${LAUNCHER[@]}" ${CMAKE_ARGS:-} >/dev/null
 # K32_JOBS limits the build's parallel jobs where several builds share a machine.
-cmake --build "$BUILD_DIR" -j "${K32_JOBS:-$(nproc)}"
+# K32_BUILD_TARGETS builds only those targets (and what they need).
+read -r -a TARGETS <<<"${K32_BUILD_TARGETS:-}"
+cmake --build "$BUILD_DIR" -j "${K32_JOBS:-$(nproc)}" ${TARGETS[@]:+--target "${TARGETS[@]}"}
