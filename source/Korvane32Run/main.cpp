@@ -16,6 +16,7 @@
 #include "platform/gui/QtPrompter.h"
 #include "monitor/gui/LadderOnlineView.h"
 #include "monitor/gui/MonitorCommands.h"
+#include "rtutools/gui/DriverCommandsGui.h"
 #include "rtutools/gui/RtuCommandsGui.h"
 #include "shell/gui/KorvaneApp.h"
 #include "site/gui/KorvaneProjectView.h"
@@ -35,6 +36,7 @@ int main(int argc, char* argv[]) {
   RegisterMonitorCommands();
   RegisterLadderOnlineView();
   RegisterRtuCommands();
+  RegisterDriverCommands();
   RegisterEditDatabaseCommand();
   RegisterPcSetupCommand();
   return OwlMain(argc, argv);

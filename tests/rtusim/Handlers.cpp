@@ -3,6 +3,7 @@
 #include "ConfigBlockHandlers.h"
 #include "ControlCommandHandlers.h"
 #include "DiagnosticHandlers.h"
+#include "DriverHandlers.h"
 #include "MonitorHandlers.h"
 #include "MemoryHandlers.h"
 #include "RegisterHandlers.h"
@@ -58,6 +59,7 @@ HandlerTable DefaultHandlers() {
   AddModuleCommandHandlers(table);
   AddUploadHandlers(table);
   AddDiagnosticHandlers(table);
+  AddDriverHandlers(table);
   return table;
 }
 

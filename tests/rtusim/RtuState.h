@@ -11,6 +11,7 @@
 #include "ControlState.h"
 #include "ModuleCommandState.h"
 #include "DiagnosticState.h"
+#include "DriverState.h"
 #include "MonitorState.h"
 #include "RegisterState.h"
 #include "TransferState.h"
@@ -57,6 +58,7 @@ struct RtuState {
   TransferState transfers;  // memory, program control, ROM monitor
   UploadState upload;  // how configuration uploads are answered
   DiagnosticState diagnostics;  // self-test results
+  DriverState drivers;  // the firmware drivers it reports as loaded
 };
 
 }  // namespace rtusim

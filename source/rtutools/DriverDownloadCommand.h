@@ -1,0 +1,77 @@
+#pragma once
+// The "Download Firmware Driver" command: picks a driver file for the RTU's
+// CPU, checks its version against the version list file beside the program,
+// prepares the user list of a security driver through the login library,
+// asks where the driver goes and runs the download on a worker with a
+// progress window. The windows it needs come through IDriverDownloadHost.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "rtutools/DirectCommand.h"
+#include "rtutools/DriverDownload.h"
+
+class IDownloadListener;
+class IProgressListener;
+
+namespace Korvane32 {
+
+// The transfer buffer of DownloadFwDriverDlg.
+struct DriverDialogTransfer {
+  std::string addressText = "0";  // "At address offset:", in kB
+  std::string sizeLine;           // 40201
+  std::string areaLine;           // 40202
+  std::string sramLine;           // 40203
+  std::vector<std::string> places;  // "Download to:"
+  int selection = 0;
+};
+
+// "Flash" (only for driver families 1, 4 and 6) and "SRAM".
+std::vector<std::string> DriverPlaces(int driverFamily);
+
+// The file filter for the CPU type byte, "Description|pattern".
+std::string DriverFileFilter(std::uint8_t cpuType);
+
+using DriverWorker = std::function<void(IDownloadListener&, IProgressListener&)>;
+
+class IDriverDownloadHost {
+ public:
+  virtual ~IDriverDownloadHost() = default;
+  // The open-file dialog; false when nothing was chosen.
+  virtual bool ChooseFile(const std::string& filter, std::string& path) = 0;
+  // Runs DownloadFwDriverDlg modally for the driver family; true on OK,
+  // with the user's entries in `transfer`.
+  virtual bool RunDriverDialog(int driverFamily, DriverDialogTransfer& transfer) = 0;
+  // The login library's user lists for a security driver; 0 on success.
+  virtual int GenerateSecurityList(const std::string& path) = 0;
+  virtual int GenerateSecurityLPList(const std::string& path) = 0;
+  // Runs `worker` on a thread of its own with a modal progress window
+  // ("Downloading Driver") as both listeners; returns when the window has
+  // closed and the thread has ended.
+  virtual void RunWithProgress(const std::string& caption, const DriverWorker& worker) = 0;
+  // The redundancy code download that replaces this command on old firmware.
+  virtual void DownloadRedundancyFirmware() = 0;
+};
+
+class DriverDownloadCommand {
+ public:
+  // `versionListFolder`: where "DRIVERS.VER" and "HDRIVERS.VER" are (the program's folder).
+  DriverDownloadCommand(RtuCommandContext context, IDriverDownloadHost& host, std::string versionListFolder)
+      : context(std::move(context)), host(host), versionListFolder(std::move(versionListFolder)) {}
+
+  void CmDownloadFirmwareModule();
+  // Reads the driver's size and flags, asks the RTU for its SRAM driver
+  // area and runs DownloadFwDriverDlg; true when the user confirmed.
+  bool DownloadFirmwareModulePrelim(const std::string& path, DriverDownloadParams& params);
+
+ private:
+  // True when the download may go on after the version list's questions.
+  bool VersionCheckPasses(const DriverHeader& header, int driverFamily, std::uint16_t firmware);
+  bool SecurityListReady(const std::string& path);
+
+  RtuCommandContext context;
+  IDriverDownloadHost& host;
+  std::string versionListFolder;
+};
+
+}  // namespace Korvane32

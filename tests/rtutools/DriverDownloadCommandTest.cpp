@@ -1,0 +1,348 @@
+// The firmware driver download against the simulated RTU: the RTU's status
+// and SRAM area, the version list questions, the security lists, the place
+// dialog's texts, the SRAM road into RTU memory with its warm start, and the
+// refusals of a driver that does not fit.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+#include "CommandFixture.h"
+#include "MemoryHandlers.h"
+#include "TempFolder.h"
+#include "rtutools/DriverDownloadCommand.h"
+#include "shell/IDownloadListener.h"
+#include "shell/IProgressListener.h"
+
+using namespace Korvane32;
+using rtutoolstest::CommandFixture;
+
+namespace {
+
+constexpr std::uint8_t kVk42 = 0xE0 | 0x0C;       // driver family 6
+constexpr std::uint8_t kZn31 = 0xC0 | 0x0C;       // driver family 2
+constexpr std::uint8_t kVk40 = 0x60 | 0x0C;       // driver family 4
+constexpr std::uint8_t kWarmStart = 31;
+constexpr std::uint8_t kProgramMode = 2;
+
+// A driver file: `size` bytes with the header fields at their offsets.
+std::string DriverBytes(const std::string& name, std::uint16_t version, std::size_t size, bool versionHighFirst,
+                        std::uint16_t fixedSegment = 0) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 7 + 3);
+  for (std::size_t i = 0; i < 14; ++i) bytes[5 + i] = i < name.size() ? name[i] : '\0';
+  bytes[19] = static_cast<char>(versionHighFirst ? version >> 8 : version);
+  bytes[20] = static_cast<char>(versionHighFirst ? version : version >> 8);
+  bytes[25] = static_cast<char>(fixedSegment);
+  bytes[26] = static_cast<char>(fixedSegment >> 8);
+  return bytes;
+}
+
+// The progress window: records the statuses; the user presses Finish as
+// soon as it shows.
+class Progress : public IDownloadListener, public IProgressListener {
+ public:
+  bool OnDownloadStatus(const std::string& message, int status) override {
+    std::lock_guard lock(mutex);
+    statuses.emplace_back(message, status);
+    if (status == kFinished || status == kFailed) finishPressed = true;
+    return true;
+  }
+  void OnProgress(ProgressInfo) override {}
+  bool IsCancelled() override { return finishPressed; }
+  void CloseProgress() override { ++closes; }
+  int GetStepCount() override { return 100; }
+
+  std::mutex mutex;
+  std::vector<std::pair<std::string, int>> statuses;
+  std::atomic<bool> finishPressed{false};
+  std::atomic<int> closes{0};
+};
+
+class Host : public IDriverDownloadHost {
+ public:
+  bool ChooseFile(const std::string& filter, std::string& path) override {
+    filters.push_back(filter);
+    path = chosen;
+    return !chosen.empty();
+  }
+  bool RunDriverDialog(int driverFamily, DriverDialogTransfer& transfer) override {
+    dialogFamilies.push_back(driverFamily);
+    shown = transfer;
+    transfer.addressText = addressText;
+    transfer.selection = selection;
+    return confirm;
+  }
+  int GenerateSecurityList(const std::string& path) override {
+    securityLists.push_back(path);
+    return securityResult;
+  }
+  int GenerateSecurityLPList(const std::string& path) override {
+    lpSecurityLists.push_back(path);
+    return securityResult;
+  }
+  void RunWithProgress(const std::string& caption, const DriverWorker& worker) override {
+    captions.push_back(caption);
+    std::thread thread([&] { worker(progress, progress); });
+    thread.join();
+  }
+  void DownloadRedundancyFirmware() override { ++redundancyRuns; }
+
+  std::string chosen;
+  std::string addressText = "0";
+  int selection = 0;
+  bool confirm = true;
+  int securityResult = 0;
+  std::vector<std::string> filters;
+  std::vector<int> dialogFamilies;
+  DriverDialogTransfer shown;
+  std::vector<std::string> securityLists, lpSecurityLists, captions;
+  int redundancyRuns = 0;
+  Progress progress;
+};
+
+class DriverDownloadRun : public CommandFixture, public testing::Test {
+ protected:
+  DriverDownloadRun() {
+    Rtu(kVk42);
+    link.sim.WithState([](rtusim::RtuState& s) {
+      s.config.words[0x2415] = 0x2000;  // SRAM driver area start
+      s.config.words[0x2416] = 0x0400;  // and size, in paragraphs
+    });
+    host.chosen = (folder / "modbus.drv").string();
+    VersionList("DRIVERS.VER", "");
+    VersionList("HDRIVERS.VER", "");
+  }
+  void Rtu(std::uint8_t cpuBits, std::uint8_t firmwareLow = 0xF1, std::uint8_t firmwareMinor = 0x32) {
+    link.sim.WithState([=](rtusim::RtuState& s) {
+      s.cpuBits = cpuBits;
+      s.firmwareLow = firmwareLow;
+      s.firmwareMinor = firmwareMinor;
+    });
+  }
+  void Driver(const std::string& bytes) { testsupport::WriteFileBytes(host.chosen, bytes); }
+  void VersionList(const std::string& name, const std::string& text) { testsupport::WriteFileBytes(folder / name, text); }
+  void Run() {
+    DriverDownloadCommand command(Context(), host, folder.path().string());
+    command.CmDownloadFirmwareModule();
+  }
+  std::vector<std::pair<std::string, int>> Statuses() {
+    std::lock_guard lock(host.progress.mutex);
+    return host.progress.statuses;
+  }
+  rtusim::Bytes Memory(std::uint32_t segment, std::uint32_t offset, std::size_t count) const {
+    return rtusim::ReadMemory(link.sim.State(), segment, offset, count);
+  }
+
+  testsupport::TempFolder folder;
+  Host host;
+};
+
+rtusim::Bytes AsBytes(const std::string& text) { return {text.begin(), text.end()}; }
+
+}  // namespace
+
+TEST_F(DriverDownloadRun, SramRoadWritesTheDriverIntoTheAreaAndWarmStarts) {
+  const std::string driver = DriverBytes("MODBUS", 0x0105, 5 * 1024, false);
+  Driver(driver);
+  host.selection = 1;  // SRAM
+  host.addressText = "2";
+  Run();
+
+  EXPECT_EQ(host.filters, std::vector<std::string>{"VK-42 driver files (*.drv)|*.drv"});
+  EXPECT_EQ(host.dialogFamilies, std::vector<int>{6});
+  EXPECT_EQ(host.shown.places, (std::vector<std::string>{"Flash", "SRAM"}));
+  EXPECT_EQ(host.shown.addressText, "0");
+  EXPECT_EQ(host.shown.sizeLine, "Driver size = 5 kB");
+  EXPECT_EQ(host.shown.areaLine, "Driver area in flash = 64 kB   (E000 - F000)");
+  EXPECT_EQ(host.shown.sramLine, "Driver area in SRAM = 16 kB    (2000 - 2400)");
+  EXPECT_EQ(host.captions, std::vector<std::string>{"Downloading Driver"});
+
+  // 2 kB into the area: paragraph 0x2080, written as a real-mode segment.
+  EXPECT_EQ(Memory(0x2080, 0, driver.size()), AsBytes(driver));
+  const auto controls = link.sim.State().transfers.programControls;
+  ASSERT_FALSE(controls.empty());
+  EXPECT_EQ(controls.front(), std::make_pair(kProgramMode, std::uint8_t{1}));
+  EXPECT_EQ(Sent(kWarmStart).size(), 1u);
+  EXPECT_EQ(Statuses().back(), std::make_pair(std::string("Download completed."), 3));
+  EXPECT_EQ(host.progress.closes, 1);
+  EXPECT_TRUE(prompter.Questions().empty());
+}
+
+TEST_F(DriverDownloadRun, PicoSramAreaIsAddressedInItsOwnMemoryKind) {
+  Rtu(kZn31);
+  host.chosen = (folder / "modbus.dhi").string();
+  const std::string driver = DriverBytes("MODBUS", 0x0105, 300, true);
+  Driver(driver);
+  host.addressText = "1";
+  Run();
+
+  EXPECT_EQ(host.filters, std::vector<std::string>{"Pico driver files (*.dhi)|*.dhi"});
+  EXPECT_EQ(host.shown.places, std::vector<std::string>{"SRAM"});
+  EXPECT_EQ(host.shown.areaLine, "Driver area in SRAM = 16 kB");
+  EXPECT_EQ(host.shown.sramLine, "");
+  // Paragraph 0x2040 in memory kind 2: segment 0x2040 / 4096 + 65, offset 0x040 x 16.
+  EXPECT_EQ(Memory(67, 0x400, driver.size()), AsBytes(driver));
+  EXPECT_EQ(Statuses().back().first, "Download completed.");
+}
+
+TEST_F(DriverDownloadRun, ADriverPastTheSramAreaIsRefusedBeforeTheRtuIsTouched) {
+  Driver(DriverBytes("MODBUS", 0x0105, 5 * 1024, false));
+  host.selection = 1;
+  host.addressText = "12";
+  Run();
+
+  EXPECT_EQ(prompter.Messages(),
+            std::vector<std::string>{"Download address out of range.\n Requested: start = 2300, end = 2440\n "
+                                     "Available: start = 2000, end = 2400."});
+  EXPECT_EQ(prompter.Questions()[0].caption, "Download Module");
+  EXPECT_TRUE(link.sim.State().transfers.programControls.empty());
+  EXPECT_TRUE(Sent(70).empty());
+  EXPECT_EQ(host.progress.closes, 1);
+}
+
+TEST_F(DriverDownloadRun, FlashRefusalsCloseTheWindowWithTheirMessage) {
+  Driver(DriverBytes("MODBUS", 0x0105, 5 * 1024, false));
+  host.addressText = "62";  // 0xE000 + 62 kB + 5 kB passes 0xF000
+  Run();
+  EXPECT_EQ(prompter.Messages(),
+            std::vector<std::string>{"Download address out of range\n Requested: start = EF80, end = F0C0.\n "
+                                     "Available: start = E000, end = F000"});
+  EXPECT_TRUE(Sent(70).empty());
+  EXPECT_EQ(host.progress.closes, 1);
+}
+
+TEST_F(DriverDownloadRun, CancelInThePlaceDialogSendsNothing) {
+  Driver(DriverBytes("MODBUS", 0x0105, 1024, false));
+  host.confirm = false;
+  Run();
+  EXPECT_TRUE(host.captions.empty());
+  EXPECT_TRUE(Sent(33).empty());
+}
+
+struct VersionCase {
+  const char* name;
+  const char* list;
+  std::uint16_t driverVersion;
+  int answer;
+  const char* question;  // empty: none asked
+  bool downloads;
+};
+
+class DriverVersionQuestions : public DriverDownloadRun, public testing::WithParamInterface<VersionCase> {};
+
+TEST_P(DriverVersionQuestions, FollowTheVersionList) {
+  const VersionCase& c = GetParam();
+  VersionList("DRIVERS.VER", c.list);
+  Driver(DriverBytes("MODBUS", c.driverVersion, 1024, false));
+  host.selection = 1;
+  prompter.Answer(c.answer);
+  Run();
+
+  if (*c.question) {
+    ASSERT_FALSE(prompter.Questions().empty());
+    const auto asked = prompter.Questions()[0];
+    EXPECT_EQ(asked.text, c.question);
+    EXPECT_EQ(asked.caption, "Download Firmware Driver");
+    EXPECT_EQ(asked.buttons, platform::Buttons::YesNo);
+    EXPECT_EQ(asked.icon, platform::Icon::Exclamation);
+    EXPECT_EQ(asked.defaultButton, 1);
+  } else {
+    EXPECT_TRUE(prompter.Questions().empty());
+  }
+  EXPECT_EQ(host.captions.size(), c.downloads ? 1u : 0u);
+}
+
+// The RTU runs firmware 1.32f (0x132F).
+INSTANTIATE_TEST_SUITE_P(
+    Lines, DriverVersionQuestions,
+    testing::Values(
+        VersionCase{"NoLineForTheDriver", "\"DNP3\"  v140a  V 200\r\n", 0x105, platform::IDNO, "", true},
+        VersionCase{"FirmwareTooOldNo", "\"MODBUS\"  v140a  V 105\r\n", 0x105, platform::IDNO,
+                    "This driver requires firmware v1.40a or later.\nDownload anyway?", false},
+        VersionCase{"FirmwareTooOldYes", "\"MODBUS\"  v140a  V 105\r\n\"MODBUS\" v100a V 200\r\n", 0x105,
+                    platform::IDYES, "This driver requires firmware v1.40a or later.\nDownload anyway?", true},
+        VersionCase{"Beta", "\"MODBUS\"  v100a  V 0ff\r\n", 0x0FF, platform::IDNO,
+                    "Driver is BETA release 0ff.\nDownload anyway?", false},
+        VersionCase{"UpdateRequired", "\"MODBUS\"  v120a  V 106\r\n", 0x105, platform::IDYES,
+                    "Updated driver version required.\nDriver version 105, required version 106\nDownload anyway?",
+                    true},
+        VersionCase{"UpToDate", "\"MODBUS\"  v120a  V 105\r\n", 0x105, platform::IDNO, "", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DriverDownloadRun, AMissingVersionListIsReportedAndTheDownloadGoesOn) {
+  std::filesystem::remove(folder / "DRIVERS.VER");
+  Driver(DriverBytes("MODBUS", 0x105, 1024, false));
+  host.selection = 1;
+  Run();
+  const std::string listPath = folder.path().string() + "/DRIVERS.VER";
+  EXPECT_EQ(prompter.Messages(),
+            std::vector<std::string>{"Unable to open " + listPath + " file for driver version control."});
+  EXPECT_EQ(host.captions.size(), 1u);
+}
+
+TEST_F(DriverDownloadRun, TheRtuFamilyChoosesTheVersionListAndTheVersionByteOrder) {
+  Rtu(kZn31);
+  host.chosen = (folder / "modbus.dhi").string();
+  VersionList("HDRIVERS.VER", "\"MODBUS\"  v140a  V 105\r\n");
+  VersionList("DRIVERS.VER", "\"MODBUS\"  v100a  V 200\r\n");
+  Driver(DriverBytes("MODBUS", 0x0105, 1024, true));
+  prompter.Answer(platform::IDNO);
+  Run();
+  EXPECT_EQ(prompter.Messages(),
+            std::vector<std::string>{"This driver requires firmware v1.40a or later.\nDownload anyway?"});
+}
+
+TEST_F(DriverDownloadRun, SecurityDriversGetTheirUserListFirst) {
+  for (const char* name : {"Security.drv", "security.dhi"}) {
+    host.chosen = (folder / name).string();
+    Driver(DriverBytes("SECURITY", 0x105, 512, false));
+    host.selection = 1;
+    Run();
+  }
+  EXPECT_EQ(host.securityLists, std::vector<std::string>{(folder / "Security.drv").string()});
+  EXPECT_EQ(host.lpSecurityLists, std::vector<std::string>{(folder / "security.dhi").string()});
+  EXPECT_EQ(host.captions.size(), 2u);
+}
+
+TEST_F(DriverDownloadRun, AFailedSecurityListEndsTheCommand) {
+  host.chosen = (folder / "security.drv").string();
+  Driver(DriverBytes("SECURITY", 0x105, 512, false));
+  host.securityResult = 1;
+  Run();
+  EXPECT_EQ(prompter.Messages(), std::vector<std::string>{"Unable to generate Security List."});
+  EXPECT_EQ(prompter.Questions()[0].caption, "Download Security List");
+  EXPECT_TRUE(host.dialogFamilies.empty());
+  EXPECT_TRUE(host.captions.empty());
+}
+
+TEST_F(DriverDownloadRun, OldFirmwareDownloadsRedundancyCodeInstead) {
+  Rtu(kVk40, 0xA1, 0x27);  // 1.27a
+  Run();
+  EXPECT_EQ(host.redundancyRuns, 1);
+  EXPECT_TRUE(host.filters.empty());
+}
+
+TEST_F(DriverDownloadRun, OldFirmwareOnAVk42StillTakesDrivers) {
+  Rtu(kVk42, 0xA1, 0x27);
+  host.chosen.clear();  // the user cancels the file choice
+  Run();
+  EXPECT_EQ(host.redundancyRuns, 0);
+  EXPECT_EQ(host.filters.size(), 1u);
+}
+
+TEST_F(DriverDownloadRun, NoStatusReplyEndsTheCommand) {
+  link.sim.QueuePlans({{{rtusim::Step::kReply}}, rtusim::kSilence});
+  Run();
+  EXPECT_EQ(prompter.Messages(), std::vector<std::string>{"Unable to communicate with RTU."});
+  EXPECT_EQ(prompter.Questions()[0].caption, "Download Firmware Driver");
+  EXPECT_TRUE(host.filters.empty());
+}
+
+TEST_F(DriverDownloadRun, AFileTooShortForAHeaderIsRefused) {
+  Driver("short");
+  Run();
+  EXPECT_EQ(prompter.Messages(), std::vector<std::string>{"Unable to open driver file."});
+  EXPECT_TRUE(host.dialogFamilies.empty());
+}
