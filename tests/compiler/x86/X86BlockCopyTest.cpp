@@ -16,7 +16,7 @@ using Lines = std::vector<std::string>;
 constexpr std::uint8_t kBlockCopy = 63;
 
 FUNCTYPE BlockCopy(const PARAMETER& dest, const PARAMETER& src, int count) {
-  return CellOf(kBlockCopy, {dest, src, Operand(kParamIntConst, count)});
+  return CellOf(kBlockCopy, {dest, src, Param(kParamIntConst, count)});
 }
 
 Lines Errors(const Lines& lines) {
@@ -53,31 +53,31 @@ class X86BlockCopies : public ::testing::TestWithParam<X86Target> {
 };
 
 TEST_P(X86BlockCopies, WordsFloatsAndAConstantFill) {
-  auto words = Run(BlockCopy(Operand(kParamRegister, 200), Operand(kParamRegister, 100), 10), [](X86Machine& m) {
+  auto words = Run(BlockCopy(Param(kParamRegister, 200), Param(kParamRegister, 100), 10), [](X86Machine& m) {
     for (int i = 0; i < 12; ++i) m.SetWord(kLocal, 200 + 2 * i, static_cast<std::uint16_t>(1000 + i));
   });
   ASSERT_TRUE(words);
   for (int i = 0; i < 10; ++i) EXPECT_EQ(words->Word(kLocal, 400 + 2 * i), 1000 + i) << i;
   EXPECT_EQ(words->Word(kLocal, 420), 0) << "one past the block";
 
-  auto floats = Run(BlockCopy(Operand(kParamFloatRegister, 300), Operand(kParamFloatRegister, 100), 3), [](X86Machine& m) {
+  auto floats = Run(BlockCopy(Param(kParamFloatRegister, 300), Param(kParamFloatRegister, 100), 3), [](X86Machine& m) {
     for (int i = 0; i < 3; ++i) m.SetFloat(kLocal, 200 + 4 * i, 1.5f * (i + 1));
   });
   ASSERT_TRUE(floats);
   for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(floats->Float(kLocal, 600 + 4 * i), 1.5f * (i + 1)) << i;
 
-  auto fill = Run(BlockCopy(Operand(kParamLongRegister, 10), LongConstantOperand(-2), 4));
+  auto fill = Run(BlockCopy(Param(kParamLongRegister, 10), LongConst(-2), 4));
   ASSERT_TRUE(fill);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(fill->Dword(kLocal, 20 + 4 * i), 0xFFFFFFFEu) << i;
   EXPECT_EQ(fill->Dword(kLocal, 36), 0u);
 
-  auto none = Run(BlockCopy(Operand(kParamRegister, 5), Operand(kParamIntConst, 9), 0));
+  auto none = Run(BlockCopy(Param(kParamRegister, 5), Param(kParamIntConst, 9), 0));
   ASSERT_TRUE(none);
   EXPECT_EQ(none->Word(kLocal, 10), 0) << "a count of 0 copies nothing";
 }
 
 TEST_P(X86BlockCopies, TimersPortsAndNetworkBlocksTakeTheirStride) {
-  auto timers = Run(BlockCopy(Operand(kParamTimer, 2), Operand(kParamRegister, 1), 3), [](X86Machine& m) {
+  auto timers = Run(BlockCopy(Param(kParamTimer, 2), Param(kParamRegister, 1), 3), [](X86Machine& m) {
     for (int i = 0; i < 3; ++i) m.SetWord(kLocal, 2 + 2 * i, static_cast<std::uint16_t>(50 + i));
   });
   ASSERT_TRUE(timers);
@@ -86,14 +86,14 @@ TEST_P(X86BlockCopies, TimersPortsAndNetworkBlocksTakeTheirStride) {
     EXPECT_EQ(timers->Word(kTimers, 4 * (2 + i)), 0) << "its flags untouched";
   }
   // Field 0 of ports 1, 2 and 3 cleared; ports 0 and 4 keep theirs.
-  auto ports = Run(BlockCopy(Operand(kParamPortRegister, 1, 0, 0), Operand(kParamIntConst, 0), 3), [](X86Machine& m) {
+  auto ports = Run(BlockCopy(Param(kParamPortRegister, 1, 0, 0), Param(kParamIntConst, 0), 3), [](X86Machine& m) {
     for (int port = 0; port < 5; ++port) m.SetWord(kPorts, 48 * port, 0x7777);
   });
   ASSERT_TRUE(ports);
   for (int port = 0; port < 5; ++port)
     EXPECT_EQ(ports->Word(kPorts, 48 * port), port >= 1 && port <= 3 ? 0 : 0x7777) << port;
   // The network analogue point of module 1, channel 0: word 16 of its block.
-  auto network = Run(BlockCopy(Operand(kParamNetAnalog, 1, 0, 0), Operand(kParamIntConst, 0x1234), 48));
+  auto network = Run(BlockCopy(Param(kParamNetAnalog, 1, 0, 0), Param(kParamIntConst, 0x1234), 48));
   ASSERT_TRUE(network);
   EXPECT_EQ(network->NetworkWord(0, 0, 15), 0);
   for (int word = 16; word < 64; ++word) EXPECT_EQ(network->NetworkWord(0, 0, word), 0x1234) << word;
@@ -108,41 +108,41 @@ TEST_P(X86BlockCopies, BoundsAndRefusals) {
     const char* message;  // nullptr: it compiles
   };
   const Case cases[] = {
-      {"10 registers from 2038", BlockCopy(Operand(kParamRegister, 2038), Operand(kParamIntConst, 0), 10),
+      {"10 registers from 2038", BlockCopy(Param(kParamRegister, 2038), Param(kParamIntConst, 0), 10),
        kLatestFirmware, nullptr},
-      {"10 registers from 2040", BlockCopy(Operand(kParamRegister, 2040), Operand(kParamIntConst, 0), 10),
+      {"10 registers from 2040", BlockCopy(Param(kParamRegister, 2040), Param(kParamIntConst, 0), 10),
        kLatestFirmware, "  Block Copy error: accesses out-of-range data"},
-      {"timers 11 + 5 on 1.27b", BlockCopy(Operand(kParamTimer, 11), Operand(kParamIntConst, 0), 5), 0x127B, nullptr},
-      {"timers 12 + 5 on 1.27b", BlockCopy(Operand(kParamTimer, 12), Operand(kParamIntConst, 0), 5), 0x127B,
+      {"timers 11 + 5 on 1.27b", BlockCopy(Param(kParamTimer, 11), Param(kParamIntConst, 0), 5), 0x127B, nullptr},
+      {"timers 12 + 5 on 1.27b", BlockCopy(Param(kParamTimer, 12), Param(kParamIntConst, 0), 5), 0x127B,
        "  Block Copy error: accesses out-of-range data"},
-      {"timers 12 + 5 on 1.28a", BlockCopy(Operand(kParamTimer, 12), Operand(kParamIntConst, 0), 5), 0x128A, nullptr},
-      {"network analogue count 48", BlockCopy(Operand(kParamNetAnalog, 1), Operand(kParamIntConst, 0), 48),
+      {"timers 12 + 5 on 1.28a", BlockCopy(Param(kParamTimer, 12), Param(kParamIntConst, 0), 5), 0x128A, nullptr},
+      {"network analogue count 48", BlockCopy(Param(kParamNetAnalog, 1), Param(kParamIntConst, 0), 48),
        kLatestFirmware, nullptr},
-      {"network analogue count 49", BlockCopy(Operand(kParamNetAnalog, 1), Operand(kParamIntConst, 0), 49),
+      {"network analogue count 49", BlockCopy(Param(kParamNetAnalog, 1), Param(kParamIntConst, 0), 49),
        kLatestFirmware, "  Block Copy error: accesses out-of-range data"},
-      {"floats past the registers", BlockCopy(Operand(kParamFloatRegister, 2040), Operand(kParamIntConst, 0), 5),
+      {"floats past the registers", BlockCopy(Param(kParamFloatRegister, 2040), Param(kParamIntConst, 0), 5),
        kLatestFirmware, "  Block Copy error: accesses out-of-range data"},
-      {"source past the registers", BlockCopy(Operand(kParamRegister, 0), Operand(kParamRegister, 2045), 5),
+      {"source past the registers", BlockCopy(Param(kParamRegister, 0), Param(kParamRegister, 2045), 5),
        kLatestFirmware, "  Block Copy error: accesses out-of-range data"},
-      {"analogue inputs past channel 8", BlockCopy(Operand(kParamRegister, 0), Operand(kParamAnalogIn, 0, 6), 3),
+      {"analogue inputs past channel 8", BlockCopy(Param(kParamRegister, 0), Param(kParamAnalogIn, 0, 6), 3),
        kLatestFirmware, "  Block Copy error: accesses out-of-range data"},
-      {"a negative count", BlockCopy(Operand(kParamRegister, 0), Operand(kParamIntConst, 0), -1), kLatestFirmware,
+      {"a negative count", BlockCopy(Param(kParamRegister, 0), Param(kParamIntConst, 0), -1), kLatestFirmware,
        "  Block Copy error: accesses out-of-range data"},
       {"a register count",
-       CellOf(kBlockCopy, {Operand(kParamRegister, 0), Operand(kParamIntConst, 0), Operand(kParamRegister, 9)}),
+       CellOf(kBlockCopy, {Param(kParamRegister, 0), Param(kParamIntConst, 0), Param(kParamRegister, 9)}),
        kLatestFirmware, "  ERROR: Page 1 Row 1 Col 6 Block Copy count must be a constant"},
       {"an indirect destination",
-       BlockCopy(Operand(kParamRegister, 0x8000 | 3), Operand(kParamIntConst, 0), 1), kLatestFirmware,
+       BlockCopy(Param(kParamRegister, 0x8000 | 3), Param(kParamIntConst, 0), 1), kLatestFirmware,
        "  Block Copy error: Indirect addressing not allowed"},
-      {"bits", BlockCopy(Operand(kParamRegisterBit, 3, 1), Operand(kParamIntConst, 0), 1), kLatestFirmware,
+      {"bits", BlockCopy(Param(kParamRegisterBit, 3, 1), Param(kParamIntConst, 0), 1), kLatestFirmware,
        "  Block Copy: parameter type checking error"},
-      {"floats from integers", BlockCopy(Operand(kParamFloatRegister, 30), Operand(kParamRegister, 1), 1),
+      {"floats from integers", BlockCopy(Param(kParamFloatRegister, 30), Param(kParamRegister, 1), 1),
        kLatestFirmware, "  Block Copy: parameter type checking error"},
-      {"from a digital input", BlockCopy(Operand(kParamRegister, 30), Operand(kParamDigitalInWord, 1), 1),
+      {"from a digital input", BlockCopy(Param(kParamRegister, 30), Param(kParamDigitalInWord, 1), 1),
        kLatestFirmware, "  Block Copy: invalid source"},
-      {"into an analogue output", BlockCopy(Operand(kParamAnalogOut, 0), Operand(kParamIntConst, 1), 1),
+      {"into an analogue output", BlockCopy(Param(kParamAnalogOut, 0), Param(kParamIntConst, 1), 1),
        kLatestFirmware, "  Block Copy: invalid destination"},
-      {"into an input", BlockCopy(Operand(kParamDigitalInWord, 0), Operand(kParamIntConst, 1), 1), kLatestFirmware,
+      {"into an input", BlockCopy(Param(kParamDigitalInWord, 0), Param(kParamIntConst, 1), 1), kLatestFirmware,
        "  Error: Output is not writable"},
   };
   for (const Case& c : cases) {
@@ -167,14 +167,14 @@ TEST(X86NetworkRegisterWrite, OldFirmwareWritesThroughTheService) {
   testsupport::TempFolder folder;
   X86Target old;
   old.firmware = 0x127B;
-  const PARAMETER netBit = Operand(kParamNetRegisterBit, 5, 3, 2);   // RTU 2, register 5, bit 3
-  const PARAMETER netBit0 = Operand(kParamNetRegisterBit, 5, 0, 2);  // bit 0 of the same
-  const PARAMETER netRegister = Operand(kParamNetRegister, 70, 0, 1);  // RTU 1, register 70
+  const PARAMETER netBit = Param(kParamNetRegisterBit, 5, 3, 2);   // RTU 2, register 5, bit 3
+  const PARAMETER netBit0 = Param(kParamNetRegisterBit, 5, 0, 2);  // bit 0 of the same
+  const PARAMETER netRegister = Param(kParamNetRegister, 70, 0, 1);  // RTU 1, register 70
   const X86Program program =
       CompileLadder(folder,
-                    {{RungRow({}, CellOf(53, {netBit, Operand(kParamIntConst, 1)})),
-                      RungRow({}, CellOf(53, {netBit0, Operand(kParamRegisterBit, 2, 4)})),
-                      RungRow({}, CellOf(53, {netRegister, Operand(kParamRegister, 1)}))}},
+                    {{RungRow({}, CellOf(53, {netBit, Param(kParamIntConst, 1)})),
+                      RungRow({}, CellOf(53, {netBit0, Param(kParamRegisterBit, 2, 4)})),
+                      RungRow({}, CellOf(53, {netRegister, Param(kParamRegister, 1)}))}},
                     old);
   ASSERT_TRUE(program.Compiled()) << ::testing::PrintToString(program.lines);
   auto machine = LoadMachine(old, program.file.bytes, program.file.dataStart);
@@ -190,7 +190,7 @@ TEST(X86NetworkRegisterWrite, OldFirmwareWritesThroughTheService) {
   EXPECT_EQ(machine->NetworkWord(2, 0x40, 5), 0x0109);
 
   const X86Program indirect = CompileLadder(
-      folder, {{RungRow({}, CellOf(53, {Operand(kParamNetRegister, 0x8000 | 4, 0, 1), Operand(kParamIntConst, 1)}))}}, old);
+      folder, {{RungRow({}, CellOf(53, {Param(kParamNetRegister, 0x8000 | 4, 0, 1), Param(kParamIntConst, 1)}))}}, old);
   EXPECT_FALSE(indirect.Compiled());
   EXPECT_EQ(Errors(indirect.lines).front(), "  ERROR: Indirect Addressing not allowed for this RTU firmware.");
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "ParameterBuilders.h"
 #include "X86Programs.h"
 
 namespace {
@@ -12,14 +13,6 @@ namespace {
 using namespace x86test;
 using namespace compilertest;
 using Lines = std::vector<std::string>;
-
-PARAMETER Param(std::uint8_t kind, std::int32_t value, std::uint8_t sub1 = 0) {
-  PARAMETER p;
-  p.kind = kind;
-  p.value = value;
-  p.sub1 = sub1;
-  return p;
-}
 
 FUNCTYPE RegisterContact(int bit) {
   FUNCTYPE cell = Contact(1);

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "ParameterBuilders.h"
 #include "X86Programs.h"
 
 namespace {
@@ -13,24 +14,10 @@ using namespace x86test;
 using namespace compilertest;
 using Lines = std::vector<std::string>;
 
-PARAMETER Param(std::uint8_t kind, std::int32_t value, std::uint8_t sub1 = 0) {
-  PARAMETER p;
-  p.kind = kind;
-  p.value = value;
-  p.sub1 = sub1;
-  return p;
-}
-
 FUNCTYPE CopyCell(std::uint8_t code, const std::vector<PARAMETER>& params) {
   FUNCTYPE cell = Output(code);
   for (std::size_t i = 0; i < params.size(); ++i) cell.param[i] = params[i];
   return cell;
-}
-
-PARAMETER FloatConstant(float value) {
-  PARAMETER p = Param(kParamFloatConst, 0);
-  p.SetFloatConstant(value);
-  return p;
 }
 
 // Sources live at register 1 (integer), 10 (float), 20 (long); results at
@@ -77,7 +64,7 @@ TEST_P(X86Copies, TheTypeMatrix) {
       {"float <- float", kFloatDst, kFloatSrc, FloatBits(3.25f), FloatBits(3.25f)},
       {"float <- long", kFloatDst, kLongSrc, FloatBits(305419896.0f), FloatBits(305419896.0f)},
       {"float <- int constant", kFloatDst, Param(kParamIntConst, 7), FloatBits(7.0f), FloatBits(7.0f)},
-      {"float <- float constant", kFloatDst, FloatConstant(-0.5f), FloatBits(-0.5f), FloatBits(-0.5f)},
+      {"float <- float constant", kFloatDst, FloatConst(-0.5f), FloatBits(-0.5f), FloatBits(-0.5f)},
       {"long <- int: sign in 16-bit, zero in 32-bit", kLongDst, kIntSrc, 0xFFFFFFFE, 0x0000FFFE},
       {"long <- float", kLongDst, kFloatSrc, 3, 3},
       {"long <- long", kLongDst, kLongSrc, 0x12345678, 0x12345678},

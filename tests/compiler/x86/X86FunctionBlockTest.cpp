@@ -19,13 +19,13 @@ constexpr int kInteger = 2;
 constexpr int kFloat = 3;
 constexpr int kBoolean = 1;
 
-FUNCTYPE Return(int value) { return CellOf(71, {Operand(kParamIntConst, value)}); }
+FUNCTYPE Return(int value) { return CellOf(71, {Param(kParamIntConst, value)}); }
 FUNCTYPE Copy(const PARAMETER& dest, const PARAMETER& src) { return CellOf(53, {dest, src}); }
-FUNCTYPE RegisterBitContact(int reg, int bit) { return CellOf(18, {Operand(kParamRegisterBit, reg, static_cast<std::uint8_t>(bit))}); }
-FUNCTYPE RegisterBitCoil(int reg, int bit) { return CellOf(49, {Operand(kParamRegisterBit, reg, static_cast<std::uint8_t>(bit))}); }
+FUNCTYPE RegisterBitContact(int reg, int bit) { return CellOf(18, {Param(kParamRegisterBit, reg, static_cast<std::uint8_t>(bit))}); }
+FUNCTYPE RegisterBitCoil(int reg, int bit) { return CellOf(49, {Param(kParamRegisterBit, reg, static_cast<std::uint8_t>(bit))}); }
 
 // Analogue output channel 1 of module 0: a value word with a change flag.
-const PARAMETER kAnalogOut = Operand(kParamAnalogOut, 0, 1);
+const PARAMETER kAnalogOut = Param(kParamAnalogOut, 0, 1);
 constexpr int kAnalogOutValue = 2 * 1 + 4;
 constexpr int kAnalogOutFlags = 2;
 
@@ -34,11 +34,11 @@ constexpr int kAnalogOutFlags = 2;
 std::vector<Page> Blocks() {
   return {
       {Row{BlockStart("SCALE", 0, {kInteger, kFloat})},
-       RungRow({}, Copy(Operand(kParamFormal, 0), Operand(kParamIntConst, 1234))),
-       RungRow({}, Copy(Operand(kParamFloatRegister, 20), Operand(kParamFormal, 1))),
+       RungRow({}, Copy(Param(kParamFormal, 0), Param(kParamIntConst, 1234))),
+       RungRow({}, Copy(Param(kParamFloatRegister, 20), Param(kParamFormal, 1))),
        RungRow({}, Return(0))},
       {Row{BlockStart("ISBIG", kBoolean, {kInteger})},
-       RungRow({CellOf(24, {Operand(kParamFormal, 0), Operand(kParamIntConst, 100)})}, Return(1)),
+       RungRow({CellOf(24, {Param(kParamFormal, 0), Param(kParamIntConst, 100)})}, Return(1)),
        RungRow({}, Return(2))},
   };
 }
@@ -66,7 +66,7 @@ class X86FunctionBlocks : public ::testing::TestWithParam<X86Target> {
 
 TEST_P(X86FunctionBlocks, FormalsReachTheCallersOperandsAndItsChangeFlag) {
   const X86Program program =
-      Compile(WithMain({RungRow({RegisterBitContact(1, 0)}, BlockCall("SCALE", {kAnalogOut, Operand(kParamIntConst, 5)}))}));
+      Compile(WithMain({RungRow({RegisterBitContact(1, 0)}, BlockCall("SCALE", {kAnalogOut, Param(kParamIntConst, 5)}))}));
   ASSERT_TRUE(program.Compiled()) << ::testing::PrintToString(program.lines);
   auto machine = LoadMachine(GetParam(), program.file.bytes, program.file.dataStart);
   // Not called: nothing written.
@@ -89,7 +89,7 @@ TEST_P(X86FunctionBlocks, FormalsReachTheCallersOperandsAndItsChangeFlag) {
 
 TEST_P(X86FunctionBlocks, ABooleanBlockIsARungCondition) {
   const X86Program program =
-      Compile(WithMain({RungRow({BlockCall("ISBIG", {Operand(kParamRegister, 1)})}, RegisterBitCoil(2, 0))}));
+      Compile(WithMain({RungRow({BlockCall("ISBIG", {Param(kParamRegister, 1)})}, RegisterBitCoil(2, 0))}));
   ASSERT_TRUE(program.Compiled()) << ::testing::PrintToString(program.lines);
   auto machine = LoadMachine(GetParam(), program.file.bytes, program.file.dataStart);
   for (std::uint16_t value : {0, 101, 100, 0x7FFF, 5}) {
@@ -107,17 +107,17 @@ TEST_P(X86FunctionBlocks, Refusals) {
   };
   const Refusal refusals[] = {
       {"a BOOLEAN block in the output column",
-       WithMain({RungRow({RegisterBitContact(1, 0)}, BlockCall("ISBIG", {Operand(kParamRegister, 1)}))}),
+       WithMain({RungRow({RegisterBitContact(1, 0)}, BlockCall("ISBIG", {Param(kParamRegister, 1)}))}),
        {"  Return type error in call to 'ISBIG'"}},
       {"a block without result as a condition",
-       WithMain({RungRow({BlockCall("SCALE", {Operand(kParamRegister, 1), Operand(kParamIntConst, 5)})}, RegisterBitCoil(2, 0))}),
+       WithMain({RungRow({BlockCall("SCALE", {Param(kParamRegister, 1), Param(kParamIntConst, 5)})}, RegisterBitCoil(2, 0))}),
        {"  Return type error in call to 'SCALE'"}},
       {"a third actual parameter",
-       WithMain({RungRow({}, BlockCall("SCALE", {Operand(kParamRegister, 1), Operand(kParamIntConst, 5),
-                                                 Operand(kParamRegister, 2)}))}),
+       WithMain({RungRow({}, BlockCall("SCALE", {Param(kParamRegister, 1), Param(kParamIntConst, 5),
+                                                 Param(kParamRegister, 2)}))}),
        {"  Type checking error in call to 'SCALE'"}},
       {"a float passed as an integer",
-       WithMain({RungRow({}, BlockCall("SCALE", {Operand(kParamFloatRegister, 4), Operand(kParamIntConst, 5)}))}),
+       WithMain({RungRow({}, BlockCall("SCALE", {Param(kParamFloatRegister, 4), Param(kParamIntConst, 5)}))}),
        {"  Type checking error in call to 'SCALE'"}},
       {"an unknown block", WithMain({RungRow({}, BlockCall("NOSUCH", {}))}), {"  Function Block NOSUCH not found"}},
       {"a return in the main program", {{RungRow({}, Return(0))}}, {"  Cannot Return from main loop"}},
@@ -150,8 +150,8 @@ TEST(X86FunctionBlockBytes, ThirtyTwoParametersIn32BitCodeAreRemovedWithTheWideF
   FUNCTYPE start = BlockStart("MANY", 0, {});
   FUNCTYPE call = BlockCall("MANY", {});
   for (int i = 0; i < 32; ++i) {
-    start.param[i] = Operand(kParamIntConst, kInteger);
-    call.param[i] = Operand(kParamRegister, i);
+    start.param[i] = Param(kParamIntConst, kInteger);
+    call.param[i] = Param(kParamRegister, i);
   }
   const X86Program program = CompileLadder(
       folder, {{RungRow({}, call)}, {Row{start}, RungRow({}, Return(0))}}, X86Target{true});

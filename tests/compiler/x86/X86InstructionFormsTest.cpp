@@ -5,21 +5,13 @@
 #include <cstdio>
 #include <sstream>
 
+#include "ParameterBuilders.h"
 #include "X86Programs.h"
 
 namespace {
 
 using namespace x86test;
 using Bytes = std::vector<std::uint8_t>;
-
-PARAMETER Param(std::uint8_t kind, std::int32_t value, std::uint8_t sub1 = 0, std::uint8_t sub2 = 0) {
-  PARAMETER p;
-  p.kind = kind;
-  p.value = value;
-  p.sub1 = sub1;
-  p.sub2 = sub2;
-  return p;
-}
 
 std::string Hex(const Bytes& bytes) {
   std::string text;

@@ -5,28 +5,13 @@
 // the RTU's areas fails the scan.
 #include <gtest/gtest.h>
 
+#include "ParameterBuilders.h"
 #include "X86Programs.h"
 
 namespace {
 
 using namespace x86test;
 using namespace compilertest;
-
-PARAMETER Param(std::uint8_t kind, std::int32_t value, std::uint8_t sub1 = 0, std::uint8_t sub2 = 0) {
-  PARAMETER p;
-  p.kind = kind;
-  p.value = value;
-  p.sub1 = sub1;
-  p.sub2 = sub2;
-  return p;
-}
-
-PARAMETER FloatConstant(float number) {
-  PARAMETER p;
-  p.kind = kParamFloatConst;
-  p.SetFloatConstant(number);
-  return p;
-}
 
 FUNCTYPE WithParam(FUNCTYPE cell, int index, PARAMETER p) {
   cell.param[index] = p;
@@ -89,7 +74,7 @@ TEST_P(X86Run, MachineFlagsWritesOutsideTheAreasAndLostRegisters) {
 }
 
 TEST_P(X86Run, FloatConstantLoadAndStoreThroughTheX87) {
-  PARAMETER constant = FloatConstant(-12.625f);
+  PARAMETER constant = FloatConst(-12.625f);
   PARAMETER floatRegister = Param(kParamFloatRegister, 10);
   auto machine = Fragment([&](LadderX86Compiler& c) { return c.load_float(&constant) && c.store_float(&floatRegister); });
   ASSERT_TRUE(machine->RunScan()) << Describe(*machine);
@@ -121,7 +106,7 @@ TEST_P(X86Run, IntegersAndLongsConvertThroughFloats) {
 }
 
 TEST_P(X86Run, CosineServiceGetsTheDoubleAndReturnsInSt0) {
-  PARAMETER source = FloatConstant(0.0f);
+  PARAMETER source = FloatConst(0.0f);
   PARAMETER target = Param(kParamFloatRegister, 2);
   auto machine = Fragment([&](LadderX86Compiler& c) {
     if (!c.load_float(&source)) return false;

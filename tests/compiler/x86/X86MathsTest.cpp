@@ -24,9 +24,9 @@ constexpr std::uint8_t kAdd = 56, kSub = 57, kMul = 58, kDiv = 59, kMod = 155, k
 constexpr std::uint8_t kInc = 54, kDec = 55, kSqrt = 60, kExp = 144, kLog = 145, kSin = 146, kCos = 147, kTan = 148;
 constexpr std::uint8_t kArithmetic[] = {kAdd, kSub, kMul, kDiv, kMod};
 
-PARAMETER Reg(int n) { return Operand(kParamRegister, n); }
-PARAMETER FloatReg(int n) { return Operand(kParamFloatRegister, n); }
-PARAMETER LongReg(int n) { return Operand(kParamLongRegister, n); }
+PARAMETER Reg(int n) { return Param(kParamRegister, n); }
+PARAMETER FloatReg(int n) { return Param(kParamFloatRegister, n); }
+PARAMETER LongReg(int n) { return Param(kParamLongRegister, n); }
 
 Lines Errors(const Lines& lines) {
   Lines errors;
@@ -120,9 +120,9 @@ TEST_P(X86Maths, LongArithmeticNeverFaults) {
 
 TEST_P(X86Maths, TheOperandTypesChooseTheForm) {
   auto machine = Load({{
-      RungRow({}, CellOf(kAdd, {LongReg(30), Reg(1), LongConstantOperand(100000)})),   // long form
-      RungRow({}, CellOf(kAdd, {Reg(40), Reg(1), LongConstantOperand(100)})),          // integer form
-      RungRow({}, CellOf(kAdd, {Reg(41), Reg(1), FloatConstantOperand(2.5f)})),        // float form
+      RungRow({}, CellOf(kAdd, {LongReg(30), Reg(1), LongConst(100000)})),   // long form
+      RungRow({}, CellOf(kAdd, {Reg(40), Reg(1), LongConst(100)})),          // integer form
+      RungRow({}, CellOf(kAdd, {Reg(41), Reg(1), FloatConst(2.5f)})),        // float form
       RungRow({}, CellOf(kSub, {FloatReg(50), FloatReg(20), FloatReg(22)})),
       RungRow({}, CellOf(kDiv, {FloatReg(52), FloatReg(20), FloatReg(22)})),
       RungRow({}, CellOf(kMul, {FloatReg(54), FloatReg(20), Reg(1)})),
@@ -144,7 +144,7 @@ TEST_P(X86Maths, TheOperandTypesChooseTheForm) {
 TEST_P(X86Maths, IncrementAndDecrementCarryThroughLongs) {
   auto machine = Load({{RungRow({}, CellOf(kInc, {Reg(1)})), RungRow({}, CellOf(kDec, {Reg(2)})),
                         RungRow({}, CellOf(kInc, {LongReg(10)})), RungRow({}, CellOf(kDec, {LongReg(12)})),
-                        RungRow({}, CellOf(kInc, {Operand(kParamAnalogOut, 0, 3)}))}});
+                        RungRow({}, CellOf(kInc, {Param(kParamAnalogOut, 0, 3)}))}});
   ASSERT_TRUE(machine);
   machine->SetWord(kLocal, 2, 0xFFFF);
   machine->SetWord(kLocal, 4, 0);
@@ -174,7 +174,7 @@ TEST_P(X86Maths, MultiplyDivideMarksOverflowWith0x8000) {
       {-7, 5, -2, false, 17, 17},             {32767, 32767, 32767, true, 32767, 32767},
   };
   for (const Case& c : cases) {
-    const PARAMETER divisor = c.constantDivisor ? Operand(kParamIntConst, c.c) : Reg(3);
+    const PARAMETER divisor = c.constantDivisor ? Param(kParamIntConst, c.c) : Reg(3);
     auto machine = Load({{RungRow({}, CellOf(kMulDiv, {Reg(30), Reg(1), Reg(2), divisor}))}});
     ASSERT_TRUE(machine);
     machine->SetWord(kLocal, 2, static_cast<std::uint16_t>(c.a));
@@ -189,9 +189,9 @@ TEST_P(X86Maths, MultiplyDivideMarksOverflowWith0x8000) {
 TEST_P(X86Maths, SquareRootExponentAndLogarithm) {
   auto machine = Load({{RungRow({}, CellOf(kSqrt, {FloatReg(30), FloatReg(20)})),
                         RungRow({}, CellOf(kSqrt, {FloatReg(32), Reg(1)})),
-                        RungRow({}, CellOf(kExp, {FloatReg(34), Operand(kParamIntConst, 2), Operand(kParamIntConst, 10)})),
-                        RungRow({}, CellOf(kExp, {FloatReg(36), FloatReg(20), FloatConstantOperand(0.5f)})),
-                        RungRow({}, CellOf(kLog, {FloatReg(38), FloatConstantOperand(1000.0f)}))}});
+                        RungRow({}, CellOf(kExp, {FloatReg(34), Param(kParamIntConst, 2), Param(kParamIntConst, 10)})),
+                        RungRow({}, CellOf(kExp, {FloatReg(36), FloatReg(20), FloatConst(0.5f)})),
+                        RungRow({}, CellOf(kLog, {FloatReg(38), FloatConst(1000.0f)}))}});
   ASSERT_TRUE(machine);
   machine->SetFloat(kLocal, 40, 2.0f);
   machine->SetWord(kLocal, 2, 16);
@@ -215,14 +215,14 @@ TEST_P(X86Maths, Refusals) {
        "  Long Multiply func requires firmware 1.30f or later"},
       {"modulus with a float", CellOf(kMod, {Reg(30), Reg(1), FloatReg(20)}), kLatestFirmware,
        "  Error: Float Type not allowed in Modulus Function"},
-      {"add with a bit", CellOf(kAdd, {Reg(30), Reg(1), Operand(kParamRegisterBit, 2, 1)}), kLatestFirmware,
+      {"add with a bit", CellOf(kAdd, {Reg(30), Reg(1), Param(kParamRegisterBit, 2, 1)}), kLatestFirmware,
        "  Error: Bit Type not allowed in Maths Functions"},
-      {"add into an input", CellOf(kAdd, {Operand(kParamDigitalInWord, 0), Reg(1), Reg(2)}), kLatestFirmware,
+      {"add into an input", CellOf(kAdd, {Param(kParamDigitalInWord, 0), Reg(1), Reg(2)}), kLatestFirmware,
        "  Error: Output is not writable"},
       {"increment of a float", CellOf(kInc, {FloatReg(20)}), kLatestFirmware, "  Maths Func: parameter type checking error"},
       {"multiply/divide with a long", CellOf(kMulDiv, {Reg(30), LongReg(10), Reg(1), Reg(2)}), kLatestFirmware,
        "  Maths Func: parameter type checking error"},
-      {"square root of a bit", CellOf(kSqrt, {FloatReg(30), Operand(kParamRegisterBit, 2, 1)}), kLatestFirmware,
+      {"square root of a bit", CellOf(kSqrt, {FloatReg(30), Param(kParamRegisterBit, 2, 1)}), kLatestFirmware,
        "  Maths Func: parameter type checking error"},
       {"exponential on 1.28a", CellOf(kExp, {FloatReg(30), FloatReg(20), FloatReg(22)}), 0x128A,
        "  Exponential function requires firmware 1.29a or later"},
@@ -299,7 +299,7 @@ TEST(X86Maths16, TheOldSquareRootPassesADescriptorOfRegisterIds) {
   X86Target old;
   old.firmware = 0x127B;
   // Analogue input module 1 channel 2 -> local register 9.
-  const FUNCTYPE root = CellOf(kSqrt, {Reg(9), Operand(kParamAnalogIn, 1, 2)});
+  const FUNCTYPE root = CellOf(kSqrt, {Reg(9), Param(kParamAnalogIn, 1, 2)});
   const X86Program program = CompileLadder(folder, {{RungRow({}, root)}}, old);
   ASSERT_TRUE(program.Compiled()) << ::testing::PrintToString(program.lines);
   EXPECT_EQ(program.file.maxFirmware, 0x127B);
@@ -318,7 +318,7 @@ TEST(X86Maths16, TheOldSquareRootPassesADescriptorOfRegisterIds) {
   X86Target type9 = old;
   type9.type = 9;
   const X86Program newForm =
-      CompileLadder(folder, {{RungRow({}, CellOf(kSqrt, {FloatReg(9), Operand(kParamAnalogIn, 1, 2)}))}}, type9);
+      CompileLadder(folder, {{RungRow({}, CellOf(kSqrt, {FloatReg(9), Param(kParamAnalogIn, 1, 2)}))}}, type9);
   ASSERT_TRUE(newForm.Compiled()) << ::testing::PrintToString(newForm.lines);
   EXPECT_EQ(newForm.file.minFirmware, 0x128A);
   EXPECT_EQ(newForm.file.maxFirmware, 0xFFFF);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "ParameterBuilders.h"
 #include "X86Programs.h"
 
 namespace {
@@ -15,14 +16,6 @@ using namespace compilertest;
 using Lines = std::vector<std::string>;
 
 constexpr std::uint8_t kCompareCodes[] = {20, 21, 22, 23, 24, 35};  // < <= = >= > <>
-
-PARAMETER Param(std::uint8_t kind, std::int32_t value, std::uint8_t sub1 = 0) {
-  PARAMETER p;
-  p.kind = kind;
-  p.value = value;
-  p.sub1 = sub1;
-  return p;
-}
 
 FUNCTYPE Condition(std::uint8_t code, const PARAMETER& first, const PARAMETER& second) {
   FUNCTYPE cell = Contact(1);

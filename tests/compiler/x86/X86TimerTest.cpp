@@ -19,10 +19,10 @@ constexpr int kCount = kFlags + 2;
 constexpr std::uint16_t kRunning = 0x0080;
 
 FUNCTYPE TimerCell(std::uint8_t code, int timer, int preset, std::uint8_t timeBase = 1) {
-  return CellOf(code, {Operand(kParamTimer, timer), Operand(kParamIntConst, preset, 0, timeBase)});
+  return CellOf(code, {Param(kParamTimer, timer), Param(kParamIntConst, preset, 0, timeBase)});
 }
-FUNCTYPE EnableContact() { return CellOf(18, {Operand(kParamRegisterBit, 1, 0)}); }
-FUNCTYPE OutputCoil() { return CellOf(49, {Operand(kParamRegisterBit, 2, 0)}); }
+FUNCTYPE EnableContact() { return CellOf(18, {Param(kParamRegisterBit, 1, 0)}); }
+FUNCTYPE OutputCoil() { return CellOf(49, {Param(kParamRegisterBit, 2, 0)}); }
 
 Lines Errors(const Lines& lines) {
   Lines errors;
@@ -110,7 +110,7 @@ TEST_P(X86Timers, Refusals) {
        {{RungRow({TimerCell(32, kTimer, 3)}, OutputCoil()), RungRow({EnableContact(), TimerCell(33, kTimer, 3)}, OutputCoil())}},
        GetParam(), "  ERROR: Timer 4 used 2 times"},
       {"not a timer register",
-       {{RungRow({CellOf(32, {Operand(kParamRegister, 3), Operand(kParamIntConst, 3)})}, OutputCoil())}}, GetParam(),
+       {{RungRow({CellOf(32, {Param(kParamRegister, 3), Param(kParamIntConst, 3)})}, OutputCoil())}}, GetParam(),
        "  Period Timer Function: parameter error"},
       {"an on-delay without condition", {{RungRow({TimerCell(33, kTimer, 3)}, OutputCoil())}}, GetParam(),
        "  ERROR: Page 1 Row 1 No Input Condition"},

@@ -8,6 +8,7 @@
 #include <memory>
 #include <sstream>
 
+#include "ParameterBuilders.h"
 #include "compiler/CompiledLogicFile.h"
 #include "ladder/ElementStream.h"
 
@@ -133,19 +134,6 @@ std::vector<std::string> Mnemonics(const std::vector<std::uint8_t>& code) {
   }
   return names;
 }
-
-namespace {
-
-PARAMETER Param(std::uint8_t kind, std::int32_t value, std::uint8_t sub1 = 0, std::uint8_t sub2 = 0) {
-  PARAMETER p;
-  p.kind = kind;
-  p.value = value;
-  p.sub1 = sub1;
-  p.sub2 = sub2;
-  return p;
-}
-
-}  // namespace
 
 PARAMETER RegisterWord(int n) { return Param(kParamRegister, n); }
 PARAMETER RegisterBit(int n, int bit) { return Param(kParamRegisterBit, n, static_cast<std::uint8_t>(bit)); }

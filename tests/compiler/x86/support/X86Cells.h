@@ -5,30 +5,10 @@
 #include <string>
 
 #include "LadderProgramBuilder.h"
+#include "ParameterBuilders.h"
 #include "ladder/LadderRecords.h"
 
 namespace x86test {
-
-inline PARAMETER Operand(std::uint8_t kind, std::int32_t value, std::uint8_t sub1 = 0, std::uint8_t sub2 = 0) {
-  PARAMETER p;
-  p.kind = kind;
-  p.value = value;
-  p.sub1 = sub1;
-  p.sub2 = sub2;
-  return p;
-}
-
-inline PARAMETER FloatConstantOperand(float value) {
-  PARAMETER p = Operand(kParamFloatConst, 0);
-  p.SetFloatConstant(value);
-  return p;
-}
-
-inline PARAMETER LongConstantOperand(std::int32_t value) {
-  PARAMETER p = Operand(kParamLongConst, 0);
-  p.SetLongConstant(value);
-  return p;
-}
 
 // A cell of element `code` with its parameters from parameter 0.
 inline FUNCTYPE CellOf(std::uint8_t code, std::initializer_list<PARAMETER> params) {
@@ -42,10 +22,10 @@ inline FUNCTYPE CellOf(std::uint8_t code, std::initializer_list<PARAMETER> param
 // types of its formal parameters from %1.
 inline FUNCTYPE BlockStart(const std::string& name, int result, std::initializer_list<int> formals) {
   FUNCTYPE cell = compilertest::FunctionBlockStart(name);
-  cell.param[0] = Operand(kParamIntConst, 0, static_cast<std::uint8_t>(result));
+  cell.param[0] = Param(kParamIntConst, 0, static_cast<std::uint8_t>(result));
   int i = 0;
   for (int type : formals) {
-    if (i > 0) cell.param[i] = Operand(kParamIntConst, 0);
+    if (i > 0) cell.param[i] = Param(kParamIntConst, 0);
     cell.param[i].value = type;
     ++i;
   }
