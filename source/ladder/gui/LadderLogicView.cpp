@@ -278,36 +278,21 @@ void LadderLogicView::BuildResponseTable() {
 }
 
 void LadderLogicView::BuildMenu() {
-  menuDescr = std::make_shared<korvaneMenuDescr>();
-  std::function<void(QMenu&, const std::vector<MenuEntry>&)> fill = [&](QMenu& menu,
-                                                                        const std::vector<MenuEntry>& items) {
-    for (const MenuEntry& entry : items) {
-      if (entry.kind == MenuEntry::Kind::Separator) {
-        menu.addSeparator();
-      } else if (entry.kind == MenuEntry::Kind::Popup) {
-        fill(*menu.addMenu(QString::fromLatin1(entry.text)), entry.items);
-      } else if (entry.kind == MenuEntry::Kind::Command) {
-        const CommandInfo* info = FindLadderViewCommand(entry.id);
-        auto* action = menu.addAction(QString::fromLatin1(info && info->menuText ? info->menuText : ""));
-        action->setData(entry.id);
-        action->setObjectName(QStringLiteral("command%1").arg(entry.id));
-        const int id = entry.id;
-        connect(action, &QAction::triggered, this, [this, id] {
-          korvaneApp* app = App();
-          if (app && app->DropCommandInHelpMode()) return;
-          if (app && app->router)
-            app->router->Route(id);
-          else
-            Command(id);
-        });
-      }
-    }
-  };
-  for (const MenuPopup& popup : LadderViewMenuLayout()) {
-    auto* menu = new QMenu(QString::fromLatin1(popup.text), this);
-    fill(*menu, popup.items);
-    menuDescr->Group(popup.group).push_back(menu);
-  }
+  menuDescr = BuildMenuDescr(*this, LadderViewMenuLayout(), [this](int id) {
+    const CommandInfo* info = FindLadderViewCommand(id);
+    auto* action = new QAction(QString::fromLatin1(info && info->menuText ? info->menuText : ""), this);
+    action->setData(id);
+    action->setObjectName(QStringLiteral("command%1").arg(id));
+    connect(action, &QAction::triggered, this, [this, id] {
+      korvaneApp* app = App();
+      if (app && app->DropCommandInHelpMode()) return;
+      if (app && app->router)
+        app->router->Route(id);
+      else
+        Command(id);
+    });
+    return action;
+  });
 }
 
 // ---- access ----

@@ -141,10 +141,9 @@ void korvaneProjectView::BuildResponseTable() {
 }
 
 void korvaneProjectView::BuildMenu() {
-  menuDescr = std::make_shared<korvaneMenuDescr>();
   // The window's own items: their texts differ from the main menu's, so
   // they are actions of their own that route their command as the frame's do.
-  auto actionFor = [this](int id) {
+  menuDescr = BuildMenuDescr(*this, ProjectViewMenuLayout(), [this](int id) {
     const CommandInfo* info = FindProjectViewCommand(id);
     auto* action = new QAction(QString::fromLatin1(info && info->menuText ? info->menuText : ""), this);
     action->setData(id);
@@ -157,23 +156,7 @@ void korvaneProjectView::BuildMenu() {
       }
     });
     return action;
-  };
-  std::function<void(QMenu&, const std::vector<MenuEntry>&)> fill = [&](QMenu& menu,
-                                                                        const std::vector<MenuEntry>& items) {
-    for (const MenuEntry& entry : items) {
-      if (entry.kind == MenuEntry::Kind::Separator)
-        menu.addSeparator();
-      else if (entry.kind == MenuEntry::Kind::Popup)
-        fill(*menu.addMenu(QString::fromLatin1(entry.text)), entry.items);
-      else if (entry.kind == MenuEntry::Kind::Command)
-        menu.addAction(actionFor(entry.id));
-    }
-  };
-  for (const MenuPopup& popup : ProjectViewMenuLayout()) {
-    auto* menu = new QMenu(QString::fromLatin1(popup.text), this);
-    fill(*menu, popup.items);
-    menuDescr->Group(popup.group).push_back(menu);
-  }
+  });
 }
 
 QSize korvaneProjectView::sizeHint() const {

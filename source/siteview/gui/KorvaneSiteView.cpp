@@ -173,34 +173,16 @@ void korvaneSiteView::BuildResponseTable() {
 }
 
 void korvaneSiteView::BuildMenu() {
-  menuDescr = std::make_shared<korvaneMenuDescr>();
   korvaneApp* app = App();
   korvaneMainFrame* frame = app ? app->MainWindow() : nullptr;
-  auto actionFor = [this, frame](int id) {
+  menuDescr = BuildMenuDescr(*this, SiteViewMenuLayout(), [this, frame](int id) {
     QAction* action = frame ? frame->Action(id) : new QAction(this);
     if (action->text().isEmpty())
       if (const CommandInfo* info = FindSiteViewCommand(id); info && info->menuText)
         action->setText(QString::fromLatin1(info->menuText));
     if (!frame) connect(action, &QAction::triggered, this, [this, id] { responses.Dispatch(id); });
     return action;
-  };
-  std::function<void(QMenu&, const std::vector<MenuEntry>&)> fill = [&](QMenu& menu,
-                                                                        const std::vector<MenuEntry>& items) {
-    for (const MenuEntry& entry : items) {
-      if (entry.kind == MenuEntry::Kind::Separator) {
-        menu.addSeparator();
-      } else if (entry.kind == MenuEntry::Kind::Popup) {
-        fill(*menu.addMenu(QString::fromLatin1(entry.text)), entry.items);
-      } else if (entry.kind == MenuEntry::Kind::Command) {
-        menu.addAction(actionFor(entry.id));
-      }
-    }
-  };
-  for (const MenuPopup& popup : SiteViewMenuLayout()) {
-    auto* menu = new QMenu(QString::fromLatin1(popup.text), this);
-    fill(*menu, popup.items);
-    menuDescr->Group(popup.group).push_back(menu);
-  }
+  });
 }
 
 // ---- printout ----
