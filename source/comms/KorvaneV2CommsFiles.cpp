@@ -115,8 +115,10 @@ std::int32_t korvaneV2Comms::SendFileWithProgress(const std::string& fileName, s
   const TransferTimer timer;
   const std::int64_t steps = listener ? listener->GetStepCount() : 0;
   std::int64_t reported = 0;
+  std::int64_t reportedDone = 0;
   auto report = [&](int position, std::int64_t done) {
     if (!listener) return;
+    reportedDone = done;
     listener->OnProgress(ProgressInfo(position, 0, done, size, ""));
     std::this_thread::sleep_for(std::chrono::milliseconds(1));  // time for the window to show it
   };
@@ -134,6 +136,8 @@ std::int32_t korvaneV2Comms::SendFileWithProgress(const std::string& fileName, s
     platform::DispatchPendingMessages();
     if (listener && listener->IsCancelled()) return 3;
   }
+  // The last blocks may not reach a new step; the count still ends at the whole file.
+  if (reportedDone != blocks.Read()) report(static_cast<int>(reported), blocks.Read());
   timer.Log();
   return 0;
 }

@@ -175,6 +175,17 @@ TEST_F(FileTransfer, ProgressCountsTheListenersStepsUpBlockByBlock) {
   EXPECT_EQ(std::count(states.begin(), states.end(), kGadgetGood), 8);
 }
 
+TEST_F(FileTransfer, ProgressEndsWithTheWholeFileWhenTheLastBlockReachesNoNewStep) {
+  // 4992 bytes already round to the last step; the last 8 bytes add none.
+  const std::string path = WriteFile("driver.drv", Pattern(5000));
+  ProgressRecorder progress(100);
+  EXPECT_EQ(link->SendFileWithProgress(path, 0x1000, 0, &progress), 0);
+  ASSERT_FALSE(progress.reports.empty());
+  EXPECT_EQ(progress.reports.back().position, 100);
+  EXPECT_EQ(progress.reports.back().done, 5000);
+  EXPECT_EQ(progress.reports.back().total, 5000);
+}
+
 TEST_F(FileTransfer, ProgressTransferStopsOnCancellationAndOnCancelAfterAFailure) {
   const std::string path = WriteFile("logic.LLO", Pattern(1000));
   ProgressRecorder stopper(100);

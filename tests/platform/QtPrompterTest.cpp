@@ -5,6 +5,9 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QScreen>
 #include <QMessageBox>
 #include <QThread>
 #include <QTimer>
@@ -62,6 +65,35 @@ TEST(QtPrompter, WorkerQuestionIsShownOnTheGuiThreadAndBlocksTheWorker) {
   EXPECT_TRUE(boxOnGuiThread);
   EXPECT_EQ(shownText, "Save these changes now?");
   EXPECT_EQ(shownTitle, "Close Site");
+}
+
+TEST(QtPrompter, LinesOfALaidOutTextStayWhole) {
+  App();
+  gui::QtPrompter prompter;
+  ScopedPrompter installed(prompter);
+  const QString line = QStringLiteral("MODBUS         Offset FLASH: 1K    Version: 3   Size: 2K   CRC OK     x");
+  const QString text = line + "\n" + line + "\n";
+
+  int labelWidth = 0;
+  int lineWidth = 0;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible()) return;
+    auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (label) {
+      const QFontMetrics metrics(label->font());
+      lineWidth = metrics.horizontalAdvance(line);
+      labelWidth = label->width();
+    }
+    box->button(QMessageBox::Ok)->click();
+  });
+  poll.start(10);
+  EXPECT_EQ(MessageBox(text.toStdString(), "Driver Info", MB_OK | MB_ICONINFORMATION), IDOK);
+
+  // Past the width at which a box wraps its text.
+  ASSERT_GT(lineWidth, std::min(QApplication::primaryScreen()->availableGeometry().width() / 2, 500));
+  EXPECT_GE(labelWidth, lineWidth);  // so no line wraps
 }
 
 TEST(QtPrompter, FileFilterBecomesQtFilter) {

@@ -43,6 +43,11 @@ int main(int argc, char** argv) {
 
   rtusim::RtuState state;
   state.address = static_cast<std::uint8_t>(address);
+  // Something for the drivers list and the driver download to show.
+  state.drivers.drivers = {{0xF840, "MODBUS", true, 0x21, 6144, 0x1A2B, 0x1A2B},
+                           {0x2100, "ALLEN BRADLEY", false, 0x07, 3072, 0x0F0F, 0x0F0E}};
+  state.config.words[0x2415] = 0x2000;  // SRAM driver area start, in paragraphs
+  state.config.words[0x2416] = 0x0400;  // and size
   try {
     rtusim::Simulator simulator(state);
     std::cout << "RTU " << address << " listening on 127.0.0.1:" << simulator.ListenTcp(port) << "\n";

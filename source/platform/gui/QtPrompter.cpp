@@ -2,10 +2,16 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QScreen>
+#include <QSpacerItem>
 #include <QStringList>
+#include <algorithm>
 
 #include "platform/MessageBox.h"
 #include "platform/gui/GuiThread.h"
@@ -38,6 +44,29 @@ QMessageBox::Icon QtIconOf(unsigned type) {
   return QMessageBox::NoIcon;
 }
 
+// A text of several lines was laid out by its caller (a table padded to pixel
+// widths): its lines stay whole while they fit the screen, rather than wrap at
+// the box's usual width. The label's column is held open by a spacer as wide as
+// the widest line.
+void KeepLinesWhole(QMessageBox& box, const QString& text) {
+  if (!text.contains('\n')) return;
+  auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  if (!label || !grid || grid->indexOf(label) < 0) return;
+  const QFontMetrics metrics(label->font());
+  int widest = 0;
+  for (const QString& line : text.split('\n')) widest = std::max(widest, metrics.horizontalAdvance(line));
+  widest += metrics.horizontalAdvance(QLatin1Char(' '));  // the layout's rounding never wraps the last word
+  // Qt's own limit for a message box: a small screen's width, else the screen less 480 pixels, at most 1000.
+  const QScreen* screen = box.screen();
+  const int screenWidth = screen ? screen->availableGeometry().width() : 1400;
+  const int limit = screenWidth <= 1024 ? screenWidth : std::min(screenWidth - 480, 1000);
+  int row = 0, column = 0, rows = 0, columns = 0;
+  grid->getItemPosition(grid->indexOf(label), &row, &column, &rows, &columns);
+  grid->addItem(new QSpacerItem(std::clamp(widest, 0, std::max(limit, 0)), 0, QSizePolicy::Minimum),
+                grid->rowCount(), column, 1, columns);
+}
+
 std::optional<std::filesystem::path> ChosenPath(const QString& chosen) {
   if (chosen.isEmpty()) return std::nullopt;
   return std::filesystem::path(chosen.toStdString());
@@ -57,6 +86,7 @@ int QtPrompter::MessageBox(const std::string& text, const std::string& caption, 
     const int* ids = ResultIdsOf(ButtonsOf(type), &count);
     for (int i = 0; i < count; ++i) box.addButton(QtButtonOf(ids[i]));
     box.setDefaultButton(QtButtonOf(ids[DefaultButtonOf(type)]));
+    KeepLinesWhole(box, box.text());
     if ((type & MB_TASKMODAL) || (type & MB_SYSTEMMODAL)) box.setWindowModality(Qt::ApplicationModal);
     const auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());
     for (int i = 0; i < count; ++i)
