@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "ParameterBuilders.h"
+#include "TargetPrograms.h"
 #include "compiler/CompiledLogicFile.h"
 #include "ladder/ElementStream.h"
 
@@ -22,15 +23,12 @@ bool H8sProgram::Said(const std::string& text) const {
 
 H8sProgram CompileLadder(const testsupport::TempFolder& folder, const std::vector<compilertest::Page>& pages,
                          const std::function<void(LadderHitachiCompiler&)>& setUp) {
-  const std::string site = (folder / "plant.sdb").string();
-  const std::string ladder = (folder / "plant.LL").string();
-  testsupport::WriteFileBytes(site, "[SYSTEM PARAMETERS]\r\n");
-  compilertest::WriteProgram(ladder, pages);
   H8sProgram program;
-  LadderHitachiCompiler compiler({site, ladder}, [&](const std::string& line) { program.lines.push_back(line); });
+  LadderHitachiCompiler compiler(compilertest::WriteSiteWithLadder(folder.path(), pages),
+                                 [&](const std::string& line) { program.lines.push_back(line); });
   if (setUp) setUp(compiler);
   program.result = compiler.Compile(kHitachiRtuType, kLatestFirmware, kCodeBase);
-  if (program.result == 0) program.file = compilertest::ReadCompiledFile((folder / "plant.LLO").string());
+  if (program.result == 0) program.file = compilertest::ReadCompiledFile(compilertest::CompiledSitePath(folder.path()));
   return program;
 }
 
@@ -48,15 +46,11 @@ Fragment BuildFragment(const std::function<bool(LadderHitachiCompiler&)>& body,
   if (!body(compiler)) return fragment;
   fragment.bodyEnd = compiler.CodeSize();
   compiler.emit_epilogue();
-  std::vector<std::uint8_t>& file = fragment.file;
-  file.assign(compiler.codeStart, compiler.codeCursor);
-  fragment.codeEnd = file.size();
-  file.resize(fragment.codeEnd + 2 + (16 - (fragment.codeEnd + 2) % 16) % 16, 0);
-  fragment.dataStart = file.size();
-  file.insert(file.end(), compiler.dataStart, compiler.dataCursor);
-  const CompiledLogicFile::Layout layout{fragment.codeEnd, fragment.dataStart, file.size()};
-  CompiledLogicFile::StoreDataPointer(file, static_cast<std::size_t>(slot - compiler.codeStart),
-                                      CompiledLogicFile::DataPointerForm::BigEndianOffset, layout);
+  compilertest::FragmentFile laid =
+      compilertest::LayOutFragment(compiler, slot, CompiledLogicFile::DataPointerForm::BigEndianOffset);
+  fragment.file = std::move(laid.bytes);
+  fragment.codeEnd = laid.codeEnd;
+  fragment.dataStart = laid.dataStart;
   fragment.built = !compiler.EmitFailed();
   return fragment;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "TargetPrograms.h"
 #include "compiler/CompiledLogicFile.h"
 
 namespace x86test {
@@ -12,16 +13,13 @@ std::string ModelName(const X86Target& target) { return target.bits32 ? "32-bit"
 
 X86Program CompileLadder(const testsupport::TempFolder& folder, const std::vector<compilertest::Page>& pages,
                          const X86Target& target, const std::function<void(LadderX86Compiler&)>& setUp) {
-  const std::string site = (folder / "plant.sdb").string();
-  const std::string ladder = (folder / "plant.LL").string();
-  testsupport::WriteFileBytes(site, "[SYSTEM PARAMETERS]\r\n");
-  compilertest::WriteProgram(ladder, pages);
   X86Program program;
-  LadderX86Compiler compiler({site, ladder}, [&](const std::string& line) { program.lines.push_back(line); });
+  LadderX86Compiler compiler(compilertest::WriteSiteWithLadder(folder.path(), pages),
+                             [&](const std::string& line) { program.lines.push_back(line); });
   if (setUp) setUp(compiler);
   program.result = compiler.Compile(target.rtuType(), target.firmware, target.codeBase());
   program.dataInCode = compiler.DataInCode();
-  if (program.result == 0) program.file = compilertest::ReadCompiledFile((folder / "plant.LLO").string());
+  if (program.result == 0) program.file = compilertest::ReadCompiledFile(compilertest::CompiledSitePath(folder.path()));
   return program;
 }
 
@@ -39,19 +37,12 @@ Fragment BuildFragment(const X86Target& target, const std::function<bool(LadderX
   if (!body(compiler)) return fragment;
   fragment.bodyEnd = compiler.CodeSize();
   compiler.emit_epilogue();
-  // Code, checksum B's place, zeros to the paragraph, data.
-  std::vector<std::uint8_t>& file = fragment.file;
-  file.assign(compiler.codeStart, compiler.codeCursor);
-  const std::size_t codeEnd = file.size();
-  file.resize(codeEnd + 2 + (16 - (codeEnd + 2) % 16) % 16, 0);
-  fragment.dataStart = file.size();
-  fragment.data.assign(compiler.dataStart, compiler.dataCursor);
-  file.insert(file.end(), fragment.data.begin(), fragment.data.end());
   using CompiledLogicFile::DataPointerForm;
-  const CompiledLogicFile::Layout layout{codeEnd, fragment.dataStart, file.size()};
-  CompiledLogicFile::StoreDataPointer(file, static_cast<std::size_t>(slot - compiler.codeStart),
-                                      target.bits32 ? DataPointerForm::LittleEndianOffset : DataPointerForm::Paragraphs,
-                                      layout);
+  compilertest::FragmentFile laid = compilertest::LayOutFragment(
+      compiler, slot, target.bits32 ? DataPointerForm::LittleEndianOffset : DataPointerForm::Paragraphs);
+  fragment.file = std::move(laid.bytes);
+  fragment.dataStart = laid.dataStart;
+  fragment.data.assign(compiler.dataStart, compiler.dataCursor);
   fragment.dataInCode = compiler.DataInCode();
   fragment.built = true;
   return fragment;

@@ -1,0 +1,31 @@
+#include "TargetPrograms.h"
+
+#include "TempFolder.h"
+
+namespace compilertest {
+
+std::vector<std::string> WriteSiteWithLadder(const std::filesystem::path& folder, const std::vector<Page>& pages) {
+  const std::string site = (folder / "plant.sdb").string();
+  const std::string ladder = (folder / "plant.LL").string();
+  testsupport::WriteFileBytes(site, "[SYSTEM PARAMETERS]\r\n");
+  WriteProgram(ladder, pages);
+  return {site, ladder};
+}
+
+std::string CompiledSitePath(const std::filesystem::path& folder) { return (folder / "plant.LLO").string(); }
+
+FragmentFile LayOutFragment(const LadderCompilerBase& compiler, const std::uint8_t* slot,
+                            CompiledLogicFile::DataPointerForm form) {
+  FragmentFile fragment;
+  std::vector<std::uint8_t>& file = fragment.bytes;
+  file.assign(compiler.codeStart, compiler.codeCursor);
+  fragment.codeEnd = file.size();
+  file.resize(fragment.codeEnd + 2 + (16 - (fragment.codeEnd + 2) % 16) % 16, 0);
+  fragment.dataStart = file.size();
+  file.insert(file.end(), compiler.dataStart, compiler.dataCursor);
+  const CompiledLogicFile::Layout layout{fragment.codeEnd, fragment.dataStart, file.size()};
+  CompiledLogicFile::StoreDataPointer(file, static_cast<std::size_t>(slot - compiler.codeStart), form, layout);
+  return fragment;
+}
+
+}  // namespace compilertest
