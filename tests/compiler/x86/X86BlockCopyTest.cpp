@@ -34,10 +34,8 @@ class X86BlockCopies : public ::testing::TestWithParam<X86Target> {
                                   int firmware = kLatestFirmware) {
     X86Target target = GetParam();
     target.firmware = firmware;
-    const X86Program program = CompileLadder(folder, {{RungRow({}, cell)}}, target);
-    EXPECT_TRUE(program.Compiled()) << ::testing::PrintToString(program.lines);
-    if (!program.Compiled()) return nullptr;
-    auto machine = LoadMachine(target, program.file.bytes, program.file.dataStart);
+    auto machine = CompileAndLoad(folder, {{RungRow({}, cell)}}, target);
+    if (!machine) return nullptr;
     if (before) before(*machine);
     EXPECT_TRUE(machine->RunScan()) << machine->Fault() << ::testing::PrintToString(machine->Violations());
     return machine;

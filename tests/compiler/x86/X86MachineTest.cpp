@@ -37,10 +37,7 @@ class X86Run : public ::testing::TestWithParam<X86Target> {
   testsupport::TempFolder folder;
 
   std::unique_ptr<X86Machine> Compiled(const std::vector<Page>& pages) {
-    const X86Program program = CompileLadder(folder, pages, GetParam());
-    EXPECT_TRUE(program.Compiled()) << ::testing::PrintToString(program.lines);
-    if (!program.Compiled()) return nullptr;
-    return LoadMachine(GetParam(), program.file.bytes, program.file.dataStart);
+    return CompileAndLoad(folder, pages, GetParam());
   }
 
   std::unique_ptr<X86Machine> Fragment(const std::function<bool(LadderX86Compiler&)>& body) {

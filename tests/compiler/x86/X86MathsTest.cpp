@@ -42,10 +42,7 @@ class X86Maths : public ::testing::TestWithParam<X86Target> {
   std::unique_ptr<X86Machine> Load(const std::vector<Page>& pages, int firmware = kLatestFirmware) {
     X86Target target = GetParam();
     target.firmware = firmware;
-    const X86Program program = CompileLadder(folder, pages, target);
-    EXPECT_TRUE(program.Compiled()) << ::testing::PrintToString(program.lines);
-    if (!program.Compiled()) return nullptr;
-    return LoadMachine(target, program.file.bytes, program.file.dataStart);
+    return CompileAndLoad(folder, pages, target);
   }
   void Scan(X86Machine& machine) {
     EXPECT_TRUE(machine.RunScan()) << machine.Fault() << ::testing::PrintToString(machine.Violations());

@@ -58,10 +58,7 @@ Lines Errors(const Lines& lines) {
 class X86Conditions : public ::testing::TestWithParam<X86Target> {
  protected:
   std::unique_ptr<X86Machine> Load(const std::vector<Page>& pages) {
-    const X86Program program = CompileLadder(folder, pages, GetParam());
-    EXPECT_TRUE(program.Compiled()) << ::testing::PrintToString(program.lines);
-    if (!program.Compiled()) return nullptr;
-    return LoadMachine(GetParam(), program.file.bytes, program.file.dataStart);
+    return CompileAndLoad(folder, pages, GetParam());
   }
   int Scan(X86Machine& machine) {
     EXPECT_TRUE(machine.RunScan()) << machine.Fault() << ::testing::PrintToString(machine.Violations());

@@ -34,10 +34,7 @@ Lines Errors(const Lines& lines) {
 class X86Timers : public ::testing::TestWithParam<X86Target> {
  protected:
   std::unique_ptr<X86Machine> Load(const std::vector<Page>& pages) {
-    const X86Program program = CompileLadder(folder, pages, GetParam());
-    EXPECT_TRUE(program.Compiled()) << ::testing::PrintToString(program.lines);
-    if (!program.Compiled()) return nullptr;
-    return LoadMachine(GetParam(), program.file.bytes, program.file.dataStart);
+    return CompileAndLoad(folder, pages, GetParam());
   }
   // One scan with the enable bit as given; the coil's state after it. The
   // firmware then advances a running timer by one tick.

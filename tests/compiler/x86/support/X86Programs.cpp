@@ -55,6 +55,14 @@ std::unique_ptr<X86Machine> LoadMachine(const X86Target& target, const std::vect
   return machine;
 }
 
+std::unique_ptr<X86Machine> CompileAndLoad(const testsupport::TempFolder& folder,
+                                           const std::vector<compilertest::Page>& pages, const X86Target& target) {
+  const X86Program program = CompileLadder(folder, pages, target);
+  EXPECT_TRUE(program.Compiled()) << ::testing::PrintToString(program.lines);
+  if (!program.Compiled()) return nullptr;
+  return LoadMachine(target, program.file.bytes, program.file.dataStart);
+}
+
 std::vector<SkipRange> SkipRanges(const X86Program& program, const X86Target& target) {
   std::vector<SkipRange> ranges;
   for (const LadderX86Compiler::CodeDataRange& range : program.dataInCode) {

@@ -45,6 +45,12 @@ X86Program CompileLadder(const testsupport::TempFolder& folder, const std::vecto
                          const X86Target& target,
                          const std::function<void(LadderX86Compiler&)>& setUp = nullptr);
 
+// CompileLadder, then a machine of the target's model with the program
+// loaded; nullptr, after a failed expectation showing the compile's lines,
+// when it does not compile.
+std::unique_ptr<X86Machine> CompileAndLoad(const testsupport::TempFolder& folder,
+                                           const std::vector<compilertest::Page>& pages, const X86Target& target);
+
 // A program of emitter calls: prologue, `body`, epilogue. The compiler's
 // target fields are set from `target`; `body` uses its emitters.
 struct Fragment {
