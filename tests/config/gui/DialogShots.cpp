@@ -1,9 +1,6 @@
 // Writes a picture of each configuration dialog into a folder, for a person
 // to check that labels are readable and nothing is clipped.
-#include <QApplication>
-#include <QDir>
-#include <QPixmap>
-#include <cstdio>
+#include "DialogShot.h"
 
 #include "config/EthernetCfgModel.h"
 #include "config/PagerCfgModel.h"
@@ -25,25 +22,11 @@
 
 using namespace Korvane32;
 
-namespace {
-
-void Shoot(QDialog& dialog, const QDir& folder, const char* name) {
-  dialog.show();
-  QApplication::processEvents();
-  const QString path = folder.filePath(QString::fromLatin1(name) + ".png");
-  if (!dialog.grab().save(path)) std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-  dialog.hide();
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: config_dialog_shots <folder>\n");
-    return 2;
-  }
-  const QDir folder(QString::fromLocal8Bit(argv[1]));
+  const std::optional<QDir> named = ShotsFolder(argc, argv, "config_dialog_shots");
+  if (!named) return 2;
+  const QDir& folder = *named;
   korvaneSiteDocument site;
   site.SetNewSiteDefaults();
   PortWorkTables work;

@@ -1,9 +1,6 @@
 // Writes a picture of each module, variables and I/O points dialog into a
 // folder, for a person to check that labels are readable and nothing is clipped.
-#include <QApplication>
-#include <QDir>
-#include <QPixmap>
-#include <cstdio>
+#include "DialogShot.h"
 
 #include "comms/KorvaneV2Comms.h"
 #include "config/gui/KorvaneIOModuleDlgs.h"
@@ -14,14 +11,6 @@
 using namespace Korvane32;
 
 namespace {
-
-void Shoot(QDialog& dialog, const QDir& folder, const char* name) {
-  dialog.show();
-  QApplication::processEvents();
-  const QString path = folder.filePath(QString::fromLatin1(name) + ".png");
-  if (!dialog.grab().save(path)) std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-  dialog.hide();
-}
 
 IOModuleRecord Module(int slot, std::uint8_t type, std::initializer_list<std::uint8_t> params) {
   IOModuleRecord record;
@@ -36,11 +25,9 @@ IOModuleRecord Module(int slot, std::uint8_t type, std::initializer_list<std::ui
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: module_dialog_shots <folder>\n");
-    return 2;
-  }
-  const QDir folder(QString::fromLocal8Bit(argv[1]));
+  const std::optional<QDir> named = ShotsFolder(argc, argv, "module_dialog_shots");
+  if (!named) return 2;
+  const QDir& folder = *named;
   korvaneSiteDocument site;
   site.SetNewSiteDefaults();
   const IOModuleRecord modules[] = {Module(1, 30, {}), Module(2, 1, {2}), Module(3, 12, {0x80}),
