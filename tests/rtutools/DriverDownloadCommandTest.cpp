@@ -12,6 +12,7 @@
 #include "MemoryHandlers.h"
 #include "TempFolder.h"
 #include "rtutools/DriverDownloadCommand.h"
+#include "rtutools/FirmwareImage.h"
 #include "shell/IDownloadListener.h"
 #include "shell/IProgressListener.h"
 
@@ -345,4 +346,60 @@ TEST_F(DriverDownloadRun, AFileTooShortForAHeaderIsRefused) {
   Run();
   EXPECT_EQ(prompter.Messages(), std::vector<std::string>{"Unable to open driver file."});
   EXPECT_TRUE(host.dialogFamilies.empty());
+}
+
+TEST_F(DriverDownloadRun, AFixedFlashSegmentGoesStraightToFlashAndWaitsForTheRestart) {
+  // The RTU programs its flash but never says "OK": the wait counts down 15 reads of a second.
+  link.sim.SetHandler(52, rtusim::AckHandler);
+  const std::string driver = DriverBytes("MODBUS", 0x0105, 1000, false, 0xE100);
+  Driver(driver);
+  Run();
+
+  EXPECT_TRUE(host.dialogFamilies.empty());
+  const auto flash = Sent(52);
+  ASSERT_EQ(flash.size(), 1u);
+  const std::uint16_t crc = FirmwareCrc(AsBytes(driver));
+  EXPECT_EQ(rtusim::Bytes(flash[0].begin() + 6, flash[0].end()),
+            (rtusim::Bytes{0xE1, 0x00, 0x10, 0x00, 0x00, 63, static_cast<std::uint8_t>(crc >> 8),
+                           static_cast<std::uint8_t>(crc)}));
+  EXPECT_EQ(flash[0][1], 16);  // length byte
+  EXPECT_EQ(Memory(0x1000, 0, driver.size()), AsBytes(driver));  // staged at 0x1000
+
+  const auto statuses = Statuses();
+  std::vector<std::string> countdown;
+  for (const auto& [text, number] : statuses)
+    if (text.rfind("Cold starting RTU", 0) == 0) {
+      EXPECT_EQ(number, 2) << text;
+      countdown.push_back(text);
+    }
+  ASSERT_EQ(countdown.size(), 16u);
+  EXPECT_EQ(countdown[0], "Cold starting RTU. Please wait...");
+  EXPECT_EQ(countdown[1], "Cold starting RTU. Please wait: 14 seconds");
+  EXPECT_EQ(countdown[14], "Cold starting RTU. Please wait: 1 second ");
+  EXPECT_EQ(countdown[15], "Cold starting RTU. Please wait: 0 second ");
+  EXPECT_EQ(statuses.back(), std::make_pair(std::string("Download completed. RTU needs to be reconfigured."), 3));
+  EXPECT_EQ(link.sim.Connections(), 2);  // the TCP link reopened after the restart
+  // A VK-42 is left as it is: only program mode was asked for.
+  EXPECT_EQ(link.sim.State().transfers.programControls,
+            (std::vector<std::pair<std::uint8_t, std::uint8_t>>{{kProgramMode, 1}}));
+  EXPECT_EQ(host.progress.closes, 1);
+}
+
+TEST_F(DriverDownloadRun, AFlashRequestWithoutReplyAsksAbortRetryIgnore) {
+  link.sim.SetHandler(52, [](const rtusim::Bytes&, rtusim::RtuState&) { return std::optional<rtusim::Reply>(); });
+  Driver(DriverBytes("MODBUS", 0x0105, 500, false, 0xE100));
+  prompter.Answer(platform::IDRETRY).Answer(platform::IDABORT);
+  const std::int32_t timeout = link.link->timeoutSeconds;
+  Run();
+
+  EXPECT_EQ(Sent(52).size(), 2u);
+  ASSERT_EQ(prompter.Questions().size(), 2u);
+  for (const auto& asked : prompter.Questions()) {
+    EXPECT_EQ(asked.text, "Unable to communicate with RTU.");
+    EXPECT_EQ(asked.caption, "Download Module");
+    EXPECT_EQ(asked.buttons, platform::Buttons::AbortRetryIgnore);
+  }
+  EXPECT_EQ(link.link->timeoutSeconds, timeout);
+  for (const auto& status : Statuses()) EXPECT_EQ(status.first.find("Cold starting"), std::string::npos);
+  EXPECT_EQ(host.progress.closes, 1);
 }
