@@ -10,6 +10,7 @@
 #include "rtutools/gui/DownloadFwDriverDlg.h"
 #include "shell/CommandIds.h"
 #include "shell/Folders.h"
+#include "shell/ProgramLogger.h"
 #include "shell/gui/KorvaneApp.h"
 #include "shell/gui/KorvaneMDIClient.h"
 #include "shell/gui/KorvaneMainFrame.h"
@@ -46,7 +47,8 @@ class DriverDownloadHost : public IDriverDownloadHost {
     progress.exec();
     thread.join();
   }
-  void DownloadRedundancyFirmware() override {}
+  // The redundancy code download is not in the program yet.
+  void DownloadRedundancyFirmware() override { KLOG_WARN("Redundancy code download not available."); }
 
  private:
   korvaneApp& app;
