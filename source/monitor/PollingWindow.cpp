@@ -12,6 +12,11 @@ PollingWindow::TickResult PollingWindow::EvTimer(int id) {
   return Tick();
 }
 
+PollingWindow::TickResult PollingWindow::EvTimerInFront(int id, bool inFront) {
+  if (id != timerId || !inFront) return Skip();
+  return EvTimer(id);
+}
+
 PollingWindow::TickResult PollingWindow::Skip() {
   // A timer left at period 0 would tick again at once, for as long as the
   // link stays away.

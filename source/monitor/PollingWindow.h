@@ -48,6 +48,9 @@ class PollingWindow {
   TickResult PollOnce() { return Tick(); }
   // One tick of timer `id`; the re-armed form does not look at the id.
   TickResult EvTimer(int id);
+  // Re-armed form, for a tool window that polls only while it is in front
+  // (`inFront`) and only on its own timer; other ticks are skipped.
+  TickResult EvTimerInFront(int id, bool inFront);
   // The poll period, read at every arming: korvaneV2Comms::repeatMs.
   int PollPeriod() const;
   bool Suspended() const { return static_cast<bool>(comms.suspendPolling); }

@@ -16,7 +16,6 @@ namespace Korvane32 {
 namespace {
 
 constexpr int kRecordWords = 8;
-constexpr int kRecordBase = 0x3000;
 constexpr std::size_t kRtuEntryLimit = 3;  // the prompt's 4-character buffer
 
 // Reply data byte k is frame byte 7 + k.
@@ -33,8 +32,10 @@ std::string Unsigned(std::int32_t count) { return std::to_string(static_cast<std
 
 }  // namespace
 
+int CommStatRecordAddress(int rtu) { return 0x3000 + kRecordWords * rtu; }
+
 std::array<std::uint8_t, 3> CommStatRequestData(int rtu) {
-  const int address = kRecordBase + kRecordWords * rtu;
+  const int address = CommStatRecordAddress(rtu);
   return {kRecordWords, static_cast<std::uint8_t>(address >> 8), static_cast<std::uint8_t>(address)};
 }
 

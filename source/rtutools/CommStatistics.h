@@ -32,6 +32,9 @@ enum PcCommStatControl : int {
 
 inline constexpr const char* kCommStatCaption = "Network Comms Statistics";
 
+// The first register of the connected RTU's 8-word record of its traffic
+// with network RTU `rtu`.
+int CommStatRecordAddress(int rtu);
 // Get Data Frame data for the 8 words of network RTU `rtu`'s record at
 // 0x3000 + 8 x rtu: count, address high, address low.
 std::array<std::uint8_t, 3> CommStatRequestData(int rtu);

@@ -95,14 +95,7 @@ RtuAdvancedDiagnosticPoller::RtuAdvancedDiagnosticPoller(korvaneV2Comms& comms, 
                                                          std::function<bool()> isActive)
     : PollingWindow(comms, timer, kPollTimer, Form::kReArmed), security(security), isActive(std::move(isActive)) {}
 
-PollingWindow::TickResult RtuAdvancedDiagnosticPoller::Tick(int id) {
-  if (id != kPollTimer || !isActive()) {
-    // The opener starts the timer at 0 ms: slow it down while in the back.
-    if (timer.IsRunning() && timer.PeriodMs() == 0) timer.Start(PollPeriod());
-    return TickResult::kSkipped;
-  }
-  return EvTimer(id);
-}
+PollingWindow::TickResult RtuAdvancedDiagnosticPoller::Tick(int id) { return EvTimerInFront(id, isActive()); }
 
 bool RtuAdvancedDiagnosticPoller::Poll() {
   RtuRequest request({comms.rtuAddress, 0}, comms.pcAddress, GetMultiData::kCode);

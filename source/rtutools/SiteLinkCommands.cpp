@@ -24,23 +24,28 @@ std::optional<std::string> Ask(const char* caption, const char* prompt, const st
   return platform::CurrentPrompter().InputText({caption, prompt, initial, limit});
 }
 
-// A port from 1 to 16, asked until one is given; nothing on Cancel.
-std::optional<int> AskHangUpPort() {
-  std::string entry;
+}  // namespace
+
+std::optional<int> AskNumberInRange(platform::InputRequest question, int low, int high,
+                                    const std::string& refusal) {
   for (;;) {
-    const auto answer = Ask(kHangUpAsk, "Enter RTU port number to hang up (1-16): ", entry, 2);
+    const auto answer = platform::CurrentPrompter().InputText(question);
     if (!answer) return std::nullopt;
-    entry = *answer;
-    const int port = std::atoi(entry.c_str());
-    if (port >= 1 && port <= 16) return port;
-    Tell("Invalid port number.", kHangUpAsk, platform::MB_ICONSTOP);
+    question.initial = *answer;
+    const int number = std::atoi(answer->c_str());
+    if (number >= low && number <= high) return number;
+    Tell(refusal, question.caption, platform::MB_ICONSTOP);
   }
 }
 
-}  // namespace
+void CmHangupSite(korvaneV2Comms& comms) {
+  KLOG_INFO("Hang up site.");
+  HangUpSitePort(comms);
+}
 
 void HangUpSitePort(korvaneV2Comms& comms) {
-  const std::optional<int> port = AskHangUpPort();
+  const std::optional<int> port =
+      AskNumberInRange({kHangUpAsk, "Enter RTU port number to hang up (1-16): ", "", 2}, 1, 16, "Invalid port number.");
   if (!port) return;
   LinkCheck(comms, comms.rtuAddress == 0);
   RtuRequest request = DirectRequest(comms, HangUpSite::kCode);

@@ -4,6 +4,7 @@
 #include "ControlCommandHandlers.h"
 #include "DiagnosticHandlers.h"
 #include "DriverHandlers.h"
+#include "DialHandlers.h"
 #include "MonitorHandlers.h"
 #include "MemoryHandlers.h"
 #include "RegisterHandlers.h"
@@ -60,6 +61,7 @@ HandlerTable DefaultHandlers() {
   AddUploadHandlers(table);
   AddDiagnosticHandlers(table);
   AddDriverHandlers(table);
+  AddDialHandlers(table);
   return table;
 }
 

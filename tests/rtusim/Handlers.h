@@ -23,6 +23,9 @@ struct Reply {
   // that the PC acknowledges.
   std::uint8_t ownNumber = 0;
   bool cutConnection = false;  // no answer; the TCP connection is closed instead
+  // Bytes the RTU sends of its own accord right after the reply (a frame of
+  // its own, or noise); they wait on the line for the PC's next read.
+  Bytes followUp{};
 };
 
 // `request` is the whole frame from byte 0, its CRC already checked.

@@ -12,6 +12,7 @@
 #include "ModuleCommandState.h"
 #include "DiagnosticState.h"
 #include "DriverState.h"
+#include "DialState.h"
 #include "MonitorState.h"
 #include "RegisterState.h"
 #include "TransferState.h"
@@ -59,6 +60,7 @@ struct RtuState {
   UploadState upload;  // how configuration uploads are answered
   DiagnosticState diagnostics;  // self-test results
   DriverState drivers;  // the firmware drivers it reports as loaded
+  DialState dial;  // dialling network RTUs
 };
 
 }  // namespace rtusim

@@ -282,6 +282,7 @@ void Simulator::Answer(Channel& channel, const Bytes& request) {
     return;
   }
   Perform(channel, plan, request, reply);
+  if (!reply.followUp.empty()) WriteAll(channel.fd, reply.followUp);
 }
 
 // Its own address, 0 (the RTU at the other end of the PC's own link) and the

@@ -101,6 +101,7 @@ void korvaneRTUDiagnostic::EvTimer(int timerId) {
 
 void korvaneRTUDiagnostic::CmOk() {
   timer.Kill();
+  done(QDialog::Rejected);  // close() alone ends in reject() and is refused
   close();
   ShowPicture(comms, 0);
 }
@@ -163,6 +164,7 @@ void korvaneRTUAdvancedDiagnostic::CmResetColdStart() { poller.ResetColdStart();
 
 void korvaneRTUAdvancedDiagnostic::CmOk() {
   timer.Kill();
+  done(QDialog::Rejected);  // close() alone ends in reject() and is refused
   close();
   ShowPicture(comms, 0);
 }

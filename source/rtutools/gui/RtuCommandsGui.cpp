@@ -11,12 +11,12 @@
 #include "rtutools/SystemRegisterCommand.h"
 #include "rtutools/gui/ColdStartWaitWindow.h"
 #include "rtutools/gui/KorvaneCommStat.h"
+#include "rtutools/gui/KorvaneDialSite.h"
 #include "rtutools/gui/KorvaneRTUDiagnostic.h"
 #include "rtutools/gui/KorvaneReadLocalRegs.h"
 #include "rtutools/gui/KorvaneRTClock.h"
 #include "shell/CommandIds.h"
 #include "shell/Folders.h"
-#include "shell/ProgramLogger.h"
 #include "shell/gui/KorvaneApp.h"
 #include "shell/gui/KorvaneMDIClient.h"
 #include "shell/gui/KorvaneMainFrame.h"
@@ -62,10 +62,8 @@ void InstallRtuCommands(korvaneApp& app) {
   app.SetCommandHandler(CM_COMMSTAT, [&app] { CmCommStat(app); });
   app.SetCommandHandler(CM_PCCOMMSTAT, [&app] { CmPCCommStat(app); });
   app.SetCommandHandler(CM_DIAGNOSTIC, [&app] { CmDiagnostic(app); });
-  app.SetCommandHandler(CM_HANGUPSITE, [&app] {
-    KLOG_INFO("Hang up site.");
-    HangUpSitePort(*app.comms);
-  });
+  app.SetCommandHandler(CM_DIALSITE, [&app] { CmDialSite(app); });
+  app.SetCommandHandler(CM_HANGUPSITE, [&app] { CmHangupSite(*app.comms); });
   app.SetCommandHandler(CM_CARRIERTEST, [&app] { CmCarrierTest(*app.comms); });
   app.SetCommandHandler(CM_READLOCALREGS, [&app] {
     korvaneReadLocalRegs dialog(app.MainWindow(), korvaneReadLocalRegs::kResourceId);

@@ -41,7 +41,9 @@ TEST_F(DiagnosticWindows, DiagnosticWindowShowsTheSelfTest) {
   EXPECT_TRUE(window->Ticked(kDiagIoBus));
   EXPECT_FALSE(window->Ticked(kDiagRam));
   Shot(*window, "rtu-diagnostics");
+  QPointer<korvaneRTUDiagnostic> closing = window;
   window->CmOk();
+  EXPECT_TRUE(closing.isNull() || !closing->isVisible());
 }
 
 TEST_F(DiagnosticWindows, AdvancedWindowOpensUpToLevelOne) {
@@ -56,6 +58,9 @@ TEST_F(DiagnosticWindows, AdvancedWindowOpensUpToLevelOne) {
   app.accessLevel = 1;
   window->CmAdvanced();
   ASSERT_TRUE(window->Advanced());
+  QPointer<korvaneRTUAdvancedDiagnostic> advanced = window->Advanced();
+  advanced->CmOk();
+  EXPECT_TRUE(advanced.isNull() || !advanced->isVisible());
   window->CmOk();
 }
 
