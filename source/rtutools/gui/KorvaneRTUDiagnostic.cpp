@@ -110,6 +110,7 @@ void korvaneRTUDiagnostic::CmAdvanced() {
   if (!CheckAccess(security, 1)) return;
   advanced = new korvaneRTUAdvancedDiagnostic(this, korvaneRTUAdvancedDiagnostic::kResourceId, comms, security);
   advanced->show();
+  advanced->activateWindow();  // it polls only in front, as a new window is
   advanced->StartTimer(0);
 }
 
