@@ -192,8 +192,9 @@ bool IsAllowedFieldFormat(const std::string& format) {
 std::string FormatFieldValue(const std::string& format, const std::string& text, const FieldRaw& raw) {
   switch (KindOf(format)) {
     case FormatKind::kList: {
+      // A float register holding no number (NaN) shows the first name, as 0 does.
       const double k = raw.Number();
-      return Cut(QuotedName(text, k <= 0 ? 1 : static_cast<std::int64_t>(std::min(k, 1e6)) + 1));
+      return Cut(QuotedName(text, !(k > 0) ? 1 : static_cast<std::int64_t>(std::min(k, 1e6)) + 1));
     }
     case FormatKind::kScaled: {
       const auto conversion = CheckConversion(ScaledPrintFormat(format));

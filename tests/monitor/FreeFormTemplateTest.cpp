@@ -5,6 +5,8 @@
 // their bounds.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <random>
 
 #include "monitor/FreeFormFormat.h"
@@ -146,6 +148,7 @@ TEST(FreeFormTemplate, ValuesAsTheirFormatsShowThem) {
       {"%d", "", Real(2.75), "2"},
       {"%d", "", Real(1e30), "2147483647"},
       {"%a", "\"OFF\" \"ON\"", Real(1.5), "ON"},
+      {"%a", "\"OFF\" \"ON\"", Real(std::nan("")), "OFF"},  // a float register holding no number
       {"%20.15f", "", Real(1.0), "   1.0000000000"},  // cut to 15 characters
       {"", "", Integer(5), ""},
       {"%d%d", "", Integer(5), ""},  // refused formats show nothing
