@@ -22,7 +22,7 @@ case "$MODE" in
     export CMAKE_ARGS="${CMAKE_ARGS:-} -DK32_TSAN=ON -DK32_BUILD_BENCH=OFF"
     # Exchanges from workers, the comms picture and progress windows fed from
     # them, polling windows beside a download, the compile window's lines.
-    export K32_BUILD_TARGETS="comms_tests shell_gui_tests monitor_tests compiler_gui_tests platform_gui_tests"
+    export K32_BUILD_TARGETS="monitor_tests shell_gui_tests compiler_gui_tests comms_tests platform_gui_tests"
     TESTS=(-R '^(Exchange|TcpRoad|TransferGuard|CommsPicture|ProgressDialog|PollingWindow|DownloadWhilePolling|LadderPageMonitor|CompileWindow|QtEventPump)')
     ;;
   *) echo "usage: $0 [--sanitize | --tsan]" >&2; exit 2 ;;

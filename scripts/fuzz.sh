@@ -3,7 +3,7 @@
 # UndefinedBehaviorSanitizer, into build-fuzz/) and runs each for a while on
 # its seed corpus. Any crash, leak, time-out or undefined behaviour fails.
 #
-#   scripts/fuzz.sh [--seconds N] [--jobs J] [--list] [target...]
+#   scripts/fuzz.sh [--seconds N] [--jobs J] [--no-build] [--list] [target...]
 #
 # N seconds per target (default 30), J targets at once (default 1); no target
 # names: all of them. New inputs go to build-fuzz/corpus/<target>, reports
@@ -16,12 +16,14 @@ cd "$(dirname "$0")/.."
 SECONDS_PER_TARGET=30
 JOBS=1
 LIST=0
+BUILD=1
 TARGETS=()
 while (($#)); do
   case "$1" in
     --seconds) SECONDS_PER_TARGET=$2; shift 2 ;;
     --jobs) JOBS=$2; shift 2 ;;
     --list) LIST=1; shift ;;
+    --no-build) BUILD=0; shift ;;
     *) TARGETS+=("$1"); shift ;;
   esac
 done
@@ -30,8 +32,10 @@ ALL=($(sed -n 's/^k32_add_fuzz_target(\([a-z0-9_]*\) .*/\1/p' fuzz/CMakeLists.tx
 if ((LIST)); then printf '%s\n' "${ALL[@]}"; exit 0; fi
 ((${#TARGETS[@]})) || TARGETS=("${ALL[@]}")
 
-K32_EXTRA_PACKAGES="clang libclang-rt-dev llvm" BUILD_DIR=build-fuzz \
-  CC=clang CXX=clang++ CMAKE_ARGS="-DK32_FUZZ=ON" K32_BUILD_TARGETS="${TARGETS[*]/#/fuzz_}" scripts/build.sh
+if ((BUILD)); then
+  K32_EXTRA_PACKAGES="clang libclang-rt-dev llvm" BUILD_DIR=build-fuzz \
+    CC=clang CXX=clang++ CMAKE_ARGS="-DK32_FUZZ=ON" K32_BUILD_TARGETS="${TARGETS[*]/#/fuzz_}" scripts/build.sh
+fi
 
 BUILD=build-fuzz
 mkdir -p "$BUILD/artifacts" "$BUILD/logs"
