@@ -257,7 +257,8 @@ TEST(SiteFileOldFormat, DamagedFilesReadWithinTheirTables) {
     std::string input;
     for (int i = static_cast<int>(random() % 120); i > 0; --i) {
       if (random() % 3 == 0) {
-        for (int n = static_cast<int>(random() % 300); n > 0; --n) input += "APRHIMTQDS0123456789 \t\r\n.-/"[random() % 31];
+        static constexpr char kAlphabet[] = "APRHIMTQDS0123456789 \t\r\n.-/";
+        for (int n = static_cast<int>(random() % 300); n > 0; --n) input += kAlphabet[random() % (sizeof kAlphabet - 1)];
       } else {
         std::string line = lines[random() % lines.size()];
         if (random() % 2) line[random() % line.size()] = static_cast<char>(random());
