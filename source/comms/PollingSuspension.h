@@ -8,6 +8,7 @@
 namespace Korvane32 {
 
 class TransferGuard;
+class WorkerTransfer;
 
 class PollingSuspension {
  public:
@@ -20,6 +21,8 @@ class PollingSuspension {
 
  private:
   friend class TransferGuard;
+  friend class WorkerTransfer;
+class WorkerTransfer;
   void Hold() { ++holders; }
   void Release() { --holders; }
 

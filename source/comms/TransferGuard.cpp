@@ -23,4 +23,22 @@ TransferGuard::~TransferGuard() {
   link.suspendPolling.Release();
 }
 
+WorkerTransfer::WorkerTransfer(korvaneV2Comms& link, std::function<void()> work)
+    : link(link), work(std::move(work)) {
+  link.suspendPolling.Hold();
+}
+
+void WorkerTransfer::Start() {
+  if (worker.joinable() || !work) return;
+  worker = std::thread([this] {
+    const TransferGuard guard(link);
+    work();
+  });
+}
+
+WorkerTransfer::~WorkerTransfer() {
+  if (worker.joinable()) worker.join();
+  link.suspendPolling.Release();
+}
+
 }  // namespace Korvane32

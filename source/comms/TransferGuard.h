@@ -6,7 +6,9 @@
 // line speed back as they were however the transfer ends (failure, abort or
 // exception). Views start transfers; they never set these by hand.
 #include <cstdint>
+#include <functional>
 #include <mutex>
+#include <thread>
 
 class korvaneV2Comms;
 
@@ -26,6 +28,28 @@ class TransferGuard {
   std::unique_lock<std::recursive_mutex> conversation;
   std::int32_t savedTimeoutSeconds;
   std::int32_t savedSpeed;
+};
+
+// A transfer run on a worker thread while the thread that starts it waits
+// (in a progress window's modal run). Polling stays off from before the
+// worker starts until it has been joined; the worker holds the link under
+// its own TransferGuard, since only the thread that runs the exchanges may
+// hold the conversation.
+class WorkerTransfer {
+ public:
+  WorkerTransfer(korvaneV2Comms& link, std::function<void()> work);
+  // Joins the worker.
+  ~WorkerTransfer();
+  WorkerTransfer(const WorkerTransfer&) = delete;
+  WorkerTransfer& operator=(const WorkerTransfer&) = delete;
+
+  // Starts the worker (once).
+  void Start();
+
+ private:
+  korvaneV2Comms& link;
+  std::function<void()> work;
+  std::thread worker;
 };
 
 }  // namespace Korvane32

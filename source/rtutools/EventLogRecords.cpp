@@ -7,6 +7,7 @@
 
 #include "shell/IProjectLookup.h"
 #include "shell/ProgramLogger.h"
+#include "shell/SafeFile.h"
 
 namespace Korvane32 {
 namespace {
@@ -127,9 +128,9 @@ std::string SystemEventText(unsigned code, const SysLogNames& file) {
 }
 
 const EventLogDefinition* DefinitionOf(const EventLogRecord& r, const EventLogView& view) {
-  if (!view.definitions || r.address < 0) return nullptr;
+  if (r.address < 0) return nullptr;
   const auto index = static_cast<std::size_t>(r.address);
-  return index < view.definitions->size() ? &(*view.definitions)[index] : nullptr;
+  return index < view.definitions.size() ? &view.definitions[index] : nullptr;
 }
 
 std::string DateTimePrefix(const Civil& c) { return Format("%02d/%02d/%04d ", c.day, c.month, c.year); }
@@ -374,7 +375,7 @@ std::string EventLogLine(const EventLogRecord& record, const EventLogView& view)
   return IsCurrentEventLogFormat(view.firmwareLevel) ? CurrentLine(record, view, c) : OlderLine(record, view, c);
 }
 
-std::vector<std::string> EventLogLines(const std::vector<EventLogRecord>& records, std::size_t first,
+std::vector<std::string> EventLogLines(std::span<const EventLogRecord> records, std::size_t first,
                                        const EventLogView& view) {
   std::vector<std::string> lines(kEventLogLines);
   for (std::size_t j = 0; j < lines.size(); ++j) {
@@ -423,23 +424,17 @@ std::string EventLogExportLine(const EventLogRecord& r, const EventLogView& view
   return line + Format("\t%d\n", UserType(d->logClass));
 }
 
-bool SaveEventLogsAsText(const std::string& path, const std::vector<EventLogRecord>& records,
+bool SaveEventLogsAsText(const std::string& path, std::span<const EventLogRecord> records,
                          const EventLogView& view, const std::function<void(std::size_t)>& afterRecord) {
-  // Binary mode: every line ends in a single line feed.
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) {
-    KLOG_ERROR("Failed to open/create file for writing" << path);
-    return false;
-  }
-  bool ok = std::fputs(kEventLogExportHeader, file) >= 0;
+  // Every line ends in a single line feed; the old file stays until the new one is whole.
+  std::string text = kEventLogExportHeader;
   for (std::size_t i = 0; i < records.size(); ++i) {
-    const std::string line = EventLogExportLine(records[i], view);
-    ok = ok && std::fwrite(line.data(), 1, line.size(), file) == line.size();
+    text += EventLogExportLine(records[i], view);
     if (afterRecord) afterRecord(i);
   }
-  ok = std::fclose(file) == 0 && ok;
-  if (!ok) KLOG_ERROR("Failed to write file " << path);
-  return ok;
+  if (WriteFileSafely(path, text) == 0) return true;
+  KLOG_ERROR("Failed to open/create file for writing" << path);
+  return false;
 }
 
 }  // namespace Korvane32

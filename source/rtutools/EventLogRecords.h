@@ -73,7 +73,7 @@ std::string LookupSysLogName(unsigned code, const SysLogNames& file);
 
 struct EventLogView {
   int firmwareLevel = 0;
-  const std::vector<EventLogDefinition>* definitions = nullptr;  // older format
+  std::span<const EventLogDefinition> definitions;  // older format: the ones read
   const IProjectLookup* labels = nullptr;  // label mode
   SysLogNames sysLogs;
 };
@@ -82,7 +82,7 @@ std::string EventLogHeader(int firmwareLevel, bool labelMode);
 std::string EventLogLine(const EventLogRecord& record, const EventLogView& view);
 // The fourteen window lines from record `first` on; empty past the records.
 constexpr int kEventLogLines = 14;
-std::vector<std::string> EventLogLines(const std::vector<EventLogRecord>& records, std::size_t first,
+std::vector<std::string> EventLogLines(std::span<const EventLogRecord> records, std::size_t first,
                                        const EventLogView& view);
 
 extern const char kEventLogExportHeader[];
@@ -91,7 +91,7 @@ std::string EventLogExportLine(const EventLogRecord& record, const EventLogView&
 // Writes the header and a line per record, each ending in a single line feed;
 // `afterRecord(i)` runs after record i is written. False (and logged) when the
 // file cannot be created or written.
-bool SaveEventLogsAsText(const std::string& path, const std::vector<EventLogRecord>& records,
+bool SaveEventLogsAsText(const std::string& path, std::span<const EventLogRecord> records,
                          const EventLogView& view, const std::function<void(std::size_t)>& afterRecord = {});
 
 }  // namespace Korvane32

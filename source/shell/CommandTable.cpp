@@ -73,7 +73,7 @@ const std::vector<CommandInfo>& MainCommands() {
       {CM_DOWNLOADHBFIRMWARE, "Download &HB Firmware", nullptr, kLevel0},
       {CM_DOWNLOADFIRMWAREMODULE, "&Download Firmware Driver", nullptr, kLevel0},
       {CM_DOWNLOADVIDEOMODULE, "Download &OptiDSP Firmware", nullptr, kLevel0},
-      {CM_EVENTLOG, "&Event Logging", nullptr, kBelow4},
+      {CM_EVENTLOG, "&Event Logging", "Event Logging Dialog", kBelow4},
       {CM_EDITDATABASE, nullptr, "Edit Network Database", kBelow4},
       {CM_UNLOCKRTU, "&Unlock RTU Port", nullptr, kAlways},
 

@@ -5,6 +5,7 @@
 #include "DiagnosticHandlers.h"
 #include "DriverHandlers.h"
 #include "DialHandlers.h"
+#include "EventLogHandlers.h"
 #include "MonitorHandlers.h"
 #include "MemoryHandlers.h"
 #include "RegisterHandlers.h"
@@ -62,6 +63,7 @@ HandlerTable DefaultHandlers() {
   AddDiagnosticHandlers(table);
   AddDriverHandlers(table);
   AddDialHandlers(table);
+  AddEventLogHandlers(table);
   return table;
 }
 

@@ -13,6 +13,7 @@
 #include "DiagnosticState.h"
 #include "DriverState.h"
 #include "DialState.h"
+#include "EventLogState.h"
 #include "MonitorState.h"
 #include "RegisterState.h"
 #include "TransferState.h"
@@ -61,6 +62,7 @@ struct RtuState {
   DiagnosticState diagnostics;  // self-test results
   DriverState drivers;  // the firmware drivers it reports as loaded
   DialState dial;  // dialling network RTUs
+  EventLogState eventLogs;  // the ring of event logs
 };
 
 }  // namespace rtusim

@@ -1,32 +1,37 @@
 // rtusim: the simulated RTU as a program, so that a person can point
 // korvane32 at it. Serves TCP on 127.0.0.1 and, with --pty, a pseudo-terminal
 // whose path it prints; runs until interrupted.
-//   rtusim [--port N] [--address A] [--pty]
+//   rtusim [--port N] [--address A] [--pty] [--event-logs N]
 //   --port 473 (the default) is where korvane32 connects; binding it needs
 //   the right to use ports below 1024.
 #include <pthread.h>
 
 #include <csignal>
 #include <cstdlib>
+#include <algorithm>
 #include <iostream>
 #include <string>
 
+#include "EventLogHandlers.h"
 #include "Simulator.h"
 
 int main(int argc, char** argv) {
   int port = 473;
   int address = 1;
   bool withPty = false;
+  int eventLogs = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--port" && i + 1 < argc) {
       port = std::atoi(argv[++i]);
     } else if (arg == "--address" && i + 1 < argc) {
       address = std::atoi(argv[++i]);
+    } else if (arg == "--event-logs" && i + 1 < argc) {
+      eventLogs = std::atoi(argv[++i]);
     } else if (arg == "--pty") {
       withPty = true;
     } else {
-      std::cerr << "usage: rtusim [--port N] [--address A] [--pty]\n";
+      std::cerr << "usage: rtusim [--port N] [--address A] [--pty] [--event-logs N]\n";
       return 2;
     }
   }
@@ -48,6 +53,7 @@ int main(int argc, char** argv) {
                            {0x2100, "ALLEN BRADLEY", false, 0x07, 3072, 0x0F0F, 0x0F0E}};
   state.config.words[0x2415] = 0x2000;  // SRAM driver area start, in paragraphs
   state.config.words[0x2416] = 0x0400;  // and size
+  if (eventLogs > 0) rtusim::PutSampleEventLogs(state, std::min(eventLogs, 65535));
   try {
     rtusim::Simulator simulator(state);
     std::cout << "RTU " << address << " listening on 127.0.0.1:" << simulator.ListenTcp(port) << "\n";

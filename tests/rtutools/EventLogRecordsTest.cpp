@@ -172,7 +172,7 @@ TEST(EventLogRecords, OlderFormatLinesUseTheDefinitionTable) {
                                                  {"FLOW", 17, 0x01, 7, 0x1006}};
   EventLogView view;
   view.firmwareLevel = 0x309;
-  view.definitions = &definitions;
+  view.definitions = definitions;
   EXPECT_EQ(EventLogLine(Record(0, 12, 300, 0), view),
             "01/01/1970 00:00:00:012  PUMP           2     5    #R5         300    3");
   EXPECT_EQ(EventLogLine(Record(0, 12, 2, 1), view),

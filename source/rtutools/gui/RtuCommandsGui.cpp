@@ -12,6 +12,7 @@
 #include "rtutools/gui/ColdStartWaitWindow.h"
 #include "rtutools/gui/KorvaneCommStat.h"
 #include "rtutools/gui/KorvaneDialSite.h"
+#include "rtutools/gui/KorvaneEventLog.h"
 #include "rtutools/gui/KorvaneRTUDiagnostic.h"
 #include "rtutools/gui/KorvaneReadLocalRegs.h"
 #include "rtutools/gui/KorvaneRTClock.h"
@@ -70,6 +71,7 @@ void InstallRtuCommands(korvaneApp& app) {
     CmReadLocalRegs(ContextOf(app), dialog);
   });
   app.SetCommandHandler(CM_WRITELOCALREGS, [&app] { CmWriteLocalRegs(ContextOf(app)); });
+  app.SetCommandHandler(CM_EVENTLOG, [&app] { CmEventLog(app); });
 }
 
 }  // namespace

@@ -1,0 +1,470 @@
+#include "rtutools/EventLogSession.h"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <new>
+#include <thread>
+
+#include "platform/EventPump.h"
+#include "platform/MessageBox.h"
+#include "platform/Prompter.h"
+#include "rtutools/DirectCommand.h"
+#include "rtutools/EventLogProgress.h"
+#include "rtutools/RtuDiagnostics.h"
+#include "shell/ReadWholeFile.h"
+#include "siteview/RtuRequest.h"
+
+namespace Korvane32 {
+namespace {
+
+constexpr std::uint8_t kRequestEventLogging = 80;
+constexpr std::uint8_t kSendEventLogging = 81;
+constexpr std::uint8_t kGetMultiData = 16;
+constexpr std::uint8_t kSendMultiData = 17;
+constexpr std::uint8_t kSendFile = 70;
+constexpr std::uint8_t kRequestFile = 71;
+constexpr int kLevelWithFirstLog = 0x26C;  // below it the first log is asked for at an index
+constexpr int kDefinitionSize = 18;
+constexpr int kDefinitionTableStart = 4;
+constexpr int kEntriesAt = 5;  // reply data byte of the first entry
+
+constexpr char kUploadCaption[] = "Upload Event Logs";
+constexpr char kClearCaption[] = "Event Log";
+constexpr unsigned kStop = platform::MB_ICONSTOP;
+constexpr unsigned kAbortRetryIgnore = platform::MB_ABORTRETRYIGNORE | platform::MB_ICONSTOP | platform::MB_TASKMODAL;
+
+// The unsigned decimal reading of a text: leading blanks, digits; 0 for none.
+std::uint32_t UnsignedNumber(const std::string& text) {
+  std::size_t i = text.find_first_not_of(" \t");
+  std::uint64_t value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+    value = std::min<std::uint64_t>(value * 10 + static_cast<unsigned>(text[i] - '0'), UINT32_MAX);
+  return static_cast<std::uint32_t>(value);
+}
+
+long DecimalNumber(const std::string& text) {
+  long value = 0;
+  std::sscanf(text.c_str(), "%ld", &value);
+  return value;
+}
+
+int LocalSecond() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return local.tm_sec;
+}
+
+void Idle(korvaneV2Comms& link) { ShowPicture(link, 0); }
+
+// The scroll bar's maximum: pairs of records beyond the first twelve.
+int ScrollMaximum(std::uint32_t total) { return total > 12 ? static_cast<int>((total - 12) / 2) : 0; }
+
+// The window's range: one bar step per change of the percentage.
+int ProgressSteps(std::uint32_t total) {
+  if (total == 2) return 2;
+  return total <= 100 ? static_cast<int>(total) - 1 : 100;
+}
+
+}  // namespace
+
+void EventLogUploadData::Reset(const std::tm& now) {
+  priorityComparison = userTypeComparison = 0;
+  dateFilter = kAllDates;
+  char text[64];
+  std::snprintf(text, sizeof text, "%02d/%02d/%04d", now.tm_mday, now.tm_mon + 1, now.tm_year + 1900);
+  date = text;
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d", now.tm_hour, now.tm_min, now.tm_sec);
+  time = text;
+  rtu.clear();
+  maxLogs.clear();
+}
+
+EventLogUploadData& TheEventLogUploadData() {
+  static EventLogUploadData data;
+  return data;
+}
+
+std::string CheckEventLogUploadData(const EventLogUploadData& data) {
+  if (data.priorityComparison != 0) {
+    const long priority = DecimalNumber(data.priority);
+    if (priority > 7 || priority < 0) return "Incorrect priority.";
+  }
+  if (data.userTypeComparison != 0) {
+    const long userType = DecimalNumber(data.userType);
+    if (data.userType.empty() || userType == 0 || userType > 32) return "Incorrect user type";
+  }
+  return {};
+}
+
+bool EventLogScroll::MoveTo(int to) {
+  to = std::clamp(to, 0, std::max(maximum, 0));
+  if (to == position) return false;
+  position = to;
+  return true;
+}
+
+bool EventLogKeyRepeat::Handles(Key key) {
+  if (key == Key::kPress) {
+    counter = 0;
+    return true;
+  }
+  ++counter;
+  return counter > 3 || counter == 0;
+}
+
+EventLogSession::EventLogSession(korvaneV2Comms& link) : clockSecond(LocalSecond), link(link) {}
+
+void EventLogSession::LinkCheck() { Korvane32::LinkCheck(link, link.rtuAddress == 0); }
+
+RtuRequest EventLogSession::Request(int subFunction) const {
+  RtuRequest request = DirectRequest(link, kRequestEventLogging);
+  request.Add8(static_cast<std::uint32_t>(subFunction));
+  return request;
+}
+
+EventLogSession::Answer EventLogSession::ExchangeAsking(RtuRequest& request, unsigned flags, const char* question) {
+  for (;;) {
+    if (Exchange(link, request, flags, reply)) return Answer::kReply;
+    const int answer = platform::MessageBox(question, kUploadCaption, kAbortRetryIgnore);
+    if (answer == platform::IDABORT) return Answer::kAborted;
+    if (answer == platform::IDIGNORE) {
+      reply[6] = 0;  // nothing arrived to be read
+      return Answer::kReply;
+    }
+  }
+}
+
+int EventLogSession::ReplyDataSize() const { return std::clamp(reply[2] - 8, 0, kMaxFrameSize - 9); }
+
+std::uint16_t EventLogSession::ReplyWord(int dataIndex) const {
+  if (dataIndex + 2 > ReplyDataSize()) return 0;
+  return static_cast<std::uint16_t>(reply[7 + dataIndex] << 8 | reply[8 + dataIndex]);
+}
+
+int EventLogSession::EntriesClaimed() const { return ReplyDataSize() > 2 ? reply[9] : 0; }
+
+std::size_t EventLogSession::EntriesHeld() const {
+  const int claimed = EntriesClaimed();
+  const int room = std::max(ReplyDataSize() - kEntriesAt, 0) / static_cast<int>(EventLogEntrySize(firmwareLevel));
+  return static_cast<std::size_t>(std::min(claimed, room));
+}
+
+EventLogRecord EventLogSession::Entry(std::size_t i) const {
+  const std::size_t size = EventLogEntrySize(firmwareLevel);
+  return DecodeEventLogEntry({reply + 7 + kEntriesAt + i * size, size}, firmwareLevel);
+}
+
+bool EventLogSession::WithinFilterTime(const EventLogRecord& record, bool before) const {
+  const int filter = TheEventLogUploadData().dateFilter;
+  if (filter == kSinceDate) return record.time >= filterTime;
+  if (filter == kBeforeDate && before) return record.time <= filterTime;
+  return true;
+}
+
+bool EventLogSession::ReadLogCount() {
+  LinkCheck();
+  RtuRequest request = Request(kCountRequest);
+  request.Add8(0);
+  if (!Exchange(link, request, 0, reply)) return false;
+  logCount = ReplyWord(2);
+  if (reply[2] >= 18) logCount |= static_cast<std::uint32_t>(ReplyWord(4)) << 16;
+  return true;
+}
+
+int EventLogSession::ReadFirmwareLevel() {
+  std::uint8_t status[kMaxFrameSize] = {};
+  if (!link.RequestRtuStatus(0, status)) {
+    Tell("Unable to communicate with RTU.", "Upload Configuration", kStop);
+    Idle(link);
+    return firmwareLevel = 0;
+  }
+  return firmwareLevel = EventLogFirmwareLevel(status[7], status[8]);
+}
+
+bool EventLogSession::ReadTablePointer() {
+  platform::WaitCursor wait;
+  // The table's address and its number of definitions: items '$'18 and '$'20.
+  RtuRequest items = DirectRequest(link, kGetMultiData);
+  items.Add8(2);
+  items.Add8('$');
+  items.Add8(18);
+  items.Add8('$');
+  items.Add8(20);
+  if (ExchangeAsking(items, 0, "Comms failure reading RTU parameters.") == Answer::kAborted) {
+    Idle(link);
+    return false;
+  }
+  if (reply[6] != kSendMultiData || ReplyDataSize() < 9) return false;
+  tableAddress = ReplyWord(3);
+  definitions.assign(ReplyWord(7), {});
+  return true;
+}
+
+bool EventLogSession::ReadDefinitions() {
+  platform::WaitCursor wait;
+  std::size_t read = 0;
+  for (; read < definitions.size(); ++read) {
+    const std::uint32_t offset = kDefinitionTableStart + kDefinitionSize * static_cast<std::uint32_t>(read);
+    RtuRequest request = DirectRequest(link, kRequestFile);
+    request.Add16(tableAddress);
+    request.Add16(offset);
+    request.Add8(kDefinitionSize);
+    if (ExchangeAsking(request, 0, "Comms failure reading RTU parameters.") == Answer::kAborted) {
+      Idle(link);
+      return false;
+    }
+    if (reply[6] != kSendFile || ReplyDataSize() < kEntriesAt + kDefinitionSize) return false;
+    const std::span<const std::uint8_t> bytes(reply + 7 + kEntriesAt, kDefinitionSize);
+    if (bytes[14] == 0) break;  // a class of 0 ends the table
+    definitions[read] = DecodeEventLogDefinition(bytes);
+  }
+  Idle(link);
+  definitionCount = read;
+  return true;
+}
+
+bool EventLogSession::UploadDefinitionTable() {
+  definitions.clear();
+  definitionCount = 0;
+  LinkCheck();
+  if (!ReadTablePointer()) {
+    Tell("Cannot obtain table pointer.", "Upload Event Table", kStop);
+    return false;
+  }
+  if (!ReadDefinitions()) {
+    Tell("Cannot upload definition table.", "Upload Definition Table", kStop);
+    return false;
+  }
+  return true;
+}
+
+RtuRequest EventLogSession::FirstLogRequest(const std::uint32_t* index) const {
+  const EventLogUploadData& data = TheEventLogUploadData();
+  RtuRequest request = Request(index ? kFirstLogAtIndexRequest : kFirstLogRequest);
+  request.Add8(rtuFilter);
+  request.Add8(1);
+  if (index) request.Add16(*index);
+  request.Add8(EventLogFilterByte(data.priorityComparison, data.priority));
+  request.Add8(EventLogFilterByte(data.userTypeComparison, data.userType));
+  if (data.dateFilter == kBeforeDate) request.Add32(static_cast<std::uint32_t>(filterTime));
+  return request;
+}
+
+int EventLogSession::ReadFirstLog() {
+  platform::WaitCursor wait;
+  const EventLogUploadData& data = TheEventLogUploadData();
+  filterTime = EventLogFilterTime(data.date, data.time);
+  LinkCheck();
+  RtuRequest request = FirstLogRequest(nullptr);
+  recordCount = 0;
+  if (ExchangeAsking(request, 0, "Could not read event logs.") == Answer::kAborted) {
+    Idle(link);
+    return 2;
+  }
+  if (reply[6] != kSendEventLogging) return 1;
+  if (EntriesClaimed() == 0 && firmwareLevel < kLevelWithFirstLog) {
+    // Older firmware answers with where the newest log lies instead.
+    std::uint32_t index = static_cast<std::uint32_t>(ReplyWord(3)) - 2u;
+    if (index > logCount) index += logCount;
+    RtuRequest atIndex = FirstLogRequest(&index);
+    recordCount = 0;
+    if (ExchangeAsking(atIndex, 0, "Comms failure uploading event logs.") == Answer::kAborted) {
+      Idle(link);
+      return 2;
+    }
+  }
+  if (reply[6] != kSendEventLogging || EntriesHeld() == 0 || records.empty()) return 1;
+  nextIndex = ReplyWord(3);
+  const EventLogRecord first = Entry(0);
+  filterTime = EventLogFilterTime(data.date, data.time);
+  if (!WithinFilterTime(first, true)) return 1;
+  records[0] = first;
+  recordCount = 1;
+  return 0;
+}
+
+void EventLogSession::Report(IProgressListener& progress, EventLogProgress& rule, int& steps, int& lastPercent) {
+  const auto report = rule.Counted(static_cast<std::int64_t>(recordCount), clockSecond());
+  if (!report) return;
+  if (report->percent != lastPercent) {
+    lastPercent = report->percent;
+    ++steps;
+  }
+  progress.OnProgress(ProgressInfo(steps, 0, report->done, logCount, ""));
+  std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
+
+void EventLogSession::UploadWorker(IDownloadListener& download, IProgressListener& progress) {
+  uploadComplete = false;
+  bool windowUp = false;
+  for (int i = 0; i < 99 && !windowUp; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    windowUp = download.OnDownloadStatus("Uploading events...", IDownloadListener::kProgressText);
+  }
+  if (!windowUp) {
+    // Only the worker closes the progress window; left open it could never go.
+    progress.CloseProgress();
+    return;
+  }
+  const EventLogUploadData& data = TheEventLogUploadData();
+  const int perBlock = IsCurrentEventLogFormat(firmwareLevel) ? 10 : 12;
+  blockCount = 0;
+  LinkCheck();
+  EventLogProgress rule(logCount, clockSecond());
+  int steps = 0;
+  int lastPercent = 0;
+  filterTime = EventLogFilterTime(data.date, data.time);
+  for (;;) {
+    RtuRequest request = Request(kBlockRequest);
+    request.Add8(rtuFilter);
+    request.Add8(static_cast<std::uint32_t>(perBlock));
+    request.Add16(nextIndex);
+    request.Add8(EventLogFilterByte(data.priorityComparison, data.priority));
+    request.Add8(EventLogFilterByte(data.userTypeComparison, data.userType));
+    if (ExchangeAsking(request, kQuiet, "Comms failure reading event logs.") == Answer::kAborted ||
+        reply[6] != kSendEventLogging) {
+      progress.CloseProgress();
+      return;
+    }
+    bool stop = false;
+    const std::size_t held = EntriesHeld();
+    for (std::size_t i = 0; i < held && recordCount < records.size(); ++i) {
+      const EventLogRecord record = Entry(i);
+      if (!WithinFilterTime(record, false)) {
+        stop = true;
+        break;
+      }
+      records[recordCount++] = record;
+      Report(progress, rule, steps, lastPercent);
+    }
+    if (EntriesClaimed() < perBlock) stop = true;  // a short block is the last
+    nextIndex = ReplyWord(3);
+    ++blockCount;
+    if (afterBlock) afterBlock();
+    if (progress.IsCancelled() || recordCount >= records.size() || stop) {
+      progress.CloseProgress();
+      uploadComplete = true;
+      return;
+    }
+  }
+}
+
+void EventLogSession::CmUpload(EventLogUploadHost& host) {
+  if (!ReadLogCount()) {
+    Tell("Unable to communicate with RTU.", kUploadCaption, kStop);
+    return Idle(link);
+  }
+  if (logCount == 0) {
+    Tell("No logs in RTU.", kUploadCaption, kStop);
+    return Idle(link);
+  }
+  if (!host.RunUploadDialog(logCount)) return Idle(link);
+  const EventLogUploadData& data = TheEventLogUploadData();
+  rtuFilter = EventLogRtuFilter(data.rtu);
+  maxLogs = UnsignedNumber(data.maxLogs);
+  if (maxLogs != 0) logCount = std::min(logCount, maxLogs);
+  records.clear();
+  recordCount = 0;
+  try {
+    records.assign(logCount, {});
+  } catch (const std::bad_alloc&) {
+    records = {};
+    Tell("Cannot allocate memory for event logs.", kUploadCaption, kStop);
+    return;
+  }
+  if (!IsCurrentEventLogFormat(ReadFirmwareLevel())) UploadDefinitionTable();
+  host.SetHeader();
+  filterTime = EventLogFilterTime(data.date, data.time);
+  const int first = ReadFirstLog();
+  if (first == 2) return;
+  if (first == 1) {
+    Tell("No selected logs in RTU.", kUploadCaption, kStop);
+    return Idle(link);
+  }
+  if (logCount > 1) {
+    host.RunWorker(ProgressSteps(logCount), [this](IDownloadListener& download, IProgressListener& progress) {
+      UploadWorker(download, progress);
+    });
+  }
+  if (logCount > 1 && !uploadComplete) {
+    // What arrived before the upload broke off is what the window holds now.
+    scroll = {ScrollMaximum(static_cast<std::uint32_t>(recordCount)), 0};
+    return host.ShowFromFirst();
+  }
+  if (recordCount != logCount) {
+    char text[64];
+    std::snprintf(text, sizeof text, "Number of logs uploaded: %lu.", static_cast<unsigned long>(recordCount));
+    platform::MessageBox(text, kUploadCaption, platform::MB_OK | platform::MB_TASKMODAL);
+  }
+  scroll = {ScrollMaximum(logCount), 0};
+  host.ShowFromFirst();
+}
+
+void EventLogSession::CmClear(const ISecurityAccess& security) {
+  if (!CheckAccess(security, 0)) return;
+  if (platform::MessageBox("Clear event logs in RTU now?", kClearCaption,
+                           platform::MB_OKCANCEL | platform::MB_ICONQUESTION | platform::MB_TASKMODAL) != platform::IDOK)
+    return;
+  bool cleared = false;
+  {
+    platform::WaitCursor wait;
+    LinkCheck();
+    RtuRequest request = Request(kClearRequest);
+    request.Add8(rtuFilter);
+    for (int i = 0; i < 3; ++i) request.Add8(0);  // carry nothing
+    cleared = Exchange(link, request, 0, reply).has_value();
+  }
+  if (cleared) Tell("Event logs cleared.", kClearCaption, platform::MB_ICONINFORMATION);
+  else Tell("Unable to communicate with RTU.", kClearCaption, kStop);
+  Idle(link);
+}
+
+bool EventLogSession::SaveTableAsText(const std::string& path, const EventLogView& view) {
+  platform::WaitCursor wait;
+  // The export names system events by their built-in names only.
+  EventLogView exported = view;
+  exported.sysLogs = {};
+  const std::size_t count = recordCount;
+  const bool saved = SaveEventLogsAsText(path, Records(), exported, [this, count](std::size_t i) {
+    ShowPicture(link, 8 + static_cast<int>(16 * i / count));
+  });
+  Idle(link);
+  return saved;
+}
+
+void EventLogSession::CmSaveAs(const EventLogView& view) {
+  platform::FileRequest request;
+  request.caption = "Save As";
+  request.filter = "Text files (*.txt)|*.txt";
+  request.defaultExtension = "txt";
+  const auto chosen = platform::CurrentPrompter().SaveFile(request);
+  if (!chosen) return;
+  const std::string path = chosen->string();
+  const std::string tail = path.size() >= 3 ? path.substr(path.size() - 3) : path;
+  const bool txt = tail.size() == 3 && std::equal(tail.begin(), tail.end(), "TXT", [](char a, char b) {
+                     return std::toupper(static_cast<unsigned char>(a)) == b;
+                   });
+  if (txt && SaveTableAsText(path, view)) {
+    Tell("Event logs saved.", "Save Event Logs", platform::MB_ICONINFORMATION);
+    return;
+  }
+  Tell("Cannot save file.", "Save Event Log", kStop);
+}
+
+std::vector<std::string> EventLogSession::ShowLogs(std::size_t first, const EventLogView& view) const {
+  return EventLogLines(Records(), first, view);
+}
+
+EventLogView EventLogSession::View(const IProjectLookup* labels, const std::string& dataFolder) const {
+  EventLogView view;
+  view.firmwareLevel = firmwareLevel;
+  view.definitions = Definitions();
+  view.labels = labels;
+  if (auto text = ReadWholeFile(dataFolder + "/SYSLOGS.TXT")) view.sysLogs = {true, std::move(*text)};
+  return view;
+}
+
+}  // namespace Korvane32
