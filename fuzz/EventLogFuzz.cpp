@@ -17,7 +17,7 @@ K32_FUZZ_TARGET(event_log) {
   }
   EventLogView view;
   view.firmwareLevel = level;
-  view.definitions = &definitions;
+  view.definitions = definitions;
   view.sysLogs.present = true;
   view.sysLogs.text = "1 Power up\r\n2 Cold start\r\n";
   std::vector<EventLogRecord> records;
