@@ -17,6 +17,7 @@
 #include "monitor/gui/LadderOnlineView.h"
 #include "monitor/gui/MonitorCommands.h"
 #include "rtutools/gui/DriverCommandsGui.h"
+#include "rtutools/gui/FirmwareCommandsGui.h"
 #include "rtutools/gui/RtuCommandsGui.h"
 #include "shell/gui/KorvaneApp.h"
 #include "site/gui/KorvaneProjectView.h"
@@ -37,6 +38,7 @@ int main(int argc, char* argv[]) {
   RegisterLadderOnlineView();
   RegisterRtuCommands();
   RegisterDriverCommands();
+  RegisterFirmwareCommands();
   RegisterEditDatabaseCommand();
   RegisterPcSetupCommand();
   return OwlMain(argc, argv);

@@ -91,8 +91,9 @@ bool SerialTransport::Apply(const SerialLineSettings& settings) {
   line.c_cc[VMIN] = 0;
   line.c_cc[VTIME] = 0;
   const speed_t speed = SpeedConstant(settings.baudRate);
+  // Bytes still on their way go out at the old speed before the new one applies.
   if (cfsetispeed(&line, speed) != 0 || cfsetospeed(&line, speed) != 0 ||
-      tcsetattr(fd, TCSANOW, &line) != 0) {
+      tcsetattr(fd, TCSADRAIN, &line) != 0) {
     lastError = errno;
     return false;
   }

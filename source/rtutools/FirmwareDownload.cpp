@@ -32,13 +32,46 @@ std::uint16_t LowestNetworkFirmware(int family) {
   }
 }
 
-int FamilyForFirmwareFile(int family, std::string_view path) {
-  if (family != 4) return family;
+std::string LowerExtension(std::string_view path) {
   const std::size_t dot = path.rfind('.');
-  if (dot == std::string_view::npos) return family;
+  if (dot == std::string_view::npos) return {};
   std::string extension(path.substr(dot));
   for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return extension == ".vk42" || extension == ".hb42" ? 6 : family;
+  return extension;
+}
+
+bool CompactMonitorFile(std::string_view path) {
+  const std::string extension = LowerExtension(path);
+  return extension == ".vk42" || extension == ".hb42";
+}
+
+int FamilyForFirmwareFile(int family, std::string_view path) {
+  return family == 4 && CompactMonitorFile(path) ? 6 : family;
+}
+
+std::string FirmwareFileFilter(int family) {
+  switch (family) {
+    case 1:
+    case 2: return "PicoRTU firmware files (*.bin)|*.bin";
+    case 6: return "VK-42 firmware files (*.vk42)|*.vk42";
+    case 5:
+      return "VK-51 firmware files (*.h51)|*.h51|VK-51 firmware files (*.h32)|*.h32|"
+             "VK-40 firmware files (*.h32)|*.h32|VK-31 firmware files (*.hex)|*.hex";
+    case 3:
+      return "VK-40/41 firmware files (*.h32)|*.h32|VK-31 firmware files (*.hex)|*.hex|"
+             "VK-51 firmware files (*.h51)|*.h51";
+    default:
+      return "VK-31 firmware files (*.hex)|*.hex|VK-40 firmware files (*.h32)|*.h32|"
+             "VK-42 firmware files (*.vk42)|*.vk42|VK-51 firmware files (*.h51)|*.h51";
+  }
+}
+
+std::string HbFirmwareFileFilter(bool hb42, std::uint8_t cpuType) {
+  if (hb42)
+    return "HB-42 firmware files (*.hb42)|*.hb42|HB-31 firmware files (*.hex)|*.hex|"
+           "HB-40 firmware files (*.h32)|*.h32";
+  if (cpuType & 0xC0) return "HB-40/41 firmware files (*.h32)|*.h32|HB-31 firmware files (*.hex)|*.hex";
+  return "HB-31 firmware files (*.hex)|*.hex|HB-40 firmware files (*.h32)|*.h32";
 }
 
 std::uint16_t FirmwareFlashSegment(int family) {

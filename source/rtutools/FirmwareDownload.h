@@ -5,6 +5,7 @@
 // program flash request (function code 52).
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace Korvane32 {
@@ -31,5 +32,14 @@ int FirmwareMemoryKind(int family);
 // The eight data bytes of the program flash request, each value high byte first.
 std::array<std::uint8_t, 8> ProgramFlashData(std::uint16_t segment, std::uint16_t staging, std::uint16_t paragraphs,
                                              std::uint16_t crc);
+
+// The open-file filter of a family's firmware files ("Name (*.x)|*.x|...", first entry first).
+std::string FirmwareFileFilter(int family);
+// The HB firmware filters: after Yes to the HB-42 question, or by the CPU type byte.
+std::string HbFirmwareFileFilter(bool hb42, std::uint8_t cpuType);
+// True for a path whose extension (from its last '.', any case) is ".vk42" or ".hb42".
+bool CompactMonitorFile(std::string_view path);
+// The extension from the last '.', lower-cased; empty when there is none.
+std::string LowerExtension(std::string_view path);
 
 }  // namespace Korvane32

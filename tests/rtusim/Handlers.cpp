@@ -6,6 +6,7 @@
 #include "DriverHandlers.h"
 #include "DialHandlers.h"
 #include "EventLogHandlers.h"
+#include "FirmwareHandlers.h"
 #include "MonitorHandlers.h"
 #include "MemoryHandlers.h"
 #include "RegisterHandlers.h"
@@ -64,6 +65,7 @@ HandlerTable DefaultHandlers() {
   AddDriverHandlers(table);
   AddDialHandlers(table);
   AddEventLogHandlers(table);
+  AddFirmwareHandlers(table);
   return table;
 }
 

@@ -14,6 +14,7 @@
 #include "DriverState.h"
 #include "DialState.h"
 #include "EventLogState.h"
+#include "FirmwareState.h"
 #include "MonitorState.h"
 #include "RegisterState.h"
 #include "TransferState.h"
@@ -63,6 +64,7 @@ struct RtuState {
   DriverState drivers;  // the firmware drivers it reports as loaded
   DialState dial;  // dialling network RTUs
   EventLogState eventLogs;  // the ring of event logs
+  FirmwareState firmware;  // flash, serial speed and ROM monitor
 };
 
 }  // namespace rtusim

@@ -1,5 +1,7 @@
 #include "Simulator.h"
 
+#include "FirmwareHandlers.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -167,6 +169,11 @@ termios Simulator::PtySettings() const {
   return settings;
 }
 
+int Simulator::NoiseReads() const {
+  std::lock_guard lock(mutex);
+  return noiseReads;
+}
+
 void Simulator::Run() {
   for (;;) {
     pollfd fds[4];
@@ -226,10 +233,80 @@ void Simulator::ReadFrom(Channel& channel) {
     if (!channel.serial && (n == 0 || errno != EAGAIN)) CloseClient();
     return;
   }
+  if (channel.serial && !HeardAtLineSpeed()) return;
+  if (channel.serial && RomMonitorDialogue(channel, buffer, static_cast<std::size_t>(n))) return;
   if (KeptByMonitor(channel, buffer, static_cast<std::size_t>(n))) return;
   channel.collector.Add(buffer, static_cast<std::size_t>(n));
   Bytes frame;
   while (channel.fd >= 0 && channel.collector.Next(frame)) Answer(channel, frame);
+}
+
+namespace {
+
+std::uint32_t BaudOf(speed_t speed) {
+  switch (speed) {
+    case B300: return 300;
+    case B600: return 600;
+    case B1200: return 1200;
+    case B2400: return 2400;
+    case B4800: return 4800;
+    case B9600: return 9600;
+    case B19200: return 19200;
+    case B38400: return 38400;
+    case B57600: return 57600;
+    case B115200: return 115200;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+bool Simulator::HeardAtLineSpeed() {
+  std::lock_guard lock(mutex);
+  const FirmwareState& f = state.firmware;
+  const std::uint32_t expected = f.monitor.active ? f.monitor.baudRate : f.baudRate;
+  if (ptySlaveFd < 0) return true;
+  termios line{};
+  tcgetattr(ptySlaveFd, &line);
+  // A pseudo-terminal has no line timing: bytes sent just before the PC
+  // changed speed are read after it, so the speed seen at the last read
+  // counts too.
+  const std::uint32_t now = BaudOf(cfgetospeed(&line));
+  const std::uint32_t before = std::exchange(lastPtyBaud, now);
+  if (expected == 0 || now == expected || before == expected) return true;
+  ++noiseReads;
+  frameArrived.notify_all();
+  return false;
+}
+
+bool Simulator::RomMonitorDialogue(Channel& channel, const std::uint8_t* bytes, std::size_t count) {
+  Bytes answer;
+  int delayMs = 0;
+  {
+    std::lock_guard lock(mutex);
+    RomMonitor& m = state.firmware.monitor;
+    if (!m.active) {
+      // The keyword comes unframed at the line's speed; the frame reader skips it.
+      bool entered = false;
+      for (std::size_t i = 0; i < count; ++i) {
+        channel.rawTail.push_back(static_cast<char>(bytes[i]));
+        if (channel.rawTail.size() > 16) channel.rawTail.erase(0, channel.rawTail.size() - 16);
+        if (m.enterable && EndsWithMonitorKeyword(channel.rawTail)) entered = true;
+      }
+      if (!entered) return false;
+      m.active = true;
+      channel.rawTail.clear();
+      channel.collector = FrameCollector(state.systemId);
+      frameArrived.notify_all();
+      return true;
+    }
+    answer = MonitorInput(state, bytes, count);
+    delayMs = std::exchange(m.answerDelayMs, 0);
+    frameArrived.notify_all();
+  }
+  if (delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+  WriteAll(channel.fd, answer);
+  return true;
 }
 
 bool Simulator::KeptByMonitor(Channel& channel, const std::uint8_t* bytes, std::size_t count) {

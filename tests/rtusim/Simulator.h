@@ -95,16 +95,25 @@ class Simulator {
   bool WaitForConnections(int count, int ms) const;
   // The line settings of the pseudo-terminal as the link left them.
   termios PtySettings() const;
+  // Reads from the pseudo-terminal dropped because the line ran at the wrong speed.
+  int NoiseReads() const;
 
  private:
   struct Channel {
     int fd = -1;
     bool serial = false;
     FrameCollector collector{0xAE};
+    std::string rawTail;  // the last unframed bytes, watched for the monitor keyword
   };
   void Run();
   void Accept();
   void ReadFrom(Channel& channel);
+  // False (the bytes dropped as noise) when the pseudo-terminal runs at
+  // another speed than the RTU's port or its monitor listens at.
+  bool HeardAtLineSpeed();
+  // The keyword into the ROM monitor and the monitor's dialogue; true when
+  // the bytes were the monitor's.
+  bool RomMonitorDialogue(Channel& channel, const std::uint8_t* bytes, std::size_t count);
   // In ROM monitor mode the bytes are kept raw; true when they were.
   bool KeptByMonitor(Channel& channel, const std::uint8_t* bytes, std::size_t count);
   void Answer(Channel& channel, const Bytes& request);
@@ -121,6 +130,8 @@ class Simulator {
   std::vector<ReceivedFrame> received;
   std::size_t skippedBefore = 0;
   int connections = 0;
+  int noiseReads = 0;
+  std::uint32_t lastPtyBaud = 0;  // the line's speed at the last read from the pseudo-terminal
 
   int listenFd = -1;
   Channel client;

@@ -16,6 +16,7 @@
 #include "shell/CommandIds.h"
 #include "shell/CommandTable.h"
 #include "shell/DialogFolder.h"
+#include "shell/FileChoice.h"
 #include "shell/Folders.h"
 #include "shell/ProgramLogger.h"
 #include "shell/gui/HelpFile.h"
@@ -272,17 +273,8 @@ void korvaneApp::CmAbout() {
 
 bool korvaneApp::ChooseFile(const std::string& filter, unsigned /*flags*/, std::string& path) {
   path.clear();
-  FileRequest request;
-  request.filter = filter;
-  // The first pattern, "*.hex" of "Firmware (*.hex)|*.hex;*.bin", gives the default extension.
-  const std::size_t bar = filter.find('|');
-  if (bar != std::string::npos) {
-    std::string pattern = filter.substr(bar + 1);
-    pattern = pattern.substr(0, pattern.find_first_of(";|"));
-    if (pattern.rfind("*.", 0) == 0) request.defaultExtension = pattern.substr(2);
-  }
-  const auto chosen = CurrentPrompter().OpenFile(request);
+  const auto chosen = ChooseExistingFile(filter);
   if (!chosen) return false;
-  path = chosen->string();
+  path = *chosen;
   return true;
 }
