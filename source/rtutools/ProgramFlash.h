@@ -28,11 +28,12 @@ struct FlashImage {
 // Size and CRC of the file; nullopt when it cannot be opened.
 std::optional<FlashImage> ReadFlashImage(const std::string& path);
 
-// The request to korvaneV2Comms::rtuAddress: flash segment, staging address
-// and paragraphs, each high byte first, and the CRC when given (length byte
-// 16 with it, 14 without).
+// The request to korvaneV2Comms::rtuAddress (or `destination` when given):
+// flash segment, staging address and paragraphs, each high byte first, and
+// the CRC when given (length byte 16 with it, 14 without).
 RtuRequest ProgramFlashRequest(const korvaneV2Comms& comms, std::uint16_t segment, std::uint16_t staging,
-                               std::uint16_t paragraphs, std::optional<std::uint16_t> crc);
+                               std::uint16_t paragraphs, std::optional<std::uint16_t> crc,
+                               std::optional<int> destination = std::nullopt);
 
 // What is asked after each exchange that brought no reply without data.
 struct FlashRetryQuestion {

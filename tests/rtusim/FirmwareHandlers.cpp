@@ -52,7 +52,7 @@ std::optional<Reply> ProgramFlash(const Bytes& request, RtuState& state) {
   if (reply.functionCode != 0) return reply;
   state.firmware.flash[flash.segment] = std::move(image);
   ++state.firmware.flashRestarts;
-  reply.followUp = RestartGreeting(state.systemId, state.address);
+  reply.followUp = RestartGreeting(state.systemId, request[3]);
   return reply;
 }
 
@@ -82,7 +82,7 @@ void Restart(RtuState& state, Bytes& out) {
   m.rCount = 0;
   if (m.stuck) return;
   m.active = false;
-  const Bytes greeting = RestartGreeting(state.systemId, state.address);
+  const Bytes greeting = RestartGreeting(state.systemId, 0);
   out.insert(out.end(), greeting.begin(), greeting.end());
 }
 
@@ -121,8 +121,13 @@ void ImageByte(RtuState& state, std::uint8_t byte, Bytes& out) {
 
 }  // namespace
 
-Bytes RestartGreeting(std::uint8_t systemId, std::uint8_t address) {
-  return {systemId, 0, 8, 'O', 'K', address, 0};
+Bytes RestartGreeting(std::uint8_t systemId, std::uint8_t destination) {
+  // A whole frame, so a PC that reads only its first 7 bytes and then talks
+  // on finds the rest no start byte (its number nibble is picked for that).
+  for (std::uint8_t number = 0;; ++number) {
+    Bytes frame = BuildFrame(systemId, destination, 'O', 'K', number, 0, {});
+    if (frame[frame.size() - 2] != systemId && frame.back() != systemId) return frame;
+  }
 }
 
 std::uint16_t ImageCrc(const Bytes& bytes) {

@@ -8,14 +8,14 @@ namespace rtusim {
 
 constexpr std::uint8_t kProgramFlashRam = 52;
 
-// The restarted RTU's first bytes on the line: 7, with "OK" at the 4th and 5th.
-Bytes RestartGreeting(std::uint8_t systemId, std::uint8_t address);
+// The restarted RTU's first frame on the line, "OK" at its 4th and 5th bytes.
+Bytes RestartGreeting(std::uint8_t systemId, std::uint8_t destination);
 
 // The firmware image CRC as the RTU checks it: CRC-16/USB with its bytes exchanged.
 std::uint16_t ImageCrc(const Bytes& bytes);
 
 // Raw bytes from the PC while the monitor runs; returns what the monitor
-// sends back. `systemId`/`address` for the greeting after a restart.
+// sends back (with the greeting after a restart).
 Bytes MonitorInput(RtuState& state, const std::uint8_t* bytes, std::size_t count);
 
 // Keyword watch in normal mode: true when `tail` (the last raw bytes seen,

@@ -5,12 +5,20 @@
 #include <QVBoxLayout>
 
 ColdStartWaitWindow::ColdStartWaitWindow(QWidget* parent)
+    : ColdStartWaitWindow(parent, {QStringLiteral("Cold starting RTU ..."),
+                                   QStringLiteral("Please wait while system restarts.")}) {}
+
+ColdStartWaitWindow::ColdStartWaitWindow(QWidget* parent, const QStringList& lines)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
   setStyleSheet(QStringLiteral("ColdStartWaitWindow { border: 2px solid palette(dark); }"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(24, 18, 24, 18);
-  layout->addWidget(new QLabel(QStringLiteral("Cold starting RTU ..."), this));
-  layout->addWidget(new QLabel(QStringLiteral("Please wait while system restarts."), this));
+  for (const QString& line : lines) layout->addWidget(new QLabel(line, this));
+}
+
+QStringList ColdStartWaitWindow::DownloadLines() {
+  return {QStringLiteral("Downloading code to RTU..."), QStringLiteral("This may take a few minutes."),
+          QStringLiteral(" - please be patient.")};
 }
 
 void ColdStartWaitWindow::Show() {

@@ -3,6 +3,9 @@
 #include <memory>
 
 #include "rtutools/FirmwareCommands.h"
+#include "rtutools/RedundancyDownload.h"
+#include "rtutools/VideoDownload.h"
+#include "rtutools/gui/ColdStartWaitWindow.h"
 #include "rtutools/gui/KorvaneDownloadFirmwareDlg.h"
 #include "shell/CommandIds.h"
 #include "shell/Folders.h"
@@ -34,8 +37,18 @@ void InstallFirmwareCommands(korvaneApp& app) {
   app.SetCommandHandler(CM_DOWNLOADFIRMWARE, [firmware] { firmware->commands.CmDownloadFirmware(); });
   app.SetCommandHandler(CM_DOWNLOADHBFIRMWARE, [firmware] { firmware->commands.CmDownloadHbFirmware(); });
   app.SetCommandHandler(CM_AUTODETECT, [firmware] { firmware->commands.CmAutodetect(); });
+  app.SetCommandHandler(CM_DOWNLOADVIDEOMODULE, [&app] {
+    ColdStartWaitWindow wait(app.MainWindow(), ColdStartWaitWindow::DownloadLines());
+    VideoDownload video({*app.comms, app, [&app] { return !app.mdiClient || app.mdiClient->viewCount == 0; }}, &wait);
+    video.CmDownloadVideoModule();
+  });
 }
 
 }  // namespace
+
+void CmDownloadRedundancyFirmware(korvaneApp& app) {
+  ColdStartWaitWindow wait(app.MainWindow(), ColdStartWaitWindow::DownloadLines());
+  Korvane32::CmDownloadRedundancyFirmware(*app.comms, &wait);
+}
 
 void RegisterFirmwareCommands() { korvaneApp::AddCommandInstaller("firmware commands", InstallFirmwareCommands); }
