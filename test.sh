@@ -23,7 +23,7 @@ case "$MODE" in
     # Exchanges from workers, the comms picture and progress windows fed from
     # them, polling windows beside a download, the compile window's lines.
     export K32_BUILD_TARGETS="monitor_tests shell_gui_tests compiler_gui_tests comms_tests platform_gui_tests"
-    TESTS=(-R '^(Exchange|TcpRoad|TransferGuard|CommsPicture|ProgressDialog|PollingWindow|DownloadWhilePolling|LadderPageMonitor|CompileWindow|QtEventPump)')
+    TESTS=(-R '^([A-Za-z]+/)?(Exchange|TcpRoad|TransferGuard|TransferGuardExits|CommsPicture|ProgressDialog|PollingBase|DownloadWhilePolling|LadderMonitor|CompileWindow|QtEventPump)\.')
     ;;
   *) echo "usage: $0 [--sanitize | --tsan]" >&2; exit 2 ;;
 esac
