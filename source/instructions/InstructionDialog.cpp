@@ -77,7 +77,7 @@ void InstructionDialog::LoadField(const FieldSpec& field) {
     case Bind::Memo: SetText(field.id, Memo(family, field.id)); break;
     case Bind::Free: break;
     case Bind::Sub2List: Mutable(field.id).selection = parameter.sub2 <= lastItem ? parameter.sub2 : 0; break;
-    case Bind::ValueList: Mutable(field.id).selection = std::clamp<int>(parameter.value, 0, lastItem); break;
+    case Bind::ValueList: Mutable(field.id).selection = std::clamp(int{parameter.value}, 0, lastItem); break;
     case Bind::Param: {
       std::string text = OperandText(parameter);
       if (field.show == Show::UnsignedInt && parameter.kind == kParamIntConst)

@@ -77,17 +77,17 @@ TEST(MultiCopyDialog, BlankPairsStayAsEmptyPairsBetweenFilledOnes) {
   EXPECT_EQ(cell.code, 62);
   EXPECT_TRUE(std::memcmp(&cell.param[0], &static_cast<const PARAMETER&>(Param(5, 0)), 7) == 0);
   EXPECT_EQ(cell.param[1].kind, 11);
-  EXPECT_EQ(cell.param[1].value, 1);
+  EXPECT_EQ(int{cell.param[1].value}, 1);
   // The blank pair: destination kind, sub1 and value cleared; the source's kind.
   EXPECT_EQ(cell.param[2].kind, 0);
   EXPECT_EQ(cell.param[2].sub1, 0);
-  EXPECT_EQ(cell.param[2].value, 0);
+  EXPECT_EQ(int{cell.param[2].value}, 0);
   EXPECT_EQ(cell.param[3].kind, 0);
-  EXPECT_EQ(cell.param[3].value, 1);
+  EXPECT_EQ(int{cell.param[3].value}, 1);
   EXPECT_EQ(cell.param[4].kind, 5);
-  EXPECT_EQ(cell.param[4].value, 2);
+  EXPECT_EQ(int{cell.param[4].value}, 2);
   EXPECT_EQ(cell.param[5].kind, 5);
-  EXPECT_EQ(cell.param[5].value, 3);
+  EXPECT_EQ(int{cell.param[5].value}, 3);
 }
 
 TEST(CalculationBlockDialog, KeepsItsExpressionBetweenRunsButNotInTheCell) {

@@ -63,10 +63,10 @@ TEST(FunctionBlockStartDialog, StoresTypesAndReturnTypeAndEntersANewBlock) {
   EXPECT_EQ(CellName(cell), "PUMPS");
   EXPECT_EQ(cell.param[0].kind, 11);
   EXPECT_EQ(cell.param[0].sub1, 1);
-  EXPECT_EQ(cell.param[0].value, 1);
+  EXPECT_EQ(int{cell.param[0].value}, 1);
   EXPECT_EQ(cell.param[1].kind, 0);
   EXPECT_EQ(cell.param[2].kind, 11);
-  EXPECT_EQ(cell.param[2].value, 3);
+  EXPECT_EQ(int{cell.param[2].value}, 3);
   const FunctionBlockTable& table = run.document.functionBlocks;
   EXPECT_EQ(table.count, 2);
   EXPECT_EQ(table.Name(1), "PUMPS");
@@ -111,7 +111,7 @@ TEST(FunctionBlockCallDialog, NamesFormalsOfKnownBlocksAndParsesActuals) {
   EXPECT_EQ(run.Cell().param[0].kind, 5);
   EXPECT_EQ(run.Cell().param[1].kind, 0);
   EXPECT_EQ(run.Cell().param[2].kind, 48);
-  EXPECT_EQ(run.Cell().param[2].value, 1);
+  EXPECT_EQ(int{run.Cell().param[2].value}, 1);
 
   const FUNCTYPE before = run.Cell();
   Korvane32::InstructionDialog& bad = run.Open();
@@ -128,7 +128,7 @@ TEST(FunctionBlockReturnDialog, ClampsTheStoredValueIntoItsList) {
   EXPECT_EQ(dialog.SelectedItem(7576), "FALSE");
   ASSERT_EQ(Describe(dialog.Ok()), "accepted");
   EXPECT_EQ(run.Cell().param[0].kind, 11);
-  EXPECT_EQ(run.Cell().param[0].value, 2);
+  EXPECT_EQ(int{run.Cell().param[0].value}, 2);
 }
 
 TEST(ProgramFlowDialog, StoresTheLabelEvenEmptyWithCaptionByCode) {

@@ -80,7 +80,7 @@ TEST(RungConditionDialogs, TimerStoresItsPeriodWithUnits) {
   again.SetText(7902, "#R4");
   ASSERT_EQ(Describe(again.Ok()), "accepted");
   EXPECT_EQ(run.Cell().param[1].kind, 5);
-  EXPECT_EQ(run.Cell().param[1].value, 3);
+  EXPECT_EQ(int{run.Cell().param[1].value}, 3);
   EXPECT_EQ(run.Cell().param[1].sub1, 2);
   EXPECT_EQ(run.Cell().param[1].sub2, 2);
 }

@@ -74,7 +74,7 @@ TEST(FreeFormTemplate, LowerAndUpperCaseMarkersSplitPagesAlike) {
   for (int n : {1, 2}) {
     EXPECT_EQ(Field(a, n).page, Field(b, n).page);
     EXPECT_EQ(Field(a, n).column, Field(b, n).column);
-    EXPECT_EQ(Field(a, n).parameter.value, Field(b, n).parameter.value);
+    EXPECT_EQ(int{Field(a, n).parameter.value}, int{Field(b, n).parameter.value});
   }
   EXPECT_EQ(TemplatePageText(lower, 1), "b %2\r\n");
 }
@@ -96,13 +96,13 @@ TEST(FreeFormTemplate, FieldLinesAndWhatEndsTheirReading) {
       "1 #R2\r\n";
   const FreeFormTemplate form = ReadTemplate(bytes, nullptr);
   EXPECT_EQ(form.maxField, 8);
-  EXPECT_EQ(Field(form, 1).parameter.value, 9);
+  EXPECT_EQ(int{Field(form, 1).parameter.value}, 9);
   EXPECT_EQ(Field(form, 1).format, "%5d");
   EXPECT_EQ(Field(form, 1).text, "rest of the text that runs well");
   EXPECT_EQ(Field(form, 2).parameter.kind, kParamRegister);
   EXPECT_EQ(Field(form, 2).format, "");
   EXPECT_EQ(Field(form, 2).text, "");
-  EXPECT_EQ(Field(form, 3).parameter.value, 12);
+  EXPECT_EQ(int{Field(form, 3).parameter.value}, 12);
   EXPECT_EQ(Field(form, 3).format, "%x");
   EXPECT_EQ(Field(form, 4).parameter.kind, 0);
   EXPECT_EQ(Field(form, 5).parameter.kind, 0);

@@ -157,9 +157,9 @@ TEST_F(InstructionDialogs, ElementsPlacedThroughTheirDialogsAreSavedAndReloaded)
   const FUNCTYPE& compare = reloaded.stream.grid[0][1];
   EXPECT_EQ(compare.code, 22);
   EXPECT_EQ(compare.param[0].kind, 5);
-  EXPECT_EQ(compare.param[0].value, 2);
+  EXPECT_EQ(int{compare.param[0].value}, 2);
   EXPECT_EQ(compare.param[1].kind, 11);
-  EXPECT_EQ(compare.param[1].value, 5);
+  EXPECT_EQ(int{compare.param[1].value}, 5);
   EXPECT_EQ(CellText(reloaded.stream.grid[0][0]), "Run");
   EXPECT_EQ(reloaded.stream.grid[0][5].code, 49);
 }

@@ -461,7 +461,7 @@ TEST_F(LadderWindow, FindRepeatFindAndTranslateFromTheirKeys) {
   ASSERT_TRUE(translate.Done());
   EXPECT_EQ(translate.Seen(), std::vector<std::string>{"Ladder Logic Search and Replace"});
   EXPECT_EQ(prompter.Messages().back(), "Done: 1 replacements.");
-  EXPECT_EQ(Cell(view, 3, 2).param[0].value, 5);
+  EXPECT_EQ(int{Cell(view, 3, 2).param[0].value}, 5);
   EXPECT_EQ(view.CursorCol(), 4);
   EXPECT_EQ(app.statusText2->text(), "Page 2/2");
   EXPECT_TRUE(view.GetDocument().modified);
