@@ -513,13 +513,21 @@ void korvaneSiteView::PaintPrinterPages(QPainter& dc, const QRect& rect) {
   if (linesPerPage == 0) return;
   PrintState& state = App()->printer->State();
   state.minPage = 1;
-  // A page only for lines that exist, as the MDI child paginates.
-  state.maxPage = (GetPrintoutLineCount() + linesPerPage - 1) / linesPerPage;
+  // A page only for lines with text: blank lines at the end would give a
+  // blank page wherever the font is a little taller.
+  state.maxPage = std::max(1, (LastPrintedLine() + linesPerPage) / linesPerPage);
   const int first = state.fromPage == -1 ? 1 : state.fromPage;
   const int last = state.toPage == -1 ? 1 : state.toPage;
   for (int page = first; page <= last; ++page)
     for (int slot = 0; slot < linesPerPage; ++slot)
       DrawLine(dc, slot * lineHeight, (page - 1) * linesPerPage + slot, true);
+}
+
+int korvaneSiteView::LastPrintedLine() const {
+  char line[kScreenLineBuffer];
+  for (int index = GetPrintoutLineCount() - 1; index >= 0; --index)
+    if (Korvane32::GetPrintoutLine(*siteDocument, line, sizeof line, index, true) && line[0] != '\0') return index;
+  return 0;
 }
 
 void korvaneSiteView::DrawLine(QPainter& dc, int y, int index, bool printing) {

@@ -149,6 +149,8 @@ class korvaneSiteView : public QAbstractScrollArea,
   void UpdateScrollRange();
   void PaintScreen(QPainter& dc);
   void PaintPrinterPages(QPainter& dc, const QRect& rect);
+  // The index of the last line of the printout that has text.
+  int LastPrintedLine() const;
   // `printing`: the printer's lines (with the header) rather than the screen's.
   void DrawLine(QPainter& dc, int y, int index, bool printing);
 
