@@ -12,6 +12,7 @@
 #include "RegisterHandlers.h"
 #include "ModuleCommandHandlers.h"
 #include "RtuCommandHandlers.h"
+#include "TerminalMode.h"
 #include "UploadHandlers.h"
 
 namespace rtusim {
@@ -66,6 +67,7 @@ HandlerTable DefaultHandlers() {
   AddDialHandlers(table);
   AddEventLogHandlers(table);
   AddFirmwareHandlers(table);
+  AddCommsAnalyserHandlers(table);
   return table;
 }
 

@@ -17,6 +17,7 @@
 #include "FirmwareState.h"
 #include "MonitorState.h"
 #include "RegisterState.h"
+#include "TerminalState.h"
 #include "TransferState.h"
 #include "UploadState.h"
 
@@ -65,6 +66,7 @@ struct RtuState {
   DialState dial;  // dialling network RTUs
   EventLogState eventLogs;  // the ring of event logs
   FirmwareState firmware;  // flash, serial speed and ROM monitor
+  TerminalState terminal;  // port modes and the devices a comms terminal reaches
 };
 
 }  // namespace rtusim

@@ -1,0 +1,169 @@
+#include "rtutools/TerminalSession.h"
+
+#include <charconv>
+
+#include "comms/FunctionCode.h"
+#include "platform/MessageBox.h"
+#include "rtutools/DirectCommand.h"
+#include "rtutools/TerminalRequests.h"
+#include "shell/ProgramLogger.h"
+
+namespace Korvane32 {
+
+namespace {
+
+// What one read of the local link takes.
+constexpr int kReadChunk = 255;
+// Reads per tick at most: a device that never stops talking must not keep
+// the window from ever returning to the user.
+constexpr int kMaxReadsPerTick = 256;
+
+constexpr const char* kNoAnswer = "Unable to communicate with RTU.";
+constexpr const char* kNoSupport = "This RTU does not support comms terminal function.";
+constexpr const char* kStillInMode = "Unable to communicate with RTU.\nRTU may still be in terminal mode.";
+
+// Frame bytes before the terminal bytes: header, data 2 and the count.
+constexpr int kTerminalBytesStart = 9;
+constexpr int kCrcSize = 2;
+
+}  // namespace
+
+int TypedNumber(const std::string& text) {
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size() ? value : 0;
+}
+
+TerminalSession::TerminalSession(korvaneV2Comms& comms, IPollTimer& timer, ITerminalDisplay& display,
+                                 bool vt100, bool echo)
+    : comms(comms), timer(timer), display(display), vt100(vt100), echo(echo) {}
+
+void TerminalSession::Show(const std::uint8_t* bytes, int count) {
+  if (count <= 0) return;
+  if (!vt100) {
+    display.InsertText(bytes, count);
+    return;
+  }
+  screen.Feed(bytes, count);
+  display.ShowScreen(screen);
+}
+
+void LocalTerminal::EvChar(std::uint8_t c) {
+  if (Echo()) Show(&c, 1);
+  auto link = comms.TryConversation();
+  if (!link.owns_lock()) return;
+  comms.Send(&c, 1);  // the link reports it to the analyser as sent
+}
+
+void LocalTerminal::EvTimer(int timerId) {
+  if (timerId != kTerminalTimer) return;
+  auto link = comms.TryConversation();
+  if (!link.owns_lock()) return;
+  std::uint8_t bytes[kReadChunk];
+  for (int reads = 0; reads < kMaxReadsPerTick; ++reads) {
+    const int count = comms.ReadAvailable(bytes, 0, kReadChunk);
+    if (count < 0) return;
+    // Every read goes to the analyser, an empty one too.
+    comms.analyserNotifier.Notify(bytes, count, 0);
+    if (count == 0) return;
+    Show(bytes, count);
+  }
+}
+
+RemoteTerminal::RemoteTerminal(korvaneV2Comms& comms, IPollTimer& timer, ITerminalDisplay& display, int rtu,
+                               int portIndex, bool vt100, bool echo)
+    : TerminalSession(comms, timer, display, vt100, echo), rtu(rtu), portIndex(portIndex) {}
+
+void RemoteTerminal::EvChar(std::uint8_t c) {
+  timer.Kill();
+  if (Echo()) Show(&c, 1);
+  bool failed = false;
+  {
+    auto link = comms.TryConversation();
+    if (link.owns_lock()) {
+      const auto frame = RemoteKeyFrame(comms, rtu, c, portIndex);
+      comms.Send(frame.data(), static_cast<int>(frame.size()));
+      failed = !DrainReplies();
+    }
+  }
+  // Told with the link free again, so no other window waits on it.
+  if (failed) {
+    Tell(kNoAnswer, kRemoteTerminalCaption, platform::MB_ICONSTOP);
+    ShowPicture(comms, 0);
+  }
+  if (!left) StartTimer();
+}
+
+bool RemoteTerminal::DrainReplies() {
+  for (;;) {
+    const int result = comms.ReceiveMessage(rx);
+    if (result < 0) return false;
+    if (result == 0 || !ShowIfTerminalBytes(result)) return true;
+  }
+}
+
+bool RemoteTerminal::ShowIfTerminalBytes(int result) {
+  if (result <= 0 || rx[6] != CommsAnalyser::kCode || rx[7] != kTerminalReceived) return false;
+  ShowReceived(rx, rx[2] + 1);
+  return true;
+}
+
+void RemoteTerminal::EvTimer(int timerId) {
+  if (timerId != kTerminalTimer) return;
+  timer.Kill();
+  {
+    auto link = comms.TryConversation();
+    if (link.owns_lock()) ShowIfTerminalBytes(comms.ReceiveMessage(rx));
+  }
+  if (!left) StartTimer();
+}
+
+void RemoteTerminal::ShowReceived(const std::uint8_t* frame, int count) {
+  if (!frame || count <= kTerminalBytesStart + kCrcSize) return;
+  const int held = count - kTerminalBytesStart - kCrcSize;
+  const int n = frame[8] < held ? frame[8] : held;
+  Show(frame + kTerminalBytesStart, n);
+}
+
+void RemoteTerminal::Leave() {
+  timer.Kill();
+  if (left) return;
+  left = true;
+  RtuRequest request = PortModeRequest(comms, rtu, PortMode::kLeave, portIndex);
+  std::uint8_t reply[256];
+  if (Exchange(comms, request, 0, reply)) return;  // whatever it answered, the port was told
+  Tell(kStillInMode, kRemoteTerminalCaption, platform::MB_ICONSTOP);
+  ShowPicture(comms, 0);
+}
+
+std::optional<RemoteTerminalTarget> EnterRemoteTerminal(korvaneV2Comms& comms, const TerminalChoice& choice,
+                                                        bool noDocumentViews) {
+  const RemoteTerminalTarget target{TerminalRtuAddress(TypedNumber(choice.rtuAddress)),
+                                    TerminalPortIndex(TypedNumber(choice.portNumber))};
+  comms.rtuAddress = target.rtu;
+  comms.ReDetectPort(noDocumentViews);
+  ShowPicture(comms, 0);
+  for (;;) {
+    RtuRequest request = PortModeRequest(comms, target.rtu, PortMode::kTerminal, target.portIndex);
+    std::uint8_t reply[256];
+    reply[6] = 55;  // an empty reply must not read as an acknowledgement
+    const auto code = Exchange(comms, request, 0, reply);
+    if (code) {
+      if (*code == 0) return target;
+      KLOG_WARN(kNoSupport);
+      Tell(kNoSupport, kTerminalCaption, platform::MB_ICONSTOP);
+      return std::nullopt;
+    }
+    KLOG_WARN(kNoAnswer);
+    const int answer = platform::MessageBox(kNoAnswer, kTerminalCaption,
+                                            platform::MB_ABORTRETRYIGNORE | platform::MB_ICONSTOP |
+                                                platform::MB_TASKMODAL);
+    if (answer == platform::IDABORT) {
+      ShowPicture(comms, 0);
+      return std::nullopt;
+    }
+    if (answer == platform::IDIGNORE) return target;
+  }
+}
+
+}  // namespace Korvane32
