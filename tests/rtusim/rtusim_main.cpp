@@ -53,6 +53,9 @@ int main(int argc, char** argv) {
                            {0x2100, "ALLEN BRADLEY", false, 0x07, 3072, 0x0F0F, 0x0F0E}};
   state.config.words[0x2415] = 0x2000;  // SRAM driver area start, in paragraphs
   state.config.words[0x2416] = 0x0400;  // and size
+  // A terminal on any port reaches a device that repeats what is typed and
+  // gives a prompt after Enter.
+  for (auto& device : state.terminal.devices) device.answers['\r'] = {'\n', '>', ' '};
   if (eventLogs > 0) rtusim::PutSampleEventLogs(state, std::min(eventLogs, 65535));
   try {
     rtusim::Simulator simulator(state);

@@ -16,6 +16,7 @@
 #include "rtutools/gui/KorvaneRTUDiagnostic.h"
 #include "rtutools/gui/KorvaneReadLocalRegs.h"
 #include "rtutools/gui/KorvaneRTClock.h"
+#include "rtutools/gui/KorvaneTerminal.h"
 #include "shell/CommandIds.h"
 #include "shell/Folders.h"
 #include "shell/gui/KorvaneApp.h"
@@ -72,6 +73,7 @@ void InstallRtuCommands(korvaneApp& app) {
   });
   app.SetCommandHandler(CM_WRITELOCALREGS, [&app] { CmWriteLocalRegs(ContextOf(app)); });
   app.SetCommandHandler(CM_EVENTLOG, [&app] { CmEventLog(app); });
+  app.SetCommandHandler(CM_TERMINAL, [&app] { CmTerminal(app); });
 }
 
 }  // namespace
