@@ -53,7 +53,7 @@ void OpenInFrame(korvaneApp& app, Window* window, const QString& caption) {
   const QIcon icon(QStringLiteral(":/icons/1001.png"));
   child->setWindowIcon(icon);
   window->SetupWindow();
-  child->resize(window->size());
+  child->adjustSize();
   child->show();
   window->setFocus();
   window->StartTimer();

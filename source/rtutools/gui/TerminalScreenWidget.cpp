@@ -14,6 +14,7 @@ namespace {
 
 constexpr std::uint8_t kBackspace = 8;
 constexpr std::uint8_t kCr = 13;
+constexpr std::uint8_t kLf = 10;
 
 }  // namespace
 
@@ -28,11 +29,14 @@ TerminalScreenWidget::TerminalScreenWidget(QWidget* parent, bool vt100) : QPlain
   setLineWrapMode(vt100 ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
   // The text changes only through the terminal; the caret stays visible and movable.
   setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-  const QFontMetrics metrics(font);
+}
+
+QSize TerminalScreenWidget::sizeHint() const {
+  const QFontMetrics metrics(font());
   const int margins = 2 * (frameWidth() + static_cast<int>(document()->documentMargin())) + 4;
-  resize(metrics.horizontalAdvance(QLatin1Char('M')) * TerminalScreen::kColumns + margins +
-             verticalScrollBar()->sizeHint().width(),
-         metrics.lineSpacing() * TerminalScreen::kRows + margins);
+  return {metrics.horizontalAdvance(QLatin1Char('M')) * TerminalScreen::kColumns + margins +
+              verticalScrollBar()->sizeHint().width(),
+          metrics.lineSpacing() * TerminalScreen::kRows + margins};
 }
 
 void TerminalScreenWidget::keyPressEvent(QKeyEvent* event) {
@@ -56,7 +60,15 @@ void TerminalScreenWidget::InsertText(const std::uint8_t* bytes, int count) {
     run.clear();
   };
   for (int i = 0; i < count; ++i) {
-    if (bytes[i] == kCr) continue;  // CR LF is one line break here
+    // CR, LF and CR LF each break the line once (also when the pair comes
+    // in two reads), as Enter does in a text control.
+    const bool afterCr = lastWasCr;
+    lastWasCr = bytes[i] == kCr;
+    if (bytes[i] == kLf && afterCr) continue;
+    if (bytes[i] == kCr) {
+      run += '\n';
+      continue;
+    }
     if (bytes[i] == kBackspace) {
       flush();
       if (caret.hasSelection()) caret.removeSelectedText();
@@ -79,12 +91,11 @@ void TerminalScreenWidget::ShowScreen(const TerminalScreen& screen) {
     text += platform::gui::ToQString(
         std::string_view(screen.Text()).substr(r * TerminalScreen::kRowStride, TerminalScreen::kColumns));
   }
-  const int scrolled = verticalScrollBar()->value();
   setPlainText(text);
-  verticalScrollBar()->setValue(scrolled);
   QTextCursor caret(document());
   caret.setPosition(screen.Row() * (TerminalScreen::kColumns + 1) + screen.Column());
   setTextCursor(caret);
+  ensureCursorVisible();
 }
 
 void TerminalScreenWidget::SetupScreen(const TerminalScreen& screen) { ShowScreen(screen); }

@@ -17,6 +17,9 @@ class TerminalScreenWidget : public QPlainTextEdit, public Korvane32::ITerminalD
   void InsertText(const std::uint8_t* bytes, int count) override;
   void ShowScreen(const Korvane32::TerminalScreen& screen) override;
 
+  // Room for the whole 26 x 80 screen.
+  QSize sizeHint() const override;
+
   // A typed character: the terminal sends it.
   virtual void EvChar(std::uint8_t c) = 0;
 
@@ -24,4 +27,7 @@ class TerminalScreenWidget : public QPlainTextEdit, public Korvane32::ITerminalD
   void keyPressEvent(QKeyEvent* event) override;
   // The window's screen before any byte came: 26 blank rows in VT100 mode.
   void SetupScreen(const Korvane32::TerminalScreen& screen);
+
+ private:
+  bool lastWasCr = false;  // the last byte put in was a CR
 };

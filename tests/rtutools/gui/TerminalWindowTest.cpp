@@ -125,3 +125,22 @@ TEST_F(TerminalWindow, LocalTerminalShowsWhatArrivesAndKeepsTheDialogsValues) {
   EXPECT_TRUE(shownAgain);
   EXPECT_EQ(Children().size(), 1);  // Cancel opens nothing
 }
+
+TEST_F(TerminalWindow, TextModeBreaksTheLineOnceForCrLfAndBackspaceRubsOut) {
+  struct Case {
+    std::vector<std::string> reads;
+    QString shown;
+  };
+  const Case cases[] = {
+      {{"a\rb\nc\r\nd"}, "a\nb\nc\nd"},
+      {{"one\r", "\ntwo"}, "one\ntwo"},  // the pair split over two reads
+      {{"\r\r"}, "\n\n"},
+      {{"abc\b\bX"}, "aX"},
+  };
+  for (const Case& c : cases) {
+    korvaneTerminal terminal(theComms, false, false);
+    for (const std::string& read : c.reads)
+      terminal.InsertText(reinterpret_cast<const std::uint8_t*>(read.data()), static_cast<int>(read.size()));
+    EXPECT_EQ(terminal.toPlainText(), c.shown) << c.reads[0];
+  }
+}
