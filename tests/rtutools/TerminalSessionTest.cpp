@@ -32,6 +32,17 @@ struct DisplayRecorder : ITerminalDisplay {
   int caret = -1;
 };
 
+// Ticks until the display changed or a second passed: what the device
+// says comes a moment after it was asked.
+void TickUntilShown(TerminalSession& terminal, const DisplayRecorder& display) {
+  const auto start = std::chrono::steady_clock::now();
+  while (display.text.empty() && display.screens == 0 &&
+         std::chrono::steady_clock::now() - start < std::chrono::seconds(1)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    terminal.EvTimer(kTerminalTimer);
+  }
+}
+
 // The screen's row `r` without its CR LF, trailing blanks dropped.
 std::string Row(const TerminalScreen& screen, int r) {
   std::string row = screen.Text().substr(r * TerminalScreen::kRowStride, TerminalScreen::kColumns);
@@ -48,16 +59,6 @@ class RemoteTerminalTest : public ::testing::Test {
     for (const Bytes& frame : f.Sent(kCode))
       if (frame[6] == 1) modes.push_back(frame);
     return modes;
-  }
-  // Ticks until the display changed or a second passed: the echo comes
-  // back a moment after the key.
-  void TickUntilShown(RemoteTerminal& terminal, const DisplayRecorder& display) {
-    const auto start = std::chrono::steady_clock::now();
-    while (display.text.empty() && display.screens == 0 &&
-           std::chrono::steady_clock::now() - start < std::chrono::seconds(1)) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      terminal.EvTimer(kTerminalTimer);
-    }
   }
   std::optional<RemoteTerminalTarget> Enter(std::string address, std::string port) {
     TerminalChoice choice;
@@ -163,7 +164,8 @@ TEST_F(RemoteTerminalTest, LocalEchoComesBeforeTheDevicesAnswer) {
   RemoteTerminal terminal(Link(), timer, display, target->rtu, target->portIndex, false, true);
   terminal.EvChar('x');
   EXPECT_EQ(display.text, "x");  // shown at once, whether or not the device repeats it
-  EXPECT_EQ(f.link.sim.State().terminal.typed[1], Bytes{'x'});
+  EXPECT_TRUE(f.link.sim.WaitForState([](const rtusim::RtuState& s) { return s.terminal.typed[1] == Bytes{'x'}; },
+                                      1000));
 }
 
 TEST_F(RemoteTerminalTest, Vt100ScreenShowsTheScriptedDevice) {
@@ -219,7 +221,7 @@ TEST_F(RemoteTerminalTest, SpoiledFrameAfterAKeyIsReported) {
   Bytes spoiled = rtusim::TerminalBytesFrame(f.link.sim.State(), 254, {'z'});
   spoiled.back() ^= 0xFF;
   f.link.sim.SendRaw(spoiled);
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // all of it waits on the link
   terminal.EvChar('a');
   ASSERT_EQ(f.prompter.Questions().size(), 1u);
   EXPECT_EQ(f.prompter.Questions()[0].text, "Unable to communicate with RTU.");
@@ -237,7 +239,7 @@ TEST_F(RemoteTerminalTest, FramesWaitingAfterAKeyAreAllShown) {
     const std::string s(text);
     f.link.sim.SendRaw(rtusim::TerminalBytesFrame(f.link.sim.State(), 254, Bytes(s.begin(), s.end())));
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // all of it waits on the link
   terminal.EvChar('a');
   EXPECT_EQ(display.text, "one two ");
 }
@@ -258,10 +260,7 @@ TEST(RemoteTerminalFrame, ShowsOnlyTheBytesTheFrameHolds) {
 class LocalTerminalTest : public ::testing::Test {
  protected:
   korvaneV2Comms& Link() { return *f.link.link; }
-  void Arrive(const std::string& text) {
-    f.link.sim.SendRaw(Bytes(text.begin(), text.end()));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  void Arrive(const std::string& text) { f.link.sim.SendRaw(Bytes(text.begin(), text.end())); }
 
   rtutoolstest::CommandFixture f;
   monitortest::FakePollTimer timer;
@@ -271,19 +270,20 @@ class LocalTerminalTest : public ::testing::Test {
 TEST_F(LocalTerminalTest, TickShowsWhatArrivedAndReportsEveryRead) {
   ASSERT_TRUE(f.link.Status());  // the link is open
   LocalTerminal terminal(Link(), timer, display, false, false);
-  const std::size_t before = f.link.analyser.Notices().size();
   Arrive("hello\r\n");
-  terminal.EvTimer(kTerminalTimer);
+  TickUntilShown(terminal, display);
   EXPECT_EQ(display.text, "hello\r\n");
   const auto notices = f.link.analyser.Notices();
-  ASSERT_EQ(notices.size(), before + 2);
-  EXPECT_EQ(notices[before].direction, 0);
-  EXPECT_EQ(std::string(notices[before].bytes.begin(), notices[before].bytes.end()), "hello\r\n");
-  EXPECT_TRUE(notices[before + 1].bytes.empty());  // the read that found nothing
+  ASSERT_GE(notices.size(), 2u);
+  const auto& read = notices[notices.size() - 2];
+  EXPECT_EQ(read.direction, 0);
+  EXPECT_EQ(std::string(read.bytes.begin(), read.bytes.end()), "hello\r\n");
+  EXPECT_TRUE(notices.back().bytes.empty());  // the read that found nothing
+  EXPECT_EQ(notices.back().direction, 0);
   terminal.EvTimer(kTerminalTimer);
-  EXPECT_EQ(f.link.analyser.Notices().size(), before + 3);
+  EXPECT_EQ(f.link.analyser.Notices().size(), notices.size() + 1);
   terminal.EvTimer(kPollTimer);  // another timer's tick reads nothing
-  EXPECT_EQ(f.link.analyser.Notices().size(), before + 3);
+  EXPECT_EQ(f.link.analyser.Notices().size(), notices.size() + 1);
 }
 
 TEST_F(LocalTerminalTest, KeyGoesOutAloneAndEchoShowsIt) {
@@ -302,7 +302,7 @@ TEST_F(LocalTerminalTest, Vt100TickDrawsTheScreenAndPlacesTheCaret) {
   ASSERT_TRUE(f.link.Status());
   LocalTerminal terminal(Link(), timer, display, true, false);
   Arrive("\x1b[5;10Hhi\x1b(B!");
-  terminal.EvTimer(kTerminalTimer);
+  TickUntilShown(terminal, display);
   EXPECT_EQ(Row(terminal.Screen(), 4), std::string(9, ' ') + "hi!");
   EXPECT_EQ(display.caret, 4 * 82 + 12);
   EXPECT_TRUE(display.text.empty());
@@ -312,6 +312,7 @@ TEST_F(LocalTerminalTest, TransferKeepsTheTerminalOffTheLink) {
   ASSERT_TRUE(f.link.Status());
   LocalTerminal terminal(Link(), timer, display, false, false);
   Arrive("for the download");
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
   const std::size_t before = f.link.analyser.Notices().size();
   {
     TransferGuard transfer(Link());
@@ -320,7 +321,7 @@ TEST_F(LocalTerminalTest, TransferKeepsTheTerminalOffTheLink) {
     EXPECT_TRUE(display.text.empty());
     EXPECT_EQ(f.link.analyser.Notices().size(), before);
   }
-  terminal.EvTimer(kTerminalTimer);
+  TickUntilShown(terminal, display);
   EXPECT_EQ(display.text, "for the download");
 }
 
