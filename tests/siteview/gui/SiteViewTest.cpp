@@ -247,7 +247,13 @@ TEST_F(SiteView, PrinterPagesStartWithTheHeaderAndCoverTheWholePrintout) {
   const int linesPerPage = APXPrintOut::LinesPerPage(400, APXPrintOut::LineHeight(dc.font()));
   view.Paint(dc, false, QRect(0, 0, 600, 400));
   EXPECT_EQ(state.minPage, 1);
-  EXPECT_EQ(state.maxPage, (74 + linesPerPage - 1) / linesPerPage);
+  // The last page holds the last line with text: no page of blank lines only.
+  int lastText = 0;
+  for (int i = 0; i < view.GetPrintoutLineCount(); ++i)
+    if (view.GetPrintoutLine(line, sizeof line, i) && line[0] != '\0') lastText = i;
+  EXPECT_GT(lastText, linesPerPage) << "the printout needs more than one page";
+  EXPECT_LE((state.maxPage - 1) * linesPerPage, lastText);
+  EXPECT_LT(lastText, state.maxPage * linesPerPage);
   app.printing = false;
   ASSERT_TRUE(view.GetPrintoutLine(line, sizeof line, 1));
   EXPECT_STREQ(line, " SITE NAME\t\t: PUMP");
