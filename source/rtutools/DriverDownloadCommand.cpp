@@ -13,6 +13,7 @@
 #include "rtutools/DriverDownloadWorker.h"
 #include "rtutools/DriversInfoCommand.h"
 #include "rtutools/FirmwareDownload.h"
+#include "shell/DownloadRunner.h"
 #include "shell/ProgramLogger.h"
 #include "shell/ReadWholeFile.h"
 
@@ -132,7 +133,7 @@ void DriverDownloadCommand::CmDownloadFirmwareModule() {
   params.type = driverFamily;
   if (header->fixedFlashSegment == 0 && !DownloadFirmwareModulePrelim(path, params)) return;
   const std::uint32_t fixedSegment = header->fixedFlashSegment;
-  host.RunWithProgress("Downloading Driver", [&](IDownloadListener& status, IProgressListener& progress) {
+  runner.Run("Downloading Driver", [&](IDownloadListener& status, IProgressListener& progress) {
     DownloadFirmwareModule(comms, fixedSegment, path, params, status, progress);
   });
 }

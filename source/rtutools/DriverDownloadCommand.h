@@ -3,16 +3,15 @@
 // CPU, checks its version against the version list file beside the program,
 // prepares the user list of a security driver through the login library,
 // asks where the driver goes and runs the download on a worker with a
-// progress window. The windows it needs come through IDriverDownloadHost.
-#include <functional>
+// progress window (the runner the other downloads use). The other windows it
+// needs come through IDriverDownloadHost.
 #include <string>
 #include <vector>
 
 #include "rtutools/DirectCommand.h"
 #include "rtutools/DriverDownload.h"
 
-class IDownloadListener;
-class IProgressListener;
+class IDownloadRunner;
 
 namespace Korvane32 {
 
@@ -32,8 +31,6 @@ std::vector<std::string> DriverPlaces(int driverFamily);
 // The file filter for the CPU type byte, "Description|pattern".
 std::string DriverFileFilter(std::uint8_t cpuType);
 
-using DriverWorker = std::function<void(IDownloadListener&, IProgressListener&)>;
-
 class IDriverDownloadHost {
  public:
   virtual ~IDriverDownloadHost() = default;
@@ -45,10 +42,6 @@ class IDriverDownloadHost {
   // The login library's user lists for a security driver; 0 on success.
   virtual int GenerateSecurityList(const std::string& path) = 0;
   virtual int GenerateSecurityLPList(const std::string& path) = 0;
-  // Runs `worker` on a thread of its own with a modal progress window
-  // ("Downloading Driver") as both listeners; returns when the window has
-  // closed and the thread has ended.
-  virtual void RunWithProgress(const std::string& caption, const DriverWorker& worker) = 0;
   // The redundancy code download that replaces this command on old firmware.
   virtual void DownloadRedundancyFirmware() = 0;
 };
@@ -56,8 +49,9 @@ class IDriverDownloadHost {
 class DriverDownloadCommand {
  public:
   // `versionListFolder`: where "DRIVERS.VER" and "HDRIVERS.VER" are (the program's folder).
-  DriverDownloadCommand(RtuCommandContext context, IDriverDownloadHost& host, std::string versionListFolder)
-      : context(std::move(context)), host(host), versionListFolder(std::move(versionListFolder)) {}
+  DriverDownloadCommand(RtuCommandContext context, IDriverDownloadHost& host, IDownloadRunner& runner,
+                        std::string versionListFolder)
+      : context(std::move(context)), host(host), runner(runner), versionListFolder(std::move(versionListFolder)) {}
 
   void CmDownloadFirmwareModule();
   // Reads the driver's size and flags, asks the RTU for its SRAM driver
@@ -71,6 +65,7 @@ class DriverDownloadCommand {
 
   RtuCommandContext context;
   IDriverDownloadHost& host;
+  IDownloadRunner& runner;
   std::string versionListFolder;
 };
 

@@ -1,17 +1,12 @@
 #include "rtutools/DriverDownloadWorker.h"
 
-#include <chrono>
-#include <cstring>
-#include <fstream>
-#include <thread>
-
 #include "comms/FunctionCode.h"
 #include "comms/TransferGuard.h"
 #include "platform/Prompter.h"
 #include "rtutools/DirectCommand.h"
-#include "rtutools/FirmwareDownload.h"
-#include "rtutools/FirmwareImage.h"
+#include "rtutools/ProgramFlash.h"
 #include "rtutools/RtuControlCommands.h"
+#include "shell/DownloadRunner.h"
 #include "shell/IDownloadListener.h"
 #include "shell/IProgressListener.h"
 #include "shell/ProgramLogger.h"
@@ -26,22 +21,13 @@ using platform::MB_ICONSTOP;
 constexpr const char* kModuleCaption = "Download Module";
 constexpr const char* kDriverCaption = "Download Driver";
 constexpr const char* kNoReply = "Unable to communicate with RTU.";
-constexpr std::uint32_t kStagingAddress = 0x1000;
+constexpr std::uint16_t kStagingAddress = 0x1000;
 constexpr int kFlashTimeoutRaise = 3;
-// The progress window shows itself on the GUI thread while the worker starts.
-constexpr auto kWindowWait = std::chrono::seconds(10);
 
 // How the worker ends: the window closes at once, or after the user's Finish.
 enum class Ending { kClose, kFinish };
 
 void Status(IDownloadListener& status, const std::string& text, int number) { status.OnDownloadStatus(text, number); }
-
-void WaitForWindow(IDownloadListener& status) {
-  const auto deadline = std::chrono::steady_clock::now() + kWindowWait;
-  while (!status.OnDownloadStatus("Downloading driver", IDownloadListener::kProgressText) &&
-         std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-}
 
 // Writes the driver into RTU memory; false (the user told) when it did not go.
 bool SendDriver(korvaneV2Comms& comms, const std::string& path, std::uint32_t address, int memoryKind,
@@ -58,14 +44,18 @@ bool SendDriver(korvaneV2Comms& comms, const std::string& path, std::uint32_t ad
   return result == 0;
 }
 
+// Tells the user (and the log) why the driver does not fit; true then.
+bool Refused(const DriverPlacement& place) {
+  if (place.fits) return false;
+  Tell(place.message, kModuleCaption, MB_ICONSTOP);
+  KLOG_WARN(place.logText);
+  return true;
+}
+
 Ending SramRoad(korvaneV2Comms& comms, const std::string& path, const DriverDownloadParams& params,
                 IDownloadListener& status, IProgressListener& progress) {
   const DriverPlacement place = PlaceDriverInSram(params);
-  if (!place.fits) {
-    Tell(place.message, kModuleCaption, MB_ICONSTOP);
-    KLOG_WARN(place.logText);
-    return Ending::kClose;
-  }
+  if (Refused(place)) return Ending::kClose;
   if (!SendProgramControl(comms, kControlProgramMode, 1, true)) {
     Tell(kNoReply, kModuleCaption, MB_ICONSTOP);
     KLOG_WARN(kNoReply);
@@ -85,41 +75,24 @@ Ending SramRoad(korvaneV2Comms& comms, const std::string& path, const DriverDown
   return Ending::kClose;
 }
 
-// Sends the program flash request until a reply without data comes; false
+// Sends the program flash request with the link's time-out raised; false
 // when the flash was not programmed (the user gave up, or the RTU refused).
-bool ProgramFlash(korvaneV2Comms& comms, std::uint32_t segment, std::uint32_t size, std::uint16_t crc) {
-  RtuRequest request = DirectRequest(comms, ProgramFlashRam::kCode);
-  for (const std::uint8_t byte : ProgramFlashData(static_cast<std::uint16_t>(segment), kStagingAddress,
-                                                  static_cast<std::uint16_t>(Paragraphs(size)), crc))
-    request.Add8(byte);
+bool ProgramFlash(korvaneV2Comms& comms, std::uint32_t segment, const FlashImage& image) {
+  RtuRequest request = ProgramFlashRequest(comms, static_cast<std::uint16_t>(segment), kStagingAddress,
+                                           image.Paragraphs(), image.crc);
   const std::int32_t savedTimeout = comms.timeoutSeconds;
   comms.timeoutSeconds = savedTimeout + kFlashTimeoutRaise;
-  std::optional<std::uint8_t> code;
-  for (;;) {
-    code = Exchange(comms, request, 0);
-    if (code && comms.rxFrame[2] == 8) break;
-    const int answer = platform::MessageBox(kNoReply, kModuleCaption,
-                                            platform::MB_ABORTRETRYIGNORE | MB_ICONSTOP | platform::MB_TASKMODAL);
-    if (answer == platform::IDRETRY) continue;
-    code.reset();  // Abort and Ignore: not programmed
-    break;
-  }
+  const FlashResult flash = SendProgramFlash(comms, request, 0, {kNoReply, kModuleCaption});
   comms.timeoutSeconds = savedTimeout;
-  if (code && *code != SimpleAck::kCode) KLOG_WARN("Negative response from RTU.");
-  return code == SimpleAck::kCode;
-}
-
-// The restarted RTU says "OK"; both places it may stand in what arrived count.
-bool SaysOk(const std::uint8_t* arrived) {
-  return (arrived[3] == 'O' && arrived[4] == 'K') || (arrived[4] == 'O' && arrived[5] == 'K');
+  if (flash.Negative()) KLOG_WARN("Negative response from RTU.");
+  return flash.Programmed();
 }
 
 void WaitForRestart(korvaneV2Comms& comms, IDownloadListener& status) {
   Status(status, "Cold starting RTU. Please wait...", IDownloadListener::kBusy);
-  std::memset(comms.rxFrame, 0, sizeof comms.rxFrame);
   for (int left = kColdStartWaitReads; left > 0;) {
-    comms.Receive(comms.rxFrame, 7, 1);
-    if (SaysOk(comms.rxFrame)) return;
+    ReadRestartGreeting(comms, 1);
+    if (GreetingSaysOk(comms)) return;
     --left;
     Status(status, ColdStartCountdownText(left), IDownloadListener::kBusy);
   }
@@ -132,13 +105,8 @@ Ending FlashRoad(korvaneV2Comms& comms, std::uint32_t segment, const std::string
     return Ending::kFinish;
   }
   if (!SendDriver(comms, path, kStagingAddress, 0, progress)) return Ending::kClose;
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return Ending::kClose;
-  file.seekg(0, std::ios::end);
-  const auto size = static_cast<std::uint32_t>(file.tellg());
-  const auto crc = static_cast<std::uint16_t>(FirmwareFileCrc(&file));
-  file.close();
-  if (!ProgramFlash(comms, segment, size, crc)) return Ending::kClose;
+  const auto image = ReadFlashImage(path);
+  if (!image || !ProgramFlash(comms, segment, *image)) return Ending::kClose;
   WaitForRestart(comms, status);
   if (comms.portNumber == 0) {
     // The RTU dropped the connection when it restarted.
@@ -164,11 +132,7 @@ Ending Download(korvaneV2Comms& comms, std::uint32_t fixedSegment, const std::st
     return Ending::kClose;
   }
   const DriverPlacement place = PlaceDriverInFlash(params);
-  if (!place.fits) {
-    Tell(place.message, kModuleCaption, MB_ICONSTOP);
-    KLOG_WARN(place.logText);
-    return Ending::kClose;
-  }
+  if (Refused(place)) return Ending::kClose;
   return FlashRoad(comms, place.start, path, params.type, status, progress);
 }
 
@@ -177,17 +141,18 @@ Ending Download(korvaneV2Comms& comms, std::uint32_t fixedSegment, const std::st
 void DownloadFirmwareModule(korvaneV2Comms& comms, std::uint32_t fixedSegment, const std::string& path,
                             const DriverDownloadParams& params, IDownloadListener& status,
                             IProgressListener& progress) {
-  WaitForWindow(status);
+  // The runner starts the worker once the window shows, so this first status is never lost.
+  Status(status, "Downloading driver", IDownloadListener::kProgressText);
   KLOG_INFO("Downloading driver " << path);
   Ending ending = Ending::kClose;
   {
     const TransferGuard guard(comms);
     ending = Download(comms, fixedSegment, path, params, status, progress);
   }
-  if (ending == Ending::kFinish) {
-    while (!progress.IsCancelled()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  progress.CloseProgress();
+  if (ending == Ending::kFinish)
+    FinishWhenUserCloses(progress);
+  else
+    progress.CloseProgress();
 }
 
 }  // namespace Korvane32

@@ -88,12 +88,4 @@ int FirmwareMemoryKind(int family) {
   return 0;
 }
 
-std::array<std::uint8_t, 8> ProgramFlashData(std::uint16_t segment, std::uint16_t staging, std::uint16_t paragraphs,
-                                             std::uint16_t crc) {
-  const auto high = [](std::uint16_t v) { return static_cast<std::uint8_t>(v >> 8); };
-  const auto low = [](std::uint16_t v) { return static_cast<std::uint8_t>(v & 0xFF); };
-  return {high(segment), low(segment), high(staging), low(staging), high(paragraphs), low(paragraphs), high(crc),
-          low(crc)};
-}
-
 }  // namespace Korvane32

@@ -3,7 +3,6 @@
 // CPU type byte, the firmware version word, the lowest firmware for a network
 // download, where the image is staged and flashed, and the data bytes of the
 // program flash request (function code 52).
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -28,10 +27,6 @@ int FamilyForFirmwareFile(int family, std::string_view path);
 std::uint16_t FirmwareFlashSegment(int family);
 std::uint16_t FirmwareStagingAddress(int family);
 int FirmwareMemoryKind(int family);
-
-// The eight data bytes of the program flash request, each value high byte first.
-std::array<std::uint8_t, 8> ProgramFlashData(std::uint16_t segment, std::uint16_t staging, std::uint16_t paragraphs,
-                                             std::uint16_t crc);
 
 // The open-file filter of a family's firmware files ("Name (*.x)|*.x|...", first entry first).
 std::string FirmwareFileFilter(int family);

@@ -71,6 +71,10 @@ int ReadRestartGreeting(korvaneV2Comms& comms, int seconds) {
   return comms.Receive(comms.rxFrame, 7, seconds);
 }
 
-bool GreetingSaysOk(const korvaneV2Comms& comms) { return comms.rxFrame[3] == 'O' && comms.rxFrame[4] == 'K'; }
+bool GreetingSaysOk(const std::uint8_t* greeting) {
+  return (greeting[3] == 'O' && greeting[4] == 'K') || (greeting[4] == 'O' && greeting[5] == 'K');
+}
+
+bool GreetingSaysOk(const korvaneV2Comms& comms) { return GreetingSaysOk(comms.rxFrame); }
 
 }  // namespace Korvane32

@@ -58,9 +58,12 @@ FlashResult SendProgramFlash(korvaneV2Comms& comms, RtuRequest& request, unsigne
                              const FlashRetryQuestion& question);
 
 // Reads up to 7 bytes within `seconds` into the link's reply buffer (cleared
-// first) and returns how many came; the restarted RTU greets with a frame
-// whose 4th and 5th bytes read "OK".
+// first) and returns how many came.
 int ReadRestartGreeting(korvaneV2Comms& comms, int seconds);
+// The restarted RTU greets with a frame that reads "OK" in its 4th and 5th
+// bytes; RTUs that send one byte more ahead of it put it a byte later, and
+// that greeting counts too.
+bool GreetingSaysOk(const std::uint8_t* greeting);
 bool GreetingSaysOk(const korvaneV2Comms& comms);
 
 }  // namespace Korvane32

@@ -4,17 +4,12 @@
 // refusals of a driver that does not fit.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <mutex>
-#include <thread>
-
 #include "CommandFixture.h"
 #include "MemoryHandlers.h"
+#include "ScriptedRunner.h"
 #include "TempFolder.h"
 #include "rtutools/DriverDownloadCommand.h"
 #include "rtutools/FirmwareImage.h"
-#include "shell/IDownloadListener.h"
-#include "shell/IProgressListener.h"
 
 using namespace Korvane32;
 using rtutoolstest::CommandFixture;
@@ -40,27 +35,6 @@ std::string DriverBytes(const std::string& name, std::uint16_t version, std::siz
   return bytes;
 }
 
-// The progress window: records the statuses; the user presses Finish as
-// soon as it shows.
-class Progress : public IDownloadListener, public IProgressListener {
- public:
-  bool OnDownloadStatus(const std::string& message, int status) override {
-    std::lock_guard lock(mutex);
-    statuses.emplace_back(message, status);
-    if (status == kFinished || status == kFailed) finishPressed = true;
-    return true;
-  }
-  void OnProgress(ProgressInfo) override {}
-  bool IsCancelled() override { return finishPressed; }
-  void CloseProgress() override { ++closes; }
-  int GetStepCount() override { return 100; }
-
-  std::mutex mutex;
-  std::vector<std::pair<std::string, int>> statuses;
-  std::atomic<bool> finishPressed{false};
-  std::atomic<int> closes{0};
-};
-
 class Host : public IDriverDownloadHost {
  public:
   bool ChooseFile(const std::string& filter, std::string& path) override {
@@ -83,11 +57,6 @@ class Host : public IDriverDownloadHost {
     lpSecurityLists.push_back(path);
     return securityResult;
   }
-  void RunWithProgress(const std::string& caption, const DriverWorker& worker) override {
-    captions.push_back(caption);
-    std::thread thread([&] { worker(progress, progress); });
-    thread.join();
-  }
   void DownloadRedundancyFirmware() override { ++redundancyRuns; }
 
   std::string chosen;
@@ -98,9 +67,8 @@ class Host : public IDriverDownloadHost {
   std::vector<std::string> filters;
   std::vector<int> dialogFamilies;
   DriverDialogTransfer shown;
-  std::vector<std::string> securityLists, lpSecurityLists, captions;
+  std::vector<std::string> securityLists, lpSecurityLists;
   int redundancyRuns = 0;
-  Progress progress;
 };
 
 class DriverDownloadRun : public CommandFixture, public testing::Test {
@@ -125,19 +93,17 @@ class DriverDownloadRun : public CommandFixture, public testing::Test {
   void Driver(const std::string& bytes) { testsupport::WriteFileBytes(host.chosen, bytes); }
   void VersionList(const std::string& name, const std::string& text) { testsupport::WriteFileBytes(folder / name, text); }
   void Run() {
-    DriverDownloadCommand command(Context(), host, folder.path().string());
+    DriverDownloadCommand command(Context(), host, runner, folder.path().string());
     command.CmDownloadFirmwareModule();
   }
-  std::vector<std::pair<std::string, int>> Statuses() {
-    std::lock_guard lock(host.progress.mutex);
-    return host.progress.statuses;
-  }
+  std::vector<std::pair<std::string, int>> Statuses() const { return runner.Statuses(); }
   rtusim::Bytes Memory(std::uint32_t segment, std::uint32_t offset, std::size_t count) const {
     return rtusim::ReadMemory(link.sim.State(), segment, offset, count);
   }
 
   testsupport::TempFolder folder;
   Host host;
+  rtutoolstest::ScriptedRunner runner;
 };
 
 rtusim::Bytes AsBytes(const std::string& text) { return {text.begin(), text.end()}; }
@@ -158,7 +124,7 @@ TEST_F(DriverDownloadRun, SramRoadWritesTheDriverIntoTheAreaAndWarmStarts) {
   EXPECT_EQ(host.shown.sizeLine, "Driver size = 5 kB");
   EXPECT_EQ(host.shown.areaLine, "Driver area in flash = 64 kB   (E000 - F000)");
   EXPECT_EQ(host.shown.sramLine, "Driver area in SRAM = 16 kB    (2000 - 2400)");
-  EXPECT_EQ(host.captions, std::vector<std::string>{"Downloading Driver"});
+  EXPECT_EQ(runner.Captions(), std::vector<std::string>{"Downloading Driver"});
 
   // 2 kB into the area: paragraph 0x2080, written as a real-mode segment.
   EXPECT_EQ(Memory(0x2080, 0, driver.size()), AsBytes(driver));
@@ -167,7 +133,7 @@ TEST_F(DriverDownloadRun, SramRoadWritesTheDriverIntoTheAreaAndWarmStarts) {
   EXPECT_EQ(controls.front(), std::make_pair(kProgramMode, std::uint8_t{1}));
   EXPECT_EQ(Sent(kWarmStart).size(), 1u);
   EXPECT_EQ(Statuses().back(), std::make_pair(std::string("Download completed."), 3));
-  EXPECT_EQ(host.progress.closes, 1);
+  EXPECT_EQ(runner.Closes(), 1);
   EXPECT_TRUE(prompter.Questions().empty());
 }
 
@@ -200,7 +166,7 @@ TEST_F(DriverDownloadRun, ADriverPastTheSramAreaIsRefusedBeforeTheRtuIsTouched) 
   EXPECT_EQ(prompter.Questions()[0].caption, "Download Module");
   EXPECT_TRUE(link.sim.State().transfers.programControls.empty());
   EXPECT_TRUE(Sent(70).empty());
-  EXPECT_EQ(host.progress.closes, 1);
+  EXPECT_EQ(runner.Closes(), 1);
 }
 
 TEST_F(DriverDownloadRun, FlashRefusalsCloseTheWindowWithTheirMessage) {
@@ -211,14 +177,14 @@ TEST_F(DriverDownloadRun, FlashRefusalsCloseTheWindowWithTheirMessage) {
             std::vector<std::string>{"Download address out of range\n Requested: start = EF80, end = F0C0.\n "
                                      "Available: start = E000, end = F000"});
   EXPECT_TRUE(Sent(70).empty());
-  EXPECT_EQ(host.progress.closes, 1);
+  EXPECT_EQ(runner.Closes(), 1);
 }
 
 TEST_F(DriverDownloadRun, CancelInThePlaceDialogSendsNothing) {
   Driver(DriverBytes("MODBUS", 0x0105, 1024, false));
   host.confirm = false;
   Run();
-  EXPECT_TRUE(host.captions.empty());
+  EXPECT_TRUE(runner.Captions().empty());
   EXPECT_TRUE(Sent(33).empty());
 }
 
@@ -252,7 +218,7 @@ TEST_P(DriverVersionQuestions, FollowTheVersionList) {
   } else {
     EXPECT_TRUE(prompter.Questions().empty());
   }
-  EXPECT_EQ(host.captions.size(), c.downloads ? 1u : 0u);
+  EXPECT_EQ(runner.Captions().size(), c.downloads ? 1u : 0u);
 }
 
 // The RTU runs firmware 1.32f (0x132F).
@@ -280,7 +246,7 @@ TEST_F(DriverDownloadRun, AMissingVersionListIsReportedAndTheDownloadGoesOn) {
   const std::string listPath = folder.path().string() + "/DRIVERS.VER";
   EXPECT_EQ(prompter.Messages(),
             std::vector<std::string>{"Unable to open " + listPath + " file for driver version control."});
-  EXPECT_EQ(host.captions.size(), 1u);
+  EXPECT_EQ(runner.Captions().size(), 1u);
 }
 
 TEST_F(DriverDownloadRun, TheRtuFamilyChoosesTheVersionListAndTheVersionByteOrder) {
@@ -304,7 +270,7 @@ TEST_F(DriverDownloadRun, SecurityDriversGetTheirUserListFirst) {
   }
   EXPECT_EQ(host.securityLists, std::vector<std::string>{(folder / "Security.drv").string()});
   EXPECT_EQ(host.lpSecurityLists, std::vector<std::string>{(folder / "security.dhi").string()});
-  EXPECT_EQ(host.captions.size(), 2u);
+  EXPECT_EQ(runner.Captions().size(), 2u);
 }
 
 TEST_F(DriverDownloadRun, AFailedSecurityListEndsTheCommand) {
@@ -315,7 +281,7 @@ TEST_F(DriverDownloadRun, AFailedSecurityListEndsTheCommand) {
   EXPECT_EQ(prompter.Messages(), std::vector<std::string>{"Unable to generate Security List."});
   EXPECT_EQ(prompter.Questions()[0].caption, "Download Security List");
   EXPECT_TRUE(host.dialogFamilies.empty());
-  EXPECT_TRUE(host.captions.empty());
+  EXPECT_TRUE(runner.Captions().empty());
 }
 
 TEST_F(DriverDownloadRun, OldFirmwareDownloadsRedundancyCodeInstead) {
@@ -382,7 +348,7 @@ TEST_F(DriverDownloadRun, AFixedFlashSegmentGoesStraightToFlashAndWaitsForTheRes
   // A VK-42 is left as it is: only program mode was asked for.
   EXPECT_EQ(link.sim.State().transfers.programControls,
             (std::vector<std::pair<std::uint8_t, std::uint8_t>>{{kProgramMode, 1}}));
-  EXPECT_EQ(host.progress.closes, 1);
+  EXPECT_EQ(runner.Closes(), 1);
 }
 
 TEST_F(DriverDownloadRun, AFlashRequestWithoutReplyAsksAbortRetryIgnore) {
@@ -401,5 +367,6 @@ TEST_F(DriverDownloadRun, AFlashRequestWithoutReplyAsksAbortRetryIgnore) {
   }
   EXPECT_EQ(link.link->timeoutSeconds, timeout);
   for (const auto& status : Statuses()) EXPECT_EQ(status.first.find("Cold starting"), std::string::npos);
-  EXPECT_EQ(host.progress.closes, 1);
+  EXPECT_EQ(runner.Closes(), 1);
 }
+

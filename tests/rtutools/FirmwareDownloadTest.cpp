@@ -1,9 +1,13 @@
 // The CPU firmware download's rules: families, version word, network limits,
-// staging and flash places, and the program flash request's data bytes.
+// staging and flash places, the program flash request's data bytes, and the
+// restarted RTU's greeting.
 #include <gtest/gtest.h>
+
+#include <array>
 
 #include "rtutools/FirmwareDownload.h"
 #include "rtutools/FirmwareImage.h"
+#include "rtutools/ProgramFlash.h"
 
 using namespace Korvane32;
 
@@ -48,7 +52,26 @@ TEST(FirmwareDownload, ProgramFlashRequestData) {
     EXPECT_EQ(FirmwareMemoryKind(c.family), c.kind) << c.family;
   }
   const std::string file = "123456789";
-  const auto data = ProgramFlashData(FirmwareFlashSegment(5), FirmwareStagingAddress(5), Paragraphs(1000),
-                                     FirmwareCrc(std::vector<std::uint8_t>(file.begin(), file.end())));
-  EXPECT_EQ(data, (std::array<std::uint8_t, 8>{0x80, 0x00, 0x00, 0x40, 0x00, 0x3F, 0xC8, 0xB4}));
+  korvaneV2Comms comms;
+  const RtuRequest request =
+      ProgramFlashRequest(comms, FirmwareFlashSegment(5), FirmwareStagingAddress(5),
+                          static_cast<std::uint16_t>(Paragraphs(1000)),
+                          FirmwareCrc(std::vector<std::uint8_t>(file.begin(), file.end())));
+  std::vector<std::uint8_t> data;
+  for (int i = 0; i < request.DataSize(); ++i) data.push_back(request.Data(i));
+  EXPECT_EQ(data, (std::vector<std::uint8_t>{0x80, 0x00, 0x00, 0x40, 0x00, 0x3F, 0xC8, 0xB4}));
+}
+
+// The restarted RTU's greeting: "OK" in the 4th and 5th bytes, or one byte later.
+TEST(RestartGreeting, SaysOkInEitherPlace) {
+  constexpr std::uint8_t O = 'O', K = 'K';
+  const struct {
+    std::array<std::uint8_t, 7> bytes;  // the first 7 bytes read
+    bool ok;
+  } cases[] = {{{1, 8, 0xFE, O, K, 0, 0}, true},  {{1, 8, 0xFE, 0, O, K, 0}, true},
+               {{1, 8, O, K, 0, 0, 0}, false},    {{1, 8, 0xFE, 0, 0, O, K}, false},
+               {{1, 8, 0xFE, O, 0, K, 0}, false}, {{1, 8, 0xFE, K, O, 0, 0}, false},
+               {{}, false}};
+  for (const auto& c : cases)
+    EXPECT_EQ(GreetingSaysOk(c.bytes.data()), c.ok) << testing::PrintToString(c.bytes);
 }

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QFontMetrics>
-#include <thread>
 
 #include "platform/gui/Text.h"
 #include "rtutools/DriverDownloadCommand.h"
@@ -14,13 +13,11 @@
 #include "shell/gui/KorvaneApp.h"
 #include "shell/gui/KorvaneMDIClient.h"
 #include "shell/gui/KorvaneMainFrame.h"
-#include "shell/gui/ProgressDialog.h"
+#include "shell/gui/ProgressDialogRunner.h"
 
 using namespace Korvane32;
 
 namespace {
-
-constexpr int kProgressSteps = 100;
 
 RtuCommandContext ContextOf(korvaneApp& app) {
   return {*app.comms, app, [&app] { return !app.mdiClient || app.mdiClient->viewCount == 0; }};
@@ -41,12 +38,6 @@ class DriverDownloadHost : public IDriverDownloadHost {
   int GenerateSecurityLPList(const std::string& path) override {
     return app.security ? app.security->GenerateSecurityLPList(path) : 1;
   }
-  void RunWithProgress(const std::string& caption, const DriverWorker& worker) override {
-    ProgressDialog progress(app.MainWindow(), kProgressSteps, caption);
-    std::thread thread([&] { worker(progress, progress); });
-    progress.exec();
-    thread.join();
-  }
   // The redundancy code download is not in the program yet.
   void DownloadRedundancyFirmware() override { KLOG_WARN("Redundancy code download not available."); }
 
@@ -58,7 +49,8 @@ void InstallDriverCommands(korvaneApp& app) {
   app.SetCommandHandler(CM_READDRIVERSINFO, [&app] { CmReadDriversInfo(ContextOf(app), TextWidth); });
   app.SetCommandHandler(CM_DOWNLOADFIRMWAREMODULE, [&app] {
     DriverDownloadHost host(app);
-    DriverDownloadCommand command(ContextOf(app), host, GetExeFolder());
+    ProgressDialogRunner runner(app.MainWindow());
+    DriverDownloadCommand command(ContextOf(app), host, runner, GetExeFolder());
     command.CmDownloadFirmwareModule();
   });
 }
