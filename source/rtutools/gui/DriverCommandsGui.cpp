@@ -7,9 +7,9 @@
 #include "rtutools/DriverDownloadCommand.h"
 #include "rtutools/DriversInfoCommand.h"
 #include "rtutools/gui/DownloadFwDriverDlg.h"
+#include "rtutools/gui/FirmwareCommandsGui.h"
 #include "shell/CommandIds.h"
 #include "shell/Folders.h"
-#include "shell/ProgramLogger.h"
 #include "shell/gui/KorvaneApp.h"
 #include "shell/gui/KorvaneMDIClient.h"
 #include "shell/gui/KorvaneMainFrame.h"
@@ -38,8 +38,7 @@ class DriverDownloadHost : public IDriverDownloadHost {
   int GenerateSecurityLPList(const std::string& path) override {
     return app.security ? app.security->GenerateSecurityLPList(path) : 1;
   }
-  // The redundancy code download is not in the program yet.
-  void DownloadRedundancyFirmware() override { KLOG_WARN("Redundancy code download not available."); }
+  void DownloadRedundancyFirmware() override { ::CmDownloadRedundancyFirmware(app); }
 
  private:
   korvaneApp& app;

@@ -1,6 +1,7 @@
 // The driver commands in the real main frame: their access levels, the
-// drivers list measured in the message box's font, and a driver download
-// through the place dialog and the progress window into the simulated RTU.
+// drivers list measured in the message box's font, a driver download
+// through the place dialog and the progress window into the simulated RTU,
+// and the redundancy code download the command runs for older firmware.
 #include <QApplication>
 #include <QComboBox>
 #include <QFontMetrics>
@@ -107,4 +108,31 @@ TEST_F(DriverCommandsWindow, DriverDownloadGoesThroughThePlaceDialogAndTheProgre
   const auto memory = rtusim::ReadMemory(sim.State(), 0x20C0, 0, bytes.size());
   EXPECT_EQ(std::string(memory.begin(), memory.end()), bytes);
   EXPECT_EQ(Requests(31), 1u);  // the warm start
+}
+
+TEST_F(DriverCommandsWindow, OlderFirmwareGetsTheRedundancyCodeDownloadInstead) {
+  sim.WithState([](rtusim::RtuState& s) {
+    s.cpuBits = 0x60 | 0x0C;  // VK-40
+    s.firmwareLow = 0xA1;     // 1.27a
+    s.firmwareMinor = 0x27;
+    s.config.words[0x240B] = 0x3000;  // the redundancy staging area
+  });
+  const std::filesystem::path image = root.path() / "redund.bin";
+  std::string bytes(1000, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 11 + 1);
+  testsupport::WriteFileBytes(image, bytes);
+  prompter.AnswerPath(image.string()).Answer(platform::IDYES);
+  ASSERT_TRUE(Command(CM_DOWNLOADFIRMWAREMODULE));
+
+  const auto messages = prompter.Messages();
+  ASSERT_GE(messages.size(), 2u);
+  EXPECT_EQ(messages.front().rfind("Download " + image.string() + " now?", 0), 0u);
+  EXPECT_EQ(messages.back(), "Download completed successfully.\nRTU needs to be reconfigured.");
+  for (const auto& asked : prompter.Questions())
+    if (asked.text == messages.front()) EXPECT_EQ(asked.caption, "Download Redundancy");
+  const rtusim::RtuState s = sim.State();
+  const rtusim::Bytes& flashed = s.firmware.flash.at(0xC000);
+  EXPECT_EQ(std::string(flashed.begin(), flashed.begin() + 1000), bytes);
+  // Logic processing stays off; I/O scanning comes back after the download.
+  EXPECT_EQ(s.transfers.programControls, (std::vector<std::pair<std::uint8_t, std::uint8_t>>{{0, 0}, {1, 0}, {1, 1}}));
 }
