@@ -1,8 +1,11 @@
 // The firmware driver download against the simulated RTU: the RTU's status
 // and SRAM area, the version list questions, the security lists, the place
-// dialog's texts, the SRAM road into RTU memory with its warm start, and the
-// refusals of a driver that does not fit.
+// dialog's texts, the SRAM road into RTU memory with its warm start, the
+// refusals of a driver that does not fit, and the flash road into the RTU's
+// flash with its restart.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "CommandFixture.h"
 #include "MemoryHandlers.h"
@@ -370,3 +373,54 @@ TEST_F(DriverDownloadRun, AFlashRequestWithoutReplyAsksAbortRetryIgnore) {
   EXPECT_EQ(runner.Closes(), 1);
 }
 
+struct FlashRoadCase {
+  const char* name;
+  std::uint8_t cpuBits;
+  std::uint16_t fixedSegment;  // 0: the user places it
+  const char* offsetKb;
+  std::uint16_t segment;       // where it must land
+  std::vector<std::pair<std::uint8_t, std::uint8_t>> controls;
+};
+
+class DriverFlashRoad : public DriverDownloadRun, public testing::WithParamInterface<FlashRoadCase> {};
+
+// The RTU copies the staged driver into flash, restarts and greets with "OK".
+TEST_P(DriverFlashRoad, TheRtuFlashHoldsTheDriverUnderTheRequestsCrc) {
+  const FlashRoadCase& c = GetParam();
+  Rtu(c.cpuBits);
+  const std::string driver = DriverBytes("MODBUS", 0x0105, 1536, false, c.fixedSegment);
+  Driver(driver);
+  host.addressText = c.offsetKb;
+  host.selection = 0;  // Flash
+  Run();
+
+  const auto s = link.sim.State();
+  ASSERT_EQ(s.firmware.flashRequests.size(), 1u);
+  const rtusim::FlashRequest& request = s.firmware.flashRequests[0];
+  EXPECT_EQ(request.segment, c.segment);
+  EXPECT_EQ(request.staging, 0x1000);
+  EXPECT_EQ(request.paragraphs, 1536 / 16);
+  ASSERT_TRUE(request.crc);
+  EXPECT_EQ(*request.crc, FirmwareCrc(AsBytes(driver)));
+  EXPECT_EQ(request.imageCrc, *request.crc);  // what the RTU flashed is what the request vouches for
+  EXPECT_EQ(s.firmware.flash.at(c.segment), AsBytes(driver));
+  EXPECT_EQ(s.transfers.programControls, c.controls);
+
+  // The greeting ended the wait at once: no countdown.
+  std::vector<std::string> texts;
+  for (const auto& [text, number] : Statuses()) texts.push_back(text);
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "Cold starting RTU. Please wait..."), 1);
+  for (const auto& text : texts) EXPECT_EQ(text.find("Please wait:"), std::string::npos) << text;
+  EXPECT_EQ(Statuses().back(), std::make_pair(std::string("Download completed. RTU needs to be reconfigured."), 3));
+  EXPECT_EQ(runner.Closes(), 1);
+  EXPECT_TRUE(prompter.Questions().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drivers, DriverFlashRoad,
+    testing::Values(
+        // The header's own segment: no place dialog; a VK-42 keeps its I/O scanning as it was.
+        FlashRoadCase{"FixedSegment", kVk42, 0xE100, "0", 0xE100, {{kProgramMode, 1}}},
+        // Placed 4 kB into a VK-40's flash driver area, which starts at 0xC000; I/O scanning back on.
+        FlashRoadCase{"PlacedByTheUser", kVk40, 0, "4", 0xC100, {{kProgramMode, 1}, {1, 1}}}),
+    [](const auto& info) { return std::string(info.param.name); });
