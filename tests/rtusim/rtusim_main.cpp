@@ -1,14 +1,17 @@
 // rtusim: the simulated RTU as a program, so that a person can point
 // korvane32 at it. Serves TCP on 127.0.0.1 and, with --pty, a pseudo-terminal
 // whose path it prints; runs until interrupted.
-//   rtusim [--port N] [--address A] [--pty] [--event-logs N]
+//   rtusim [--port N] [--address A] [--pty] [--event-logs N] [--cpu T] [--firmware 1.27a]
 //   --port 473 (the default) is where korvane32 connects; binding it needs
-//   the right to use ports below 1024.
+//   the right to use ports below 1024. --cpu: the CPU type byte of the
+//   status reply (0x6C a VK-40; the default 0xEC a VK-42); --firmware: the
+//   firmware version it reports (older than 1.28a takes redundancy code).
 #include <pthread.h>
 
 #include <csignal>
 #include <cstdlib>
 #include <algorithm>
+#include <cctype>
 #include <iostream>
 #include <string>
 
@@ -20,6 +23,8 @@ int main(int argc, char** argv) {
   int address = 1;
   bool withPty = false;
   int eventLogs = 0;
+  long cpu = -1;
+  std::string firmware;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--port" && i + 1 < argc) {
@@ -28,15 +33,27 @@ int main(int argc, char** argv) {
       address = std::atoi(argv[++i]);
     } else if (arg == "--event-logs" && i + 1 < argc) {
       eventLogs = std::atoi(argv[++i]);
+    } else if (arg == "--cpu" && i + 1 < argc) {
+      cpu = std::strtol(argv[++i], nullptr, 0);
+    } else if (arg == "--firmware" && i + 1 < argc) {
+      firmware = argv[++i];
     } else if (arg == "--pty") {
       withPty = true;
     } else {
-      std::cerr << "usage: rtusim [--port N] [--address A] [--pty] [--event-logs N]\n";
+      std::cerr << "usage: rtusim [--port N] [--address A] [--pty] [--event-logs N] [--cpu T] [--firmware 1.27a]\n";
       return 2;
     }
   }
-  if (port < 0 || port > 65535 || address < 0 || address > 255) {
-    std::cerr << "rtusim: port 0..65535, address 0..255\n";
+  if (port < 0 || port > 65535 || address < 0 || address > 255 || cpu > 255) {
+    std::cerr << "rtusim: port 0..65535, address 0..255, cpu 0..255\n";
+    return 2;
+  }
+  // "1.27a": major digit, two revision digits, a letter a to f.
+  const bool firmwareValid = firmware.empty() || (firmware.size() == 5 && std::isdigit(firmware[0]) &&
+                                                  firmware[1] == '.' && std::isxdigit(firmware[2]) &&
+                                                  std::isxdigit(firmware[3]) && firmware[4] >= 'a' && firmware[4] <= 'f');
+  if (!firmwareValid) {
+    std::cerr << "rtusim: --firmware like 1.27a\n";
     return 2;
   }
   // Interrupts are taken by sigwait below, never by the simulator's thread.
@@ -56,6 +73,12 @@ int main(int argc, char** argv) {
   // A terminal on any port reaches a device that repeats what is typed and
   // gives a prompt after Enter.
   for (auto& device : state.terminal.devices) device.answers['\r'] = {'\n', '>', ' '};
+  state.config.words[0x240B] = 0x3000;  // where redundancy code is staged
+  if (cpu >= 0) state.cpuBits = static_cast<std::uint8_t>(cpu);
+  if (!firmware.empty()) {
+    state.firmwareLow = static_cast<std::uint8_t>((firmware[4] - 'a' + 10) << 4 | (firmware[0] - '0'));
+    state.firmwareMinor = static_cast<std::uint8_t>(std::stoi(firmware.substr(2, 2), nullptr, 16));
+  }
   if (eventLogs > 0) rtusim::PutSampleEventLogs(state, std::min(eventLogs, 65535));
   try {
     rtusim::Simulator simulator(state);
