@@ -115,9 +115,16 @@ bool EventLogKeyRepeat::Handles(Key key) {
   return counter > 3 || counter == 0;
 }
 
-EventLogSession::EventLogSession(korvaneV2Comms& link) : clockSecond(LocalSecond), link(link) {}
+EventLogSession::EventLogSession(korvaneV2Comms& link)
+    : clockSecond(LocalSecond),
+      exchange([&link](RtuRequest& request, unsigned flags, std::uint8_t* reply) {
+        return Exchange(link, request, flags, reply).has_value();
+      }),
+      linkCheck([&link] { Korvane32::LinkCheck(link, link.rtuAddress == 0); }),
+      reportPause([] { std::this_thread::sleep_for(std::chrono::milliseconds(2)); }),
+      link(link) {}
 
-void EventLogSession::LinkCheck() { Korvane32::LinkCheck(link, link.rtuAddress == 0); }
+void EventLogSession::LinkCheck() { linkCheck(); }
 
 RtuRequest EventLogSession::Request(int subFunction) const {
   RtuRequest request = DirectRequest(link, kRequestEventLogging);
@@ -127,7 +134,7 @@ RtuRequest EventLogSession::Request(int subFunction) const {
 
 EventLogSession::Answer EventLogSession::ExchangeAsking(RtuRequest& request, unsigned flags, const char* question) {
   for (;;) {
-    if (Exchange(link, request, flags, reply)) return Answer::kReply;
+    if (exchange(request, flags, reply)) return Answer::kReply;
     const int answer = platform::MessageBox(question, kUploadCaption, kAbortRetryIgnore);
     if (answer == platform::IDABORT) return Answer::kAborted;
     if (answer == platform::IDIGNORE) {
@@ -168,7 +175,7 @@ bool EventLogSession::ReadLogCount() {
   LinkCheck();
   RtuRequest request = Request(kCountRequest);
   request.Add8(0);
-  if (!Exchange(link, request, 0, reply)) return false;
+  if (!exchange(request, 0, reply)) return false;
   logCount = ReplyWord(2);
   if (reply[2] >= 18) logCount |= static_cast<std::uint32_t>(ReplyWord(4)) << 16;
   return true;
@@ -294,7 +301,7 @@ void EventLogSession::Report(IProgressListener& progress, EventLogProgress& rule
     ++steps;
   }
   progress.OnProgress(ProgressInfo(steps, 0, report->done, logCount, ""));
-  std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  reportPause();
 }
 
 void EventLogSession::UploadWorker(IDownloadListener& download, IProgressListener& progress) {
@@ -415,7 +422,7 @@ void EventLogSession::CmClear(const ISecurityAccess& security) {
     RtuRequest request = Request(kClearRequest);
     request.Add8(rtuFilter);
     for (int i = 0; i < 3; ++i) request.Add8(0);  // carry nothing
-    cleared = Exchange(link, request, 0, reply).has_value();
+    cleared = exchange(request, 0, reply);
   }
   if (cleared) Tell("Event logs cleared.", kClearCaption, platform::MB_ICONINFORMATION);
   else Tell("Unable to communicate with RTU.", kClearCaption, kStop);

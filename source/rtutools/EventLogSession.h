@@ -134,6 +134,13 @@ class EventLogSession {
   std::function<int()> clockSecond;
   // Run after each block the worker has taken in (tests stop there).
   std::function<void()> afterBlock;
+  // The link's side, replaceable where replies are fed without an RTU (the
+  // fuzz harness): one exchange whose reply frame lands in `reply` (true
+  // when one came), the link check before a run of requests, and the short
+  // pause after each progress report that lets the window draw.
+  std::function<bool(RtuRequest& request, unsigned flags, std::uint8_t* reply)> exchange;
+  std::function<void()> linkCheck;
+  std::function<void()> reportPause;
 
   // ---- the window's upload state ----
   int firmwareLevel = 0;

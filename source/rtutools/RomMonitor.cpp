@@ -1,8 +1,10 @@
 #include "rtutools/RomMonitor.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <string_view>
 #include <thread>
 
 namespace Korvane32 {
@@ -18,6 +20,11 @@ constexpr int kIdentityAnswer = 25;
 constexpr int kInstalledAnswer = 28;
 
 const std::uint8_t* Bytes(const char* text) { return reinterpret_cast<const std::uint8_t*>(text); }
+
+// The bytes of `buffer` that a receive of `received` put there.
+std::span<const std::uint8_t> Arrived(const std::uint8_t* buffer, int received, int capacity) {
+  return {buffer, static_cast<std::size_t>(std::clamp(received, 0, capacity))};
+}
 
 bool SendChecked(korvaneV2Comms& comms, const char* text) {
   return comms.SendEchoChecked(Bytes(text), static_cast<int>(std::strlen(text)));
@@ -40,14 +47,14 @@ bool MonitorPromptAnswers(korvaneV2Comms& comms) {
   const std::uint8_t cr = '\r';
   comms.Send(&cr, 1);
   std::uint8_t answer[3] = {};
-  return comms.Receive(answer, 3, comms.timeoutSeconds) == 3 && answer[2] == '.';
+  return IsMonitorPrompt(Arrived(answer, comms.Receive(answer, 3, comms.timeoutSeconds), 3));
 }
 
 std::optional<std::uint8_t> ClassicIdentity(korvaneV2Comms& comms) {
   if (!SendChecked(comms, kIdentityQuery)) return std::nullopt;
   std::uint8_t answer[kIdentityAnswer] = {};
-  if (comms.Receive(answer, kIdentityAnswer, comms.timeoutSeconds) < kIdentityAnswer) return std::nullopt;
-  return answer[20];
+  const int received = comms.Receive(answer, kIdentityAnswer, comms.timeoutSeconds);
+  return IdentityInAnswer(Arrived(answer, received, kIdentityAnswer));
 }
 
 std::optional<std::uint8_t> CompactIdentity(korvaneV2Comms& comms) {
@@ -61,19 +68,13 @@ std::optional<std::uint8_t> CompactIdentity(korvaneV2Comms& comms) {
 bool ClearMonitorRam(korvaneV2Comms& comms, int which) {
   if (!SendChecked(comms, kRamClears[which])) return false;
   std::uint8_t answer[2] = {};
-  return comms.Receive(answer, 2, comms.timeoutSeconds) == 2 && answer[1] == '.';
+  return IsRamClearDone(Arrived(answer, comms.Receive(answer, 2, comms.timeoutSeconds), 2));
 }
 
 bool ImageInstalled(korvaneV2Comms& comms, bool compact, int seconds) {
-  if (compact) {
-    std::uint8_t answer = 0;
-    return comms.Receive(&answer, 1, seconds) == 1 && answer == 'A';
-  }
   std::uint8_t answer[kInstalledAnswer] = {};
-  if (comms.Receive(answer, kInstalledAnswer, seconds) < kInstalledAnswer) return false;
-  // The text is read as starting at either the 5th or the 6th byte.
-  const std::size_t length = std::strlen(kInstalled);
-  return std::memcmp(answer + 4, kInstalled, length) == 0 || std::memcmp(answer + 5, kInstalled, length) == 0;
+  const int wanted = compact ? 1 : kInstalledAnswer;
+  return SaysImageInstalled(Arrived(answer, comms.Receive(answer, wanted, seconds), wanted), compact);
 }
 
 bool RestartFromMonitor(korvaneV2Comms& comms, bool compact) {
@@ -89,6 +90,24 @@ void RestoreAndReopen(korvaneV2Comms& comms, std::int32_t timeoutSeconds, std::i
   comms.SetBaudRate(static_cast<std::uint32_t>(speed));
   comms.Close();
   comms.Open();
+}
+
+bool IsMonitorPrompt(std::span<const std::uint8_t> answer) { return answer.size() == 3 && answer[2] == '.'; }
+
+std::optional<std::uint8_t> IdentityInAnswer(std::span<const std::uint8_t> answer) {
+  if (answer.size() < kIdentityAnswer) return std::nullopt;
+  return answer[20];
+}
+
+bool IsRamClearDone(std::span<const std::uint8_t> answer) { return answer.size() == 2 && answer[1] == '.'; }
+
+bool SaysImageInstalled(std::span<const std::uint8_t> answer, bool compact) {
+  if (compact) return answer.size() == 1 && answer[0] == 'A';
+  if (answer.size() < kInstalledAnswer) return false;
+  // The text is read as starting at either the 5th or the 6th byte.
+  const std::string_view text(kInstalled);
+  const auto at = [&](std::size_t from) { return std::equal(text.begin(), text.end(), answer.begin() + from); };
+  return at(4) || at(5);
 }
 
 std::uint8_t FirmwareIdentityCharacter(const std::string& path) {

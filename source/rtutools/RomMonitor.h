@@ -6,6 +6,7 @@
 // of the dialogue; the callers hold the link for the whole dialogue.
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "comms/KorvaneV2Comms.h"
@@ -37,6 +38,18 @@ bool RestartFromMonitor(korvaneV2Comms& comms, bool compact);
 // Puts back the time-out and speed, then closes and reopens the link (which
 // also ends the link's monitor mode).
 void RestoreAndReopen(korvaneV2Comms& comms, std::int32_t timeoutSeconds, std::int32_t speed);
+
+// What the monitor's answers say, read from the bytes that arrived (the
+// dialogue steps above read their answers through these).
+// The prompt: 3 bytes, the third '.'.
+bool IsMonitorPrompt(std::span<const std::uint8_t> answer);
+// The classic identity answer: 25 bytes, the CPU's identity the 21st.
+std::optional<std::uint8_t> IdentityInAnswer(std::span<const std::uint8_t> answer);
+// A RAM fill's answer: 2 bytes, the second '.'.
+bool IsRamClearDone(std::span<const std::uint8_t> answer);
+// The answer to a complete image: 'A' alone (compact), or 28 bytes with
+// "Download Successful" from the 5th or the 6th (classic).
+bool SaysImageInstalled(std::span<const std::uint8_t> answer, bool compact);
 
 // The firmware file's identity character: its 10th byte; 0 when unreadable.
 std::uint8_t FirmwareIdentityCharacter(const std::string& path);
