@@ -3,6 +3,9 @@
 #   ./test.sh             the normal build (build/), the whole suite
 #   ./test.sh --sanitize  AddressSanitizer + UndefinedBehaviorSanitizer build
 #                         (build-asan/), the whole suite
+#   ./test.sh --sanitize-part  the same build of only the fuzz corpus replay
+#                         and the link and RTU tools tests (the part a CI
+#                         run has time for)
 #   ./test.sh --tsan      ThreadSanitizer build (build-tsan/) of the tests
 #                         whose workers and observers run on several threads
 # A sanitizer report fails the test that raised it.
@@ -17,6 +20,12 @@ case "$MODE" in
     export BUILD_DIR=${BUILD_DIR:-build-asan}
     export CMAKE_ARGS="${CMAKE_ARGS:-} -DK32_SANITIZE=ON -DK32_BUILD_BENCH=OFF"
     ;;
+  --sanitize-part)
+    export BUILD_DIR=${BUILD_DIR:-build-asan}
+    export CMAKE_ARGS="${CMAKE_ARGS:-} -DK32_SANITIZE=ON -DK32_BUILD_BENCH=OFF"
+    export K32_BUILD_TARGETS="fuzz_replay comms_tests rtutools_tests"
+    TESTS=(-L '^(fuzz_replay|comms_tests|rtutools_tests)$')
+    ;;
   --tsan)
     export BUILD_DIR=${BUILD_DIR:-build-tsan}
     export CMAKE_ARGS="${CMAKE_ARGS:-} -DK32_TSAN=ON -DK32_BUILD_BENCH=OFF"
@@ -25,7 +34,7 @@ case "$MODE" in
     export K32_BUILD_TARGETS="monitor_tests shell_gui_tests compiler_gui_tests comms_tests platform_gui_tests"
     TESTS=(-R '^([A-Za-z]+/)?(Exchange|TcpRoad|TransferGuard|TransferGuardExits|CommsPicture|ProgressDialog|PollingBase|DownloadWhilePolling|LadderMonitor|CompileWindow|QtEventPump)\.')
     ;;
-  *) echo "usage: $0 [--sanitize | --tsan]" >&2; exit 2 ;;
+  *) echo "usage: $0 [--sanitize | --sanitize-part | --tsan]" >&2; exit 2 ;;
 esac
 
 # The tests are listed at build time by running them, so the options hold
