@@ -1,8 +1,13 @@
 #include "comms/KorvaneV2Comms.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 
+#include "comms/FdWait.h"
 #include "shell/ProgramLogger.h"
 
 using namespace Korvane32;
@@ -187,6 +192,22 @@ bool korvaneV2Comms::SendEchoChecked(const std::uint8_t* data, int count) {
     if (received != 1 || echo != data[i]) return false;
   }
   return true;
+}
+
+int korvaneV2Comms::WaitForInput(std::chrono::milliseconds wait) {
+  int fd = -1;
+  {
+    auto lock = Conversation();
+    if (!isOpen) return -1;
+    const int handle = portNumber == 0 ? tcpLink.Handle() : serialPort.Handle();
+    // A copy of the descriptor stays valid when another thread closes the
+    // link during the wait; the wait then simply runs to its end.
+    if (handle >= 0) fd = ::fcntl(handle, F_DUPFD_CLOEXEC, 0);
+  }
+  if (fd < 0) return -1;
+  const int events = WaitForFd(fd, POLLIN, LinkClock::now() + wait);
+  ::close(fd);
+  return events > 0 ? 1 : 0;
 }
 
 int korvaneV2Comms::ReadAvailable(std::uint8_t* buffer, int offset, int count) {

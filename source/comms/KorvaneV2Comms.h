@@ -9,6 +9,7 @@
 // windows use TryConversation() and skip their tick when it comes back
 // empty. Every operation below takes the same (recursive) lock itself, so a
 // single call is always whole on the wire.
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -61,6 +62,12 @@ class korvaneV2Comms {
   // corrupted reply is dropped and listening goes on within the same attempt.
   bool ConverseWait(std::uint8_t* request, int len, std::uint8_t* reply, unsigned flags,
                     int replyCapacity = Korvane32::kMaxFrameSize);
+  // Waits up to `wait` for bytes to arrive, without holding the link, so
+  // that a reader of frames the RTU sends on its own can sleep while the
+  // line is idle and leave the link to exchanges meanwhile. 1 bytes (or a
+  // hang-up) are waiting; 0 the wait ended without any; -1 the link is
+  // closed (at once, without waiting).
+  int WaitForInput(std::chrono::milliseconds wait);
   // A frame the RTU sends on its own: 0 nothing waiting; 1 a good frame;
   // -2 time-out, wrong start, too short or Negative Ack; -4 CRC error; -8 No access.
   int ReceiveMessage(std::uint8_t* buffer);

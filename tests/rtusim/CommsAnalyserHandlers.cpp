@@ -1,6 +1,7 @@
 // Function code 60 carries both the terminal and the analyser modes of the
 // RTU's ports: data byte 0 says what the frame is, and a mode request's data
 // byte 1 names the mode. Each mode's handlers live in a file of their own.
+#include "AnalyserMode.h"
 #include "TerminalMode.h"
 
 namespace rtusim {
@@ -9,8 +10,11 @@ namespace {
 
 std::optional<Reply> ModeRequest(const Bytes& request, RtuState& state) {
   switch (request[8]) {
-    case kPortNormal: return LeavePortMode(request, state);
+    case kPortNormal:
+      AnalyserModeRequest(request, state);
+      return LeavePortMode(request, state);
     case kPortTerminal: return EnterTerminalMode(request, state);
+    case kPortAnalyser: return AnalyserModeRequest(request, state);
     default: return Reply{kNegativeAck, {}};
   }
 }

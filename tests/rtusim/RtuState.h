@@ -7,6 +7,7 @@
 #include <set>
 #include <vector>
 
+#include "AnalyserMode.h"
 #include "ConfigBlocks.h"
 #include "ControlState.h"
 #include "ModuleCommandState.h"
@@ -67,6 +68,7 @@ struct RtuState {
   EventLogState eventLogs;  // the ring of event logs
   FirmwareState firmware;  // flash, serial speed and ROM monitor
   TerminalState terminal;  // port modes and the devices a comms terminal reaches
+  AnalyserModeState analyser;  // comms analyser mode of a port
 };
 
 }  // namespace rtusim

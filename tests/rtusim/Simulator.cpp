@@ -360,6 +360,7 @@ void Simulator::Answer(Channel& channel, const Bytes& request) {
   }
   Perform(channel, plan, request, reply);
   if (!reply.followUp.empty()) WriteAll(channel.fd, reply.followUp);
+  ReportToAnalyser(channel, request, reply);
 }
 
 // Its own address, 0 (the RTU at the other end of the PC's own link) and the

@@ -117,6 +117,8 @@ class Simulator {
   // In ROM monitor mode the bytes are kept raw; true when they were.
   bool KeptByMonitor(Channel& channel, const std::uint8_t* bytes, std::size_t count);
   void Answer(Channel& channel, const Bytes& request);
+  // In analyser mode: the request and its reply as captures (AnalyserMode.h).
+  void ReportToAnalyser(Channel& channel, const Bytes& request, const Reply& reply);
   bool AddressedToIt(std::uint8_t destination) const;  // under the lock
   void Perform(Channel& channel, const Plan& plan, const Bytes& request, const Reply& reply);
   static void WriteAll(int fd, const Bytes& bytes);

@@ -11,6 +11,7 @@
 #include "rtutools/SystemRegisterCommand.h"
 #include "rtutools/gui/ColdStartWaitWindow.h"
 #include "rtutools/gui/KorvaneCommStat.h"
+#include "rtutools/gui/KorvaneCommsAnalyser.h"
 #include "rtutools/gui/KorvaneDialSite.h"
 #include "rtutools/gui/KorvaneEventLog.h"
 #include "rtutools/gui/KorvaneRTUDiagnostic.h"
@@ -74,6 +75,10 @@ void InstallRtuCommands(korvaneApp& app) {
   app.SetCommandHandler(CM_WRITELOCALREGS, [&app] { CmWriteLocalRegs(ContextOf(app)); });
   app.SetCommandHandler(CM_EVENTLOG, [&app] { CmEventLog(app); });
   app.SetCommandHandler(CM_TERMINAL, [&app] { CmTerminal(app); });
+  app.SetCommandHandler(CM_COMMSANALYSER, [&app] {
+    korvaneCommsAnalyserDlg dialog(app.MainWindow(), korvaneCommsAnalyserDlg::kResourceId);
+    CmCommsAnalyser(app, ContextOf(app), dialog);
+  });
 }
 
 }  // namespace

@@ -1,0 +1,81 @@
+#include "rtutools/CommsAnalyserCommand.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "comms/CommsStatusGadgetNotifier.h"
+#include "platform/MessageBox.h"
+#include "platform/Prompter.h"
+#include "rtutools/TerminalRequests.h"
+#include "shell/ProgramLogger.h"
+
+namespace Korvane32 {
+
+namespace {
+
+constexpr const char* kNoAnswer = "Unable to communicate with RTU.";
+constexpr const char* kDeclined = "Comms analyser function declined.";
+
+// A decimal entry as the edit control's number: leading digits, 0 for none.
+int ReadDecimal(const std::string& text) { return std::atoi(text.substr(0, 9).c_str()); }
+
+enum class ModeOutcome { kAccepted, kDeclined, kAborted };
+
+ModeOutcome RequestAnalyserMode(korvaneV2Comms& comms, int rtu, int portIndex) {
+  for (;;) {
+    RtuRequest request = PortModeRequest(comms, rtu, PortMode::kAnalyser, portIndex);
+    if (const auto code = Exchange(comms, request, 0)) {
+      return *code == 0 ? ModeOutcome::kAccepted : ModeOutcome::kDeclined;
+    }
+    KLOG_WARN("Unable to communicate with RTU");
+    const int answer = platform::MessageBox(
+        kNoAnswer, kAnalyserCaption,
+        platform::MB_ABORTRETRYIGNORE | platform::MB_ICONSTOP | platform::MB_TASKMODAL);
+    if (answer == platform::IDABORT) {
+      ShowPicture(comms, kGadgetIdle);
+      return ModeOutcome::kAborted;
+    }
+    if (answer == platform::IDIGNORE) return ModeOutcome::kAccepted;
+  }
+}
+
+}  // namespace
+
+std::optional<AnalyserSettings> PrepareCommsAnalyser(const RtuCommandContext& context,
+                                                     const CommsAnalyserChoice& choice,
+                                                     const std::string& dataFolder) {
+  korvaneV2Comms& comms = context.comms;
+  const int address = ReadDecimal(choice.rtuAddress);
+  const int port = ReadDecimal(choice.portNumber);
+  KLOG_DEBUG("Comms analyser: addr=" << address << " port=" << port << " local="
+                                     << (choice.localPort ? 1 : 0) << " parser="
+                                     << (choice.parser ? 1 : 0));
+  AnalyserSettings settings;
+  settings.parser = choice.parser;
+  settings.dataFolder = dataFolder;
+  if (!choice.localPort) {
+    settings.mode = AnalyserMode::kRtuCapture;
+    settings.rtu = TerminalRtuAddress(address);
+    settings.portIndex = TerminalPortIndex(port);
+    comms.rtuAddress = settings.rtu;
+    LinkCheck(comms, context.noDocumentViews());
+    ShowPicture(comms, kGadgetIdle);
+    switch (RequestAnalyserMode(comms, settings.rtu, settings.portIndex)) {
+      case ModeOutcome::kAborted:
+        return std::nullopt;
+      case ModeOutcome::kDeclined:
+        Tell(kDeclined, kAnalyserCaption, platform::MB_ICONSTOP);
+        KLOG_WARN(kDeclined);
+        return std::nullopt;
+      case ModeOutcome::kAccepted:
+        break;
+    }
+  }
+  char caption[64];
+  std::snprintf(caption, sizeof caption, "Comms Analyser : RTU %i, port %i", settings.rtu,
+                settings.portIndex + 1);
+  settings.caption = caption;
+  return settings;
+}
+
+}  // namespace Korvane32
