@@ -6,6 +6,7 @@
 // log file and, by value, to the window through the line sink, which may be
 // called on any thread.
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
