@@ -153,6 +153,7 @@ void korvaneCommsAnalyserRemote::EvAnalyserLine(const std::string& line) { AddLi
 
 void korvaneCommsAnalyserRemote::AddLine(const std::string& line) {
   if (lines.Paused()) return;  // already in the file
+  const bool selecting = textCursor().hasSelection();
   const bool full = static_cast<int>(lines.Lines().size()) >= lines.Limit();
   const int dropped = full ? Rows(lines.Lines().front()) : 0;
   lines.AddLine(line);
@@ -165,8 +166,13 @@ void korvaneCommsAnalyserRemote::AddLine(const std::string& line) {
     cut.removeSelectedText();
     setUpdatesEnabled(true);
   }
-  // At the end, whatever the user has selected; the selection stays.
+  // At the end, whatever the user has selected; a selection stays where it
+  // is, otherwise the caret follows the newest line into view.
   appendPlainText(Shown(line));
+  if (!selecting) {
+    moveCursor(QTextCursor::End);
+    ensureCursorVisible();
+  }
 }
 
 std::string korvaneCommsAnalyserRemote::Caption() const { return lines.Caption(caption); }

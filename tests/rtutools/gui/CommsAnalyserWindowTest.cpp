@@ -9,6 +9,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <cstring>
 
@@ -101,11 +102,27 @@ TEST_F(AnalyserWindow, The201stLineDropsTheOldest) {
   ASSERT_TRUE(window);
   EXPECT_EQ(window->Lines().Limit(), 200);
   // Lines of two rows, as a decoded header makes them.
-  for (int i = 0; i < 201; ++i) window->AddLine("header " + std::to_string(i) + "\r\nAE " + std::to_string(i) + " \r\n");
+  for (int i = 0; i < 150; ++i) window->AddLine("header " + std::to_string(i) + "\r\nAE " + std::to_string(i) + " \r\n");
+  // The user scrolled back: the next line brings the view to the end again.
+  window->verticalScrollBar()->setValue(0);
+  for (int i = 150; i < 201; ++i) window->AddLine("header " + std::to_string(i) + "\r\nAE " + std::to_string(i) + " \r\n");
   EXPECT_EQ(window->Lines().Lines().size(), 200u);
   EXPECT_EQ(window->document()->blockCount(), 400);
   EXPECT_EQ(window->document()->firstBlock().text(), "header 1");
   EXPECT_EQ(window->document()->lastBlock().text(), "AE 200 ");
+  EXPECT_GT(window->verticalScrollBar()->maximum(), 0);
+  EXPECT_EQ(window->verticalScrollBar()->value(), window->verticalScrollBar()->maximum());
+
+  // A selection the user made stays, and so does the view on it.
+  QTextCursor selection(window->document());
+  selection.movePosition(QTextCursor::Start);
+  selection.movePosition(QTextCursor::NextBlock, QTextCursor::MoveAnchor, 2);  // line 2, kept by the cut
+  selection.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
+  window->setTextCursor(selection);
+  window->verticalScrollBar()->setValue(0);
+  window->AddLine("header 201\r\nAE 201 \r\n");
+  EXPECT_EQ(window->textCursor().selectedText(), "header 2\u2029");
+  EXPECT_EQ(window->verticalScrollBar()->value(), 0);
 }
 
 TEST_F(AnalyserWindow, CaptureWindowLeavesAnalyserModeWhenClosed) {
