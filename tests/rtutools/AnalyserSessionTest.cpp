@@ -188,6 +188,20 @@ TEST_F(Analyser, UnlockCredentialIsNeverInTheLinesOrTheFile) {
   EXPECT_NE(testsupport::ReadFileBytes(path).find("** ** **"), std::string::npos);
 }
 
+TEST_F(Analyser, UnlockCredentialCapturedOnAnRtuPortIsMaskedToo) {
+  AnalyserSession session(*link.link, RemotePort("0", "2"), collected.Sink());
+  session.SetupWindow();
+  RtuControlCommands commands(Context());
+  commands.CmUnlockRTU();  // the RTU reports the request it received and its reply
+  ASSERT_TRUE(collected.WaitFor(2));
+  const std::string path = session.LogPath();
+  session.CleanupWindow();
+  const std::string secret = Hex(Bytes{'s', '3', 'c', 'r', 'e', 't'});
+  EXPECT_NE(collected.Lines()[0].find("** ** ** ** ** ** 00 "), std::string::npos) << collected.Lines()[0];
+  EXPECT_EQ(collected.All().find(secret), std::string::npos);
+  EXPECT_EQ(testsupport::ReadFileBytes(path).find(secret), std::string::npos);
+}
+
 TEST_F(Analyser, RtuPortCaptureShowsTheFramesTheRtuForwards) {
   AnalyserSettings settings = RemotePort("0", "3");
   EXPECT_EQ(settings.caption, "Comms Analyser : RTU 0, port 3");
