@@ -22,7 +22,6 @@ class PollingSuspension {
  private:
   friend class TransferGuard;
   friend class WorkerTransfer;
-class WorkerTransfer;
   void Hold() { ++holders; }
   void Release() { --holders; }
 
