@@ -35,6 +35,7 @@
 #include "shell/UnsavedChanges.h"
 #include "site/KorvaneSiteDocument.h"
 #include "site/TextField.h"
+#include "site/gui/KorvaneProjectView.h"
 #include "siteview/gui/KorvaneSiteView.h"
 
 using namespace Korvane32;
@@ -814,10 +815,8 @@ void LadderLogicView::EvMDIActivate(QMdiSubWindow* activated) {
     std::string site = "Site " + std::to_string(rtuAddress) + ": ";
     if (document->siteDocument) site += std::string(FieldText(document->siteDocument->siteName));
     app->statusText1->setText(gui::ToQString(site));
-    if (app->settings.projectOpen && document->siteDocument && app->projectView && app->projectSelectSite) {
-      const std::string name(FieldText(document->siteDocument->siteName));
-      (app->projectView->*app->projectSelectSite)(document->siteDocument->siteAddress, name.c_str());
-    }
+    if (document->siteDocument)
+      SelectSiteInProject(document->siteDocument->siteAddress, std::string(FieldText(document->siteDocument->siteName)));
   }
   UpdatePageIndicator();
   StopMonitoring();

@@ -428,3 +428,11 @@ void korvaneProjectView::EvMDIActivate(QMdiSubWindow* activated) {
     app->SetCaption(GetDocPath());
   }
 }
+
+void SelectSiteInProject(int siteAddress, const std::string& siteName) {
+  korvaneApp* app = App();
+  if (!app || !app->settings.projectOpen) return;
+  korvaneProjectView* project = app->projectView;
+  const ProjectSelectSiteHook select = app->projectSelectSite;
+  if (project && select) (project->*select)(siteAddress, siteName.c_str());
+}

@@ -20,6 +20,9 @@ class QMdiSubWindow;
 QWidget* CreateProjectView(const std::string& path);
 // Makes the project template open files from now on.
 void RegisterProjectView();
+// A site or ladder window that comes forward selects its site in the open
+// project, through the application's hook; nothing without a project.
+void SelectSiteInProject(int siteAddress, const std::string& siteName);
 
 class korvaneProjectView : public QListWidget, public ICommandTarget, public korvaneMenuSource {
   Q_OBJECT

@@ -442,11 +442,7 @@ void korvaneSiteView::EvMDIActivate(QMdiSubWindow* activated) {
   if (activated != SubWindowOf(this)) return;
   Link().rtuAddress = siteDocument->siteAddress;
   ShowSiteOnFrame();
-  if (app) {
-    if (app->settings.projectOpen && app->projectView && app->projectSelectSite)
-      (app->projectView->*app->projectSelectSite)(siteDocument->siteAddress,
-                                                 std::string(FieldText(siteDocument->siteName)).c_str());
-  }
+  SelectSiteInProject(siteDocument->siteAddress, std::string(FieldText(siteDocument->siteName)));
 }
 
 // ---- painting ----
