@@ -7,6 +7,7 @@
 #include <new>
 #include <thread>
 
+#include "comms/FunctionCode.h"
 #include "platform/EventPump.h"
 #include "platform/MessageBox.h"
 #include "platform/Prompter.h"
@@ -19,12 +20,6 @@
 namespace Korvane32 {
 namespace {
 
-constexpr std::uint8_t kRequestEventLogging = 80;
-constexpr std::uint8_t kSendEventLogging = 81;
-constexpr std::uint8_t kGetMultiData = 16;
-constexpr std::uint8_t kSendMultiData = 17;
-constexpr std::uint8_t kSendFile = 70;
-constexpr std::uint8_t kRequestFile = 71;
 constexpr int kLevelWithFirstLog = 0x26C;  // below it the first log is asked for at an index
 constexpr int kDefinitionSize = 18;
 constexpr int kDefinitionTableStart = 4;
@@ -127,7 +122,7 @@ EventLogSession::EventLogSession(korvaneV2Comms& link)
 void EventLogSession::LinkCheck() { linkCheck(); }
 
 RtuRequest EventLogSession::Request(int subFunction) const {
-  RtuRequest request = DirectRequest(link, kRequestEventLogging);
+  RtuRequest request = DirectRequest(link, RequestEventLogging::kCode);
   request.Add8(static_cast<std::uint32_t>(subFunction));
   return request;
 }
@@ -194,7 +189,7 @@ int EventLogSession::ReadFirmwareLevel() {
 bool EventLogSession::ReadTablePointer() {
   platform::WaitCursor wait;
   // The table's address and its number of definitions: items '$'18 and '$'20.
-  RtuRequest items = DirectRequest(link, kGetMultiData);
+  RtuRequest items = DirectRequest(link, GetMultiData::kCode);
   items.Add8(2);
   items.Add8('$');
   items.Add8(18);
@@ -204,7 +199,7 @@ bool EventLogSession::ReadTablePointer() {
     Idle(link);
     return false;
   }
-  if (reply[6] != kSendMultiData || ReplyDataSize() < 9) return false;
+  if (reply[6] != SendMultiData::kCode || ReplyDataSize() < 9) return false;
   tableAddress = ReplyWord(3);
   definitions.assign(ReplyWord(7), {});
   return true;
@@ -215,7 +210,7 @@ bool EventLogSession::ReadDefinitions() {
   std::size_t read = 0;
   for (; read < definitions.size(); ++read) {
     const std::uint32_t offset = kDefinitionTableStart + kDefinitionSize * static_cast<std::uint32_t>(read);
-    RtuRequest request = DirectRequest(link, kRequestFile);
+    RtuRequest request = DirectRequest(link, RequestFile::kCode);
     request.Add16(tableAddress);
     request.Add16(offset);
     request.Add8(kDefinitionSize);
@@ -223,7 +218,7 @@ bool EventLogSession::ReadDefinitions() {
       Idle(link);
       return false;
     }
-    if (reply[6] != kSendFile || ReplyDataSize() < kEntriesAt + kDefinitionSize) return false;
+    if (reply[6] != SendFile::kCode || ReplyDataSize() < kEntriesAt + kDefinitionSize) return false;
     const std::span<const std::uint8_t> bytes(reply + 7 + kEntriesAt, kDefinitionSize);
     if (bytes[14] == 0) break;  // a class of 0 ends the table
     definitions[read] = DecodeEventLogDefinition(bytes);
@@ -271,7 +266,7 @@ int EventLogSession::ReadFirstLog() {
     Idle(link);
     return 2;
   }
-  if (reply[6] != kSendEventLogging) return 1;
+  if (reply[6] != SendEventLogging::kCode) return 1;
   if (EntriesClaimed() == 0 && firmwareLevel < kLevelWithFirstLog) {
     // Older firmware answers with where the newest log lies instead.
     std::uint32_t index = static_cast<std::uint32_t>(ReplyWord(3)) - 2u;
@@ -283,7 +278,7 @@ int EventLogSession::ReadFirstLog() {
       return 2;
     }
   }
-  if (reply[6] != kSendEventLogging || EntriesHeld() == 0 || records.empty()) return 1;
+  if (reply[6] != SendEventLogging::kCode || EntriesHeld() == 0 || records.empty()) return 1;
   nextIndex = ReplyWord(3);
   const EventLogRecord first = Entry(0);
   filterTime = EventLogFilterTime(data.date, data.time);
@@ -332,7 +327,7 @@ void EventLogSession::UploadWorker(IDownloadListener& download, IProgressListene
     request.Add8(EventLogFilterByte(data.priorityComparison, data.priority));
     request.Add8(EventLogFilterByte(data.userTypeComparison, data.userType));
     if (ExchangeAsking(request, kQuiet, "Comms failure reading event logs.") == Answer::kAborted ||
-        reply[6] != kSendEventLogging) {
+        reply[6] != SendEventLogging::kCode) {
       progress.CloseProgress();
       return;
     }

@@ -34,7 +34,7 @@ class FirmwareCommand : public CommandFixture {
     });
   }
   FirmwareCommandContext Context(std::optional<std::string> address) {
-    return {CommandFixture::Context(), runner, [address] { return address; }};
+    return {CommandFixture::Context(), runner, [address] { return address; }, {}, nullptr};
   }
   std::string Write(const std::string& name, const std::string& bytes) {
     testsupport::WriteFileBytes(folder / name, bytes);

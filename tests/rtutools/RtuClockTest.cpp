@@ -42,7 +42,9 @@ TEST_P(ClockEntry, IsCheckedAndNormalisedAsTheCalendarDoes) {
   const EntryCase& c = GetParam();
   const auto setting = CheckClockEntry(c.date, c.time, 0);
   ASSERT_EQ(setting.has_value(), c.expected.has_value()) << c.date << " " << c.time;
-  if (setting) EXPECT_TRUE(*setting == *c.expected) << setting->year << "-" << setting->month << "-" << setting->day << " wd " << setting->weekday;
+  if (setting) {
+    EXPECT_TRUE(*setting == *c.expected) << setting->year << "-" << setting->month << "-" << setting->day << " wd " << setting->weekday;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
