@@ -110,7 +110,6 @@ bool korvaneCommsAnalyserDlg::Execute(CommsAnalyserChoice& choice) {
 korvaneCommsAnalyserRemote::korvaneCommsAnalyserRemote(AnalyserSettings settings, korvaneV2Comms& comms,
                                                        QWidget* parent)
     : QPlainTextEdit(parent), caption(settings.caption), lines(settings.lineLimit) {
-  resize(200, 200);
   // Lines come from the link's thread or the capture thread; each is passed
   // by value and shown on the GUI thread. Lines still queued when the window
   // goes are dropped with it.
@@ -207,6 +206,9 @@ korvaneCommsAnalyserRemote* CmCommsAnalyser(korvaneApp& app, const RtuCommandCon
   auto* window = new korvaneCommsAnalyserRemote(std::move(*settings), *app.comms);
   auto* child = new korvaneMDIChild(*app.mdiClient, caption, window);
   child->setWindowIcon(QIcon(QStringLiteral(":/icons/1001.png")));
+  // Lines run to about a hundred characters: the window gets the default
+  // child size rather than fitting its empty text.
+  child->resize(app.mdiClient->DefaultChildSize());
   window->SetupWindow();
   child->show();
   return window;

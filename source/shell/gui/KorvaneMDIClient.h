@@ -32,6 +32,10 @@ class korvaneMDIClient : public QMdiArea, public ICommandTarget {
   // false when one refuses.
   bool CloseChildren();
 
+  // The size a new child window without a size of its own gets: three
+  // quarters of the client area, as the window system gives it.
+  QSize DefaultChildSize() const { return size() * 3 / 4; }
+
   void CmFilePrint();
   void CmFilePrintSetup();
   void CmFilePrintPreview();

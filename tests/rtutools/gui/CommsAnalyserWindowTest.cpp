@@ -66,6 +66,8 @@ TEST_F(AnalyserWindow, PcLinkLinesAndPauseWithCtrlQ) {
   ASSERT_TRUE(frame);
   EXPECT_EQ(frame->windowTitle(), "Comms Analyser : RTU 0, port 1");
   EXPECT_TRUE(window->isReadOnly());
+  // Wide enough for a line of sixteen bytes without scrolling sideways.
+  EXPECT_GE(window->width(), window->fontMetrics().horizontalAdvance(QString(16 * 3, QLatin1Char('0'))));
 
   ASSERT_TRUE(StatusExchange());
   ASSERT_TRUE(WaitFor([&] { return window->Lines().Lines().size() == 2; }));
