@@ -166,10 +166,12 @@ void korvaneCommsAnalyserRemote::AddLine(const std::string& line) {
     setUpdatesEnabled(true);
   }
   // At the end, whatever the user has selected; a selection stays where it
-  // is, otherwise the caret follows the newest line into view.
+  // is, otherwise the caret follows the newest line into view, at its start
+  // so that a long line does not scroll the view sideways.
   appendPlainText(Shown(line));
   if (!selecting) {
     moveCursor(QTextCursor::End);
+    moveCursor(QTextCursor::StartOfBlock);
     ensureCursorVisible();
   }
 }

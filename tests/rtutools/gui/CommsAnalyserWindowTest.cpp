@@ -114,16 +114,21 @@ TEST_F(AnalyserWindow, The201stLineDropsTheOldest) {
   EXPECT_EQ(window->document()->lastBlock().text(), "AE 200 ");
   EXPECT_GT(window->verticalScrollBar()->maximum(), 0);
   EXPECT_EQ(window->verticalScrollBar()->value(), window->verticalScrollBar()->maximum());
+  // A line longer than the window is followed down, not along.
+  window->AddLine(std::string(500, 'A') + "\r\n");
+  EXPECT_EQ(window->verticalScrollBar()->value(), window->verticalScrollBar()->maximum());
+  EXPECT_GT(window->horizontalScrollBar()->maximum(), 0);
+  EXPECT_EQ(window->horizontalScrollBar()->value(), 0);
 
   // A selection the user made stays, and so does the view on it.
   QTextCursor selection(window->document());
   selection.movePosition(QTextCursor::Start);
-  selection.movePosition(QTextCursor::NextBlock, QTextCursor::MoveAnchor, 2);  // line 2, kept by the cut
+  selection.movePosition(QTextCursor::NextBlock, QTextCursor::MoveAnchor, 2);  // line 3, kept by the cut
   selection.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
   window->setTextCursor(selection);
   window->verticalScrollBar()->setValue(0);
-  window->AddLine("header 201\r\nAE 201 \r\n");
-  EXPECT_EQ(window->textCursor().selectedText(), "header 2\u2029");
+  window->AddLine("header 202\r\nAE 202 \r\n");
+  EXPECT_EQ(window->textCursor().selectedText(), "header 3\u2029");
   EXPECT_EQ(window->verticalScrollBar()->value(), 0);
 }
 
