@@ -127,6 +127,28 @@ class LadderX86Compiler : public LadderCompilerBase {
   bool compile_tangent(int row);
   bool compile_tan(int row) override { return compile_tangent(row); }
 
+  // ---- logic, rotations, BCD (16-bit integers) ----
+  bool compile_invert(int row) override;
+  bool compile_logic_and(int row);
+  bool compile_and(int row) override { return compile_logic_and(row); }
+  bool compile_logic_or(int row);
+  bool compile_or(int row) override { return compile_logic_or(row); }
+  bool compile_logic_nand(int row);
+  bool compile_nand(int row) override { return compile_logic_nand(row); }
+  bool compile_logic_nor(int row);
+  bool compile_nor(int row) override { return compile_logic_nor(row); }
+  bool compile_logic_xor(int row);
+  bool compile_xor(int row) override { return compile_logic_xor(row); }
+  bool compile_rotate_left(int row);
+  bool compile_rol(int row) override { return compile_rotate_left(row); }
+  bool compile_rotate_right(int row);
+  bool compile_ror(int row) override { return compile_rotate_right(row); }
+  // 16-bit code only.
+  bool compile_bcd_to_binary(int row);
+  bool compile_bcd_to_bin(int row) override { return compile_bcd_to_binary(row); }
+  bool compile_binary_to_bcd(int row);
+  bool compile_bin_to_bcd(int row) override { return compile_binary_to_bcd(row); }
+
   // ---- timers (the pre-pass) ----
   bool compile_periodic_timer(int row, int col, bool inputcond);
   bool compile_period_timer(int row, int col, bool inputcond) override {
@@ -261,6 +283,13 @@ class LadderX86Compiler : public LadderCompilerBase {
   // A short jump with its displacement open; LandShortJump points it here.
   std::uint8_t* ShortJump(std::uint8_t opcode);
   bool LandShortJump(std::uint8_t* displacement);
+  // Logic steps: parameter 0 writable and parameters 0..operands integers,
+  // else `refusal`; the two-operand logic; a rotation by its ModR/M (rol or
+  // ror ax,cl); a BCD conversion of AX between load p1 and store p0.
+  bool WordOperands(FUNCTYPE& cell, int operands, const char* refusal);
+  bool LogicFunction(int row, std::initializer_list<std::uint8_t> op);
+  bool Rotate(int row, std::uint8_t modrm);
+  bool BcdConversion(int row, const char* typeRefusal, const std::uint8_t* sequence, std::size_t length);
   // Whether a copy converts a source type to a destination type.
   static bool CopyPairs(int destType, int srcType);
   // The copy's conversion by the destination's type; `source` is the source

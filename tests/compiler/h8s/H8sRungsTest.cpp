@@ -388,5 +388,23 @@ TEST(H8sRungs, AHorizontalBarIsNoCondition) {
   EXPECT_EQ(compiler.compilerJumpCount, 0);
 }
 
+TEST(H8sRungs, LogicRotateAndBcdOutputsAreStillRefused) {
+  // These are built for the x86 target only; the Hitachi compile must not
+  // take them up and emit nothing for them.
+  const struct {
+    std::uint8_t code;
+    const char* operation;
+  } cases[] = {{122, "compile_invert"}, {123, "compile_and"},  {124, "compile_or"},  {125, "compile_nand"},
+               {126, "compile_nor"},    {127, "compile_xor"},  {162, "compile_rol"}, {163, "compile_ror"},
+               {176, "compile_bcd_to_bin"}, {177, "compile_bin_to_bcd"}};
+  for (const auto& c : cases) {
+    testsupport::TempFolder folder;
+    const H8sProgram program =
+        CompileLadder(folder, Pages({RungRow({In(0)}, Cell(c.code, {RegisterWord(3), RegisterWord(1), RegisterWord(2)}))}));
+    EXPECT_FALSE(program.Compiled()) << int(c.code);
+    EXPECT_TRUE(program.Said(std::string("  ERROR: ") + c.operation + " is not available in this compiler")) << int(c.code);
+  }
+}
+
 }  // namespace
 }  // namespace h8stest
