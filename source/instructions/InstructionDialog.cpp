@@ -1,6 +1,7 @@
 #include "instructions/InstructionDialog.h"
 
 #include <algorithm>
+#include <limits>
 #include <map>
 
 #include "ladder/ParameterText.h"
@@ -75,6 +76,10 @@ void InstructionDialog::LoadField(const FieldSpec& field) {
     case Bind::Name: SetText(field.id, std::string(CellName(cell))); break;
     case Bind::Flags: SetChecked(field.id, cell.links != 0); break;
     case Bind::Memo: SetText(field.id, Memo(family, field.id)); break;
+    case Bind::IntConst:
+      SetText(field.id, field.show == Show::UnsignedInt ? std::to_string(static_cast<std::uint32_t>(parameter.value))
+                                                        : std::to_string(parameter.value));
+      break;
     case Bind::Free: break;
     case Bind::Sub2List: Mutable(field.id).selection = parameter.sub2 <= lastItem ? parameter.sub2 : 0; break;
     case Bind::ValueList: Mutable(field.id).selection = std::clamp(int{parameter.value}, 0, lastItem); break;
@@ -134,6 +139,19 @@ Refusal InstructionDialog::ReadField(const FieldSpec& field) {
       target.kind = kParamIntConst;
       target.value = std::max(Selection(field.id), 0);
       return std::nullopt;
+    case Bind::IntConst: {
+      // Outside the 32-bit range saturates instead of wrapping into a number a rule would accept.
+      constexpr long long kLowest = std::numeric_limits<std::int32_t>::min();
+      constexpr long long kHighest = std::numeric_limits<std::int32_t>::max();
+      PARAMETER number = target;
+      number.kind = kParamIntConst;
+      number.sub1 = 0;
+      number.value = static_cast<std::int32_t>(std::clamp(ReadDecimal(Text(field.id)), kLowest, kHighest));
+      for (const FieldRule& rule : field.rules)
+        if (!rule.accepts(number, code)) return Fail(rule.message, field.id);
+      target = number;
+      return std::nullopt;
+    }
     case Bind::Flags: work.links = Checked(field.id) ? 1 : 0; return std::nullopt;
     case Bind::Text:
     case Bind::Name:
@@ -174,6 +192,7 @@ Refusal InstructionDialog::Command(int id) {
 }
 
 int InstructionDialog::HelpContext() const {
+  if (family.helpContext != 0) return family.helpContext;
   const CommandSpec* spec = family.FindCode(code);
   return spec != nullptr ? spec->command : 0;
 }

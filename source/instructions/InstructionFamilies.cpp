@@ -9,7 +9,8 @@ namespace Korvane32 {
 namespace {
 
 using FamilyList = const std::vector<InstructionFamily>& (*)();
-constexpr FamilyList kFamilyLists[] = {RungConditionFamilies, OutputFamilies, ProgramFlowFamilies};
+constexpr FamilyList kFamilyLists[] = {RungConditionFamilies, OutputFamilies, ProgramFlowFamilies,
+                                       ProcessCalcFamilies};
 
 }  // namespace
 

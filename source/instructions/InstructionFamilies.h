@@ -16,6 +16,7 @@ const InstructionFamily* FamilyOfCommand(int command);
 const std::vector<InstructionFamily>& RungConditionFamilies();
 const std::vector<InstructionFamily>& OutputFamilies();
 const std::vector<InstructionFamily>& ProgramFlowFamilies();
+const std::vector<InstructionFamily>& ProcessCalcFamilies();
 
 // Shared rules of operand fields.
 bool NotIndirect(const PARAMETER& parameter, std::uint8_t code);

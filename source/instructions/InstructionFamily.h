@@ -32,6 +32,8 @@ enum class Bind : std::uint8_t {
   Sub2List,   // drop-down list: sub2 of parameter `slot`, set after that parameter parsed
   ValueList,  // drop-down list: value of parameter `slot` (kind 11), clamped into the list
   Memo,       // a text the cell does not keep; the family remembers it between runs
+  IntConst,   // a plain decimal number kept as the integer constant (kind 11, sub1 0) of parameter `slot`;
+              // its rules test the stored parameter
   Free,       // filled and read by the family's hooks alone
 };
 
@@ -107,6 +109,7 @@ struct InstructionFamily {
   std::vector<CommandSpec> commands;
   std::vector<FieldSpec> fields;
   bool storesComment = true;  // the comment field 7900 goes into the cell's text
+  int helpContext = 0;        // the help context of every code; 0: the command of the code
   Arrange arrange = Arrange::Rows;
   FamilyHooks hooks;
 

@@ -181,7 +181,7 @@ TEST(CommentDialog, CancelLeavesTheRowAsItWas) {
 }
 
 TEST(DialogFamilies, CommandsWithoutADialogFindNoFamily) {
-  for (int command : {7166, 7167, 7189, 7106, 7304, 7182})
+  for (int command : {7166, 7167, 7189, 7106, 7304})
     EXPECT_EQ(Korvane32::FamilyOfCommand(command), nullptr) << command;
 }
 
