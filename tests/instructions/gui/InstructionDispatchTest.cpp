@@ -164,6 +164,93 @@ TEST_F(InstructionDialogs, ElementsPlacedThroughTheirDialogsAreSavedAndReloaded)
   EXPECT_EQ(reloaded.stream.grid[0][5].code, 49);
 }
 
+// The process calculations are reached from the output column's menu, under
+// "&Advanced", enabled; what their dialogs store survives a save and a reload.
+TEST_F(InstructionDialogs, ProcessCalculationsPlacedFromTheAdvancedMenuAreSavedAndReloaded) {
+  struct Placed {
+    const char* menuText;
+    std::uint8_t code;
+    int keptParams;  // what the ladder file keeps of the cell
+    std::vector<std::pair<int, QString>> fields;
+  };
+  const std::vector<Placed> placed = {
+      {"&P.I.D.", 112, 17, {{7900, "Loop 1"}, {7902, "4"}, {7901, "20"}, {7903, "#AO1.2"}, {7904, "#AI1.1"},
+                            {7905, "#R10"}, {7910, "#R11"}}},
+      {"&PID_ADV", 220, 19, {{7902, "5"}, {7903, "#R1"}, {7904, "#R2"}, {7905, "250"}, {7918, "#R12"},
+                             {7919, "7"}}},
+      {"AGA-&8 Gas Compressibility (Gross calc.)", 130, 9,
+       {{7901, "#F1"}, {7903, "15.0"}, {7904, "#F3"}, {7905, "0.02"}, {7906, "0.01"}, {7907, "0.6"},
+        {7908, "15.0"}, {7909, "0.101325"}, {7910, "#R20"}}},
+      {"AGA-8 Gas Compressibility (Detail calc.)", 189, 25,
+       {{7901, "#F5"}, {7902, "#R21"}, {7903, "#F7"}, {7904, "4.5"}, {7905, "0.9"}, {7925, "#F9"}}},
+      {"AGA-&9 Steam Flow Calc", 132, 7,
+       {{7901, "#F11"}, {7902, "#F13"}, {7903, "#F15"}, {7904, "1.2"}, {7905, "#F17"}, {7906, "#F19"},
+        {7907, "#R22"}}},
+  };
+  LadderLogicView& view = Open(EmptyProgram());
+  for (std::size_t row = 0; row < placed.size(); ++row) {
+    const Placed& p = placed[row];
+    bool enabled = false;
+    LadderLogicView::runPopupMenu = [&p, &enabled](QMenu& menu, const QPoint&) {
+      for (QAction* popup : menu.actions()) {
+        if (popup->menu() == nullptr || popup->text() != "&Advanced") continue;
+        for (QAction* item : popup->menu()->actions())
+          if (item->text() == QString::fromLatin1(p.menuText)) {
+            enabled = item->isEnabled();
+            return item->data().toInt();
+          }
+      }
+      return 0;
+    };
+    view.SetCursor(static_cast<int>(row), 5);
+    ModalScript script;
+    script.Then(TypeAndOk(p.fields));
+    view.EditCurrentElement();
+    ASSERT_TRUE(script.Done()) << p.menuText;
+    EXPECT_TRUE(enabled) << p.menuText;
+    ASSERT_EQ(Cell(view, static_cast<int>(row), 5).code, p.code) << p.menuText;
+  }
+  EXPECT_TRUE(prompter.Messages().empty());
+  ASSERT_TRUE(view.GetDocument().SaveLadderLogic());
+
+  LadderLogicDocument reloaded;
+  reloaded.SetDocPath(Path());
+  ASSERT_EQ(reloaded.LoadLadderFile(), 0);
+  for (std::size_t row = 0; row < placed.size(); ++row) {
+    const FUNCTYPE& saved = Cell(view, static_cast<int>(row), 5);
+    const FUNCTYPE& back = reloaded.stream.grid[row][5];
+    EXPECT_EQ(back.code, placed[row].code);
+    for (int i = 0; i < placed[row].keptParams; ++i)
+      EXPECT_EQ(std::memcmp(&saved.param[i], &back.param[i], sizeof(PARAMETER)), 0)
+          << placed[row].menuText << " parameter " << i;
+  }
+  EXPECT_EQ(CellText(reloaded.stream.grid[0][5]), "Loop 1");
+  EXPECT_EQ(int{reloaded.stream.grid[0][5].param[0].value}, 4);
+  EXPECT_EQ(int{reloaded.stream.grid[0][5].param[16].value}, 20);
+  EXPECT_EQ(reloaded.stream.grid[0][5].param[1].kind, kParamAnalogOut);
+  EXPECT_EQ(reloaded.stream.grid[3][5].param[24].kind, kParamFloatRegister);
+  EXPECT_EQ(reloaded.stream.grid[3][5].param[5].kind, kParamFloatConst);  // untouched components stay 0.0
+}
+
+TEST_F(InstructionDialogs, ARefusedPidBlockNumberKeepsTheDialogOpenAndTheCellUnchanged) {
+  LadderLogicView& view = Open(EmptyProgram());
+  const FUNCTYPE before = Cell(view, 1, 5);
+  prompter.Answer(platform::IDOK);
+  Edit(view, 1, 5, 7182, [](QDialog& dialog) {
+    ModalScript::Type(dialog, 7902, "17");
+    ModalScript::Type(dialog, 7903, "#R1");
+    ModalScript::Ok(dialog);
+    ModalScript::When(dialog, [&dialog] { return dialog.isVisible(); }, [&dialog] { ModalScript::Cancel(dialog); });
+  });
+  QCoreApplication::processEvents();
+  const std::vector<testsupport::RecordedQuestion> questions = prompter.Questions();
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_EQ(questions[0].text, "Invalid block number.");
+  EXPECT_EQ(questions[0].caption, "PID Logic");
+  EXPECT_EQ(std::memcmp(&before, &Cell(view, 1, 5), sizeof before), 0);
+  EXPECT_FALSE(view.GetDocument().modified);
+}
+
 TEST_F(InstructionDialogs, HelpButtonAndF1OpenTheManualAndChangeNothing) {
   LadderLogicView& view = Open(EmptyProgram());
   const FUNCTYPE cell = Cell(view, 0, 5);
