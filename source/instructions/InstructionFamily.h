@@ -65,6 +65,8 @@ enum class Arrange : std::uint8_t {
               // "Destination:" and "Source:"
   Variables,  // fields with a `variableRow` on the numbered rows " 1." to "32." of the group
               // "Variables", two columns of 16; the other fields in rows above it
+  Groups,     // fields with a `group` in the family's group boxes, each in the two columns its fields'
+              // `groupColumn` name; the other fields side by side in one row above them
 };
 
 struct FieldSpec {
@@ -81,6 +83,8 @@ struct FieldSpec {
   std::vector<FieldRule> rules;   // tested in order after a parse
   std::vector<std::string> items;  // drop-down lists
   int variableRow = 0;             // Arrange::Variables: 1-32, the numbered row the field sits on
+  int group = 0;                   // Arrange::Groups: 1-based entry of the family's `groups`
+  int groupColumn = 0;             // Arrange::Groups: 0 left, 1 right
 };
 
 struct CommandSpec {
@@ -111,6 +115,7 @@ struct InstructionFamily {
   bool storesComment = true;  // the comment field 7900 goes into the cell's text
   int helpContext = 0;        // the help context of every code; 0: the command of the code
   Arrange arrange = Arrange::Rows;
+  std::vector<const char*> groups;  // Arrange::Groups: the group boxes' titles, top to bottom
   FamilyHooks hooks;
 
   const CommandSpec* FindCommand(int command) const;

@@ -33,6 +33,13 @@ FieldSpec Destination(int id, const char* label, int slot, const char* message, 
   return Operand(id, label, slot, Parse::Destination, message, std::move(rules));
 }
 
+// Places a field in group box `group` (1-based), left or right column.
+FieldSpec In(int group, int column, FieldSpec field) {
+  field.group = group;
+  field.groupColumn = column;
+  return field;
+}
+
 bool IsFloatRegister(const PARAMETER& parameter, std::uint8_t) { return parameter.kind == kParamFloatRegister; }
 
 bool IsFloat(const PARAMETER& parameter, std::uint8_t) {
@@ -86,33 +93,35 @@ void CommitPid(InstructionDialog& dialog) {
 }
 
 std::vector<FieldSpec> PidFields(bool advanced) {
+  // The loop in the first group box, the tuning and limits in the second.
   std::vector<FieldSpec> fields{
       Comment(),
-      {.id = kBlockField, .label = "Block Number (1-16):", .limit = 6, .bind = Bind::IntConst, .slot = 0,
-       .show = Show::UnsignedInt, .rules = {{BlockNumberFits, "Invalid block number."}}},
-      Destination(kControlField, "Control Variable:", 1, "Invalid control variable."),
-      Source(kProcessField, "Process Variable:", 2, "Invalid process variable."),
-      Source(kSetPointField, "Set Point:", 3, "Invalid setpoint."),
-      Source(7910, "Kp Proportional Gain (100 = 1%):", 4, "Invalid proportional gain Kp."),
-      Source(7911, "Ki Integral Factor (100 = 1rpt/min):", 5, "Invalid integral factor Ki."),
-      Source(7912, "Kd Derivative Factor (sec):", 6, "Invalid derivative factor Kd."),
-      Source(7906, "Direct (0) / Reverse (1):", 7, advanced ? "Invalid direct/rev Field." : "Invalid direct/rev field."),
-      Source(7907, "Auto (0) / Man (1):", 8, "Invalid auto/manual Field."),
-      Source(7908, "Raise (1 = Raise O/P):", 9, "Invalid raise field."),
-      Source(7909, "Lower (1 = Lower O/P):", 10, "Invalid lower field."),
-      Source(7914, "Dead Band +:", 11, "Invalid dead band +."),
-      Source(7915, "Dead Band -:", 12, "Invalid dead band -."),
-      Source(7913, "Slew Time (sec):", 13, "Invalid slew time."),
-      Source(7916, "Output Max:", 14, "Invalid maximum output."),
-      Source(7917, "Output Min:", 15, "Invalid minimum output."),
-      // Never refused: a text that is no number is stored as 0.
+      In(1, 0, {.id = kBlockField, .label = "Block Number (1-16):", .limit = 6, .bind = Bind::IntConst, .slot = 0,
+                .show = Show::UnsignedInt, .rules = {{BlockNumberFits, "Invalid block number."}}}),
+      In(1, 0, Destination(kControlField, "Control Variable:", 1, "Invalid control variable.")),
+      In(1, 0, Source(kProcessField, "Process Variable:", 2, "Invalid process variable.")),
+      In(1, 0, Source(kSetPointField, "Set Point:", 3, "Invalid setpoint.")),
+      In(2, 0, Source(7910, "Kp Proportional Gain (100 = 1%):", 4, "Invalid proportional gain Kp.")),
+      In(2, 0, Source(7911, "Ki Integral Factor (100 = 1rpt/min):", 5, "Invalid integral factor Ki.")),
+      In(2, 0, Source(7912, "Kd Derivative Factor (sec):", 6, "Invalid derivative factor Kd.")),
+      In(1, 1, Source(7906, "Direct (0) / Reverse (1):", 7,
+                      advanced ? "Invalid direct/rev Field." : "Invalid direct/rev field.")),
+      In(1, 1, Source(7907, "Auto (0) / Man (1):", 8, "Invalid auto/manual Field.")),
+      In(1, 1, Source(7908, "Raise (1 = Raise O/P):", 9, "Invalid raise field.")),
+      In(1, 1, Source(7909, "Lower (1 = Lower O/P):", 10, "Invalid lower field.")),
+      In(2, 1, Source(7914, "Dead Band +:", 11, "Invalid dead band +.")),
+      In(2, 1, Source(7915, "Dead Band -:", 12, "Invalid dead band -.")),
+      In(2, 0, Source(7913, "Slew Time (sec):", 13, "Invalid slew time.")),
+      In(2, 1, Source(7916, "Output Max:", 14, "Invalid maximum output.")),
+      In(2, 1, Source(7917, "Output Min:", 15, "Invalid minimum output.")),
+      // Beside the comment; never refused: a text that is no number is stored as 0.
       {.id = kSampleField, .label = "Sample Period (x100 msec):", .limit = 6, .bind = Bind::IntConst, .slot = 16,
        .show = Show::UnsignedInt},
   };
   if (advanced) {
     // Each band's message names the band its own label names.
-    fields.push_back(Source(7918, "Anti Reset Band -:", 17, "Invalid anti-reset band -."));
-    fields.push_back(Source(7919, "Anti Reset Band +:", 18, "Invalid anti-reset band +."));
+    fields.push_back(In(2, 1, Source(7918, "Anti Reset Band -:", 17, "Invalid anti-reset band -.")));
+    fields.push_back(In(2, 1, Source(7919, "Anti Reset Band +:", 18, "Invalid anti-reset band +.")));
   }
   return fields;
 }
@@ -137,14 +146,17 @@ void LoadAga8Detail(InstructionDialog& dialog) {
 std::vector<FieldSpec> Aga8DetailFields() {
   std::vector<FieldSpec> fields{
       Comment(),
-      Destination(7901, "Compressibility:", 0, "Invalid parameter.", {{IsFloatRegister, "Invalid parameter."}}),
-      Destination(7902, "Status:", 1, "Invalid status."),
-      Source(7903, "Temperature (deg C):", 2, "Invalid temperature.", {{IsFloat, "Invalid temperature."}}),
-      Source(7904, "Pressure (MPa):", 3, "Invalid pressure.", {{IsFloat, "Invalid pressure."}}),
+      In(1, 0, Destination(7901, "Compressibility:", 0, "Invalid parameter.",
+                           {{IsFloatRegister, "Invalid parameter."}})),
+      In(1, 1, Destination(7902, "Status:", 1, "Invalid status.")),
+      In(2, 0, Source(7903, "Temperature (deg C):", 2, "Invalid temperature.", {{IsFloat, "Invalid temperature."}})),
+      In(2, 1, Source(7904, "Pressure (MPa):", 3, "Invalid pressure.", {{IsFloat, "Invalid pressure."}})),
   };
+  // The first ten components on the left, the other eleven on the right.
   for (int i = 0; i < kComponentCount; ++i)
-    fields.push_back(Source(kFirstComponentField + i, kComponents[i], kFirstComponentSlot + i, "Invalid component.",
-                            {{IsFloat, "Invalid component."}}));
+    fields.push_back(In(3, i < 10 ? 0 : 1,
+                        Source(kFirstComponentField + i, kComponents[i], kFirstComponentSlot + i,
+                               "Invalid component.", {{IsFloat, "Invalid component."}})));
   return fields;
 }
 
@@ -156,6 +168,8 @@ std::vector<InstructionFamily> MakeFamilies() {
                       .commands = {{7182, "P.I.D. Control Block", 112}},
                       .fields = PidFields(false),
                       .helpContext = kPidHelp,
+                      .arrange = Arrange::Groups,
+                      .groups = {" System Parameters ", " System Parameters "},
                       .hooks = {.load = LoadPid, .commit = CommitPid}});
 
   families.push_back({.className = "ladderPID_ADVDlg", .templateId = 7098, .caption = "PID Advanced Control Block",
@@ -163,39 +177,47 @@ std::vector<InstructionFamily> MakeFamilies() {
                       .commands = {{7302, "PID Advanced Control Block", 220}},
                       .fields = PidFields(true),
                       .helpContext = kPidHelp,  // shares the PID block's help
+                      .arrange = Arrange::Groups,
+                      .groups = {" System Parameters ", " System Parameters "},
                       .hooks = {.load = LoadPid, .commit = CommitPid}});
 
   families.push_back(
       {.className = "ladderAGA8Dlg", .templateId = 7035, .caption = "AGA-8 Gas Compressibility (Gross calculation)",
        .messageCaption = "AGA-8",
        .commands = {{7209, "AGA-8 Gas Compressibility (Gross calculation)", 130}},
-       .fields = {Comment(), Destination(7901, "Compressibility:", 0, "Invalid parameter."),
-                  Source(7903, "Temperature (deg C):", 1, "Invalid temperature."),
-                  Source(7904, "Pressure (MPa):", 2, "Invalid pressure."),
-                  Source(7905, "Mole Fraction N2:", 3, "Invalid parameter Xn2."),
-                  Source(7906, "Mole Fraction CO2:", 4, "Invalid parameter Xco2."),
-                  Source(7907, "Specific Gravity:", 5, "Invalid parameter Gr."),
-                  Source(7908, "Ref Temp (deg C):", 6, "Invalid parameter Tgr."),
-                  Source(7909, "Ref Press (MPa):", 7, "Invalid parameter Pgr."),
-                  Destination(7910, "Status:", 8, "Invalid status.")}});
+       .fields = {Comment(), In(2, 0, Destination(7901, "Compressibility:", 0, "Invalid parameter.")),
+                  In(1, 0, Source(7903, "Temperature (deg C):", 1, "Invalid temperature.")),
+                  In(1, 0, Source(7904, "Pressure (MPa):", 2, "Invalid pressure.")),
+                  In(1, 0, Source(7905, "Mole Fraction N2:", 3, "Invalid parameter Xn2.")),
+                  In(1, 0, Source(7906, "Mole Fraction CO2:", 4, "Invalid parameter Xco2.")),
+                  In(1, 1, Source(7907, "Specific Gravity:", 5, "Invalid parameter Gr.")),
+                  In(1, 1, Source(7908, "Ref Temp (deg C):", 6, "Invalid parameter Tgr.")),
+                  In(1, 1, Source(7909, "Ref Press (MPa):", 7, "Invalid parameter Pgr.")),
+                  In(2, 1, Destination(7910, "Status:", 8, "Invalid status."))},
+       .arrange = Arrange::Groups,
+       .groups = {"Input Parameters", "Output Parameters"}});
 
   families.push_back({.className = "ladderAGA8DetailDlg", .templateId = 7076,
                       .caption = "AGA-8 Gas Compressibility (Detail calculation)", .messageCaption = "AGA-8 Detail",
                       .commands = {{7272, "AGA-8 Gas Compressibility (Detail calculation)", 189}},
                       .fields = Aga8DetailFields(),
+                      .arrange = Arrange::Groups,
+                      .groups = {"Output Parameters", "Input Parameters", "Input Components, Molar Fractions"},
                       .hooks = {.load = LoadAga8Detail}});
 
   // The flow and density outputs take any operand; only the status must be writable.
   families.push_back({.className = "ladderSteamDlg", .templateId = 7105, .caption = "AGA-9 Steam Flow Calculation",
                       .messageCaption = "AGA-9",
                       .commands = {{7211, "AGA-9 Steam Flow Calculation", 132}},
-                      .fields = {Comment(), Source(7901, "Temperature (deg C):", 0, "Invalid temperature."),
-                                 Source(7902, "Pressure (kPa):", 1, "Invalid pressure."),
-                                 Source(7903, "Diff. Pressure (kPa):", 2, "Invalid diff. pressure."),
-                                 Source(7904, "K (calculation constant):", 3, "Invalid K-parameter."),
-                                 Source(7905, "Volumetric Steam Flow:", 4, "Invalid flow."),
-                                 Source(7906, "Steam Density:", 5, "Invalid density."),
-                                 Destination(7907, "Status:", 6, "Invalid status.")}});
+                      .fields = {Comment(), In(1, 0, Source(7901, "Temperature (deg C):", 0, "Invalid temperature.")),
+                                 In(1, 0, Source(7902, "Pressure (kPa):", 1, "Invalid pressure.")),
+                                 In(1, 1, Source(7903, "Diff. Pressure (kPa):", 2, "Invalid diff. pressure.")),
+                                 In(1, 1, Source(7904, "K (calculation constant):", 3, "Invalid K-parameter.")),
+                                 In(2, 0, Source(7905, "Volumetric Steam Flow:", 4, "Invalid flow.")),
+                                 In(2, 0, Source(7906, "Steam Density:", 5, "Invalid density.")),
+                                 In(2, 1, Destination(7907, "Status:", 6, "Invalid status."))},
+                      .arrange = Arrange::Groups,
+                      .groups = {"Input Parameters", "Output Parameters"}});
   return families;
 }
 

@@ -38,6 +38,7 @@ korvaneInstructionForm::korvaneInstructionForm(InstructionDialog& dialog, QWidge
     case Arrange::Rows: layout->addLayout(ArrangeRows()); break;
     case Arrange::CopyPairs: layout->addLayout(ArrangeCopyPairs()); break;
     case Arrange::Variables: layout->addLayout(ArrangeVariables()); break;
+    case Arrange::Groups: layout->addLayout(ArrangeGroups()); break;
   }
   for (int id : dialog.ControlIds())
     if (dialog.At(id).kind == ConfigDialogModel::Kind::Button) layout->addWidget(MakeButton(id));
@@ -123,6 +124,32 @@ QLayout* korvaneInstructionForm::ArrangeVariables() {
   }
   layout->addLayout(top);
   layout->addWidget(group);
+  return layout;
+}
+
+// The fields outside the groups in one row, then each group box with its
+// two columns of label and control, in table order within a column.
+QLayout* korvaneInstructionForm::ArrangeGroups() {
+  auto* layout = new QVBoxLayout;
+  auto* top = new QGridLayout;
+  const std::vector<const char*>& titles = dialog.Family().groups;
+  std::vector<QGridLayout*> grids;
+  for (const char* title : titles) {
+    auto* box = new QGroupBox(QString::fromLatin1(title), this);
+    grids.push_back(new QGridLayout(box));
+  }
+  std::map<std::pair<int, int>, int> rows;  // (group, column) -> rows used
+  int topColumn = 0;
+  for (const FieldSpec& field : dialog.Family().fields) {
+    if (field.group <= 0 || field.group > static_cast<int>(grids.size())) {
+      AddRow(*top, 0, 2 * topColumn++, field);
+      continue;
+    }
+    const int column = field.groupColumn == 0 ? 0 : 1;
+    AddRow(*grids[field.group - 1], rows[{field.group, column}]++, 2 * column, field);
+  }
+  layout->addLayout(top);
+  for (QGridLayout* grid : grids) layout->addWidget(grid->parentWidget());
   return layout;
 }
 

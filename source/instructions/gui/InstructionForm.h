@@ -2,7 +2,7 @@
 // The window of every instruction dialog, built from its family's table in
 // the arrangement of its template: a label and a control per field, the
 // multi-copy's pairs in two columns, the function blocks' numbered rows in
-// the group "Variables"; OK, Cancel and Help (also F1). A point chosen in
+// the group "Variables", the process calculations' group boxes; OK, Cancel and Help (also F1). A point chosen in
 // the first operand field becomes the comment.
 #include "config/gui/KorvaneConfigForm.h"
 #include "instructions/InstructionDialog.h"
@@ -28,6 +28,7 @@ class korvaneInstructionForm : public korvaneConfigForm {
   QLayout* ArrangeRows();
   QLayout* ArrangeCopyPairs();
   QLayout* ArrangeVariables();
+  QLayout* ArrangeGroups();
   void AddRow(QGridLayout& grid, int row, int column, const Korvane32::FieldSpec& field);
   void EvPointSelected(int id);
 
