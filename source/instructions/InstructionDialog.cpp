@@ -110,6 +110,12 @@ FieldFailure InstructionDialog::Fail(std::string message, int field) const {
   return FieldFailure{std::move(message), family.messageCaption, field};
 }
 
+FieldFailure InstructionDialog::FailField(const FieldSpec& field, const char* message) const {
+  FieldFailure failure = Fail(message, field.id);
+  if (field.messageCaption != nullptr) failure.caption = field.messageCaption;
+  return failure;
+}
+
 void InstructionDialog::SetLimit(int id, std::size_t characters) {
   Mutable(id).limit = characters;
   SetText(id, Text(id));
@@ -125,9 +131,9 @@ Refusal InstructionDialog::ReadField(const FieldSpec& field) {
       if (field.parse == Parse::None) return std::nullopt;
       if (field.optional && IsBlankParameter(&target, Text(field.id))) return std::nullopt;
       PARAMETER parsed = target;
-      if (!ParseOperand(parsed, Text(field.id), field.parse)) return Fail(field.message, field.id);
+      if (!ParseOperand(parsed, Text(field.id), field.parse)) return FailField(field, field.message);
       for (const FieldRule& rule : field.rules)
-        if (!rule.accepts(parsed, code)) return Fail(rule.message, field.id);
+        if (!rule.accepts(parsed, code)) return FailField(field, rule.message);
       target = parsed;
       return std::nullopt;
     }

@@ -67,6 +67,7 @@ class InstructionDialog : public ConfigDialogModel {
   void AddControls();
   void LoadField(const FieldSpec& field);
   Refusal ReadField(const FieldSpec& field);
+  FieldFailure FailField(const FieldSpec& field, const char* message) const;
   void StoreTexts();
 
   const InstructionFamily& family;

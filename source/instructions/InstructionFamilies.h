@@ -17,6 +17,7 @@ const std::vector<InstructionFamily>& RungConditionFamilies();
 const std::vector<InstructionFamily>& OutputFamilies();
 const std::vector<InstructionFamily>& ProgramFlowFamilies();
 const std::vector<InstructionFamily>& ProcessCalcFamilies();
+const std::vector<InstructionFamily>& ImageCaptureFamilies();
 
 // Shared rules of operand fields.
 bool NotIndirect(const PARAMETER& parameter, std::uint8_t code);

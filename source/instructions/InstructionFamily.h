@@ -54,7 +54,8 @@ enum class Show : std::uint8_t {
 // A further condition on a parsed operand; `code` is the element code the
 // dialog is about to store.
 struct FieldRule {
-  bool (*accepts)(const PARAMETER& parameter, std::uint8_t code);
+  using Accepts = bool (*)(const PARAMETER& parameter, std::uint8_t code);
+  Accepts accepts;
   const char* message;
 };
 
@@ -80,11 +81,13 @@ struct FieldSpec {
   Show show = Show::Text;
   bool optional = false;          // a blank text clears the parameter instead of failing
   const char* message = nullptr;  // the text does not parse
+  const char* messageCaption = nullptr;  // this field's refusals under another caption than the family's
   std::vector<FieldRule> rules;   // tested in order after a parse
   std::vector<std::string> items;  // drop-down lists
   int variableRow = 0;             // Arrange::Variables: 1-32, the numbered row the field sits on
   int group = 0;                   // Arrange::Groups: 1-based entry of the family's `groups`
   int groupColumn = 0;             // Arrange::Groups: 0 left, 1 right
+  const char* note = "";           // a hint beside the control ("(0 for CPU daughterboard)")
 };
 
 struct CommandSpec {
@@ -117,6 +120,9 @@ struct InstructionFamily {
   Arrange arrange = Arrange::Rows;
   std::vector<const char*> groups;  // Arrange::Groups: the group boxes' titles, top to bottom
   FamilyHooks hooks;
+  // Arrange::Rows: the field ids top to bottom where the screen order is not
+  // the order OK reads them in; empty: the table's order.
+  std::vector<int> screenOrder;
 
   const CommandSpec* FindCommand(int command) const;
   const CommandSpec* FindCode(std::uint8_t code) const;

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 #include <map>
+#include <vector>
 
 #include "instructions/InstructionFamilies.h"
 #include "instructions/gui/TEditParam.h"
@@ -59,13 +60,23 @@ void korvaneInstructionForm::AddRow(QGridLayout& grid, int row, int column, cons
   if (field.bind != Bind::Flags)
     if (QWidget* label = FieldLabel(field)) grid.addWidget(label, row, column);
   grid.addWidget(MakeField(field), row, column + 1);
+  if (field.note[0] != '\0') grid.addWidget(StaticLabel(field.note), row, column + 2);
 }
 
 QLayout* korvaneInstructionForm::ArrangeRows() {
   auto* grid = new QGridLayout;
+  const InstructionFamily& family = dialog.Family();
+  std::vector<const FieldSpec*> shown;
+  for (int id : family.screenOrder)
+    for (const FieldSpec& field : family.fields)
+      if (field.id == id) shown.push_back(&field);
+  if (shown.size() != family.fields.size()) {
+    shown.clear();
+    for (const FieldSpec& field : family.fields) shown.push_back(&field);
+  }
   int row = 0;
-  for (const FieldSpec& field : dialog.Family().fields) {
-    AddRow(*grid, row % kRowsPerColumn, 2 * (row / kRowsPerColumn), field);
+  for (const FieldSpec* field : shown) {
+    AddRow(*grid, row % kRowsPerColumn, 3 * (row / kRowsPerColumn), *field);
     ++row;
   }
   return grid;

@@ -277,6 +277,88 @@ TEST_F(InstructionDialogs, HelpButtonAndF1OpenTheManualAndChangeNothing) {
   EXPECT_FALSE(view.GetDocument().modified);
 }
 
+TEST_F(InstructionDialogs, ImageCaptureElementsArePlacedFromTheAdvancedMenuAndSurviveAReload) {
+  LadderLogicView& view = Open(EmptyProgram());
+  for (int command : {7248, 7249, 7250, 7251, 7252})
+    EXPECT_TRUE(view.Responses().IsEnabled(command).value_or(false)) << command;
+  Edit(view, 0, 5, 7249, TypeAndOk({{7900, "Cam"}, {7901, "0"}, {7902, "3"}, {7903, "18"}, {7904, "#R4"}}));
+  Edit(view, 1, 5, 7248, TypeAndOk({{7901, "#R2"}}));
+  Edit(view, 2, 5, 7250, TypeAndOk({{7901, "1"}, {7902, "#R10"}, {7907, "#R16"}}));
+  Edit(view, 3, 5, 7251, TypeAndOk({{7901, "0"}, {7902, "2"}, {7903, "#R30"}}));
+  Edit(view, 4, 5, 7252, TypeAndOk({{7901, "7"}, {7902, "#R31"}}));
+  ASSERT_TRUE(view.GetDocument().SaveLadderLogic());
+
+  LadderLogicDocument reloaded;
+  reloaded.SetDocPath(Path());
+  ASSERT_EQ(reloaded.LoadLadderFile(), 0);
+  const auto text = [&reloaded](int row, int index) {
+    return ParameterToText(&reloaded.stream.grid[row][5].param[index], 0, &reloaded, nullptr);
+  };
+  EXPECT_EQ(reloaded.stream.grid[0][5].code, 165);
+  EXPECT_EQ(CellText(reloaded.stream.grid[0][5]), "Cam");
+  EXPECT_EQ(text(0, 2), "18");
+  EXPECT_EQ(text(0, 3), "#R4");
+  EXPECT_EQ(reloaded.stream.grid[1][5].code, 164);
+  EXPECT_EQ(text(1, 0), "#R2");
+  EXPECT_EQ(reloaded.stream.grid[2][5].code, 188);
+  EXPECT_EQ(text(2, 1), "#R10");
+  EXPECT_EQ(reloaded.stream.grid[2][5].param[2].kind, 0);
+  EXPECT_EQ(text(2, 6), "#R16");
+  EXPECT_EQ(reloaded.stream.grid[3][5].code, 167);
+  EXPECT_EQ(text(3, 2), "#R30");
+  EXPECT_EQ(reloaded.stream.grid[4][5].code, 168);
+  EXPECT_EQ(text(4, 0), "7");
+}
+
+TEST_F(InstructionDialogs, AnOlderStatisticsElementOpensItsDialogAndIsStoredInTheNewerForm) {
+  LadderLogicView& view = Open(EmptyProgram());
+  FUNCTYPE& cell = Cell(view, 0, 5);
+  cell.code = 166;
+  cell.param[0].kind = kParamIntConst;
+  cell.param[0].value = 2;
+  view.SetCursor(0, 5);
+  ModalScript script;
+  QString unread;
+  script.Then([&unread](QDialog& dialog) {
+    unread = ModalScript::Find<QLineEdit>(dialog, 7907)->text();
+    ModalScript::Type(dialog, 7907, "#R3");
+    ModalScript::Ok(dialog);
+  });
+  view.EditCurrentElement();
+  ASSERT_TRUE(script.Done());
+  EXPECT_EQ(script.Seen().front(), "Get Image Buffer Statistics");
+  EXPECT_EQ(unread, "");
+  EXPECT_EQ(cell.code, 188);
+  EXPECT_EQ(cell.param[6].kind, kParamRegister);
+  EXPECT_EQ(int{cell.param[6].value}, 2);
+  EXPECT_TRUE(view.GetDocument().modified);
+}
+
+TEST_F(InstructionDialogs, ARefusedTransmitImageNamesItsFieldAndLeavesTheCell) {
+  LadderLogicView& view = Open(EmptyProgram());
+  const FUNCTYPE before = Cell(view, 0, 5);
+  prompter.Answer(platform::IDOK);
+  QString focused;
+  Edit(view, 0, 5, 7252, [this, &focused](QDialog& dialog) {
+    ModalScript::Type(dialog, 7901, "0");
+    ModalScript::Type(dialog, 7902, "#R1");
+    ModalScript::Ok(dialog);
+    const auto refused = [this] { return !prompter.Questions().empty(); };
+    ModalScript::When(dialog, refused, [&dialog, &focused] {
+      if (QWidget* focus = dialog.focusWidget()) focused = focus->objectName();
+      ModalScript::Cancel(dialog);
+    });
+  });
+  QCoreApplication::processEvents();
+  const std::vector<testsupport::RecordedQuestion> questions = prompter.Questions();
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_EQ(questions[0].text, "Invalid RTU number.");
+  EXPECT_EQ(questions[0].caption, "Logic Tx");
+  EXPECT_EQ(focused, "7901");
+  EXPECT_EQ(std::memcmp(&before, &Cell(view, 0, 5), sizeof before), 0);
+  EXPECT_FALSE(view.GetDocument().modified);
+}
+
 // The open project: its variable list, as the project window offers it.
 class ListProject : public ISiteProject {
  public:
