@@ -10,7 +10,7 @@ namespace {
 
 using FamilyList = const std::vector<InstructionFamily>& (*)();
 constexpr FamilyList kFamilyLists[] = {RungConditionFamilies, OutputFamilies, ProgramFlowFamilies,
-                                       ProcessCalcFamilies, ImageCaptureFamilies};
+                                       ProcessCalcFamilies, ImageCaptureFamilies, DnpExceptionReportFamilies};
 
 }  // namespace
 

@@ -27,6 +27,7 @@
 #include "site/ProjectVariableList.h"
 #include "site/SiteProject.h"
 #include "instructions/gui/TEditParam.h"
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QKeyEvent>
 #include <QListWidget>
@@ -357,6 +358,48 @@ TEST_F(InstructionDialogs, ARefusedTransmitImageNamesItsFieldAndLeavesTheCell) {
   EXPECT_EQ(focused, "7901");
   EXPECT_EQ(std::memcmp(&before, &Cell(view, 0, 5), sizeof before), 0);
   EXPECT_FALSE(view.GetDocument().modified);
+}
+
+TEST_F(InstructionDialogs, AnExceptionReportIsPlacedFromTheTxCommsMenuAndSurvivesAReload) {
+  LadderLogicView& view = Open(EmptyProgram());
+  EXPECT_TRUE(view.Responses().IsEnabled(7271).value_or(false));
+  Edit(view, 0, 5, 7271, [](QDialog& dialog) {
+    ModalScript::Type(dialog, 7900, "To master");
+    ModalScript::Type(dialog, 7901, "3");
+    ModalScript::Choose(dialog, 7576, "class 1");
+    ModalScript::Type(dialog, 7902, "#R2");
+    ModalScript::Type(dialog, 7903, "#R5");
+    ModalScript::Ok(dialog);
+  });
+  ASSERT_EQ(Cell(view, 0, 5).code, 187);
+  ASSERT_TRUE(view.GetDocument().SaveLadderLogic());
+
+  LadderLogicDocument reloaded;
+  reloaded.SetDocPath(Path());
+  ASSERT_EQ(reloaded.LoadLadderFile(), 0);
+  const FUNCTYPE& report = reloaded.stream.grid[0][5];
+  const auto text = [&](int index) { return ParameterToText(&report.param[index], 0, &reloaded, nullptr); };
+  EXPECT_EQ(report.code, 187);
+  EXPECT_EQ(CellText(report), "To master");
+  EXPECT_EQ(text(0), "3");
+  EXPECT_EQ(text(1), "#R2");
+  EXPECT_EQ(report.param[2].kind, kParamIntConst);
+  EXPECT_EQ(int{report.param[2].value}, 1);
+  EXPECT_EQ(text(3), "#R5");
+  EXPECT_EQ(CellName(report), "");
+
+  // Reopened from the cell, the dialog shows what was stored.
+  ModalScript script;
+  QString chosen;
+  script.Then([&chosen](QDialog& dialog) {
+    chosen = ModalScript::Find<QComboBox>(dialog, 7576)->currentText();
+    ModalScript::Cancel(dialog);
+  });
+  view.SetCursor(0, 5);
+  view.EditCurrentElement();
+  ASSERT_TRUE(script.Done());
+  EXPECT_EQ(script.Seen().front(), "DNP-3 Comms: Exception Report");
+  EXPECT_EQ(chosen, "class 1");
 }
 
 // The open project: its variable list, as the project window offers it.
