@@ -62,7 +62,7 @@ void InstructionDialog::AddControls() {
     else if (IsList(field))
       AddList(field.id, field.items, 0);
     else
-      AddEdit(field.id, Characters(field.limit));
+      AddEdit(field.id, Characters(field.limit)).enabled = !field.shownOnly;
   }
 }
 

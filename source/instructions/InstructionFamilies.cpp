@@ -10,7 +10,8 @@ namespace {
 
 using FamilyList = const std::vector<InstructionFamily>& (*)();
 constexpr FamilyList kFamilyLists[] = {RungConditionFamilies, OutputFamilies, ProgramFlowFamilies,
-                                       ProcessCalcFamilies, ImageCaptureFamilies, DnpExceptionReportFamilies};
+                                       ProcessCalcFamilies, ImageCaptureFamilies, DnpExceptionReportFamilies,
+                                       EventLogFamilies};
 
 }  // namespace
 

@@ -61,7 +61,7 @@ struct FieldRule {
 
 // How the form arranges a family's fields (the template's layout).
 enum class Arrange : std::uint8_t {
-  Rows,       // a label and a control per row
+  Rows,       // a label and a control per row; a run of fields of one `group` in its group box
   CopyPairs,  // the operand fields as destination/source pairs, two columns of 8 rows under
               // "Destination:" and "Source:"
   Variables,  // fields with a `variableRow` on the numbered rows " 1." to "32." of the group
@@ -85,9 +85,11 @@ struct FieldSpec {
   std::vector<FieldRule> rules;   // tested in order after a parse
   std::vector<std::string> items;  // drop-down lists
   int variableRow = 0;             // Arrange::Variables: 1-32, the numbered row the field sits on
-  int group = 0;                   // Arrange::Groups: 1-based entry of the family's `groups`
+  int group = 0;                   // Arrange::Groups and Rows: 1-based entry of the family's `groups`
   int groupColumn = 0;             // Arrange::Groups: 0 left, 1 right
   const char* note = "";           // a hint beside the control ("(0 for CPU daughterboard)")
+  bool shownOnly = false;          // a disabled edit: shows a value the user cannot type
+  bool sameRow = false;            // Arrange::Rows: beside the previous field, without a label
 };
 
 struct CommandSpec {
@@ -118,7 +120,7 @@ struct InstructionFamily {
   bool storesComment = true;  // the comment field 7900 goes into the cell's text
   int helpContext = 0;        // the help context of every code; 0: the command of the code
   Arrange arrange = Arrange::Rows;
-  std::vector<const char*> groups;  // Arrange::Groups: the group boxes' titles, top to bottom
+  std::vector<const char*> groups;  // Arrange::Groups and Rows: the group boxes' titles, top to bottom
   FamilyHooks hooks;
   // Arrange::Rows: the field ids top to bottom where the screen order is not
   // the order OK reads them in; empty: the table's order.

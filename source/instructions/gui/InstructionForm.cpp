@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -64,7 +65,6 @@ void korvaneInstructionForm::AddRow(QGridLayout& grid, int row, int column, cons
 }
 
 QLayout* korvaneInstructionForm::ArrangeRows() {
-  auto* grid = new QGridLayout;
   const InstructionFamily& family = dialog.Family();
   std::vector<const FieldSpec*> shown;
   for (int id : family.screenOrder)
@@ -74,12 +74,44 @@ QLayout* korvaneInstructionForm::ArrangeRows() {
     shown.clear();
     for (const FieldSpec& field : family.fields) shown.push_back(&field);
   }
-  int row = 0;
-  for (const FieldSpec* field : shown) {
-    AddRow(*grid, row % kRowsPerColumn, 3 * (row / kRowsPerColumn), *field);
-    ++row;
+  const auto plain = [](const FieldSpec* field) { return field->group == 0 && !field->sameRow; };
+  if (std::all_of(shown.begin(), shown.end(), plain)) {
+    auto* grid = new QGridLayout;
+    int row = 0;
+    for (const FieldSpec* field : shown) {
+      AddRow(*grid, row % kRowsPerColumn, 3 * (row / kRowsPerColumn), *field);
+      ++row;
+    }
+    return grid;
   }
-  return grid;
+  // A run of fields of one group shares its group box; a field marked to sit
+  // beside the previous one (a filter's value after its mode) takes the
+  // third column.
+  const std::vector<const char*>& titles = family.groups;
+  auto* layout = new QVBoxLayout;
+  QGridLayout* grid = nullptr;
+  int group = -1;
+  int row = -1;
+  for (const FieldSpec* field : shown) {
+    const int fieldGroup = field->group > 0 && field->group <= static_cast<int>(titles.size()) ? field->group : 0;
+    if (grid == nullptr || fieldGroup != group) {
+      group = fieldGroup;
+      grid = new QGridLayout;
+      if (group == 0) {
+        layout->addLayout(grid);
+      } else {
+        auto* box = new QGroupBox(QString::fromLatin1(titles[group - 1]), this);
+        box->setLayout(grid);
+        layout->addWidget(box);
+      }
+      row = -1;
+    }
+    if (field->sameRow && row >= 0)
+      grid->addWidget(MakeField(*field), row, 2);
+    else
+      AddRow(*grid, ++row, 0, *field);
+  }
+  return layout;
 }
 
 // The other fields in rows, then the operands in pairs: pair k in column

@@ -1,0 +1,400 @@
+// The dialogs of the event-log instructions: the event log definition, the
+// transfer of logs between RTUs with their filters (transmit, receive, get
+// the count), setting the log pointer, receiving the logs of a period and
+// packing the log buffer by retention time per priority.
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "config/ConfigDialogModel.h"
+#include "instructions/InstructionDialog.h"
+#include "instructions/InstructionFamilies.h"
+#include "ladder/LadderRecords.h"
+#include "ladder/ParameterText.h"
+
+namespace Korvane32 {
+
+namespace {
+
+constexpr int kRtuLabel = 32101;
+constexpr int kFlagLabel = 32102;
+
+// Event log definition.
+constexpr std::uint8_t kCodeOldEventLog = 113;
+constexpr std::uint8_t kCodeEventLog = 173;
+constexpr int kVariableField = 7901;
+constexpr int kUserTypeField = 7902;
+constexpr int kPriorityField = 7903;
+constexpr int kReferenceField = 7904;
+
+// Event log transfer.
+constexpr int kFlagField = 7903;
+struct Filter {
+  int list;
+  int value;
+  int slot;
+};
+constexpr Filter kPriorityFilter{7909, 7904, 3};
+constexpr Filter kUserTypeFilter{7910, 7905, 4};
+constexpr Filter kRtuFilter{7911, 7906, 5};
+
+// Receive by period: the filters keep their mode in sub2; mode 4 is a
+// register holding the filter.
+constexpr Filter kPeriodPriorityFilter{7576, 7906, 5};
+constexpr Filter kPeriodUserTypeFilter{7577, 7907, 6};
+constexpr int kIndirectMode = 4;
+constexpr std::int32_t kMostLogs = 32760;
+
+FieldSpec Comment() { return {.id = kCommentField, .label = "Comment:", .limit = 13, .bind = Bind::Text}; }
+
+FieldSpec Operand(int id, const char* label, int slot, Parse parse, const char* message,
+                  std::vector<FieldRule> rules = {}) {
+  return {.id = id, .label = label, .limit = 32, .bind = Bind::Param, .slot = slot, .parse = parse,
+          .message = message, .rules = std::move(rules)};
+}
+
+bool IsLocalRegister(const PARAMETER& parameter, std::uint8_t) {
+  return parameter.kind == kParamRegister || parameter.kind == kParamFormal;
+}
+
+bool IsRegisterBit(const PARAMETER& parameter, std::uint8_t) {
+  return parameter.kind == kParamRegisterBit || parameter.kind == kParamFormal;
+}
+
+bool NotConstant(const PARAMETER& parameter, std::uint8_t) { return parameter.kind != kParamIntConst; }
+
+bool IsConstant(const PARAMETER& parameter, std::uint8_t) { return parameter.kind == kParamIntConst; }
+
+bool IsMinutes(const PARAMETER& parameter, std::uint8_t code) {
+  return IsConstant(parameter, code) || IsLocalRegister(parameter, code);
+}
+
+bool MaxLogsInRange(const PARAMETER& parameter, std::uint8_t) {
+  return parameter.kind != kParamIntConst || (parameter.value >= 1 && parameter.value <= kMostLogs);
+}
+
+// A number field read as the dialogs read them: a signed decimal, compared
+// as unsigned where a range applies (so a negative number is out of range).
+std::int32_t ReadNumber(const InstructionDialog& dialog, int id) {
+  const long long read = ReadDecimal(dialog.Text(id));
+  return static_cast<std::int32_t>(std::clamp<long long>(read, std::numeric_limits<std::int32_t>::min(),
+                                                         std::numeric_limits<std::int32_t>::max()));
+}
+
+bool Within(std::int32_t value, std::uint32_t lowest, std::uint32_t highest) {
+  const auto number = static_cast<std::uint32_t>(value);
+  return number >= lowest && number <= highest;
+}
+
+int Mode(const InstructionDialog& dialog, int list) { return std::max(dialog.Selection(list), 0); }
+
+void SelectMode(InstructionDialog& dialog, int list, int mode) {
+  const int items = static_cast<int>(dialog.At(list).items.size());
+  dialog.Select(list, mode >= 0 && mode < items ? mode : 0);
+}
+
+// ---- event log definition
+
+// What the definition dialog showed when it last closed with OK: a new
+// event log starts from the previous one's comment and variable.
+struct LastDefinition {
+  std::string comment;
+  std::string variable;
+};
+LastDefinition& Last() {
+  static LastDefinition last;
+  return last;
+}
+
+void LoadEventLog(InstructionDialog& dialog) {
+  const FUNCTYPE& cell = *dialog.Context().cell;
+  if (cell.code == kCodeOldEventLog) {
+    dialog.SetText(kUserTypeField, std::to_string(cell.param[1].value));
+    dialog.SetText(kPriorityField, std::to_string(cell.param[1].sub1));
+    dialog.SetText(kReferenceField, std::to_string(cell.param[2].value));
+  } else if (cell.code == kCodeEventLog) {
+    dialog.SetText(kUserTypeField, dialog.OperandText(cell.param[1]));
+    dialog.SetText(kPriorityField, dialog.OperandText(cell.param[2]));
+    dialog.SetText(kReferenceField, std::to_string(cell.param[3].value));
+  } else {
+    dialog.SetText(kCommentField, Last().comment);
+    dialog.SetText(kVariableField, Last().variable);
+    dialog.SetText(kUserTypeField, "1");
+    dialog.SetText(kPriorityField, "0");
+    dialog.SetText(kReferenceField, "0");
+  }
+}
+
+// The reference number is the log's identity in the RTU: a new log gets 0
+// (numbered at the next compile); an older definition keeps its number,
+// moved to where the newer layout keeps it.
+Refusal FinishEventLog(InstructionDialog& dialog) {
+  const FUNCTYPE& cell = *dialog.Context().cell;
+  PARAMETER& reference = dialog.Work().param[3];
+  if (cell.code == kCodeOldEventLog) {
+    reference = PARAMETER{};
+    reference.kind = kParamIntConst;
+    reference.value = cell.param[2].value;
+  } else if (cell.code != kCodeEventLog) {
+    reference = PARAMETER{};
+    reference.kind = kParamIntConst;
+  }
+  return std::nullopt;
+}
+
+void CommitEventLog(InstructionDialog& dialog) {
+  *dialog.Context().cell = dialog.Work();
+  Last() = {dialog.Text(kCommentField), dialog.Text(kVariableField)};
+}
+
+// ---- event log transfer
+
+bool IsTransfer(std::uint8_t code) { return code == 134 || code == 135 || code == 136; }
+
+void LoadFilter(InstructionDialog& dialog, const Filter& filter) {
+  const PARAMETER& parameter = dialog.Context().cell->param[filter.slot];
+  SelectMode(dialog, filter.list, parameter.sub1);
+  dialog.SetText(filter.value, Mode(dialog, filter.list) != 0 ? std::to_string(parameter.value) : "");
+}
+
+void LoadTransfer(InstructionDialog& dialog) {
+  const bool count = dialog.Code() == 136;
+  dialog.AddLabel(kRtuLabel, dialog.Code() == 134   ? "Dest RTU:"
+                             : dialog.Code() == 135 ? "Source RTU:"
+                                                    : "RTU (0 for local logs):");
+  dialog.AddLabel(kFlagLabel, count ? "Destination:" : "'Finished' flag:");
+  const FUNCTYPE& cell = *dialog.Context().cell;
+  if (!IsTransfer(cell.code)) {
+    dialog.SetText(kCommentField, "");
+    dialog.SetText(7901, count ? "0" : "1");
+    for (int id = 7902; id <= 7906; ++id) dialog.SetText(id, "");
+    return;
+  }
+  dialog.SetText(kFlagField, dialog.OperandText(cell.param[2]));
+  for (const Filter& filter : {kPriorityFilter, kUserTypeFilter, kRtuFilter}) LoadFilter(dialog, filter);
+}
+
+PARAMETER& ConstantFilter(InstructionDialog& dialog, const Filter& filter) {
+  PARAMETER& parameter = dialog.Work().param[filter.slot];
+  parameter.kind = kParamIntConst;
+  parameter.sub1 = static_cast<std::uint8_t>(Mode(dialog, filter.list));
+  parameter.value = ReadNumber(dialog, filter.value);
+  return parameter;
+}
+
+Refusal FinishTransfer(InstructionDialog& dialog) {
+  const bool count = dialog.Code() == 136;
+  PARAMETER flag = dialog.Work().param[2];
+  const bool accepted = dialog.ParseOperand(flag, dialog.Text(kFlagField), Parse::Destination) &&
+                        (count ? IsLocalRegister(flag, dialog.Code()) : IsRegisterBit(flag, dialog.Code()));
+  if (!accepted) return dialog.Fail(count ? "Invalid destination." : "Invalid 'finished' bit.", kFlagField);
+  dialog.Work().param[2] = flag;
+
+  const PARAMETER& priority = ConstantFilter(dialog, kPriorityFilter);
+  if (priority.sub1 != 0 && !Within(priority.value, 0, 7)) return dialog.Fail("Invalid priority.", kPriorityFilter.value);
+  const PARAMETER& userType = ConstantFilter(dialog, kUserTypeFilter);
+  if (userType.sub1 != 0 && !Within(userType.value, 1, 31))
+    return dialog.Fail("Invalid user type.", kUserTypeFilter.value);
+  PARAMETER& rtu = ConstantFilter(dialog, kRtuFilter);
+  if (rtu.sub1 != 1) rtu.value = 0;
+  if (!Within(rtu.value, 0, 255)) return dialog.Fail("Invalid RTU filter.", kRtuFilter.value);
+  return std::nullopt;
+}
+
+std::vector<FieldSpec> TransferFields() {
+  const std::vector<std::string> kModes = {"ALL", ">=", "<=", "="};
+  constexpr int kGroup = 1;  // "Filter logs by"
+  return {Comment(),
+          {.id = 7901, .labelId = kRtuLabel, .limit = 32, .bind = Bind::Param, .slot = 0, .parse = Parse::Operand,
+           .message = "Invalid RTU."},
+          Operand(7902, "Event log pointer reg:", 1, Parse::Destination,
+                  "Invalid event log pointer.\nSpecify a local register (#R...).",
+                  {{IsLocalRegister, "Invalid event log pointer.\nSpecify a local register (#R...)."}}),
+          {.id = kFlagField, .labelId = kFlagLabel, .limit = 32, .bind = Bind::Free},
+          {.id = kPriorityFilter.list, .label = "Priority (0-7):", .bind = Bind::Free, .items = kModes,
+           .group = kGroup},
+          {.id = kPriorityFilter.value, .limit = 32, .bind = Bind::Free, .group = kGroup, .sameRow = true},
+          {.id = kUserTypeFilter.list, .label = "User type (1-32):", .bind = Bind::Free, .items = kModes,
+           .group = kGroup},
+          {.id = kUserTypeFilter.value, .limit = 32, .bind = Bind::Free, .group = kGroup, .sameRow = true},
+          {.id = kRtuFilter.list, .label = "RTU:", .bind = Bind::Free, .items = {"ALL", "="}, .group = kGroup},
+          {.id = kRtuFilter.value, .limit = 32, .bind = Bind::Free, .group = kGroup, .sameRow = true}};
+}
+
+// ---- receive event logs from a period
+
+void LoadPeriodFilter(InstructionDialog& dialog, const Filter& filter) {
+  const PARAMETER& parameter = dialog.Context().cell->param[filter.slot];
+  if (parameter.kind == kParamRegister || parameter.kind == kParamFormal) {
+    SelectMode(dialog, filter.list, kIndirectMode);
+    dialog.SetText(filter.value, dialog.OperandText(parameter));
+    return;
+  }
+  SelectMode(dialog, filter.list, parameter.sub2 < kIndirectMode ? parameter.sub2 : 0);
+  dialog.SetText(filter.value, Mode(dialog, filter.list) != 0 ? dialog.OperandText(parameter) : "");
+}
+
+void LoadPeriod(InstructionDialog& dialog) {
+  for (const Filter& filter : {kPeriodPriorityFilter, kPeriodUserTypeFilter}) LoadPeriodFilter(dialog, filter);
+}
+
+Refusal ReadPeriodFilter(InstructionDialog& dialog, const Filter& filter, std::uint32_t lowest, std::uint32_t highest,
+                         const char* rangeMessage, const char* indirectMessage) {
+  PARAMETER& parameter = dialog.Work().param[filter.slot];
+  const int mode = Mode(dialog, filter.list);
+  parameter.sub2 = static_cast<std::uint8_t>(mode);
+  if (mode == kIndirectMode) {
+    PARAMETER parsed = parameter;
+    if (!dialog.ParseOperand(parsed, dialog.Text(filter.value), Parse::Operand) ||
+        !IsLocalRegister(parsed, dialog.Code()))
+      return dialog.Fail(indirectMessage, filter.value);
+    parameter = parsed;
+    return std::nullopt;
+  }
+  parameter.kind = kParamIntConst;
+  parameter.value = ReadNumber(dialog, filter.value);
+  if (mode != 0 && !Within(parameter.value, lowest, highest)) return dialog.Fail(rangeMessage, filter.value);
+  return std::nullopt;
+}
+
+Refusal FinishPeriod(InstructionDialog& dialog) {
+  // A constant maximum counts whole blocks of ten logs.
+  PARAMETER& most = dialog.Work().param[4];
+  if (most.kind == kParamIntConst) most.value = (most.value + 9) / 10 * 10;
+  if (Refusal refused = ReadPeriodFilter(dialog, kPeriodPriorityFilter, 0, 7, "Invalid Priority.",
+                                         "Invalid priority.\nSpecify local register (#R...) for indirect mode."))
+    return refused;
+  return ReadPeriodFilter(dialog, kPeriodUserTypeFilter, 1, 31, "Invalid user type.",
+                          "Invalid user type.\nSpecify a local register (#R...) for indirect mode.");
+}
+
+std::vector<FieldSpec> PeriodFields() {
+  const char* const kMaxLogsText = "Invalid max logs.\nSpecify an integer (1-32760) or local register (#R...).";
+  const std::vector<std::string> kModes = {"ALL", ">=", "<=", "=", "Indirect"};
+  constexpr int kInterval = 1;
+  constexpr int kLogFilter = 2;
+  FieldSpec start = Operand(7903, "Start Time (minutes before now):", 2, Parse::Operand,
+                            "Invalid start time.\nSpecify minutes (1-32767) or local register (#R...).",
+                            {{IsMinutes, "Invalid start time.\nSpecify minutes (1-32767) or local register (#R...)."}});
+  start.group = kInterval;
+  FieldSpec period = Operand(7904, "Period (minutes):", 3, Parse::Operand,
+                             "Invalid period.\nSpecify minutes (1-32767) or local register (#R...).",
+                             {{IsMinutes, "Invalid period.\nSpecify minutes (1-32767) or local register (#R...)."}});
+  period.group = kInterval;
+  FieldSpec most = Operand(7905, "Max logs to upload:", 4, Parse::Operand, kMaxLogsText,
+                           {{IsMinutes, kMaxLogsText},
+                            {MaxLogsInRange, "Invalid max logs.\nSpecify a value between 1 and 32760."}});
+  most.group = kLogFilter;
+  FieldSpec status = Operand(7902, "Status Register:", 1, Parse::Operand,
+                             "Invalid status reg.\nSpecify a local register (#R...).\nor leave field blank for "
+                             "default operation.",
+                             {{IsLocalRegister, "Invalid status reg.\nSpecify a local register (#R...).\nor leave "
+                                                "field blank for default operation."}});
+  status.optional = true;
+  return {Comment(),
+          Operand(7901, "RTU:", 0, Parse::Operand, "Invalid RTU."),
+          status,
+          start,
+          period,
+          most,
+          {.id = kPeriodPriorityFilter.list, .label = "Priority (0-7):", .bind = Bind::Free, .items = kModes,
+           .group = kLogFilter},
+          {.id = kPeriodPriorityFilter.value, .limit = 32, .bind = Bind::Free, .group = kLogFilter, .sameRow = true},
+          {.id = kPeriodUserTypeFilter.list, .label = "User Type (1-32):", .bind = Bind::Free, .items = kModes,
+           .group = kLogFilter},
+          {.id = kPeriodUserTypeFilter.value, .limit = 32, .bind = Bind::Free, .group = kLogFilter,
+           .sameRow = true}};
+}
+
+// ---- pack event logs
+
+constexpr int kPriorities = 8;
+
+void LoadPack(InstructionDialog& dialog) {
+  for (int i = 0; i < kPriorities; ++i)
+    dialog.SetText(kFirstOperandField + i, std::to_string(dialog.Context().cell->param[i].value));
+}
+
+std::vector<FieldSpec> PackFields() {
+  static const char* const kLabels[kPriorities] = {"Priority 0 Logs", "Priority 1 Logs", "Priority 2 Logs",
+                                                   "Priority 3 Logs", "Priority 4 Logs", "Priority 5 Logs",
+                                                   "Priority 6 Logs", "Priority 7 Logs"};
+  const char* const kMessage = "Invalid retention time.\nMust specify a constant (number of hours).";
+  std::vector<FieldSpec> fields{Comment()};
+  for (int i = 0; i < kPriorities; ++i) {
+    FieldSpec hours = Operand(kFirstOperandField + i, kLabels[i], i, Parse::Operand, kMessage, {{IsConstant, kMessage}});
+    hours.group = 1;
+    hours.note = "hours";
+    fields.push_back(hours);
+  }
+  return fields;
+}
+
+std::vector<InstructionFamily> MakeFamilies() {
+  std::vector<InstructionFamily> families;
+
+  families.push_back({.className = "ladderEventLogDlg", .templateId = 7016, .caption = "Event Log",
+                      .messageCaption = "Event Log",
+                      .commands = {{7183, "Event Log", kCodeEventLog}},
+                      .fields = {Comment(),
+                                 Operand(kVariableField, "Variable:", 0, Parse::Operand, "Invalid Variable.",
+                                         {{NotConstant, "Invalid Variable."}}),
+                                 Operand(kUserTypeField, "User Type (1 - 31):", 1, Parse::Operand,
+                                         "Invalid user type."),
+                                 Operand(kPriorityField, "Priority (0 - 7; 0=high):", 2, Parse::Operand,
+                                         "Invalid priority."),
+                                 {.id = kReferenceField, .label = "Ref:", .limit = 32, .bind = Bind::Free,
+                                  .shownOnly = true}},
+                      .hooks = {.load = LoadEventLog, .finish = FinishEventLog, .commit = CommitEventLog}});
+
+  families.push_back({.className = "ladderEventLogCommsDlg", .templateId = 7039,
+                      .messageCaption = "Event Log Comms",
+                      .commands = {{7213, "Tx Event Logs", 134},
+                                   {7214, "Rx Event Logs", 135},
+                                   {7215, "Get Event Log Count", 136}},
+                      .fields = TransferFields(),
+                      .groups = {"Filter logs by"},
+                      .hooks = {.load = LoadTransfer, .finish = FinishTransfer}});
+
+  families.push_back(
+      {.className = "ladderEventLogClearDlg", .templateId = 7040, .caption = "Set Event Log Pointer",
+       .messageCaption = "Event Log Clear",
+       .commands = {{7216, "Set Event Log Pointer", 154}},
+       .fields = {Comment(), Operand(7901, "RTU (1-255, 0 for local):", 0, Parse::Operand, "Invalid RTU."),
+                  [] {
+                    const char* const kMessage =
+                        "Invalid pointer override.\nSpecify a local register (#Rnnn)\nor nothing to use system log "
+                        "pointer (#YLLOGIDXnnn)";
+                    FieldSpec field = Operand(7902, "Log Pointer override:", 1, Parse::Operand, kMessage,
+                                              {{IsLocalRegister, kMessage}});
+                    field.optional = true;
+                    return field;
+                  }(),
+                  Operand(7903, "Time before now (minutes):", 2, Parse::Operand,
+                          "Invalid time.\nSpecify minutes (1-32767) or a local register (#R...)")}});
+
+  families.push_back({.className = "ladderRxEventLogPeriodDlg", .templateId = 7051,
+                      .caption = "Receive Event Logs from Specific Period", .messageCaption = "Event Log Period",
+                      .commands = {{7236, "Receive Event Logs from Specific Period", 152}},
+                      .fields = PeriodFields(),
+                      .groups = {" Interval ", " Log Filter "},
+                      .hooks = {.load = LoadPeriod, .finish = FinishPeriod}});
+
+  families.push_back({.className = "ladderPackLogsDlg", .templateId = 7052, .caption = "Pack Event Logs",
+                      .messageCaption = "Pack Logs",
+                      .commands = {{7237, "Pack Event Logs", 153}},
+                      .fields = PackFields(),
+                      .groups = {"Log Retention Period"},
+                      .hooks = {.load = LoadPack}});
+  return families;
+}
+
+}  // namespace
+
+const std::vector<InstructionFamily>& EventLogFamilies() {
+  static const std::vector<InstructionFamily> families = MakeFamilies();
+  return families;
+}
+
+}  // namespace Korvane32
