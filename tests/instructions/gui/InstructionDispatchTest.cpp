@@ -30,6 +30,8 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QLabel>
 #include <QListWidget>
 #include <QUrl>
 #include "platform/gui/DesktopOpen.h"
@@ -250,6 +252,59 @@ TEST_F(InstructionDialogs, ARefusedPidBlockNumberKeepsTheDialogOpenAndTheCellUnc
   EXPECT_EQ(questions[0].caption, "PID Logic");
   EXPECT_EQ(std::memcmp(&before, &Cell(view, 1, 5), sizeof before), 0);
   EXPECT_FALSE(view.GetDocument().modified);
+}
+
+TEST_F(InstructionDialogs, EventLogInstructionsArePlacedFromTheMenusAndReloaded) {
+  LadderLogicView& view = Open(EmptyProgram());
+  for (int command : {7183, 7213, 7214, 7215, 7216, 7236, 7237})
+    EXPECT_TRUE(view.Responses().IsEnabled(command).value_or(false)) << command;
+  Edit(view, 0, 5, 7183, TypeAndOk({{7900, "Trip"}, {7901, "#R3"}, {7902, "4"}, {7903, "1"}}));
+  EXPECT_EQ(Cell(view, 0, 5).code, 173);
+  Edit(view, 1, 5, 7213, [](QDialog& dialog) {
+    EXPECT_EQ(ModalScript::Find<QLabel>(dialog, 32101)->text(), "Dest RTU:");
+    EXPECT_FALSE(ModalScript::Find<QLineEdit>(dialog, 7901) == nullptr);
+    for (const auto& [id, text] : std::vector<std::pair<int, QString>>{{7901, "7"}, {7902, "#R1"}, {7903, "#R2.3"},
+                                                                       {7905, "9"}})
+      ModalScript::Type(dialog, id, text);
+    ModalScript::Choose(dialog, 7910, ">=");
+    ModalScript::Ok(dialog);
+  });
+  EXPECT_EQ(Cell(view, 1, 5).code, 134);
+
+  // A refused filter value: the message under the family's caption, the cell as it was.
+  prompter.Answer(platform::IDOK);
+  const FUNCTYPE before = Cell(view, 2, 5);
+  Edit(view, 2, 5, 7236, [](QDialog& dialog) {
+    for (const auto& [id, text] : std::vector<std::pair<int, QString>>{{7901, "2"}, {7903, "60"}, {7904, "30"},
+                                                                       {7905, "100"}, {7906, "9"}})
+      ModalScript::Type(dialog, id, text);
+    ModalScript::Choose(dialog, 7576, "=");
+    ModalScript::Ok(dialog);
+    ModalScript::When(dialog, [&dialog] { return dialog.isVisible(); }, [&dialog] { ModalScript::Cancel(dialog); });
+  });
+  QCoreApplication::processEvents();
+  EXPECT_EQ(prompter.Messages(), std::vector<std::string>{"Invalid Priority."});
+  EXPECT_EQ(std::memcmp(&before, &Cell(view, 2, 5), sizeof before), 0);
+
+  ASSERT_TRUE(view.GetDocument().SaveLadderLogic());
+  LadderLogicDocument reloaded;
+  reloaded.SetDocPath(Path());
+  ASSERT_EQ(reloaded.LoadLadderFile(), 0);
+  const FUNCTYPE& definition = reloaded.stream.grid[0][5];
+  EXPECT_EQ(definition.code, 173);
+  EXPECT_EQ(CellText(definition), "Trip");
+  EXPECT_EQ(definition.param[0].kind, 5);
+  EXPECT_EQ(int{definition.param[0].value}, 2);
+  EXPECT_EQ(int{definition.param[1].value}, 4);
+  EXPECT_EQ(int{definition.param[2].value}, 1);
+  EXPECT_EQ(definition.param[3].kind, 11);
+  EXPECT_EQ(int{definition.param[3].value}, 0);  // numbered at the next compile
+  const FUNCTYPE& transfer = reloaded.stream.grid[1][5];
+  EXPECT_EQ(transfer.code, 134);
+  EXPECT_EQ(transfer.param[2].kind, 14);
+  EXPECT_EQ(transfer.param[4].kind, 11);
+  EXPECT_EQ(transfer.param[4].sub1, 1);
+  EXPECT_EQ(int{transfer.param[4].value}, 9);
 }
 
 TEST_F(InstructionDialogs, HelpButtonAndF1OpenTheManualAndChangeNothing) {
