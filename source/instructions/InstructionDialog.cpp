@@ -57,7 +57,7 @@ InstructionDialog::InstructionDialog(const InstructionFamily& family, const Inst
 
 void InstructionDialog::AddControls() {
   for (const FieldSpec& field : family.fields) {
-    if (field.bind == Bind::Flags)
+    if (field.bind == Bind::Flags || field.bind == Bind::Check)
       AddCheck(field.id, field.label, false);
     else if (IsList(field))
       AddList(field.id, field.items, 0);
@@ -80,7 +80,8 @@ void InstructionDialog::LoadField(const FieldSpec& field) {
       SetText(field.id, field.show == Show::UnsignedInt ? std::to_string(static_cast<std::uint32_t>(parameter.value))
                                                         : std::to_string(parameter.value));
       break;
-    case Bind::Free: break;
+    case Bind::Free:
+    case Bind::Check: break;
     case Bind::Sub2List: Mutable(field.id).selection = parameter.sub2 <= lastItem ? parameter.sub2 : 0; break;
     case Bind::ValueList: Mutable(field.id).selection = std::clamp(int{parameter.value}, 0, lastItem); break;
     case Bind::Param: {
@@ -162,7 +163,8 @@ Refusal InstructionDialog::ReadField(const FieldSpec& field) {
     case Bind::Text:
     case Bind::Name:
     case Bind::Memo:
-    case Bind::Free: return std::nullopt;
+    case Bind::Free:
+    case Bind::Check: return std::nullopt;
   }
   return std::nullopt;
 }

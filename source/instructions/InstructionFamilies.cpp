@@ -11,7 +11,7 @@ namespace {
 using FamilyList = const std::vector<InstructionFamily>& (*)();
 constexpr FamilyList kFamilyLists[] = {RungConditionFamilies, OutputFamilies, ProgramFlowFamilies,
                                        ProcessCalcFamilies, ImageCaptureFamilies, DnpExceptionReportFamilies,
-                                       EventLogFamilies};
+                                       EventLogFamilies, ClockTextFamilies};
 
 }  // namespace
 

@@ -35,6 +35,7 @@ enum class Bind : std::uint8_t {
   IntConst,   // a plain decimal number kept as the integer constant (kind 11, sub1 0) of parameter `slot`;
               // its rules test the stored parameter
   Free,       // filled and read by the family's hooks alone
+  Check,      // a check box filled and read by the family's hooks alone
 };
 
 // How an operand field's text is read on OK.

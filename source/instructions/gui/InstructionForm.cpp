@@ -58,7 +58,7 @@ QWidget* korvaneInstructionForm::FieldLabel(const FieldSpec& field) {
 
 // The field's label (a check box is its own) and control at (row, column).
 void korvaneInstructionForm::AddRow(QGridLayout& grid, int row, int column, const FieldSpec& field) {
-  if (field.bind != Bind::Flags)
+  if (dialog.At(field.id).kind != ConfigDialogModel::Kind::Check)
     if (QWidget* label = FieldLabel(field)) grid.addWidget(label, row, column);
   grid.addWidget(MakeField(field), row, column + 1);
   if (field.note[0] != '\0') grid.addWidget(StaticLabel(field.note), row, column + 2);

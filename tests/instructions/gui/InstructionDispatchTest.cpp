@@ -30,6 +30,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QKeyEvent>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QLabel>
 #include <QListWidget>
@@ -305,6 +306,50 @@ TEST_F(InstructionDialogs, EventLogInstructionsArePlacedFromTheMenusAndReloaded)
   EXPECT_EQ(transfer.param[4].kind, 11);
   EXPECT_EQ(transfer.param[4].sub1, 1);
   EXPECT_EQ(int{transfer.param[4].value}, 9);
+}
+
+TEST_F(InstructionDialogs, TextOutputsArePlacedFromTheMenusAndReloaded) {
+  LadderLogicView& view = Open(EmptyProgram());
+  for (int command : {7212, 7257, 7258, 7188})
+    EXPECT_TRUE(view.Responses().IsEnabled(command).value_or(false)) << command;
+  Edit(view, 0, 5, 7212, [](QDialog& dialog) {
+    ModalScript::Type(dialog, 7901, "12");
+    ModalScript::Find<QCheckBox>(dialog, 7535)->setChecked(true);
+    ModalScript::Ok(dialog);
+  });
+  Edit(view, 1, 5, 7258, TypeAndOk({{7901, "#R20"}, {7902, "HELLO"}}));
+  Edit(view, 2, 5, 7257, [](QDialog& dialog) {
+    EXPECT_EQ(ModalScript::Find<QLineEdit>(dialog, 7901)->text(), "PUMP.RP1");
+    EXPECT_FALSE(ModalScript::Find<QLineEdit>(dialog, 7901)->isEnabled());
+    ModalScript::Type(dialog, 7902, "#R5");
+    ModalScript::Ok(dialog);
+  });
+  Edit(view, 3, 5, 7188, [](QDialog& dialog) {
+    for (const auto& [id, text] : std::vector<std::pair<int, QString>>{
+             {7904, "page"}, {7900, "HIGH LEVEL"}, {7901, "TANK 2"}, {7902, "2"}, {7903, "#R9.4"}})
+      ModalScript::Type(dialog, id, text);
+    ModalScript::Find<QCheckBox>(dialog, 7557)->setChecked(true);
+    ModalScript::Ok(dialog);
+  });
+  EXPECT_TRUE(std::filesystem::exists(PathOf("PUMP.RP1")));
+
+  ASSERT_TRUE(view.GetDocument().SaveLadderLogic());
+  LadderLogicDocument reloaded;
+  reloaded.SetDocPath(Path());
+  ASSERT_EQ(reloaded.LoadLadderFile(), 0);
+  const FUNCTYPE& sync = reloaded.stream.grid[0][5];
+  EXPECT_EQ(sync.code, 133);
+  EXPECT_EQ(int{sync.param[0].value}, 12);
+  EXPECT_EQ(sync.param[0].sub1, 1);
+  EXPECT_EQ(reloaded.stream.grid[1][5].code, 175);
+  EXPECT_EQ(CellName(reloaded.stream.grid[1][5]), "HELLO");
+  EXPECT_EQ(CellName(reloaded.stream.grid[2][5]), "PUMP.RP1");
+  const FUNCTYPE& pager = reloaded.stream.grid[3][5];
+  EXPECT_EQ(pager.code, 119);
+  EXPECT_EQ(CellText(pager), "page");
+  EXPECT_EQ(CellName(pager), "HIGH LEVEL\nTANK 2");
+  EXPECT_EQ(pager.param[0].kind, 14);
+  EXPECT_EQ(pager.param[0].sub2, 0x82);
 }
 
 TEST_F(InstructionDialogs, HelpButtonAndF1OpenTheManualAndChangeNothing) {
