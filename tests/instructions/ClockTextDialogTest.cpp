@@ -17,11 +17,7 @@ using Korvane32::kCommentField;
 
 namespace {
 
-struct Case {
-  int command;
-  std::vector<std::pair<int, const char*>> typed;
-  std::string outcome;  // "accepted" or the refusal
-};
+using Case = TypedCase;
 
 TEST(ClockTextDialogs, RefuseInOrderAndLeaveTheCellAsItWas) {
   testsupport::TempFolder folder;
@@ -40,15 +36,8 @@ TEST(ClockTextDialogs, RefuseInOrderAndLeaveTheCellAsItWas) {
       {7188, {{7903, "#R2.1"}, {7902, "6"}}, Refused("Invalid pager sequence.", "Logic Pager", 7902)},
       {7188, {{7903, "#R2.1"}, {7902, "5"}}, "accepted"},
   };
-  for (const Case& c : cases) {
-    DialogRun run(c.command, 5, 48);
-    run.document.SetDocPath(folder / "PUMPS.LL");
-    const FUNCTYPE before = run.Cell();
-    Korvane32::InstructionDialog& dialog = run.Open();
-    for (const auto& [id, text] : c.typed) dialog.SetText(id, text);
-    EXPECT_EQ(Describe(dialog.Ok()), c.outcome) << c.command << " " << c.typed.back().second;
-    if (c.outcome != "accepted") EXPECT_TRUE(SameBytes(run.Cell(), before)) << c.command;
-  }
+  for (const Case& c : cases)
+    ExpectOutcome(c, [&folder](DialogRun& run) { run.document.SetDocPath(folder / "PUMPS.LL"); });
   // A refused report creates no file.
   EXPECT_FALSE(std::filesystem::exists(folder / "PUMPS.RP1"));
 }

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ModelTestSupport.h"
 #include "instructions/InstructionDialog.h"
@@ -55,5 +58,29 @@ struct DialogRun {
   const Korvane32::InstructionFamily* family = nullptr;
   std::optional<Korvane32::InstructionDialog> dialog;
 };
+
+// One row of a family's table: the command, the fields typed, and "accepted"
+// or the refusal (message, caption, focus) that OK gives.
+struct TypedCase {
+  int command;
+  std::vector<std::pair<int, const char*>> typed;
+  std::string outcome;
+};
+
+// Runs the case on an output cell (column 5): `prepare` may set up the run
+// before the dialog opens, `filled` is typed before the case's own fields. A
+// refusal must leave the cell byte for byte as it was.
+inline void ExpectOutcome(const TypedCase& c, const std::function<void(DialogRun&)>& prepare = {},
+                          const std::vector<std::pair<int, const char*>>& filled = {}) {
+  DialogRun run(c.command, 5, 48);
+  if (prepare) prepare(run);
+  const FUNCTYPE before = run.Cell();
+  Korvane32::InstructionDialog& dialog = run.Open();
+  for (const auto& [id, text] : filled) dialog.SetText(id, text);
+  for (const auto& [id, text] : c.typed) dialog.SetText(id, text);
+  const char* last = c.typed.empty() ? "" : c.typed.back().second;
+  EXPECT_EQ(Describe(dialog.Ok()), c.outcome) << c.command << " " << last;
+  if (c.outcome != "accepted") EXPECT_TRUE(SameBytes(run.Cell(), before)) << c.command << " " << last;
+}
 
 }  // namespace instructiontest

@@ -19,11 +19,7 @@ constexpr int kStatistics = 7250;
 constexpr int kReceive = 7251;
 constexpr int kTransmit = 7252;
 
-struct Case {
-  int command;
-  std::vector<std::pair<int, const char*>> typed;
-  std::string outcome;  // "accepted" or the refusal
-};
+using Case = TypedCase;
 
 // Valid texts for every field of the command, overridden by the case's.
 std::vector<std::pair<int, const char*>> Filled(int command) {
@@ -118,18 +114,9 @@ TEST(ImageCaptureDialogs, OperandsAreCheckedForKindAndRangeAndARefusalChangesNot
       {kTransmit, {{7902, "5"}}, Refused(index, "Logic Tx", 7902)},
       {kTransmit, {{7902, "#F5"}}, Refused(index, "Logic Tx", 7902)},
   };
-  for (const Case& c : cases) {
-    DialogRun run(c.command, 5, 48);
-    run.Cell().param[0] = Param(5, 40);  // an older operand a refusal must keep
-    const FUNCTYPE before = run.Cell();
-    Korvane32::InstructionDialog& dialog = run.Open();
-    for (const auto& [id, text] : Filled(c.command)) dialog.SetText(id, text);
-    for (const auto& [id, text] : c.typed) dialog.SetText(id, text);
-    EXPECT_EQ(Describe(dialog.Ok()), c.outcome) << c.command << " " << c.typed.back().second;
-    if (c.outcome != "accepted") {
-      EXPECT_TRUE(SameBytes(run.Cell(), before)) << c.command << " " << c.typed.back().second;
-    }
-  }
+  // An older operand in the cell, which a refusal must keep.
+  const auto olderOperand = [](DialogRun& run) { run.Cell().param[0] = Param(5, 40); };
+  for (const Case& c : cases) ExpectOutcome(c, olderOperand, Filled(c.command));
 }
 
 FUNCTYPE Expected(std::uint8_t code, std::vector<PARAMETER> params, const char* comment) {

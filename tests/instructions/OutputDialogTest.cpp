@@ -12,11 +12,7 @@ using Korvane32::kCommentField;
 
 namespace {
 
-struct Case {
-  int command;
-  std::vector<std::pair<int, const char*>> typed;
-  std::string outcome;  // "accepted" or the refusal
-};
+using Case = TypedCase;
 
 TEST(OutputDialogs, FieldsAreCheckedInOrderAndARefusalChangesNothing) {
   const char* const kConfig = "Ladder Configuration";
@@ -41,15 +37,7 @@ TEST(OutputDialogs, FieldsAreCheckedInOrderAndARefusalChangesNothing) {
        Refused("Invalid destination.", "Multiply/Copy", 7903)},
       {7164, {{7901, "#R1"}, {7902, ""}}, Refused("Invalid source.", "Multiply/Copy", 7902)},
   };
-  for (const Case& c : cases) {
-    DialogRun run(c.command, 5, 48);
-    const FUNCTYPE before = run.Cell();
-    std::vector<std::pair<int, const char*>> typed = c.typed;
-    Korvane32::InstructionDialog& dialog = run.Open();
-    for (const auto& [id, text] : typed) dialog.SetText(id, text);
-    EXPECT_EQ(Describe(dialog.Ok()), c.outcome) << c.command << " " << c.typed.back().second;
-    if (c.outcome != "accepted") EXPECT_TRUE(SameBytes(run.Cell(), before)) << c.command;
-  }
+  for (const Case& c : cases) ExpectOutcome(c);
 }
 
 TEST(OutputDialogs, ThreeOperandsAndBlockCopyStoreTheirSlots) {
