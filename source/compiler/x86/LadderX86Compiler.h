@@ -149,6 +149,16 @@ class LadderX86Compiler : public LadderCompilerBase {
   bool compile_binary_to_bcd(int row);
   bool compile_bin_to_bcd(int row) override { return compile_binary_to_bcd(row); }
 
+  // ---- process calculations ----
+  // PID blocks: both code sizes (the dispatch refuses the plain block in
+  // 32-bit code). The calculations: 16-bit code only.
+  bool compile_pid(int row);
+  bool compile_pid_advanced(int row);
+  bool compile_aga8_gross(int row);
+  bool compile_aga8(int row) override { return compile_aga8_gross(row); }
+  bool compile_aga8_detail(int row) override;
+  bool compile_steam_flow(int row) override;
+
   // ---- timers (the pre-pass) ----
   bool compile_periodic_timer(int row, int col, bool inputcond);
   bool compile_period_timer(int row, int col, bool inputcond) override {
@@ -290,6 +300,17 @@ class LadderX86Compiler : public LadderCompilerBase {
   bool LogicFunction(int row, std::initializer_list<std::uint8_t> op);
   bool Rotate(int row, std::uint8_t modrm);
   bool BcdConversion(int row, const char* typeRefusal, const std::uint8_t* sequence, std::size_t length);
+  // Process-calculation steps: ES:BX / EBX at the PID area; a PID flag byte
+  // at `d` set from the test of p's bit; the block-number limits; a PID
+  // block; a float's raw bits pushed high word first; the far address of an
+  // operand pushed; whether type_check gives `type`.
+  void LoadPidArea();
+  bool PidFlag(PARAMETER* p, int d);
+  bool PidBlockFits(int n, bool advanced);
+  bool CompilePid(int row, bool advanced);
+  bool PushFloat(PARAMETER* p);
+  bool PushFarAddress(PARAMETER* p);
+  bool IsType(PARAMETER* p, int type);
   // Whether a copy converts a source type to a destination type.
   static bool CopyPairs(int destType, int srcType);
   // The copy's conversion by the destination's type; `source` is the source

@@ -14,6 +14,7 @@
 namespace {
 
 constexpr std::uint8_t kCodePid = 112;
+constexpr std::uint8_t kCodePidAdvanced = 220;
 constexpr int kFbParams = 32;
 constexpr int kParamRef16 = 14;
 constexpr int kParamRef32 = 20;
@@ -123,5 +124,8 @@ bool LadderX86Compiler::compile_target_output(int row, bool inputcond) {
     message_out(kNotSupportedBy32Bit);
     return false;
   }
+  const std::uint8_t code = OutputCell(row).code;
+  if (code == kCodePid) return compile_pid(row);
+  if (code == kCodePidAdvanced) return compile_pid_advanced(row);
   return LadderCompilerBase::compile_target_output(row, inputcond);
 }
