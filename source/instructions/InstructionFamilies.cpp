@@ -11,7 +11,8 @@ namespace {
 using FamilyList = const std::vector<InstructionFamily>& (*)();
 constexpr FamilyList kFamilyLists[] = {RungConditionFamilies, OutputFamilies, ProgramFlowFamilies,
                                        ProcessCalcFamilies, ImageCaptureFamilies, DnpExceptionReportFamilies,
-                                       EventLogFamilies, ClockTextFamilies};
+                                       EventLogFamilies, ClockTextFamilies,
+                                       RtuDataCommsFamilies};
 
 }  // namespace
 
