@@ -28,6 +28,8 @@
 #include "site/SiteProject.h"
 #include "instructions/gui/TEditParam.h"
 #include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QDialogButtonBox>
 #include <QKeyEvent>
 #include <QCheckBox>
@@ -500,6 +502,98 @@ TEST_F(InstructionDialogs, AnExceptionReportIsPlacedFromTheTxCommsMenuAndSurvive
   ASSERT_TRUE(script.Done());
   EXPECT_EQ(script.Seen().front(), "DNP-3 Comms: Exception Report");
   EXPECT_EQ(chosen, "class 1");
+}
+
+TEST_F(InstructionDialogs, RtuDataCommsArePlacedFromTheCommsMenusAndSurviveAReload) {
+  LadderLogicView& view = Open(EmptyProgram());
+  for (int command : {7174, 7175, 7178, 7234, 7235, 7179, 7244, 7180, 7181})
+    EXPECT_TRUE(view.Responses().IsEnabled(command).value_or(false)) << command;
+  Edit(view, 0, 5, 7174, [](QDialog& dialog) {
+    QLabel* heading = ModalScript::Find<QLabel>(dialog, 32101);
+    EXPECT_TRUE(heading != nullptr && heading->text() == "Registers:");
+    ModalScript::Type(dialog, 7900, "To RTU 7");
+    ModalScript::Type(dialog, 7901, "7");
+    ModalScript::Type(dialog, 7902, "#R1");
+    ModalScript::Type(dialog, 7904, "#R3");
+    ModalScript::Ok(dialog);
+  });
+  Edit(view, 1, 5, 7234, [](QDialog& dialog) {
+    ModalScript::Type(dialog, 7901, "4");
+    ModalScript::Type(dialog, 7918, "N");
+    ModalScript::Type(dialog, 7922, "15");
+    ModalScript::Choose(dialog, 7576, ">=");
+    ModalScript::Type(dialog, 7923, "3");
+    ModalScript::Ok(dialog);
+  });
+  Edit(view, 2, 5, 7181, TypeAndOk({{7901, "9"}, {7932, "12"}, {7903, "#R5"}}));
+  ASSERT_EQ(Cell(view, 0, 5).code, 96);
+  ASSERT_EQ(Cell(view, 1, 5).code, 101);
+  ASSERT_EQ(Cell(view, 2, 5).code, 103);
+  ASSERT_TRUE(view.GetDocument().SaveLadderLogic());
+
+  LadderLogicDocument reloaded;
+  reloaded.SetDocPath(Path());
+  ASSERT_EQ(reloaded.LoadLadderFile(), 0);
+  const auto text = [&](int row, int index) {
+    return ParameterToText(&reloaded.stream.grid[row][5].param[index], 0, &reloaded, nullptr);
+  };
+  EXPECT_EQ(CellText(reloaded.stream.grid[0][5]), "To RTU 7");
+  EXPECT_EQ(text(0, 0), "7");
+  EXPECT_EQ(text(0, 1), "#R1");
+  EXPECT_EQ(text(0, 2), "#R3");  // the gap is dropped in the file
+  const FUNCTYPE& update = reloaded.stream.grid[1][5];
+  EXPECT_EQ(update.code, 101);
+  EXPECT_EQ(int{update.param[0].value}, 1);
+  EXPECT_EQ(int{update.param[1].value}, 0);
+  EXPECT_EQ(int{update.param[5].value}, 20);
+  EXPECT_EQ(int{update.param[6].value}, 3);
+  EXPECT_EQ(update.param[6].sub2, 1);
+  EXPECT_EQ(text(1, 8), "4");
+  EXPECT_EQ(reloaded.stream.grid[2][5].code, 103);
+  EXPECT_EQ(int{reloaded.stream.grid[2][5].param[1].value}, 12);
+  EXPECT_EQ(text(2, 2), "#R5");
+
+  // Reopened, the update shows its masks and filter as stored.
+  ModalScript script;
+  QString mask;
+  QString comparison;
+  script.Then([&](QDialog& dialog) {
+    mask = ModalScript::Find<QLineEdit>(dialog, 7918)->text();
+    comparison = ModalScript::Find<QComboBox>(dialog, 7576)->currentText();
+    ModalScript::Cancel(dialog);
+  });
+  view.SetCursor(1, 5);
+  view.EditCurrentElement();
+  ASSERT_TRUE(script.Done());
+  EXPECT_EQ(script.Seen().front(), "Vela 2 Comms: Receive Update of RTU Info");
+  EXPECT_EQ(mask, "NONE");
+  EXPECT_EQ(comparison, ">=");
+}
+
+TEST_F(InstructionDialogs, ATooLongNetworkRegisterListIsRefusedAtItsField) {
+  LadderLogicView& view = Open(EmptyProgram());
+  const FUNCTYPE before = Cell(view, 0, 5);
+  prompter.Answer(platform::IDOK);
+  QString focused;
+  Edit(view, 0, 5, 7175, [this, &focused](QDialog& dialog) {
+    ModalScript::Type(dialog, 7901, "7");
+    ModalScript::Type(dialog, 7904, "#NR5.1");
+    ModalScript::Type(dialog, 7927, "#R1");
+    ModalScript::Ok(dialog);
+    const auto refused = [this] { return !prompter.Questions().empty(); };
+    ModalScript::When(dialog, refused, [&dialog, &focused] {
+      if (QWidget* focus = dialog.focusWidget()) focused = focus->objectName();
+      ModalScript::Cancel(dialog);
+    });
+  });
+  QCoreApplication::processEvents();
+  const std::vector<testsupport::RecordedQuestion> questions = prompter.Questions();
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_EQ(questions[0].text, "Maximum of 25 registers allowed in Network Comms Function.");
+  EXPECT_EQ(questions[0].caption, "Logic Data Comms");
+  EXPECT_EQ(focused, "7927");
+  EXPECT_EQ(std::memcmp(&before, &Cell(view, 0, 5), sizeof before), 0);
+  EXPECT_FALSE(view.GetDocument().modified);
 }
 
 // The open project: its variable list, as the project window offers it.
