@@ -169,6 +169,11 @@ class LadderX86Compiler : public LadderCompilerBase {
   bool compile_off_delay_timer(int row, int col);
   bool compile_off_delay(int row, int col) override { return compile_off_delay_timer(row, col); }
 
+  // ---- clock sync and event logs ----
+  bool compile_clock_sync(int row) override;
+  bool compile_event_log(int row) override;
+  bool compile_log_transfer(int row) override;
+
   // ---- program flow ----
   bool compile_jump(int row) override;
   bool compile_call(int row) override;
@@ -235,6 +240,13 @@ class LadderX86Compiler : public LadderCompilerBase {
   bool AddElementJump(std::uint8_t* patch);
   // Resolves the pending compiler jumps and empties the table.
   void patch_compiler_jumps();
+
+  // Calls a firmware service that takes a record's address and drops that
+  // address again.
+  bool CallRecordService(int service);
+  // xchg al,ah after load_register_id(p): the ID high byte first at record
+  // offset `at`.
+  bool StoreRegisterIdBE(PARAMETER* p, int at);
 
   // The offset of formal parameter n's ParamRef field at `field`.
   int FormalOffset(int n, int field16, int field32) const;

@@ -1,0 +1,261 @@
+// Clock synchronisation and the event-log functions: each describes its
+// request in a record and hands it to a firmware service (clock 0x5C, log
+// entry 0x2C, log management 0x60). Fields known only at run time are stored
+// into the record by code emitted before the call.
+#include <cstring>
+#include <vector>
+
+#include "compiler/x86/LadderX86Compiler.h"
+#include "ladder/ElementCodes.h"
+
+namespace {
+
+constexpr int kServiceEventLogEntry = 0x2C;
+constexpr int kServiceClock = 0x5C;
+constexpr int kServiceEventLogs = 0x60;
+
+constexpr int kClockSyncFirmware = 0x129A;
+constexpr int kOldLogsLast = 0x129F;
+constexpr int kOldLogsFirst = 0x126D;
+constexpr int kOldFloatLogs = 0x129B;
+constexpr int kNewLogsFirst = 0x130A;
+constexpr int kLogTransferFirmware16 = 0x137B;
+constexpr int kLogTransferFirmware32 = 0x141C;
+
+constexpr std::uint8_t kTxLogs = 134, kRxLogs = 135, kLogStatus = 136, kClearLogIndex = 137, kSetLogIndex = 154;
+
+std::uint8_t Hi(int v) { return static_cast<std::uint8_t>((v >> 8) & 0xFF); }
+std::uint8_t Lo8(int v) { return static_cast<std::uint8_t>(v & 0xFF); }
+
+bool IsIntConst(const PARAMETER& p) { return p.kind == kParamIntConst; }
+
+// Where the logged variable lives, as the firmware's log names it.
+struct LoggedVariable {
+  int address = 0;  // D
+  int type = 0;     // T: 0 word, bit + 1, 0x11 float, 0x12 long
+  int rtu = 0;      // R
+};
+
+bool Describe(const PARAMETER& p, LoggedVariable* out) {
+  const int v = p.value & 0x0FFF;
+  const int bit = p.sub1 + 1;
+  const int link = p.sub2 < 8 ? 0x3000 + v * 8 + p.sub2 : 0x37F8 + v * 8 + p.sub2;
+  switch (p.kind) {
+    case kParamAnalogIn: case kParamAnalogOut: *out = {v * 16 + p.sub1, 0, 0}; return true;
+    case kParamDigitalInWord: case kParamDigitalOutWord: *out = {0x0800 + v, 0, 0}; return true;
+    case kParamDigitalInBit: case kParamDigitalOutBit: *out = {0x0800 + v, bit, 0}; return true;
+    case kParamRegister: *out = {0x1000 + v, 0, 0}; return true;
+    case kParamRegisterBit: *out = {0x1000 + v, bit, 0}; return true;
+    case kParamFloatRegister: *out = {0x1000 + v, 0x11, 0}; return true;
+    case kParamLongRegister: *out = {0x1000 + v, 0x12, 0}; return true;
+    case kParamTimer: *out = {0x2000 + v, 0, 0}; return true;
+    case kParamModuleInfo: *out = {0x2100 + v, 0, 0}; return true;
+    case 21: *out = {0x2100 + v, bit, 0}; return true;  // module information bit
+    case kParamSystemRegister: *out = {0x2400 + p.sub2, 0, 0}; return true;
+    case kParamSystemRegisterBit: *out = {0x2400 + p.sub2, bit, 0}; return true;
+    case kParamPortRegister: *out = {0x2800 + v * 32 + p.sub2, 0, 0}; return true;
+    case kParamPortStatusBit: *out = {0x2800 + v * 32 + p.sub2, bit, 0}; return true;
+    case kParamLinkRegister: *out = {link, 0, 0}; return true;
+    case kParamLinkRegisterBit: *out = {link, bit, 0}; return true;
+    case kParamNetAnalog: *out = {v * 16 + p.sub1, 0, p.sub2}; return true;
+    case kParamNetDigitalWord: *out = {0x0800 + v, 0, p.sub2}; return true;
+    case kParamNetDigitalBit: *out = {0x0800 + v, bit, p.sub2}; return true;
+    case kParamNetRegister: *out = {0x1000 + v, 0, p.sub2}; return true;
+    case kParamNetRegisterBit: *out = {0x1000 + v, bit, p.sub2}; return true;
+    case kParamNetFloatRegister: *out = {0x1000 + v, 0x11, p.sub2}; return true;
+    case kParamNetLongRegister: *out = {0x1000 + v, 0x12, p.sub2}; return true;
+    case kParamFormal: *out = {p.value, 0, 0}; return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+// load_service_block; call the service; drop the far pointer (16-bit) or
+// the near one (32-bit).
+bool LadderX86Compiler::CallRecordService(int service) {
+  emit_call_service(service);
+  return Is32Bit() ? Put({0x59}) : Put({0x59, 0x59});
+}
+
+// The register ID of `p`, high byte first, into the record at `at`.
+bool LadderX86Compiler::StoreRegisterIdBE(PARAMETER* p, int at) {
+  if (!load_register_id(p)) return false;
+  Put({0x86, 0xE0});  // xchg al,ah
+  emit_store_data_word(at);
+  return !emitFailed;
+}
+
+// ---- clock sync ----
+
+bool LadderX86Compiler::compile_clock_sync(int row) {
+  FUNCTYPE& cell = OutputCell(row);
+  if (targetFirmware < kClockSyncFirmware) {
+    message_out("  Clock Sync function requires firmware 1.29a or later");
+    return false;
+  }
+  RaiseMinFirmware(kClockSyncFirmware, "Clock Sync func");
+  emit_push_data_address();
+  const std::uint8_t record[] = {Lo8(cell.param[0].value), cell.param[0].sub1};
+  if (!EmitData(record, sizeof record)) return false;
+  return CallRecordService(kServiceClock);
+}
+
+// ---- event log ----
+
+bool LadderX86Compiler::compile_event_log(int row) {
+  FUNCTYPE& cell = OutputCell(row);
+  PARAMETER* p0 = &cell.param[0];
+  LoggedVariable var;
+  if (!Describe(*p0, &var)) {
+    message_out("  Event Log Error: parameter type not allowed");
+    return false;
+  }
+  const bool second = cell.code == kCodeEventLog2;
+  const int userType = cell.param[1].value;
+  const int priority = second ? cell.param[2].value : cell.param[1].sub1;
+  const int logNumber = second ? cell.param[3].value : cell.param[2].value;
+  const int filters = (priority << 5) + userType;
+
+  if (targetFirmware < kNewLogsFirst) {
+    // The old form is real-mode code with its record inside the code.
+    if (Is32Bit()) {
+      message_out("  Event Log Error: this RTU type requires firmware 1.30 or later");
+      return false;
+    }
+    LowerMaxFirmware(kOldLogsLast, "Event Logs");
+    if (p0->kind == kParamFloatRegister) RaiseMinFirmware(kOldFloatLogs, "EventLog: Float");
+    RaiseMinFirmware(kOldLogsFirst, "Event Logs");
+    if (second && !(IsIntConst(cell.param[1]) && IsIntConst(cell.param[2]))) {
+      message_out("  Event Log Error: Priority & UserType must be constants");
+      return false;
+    }
+    if (!load_operand(p0)) return false;
+    // call next; pop bx; mov cs:[bx+0x0D],ah; mov cs:[bx+0x0E],al: the value,
+    // high byte first, into the record below at every scan.
+    Put({0xE8, 0x00, 0x00, 0x5B, 0x2E, 0x88, 0x67, 0x0D, 0x2E, 0x88, 0x47, 0x0E});
+    Put({0x0E, 0xE8, 0x04, 0x00});  // push cs; call over the record
+    NoteDataInCode(4);
+    const int n = logNumber - 1;
+    Put({0x00, 0x00, 0x00, Lo8(n)});
+    if (!CallRecordService(kServiceEventLogEntry)) return false;
+    if (static_cast<unsigned>(n) < static_cast<unsigned>(kEventLogs)) {
+      std::uint8_t* entry = eventLogTable[n];
+      std::memset(entry, 0, 13);
+      std::strncpy(reinterpret_cast<char*>(entry), cell.text, 12);
+      entry[13] = Lo8(var.type);
+      entry[14] = Lo8(filters);
+      entry[15] = Lo8(var.rtu);
+      for (int i = 0; i < 4; ++i) entry[16 + i] = Lo8(static_cast<std::uint32_t>(var.address) >> (8 * i));
+    }
+    return true;
+  }
+
+  RaiseMinFirmware(kNewLogsFirst, "Event Logs");
+  if (p0->kind == kParamFormal) {
+    if (!StoreRegisterIdBE(p0, 0)) return false;
+    int bit = 0;
+    switch (type_check(p0, kTypeInteger)) {
+      case kTypeBit: bit = 1; break;
+      case kTypeFloat: Put({0xB0, 0x11}); break;
+      case kTypeLong: Put({0xB0, 0x12}); break;
+      default: Put({0xB0, 0x00}); break;
+    }
+    if (bit && !load_bit_number(p0)) return false;
+    emit_store_data_byte(3);
+    if (!load_rtu_number(p0)) return false;
+    emit_store_data_byte(6);
+  }
+  const bool bitFromRegister = (p0->value & kIndirectBit) && var.address >= 0x0800;
+  if ((p0->value & kIndirectIndex) || bitFromRegister || (p0->value & kIndirectRtu)) {
+    if (!StoreRegisterIdBE(p0, 0)) return false;
+  }
+  if (bitFromRegister) {
+    if (!load_bit_number(p0)) return false;
+    emit_store_data_byte(3);
+  }
+  if (p0->value & kIndirectRtu) {
+    if (!load_rtu_number(p0)) return false;
+    emit_store_data_byte(6);
+  }
+  if (second && !(IsIntConst(cell.param[1]) && IsIntConst(cell.param[2]))) {
+    // ((priority & 7) rol 5) + user type, at run time.
+    if (!load_operand(&cell.param[2])) return false;
+    Put({0x24, 0x07, 0xB1, 0x05, 0xD3, 0xC0, 0x50});
+    if (!load_operand(&cell.param[1])) return false;
+    Put({0x5A});
+    PutOperandSizePrefix();
+    Put({0x01, 0xD0});
+    emit_store_data_byte(5);
+  }
+  emit_push_data_address();
+  const std::uint8_t record[] = {Hi(var.address), Lo8(var.address), 0, Lo8(var.type),
+                                 Hi(filters),     Lo8(filters),     Lo8(var.rtu)};
+  if (!EmitData(record, sizeof record)) return false;
+  return CallRecordService(kServiceEventLogEntry);
+}
+
+// ---- log management: transfer, status, clear and set the log index ----
+
+bool LadderX86Compiler::compile_log_transfer(int row) {
+  FUNCTYPE& cell = OutputCell(row);
+  const std::uint8_t code = cell.code;
+  if (Is32Bit()) {
+    RaiseMinFirmware(kLogTransferFirmware32, "LogStatus func");
+  } else {
+    if (targetFirmware < kNewLogsFirst) {
+      message_out("  Log Transfer Funcs require firmware 1.30 or later");
+      return false;
+    }
+    const char* feature = code == kTxLogs          ? "Tx Event Logs"
+                          : code == kRxLogs        ? "Rx Event Logs"
+                          : code == kLogStatus     ? "Event Log Stat"
+                          : code == kClearLogIndex ? "Clr Log Index"
+                                                   : nullptr;
+    if (feature)
+      RaiseMinFirmware(kLogTransferFirmware16, feature);
+    else if (minFirmware < kLogTransferFirmware16)
+      minFirmware = kLogTransferFirmware16;  // setting the index keeps the named feature
+  }
+  const bool pointerOnly = code == kClearLogIndex || code == kSetLogIndex;
+  PARAMETER* p0 = &cell.param[0];
+  PARAMETER* p1 = &cell.param[1];
+  PARAMETER* p2 = &cell.param[2];
+  if (!pointerOnly && type_check(p1, kTypeInteger) != kTypeInteger) {
+    message_out("  Event Log: integer type required for log pointer");
+    return false;
+  }
+  if (!IsIntConst(*p0)) {
+    if (!load_operand(p0)) return false;
+    emit_store_data_byte(3);
+  }
+  if ((p1->kind == kParamFormal || (p1->value & kIndirectIndex)) && !StoreRegisterIdBE(p1, 1)) return false;
+  if (!pointerOnly && (p2->kind == kParamFormal || (p2->value & kIndirectIndex)) && !StoreRegisterIdBE(p2, 7))
+    return false;
+  if ((code == kTxLogs || code == kRxLogs) && (p2->kind == kParamFormal || (p2->value & kIndirectBit))) {
+    if (!load_bit_mask(p2)) return false;
+    Put({0x86, 0xE0});
+    emit_store_data_word(9);
+  }
+  emit_push_data_address();
+
+  const int function = code == kRxLogs ? 1 : code == kTxLogs ? 2 : code == kLogStatus ? 3
+                       : code == kClearLogIndex ? 4 : 5;
+  const int pointer = 0x1000 + p1->value;
+  std::vector<std::uint8_t> record = {Lo8(function), Hi(pointer), Lo8(pointer), Lo8(p0->value)};
+  if (!pointerOnly) {
+    auto filter = [](const PARAMETER& p) {
+      const std::uint8_t comparison = static_cast<std::uint8_t>(p.sub1 << 6);
+      return static_cast<std::uint8_t>(comparison != 0 ? comparison + p.value : 0);
+    };
+    const int status = 0x1000 + p2->value;
+    record.insert(record.end(), {filter(cell.param[3]), filter(cell.param[4]), Lo8(cell.param[5].value),
+                                 Hi(status), Lo8(status)});
+    if (code == kTxLogs || code == kRxLogs) {
+      const int mask = 1 << (p2->sub1 & 15);
+      record.insert(record.end(), {Hi(mask), Lo8(mask)});
+    }
+  }
+  if (!EmitData(record.data(), record.size())) return false;
+  return CallRecordService(kServiceEventLogs);
+}
