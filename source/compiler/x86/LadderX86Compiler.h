@@ -173,6 +173,10 @@ class LadderX86Compiler : public LadderCompilerBase {
   bool compile_clock_sync(int row) override;
   bool compile_event_log(int row) override;
   bool compile_log_transfer(int row) override;
+  bool compile_rx_logs_period(int row);
+  bool compile_rx_log_period(int row) override { return compile_rx_logs_period(row); }
+  // 16-bit code only.
+  bool compile_pack_logs(int row) override;
 
   // ---- program flow ----
   bool compile_jump(int row) override;

@@ -1,6 +1,6 @@
 // Clock synchronisation and the event-log functions: each describes its
 // request in a record and hands it to a firmware service (clock 0x5C, log
-// entry 0x2C, log management 0x60). Fields known only at run time are stored
+// entry 0x2C, log management 0x60, update requests 0x14). Fields known only at run time are stored
 // into the record by code emitted before the call.
 #include <cstring>
 #include <vector>
@@ -10,6 +10,7 @@
 
 namespace {
 
+constexpr int kServiceUpdateRequests = 0x14;
 constexpr int kServiceEventLogEntry = 0x2C;
 constexpr int kServiceClock = 0x5C;
 constexpr int kServiceEventLogs = 0x60;
@@ -21,6 +22,8 @@ constexpr int kOldFloatLogs = 0x129B;
 constexpr int kNewLogsFirst = 0x130A;
 constexpr int kLogTransferFirmware16 = 0x137B;
 constexpr int kLogTransferFirmware32 = 0x141C;
+constexpr int kRxUpdateFirmware32 = 0x140A;
+constexpr int kUpdateRequestsFeature = 0x0080;  // second header feature word
 
 constexpr std::uint8_t kTxLogs = 134, kRxLogs = 135, kLogStatus = 136, kClearLogIndex = 137, kSetLogIndex = 154;
 
@@ -257,5 +260,63 @@ bool LadderX86Compiler::compile_log_transfer(int row) {
     }
   }
   if (!EmitData(record.data(), record.size())) return false;
+  return CallRecordService(kServiceEventLogs);
+}
+
+// ---- event logs of a period from another RTU (an update request) ----
+
+bool LadderX86Compiler::compile_rx_logs_period(int row) {
+  FUNCTYPE& cell = OutputCell(row);
+  if (Is32Bit())
+    RaiseMinFirmware(kRxUpdateFirmware32, "RxUpdate func");
+  else
+    featureFlagsB |= kUpdateRequestsFeature;
+  // Operands named by a register at run time: their IDs, high byte first;
+  // a count so given has bit 15 set to tell the firmware to read it there.
+  for (int i = 0; i <= 6; ++i) {
+    PARAMETER* p = &cell.param[i];
+    if (p->kind != kParamFormal && !(p->value & kIndirectIndex)) continue;
+    if (!load_register_id(p)) return false;
+    if (i >= 2 && i <= 4) {
+      Put({0x0D});  // or ax,0x8000
+      PutWideImm(0x8000);
+    }
+    Put({0x86, 0xE0});
+    emit_store_data_word(1 + 2 * i);
+    if (emitFailed) return false;
+  }
+  emit_push_data_address();
+  const auto local = [](const PARAMETER& p) { return p.kind == kParamRegister; };
+  const auto count = [&](const PARAMETER& p) { return local(p) ? 0x9000 + p.value : p.value; };
+  const auto filter = [&](const PARAMETER& p) {
+    return local(p) ? 0x1000 + p.value : p.sub2 != 0 ? (p.sub2 << 6) + p.value : 0;
+  };
+  const PARAMETER* p = cell.param;
+  const int rtu = local(p[0]) ? 0x1000 + p[0].value : p[0].value;
+  const int status = local(p[1]) ? 0x1000 + p[1].value : 1;
+  const int fields[] = {rtu, status, count(p[2]), count(p[3]), count(p[4]), filter(p[5]), filter(p[6])};
+  std::vector<std::uint8_t> record = {0x03};
+  for (int field : fields) record.insert(record.end(), {Hi(field), Lo8(field)});
+  if (!EmitData(record.data(), record.size())) return false;
+  return CallRecordService(kServiceUpdateRequests);
+}
+
+// ---- pack the event log (16-bit code; its record inside the code) ----
+
+bool LadderX86Compiler::compile_pack_logs(int row) {
+  FUNCTYPE& cell = OutputCell(row);
+  featureFlagsB |= kUpdateRequestsFeature;
+  // function 6, then the retention period of each priority 0 to 7
+  std::uint8_t record[17] = {0x06};
+  for (int i = 0; i < 8; ++i) {
+    record[1 + 2 * i] = Hi(cell.param[i].value);
+    record[2 + 2 * i] = Lo8(cell.param[i].value);
+  }
+  Put({0x0E, 0xE8, static_cast<std::uint8_t>(sizeof record), 0x00});  // push cs; call over the record
+  NoteDataInCode(static_cast<int>(sizeof record));
+  if (!EmitCode(record, sizeof record)) {
+    emitFailed = true;
+    return false;
+  }
   return CallRecordService(kServiceEventLogs);
 }

@@ -43,6 +43,7 @@ struct Generated {
   int minFirmware = 0;
   std::string minFeature;
   int maxFirmware = 0;
+  int featureFlags2 = 0;
   std::string maxFeature;
   std::vector<std::uint8_t> table;  // the whole event-log table
   Lines lines;
@@ -60,6 +61,7 @@ Generated Generate(bool bits32, int firmware, const FUNCTYPE& cell) {
     out.minFeature = c.minFeature;
     out.maxFirmware = c.maxFirmware;
     out.maxFeature = c.maxFeature;
+    out.featureFlags2 = c.featureFlagsB;
     const auto* table = &c.eventLogTable[0][0];
     out.table.assign(table, table + sizeof c.eventLogTable);
     return ok;
@@ -233,10 +235,66 @@ TEST(X86EventLogBytes, OldFormLogNumbersOutsideTheTableLeaveItAlone) {
   }
 }
 
+// Function 3 of the update service: the RTU, the status register, start,
+// period and count (bit 15 set on a register's ID: read the count there) and
+// the two filters.
+TEST(X86EventLogBytes, EventLogsOfAPeriod) {
+  const FUNCTYPE constants =
+      CellOf(152, {IntConst(7), IntConst(0), IntConst(100), IntConst(60), IntConst(20), Param(kParamIntConst, 3, 0, 1),
+                   IntConst(5)});
+  const FUNCTYPE registers = CellOf(152, {Reg(7), Reg(8), Reg(10), Reg(11), Reg(12), Reg(13), Reg(14)});
+  const struct {
+    const char* name;
+    bool bits32;
+    FUNCTYPE cell;
+    std::string code;
+    std::string data;
+  } cases[] = {
+      {"constants", false, constants, kPush16 + " " + Call16("14"),
+       "03 00 07 00 01 00 64 00 3C 00 14 00 43 00 00"},
+      {"constants", true, constants, kPush32 + " " + Call32("14"),
+       "03 00 07 00 01 00 64 00 3C 00 14 00 43 00 00"},
+      {"registers", false, registers, kPush16 + " " + Call16("14"),
+       "03 10 07 10 08 90 0A 90 0B 90 0C 10 0D 10 0E"},
+      // An indexed count (P3, record offset 7): its register's ID with bit 15 set,
+      // high byte first, at run time.
+      {"indexed count", false,
+       CellOf(152, {IntConst(7), IntConst(0), IntConst(1), Param(kParamRegister, 0x8000 | 2), IntConst(1), IntConst(0),
+                    IntConst(0)}),
+       "C4 5E 0E 26 8B 87 04 00 05 FF 0F 0D 00 80 86 E0 C4 5E F8 26 89 87 07 00 " + kPush16 + " " + Call16("14"),
+       "03 00 07 00 01 00 01 10 02 00 01 00 00 00 00"},
+      {"indexed count", true,
+       CellOf(152, {IntConst(7), IntConst(0), IntConst(1), Param(kParamRegister, 0x8000 | 2), IntConst(1), IntConst(0),
+                    IntConst(0)}),
+       "8B 5D 10 8B 83 04 00 00 00 05 FF 0F 00 00 0D 00 80 00 00 86 E0 8B 5D F8 66 89 83 07 00 00 00 " + kPush32 +
+           " " + Call32("14"),
+       "03 00 07 00 01 00 01 10 02 00 01 00 00 00 00"},
+  };
+  for (const auto& c : cases) {
+    const Generated g = Generate(c.bits32, kLatestFirmware, c.cell);
+    const std::string where = std::string(c.name) + (c.bits32 ? " 32-bit" : " 16-bit");
+    EXPECT_EQ(g.code, c.code) << where;
+    EXPECT_EQ(g.data, c.data) << where;
+    EXPECT_EQ(g.minFirmware, c.bits32 ? 0x140A : 0) << where;
+    EXPECT_EQ(g.minFeature, c.bits32 ? "RxUpdate func" : "") << where;
+    EXPECT_EQ(g.featureFlags2, c.bits32 ? 0 : 0x0080) << where;
+  }
+}
+
+TEST(X86EventLogBytes, PackLogsCarriesItsRecordInTheCode) {
+  const Generated g = Generate(false, kLatestFirmware,
+                               CellOf(153, {IntConst(1), IntConst(2), IntConst(3), IntConst(300), IntConst(5),
+                                            IntConst(6), IntConst(7), IntConst(0x1234)}));
+  EXPECT_EQ(g.code, "0E E8 11 00 06 00 01 00 02 00 03 01 2C 00 05 00 06 00 07 12 34 " + Call16("60"));
+  EXPECT_EQ(g.data, "");
+  EXPECT_EQ(g.featureFlags2, 0x0080);
+}
+
 Lines Refusals(const Lines& lines) {
   Lines out;
   for (const std::string& line : lines)
-    if (line.rfind("  ", 0) == 0 && line.find(".LL") == std::string::npos) out.push_back(line);  // not file names
+    if ((line.rfind("  ", 0) == 0 || line.rfind("ERROR", 0) == 0) && line.find(".LL") == std::string::npos)
+      out.push_back(line);  // not the file names
   return out;
 }
 
@@ -267,6 +325,8 @@ TEST(X86EventLogCompile, Refusals) {
       {"log pointer a float register", false, kLatestFirmware,
        CellOf(kTxLogs, {IntConst(1), Param(kParamFloatRegister, 40), Reg(41)}),
        "  Event Log: integer type required for log pointer"},
+      {"pack logs in 32-bit code", true, kLatestFirmware, CellOf(153, {IntConst(1)}),
+       "ERROR: This function not yet supported by VK-50 compiler"},
       {"log pointer a bit", true, kLatestFirmware,
        CellOf(kLogStatus, {IntConst(1), Param(kParamRegisterBit, 40, 1), Reg(41)}),
        "  Event Log: integer type required for log pointer"},
