@@ -136,6 +136,17 @@ TEST(X86EventLogBytes, CodeRecordAndFirmwareOfEachFunction) {
        "8B 5D 10 8B 83 06 00 00 00 05 FF 0F 00 00 86 E0 8B 5D F8 66 89 83 00 00 00 00 " + kPush32 + " " +
            Call32("2C"),
        "10 03 00 00 00 44 00", 0x130A, "Event Logs"},
+      // A formal parameter: its register ID (high byte first), type and RTU from its reference at run time.
+      {"formal parameter", false, kLatestFirmware,
+       CellOf(kEventLog2, {Param(kParamFormal, 1), IntConst(4), IntConst(2), IntConst(1)}),
+       "36 8B 84 1E 00 86 E0 C4 5E F8 26 89 87 00 00 B0 00 C4 5E F8 26 88 87 03 00 36 8B 84 20 00 C4 5E F8 26 88 87 "
+       "06 00 " + kPush16 + " " + Call16("2C"),
+       "00 01 00 00 00 44 00", 0x130A, "Event Logs"},
+      {"formal parameter", true, kLatestFirmware,
+       CellOf(kEventLog2, {Param(kParamFormal, 1), IntConst(4), IntConst(2), IntConst(1)}),
+       "8B 86 28 00 00 00 86 E0 8B 5D F8 66 89 83 00 00 00 00 B0 00 8B 5D F8 88 83 03 00 00 00 8B 86 2C 00 00 00 8B "
+       "5D F8 88 83 06 00 00 00 " + kPush32 + " " + Call32("2C"),
+       "00 01 00 00 00 44 00", 0x130A, "Event Logs"},
       // Function 2, pointer 0x1028, RTU 9, filters (1 << 6) + 3 and (2 << 6) + 7, RTU filter 12, status 0x1029,
       // mask of bit 5.
       {"Tx logs", false, kLatestFirmware,
