@@ -12,7 +12,7 @@ using FamilyList = const std::vector<InstructionFamily>& (*)();
 constexpr FamilyList kFamilyLists[] = {RungConditionFamilies, OutputFamilies, ProgramFlowFamilies,
                                        ProcessCalcFamilies, ImageCaptureFamilies, DnpExceptionReportFamilies,
                                        EventLogFamilies, ClockTextFamilies,
-                                       RtuDataCommsFamilies};
+                                       RtuDataCommsFamilies, PlcFieldbusCommsFamilies};
 
 }  // namespace
 

@@ -1,0 +1,233 @@
+// The PLC and fieldbus comms dialogs: what each field accepts, the cell each
+// accepted OK builds (the layouts the code generators read), what a cell
+// shows when reopened, and refusals that name the field and leave the cell
+// as it was.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "DialogTestSupport.h"
+#include "ParameterBuilders.h"
+
+using namespace instructiontest;
+using Korvane32::kCommentField;
+
+namespace {
+
+constexpr int kTxModbus = 7186;
+constexpr int kRxModbus = 7187;
+constexpr int kInline = 7190;
+constexpr int kAds = 7193;
+constexpr int kTxMac = 7184;
+constexpr int kRxMac = 7185;
+constexpr int kTx4C = 7191;
+constexpr int kRx4C = 7192;
+constexpr int kTxOmron = 7207;
+constexpr int kRxOmron = 7208;
+constexpr int kIdec = 7276;
+
+bool Same(const PARAMETER& a, const PARAMETER& b) {
+  return a.kind == b.kind && a.sub1 == b.sub1 && a.sub2 == b.sub2 && a.value == b.value;
+}
+
+TEST(PlcFieldbusCommsDialogs, ModbusFieldsAreCheckedInOrder) {
+  const char* modbus = "Modbus";
+  const std::string rtu = Refused("Invalid RTU address.", modbus, 7901);
+  const std::string address = Refused("Invalid Modbus address.", modbus, 7903);
+  const std::string extended = Refused("Invalid extended Modbus address.", modbus, 7903);
+  const std::string points = Refused("Invalid number of points.", modbus, 7904);
+  const std::string offset = Refused("Invalid destination offset value.", modbus, 7902);
+  const std::vector<std::pair<int, const char*>> tx = {{7901, "1"}, {7902, "#R1"}, {7903, "40001"}, {7904, "10"}};
+  const std::vector<std::pair<int, const char*>> rx = {{7901, "1"}, {7902, "0"}, {7903, "40001"}, {7904, "10"}};
+  const std::vector<TypedCase> txCases = {
+      {kTxModbus, {}, "accepted"},
+      {kTxModbus, {{7902, "#R100.3"}}, "accepted"},
+      {kTxModbus, {{7902, "#F1"}}, Refused("Invalid register.", modbus, 7902)},
+      {kTxModbus, {{7902, "5"}}, Refused("Invalid register.", modbus, 7902)},
+      {kTxModbus, {{7901, "0"}}, rtu},
+      {kTxModbus, {{7901, "256"}}, rtu},
+      {kTxModbus, {{7901, "#R4"}}, "accepted"},
+      {kTxModbus, {{7901, "junk"}}, rtu},
+      {kTxModbus, {{7901, "0"}, {7903, "0"}}, rtu},  // the first field at fault is named
+      {kTxModbus, {{7903, "49999"}}, "accepted"},
+      {kTxModbus, {{7903, "50000"}}, address},
+      {kTxModbus, {{7903, "0"}}, address},
+      {kTxModbus, {{7903, ""}}, address},
+      {kTxModbus, {{7903, "L400001"}}, "accepted"},
+      {kTxModbus, {{7903, "l12"}}, "accepted"},
+      {kTxModbus, {{7903, "L465535"}}, "accepted"},
+      {kTxModbus, {{7903, "L465536"}}, extended},
+      {kTxModbus, {{7903, "L165536"}}, extended},
+      {kTxModbus, {{7903, "L-5"}}, extended},
+      {kTxModbus, {{7903, "L#R1"}}, address},
+      {kTxModbus, {{7903, "L"}}, address},
+      {kTxModbus, {{7904, "123"}}, "accepted"},
+      {kTxModbus, {{7904, "124"}}, points},
+      {kTxModbus, {{7904, "0"}}, points},
+      {kTxModbus, {{7904, "#R9"}}, "accepted"},
+      {kTxModbus, {{7904, "junk"}, {7902, "#F1"}}, points},  // points are read before the register
+  };
+  for (const TypedCase& c : txCases) ExpectOutcome(c, {}, tx);
+  const std::vector<TypedCase> rxCases = {
+      {kRxModbus, {{7902, "-9999"}}, "accepted"},
+      {kRxModbus, {{7902, "9999"}}, "accepted"},
+      {kRxModbus, {{7902, "10000"}}, offset},
+      {kRxModbus, {{7902, "-10000"}}, offset},
+      {kRxModbus, {{7904, "124"}}, "accepted"},
+      {kRxModbus, {{7904, "125"}}, points},
+      {kRxModbus, {{7903, "L400001"}, {7902, "0"}}, "accepted"},
+      {kRxModbus, {{7903, "L400001"}, {7902, "-65535"}}, "accepted"},
+      {kRxModbus, {{7903, "L400001"}, {7902, "5"}}, offset},
+      {kRxModbus, {{7903, "L400001"}, {7902, "-65536"}}, offset},
+      {kRxModbus, {{7903, "L400001"}, {7902, "#R1"}}, Refused("Invalid destination offset type.", modbus, 7902)},
+      {kRxModbus, {{7903, "L400001"}, {7902, "what"}}, Refused("Invalid destination offset.", modbus, 7902)},
+  };
+  for (const TypedCase& c : rxCases) ExpectOutcome(c, {}, rx);
+}
+
+TEST(PlcFieldbusCommsDialogs, ModbusCellsHoldTheLayoutAndShowItAgain) {
+  DialogRun tx(kTxModbus, 5, 48);
+  ASSERT_EQ(tx.OkWith({{kCommentField, "Pump"}, {7901, "3"}, {7902, "#R100.3"}, {7903, "L412"}, {7904, "8"}}),
+            "accepted");
+  EXPECT_EQ(tx.Cell().code, 117);
+  EXPECT_EQ(CellText(tx.Cell()), "Pump");
+  EXPECT_TRUE(Same(tx.Cell().param[0], Param(kParamIntConst, 3)));
+  EXPECT_EQ(tx.Cell().param[1].kind, kParamRegisterBit);
+  EXPECT_TRUE(Same(tx.Cell().param[2], LongConst(412)));
+  EXPECT_TRUE(Same(tx.Cell().param[3], Param(kParamIntConst, 8)));
+  tx.Open();
+  EXPECT_EQ(tx.dialog->Text(7903), "L412");
+  EXPECT_EQ(tx.dialog->Text(7902), "#R100.3");
+  EXPECT_EQ(tx.dialog->Text(32101), "Register:");
+  EXPECT_EQ(tx.dialog->Text(32102), "No. of Points (1 - 123):");
+
+  DialogRun rx(kRxModbus, 5, 48);
+  ASSERT_EQ(rx.OkWith({{7901, "3"}, {7902, "-9999"}, {7903, "40001"}, {7904, "124"}}), "accepted");
+  EXPECT_EQ(rx.Cell().code, 118);
+  EXPECT_TRUE(Same(rx.Cell().param[1], Param(kParamIntConst, -9999)));
+  EXPECT_TRUE(Same(rx.Cell().param[2], Param(kParamIntConst, 40001)));
+  // The ladder file keeps the low 16 bits: the offset comes back as 55537.
+  rx.Cell().param[1].value = 55537;
+  rx.Open();
+  EXPECT_EQ(rx.dialog->Text(7902), "-9999");
+  EXPECT_EQ(rx.dialog->Text(7903), "40001");
+  EXPECT_EQ(rx.dialog->Caption(), "MODBUS Comms: Request Data");
+  EXPECT_EQ(rx.dialog->Text(32101), "Dest. Offset (-9999 to 9999):");
+  EXPECT_EQ(rx.dialog->Text(32103), "  (or 0 to -65535 when using extended addressing)");
+}
+
+TEST(PlcFieldbusCommsDialogs, OtherDevicesAcceptOnlyTheirRanges) {
+  const std::vector<TypedCase> cases = {
+      {kInline, {{7901, "255"}}, "accepted"},
+      {kInline, {{7901, "0"}}, Refused("Invalid RTU address.", "Inline Comms", 7901)},
+      {kInline, {{7901, "256"}}, Refused("Invalid RTU address.", "Inline Comms", 7901)},
+      {kAds, {{7901, "1"}, {7903, "1024"}}, "accepted"},
+      {kAds, {{7901, "1"}, {7903, "1025"}}, Refused("Invalid register number.", "Inline Comms", 7903)},
+      {kAds, {{7901, "1"}, {7903, "0"}}, Refused("Invalid register number.", "Inline Comms", 7903)},
+      {kAds, {{7901, "0"}, {7903, "1"}}, Refused("Invalid logger number.", "Inline Comms", 7901)},
+      {kAds, {{7901, "256"}, {7903, "1"}}, Refused("Invalid logger number.", "Inline Comms", 7901)},
+      {kAds, {{7901, "257"}, {7903, "1"}}, "accepted"},
+      {kTxMac, {{7901, "63"}, {7902, "10"}, {7903, "#R1"}}, "accepted"},
+      {kTxMac, {{7901, "64"}, {7902, "10"}, {7903, "#R1"}}, Refused("Invalid RTU number.", "MAC800 Tx", 7901)},
+      {kTxMac, {{7901, "1"}, {7902, "0"}, {7903, "#R1"}}, Refused("Invalid card number.", "MAC800 Tx", 7902)},
+      {kTxMac, {{7901, "1"}, {7902, "1"}, {7903, "?"}}, Refused("Invalid register number", "MAC800 Tx", 7903)},
+      {kRxMac, {{7901, "1"}}, "accepted"},  // all ten cards 0: no card
+      {kRxMac, {{7901, "0"}}, Refused("Invalid RTU address.", "MAC800 Rx", 7901)},
+      {kRxMac, {{7901, "1"}, {7911, "11"}}, Refused("Invalid card number.", "MAC800 Rx", 7911)},
+      {kRxMac, {{7901, "1"}, {7905, "-1"}}, Refused("Invalid card number.", "MAC800 Rx", 7905)},
+      {kTx4C, {{7901, "2"}, {7902, "255"}}, "accepted"},
+      {kTx4C, {{7901, "3"}, {7902, "1"}}, Refused("Invalid port number.", "4C Comms Tx", 7901)},
+      {kTx4C, {{7901, "0"}, {7902, "1"}}, Refused("Invalid port number.", "4C Comms Tx", 7901)},
+      {kRx4C, {{7901, "1"}, {7902, "0"}}, Refused("Invalid device number.", "4C Comms Rx", 7902)},
+      {kRx4C, {{7901, "1"}, {7902, "256"}}, Refused("Invalid device number.", "4C Comms Rx", 7902)},
+      {kIdec, {{7901, "0"}, {7902, "255"}, {7903, "#R1"}, {7904, "7"}, {7905, "#R2"}}, "accepted"},
+      {kIdec, {{7901, "250"}}, Refused("Invalid RTU address.", "IDEC Comms", 7901)},
+      {kIdec, {{7901, "1"}, {7902, "256"}}, Refused("Invalid message type.", "IDEC Comms", 7902)},
+      {kIdec, {{7901, "1"}, {7902, "#R1.1"}}, Refused("Invalid message type.", "IDEC Comms", 7902)},
+      {kIdec, {{7901, "1"}, {7902, "1"}, {7903, "#F1"}}, Refused("Invalid status register.", "IDEC Comms", 7903)},
+      {kIdec, {{7901, "1"}, {7902, "1"}, {7903, "1"}, {7904, ""}}, Refused("Invalid data address.", "IDEC Comms", 7904)},
+      {kIdec, {{7901, "1"}, {7902, "1"}, {7903, "1"}, {7904, "1"}, {7905, "101"}},
+       Refused("Invalid data length", "IDEC Comms", 7905)},
+      {kIdec, {{7901, "1"}, {7902, "1"}, {7903, "1"}, {7904, "1"}, {7905, "100"}}, "accepted"},
+  };
+  for (const TypedCase& c : cases) ExpectOutcome(c);
+}
+
+TEST(PlcFieldbusCommsDialogs, OmronAddressBoundFollowsTheCommand) {
+  const auto command = [](int sub1) { return [sub1](DialogRun& run) { run.Cell().param[0].sub1 = sub1; }; };
+  const std::vector<std::pair<int, const char*>> filled = {{7901, "5"}, {7904, "30"}};
+  ExpectOutcome({kTxOmron, {{7902, "#R1"}, {7903, "999"}}, "accepted"}, command(16), filled);
+  ExpectOutcome({kTxOmron, {{7902, "#R1"}, {7903, "1000"}},
+                 Refused("Invalid PLC data address.\nAllowed range is 0-999.", "Omron", 7903)},
+                command(16), filled);
+  ExpectOutcome({kTxOmron, {{7902, "#R1"}, {7903, "236"}},
+                 Refused("Invalid PLC data address.\nAllowed range is 0-235.", "Omron", 7903)},
+                command(12), filled);
+  ExpectOutcome({kRxOmron, {{7903, "#R1"}, {7902, "1999"}}, "accepted"}, command(6), filled);
+  ExpectOutcome({kRxOmron, {{7903, "#R1"}, {7902, "-1"}},
+                 Refused("Invalid PLC data address.\nAllowed range is 0-1999.", "Omron", 7902)},
+                command(6), filled);
+  ExpectOutcome({kRxOmron, {{7903, "#R1"}, {7902, "1"}}, Refused("No command selected.", "Omron", 7576)}, {}, filled);
+  ExpectOutcome({kRxOmron, {{7901, "100"}}, Refused("Invalid PLC address.\nAllowed range is 0-99.", "Omron", 7901)});
+  const std::string local = "Invalid RTU register.\nMust specify a local register (#R...).";
+  ExpectOutcome({kTxOmron, {{7902, "#R1.2"}, {7903, "1"}}, Refused(local, "Omron", 7902)}, command(12), filled);
+  for (const char* length : {"0", "31", "286"})
+    ExpectOutcome({kTxOmron, {{7902, "#R1"}, {7903, "1"}, {7904, length}},
+                   Refused("Invalid data length.\nAllowed range is 1-30.", "Omron", 7904)},
+                  command(12), filled);
+}
+
+TEST(PlcFieldbusCommsDialogs, PackedCellsHoldTheirLayoutAndShowItAgain) {
+  DialogRun inlineRun(kInline, 5, 48);
+  Korvane32::InstructionDialog& flow = inlineRun.Open();
+  flow.SetText(7901, "12");
+  ASSERT_TRUE(flow.SelectItem(7902, "Read end day vol"));
+  ASSERT_EQ(Describe(flow.Ok()), "accepted");
+  EXPECT_EQ(inlineRun.Cell().code, 121);
+  EXPECT_TRUE(Same(inlineRun.Cell().param[1], Param(kParamIntConst, 10, 217)));
+  EXPECT_EQ(inlineRun.Open().SelectedItem(7902), "Read end day vol");
+
+  DialogRun ads(kAds, 5, 48);
+  Korvane32::InstructionDialog& logger = ads.Open();
+  configtest::Type(logger, {{7901, "257"}, {7903, "99"}, {7904, "-1.5"}, {7905, "250"}});
+  ASSERT_TRUE(logger.SelectItem(7902, "LD4"));
+  ASSERT_EQ(Describe(logger.Ok()), "accepted");
+  EXPECT_TRUE(Same(ads.Cell().param[0], Param(kParamIntConst, 99, 1, 4)));
+  float low = 0, high = 0;
+  std::memcpy(&low, &ads.Cell().param[1], 4);
+  std::memcpy(&high, &ads.Cell().param[2], 4);
+  EXPECT_EQ(low, -1.5f);
+  EXPECT_EQ(high, 250.0f);
+  Korvane32::InstructionDialog& again = ads.Open();
+  EXPECT_EQ(again.Text(7904), "  -1.5");
+  EXPECT_EQ(again.SelectedItem(7902), "LD4");
+
+  DialogRun fourC(kTx4C, 5, 48);
+  Korvane32::InstructionDialog& recloser = fourC.Open();
+  configtest::Type(recloser, {{7901, "2"}, {7902, "17"}});
+  ASSERT_TRUE(recloser.SelectItem(7903, "TRIP & LOCKOUT"));
+  ASSERT_EQ(Describe(recloser.Ok()), "accepted");
+  EXPECT_TRUE(Same(fourC.Cell().param[0], Param(kParamIntConst, 17, 1, 3)));
+
+  DialogRun rx4C(kRx4C, 5, 48);
+  rx4C.Cell().param[0] = Param(kParamIntConst, 200, 1);
+  Korvane32::InstructionDialog& shown = rx4C.Open();
+  EXPECT_EQ(shown.Text(7901), "2");
+  EXPECT_EQ(shown.Text(7902), "200");
+
+  DialogRun omron(kRxOmron, 5, 48);
+  ASSERT_EQ(omron.Open().SelectItem(7576, "DM Area Read"), true);
+  configtest::Type(*omron.dialog, {{7901, "7"}, {7902, "1500"}, {7903, "#R3"}, {7904, "12"}});
+  ASSERT_EQ(Describe(omron.dialog->Ok()), "accepted");
+  EXPECT_EQ(omron.Cell().code, 129);
+  EXPECT_TRUE(Same(omron.Cell().param[0], Param(kParamIntConst, 7, 6)));
+  EXPECT_TRUE(Same(omron.Cell().param[2], Param(kParamIntConst, 1500, 12)));
+  Korvane32::InstructionDialog& reopened = omron.Open();
+  EXPECT_EQ(reopened.SelectedItem(7576), "DM Area Read");
+  EXPECT_EQ(reopened.Text(7903), "#R3");
+  EXPECT_EQ(reopened.Text(7904), "12");
+}
+
+}  // namespace
