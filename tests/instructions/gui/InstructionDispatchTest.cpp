@@ -745,4 +745,100 @@ TEST_F(VariableSelector, NoProjectNoSelector) {
   EXPECT_EQ(text, "#R1.1");
 }
 
+TEST_F(InstructionDialogs, DeviceCommsArePlacedFromTheCommsMenusAndSurviveAReload) {
+  LadderLogicView& view = Open(EmptyProgram());
+  for (int command : {7186, 7187, 7190, 7193, 7184, 7185, 7207, 7208, 7276})
+    EXPECT_TRUE(view.Responses().IsEnabled(command).value_or(false)) << command;
+  Edit(view, 0, 5, 7187, [](QDialog& dialog) {
+    QLabel* offset = ModalScript::Find<QLabel>(dialog, 32101);
+    EXPECT_TRUE(offset != nullptr && offset->text() == "Dest. Offset (-9999 to 9999):");
+    ModalScript::Type(dialog, 7900, "Meter");
+    ModalScript::Type(dialog, 7901, "3");
+    ModalScript::Type(dialog, 7902, "-9999");
+    ModalScript::Type(dialog, 7903, "40001");
+    ModalScript::Type(dialog, 7904, "124");
+    ModalScript::Ok(dialog);
+  });
+  Edit(view, 1, 5, 7186, TypeAndOk({{7901, "4"}, {7902, "#R7"}, {7903, "L412345"}, {7904, "2"}}));
+  Edit(view, 2, 5, 7208, [](QDialog& dialog) {
+    ModalScript::Type(dialog, 7901, "7");
+    ModalScript::Choose(dialog, 7576, "DM Area Read");
+    ModalScript::Type(dialog, 7902, "1999");
+    ModalScript::Type(dialog, 7903, "#R3");
+    ModalScript::Type(dialog, 7904, "30");
+    ModalScript::Ok(dialog);
+  });
+  Edit(view, 3, 5, 7276, TypeAndOk({{7901, "0"}, {7902, "#R1"}, {7903, "#R2"}, {7904, "5"}, {7905, "100"}}));
+  Edit(view, 4, 5, 7193, TypeAndOk({{7901, "2"}, {7903, "1024"}, {7904, "0.5"}, {7905, "99.5"}}));
+  ASSERT_EQ(Cell(view, 0, 5).code, 118);
+  ASSERT_EQ(Cell(view, 1, 5).code, 117);
+  ASSERT_EQ(Cell(view, 2, 5).code, 129);
+  ASSERT_EQ(Cell(view, 3, 5).code, 193);
+  ASSERT_EQ(Cell(view, 4, 5).code, 114);
+  ASSERT_TRUE(view.GetDocument().SaveLadderLogic());
+
+  LadderLogicDocument reloaded;
+  reloaded.SetDocPath(Path());
+  ASSERT_EQ(reloaded.LoadLadderFile(), 0);
+  const auto& grid = reloaded.stream.grid;
+  EXPECT_EQ(CellText(grid[0][5]), "Meter");
+  EXPECT_EQ(grid[1][5].param[2].LongConstant(), 412345);
+  EXPECT_EQ(grid[2][5].param[0].sub1, 6);
+  EXPECT_EQ(int{grid[2][5].param[2].value}, 1999);
+  EXPECT_EQ(grid[2][5].param[2].sub1, 30);
+  EXPECT_EQ(grid[3][5].param[4].kind, kParamIntConst);
+  EXPECT_EQ(int{grid[4][5].param[0].value}, 1024);
+  float low = 0;
+  std::memcpy(&low, &grid[4][5].param[1], sizeof low);
+  EXPECT_EQ(low, 0.5f);
+
+  // The reloaded cells, reopened, show what was typed.
+  for (int row = 0; row < 5; ++row) Cell(view, row, 5) = grid[row][5];
+  LadderLogicView& again = view;
+  const auto shown = [&](int row, int id) {
+    QString text;
+    ModalScript script;
+    script.Then([&text, id](QDialog& dialog) {
+      if (QLineEdit* edit = ModalScript::Find<QLineEdit>(dialog, id)) text = edit->text();
+      if (QComboBox* list = ModalScript::Find<QComboBox>(dialog, id)) text = list->currentText();
+      ModalScript::Cancel(dialog);
+    });
+    again.SetCursor(row, 5);
+    again.EditCurrentElement();
+    EXPECT_TRUE(script.Done()) << row;
+    return text;
+  };
+  EXPECT_EQ(shown(0, 7902), "-9999");
+  EXPECT_EQ(shown(1, 7903), "L412345");
+  EXPECT_EQ(shown(2, 7576), "DM Area Read");
+  EXPECT_EQ(shown(4, 7905), "  99.5");
+}
+
+TEST_F(InstructionDialogs, AForm4CCellOpensItsDialogOnlyFromTheCell) {
+  LadderLogicView& view = Open(EmptyProgram());
+  FUNCTYPE& cell = Cell(view, 0, 5);
+  cell.code = 105;
+  cell.param[0].kind = kParamIntConst;
+  cell.param[0].sub1 = 1;
+  cell.param[0].value = 200;
+  QString port;
+  ModalScript script;
+  script.Then([&port](QDialog& dialog) {
+    port = ModalScript::Find<QLineEdit>(dialog, 7901)->text();
+    ModalScript::Type(dialog, 7901, "3");
+    ModalScript::Ok(dialog);  // refused: the port must be 1 or 2
+    ModalScript::When(dialog, [&dialog] { return dialog.isVisible(); }, [&dialog] { ModalScript::Cancel(dialog); });
+  });
+  prompter.Answer(platform::IDOK);
+  const FUNCTYPE before = cell;
+  view.SetCursor(0, 5);
+  view.EditCurrentElement();
+  ASSERT_TRUE(script.Done());
+  EXPECT_EQ(script.Seen().front(), "Data Comms: Rx from Form 4C");
+  QCoreApplication::processEvents();
+  EXPECT_EQ(port, "2");
+  EXPECT_EQ(prompter.Messages(), std::vector<std::string>{"Invalid port number."});
+  EXPECT_EQ(std::memcmp(&before, &Cell(view, 0, 5), sizeof before), 0);
+}
+
 }  // namespace
