@@ -21,7 +21,6 @@ namespace {
 
 constexpr int kFirstLabel = 32101;
 constexpr int kSecondLabel = 32102;
-constexpr int kNoteLabel = 32103;
 
 FieldSpec Comment() { return {.id = kCommentField, .label = "Comment:", .limit = 13, .bind = Bind::Text}; }
 
@@ -67,7 +66,6 @@ void LoadModbus(InstructionDialog& dialog) {
   const FUNCTYPE& cell = *dialog.Context().cell;
   const bool tx = dialog.Code() == kModbusTx;
   dialog.AddLabel(kFirstLabel, tx ? "Register:" : "Dest. Offset (-9999 to 9999):");
-  dialog.AddLabel(kNoteLabel, tx ? "" : "  (or 0 to -65535 when using extended addressing)");
   dialog.AddLabel(kSecondLabel, tx ? "No. of Points (1 - 123):" : "No. of Points (1 - 124):");
   const PARAMETER& offset = cell.param[1];
   const PARAMETER& address = cell.param[2];
@@ -237,8 +235,9 @@ std::vector<FieldSpec> MacRxFields() {
   std::vector<FieldSpec> fields{Comment(),
                                 Number(7901, "RTU # (1-63):", 3, 0, {{MacRtuFits, "Invalid RTU address."}})};
   for (int n = 1; n <= 10; ++n) {
-    FieldSpec card = Number(7901 + n, n == 1 ? "Cards (1-10):" : "", 3, n, {{MacCardOrNone, "Invalid card number."}});
-    card.sameRow = n != 1 && n != 6;
+    FieldSpec card = Number(7901 + n, "", 3, n, {{MacCardOrNone, "Invalid card number."}});
+    card.group = 1;
+    card.groupColumn = (n - 1) / 5;
     fields.push_back(card);
   }
   return fields;
@@ -363,20 +362,28 @@ FieldSpec IdecField(int id, const char* label, int slot, const char* message, Fi
           .message = message, .rules = {{accepts, message}}};
 }
 
+InstructionFamily ModbusFamily(CommandSpec command, const char* offsetNote) {
+  FieldSpec offset{.id = kModbusRegister, .labelId = kFirstLabel, .limit = 32, .bind = Bind::Free};
+  offset.note = offsetNote;
+  return {.className = "ladderModbusCommsDlg", .templateId = 7017, .messageCaption = "Modbus",
+          .commands = {command},
+          .fields = {Comment(),
+                     {.id = kModbusRtu, .label = "RTU # (1 - 255):", .limit = 12, .bind = Bind::Param, .slot = 0,
+                      .parse = Parse::Operand, .message = "Invalid RTU address.",
+                      .rules = {{ModbusRtuFits, "Invalid RTU address."}}},
+                     // Read by FinishModbus: the address decides how the offset is read.
+                     offset,
+                     Hooked(kModbusAddress, "MODBUS Address (1 - 49999):", 12),
+                     {.id = kModbusPoints, .labelId = kSecondLabel, .limit = 12, .bind = Bind::Free}},
+          .hooks = {.load = LoadModbus, .finish = FinishModbus}};
+}
+
 std::vector<InstructionFamily> MakeFamilies() {
   std::vector<InstructionFamily> families;
-  families.push_back(
-      {.className = "ladderModbusCommsDlg", .templateId = 7017, .messageCaption = "Modbus",
-       .commands = {{7186, "MODBUS Comms: Send Data", 117}, {7187, "MODBUS Comms: Request Data", 118}},
-       .fields = {Comment(),
-                  {.id = kModbusRtu, .label = "RTU # (1 - 255):", .limit = 12, .bind = Bind::Param, .slot = 0,
-                   .parse = Parse::Operand, .message = "Invalid RTU address.",
-                   .rules = {{ModbusRtuFits, "Invalid RTU address."}}},
-                  // Read by FinishModbus: the address decides how the offset is read.
-                  {.id = kModbusRegister, .labelId = kFirstLabel, .limit = 32, .bind = Bind::Free},
-                  Hooked(kModbusAddress, "MODBUS Address (1 - 49999):", 12),
-                  {.id = kModbusPoints, .labelId = kSecondLabel, .limit = 12, .bind = Bind::Free}},
-       .hooks = {.load = LoadModbus, .finish = FinishModbus}});
+  // One dialog class; only the request has the note on extended offsets.
+  families.push_back(ModbusFamily({7186, "MODBUS Comms: Send Data", 117}, ""));
+  families.push_back(ModbusFamily({7187, "MODBUS Comms: Request Data", 118},
+                                  "  (or 0 to -65535 when using extended addressing)"));
 
   families.push_back(
       {.className = "ladderINLINECommsDlg", .templateId = 7024, .caption = "Data Comms: Rx from INLINE Flow Computer",
@@ -410,7 +417,9 @@ std::vector<InstructionFamily> MakeFamilies() {
       {.className = "ladderMAC800RxCommsDlg", .templateId = 7027, .caption = "Data Comms: Rx from MAC800 Data Logger",
        .messageCaption = "MAC800 Rx",
        .commands = {{7185, "Data Comms: Rx from MAC800 Data Logger", 116}},
-       .fields = MacRxFields()});
+       .fields = MacRxFields(),
+       .arrange = Arrange::Groups,
+       .groups = {"Cards (1-10):"}});
 
   families.push_back(
       {.className = "ladder4CTxCommsDlg", .templateId = 7028, .caption = "Data Comms: Tx to Form 4C",

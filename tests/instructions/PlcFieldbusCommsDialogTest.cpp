@@ -115,7 +115,6 @@ TEST(PlcFieldbusCommsDialogs, ModbusCellsHoldTheLayoutAndShowItAgain) {
   EXPECT_EQ(rx.dialog->Text(7903), "40001");
   EXPECT_EQ(rx.dialog->Caption(), "MODBUS Comms: Request Data");
   EXPECT_EQ(rx.dialog->Text(32101), "Dest. Offset (-9999 to 9999):");
-  EXPECT_EQ(rx.dialog->Text(32103), "  (or 0 to -65535 when using extended addressing)");
 }
 
 TEST(PlcFieldbusCommsDialogs, OtherDevicesAcceptOnlyTheirRanges) {
