@@ -212,9 +212,11 @@ Refusal FinishAds(InstructionDialog& dialog) {
   FUNCTYPE& cell = dialog.Work();
   PARAMETER& packed = cell.param[0];
   packed.kind = kParamIntConst;
-  // The logger number is one byte: its low byte is kept, and only a zero byte refused.
-  packed.sub1 = static_cast<std::uint8_t>(LeadingNumber(dialog.Text(kAdsLogger)));
-  if (packed.sub1 == 0) return dialog.Fail("Invalid logger number.", kAdsLogger);
+  // The logger number is kept in one byte: a number outside 1-255 is refused
+  // rather than cut to its low byte, which would name another logger.
+  const std::int32_t logger = LeadingNumber(dialog.Text(kAdsLogger));
+  if (logger < 1 || logger > 255) return dialog.Fail("Invalid logger number.", kAdsLogger);
+  packed.sub1 = static_cast<std::uint8_t>(logger);
   packed.sub2 = static_cast<std::uint8_t>(std::max(dialog.Selection(kAdsDatabase), 0));
   packed.value = LeadingNumber(dialog.Text(kAdsRegister));
   if (packed.value < 1 || packed.value > 1024) return dialog.Fail("Invalid register number.", kAdsRegister);

@@ -127,7 +127,8 @@ TEST(PlcFieldbusCommsDialogs, OtherDevicesAcceptOnlyTheirRanges) {
       {kAds, {{7901, "1"}, {7903, "0"}}, Refused("Invalid register number.", "Inline Comms", 7903)},
       {kAds, {{7901, "0"}, {7903, "1"}}, Refused("Invalid logger number.", "Inline Comms", 7901)},
       {kAds, {{7901, "256"}, {7903, "1"}}, Refused("Invalid logger number.", "Inline Comms", 7901)},
-      {kAds, {{7901, "257"}, {7903, "1"}}, "accepted"},
+      {kAds, {{7901, "257"}, {7903, "1"}}, Refused("Invalid logger number.", "Inline Comms", 7901)},
+      {kAds, {{7901, "255"}, {7903, "1"}}, "accepted"},
       {kTxMac, {{7901, "63"}, {7902, "10"}, {7903, "#R1"}}, "accepted"},
       {kTxMac, {{7901, "64"}, {7902, "10"}, {7903, "#R1"}}, Refused("Invalid RTU number.", "MAC800 Tx", 7901)},
       {kTxMac, {{7901, "1"}, {7902, "0"}, {7903, "#R1"}}, Refused("Invalid card number.", "MAC800 Tx", 7902)},
@@ -190,7 +191,7 @@ TEST(PlcFieldbusCommsDialogs, PackedCellsHoldTheirLayoutAndShowItAgain) {
 
   DialogRun ads(kAds, 5, 48);
   Korvane32::InstructionDialog& logger = ads.Open();
-  configtest::Type(logger, {{7901, "257"}, {7903, "99"}, {7904, "-1.5"}, {7905, "250"}});
+  configtest::Type(logger, {{7901, "1"}, {7903, "99"}, {7904, "-1.5"}, {7905, "250"}});
   ASSERT_TRUE(logger.SelectItem(7902, "LD4"));
   ASSERT_EQ(Describe(logger.Ok()), "accepted");
   EXPECT_TRUE(Same(ads.Cell().param[0], Param(kParamIntConst, 99, 1, 4)));
