@@ -178,6 +178,20 @@ class LadderX86Compiler : public LadderCompilerBase {
   // 16-bit code only.
   bool compile_pack_logs(int row) override;
 
+  // ---- image capture, string copy, pager ----
+  bool compile_capture_image(int row) override;
+  bool compile_configure_image(int row);
+  bool compile_config_image(int row) override { return compile_configure_image(row); }
+  bool compile_image_statistics(int row);
+  bool compile_image_stats(int row) override { return compile_image_statistics(row); }
+  // 16-bit code only: the record lies in the code.
+  bool compile_receive_image(int row);
+  bool compile_rx_image(int row) override { return compile_receive_image(row); }
+  bool compile_transmit_image(int row);
+  bool compile_tx_image(int row) override { return compile_transmit_image(row); }
+  bool compile_string_copy(int row) override;
+  bool compile_pager(int row) override;
+
   // ---- program flow ----
   bool compile_jump(int row) override;
   bool compile_call(int row) override;
@@ -337,6 +351,11 @@ class LadderX86Compiler : public LadderCompilerBase {
   bool PreviousWord(bool store);
   bool TakeStateWord();
   bool CompileTransfer(int row, std::uint8_t opcode16, std::uint8_t opcode32);
+
+  // Image request records: `ids` register IDs of the cell's first
+  // parameters after the request type and `command`.
+  bool ImageRecordInData(int row, int command, int ids);
+  bool ImageRecordInCode(int row, int command, int ids);
 
   std::vector<CodeDataRange> dataInCode;
 };

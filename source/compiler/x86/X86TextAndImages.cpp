@@ -1,0 +1,225 @@
+// Image capture, string copy and the pager message. The image functions and
+// the pager describe their request in a record the firmware reads (device
+// request service 0x28, pager service 0x34); the string copy moves its text
+// from the data segment into registers with a copy loop of its own.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "compiler/OutputDispatch.h"
+#include "compiler/x86/LadderX86Compiler.h"
+#include "ladder/ParameterText.h"
+
+namespace {
+
+constexpr int kServiceDeviceRequest = 0x28;
+constexpr int kServicePager = 0x34;
+constexpr std::uint8_t kImageRequest = 0x28;
+constexpr int kImageFeature = 0x4000;  // second header feature word
+constexpr int kPagerFeature = 0x0400;  // first header feature word
+constexpr int kPagerFirmware32 = 0x141D;
+constexpr std::size_t kPagerTextLimit = 99;
+
+constexpr std::uint8_t kCodeImageStatistics7 = 188;
+
+// The ID the firmware's image functions take: a local register is 0x1000
+// plus its index, anything else (a constant) its own value.
+int ImageId(const PARAMETER& p) {
+  const int value = p.value & 0xFFFF;
+  return p.kind == kParamRegister ? (0x1000 + value) & 0xFFFF : value;
+}
+
+void AppendIdsBE(std::vector<std::uint8_t>& record, const FUNCTYPE& cell, int count) {
+  for (int i = 0; i < count; ++i) {
+    const int id = ImageId(cell.param[i]);
+    record.push_back(static_cast<std::uint8_t>(id >> 8));
+    record.push_back(static_cast<std::uint8_t>(id & 0xFF));
+  }
+}
+
+std::uint8_t Lo(int v) { return static_cast<std::uint8_t>(v & 0xFF); }
+std::uint8_t Hi(int v) { return static_cast<std::uint8_t>((v >> 8) & 0xFF); }
+
+// The cell's name as a string, never past its field.
+std::string NameOf(const FUNCTYPE& cell) { return std::string(cell.name, strnlen(cell.name, sizeof cell.name)); }
+
+}  // namespace
+
+// ---- image capture ----
+
+// A record in the data segment: its address pushed, the record appended and
+// the device-request service called.
+bool LadderX86Compiler::ImageRecordInData(int row, int command, int ids) {
+  const FUNCTYPE& cell = OutputCell(row);
+  std::vector<std::uint8_t> record = {kImageRequest, static_cast<std::uint8_t>(command)};
+  AppendIdsBE(record, cell, ids);
+  emit_push_data_address();
+  if (!EmitData(record.data(), record.size())) return false;
+  return CallRecordService(kServiceDeviceRequest) && !emitFailed;
+}
+
+bool LadderX86Compiler::compile_capture_image(int row) {
+  featureFlagsB |= kImageFeature;
+  return ImageRecordInData(row, 1, 1);
+}
+
+bool LadderX86Compiler::compile_configure_image(int row) {
+  featureFlagsB |= kImageFeature;
+  return ImageRecordInData(row, 2, 4);
+}
+
+bool LadderX86Compiler::compile_image_statistics(int row) {
+  return ImageRecordInData(row, 3, OutputCell(row).code == kCodeImageStatistics7 ? 7 : 6);
+}
+
+// The record lies in the code: push cs; call over it leaves its offset on
+// the stack, so the far address is pushed. The last parameter (the index
+// pointer) must be a local register; a refusal here has no line of its own.
+bool LadderX86Compiler::ImageRecordInCode(int row, int command, int ids) {
+  if (Is32Bit()) {
+    message_out(kNotSupportedBy32Bit);
+    return false;
+  }
+  const FUNCTYPE& cell = OutputCell(row);
+  if (cell.param[ids - 1].kind != kParamRegister) return false;
+  std::vector<std::uint8_t> record = {kImageRequest, static_cast<std::uint8_t>(command)};
+  AppendIdsBE(record, cell, ids);
+  Put({0x0E, 0xE8, Lo(static_cast<int>(record.size())), 0x00});  // push cs; call over the record
+  NoteDataInCode(static_cast<int>(record.size()));
+  if (!EmitCode(record.data(), record.size())) {
+    emitFailed = true;
+    return false;
+  }
+  return CallRecordService(kServiceDeviceRequest) && !emitFailed;
+}
+
+bool LadderX86Compiler::compile_receive_image(int row) { return ImageRecordInCode(row, 4, 3); }
+
+bool LadderX86Compiler::compile_transmit_image(int row) { return ImageRecordInCode(row, 5, 2); }
+
+// ---- string copy ----
+
+bool LadderX86Compiler::compile_string_copy(int row) {
+  FUNCTYPE& cell = OutputCell(row);
+  PARAMETER* dest = &cell.param[0];
+  if (dest->kind != kParamRegister) {
+    message_out("  Error: destination must be local register");
+    return false;
+  }
+  const bool swap = cell.param[1].value != 0;
+  const std::string text = NameOf(cell);
+  const int d = dataOffset;
+  if (!EmitData(reinterpret_cast<const std::uint8_t*>(text.c_str()), text.size() + 1)) return false;
+  int offset = 0;
+  if (!Is32Bit()) {
+    // DS:SI the text, ES:DI the first destination register.
+    Put({0x1E, 0x56, 0x57, 0xC4, 0x5E, 0xF8, 0x81, 0xC3});  // push ds; push si; push di; les bx,[bp-8]; add bx,D
+    PutWord(d);
+    Put({0x8C, 0xC0, 0x8E, 0xD8, 0x89, 0xDE});  // mov ax,es; mov ds,ax; mov si,bx
+    if (!address_operand(dest, &offset)) return false;
+    Put({0x81, 0xC3});  // add bx,d
+    PutWord(offset);
+    Put({0x89, 0xDF, 0xFC});  // mov di,bx; cld
+    if (swap)
+      // lodsb; inc di; stosb; or al,al; jz out; lodsb; dec di; dec di; stosb; inc di; or al,al; jnz back
+      Put({0xAC, 0x47, 0xAA, 0x08, 0xC0, 0x74, 0x09, 0xAC, 0x4F, 0x4F, 0xAA, 0x47, 0x08, 0xC0, 0x75, 0xF0});
+    else
+      Put({0xAC, 0xAA, 0x08, 0xC0, 0x75, 0xFA});  // lodsb; stosb; or al,al; jnz back
+    Put({0x5F, 0x5E, 0x1F});                      // pop di; pop si; pop ds
+    return !emitFailed;
+  }
+  // EAX the text, EBX the first destination register, DL the character.
+  Put({0x8B, 0x5D, 0xF8, 0x81, 0xC3});  // mov ebx,[ebp-8]; add ebx,D; push ebx
+  PutWideImm(d);
+  Put({0x53});
+  if (!address_operand(dest, &offset)) return false;
+  Put({0x81, 0xC3});  // add ebx,d
+  PutWideImm(offset);
+  Put({0x58, 0x31, 0xD2});  // pop eax; xor edx,edx
+  if (swap)
+    Put({0x8A, 0x10, 0x40, 0x43, 0x88, 0x13, 0x43,  // mov dl,[eax]; inc eax; inc ebx; mov [ebx],dl; inc ebx
+         0x09, 0xD2, 0x74, 0x0D,                    // or edx,edx; jz out
+         0x8A, 0x10, 0x40, 0x4B, 0x4B, 0x88, 0x13,  // mov dl,[eax]; inc eax; dec ebx; dec ebx; mov [ebx],dl
+         0x43, 0x43, 0x09, 0xD2, 0x75, 0xE8});      // inc ebx; inc ebx; or edx,edx; jnz back
+  else
+    Put({0x8A, 0x10, 0x88, 0x13, 0x40, 0x43,  // mov dl,[eax]; mov [ebx],dl; inc eax; inc ebx
+         0x09, 0xD2, 0x75, 0xF6});            // or edx,edx; jnz back
+  return !emitFailed;
+}
+
+// ---- pager message ----
+
+bool LadderX86Compiler::compile_pager(int row) {
+  FUNCTYPE& cell = OutputCell(row);
+  PARAMETER* ack = &cell.param[0];
+  if (Is32Bit())
+    RaiseMinFirmware(kPagerFirmware32, "Paging func");
+  else
+    featureFlagsA |= kPagerFeature;
+  if (!is_writable(ack) || type_check(ack, kTypeBit) != kTypeBit) {
+    message_out("  Pager Func: invalid acknowledge bit");
+    return false;
+  }
+
+  // The message: "Site: <site file without its extension> " when asked for,
+  // then the message lines; the whole cut to what the firmware takes.
+  std::string text;
+  if (ack->sub2 & 0x40) {
+    std::string site = site_file_name_part();
+    site.resize(site.size() > 4 ? site.size() - 4 : 0);
+    text = "Site: " + site + " ";
+  }
+  const std::string name = NameOf(cell);
+  text += name;
+  if (text.size() > kPagerTextLimit) text.resize(kPagerTextLimit);
+
+  // The acknowledge bit is set now; a bit that was clear also marks its
+  // word as written (bit 0 of the word before it), as a coil does.
+  const int d = operand_offset(ack);
+  const int mask = (1 << (ack->sub1 & 15)) & 0xFFFF;
+  load_area_base(ack);
+  if (ack->kind == kParamRegisterBit) {
+    emit_or_mem_imm16(d, mask);
+  } else {
+    emit_test_mem_imm16(d, mask);
+    std::uint8_t* over = ShortJump(0x75);
+    emit_or_mem_imm16(d, mask);
+    emit_or_mem_imm16(d - 2, 1);
+    if (!LandShortJump(over)) return false;
+  }
+
+  // A first message line that names a local register sends that register's
+  // text: the firmware gets its address in the record.
+  const int D = dataOffset;
+  PARAMETER source{};
+  const bool fromRegister = GetParameter(&source, std::string_view(name.substr(0, name.find('\n'))), 0, nullptr) &&
+                            source.kind == kParamRegister;
+  if (fromRegister) {
+    int offset = 0;
+    if (!address_operand(&source, &offset)) return false;
+    Put({0x81, 0xC3});  // add bx,d / add ebx,d
+    if (!Is32Bit()) {
+      PutWord(offset);
+      Put({0x8C, 0xC0, 0x8B, 0xD3, 0xC4, 0x5E, 0xF8, 0x26, 0x89, 0x97});  // mov ax,es; mov dx,bx; les bx,[bp-8]; mov es:[bx+D+7],dx
+      PutWord(D + 7);
+      Put({0x26, 0x89, 0x87});  // mov es:[bx+D+9],ax
+      PutWord(D + 9);
+    } else {
+      PutWideImm(offset);
+      Put({0x8B, 0xD3, 0x8B, 0x5D, 0xF8, 0x89, 0x93});  // mov edx,ebx; mov ebx,[ebp-8]; mov [ebx+D+7],edx
+      PutWideImm(D + 7);
+    }
+  }
+
+  const int number = ack->value & 0xFFFF;
+  std::vector<std::uint8_t> record = {
+      static_cast<std::uint8_t>(ack->kind == kParamRegisterBit ? 0x10 + Hi(number) : 0x08), Lo(number), ack->sub1,
+      static_cast<std::uint8_t>(ack->sub2 & 0x0F), static_cast<std::uint8_t>((ack->sub2 >> 7) & 1)};
+  if (fromRegister) record.insert(record.end(), {0x0A, 0x00, 0x00, 0x00, 0x00, 0x00});
+  record.insert(record.end(), text.begin(), text.end());
+  record.push_back(0);
+  if (fromRegister) record.push_back(0);
+  emit_push_data_address();
+  if (!EmitData(record.data(), record.size())) return false;
+  return CallRecordService(kServicePager) && !emitFailed;
+}

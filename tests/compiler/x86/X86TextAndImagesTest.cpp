@@ -1,0 +1,269 @@
+// Image capture, string copy and the pager message: the exact code and
+// record of each in both code sizes, the header bits and firmware they set,
+// the string copy run in the test machine, and the refusals with their lines.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "TargetPrograms.h"
+#include "TempFolder.h"
+#include "X86Cells.h"
+#include "X86Programs.h"
+
+namespace {
+
+using namespace x86test;
+using namespace compilertest;
+using Lines = std::vector<std::string>;
+
+constexpr std::uint8_t kPager = 119, kCaptureImage = 164, kConfigureImage = 165, kImageStats = 166,
+                       kRxImage = 167, kTxImage = 168, kStringCopy = 175, kImageStats7 = 188;
+
+PARAMETER Reg(int n) { return Param(kParamRegister, n); }
+PARAMETER IntConst(int value) { return Param(kParamIntConst, value); }
+
+std::string Hex(const std::uint8_t* bytes, std::size_t n) {
+  std::string text;
+  char cell[4];
+  for (std::size_t i = 0; i < n; ++i) {
+    std::snprintf(cell, sizeof cell, "%02X ", bytes[i]);
+    text += cell;
+  }
+  if (!text.empty()) text.pop_back();
+  return text;
+}
+std::string Hex(const std::vector<std::uint8_t>& bytes) { return Hex(bytes.data(), bytes.size()); }
+
+struct Generated {
+  std::string code;
+  std::string data;
+  int dataOffset = 0;
+  int minFirmware = 0;
+  std::string minFeature;
+  int featureFlags = 0;
+  int featureFlags2 = 0;
+  Lines lines;
+};
+
+// Each cell compiled in turn through the dispatch, as one fragment.
+Generated Generate(bool bits32, const std::vector<FUNCTYPE>& cells, std::vector<std::string> fileNames = {}) {
+  X86Target target;
+  target.bits32 = bits32;
+  Generated out;
+  const Fragment fragment = BuildFragment(target, [&](LadderX86Compiler& c) {
+    c.fileNames = fileNames;
+    bool ok = true;
+    for (const FUNCTYPE& cell : cells) {
+      c.OutputCell(0) = cell;
+      ok = ok && c.compile_output(0, false);
+    }
+    out.dataOffset = c.dataOffset;
+    out.minFirmware = c.minFirmware;
+    out.minFeature = c.minFeature;
+    out.featureFlags = c.featureFlagsA;
+    out.featureFlags2 = c.featureFlagsB;
+    return ok;
+  });
+  EXPECT_TRUE(fragment.built) << ::testing::PrintToString(fragment.lines);
+  out.lines = fragment.lines;
+  if (!fragment.built) return out;
+  out.code = Hex(std::vector<std::uint8_t>(fragment.file.begin() + static_cast<long>(fragment.bodyStart),
+                                           fragment.file.begin() + static_cast<long>(fragment.bodyEnd)));
+  out.data = Hex(fragment.data);
+  return out;
+}
+
+FUNCTYPE Named(FUNCTYPE cell, const char* name) {
+  std::strncpy(cell.name, name, sizeof cell.name - 1);
+  return cell;
+}
+
+const std::string kPush16 = "C4 5E F8 06 B8 00 00 50", kPush32 = "8B 5D F8 81 C3 00 00 00 00 53";
+std::string Call16(const char* service) { return std::string("C4 5E 06 26 FF 5F ") + service + " 59 59"; }
+std::string Call32(const char* service) { return std::string("8B 5D 08 FF 53 ") + service + " 59"; }
+
+Lines Errors(const Lines& lines) {
+  Lines errors;
+  for (const std::string& line : lines)
+    if (line.find("rror") != std::string::npos || line.find("ERROR") != std::string::npos ||
+        line.find("Func") != std::string::npos)
+      errors.push_back(line);
+  return errors;
+}
+
+// ---- image capture ----
+
+TEST(X86ImageBytes, RecordsInTheDataSegmentInBothCodeSizes) {
+  const struct {
+    const char* name;
+    FUNCTYPE cell;
+    std::string data;
+    int featureFlags2;
+  } cases[] = {
+      {"capture, slot 0 as a constant", CellOf(kCaptureImage, {IntConst(0)}), "28 01 00 00", 0x4000},
+      {"capture, slot in R10", CellOf(kCaptureImage, {Reg(10)}), "28 01 10 0A", 0x4000},
+      {"configure", CellOf(kConfigureImage, {Reg(1), IntConst(0x0203), Reg(0x0123), IntConst(7)}),
+       "28 02 10 01 02 03 11 23 00 07", 0x4000},
+      {"statistics, six IDs",
+       CellOf(kImageStats, {Reg(1), Reg(2), Reg(3), Reg(4), Reg(5), Reg(6)}),
+       "28 03 10 01 10 02 10 03 10 04 10 05 10 06", 0},
+      {"statistics, seven IDs",
+       CellOf(kImageStats7, {Reg(1), Reg(2), Reg(3), Reg(4), Reg(5), Reg(6), Reg(7)}),
+       "28 03 10 01 10 02 10 03 10 04 10 05 10 06 10 07", 0},
+  };
+  for (bool bits32 : {false, true}) {
+    for (const auto& c : cases) {
+      const Generated g = Generate(bits32, {c.cell});
+      EXPECT_EQ(g.code, (bits32 ? kPush32 + " " + Call32("28") : kPush16 + " " + Call16("28"))) << c.name;
+      EXPECT_EQ(g.data, c.data) << c.name;
+      EXPECT_EQ(g.dataOffset * 3 - 1, static_cast<int>(c.data.size())) << c.name;
+      EXPECT_EQ(g.featureFlags2, c.featureFlags2) << c.name;
+      EXPECT_TRUE(g.lines.empty()) << c.name << ::testing::PrintToString(g.lines);
+    }
+  }
+}
+
+TEST(X86ImageBytes, ReceiveAndTransmitCarryTheirRecordInTheCode) {
+  const Generated rx = Generate(false, {CellOf(kRxImage, {IntConst(4), Reg(2), Reg(3)})});
+  EXPECT_EQ(rx.code, "0E E8 08 00 28 04 00 04 10 02 10 03 " + Call16("28"));
+  EXPECT_EQ(rx.data, "");
+  const Generated tx = Generate(false, {CellOf(kTxImage, {Reg(0x20), Reg(9)})});
+  EXPECT_EQ(tx.code, "0E E8 06 00 28 05 10 20 10 09 " + Call16("28"));
+  EXPECT_EQ(tx.featureFlags2, 0);
+}
+
+TEST(X86ImageRefusals, IndexPointerMustBeALocalRegisterAndNo32BitCode) {
+  testsupport::TempFolder folder;
+  const Lines rowOnly{"  ERROR: Page 1 Row 1 Cannot compile output block"};
+  for (const FUNCTYPE& cell : {CellOf(kTxImage, {Reg(1), IntConst(3)}), CellOf(kRxImage, {IntConst(4), Reg(2), IntConst(3)})}) {
+    const X86Program program = CompileLadder(folder, {{RungRow({}, cell)}}, X86Target{});
+    EXPECT_FALSE(program.Compiled()) << int(cell.code);
+    EXPECT_EQ(Errors(program.lines), rowOnly) << ::testing::PrintToString(program.lines);
+  }
+  for (const FUNCTYPE& cell : {CellOf(kTxImage, {Reg(1), Reg(3)}), CellOf(kRxImage, {IntConst(4), Reg(2), Reg(3)})}) {
+    const X86Program program = CompileLadder(folder, {{RungRow({}, cell)}}, X86Target{true});
+    EXPECT_FALSE(program.Compiled()) << int(cell.code);
+    EXPECT_EQ(Errors(program.lines).back(), rowOnly.back()) << ::testing::PrintToString(program.lines);
+  }
+}
+
+// ---- string copy ----
+
+class X86StringCopy : public ::testing::TestWithParam<X86Target> {
+ protected:
+  testsupport::TempFolder folder;
+};
+
+TEST_P(X86StringCopy, CopiesTheTextAndItsNulIntoRegisters) {
+  // R30.. <- "ABC" as it is; R40.. <- "ABC" with swapped bytes; R50.. <- "ABCD" swapped (the NUL in a high byte).
+  auto machine = CompileAndLoad(folder,
+                                std::vector<Page>{{RungRow({}, Named(CellOf(kStringCopy, {Reg(30), IntConst(0)}), "ABC")),
+                                       RungRow({}, Named(CellOf(kStringCopy, {Reg(40), IntConst(1)}), "ABC")),
+                                       RungRow({}, Named(CellOf(kStringCopy, {Reg(50), IntConst(1)}), "ABCD"))}},
+                                GetParam());
+  ASSERT_TRUE(machine);
+  machine->SetWord(kLocal, 62, 0xFFFF);
+  machine->SetWord(kLocal, 64, 0xFFFF);
+  machine->SetWord(kLocal, 82, 0xFFFF);
+  machine->SetWord(kLocal, 84, 0xFFFF);
+  machine->SetWord(kLocal, 104, 0xFFFF);
+  machine->SetWord(kLocal, 106, 0xFFFF);
+  EXPECT_TRUE(machine->RunScan()) << machine->Fault() << ::testing::PrintToString(machine->Violations());
+  EXPECT_EQ(machine->Word(kLocal, 60), 0x4241);
+  EXPECT_EQ(machine->Word(kLocal, 62), 0x0043);
+  EXPECT_EQ(machine->Word(kLocal, 64), 0xFFFF);  // nothing after the NUL
+  EXPECT_EQ(machine->Word(kLocal, 80), 0x4142);
+  EXPECT_EQ(machine->Word(kLocal, 82), 0x4300);
+  EXPECT_EQ(machine->Word(kLocal, 84), 0xFFFF);
+  EXPECT_EQ(machine->Word(kLocal, 100), 0x4142);
+  EXPECT_EQ(machine->Word(kLocal, 102), 0x4344);
+  EXPECT_EQ(machine->Word(kLocal, 104), 0x00FF);  // the NUL in the high byte, the low byte kept
+  EXPECT_EQ(machine->Word(kLocal, 106), 0xFFFF);
+}
+
+TEST_P(X86StringCopy, DestinationMustBeALocalRegister) {
+  for (const PARAMETER& dest : {Param(kParamAnalogOut, 1, 2), Param(kParamRegisterBit, 3, 1), Param(kParamLongRegister, 4)}) {
+    const X86Program program =
+        CompileLadder(folder, {{RungRow({}, Named(CellOf(kStringCopy, {dest, IntConst(0)}), "ABC"))}}, GetParam());
+    EXPECT_FALSE(program.Compiled());
+    EXPECT_EQ(Errors(program.lines), (Lines{"  Error: destination must be local register",
+                                            "  ERROR: Page 1 Row 1 Cannot compile output block"}))
+        << ::testing::PrintToString(program.lines);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, X86StringCopy, ::testing::ValuesIn(BothModels()),
+                         [](const auto& info) { return info.param.bits32 ? std::string("Flat32") : std::string("Real16"); });
+
+TEST(X86StringCopyBytes, CodeOfBothLoopsInBothCodeSizes) {
+  const FUNCTYPE plain = Named(CellOf(kStringCopy, {Reg(3), IntConst(0)}), "AB");
+  const FUNCTYPE swapped = Named(CellOf(kStringCopy, {Reg(3), IntConst(1)}), "AB");
+  const std::string head16 = "1E 56 57 C4 5E F8 81 C3 00 00 8C C0 8E D8 89 DE C4 5E 0E 81 C3 06 00 89 DF FC ";
+  EXPECT_EQ(Generate(false, {plain}).code, head16 + "AC AA 08 C0 75 FA 5F 5E 1F");
+  EXPECT_EQ(Generate(false, {swapped}).code,
+            head16 + "AC 47 AA 08 C0 74 09 AC 4F 4F AA 47 08 C0 75 F0 5F 5E 1F");
+  const std::string head32 = "8B 5D F8 81 C3 00 00 00 00 53 8B 5D 10 81 C3 06 00 00 00 58 31 D2 ";
+  EXPECT_EQ(Generate(true, {plain}).code, head32 + "8A 10 88 13 40 43 09 D2 75 F6");
+  EXPECT_EQ(Generate(true, {swapped}).code,
+            head32 + "8A 10 40 43 88 13 43 09 D2 74 0D 8A 10 40 4B 4B 88 13 43 43 09 D2 75 E8");
+  const Generated g = Generate(false, {plain});
+  EXPECT_EQ(g.data, "41 42 00");
+  EXPECT_EQ(g.dataOffset, 3);
+}
+
+// ---- pager ----
+
+TEST(X86PagerBytes, RecordCodeAndGatingOfEachForm) {
+  // Acknowledge R7 bit 2, sequence 3, time stamp on (sub2 0x83).
+  const PARAMETER ackBit = Param(kParamRegisterBit, 7, 2, 0x83);
+  const Generated g16 = Generate(false, {Named(CellOf(kPager, {ackBit}), "HI\nLO")});
+  EXPECT_EQ(g16.code, "C4 5E 0E 26 81 8F 0E 00 04 00 " + kPush16 + " " + Call16("34"));
+  EXPECT_EQ(g16.data, "10 07 02 03 01 48 49 0A 4C 4F 00");
+  EXPECT_EQ(g16.featureFlags, 0x400);
+  EXPECT_EQ(g16.minFirmware, 0);
+  const Generated g32 = Generate(true, {Named(CellOf(kPager, {ackBit}), "HI\nLO")});
+  EXPECT_EQ(g32.data, g16.data);
+  EXPECT_EQ(g32.featureFlags, 0);
+  EXPECT_EQ(g32.minFirmware, 0x141D);
+  EXPECT_EQ(g32.minFeature, "Paging func");
+}
+
+TEST(X86PagerBytes, OtherBitsAreSetOnlyWhenClearAndMarkTheirWord) {
+  const Generated g = Generate(false, {Named(CellOf(kPager, {Param(kParamDigitalOutBit, 1, 4, 1)}), "X")});
+  EXPECT_EQ(g.data, "08 01 04 01 00 58 00");
+  // test; jnz over the two ors (7 bytes each).
+  EXPECT_EQ(g.code, "C4 5E 0A 26 F7 87 34 00 10 00 75 0E 26 81 8F 34 00 10 00 26 81 8F 32 00 01 00 " + kPush16 + " " +
+                        Call16("34"));
+}
+
+TEST(X86PagerBytes, SitePrefixAndARegisterMessage) {
+  const PARAMETER ackBit = Param(kParamRegisterBit, 7, 0, 0x40 | 1);
+  const Generated site = Generate(false, {Named(CellOf(kPager, {ackBit}), "UP\n")}, {"/some/folder/PUMP1.SDB"});
+  EXPECT_EQ(site.data, "10 07 00 01 00 53 69 74 65 3A 20 50 55 4D 50 31 20 55 50 0A 00");
+
+  // A first line naming #R6 (index 5): its address is stored into the record; a second
+  // pager after it is addressed past the first record.
+  const PARAMETER plain = Param(kParamRegisterBit, 7, 0, 1);
+  const Generated g = Generate(false, {Named(CellOf(kPager, {plain}), "#R6\n"), Named(CellOf(kPager, {plain}), "Z")});
+  EXPECT_EQ(g.data, "10 07 00 01 00 0A 00 00 00 00 00 23 52 36 0A 00 00 10 07 00 01 00 5A 00");
+  EXPECT_NE(g.code.find("C4 5E 0E 81 C3 0A 00 8C C0 8B D3 C4 5E F8 26 89 97 07 00 26 89 87 09 00 " + kPush16), std::string::npos) << g.code;
+  EXPECT_NE(g.code.find("C4 5E F8 06 B8 11 00 50"), std::string::npos) << g.code;
+  const Generated g32 = Generate(true, {Named(CellOf(kPager, {plain}), "#R6\n")});
+  EXPECT_NE(g32.code.find("8B 5D 10 81 C3 0A 00 00 00 8B D3 8B 5D F8 89 93 07 00 00 00 " + kPush32), std::string::npos) << g32.code;
+}
+
+TEST(X86PagerRefusals, AcknowledgeMustBeAWritableBit) {
+  testsupport::TempFolder folder;
+  for (const X86Target& target : BothModels()) {
+    for (const PARAMETER& ack : {Reg(3), Param(kParamDigitalInBit, 0, 1), IntConst(1)}) {
+      const X86Program program = CompileLadder(folder, {{RungRow({}, Named(CellOf(kPager, {ack}), "X"))}}, target);
+      EXPECT_FALSE(program.Compiled());
+      EXPECT_EQ(Errors(program.lines), (Lines{"  Pager Func: invalid acknowledge bit",
+                                              "  ERROR: Page 1 Row 1 Cannot compile output block"}))
+          << ModelName(target) << ::testing::PrintToString(program.lines);
+    }
+  }
+}
+
+}  // namespace
