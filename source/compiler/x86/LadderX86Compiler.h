@@ -191,6 +191,9 @@ class LadderX86Compiler : public LadderCompilerBase {
   bool compile_tx_image(int row) override { return compile_transmit_image(row); }
   bool compile_string_copy(int row) override;
   bool compile_pager(int row) override;
+  // 16-bit code only; reads the report file beside the site file.
+  bool compile_report(int row);
+  bool compile_report_printer(int row) override { return compile_report(row); }
 
   // ---- program flow ----
   bool compile_jump(int row) override;

@@ -1,8 +1,11 @@
-// Image capture, string copy and the pager message. The image functions and
-// the pager describe their request in a record the firmware reads (device
-// request service 0x28, pager service 0x34); the string copy moves its text
+// Image capture, string copy, the report printer and the pager message. The
+// image functions, the report and the pager describe their request in a
+// record the firmware reads (device request service 0x28, pager 0x34); the string copy moves its text
 // from the data segment into registers with a copy loop of its own.
+#include <cstdio>
 #include <cstring>
+#include <memory>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -222,4 +225,193 @@ bool LadderX86Compiler::compile_pager(int row) {
   emit_push_data_address();
   if (!EmitData(record.data(), record.size())) return false;
   return CallRecordService(kServicePager) && !emitFailed;
+}
+
+// ---- report printer ----
+
+namespace {
+
+constexpr int kReportFeature = 0x1000;  // second header feature word
+constexpr std::uint8_t kReportRequest = 0x23;
+constexpr std::size_t kReportAreaSize = 30000;
+constexpr std::size_t kReportIdLimit = 1000;
+constexpr std::string_view kVariablesMarker = "VARIABLES";
+
+// The report file read as text: a carriage return before a line feed is
+// dropped, as the files are written with both.
+class ReportReader {
+ public:
+  explicit ReportReader(std::FILE* file) : file_(file) {}
+  // The next character, or EOF.
+  int Get() {
+    int c = std::fgetc(file_);
+    if (c == '\r') {
+      const int next = std::fgetc(file_);
+      if (next == '\n') return '\n';
+      if (next != EOF) std::ungetc(next, file_);
+    }
+    return c;
+  }
+  // The rest of the line without its end; false at the end of the file
+  // with nothing read.
+  bool Line(std::string* line) {
+    line->clear();
+    int c = Get();
+    if (c == EOF) return false;
+    for (; c != EOF && c != '\n'; c = Get()) line->push_back(static_cast<char>(c));
+    return true;
+  }
+  void SkipLine() {
+    for (int c = Get(); c != EOF && c != '\n'; c = Get()) {
+    }
+  }
+
+ private:
+  std::FILE* file_;
+};
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r'; }
+
+std::vector<std::string> Words(std::string_view text) {
+  std::vector<std::string> words;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && IsBlank(text[i])) ++i;
+    const std::size_t start = i;
+    while (i < text.size() && !IsBlank(text[i])) ++i;
+    if (i > start) words.emplace_back(text.substr(start, i - start));
+  }
+  return words;
+}
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+}  // namespace
+
+bool LadderX86Compiler::compile_report(int row) {
+  if (Is32Bit()) {
+    message_out(kNotSupportedBy32Bit);
+    return false;
+  }
+  FUNCTYPE& cell = OutputCell(row);
+  featureFlagsB |= kReportFeature;
+
+  // The report file lies beside the site file; its name is a plain file
+  // name, so the cell cannot reach into another folder.
+  const std::string name = NameOf(cell);
+  const std::string site = fileNames.empty() ? std::string() : fileNames[0];
+  const std::size_t folderEnd = site.find_last_of(":\\/");
+  const std::string path = (folderEnd == std::string::npos ? std::string() : site.substr(0, folderEnd + 1)) + name;
+  std::unique_ptr<std::FILE, FileCloser> file;
+  if (!name.empty() && name.find_first_of(":\\/") == std::string::npos && name != "." && name != "..")
+    file.reset(std::fopen(path.c_str(), "rb"));
+  if (!file) {
+    message_out("  Cannot open Report Printer file");
+    return false;
+  }
+  ReportReader reader(file.get());
+
+  // The text: everything after the first line up to the marker.
+  reader.SkipLine();
+  std::string text;
+  bool marker = false;
+  for (int c = reader.Get(); c != EOF; c = reader.Get()) {
+    text.push_back(static_cast<char>(c));
+    if (text.size() >= kVariablesMarker.size() &&
+        std::string_view(text).substr(text.size() - kVariablesMarker.size()) == kVariablesMarker) {
+      marker = true;
+      break;
+    }
+    if (text.size() >= kReportAreaSize) {
+      message_out("  ERROR: Report File Text size too big (30k limit)");
+      return false;
+    }
+  }
+  if (marker) {
+    text.resize(text.size() - kVariablesMarker.size());
+    reader.SkipLine();
+  }
+
+  // The variable lines: an ID (and a bit's mask) each, and its format words.
+  std::vector<int> ids;
+  std::string formats;
+  std::string line;
+  while (marker && reader.Line(&line) && !line.empty() && line.rfind("END", 0) != 0) {
+    std::size_t wordEnd = 0;
+    while (wordEnd < line.size() && !IsBlank(line[wordEnd])) ++wordEnd;
+    PARAMETER variable{};
+    if (wordEnd == 0 || !GetParameter(&variable, std::string_view(line).substr(0, wordEnd), 0, nullptr)) {
+      message_out("  Invalid variable in Report File");
+      return false;
+    }
+    const bool bit = type_check(&variable, kTypeBit) == kTypeBit;
+    if (ids.size() + (bit ? 2 : 1) > kReportIdLimit) {
+      message_out("  ERROR: Report File has too many variables (1000 limit)");
+      return false;
+    }
+    ids.push_back(register_number(&variable));
+    if (bit) ids.push_back(1 << (variable.sub1 & 15));
+    std::size_t formatStart = wordEnd;
+    if (formatStart < line.size()) ++formatStart;  // the white space after the variable
+    const std::string_view format = std::string_view(line).substr(formatStart);
+    const std::vector<std::string> words = Words(format);
+    const bool choice = format.rfind("%b", 0) == 0 || format.rfind("%a", 0) == 0;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+      if (choice && i + 1 == words.size()) formats.push_back('\0');
+      formats += words[i];
+      formats.push_back('\0');
+    }
+    if (choice && words.empty()) formats.push_back('\0');
+    if (formats.size() >= kReportAreaSize) {
+      message_out("  ERROR: Report File formatting size too big (30k limit)");
+      return false;
+    }
+  }
+  file.reset();
+
+  const int D = dataOffset;
+  const int T = static_cast<int>(text.size()) + 1;
+  const int F = static_cast<int>(formats.size());
+  // The record's three far pointers: text, formats and IDs.
+  Put({0xC4, 0x5E, 0xF8, 0x89, 0xD8, 0x05});  // les bx,[bp-8]; mov ax,bx; add ax,D+14
+  PutWord(D + 14);
+  Put({0x26, 0x89, 0x87});  // mov es:[bx+D+2],ax
+  PutWord(D + 2);
+  Put({0x05});  // add ax,T
+  PutWord(T);
+  Put({0x26, 0x89, 0x87});  // mov es:[bx+D+6],ax
+  PutWord(D + 6);
+  Put({0x05});  // add ax,F
+  PutWord(F);
+  Put({0x26, 0x89, 0x87});  // mov es:[bx+D+10],ax
+  PutWord(D + 10);
+  Put({0x8C, 0xC0});  // mov ax,es; and the three segments
+  for (int at : {4, 8, 12}) {
+    Put({0x26, 0x89, 0x87});
+    PutWord(D + at);
+  }
+  // A port from a register is stored into the record at run time.
+  PARAMETER* port = &cell.param[0];
+  const bool constantPort = port->kind == kParamIntConst;
+  if (!constantPort) {
+    if (!load_operand(port)) return false;
+    Put({0xC4, 0x5E, 0xF8, 0x26, 0x88, 0x87});  // les bx,[bp-8]; mov es:[bx+D+1],al
+    PutWord(D + 1);
+  }
+
+  std::vector<std::uint8_t> record(14, 0);
+  record[0] = kReportRequest;
+  record[1] = constantPort ? Lo(port->value) : 0;
+  record.insert(record.end(), text.begin(), text.end());
+  record.push_back(0);
+  record.insert(record.end(), formats.begin(), formats.end());
+  for (int id : ids) {
+    record.push_back(Lo(id));
+    record.push_back(Hi(id));
+  }
+  emit_push_data_address();
+  if (!EmitData(record.data(), record.size())) return false;
+  return CallRecordService(kServiceDeviceRequest) && !emitFailed;
 }

@@ -267,3 +267,89 @@ TEST(X86PagerRefusals, AcknowledgeMustBeAWritableBit) {
 }
 
 }  // namespace
+
+// ---- report printer ----
+
+namespace reporttest {
+
+constexpr std::uint8_t kReport = 174;
+
+class X86Report : public ::testing::Test {
+ protected:
+  std::string Site() const { return (folder.path() / "plant.sdb").string(); }
+  void Write(const std::string& contents) { testsupport::WriteFileBytes((folder.path() / "plant.RP1").string(), contents); }
+  Generated Generate(const FUNCTYPE& cell) { return ::Generate(false, {cell}, {Site()}); }
+  static FUNCTYPE Report(PARAMETER port, const char* name = "plant.RP1") { return Named(CellOf(kReport, {port}), name); }
+  testsupport::TempFolder folder;
+};
+
+// The code that stores the record's far pointers for D = 0, text length T and formats length F.
+std::string Pointers(int t, int f) {
+  char text[200];
+  std::snprintf(text, sizeof text,
+                "C4 5E F8 89 D8 05 0E 00 26 89 87 02 00 05 %02X %02X 26 89 87 06 00 05 %02X %02X 26 89 87 0A 00 "
+                "8C C0 26 89 87 04 00 26 89 87 08 00 26 89 87 0C 00",
+                t & 0xFF, t >> 8, f & 0xFF, f >> 8);
+  return text;
+}
+
+TEST_F(X86Report, TextFormatsAndIdsOfTheReportFile) {
+  Write("TEXT:\r\nAB\r\nVARIABLES:\r\n#R1 %d\r\n#R2.3 %b OFF ON\r\nEND\r\n");
+  const Generated g = Generate(Report(IntConst(2)));
+  // T = "AB\n" + NUL = 4 (the first line dropped, CR LF read as LF); F = 3 + 3 + 4 + 1 + 3 = 14.
+  EXPECT_EQ(g.code, Pointers(4, 14) + " " + kPush16 + " " + Call16("28"));
+  EXPECT_EQ(g.data,
+            "23 02 00 00 00 00 00 00 00 00 00 00 00 00 "
+            "41 42 0A 00 "
+            "25 64 00 25 62 00 4F 46 46 00 00 4F 4E 00 "
+            "00 10 01 10 04 00");
+  EXPECT_EQ(g.dataOffset, 14 + 4 + 14 + 6);
+  EXPECT_EQ(g.featureFlags2, 0x1000);
+  EXPECT_TRUE(g.lines.empty()) << ::testing::PrintToString(g.lines);
+}
+
+TEST_F(X86Report, PortFromARegisterAndAFileWithoutVariables) {
+  Write("TEXT:\nHELLO\n");
+  const Generated g = Generate(Report(Reg(4)));
+  EXPECT_EQ(g.code, Pointers(7, 0) + " C4 5E 0E 26 8B 87 08 00 C4 5E F8 26 88 87 01 00 " + kPush16 + " " + Call16("28"));
+  EXPECT_EQ(g.data, "23 00 00 00 00 00 00 00 00 00 00 00 00 00 48 45 4C 4C 4F 0A 00");
+}
+
+TEST_F(X86Report, Refusals) {
+  const std::string text30k = "T\n" + std::string(30000, 'x') + "VARIABLES\nEND\n";
+  const struct {
+    const char* name;
+    std::string file;  // empty: no file
+    const char* cellName;
+    const char* message;
+  } cases[] = {
+      {"no file", "", "plant.RP1", "  Cannot open Report Printer file"},
+      {"a name with a folder", "T\nVARIABLES\nEND\n", "../plant.RP1", "  Cannot open Report Printer file"},
+      {"text of 30000 characters", text30k, "plant.RP1", "  ERROR: Report File Text size too big (30k limit)"},
+      {"bad variable", "T\nVARIABLES\nNOPE %d\nEND\n", "plant.RP1", "  Invalid variable in Report File"},
+      {"formats of 30000 bytes", "T\nVARIABLES\n#R1 " + std::string(29999, 'f') + "\nEND\n", "plant.RP1",
+       "  ERROR: Report File formatting size too big (30k limit)"},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(folder.path() / "plant.RP1");
+    if (!c.file.empty()) Write(c.file);
+    X86Target target;
+    Fragment fragment = BuildFragment(target, [&](LadderX86Compiler& compiler) {
+      compiler.fileNames = {Site()};
+      compiler.OutputCell(0) = Report(IntConst(1), c.cellName);
+      const int before = compiler.dataOffset;
+      EXPECT_FALSE(compiler.compile_output(0, false)) << c.name;
+      EXPECT_EQ(compiler.dataOffset, before) << c.name;
+      return true;
+    });
+    EXPECT_EQ(fragment.lines, (Lines{c.message})) << c.name;
+  }
+}
+
+TEST_F(X86Report, RefusedIn32BitCode) {
+  Write("T\nVARIABLES\nEND\n");
+  const X86Program program = CompileLadder(folder, {{RungRow({}, Report(IntConst(1)))}}, X86Target{true});
+  EXPECT_FALSE(program.Compiled());
+}
+
+}  // namespace reporttest
