@@ -195,6 +195,14 @@ class LadderX86Compiler : public LadderCompilerBase {
   bool compile_report(int row);
   bool compile_report_printer(int row) override { return compile_report(row); }
 
+  // ---- RTU-to-RTU data comms ----
+  bool compile_tx_update(int row);
+  bool compile_tx_images(int row) override { return compile_tx_update(row); }
+  bool compile_tx_update_logs(int row) override;
+  bool compile_rx_update(int row) override;
+  bool compile_rx_images(int row) override;
+  bool compile_rx_update_single(int row) override;
+
   // ---- program flow ----
   bool compile_jump(int row) override;
   bool compile_call(int row) override;
@@ -268,6 +276,14 @@ class LadderX86Compiler : public LadderCompilerBase {
   // xchg al,ah after load_register_id(p): the ID high byte first at record
   // offset `at`.
   bool StoreRegisterIdBE(PARAMETER* p, int at);
+
+  // Update-request steps: the gating of a receive or transmit request; a
+  // two-byte field stored at run time (a count with bit 15 set); the RTU
+  // numbers stored at run time; push, record and the update service.
+  void GateUpdateRequest(bool transmit);
+  bool StoreUpdateField(PARAMETER* p, int at, bool count);
+  bool StoreRtuList(const std::vector<PARAMETER*>& rtus, int at);
+  bool EmitUpdateRecord(const std::vector<std::uint8_t>& record);
 
   // The offset of formal parameter n's ParamRef field at `field`.
   int FormalOffset(int n, int field16, int field32) const;

@@ -1,0 +1,226 @@
+// Data exchange with other RTUs: the exact code and record of each request
+// in both code sizes, the firmware and header bits they set, and the
+// refusals with their lines through a real compile.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "TargetPrograms.h"
+#include "TempFolder.h"
+#include "X86Cells.h"
+#include "X86Programs.h"
+
+namespace {
+
+using namespace x86test;
+using namespace compilertest;
+using Lines = std::vector<std::string>;
+
+constexpr std::uint8_t kTxImages = 100, kRxUpdate = 101, kRxImages = 150, kRxUpdateSingle = 151,
+                       kTxUpdateLogs = 161;
+
+PARAMETER Reg(int n) { return Param(kParamRegister, n); }
+PARAMETER IntConst(int value) { return Param(kParamIntConst, value); }
+// A filter: its value and comparison (1 ">=", 2 "<=", 3 "=").
+PARAMETER Compare(int value, int comparison) {
+  return Param(kParamIntConst, value, 0, static_cast<std::uint8_t>(comparison));
+}
+const PARAMETER kEmpty{};
+
+std::string Hex(const std::vector<std::uint8_t>& bytes) {
+  std::string text;
+  char cell[4];
+  for (std::uint8_t b : bytes) {
+    std::snprintf(cell, sizeof cell, "%02X ", b);
+    text += cell;
+  }
+  if (!text.empty()) text.pop_back();
+  return text;
+}
+
+struct Generated {
+  std::string code;
+  std::string data;
+  int minFirmware = 0;
+  std::string minFeature;
+  int featureFlags2 = 0;
+};
+
+Generated Generate(bool bits32, const FUNCTYPE& cell) {
+  X86Target target;
+  target.bits32 = bits32;
+  Generated out;
+  const Fragment fragment = BuildFragment(target, [&](LadderX86Compiler& c) {
+    c.OutputCell(0) = cell;
+    const bool ok = c.compile_output(0, false);
+    out.minFirmware = c.minFirmware;
+    out.minFeature = c.minFeature;
+    out.featureFlags2 = c.featureFlagsB;
+    return ok;
+  });
+  EXPECT_TRUE(fragment.built) << ::testing::PrintToString(fragment.lines);
+  if (!fragment.built) return out;
+  out.code = Hex(std::vector<std::uint8_t>(fragment.file.begin() + static_cast<long>(fragment.bodyStart),
+                                           fragment.file.begin() + static_cast<long>(fragment.bodyEnd)));
+  out.data = Hex(fragment.data);
+  return out;
+}
+
+// The push of the record's address and the call of a service.
+const std::string kPush16 = "C4 5E F8 06 B8 00 00 50", kPush32 = "8B 5D F8 81 C3 00 00 00 00 53";
+std::string Call16(const char* service) { return std::string("C4 5E 06 26 FF 5F ") + service + " 59 59"; }
+std::string Call32(const char* service) { return std::string("8B 5D 08 FF 53 ") + service + " 59"; }
+std::string Request16(const char* service) { return kPush16 + " " + Call16(service); }
+std::string Request32(const char* service) { return kPush32 + " " + Call32(service); }
+
+struct Case {
+  const char* name;
+  bool bits32;
+  FUNCTYPE cell;
+  std::string code;
+  std::string data;
+};
+
+void Expect(const Case& c) {
+  const Generated g = Generate(c.bits32, c.cell);
+  const std::string where = std::string(c.name) + (c.bits32 ? " 32-bit" : " 16-bit");
+  EXPECT_EQ(g.code, c.code) << where;
+  EXPECT_EQ(g.data, c.data) << where;
+}
+
+// Masks, flags, count and filters from constants or local registers, and
+// the RTU list, which skips empty entries.
+TEST(X86RtuCommsBytes, UpdateRequestRecords) {
+  const FUNCTYPE constants = CellOf(kRxUpdate, {IntConst(1), IntConst(0), IntConst(1), IntConst(0), IntConst(0),
+                                                IntConst(100), IntConst(0), IntConst(0), IntConst(3), IntConst(7)});
+  const std::string constantsRecord = "00 00 01 00 00 00 01 00 00 00 00 00 64 00 00 00 00 02 03 07";
+  const FUNCTYPE registers =
+      CellOf(kRxUpdate, {Reg(1), IntConst(5), IntConst(0), Reg(3), Reg(4), Reg(5), Compare(4, 1), Reg(7), IntConst(3),
+                         kEmpty, IntConst(8)});
+  const std::string registersRecord = "00 10 01 00 01 00 00 10 03 10 04 90 05 00 44 10 07 02 03 08";
+  const FUNCTYPE images = CellOf(kRxImages, {IntConst(1), Reg(10), IntConst(0), IntConst(12), IntConst(4), IntConst(5)});
+  const FUNCTYPE imagesLocal = CellOf(kRxImages, {IntConst(0), IntConst(0), Reg(11), Reg(12), IntConst(4)});
+  const FUNCTYPE single = CellOf(kRxUpdateSingle, {Reg(12), IntConst(0), IntConst(50), Compare(2, 3), Reg(4)});
+  const FUNCTYPE singleStatus = CellOf(kRxUpdateSingle, {IntConst(6), Reg(9), Reg(20), IntConst(0), IntConst(0)});
+  const FUNCTYPE logs = CellOf(kTxUpdateLogs, {IntConst(6), Reg(40), Reg(41), IntConst(100)});
+  const FUNCTYPE logsLocalCount = CellOf(kTxUpdateLogs, {IntConst(6), Reg(40), Reg(41), Reg(42)});
+  const Case cases[] = {
+      {"RX_UPDAT constants", false, constants, Request16("14"), constantsRecord},
+      {"RX_UPDAT constants", true, constants, Request32("14"), constantsRecord},
+      {"RX_UPDAT registers", false, registers, Request16("14"), registersRecord},
+      {"RX_UPDAT registers", true, registers, Request32("14"), registersRecord},
+      {"RX_IMAGES", false, images, Request16("14"), "01 00 0C 00 01 10 0A 00 00 02 04 05"},
+      {"RX_IMAGES local RTU", true, imagesLocal, Request32("14"), "01 10 0C 00 00 00 00 10 0B 01 04"},
+      {"RX_UPD_S", false, single, Request16("14"), "02 10 0C 00 01 00 32 00 C2 10 04"},
+      {"RX_UPD_S status register", true, singleStatus, Request32("14"), "02 00 06 10 09 90 14 00 00 00 00"},
+      {"TXUPD_LOGS", false, logs, Request16("14"), "04 00 06 10 28 10 29 00 64"},
+      {"TXUPD_LOGS local count", true, logsLocalCount, Request32("14"), "04 00 06 10 28 10 29 90 2A"},
+  };
+  for (const Case& c : cases) Expect(c);
+}
+
+// Fields named by a register at run time: RTU numbers are loaded into their
+// byte, indexed fields store their register ID high byte first, a count
+// with bit 15 set.
+TEST(X86RtuCommsBytes, UpdateRequestRunTimeFields) {
+  const PARAMETER indexed = Param(kParamRegister, 0x8000 | 2);
+  const FUNCTYPE rtuFromRegister =
+      CellOf(kRxUpdate, {IntConst(1), IntConst(0), IntConst(0), IntConst(0), IntConst(0), IntConst(1), IntConst(0),
+                         IntConst(0), IntConst(3), Reg(9)});
+  const FUNCTYPE indexedCount =
+      CellOf(kRxUpdate, {IntConst(1), IntConst(0), IntConst(0), IntConst(0), IntConst(0), indexed, IntConst(0),
+                         IntConst(0), IntConst(3)});
+  const Case cases[] = {
+      {"RTU from a register", false, rtuFromRegister,
+       "C4 5E 0E 26 8B 87 12 00 C4 5E F8 26 88 87 13 00 " + Request16("14"),
+       "00 00 01 00 00 00 00 00 00 00 00 00 01 00 00 00 00 02 03 09"},
+      {"RTU from a register", true, rtuFromRegister,
+       "8B 5D 10 8B 83 12 00 00 00 8B 5D F8 88 83 13 00 00 00 " + Request32("14"),
+       "00 00 01 00 00 00 00 00 00 00 00 00 01 00 00 00 00 02 03 09"},
+      {"indexed count", false, indexedCount,
+       "C4 5E 0E 26 8B 87 04 00 05 FF 0F 0D 00 80 86 E0 C4 5E F8 26 89 87 0B 00 " + Request16("14"),
+       "00 00 01 00 00 00 00 00 00 00 00 10 02 00 00 00 00 01 03"},
+      {"indexed count", true, indexedCount,
+       "8B 5D 10 8B 83 04 00 00 00 05 FF 0F 00 00 66 0D 00 80 86 E0 8B 5D F8 66 89 83 0B 00 00 00 " +
+           Request32("14"),
+       "00 00 01 00 00 00 00 00 00 00 00 10 02 00 00 00 00 01 03"},
+  };
+  for (const Case& c : cases) Expect(c);
+}
+
+TEST(X86RtuCommsBytes, TxImagesSendsValues) {
+  const FUNCTYPE cell = CellOf(kTxImages, {IntConst(9), IntConst(0x1234), Reg(5), kEmpty, IntConst(1)});
+  const Case cases[] = {
+      {"TX_IMAGES", false, cell, "C4 5E 0E 26 8B 87 0A 00 86 E0 C4 5E F8 26 89 87 04 00 " + Request16("10"),
+       "09 03 12 34 00 05 00 01"},
+      {"TX_IMAGES", true, cell,
+       "8B 5D 10 8B 83 0A 00 00 00 86 E0 8B 5D F8 66 89 83 04 00 00 00 " + Request32("10"), "09 03 12 34 00 05 00 01"},
+  };
+  for (const Case& c : cases) Expect(c);
+}
+
+TEST(X86RtuCommsBytes, FirmwareAndHeaderBits) {
+  const struct {
+    const char* name;
+    bool bits32;
+    FUNCTYPE cell;
+    int minFirmware;
+    const char* minFeature;
+    int featureFlags2;
+  } cases[] = {
+      {"RX_UPDAT", false, CellOf(kRxUpdate, {IntConst(1)}), 0, "", 0x0080},
+      {"RX_UPDAT", true, CellOf(kRxUpdate, {IntConst(1)}), 0x140A, "RxUpdate func", 0},
+      {"RX_IMAGES", true, CellOf(kRxImages, {IntConst(1), IntConst(0), IntConst(0), IntConst(4)}), 0x140A,
+       "RxUpdate func", 0},
+      {"RX_UPD_S", false, CellOf(kRxUpdateSingle, {IntConst(4)}), 0, "", 0x0080},
+      {"TX_IMAGES", false, CellOf(kTxImages, {IntConst(4)}), 0, "", 0x0200},
+      {"TX_IMAGES", true, CellOf(kTxImages, {IntConst(4)}), 0x140B, "TxUpdate func", 0},
+      {"TXUPD_LOGS", false, CellOf(kTxUpdateLogs, {IntConst(4), Reg(1), Reg(2), IntConst(1)}), 0x132A,
+       "TxUpd Logs func", 0x0200},
+      // The transmit firmware is already past 1.32a: it keeps naming the feature.
+      {"TXUPD_LOGS", true, CellOf(kTxUpdateLogs, {IntConst(4), Reg(1), Reg(2), IntConst(1)}), 0x140B,
+       "TxUpdate func", 0},
+  };
+  for (const auto& c : cases) {
+    const Generated g = Generate(c.bits32, c.cell);
+    const std::string where = std::string(c.name) + (c.bits32 ? " 32-bit" : " 16-bit");
+    EXPECT_EQ(g.minFirmware, c.minFirmware) << where;
+    EXPECT_EQ(g.minFeature, c.minFeature) << where;
+    EXPECT_EQ(g.featureFlags2, c.featureFlags2) << where;
+  }
+}
+
+Lines Refusals(const Lines& lines) {
+  Lines out;
+  for (const std::string& line : lines)
+    if ((line.rfind("  ", 0) == 0 || line.rfind("ERROR", 0) == 0) && line.find(".LL") == std::string::npos)
+      out.push_back(line);
+  return out;
+}
+
+TEST(X86RtuCommsCompile, Refusals) {
+  const struct {
+    const char* name;
+    bool bits32;
+    int firmware;
+    FUNCTYPE cell;
+    std::string message;
+  } cases[] = {
+      {"TXUPD_LOGS before 1.32a", false, 0x131F, CellOf(kTxUpdateLogs, {IntConst(4), Reg(1), Reg(2), IntConst(1)}),
+       "  Tx Update Logs function requires firmware 1.32a or later"},
+      {"TXUPD_LOGS before 1.32a", true, 0x131F, CellOf(kTxUpdateLogs, {IntConst(4), Reg(1), Reg(2), IntConst(1)}),
+       "  Tx Update Logs function requires firmware 1.32a or later"},
+  };
+  for (const auto& c : cases) {
+    testsupport::TempFolder folder;
+    X86Target target;
+    target.bits32 = c.bits32;
+    target.firmware = c.firmware;
+    const X86Program program = CompileLadder(folder, {{RungRow({}, c.cell)}}, target);
+    EXPECT_FALSE(program.Compiled()) << c.name;
+    EXPECT_EQ(Refusals(program.lines), (Lines{c.message, "  ERROR: Page 1 Row 1 Cannot compile output block"}))
+        << c.name << (c.bits32 ? " 32-bit" : " 16-bit") << ::testing::PrintToString(program.lines);
+  }
+}
+
+}  // namespace
