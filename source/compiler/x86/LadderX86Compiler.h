@@ -196,6 +196,8 @@ class LadderX86Compiler : public LadderCompilerBase {
   bool compile_report_printer(int row) override { return compile_report(row); }
 
   // ---- RTU-to-RTU data comms ----
+  bool compile_tx_rx_data(int row);
+  bool compile_data_transfer(int row) override { return compile_tx_rx_data(row); }
   bool compile_tx_update(int row);
   bool compile_tx_images(int row) override { return compile_tx_update(row); }
   bool compile_tx_update_logs(int row) override;

@@ -4,10 +4,15 @@
 // service; fields known only at run time are stored into the record first.
 #include <vector>
 
+#include "ladder/TypeCheck.h"
+
 #include "compiler/x86/LadderX86Compiler.h"
 
 namespace {
 
+constexpr int kServiceTxList = 0x00;
+constexpr int kServiceRxList = 0x04;
+constexpr int kServiceNetworkForm = 0x08;  // added to either for lists with network operands
 constexpr int kServiceTxNetworkData = 0x10;
 constexpr int kServiceUpdateRequests = 0x14;
 
@@ -43,7 +48,112 @@ std::vector<PARAMETER*> Listed(FUNCTYPE& cell, int first, int limit) {
   return out;
 }
 
+constexpr int kListParams = 32;
+constexpr int kListEntries = 32;
+constexpr int kNetworkListEntries = 25;
+constexpr std::uint8_t kTxData = 96;
+
+bool IsNetworkKind(int kind) {
+  return kind == kParamNetAnalog || kind == kParamNetDigitalWord || kind == kParamNetRegister ||
+         kind == kParamFormal || kind == kParamNetFloatRegister || kind == kParamNetLongRegister;
+}
+
+// A listed operand's register ID at compile time and the RTU it lives in;
+// false for a kind a register list cannot name.
+bool ListEntry(const PARAMETER& p, int* id, int* rtu) {
+  const int v = p.value & kIndexMask;
+  *rtu = 0;
+  switch (p.kind) {
+    case kParamNetAnalog: *rtu = p.sub2; [[fallthrough]];
+    case kParamAnalogIn: case kParamAnalogOut: *id = v * 16 + p.sub1; return true;
+    case kParamNetDigitalWord: *rtu = p.sub2; [[fallthrough]];
+    case kParamDigitalInWord: case kParamDigitalOutWord: *id = 0x0800 + (v & 0xFF); return true;
+    case kParamNetRegister: case kParamNetFloatRegister: case kParamNetLongRegister: *rtu = p.sub2; [[fallthrough]];
+    case kParamRegister: case kParamFloatRegister: case kParamLongRegister: *id = 0x1000 + v; return true;
+    default: return false;
+  }
+}
+
 }  // namespace
+
+// ---- register lists to and from another RTU ----
+
+bool LadderX86Compiler::compile_tx_rx_data(int row) {
+  FUNCTYPE& cell = OutputCell(row);
+  for (int i = 1; i <= kListParams; ++i) {
+    if (type_check(&cell.param[i], kTypeInteger) == kTypeBit) {
+      message_out("  Tx/Rx Data Function: Bit parameter type not allowed");
+      return false;
+    }
+  }
+  // The list ends at the first empty parameter; a float or long takes two
+  // entries, its register and the next.
+  struct Listed {
+    PARAMETER* p;
+    bool wide;
+  };
+  std::vector<Listed> listed;
+  bool network = false;
+  int entries = 0;
+  for (int i = 1; i <= kListParams && cell.param[i].kind != kParamNone; ++i) {
+    PARAMETER* p = &cell.param[i];
+    if (IsNetworkKind(p->kind)) network = true;
+    const bool wide = type_check(p, kTypeInteger) > kTypeInteger;
+    entries += wide ? 2 : 1;
+    listed.push_back({p, wide});
+  }
+  if (entries > kListEntries || (network && entries > kNetworkListEntries)) {
+    message_out("  Tx/Rx Data Function: too many parameters");
+    return false;
+  }
+  PARAMETER* target = &cell.param[0];
+  if (!IsIntConst(*target)) {
+    if (!load_operand(target)) return false;
+    emit_store_data_byte(0);
+    if (emitFailed) return false;
+  }
+  const int entrySize = network ? 3 : 2;
+  const int idField = network ? 1 : 0;
+  int at = 2;
+  for (const Listed& entry : listed) {
+    PARAMETER* p = entry.p;
+    const bool formal = p->kind == kParamFormal;
+    if (network && (formal || (p->value & kIndirectRtu))) {
+      if (!load_rtu_number(p)) return false;
+      emit_store_data_byte(at);
+      if (entry.wide) emit_store_data_byte(at + entrySize);
+      if (emitFailed) return false;
+    }
+    if (formal || (p->value & kIndirectIndex)) {
+      if (!StoreRegisterIdBE(p, at + idField)) return false;
+      if (entry.wide) {
+        // the next register's ID: back to AX's own order, one on, high byte first again
+        Put({0x86, 0xE0});
+        PutOperandSizePrefix();
+        Put({0x40, 0x86, 0xE0});  // inc ax; xchg al,ah
+        emit_store_data_word(at + entrySize + idField);
+        if (emitFailed) return false;
+      }
+    }
+    at += entrySize * (entry.wide ? 2 : 1);
+  }
+  emit_push_data_address();
+  std::vector<std::uint8_t> record = {Lo8(target->value), Lo8(entries)};
+  for (const Listed& entry : listed) {
+    int id = 0, rtu = 0;
+    if (!ListEntry(*entry.p, &id, &rtu)) {
+      message_out("  Tx/Rx Data Function: parameter type not allowed");
+      return false;
+    }
+    for (int k = 0; k < (entry.wide ? 2 : 1); ++k) {
+      if (network) record.push_back(Lo8(rtu));
+      PutBE(record, id + k);
+    }
+  }
+  if (!EmitData(record.data(), record.size())) return false;
+  const int service = (cell.code == kTxData ? kServiceTxList : kServiceRxList) + (network ? kServiceNetworkForm : 0);
+  return CallRecordService(service);
+}
 
 // ---- update requests ----
 

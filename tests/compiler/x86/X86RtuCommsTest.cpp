@@ -3,6 +3,7 @@
 // refusals with their lines through a real compile.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "TargetPrograms.h"
@@ -16,7 +17,7 @@ using namespace x86test;
 using namespace compilertest;
 using Lines = std::vector<std::string>;
 
-constexpr std::uint8_t kTxImages = 100, kRxUpdate = 101, kRxImages = 150, kRxUpdateSingle = 151,
+constexpr std::uint8_t kTxData = 96, kRxData = 97, kTxImages = 100, kRxUpdate = 101, kRxImages = 150, kRxUpdateSingle = 151,
                        kTxUpdateLogs = 161;
 
 PARAMETER Reg(int n) { return Param(kParamRegister, n); }
@@ -148,6 +149,96 @@ TEST(X86RtuCommsBytes, UpdateRequestRunTimeFields) {
   for (const Case& c : cases) Expect(c);
 }
 
+// A list of n operands after the RTU number (parameter 0).
+FUNCTYPE List(std::uint8_t code, PARAMETER rtu, std::initializer_list<PARAMETER> operands) {
+  FUNCTYPE cell = CellOf(code, {rtu});
+  int i = 1;
+  for (const PARAMETER& p : operands) cell.param[i++] = p;
+  return cell;
+}
+FUNCTYPE Floats(int n, bool withNetwork) {
+  FUNCTYPE cell = CellOf(kTxData, {IntConst(5)});
+  for (int i = 1; i <= n; ++i) cell.param[i] = Param(kParamFloatRegister, 2 * i);
+  if (withNetwork) cell.param[n + 1] = Param(kParamNetRegister, 7, 0, 4);
+  return cell;
+}
+
+// Register lists: 2-byte entries and the plain services, 3-byte entries
+// (the RTU of each register first) and the network services as soon as one
+// operand lives in another RTU; a float or long takes its register and the
+// next.
+TEST(X86RtuCommsBytes, RegisterLists) {
+  const FUNCTYPE local = List(kRxData, IntConst(5), {Reg(10), Reg(11)});
+  const FUNCTYPE network =
+      List(kRxData, IntConst(5), {Param(kParamNetRegister, 10, 0, 4), Param(kParamNetRegister, 11, 0, 4)});
+  const FUNCTYPE kinds = List(kTxData, IntConst(6),
+                              {Param(kParamAnalogIn, 3, 2), Param(kParamDigitalOutWord, 5),
+                               Param(kParamFloatRegister, 20), Param(kParamLongRegister, 30), kEmpty, Reg(1)});
+  const FUNCTYPE mixed = List(kTxData, IntConst(6),
+                              {Param(kParamNetAnalog, 0x12, 1, 9), Param(kParamNetDigitalWord, 2, 0, 9),
+                               Param(kParamNetFloatRegister, 4, 0, 9), Param(kParamFloatRegister, 8)});
+  const Case cases[] = {
+      {"RX_DATA local", false, local, Request16("04"), "05 02 10 0A 10 0B"},
+      {"RX_DATA local", true, local, Request32("04"), "05 02 10 0A 10 0B"},
+      {"RX_DATA network", false, network, Request16("0C"), "05 02 04 10 0A 04 10 0B"},
+      {"RX_DATA network", true, network, Request32("0C"), "05 02 04 10 0A 04 10 0B"},
+      {"TX_DATA kinds", false, kinds, kPush16 + " C4 5E 06 26 FF 1F 59 59", "06 06 00 32 08 05 10 14 10 15 10 1E 10 1F"},
+      {"TX_DATA kinds", true, kinds, kPush32 + " 8B 5D 08 FF 13 59", "06 06 00 32 08 05 10 14 10 15 10 1E 10 1F"},
+      {"TX_DATA network kinds", false, mixed, Request16("08"),
+       "06 06 09 01 21 09 08 02 09 10 04 09 10 05 00 10 08 00 10 09"},
+      {"TX_DATA RTU from a register", false, List(kTxData, Reg(3), {Reg(10)}),
+       "C4 5E 0E 26 8B 87 06 00 C4 5E F8 26 88 87 00 00 " + kPush16 + " C4 5E 06 26 FF 1F 59 59", "03 01 10 0A"},
+  };
+  for (const Case& c : cases) Expect(c);
+}
+
+// Registers named at run time store their IDs (and, in the network form,
+// their RTU) into the entries; a float's second entry gets the next ID.
+TEST(X86RtuCommsBytes, RegisterListRunTimeEntries) {
+  const FUNCTYPE indexedFloat = List(kRxData, IntConst(5), {Reg(1), Param(kParamFloatRegister, 0x8000 | 2)});
+  const Case cases[] = {
+      {"indexed float", false, indexedFloat,
+       "C4 5E 0E 26 8B 87 04 00 05 FF 0F 86 E0 C4 5E F8 26 89 87 04 00 86 E0 40 86 E0 C4 5E F8 26 89 87 06 00 " +
+           Request16("04"),
+       "05 03 10 01 10 02 10 03"},
+      {"indexed float", true, indexedFloat,
+       "8B 5D 10 8B 83 04 00 00 00 05 FF 0F 00 00 86 E0 8B 5D F8 66 89 83 04 00 00 00 86 E0 66 40 86 E0 8B 5D F8 66 "
+       "89 83 06 00 00 00 " +
+           Request32("04"),
+       "05 03 10 01 10 02 10 03"},
+  };
+  for (const Case& c : cases) Expect(c);
+}
+
+// How many entries a list may have: 32, or 25 in the network form.
+TEST(X86RtuCommsBytes, RegisterListLimits) {
+  const struct {
+    const char* name;
+    FUNCTYPE cell;
+    bool compiles;
+  } cases[] = {
+      {"16 floats", Floats(16, false), true},
+      {"16 floats and a network register", Floats(16, true), false},
+      {"13 floats and a network register", Floats(13, true), false},
+      {"12 floats and a network register", Floats(12, true), true},
+  };
+  for (const auto& c : cases) {
+    X86Target target;
+    bool ok = false;
+    Lines lines;
+    const Fragment fragment = BuildFragment(target, [&](LadderX86Compiler& compiler) {
+      compiler.OutputCell(0) = c.cell;
+      ok = compiler.compile_output(0, false);
+      return true;
+    });
+    EXPECT_EQ(ok, c.compiles) << c.name;
+    if (!c.compiles)
+      EXPECT_NE(std::find(fragment.lines.begin(), fragment.lines.end(), "  Tx/Rx Data Function: too many parameters"),
+                fragment.lines.end())
+          << c.name << ::testing::PrintToString(fragment.lines);
+  }
+}
+
 TEST(X86RtuCommsBytes, TxImagesSendsValues) {
   const FUNCTYPE cell = CellOf(kTxImages, {IntConst(9), IntConst(0x1234), Reg(5), kEmpty, IntConst(1)});
   const Case cases[] = {
@@ -206,6 +297,14 @@ TEST(X86RtuCommsCompile, Refusals) {
     FUNCTYPE cell;
     std::string message;
   } cases[] = {
+      {"bit register after a gap", false, kLatestFirmware,
+       List(kTxData, IntConst(5), {Reg(1), kEmpty, Param(kParamRegisterBit, 4, 2)}),
+       "  Tx/Rx Data Function: Bit parameter type not allowed"},
+      {"digital input bit", true, kLatestFirmware, List(kRxData, IntConst(5), {Param(kParamDigitalInBit, 1, 3)}),
+       "  Tx/Rx Data Function: Bit parameter type not allowed"},
+      {"timer in a list", false, kLatestFirmware, List(kRxData, IntConst(5), {Reg(1), Param(kParamTimer, 3)}),
+       "  Tx/Rx Data Function: parameter type not allowed"},
+      {"too many", true, kLatestFirmware, Floats(16, true), "  Tx/Rx Data Function: too many parameters"},
       {"TXUPD_LOGS before 1.32a", false, 0x131F, CellOf(kTxUpdateLogs, {IntConst(4), Reg(1), Reg(2), IntConst(1)}),
        "  Tx Update Logs function requires firmware 1.32a or later"},
       {"TXUPD_LOGS before 1.32a", true, 0x131F, CellOf(kTxUpdateLogs, {IntConst(4), Reg(1), Reg(2), IntConst(1)}),
