@@ -196,6 +196,7 @@ TEST(X86RtuCommsBytes, RegisterLists) {
 // their RTU) into the entries; a float's second entry gets the next ID.
 TEST(X86RtuCommsBytes, RegisterListRunTimeEntries) {
   const FUNCTYPE indexedFloat = List(kRxData, IntConst(5), {Reg(1), Param(kParamFloatRegister, 0x8000 | 2)});
+  const FUNCTYPE netFloat = List(kRxData, IntConst(5), {Param(kParamNetFloatRegister, 0x2000 | 10, 0, 4)});
   const Case cases[] = {
       {"indexed float", false, indexedFloat,
        "C4 5E 0E 26 8B 87 04 00 05 FF 0F 86 E0 C4 5E F8 26 89 87 04 00 86 E0 40 86 E0 C4 5E F8 26 89 87 06 00 " +
@@ -206,21 +207,32 @@ TEST(X86RtuCommsBytes, RegisterListRunTimeEntries) {
        "89 83 06 00 00 00 " +
            Request32("04"),
        "05 03 10 01 10 02 10 03"},
+      // The RTU from register 4 into both entries of a network float.
+      {"RTU of a network float from a register", false, netFloat,
+       "C4 5E 0E 26 8B 87 08 00 C4 5E F8 26 88 87 02 00 C4 5E F8 26 88 87 05 00 " + Request16("0C"),
+       "05 02 04 10 0A 04 10 0B"},
+      {"RTU of a network float from a register", true, netFloat,
+       "8B 5D 10 8B 83 08 00 00 00 8B 5D F8 88 83 02 00 00 00 8B 5D F8 88 83 05 00 00 00 " + Request32("0C"),
+       "05 02 04 10 0A 04 10 0B"},
   };
   for (const Case& c : cases) Expect(c);
 }
 
-// How many entries a list may have: 32, or 25 in the network form.
+// How many entries a list may have: 32, or 25 in the network form; a
+// formal parameter passes the count but has no place in the record.
 TEST(X86RtuCommsBytes, RegisterListLimits) {
+  const char* const tooMany = "  Tx/Rx Data Function: too many parameters";
   const struct {
     const char* name;
     FUNCTYPE cell;
-    bool compiles;
+    const char* refusal;  // nullptr: compiles
   } cases[] = {
-      {"16 floats", Floats(16, false), true},
-      {"16 floats and a network register", Floats(16, true), false},
-      {"13 floats and a network register", Floats(13, true), false},
-      {"12 floats and a network register", Floats(12, true), true},
+      {"16 floats", Floats(16, false), nullptr},
+      {"16 floats and a network register", Floats(16, true), tooMany},
+      {"13 floats and a network register", Floats(13, true), tooMany},
+      {"12 floats and a network register", Floats(12, true), nullptr},
+      {"formal parameter", List(kTxData, IntConst(5), {Reg(1), Param(kParamFormal, 1)}),
+       "  Tx/Rx Data Function: parameter type not allowed"},
   };
   for (const auto& c : cases) {
     X86Target target;
@@ -231,12 +243,32 @@ TEST(X86RtuCommsBytes, RegisterListLimits) {
       ok = compiler.compile_output(0, false);
       return true;
     });
-    EXPECT_EQ(ok, c.compiles) << c.name;
-    if (!c.compiles)
-      EXPECT_NE(std::find(fragment.lines.begin(), fragment.lines.end(), "  Tx/Rx Data Function: too many parameters"),
+    EXPECT_EQ(ok, c.refusal == nullptr) << c.name;
+    if (c.refusal)
+      EXPECT_NE(std::find(fragment.lines.begin(), fragment.lines.end(), c.refusal),
                 fragment.lines.end())
           << c.name << ::testing::PrintToString(fragment.lines);
   }
+}
+
+// TXUPD_LOGS: a destination from a register stores its register ID high
+// byte first, as the compile-time bytes read; a formal parameter's count
+// gets bit 15 set like a local register's.
+TEST(X86RtuCommsBytes, TxUpdateLogsRunTimeFields) {
+  const FUNCTYPE localTarget = CellOf(kTxUpdateLogs, {Reg(3), Reg(40), Reg(41), IntConst(100)});
+  const FUNCTYPE formalCount = CellOf(kTxUpdateLogs, {IntConst(6), Reg(40), Reg(41), Param(kParamFormal, 1)});
+  const Case cases[] = {
+      {"local destination", false, localTarget, "B8 03 10 86 E0 C4 5E F8 26 89 87 01 00 " + Request16("14"),
+       "04 10 03 10 28 10 29 00 64"},
+      {"local destination", true, localTarget,
+       "B8 03 10 00 00 86 E0 8B 5D F8 66 89 83 01 00 00 00 " + Request32("14"), "04 10 03 10 28 10 29 00 64"},
+      {"formal count", false, formalCount,
+       "36 8B 84 1E 00 0D 00 80 86 E0 C4 5E F8 26 89 87 07 00 " + Request16("14"), "04 00 06 10 28 10 29 00 01"},
+      {"formal count", true, formalCount,
+       "8B 86 28 00 00 00 66 0D 00 80 86 E0 8B 5D F8 66 89 83 07 00 00 00 " + Request32("14"),
+       "04 00 06 10 28 10 29 00 01"},
+  };
+  for (const Case& c : cases) Expect(c);
 }
 
 TEST(X86RtuCommsBytes, TxImagesSendsValues) {
