@@ -204,6 +204,10 @@ class LadderX86Compiler : public LadderCompilerBase {
   bool compile_rx_update(int row) override;
   bool compile_rx_images(int row) override;
   bool compile_rx_update_single(int row) override;
+  // 16-bit code only (the dispatch refuses them in 32-bit code).
+  bool compile_gcu7(int row, bool transmit);
+  bool compile_gcu7_tx(int row) { return compile_gcu7(row, true); }
+  bool compile_gcu7_rx(int row) { return compile_gcu7(row, false); }
 
   // ---- program flow ----
   bool compile_jump(int row) override;

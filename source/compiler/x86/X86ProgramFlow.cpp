@@ -15,6 +15,8 @@ namespace {
 
 constexpr std::uint8_t kCodePid = 112;
 constexpr std::uint8_t kCodePidAdvanced = 220;
+constexpr std::uint8_t kCodeTxGcu7 = 102;
+constexpr std::uint8_t kCodeRxGcu7 = 103;
 constexpr int kFbParams = 32;
 constexpr int kParamRef16 = 14;
 constexpr int kParamRef32 = 20;
@@ -127,5 +129,7 @@ bool LadderX86Compiler::compile_target_output(int row, bool inputcond) {
   const std::uint8_t code = OutputCell(row).code;
   if (code == kCodePid) return compile_pid(row);
   if (code == kCodePidAdvanced) return compile_pid_advanced(row);
+  if (code == kCodeTxGcu7) return compile_gcu7_tx(row);
+  if (code == kCodeRxGcu7) return compile_gcu7_rx(row);
   return LadderCompilerBase::compile_target_output(row, inputcond);
 }

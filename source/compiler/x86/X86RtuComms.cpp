@@ -14,6 +14,10 @@ constexpr int kServiceTxList = 0x00;
 constexpr int kServiceRxList = 0x04;
 constexpr int kServiceNetworkForm = 0x08;  // added to either for lists with network operands
 constexpr int kServiceTxNetworkData = 0x10;
+constexpr int kServiceFirstGenTx = 0x18;
+constexpr int kServiceFirstGenRx = 0x1C;
+constexpr int kFirstGenFeature = 0x0040;  // second header feature word
+constexpr int kFirstGenPoints = 30;
 constexpr int kServiceUpdateRequests = 0x14;
 
 constexpr int kRxUpdateFirmware32 = 0x140A;
@@ -288,4 +292,34 @@ bool LadderX86Compiler::compile_tx_update(int row) {
   for (const PARAMETER* p : listed) PutBE(record, p->value);
   if (!EmitData(record.data(), record.size())) return false;
   return CallRecordService(kServiceTxNetworkData);
+}
+
+// ---- first-generation RTUs (16-bit code; the record inside the code) ----
+
+bool LadderX86Compiler::compile_gcu7(int row, bool transmit) {
+  FUNCTYPE& cell = OutputCell(row);
+  featureFlagsB |= kFirstGenFeature;
+  const std::vector<PARAMETER*> points = Listed(cell, 2, kFirstGenPoints);
+  std::vector<std::uint8_t> record = {Lo8(cell.param[0].value), Lo8(cell.param[1].value),
+                                      Lo8(static_cast<int>(points.size()))};
+  for (const PARAMETER* p : points) {
+    const int v = p->value;
+    switch (p->kind) {
+      case kParamAnalogIn: case kParamAnalogOut:
+        record.insert(record.end(), {Lo8(v >> 4), Lo8(((v & 0x0F) << 4) + p->sub1)});
+        break;
+      case kParamDigitalInWord: case kParamDigitalOutWord: record.insert(record.end(), {0x08, Lo8(v)}); break;
+      case kParamRegister: record.insert(record.end(), {0x00, Lo8(v)}); break;
+      case kParamNetRegister: record.insert(record.end(), {p->sub2, Lo8(v)}); break;
+      default: return false;  // the first generation has no such point
+    }
+  }
+  const int length = static_cast<int>(record.size());
+  Put({0x0E, 0xE8, Lo8(length), Hi(length)});  // push cs; call over the record
+  NoteDataInCode(length);
+  if (!EmitCode(record.data(), record.size())) {
+    emitFailed = true;
+    return false;
+  }
+  return CallRecordService(transmit ? kServiceFirstGenTx : kServiceFirstGenRx);
 }

@@ -282,6 +282,20 @@ TEST(X86RtuCommsBytes, TxImagesSendsValues) {
   for (const Case& c : cases) Expect(c);
 }
 
+// The first-generation exchange carries its record inside the code: RTU,
+// NDT, point count and two bytes per point; empty points are skipped.
+TEST(X86RtuCommsBytes, FirstGenerationRecordInTheCode) {
+  const FUNCTYPE points = CellOf(102, {IntConst(4), IntConst(2), Param(kParamAnalogIn, 3, 2), kEmpty,
+                                       Param(kParamDigitalOutWord, 0x15), Reg(0x120), Param(kParamNetRegister, 7, 0, 6)});
+  const Generated tx = Generate(false, points);
+  EXPECT_EQ(tx.code, "0E E8 0B 00 04 02 04 00 32 08 15 00 20 06 07 " + Call16("18"));
+  EXPECT_EQ(tx.data, "");
+  EXPECT_EQ(tx.featureFlags2, 0x0040);
+  FUNCTYPE rx = points;
+  rx.code = 103;
+  EXPECT_EQ(Generate(false, rx).code, "0E E8 0B 00 04 02 04 00 32 08 15 00 20 06 07 " + Call16("1C"));
+}
+
 TEST(X86RtuCommsBytes, FirmwareAndHeaderBits) {
   const struct {
     const char* name;
@@ -337,6 +351,11 @@ TEST(X86RtuCommsCompile, Refusals) {
       {"timer in a list", false, kLatestFirmware, List(kRxData, IntConst(5), {Reg(1), Param(kParamTimer, 3)}),
        "  Tx/Rx Data Function: parameter type not allowed"},
       {"too many", true, kLatestFirmware, Floats(16, true), "  Tx/Rx Data Function: too many parameters"},
+      {"first generation in 32-bit code", true, kLatestFirmware, CellOf(102, {IntConst(4), IntConst(2), Reg(1)}),
+       "ERROR: This function not yet supported by VK-50 compiler"},
+      // A point the first generation has no address for: refused without a line of its own.
+      {"first generation float point", false, kLatestFirmware,
+       CellOf(103, {IntConst(4), IntConst(2), Param(kParamFloatRegister, 1)}), ""},
       {"TXUPD_LOGS before 1.32a", false, 0x131F, CellOf(kTxUpdateLogs, {IntConst(4), Reg(1), Reg(2), IntConst(1)}),
        "  Tx Update Logs function requires firmware 1.32a or later"},
       {"TXUPD_LOGS before 1.32a", true, 0x131F, CellOf(kTxUpdateLogs, {IntConst(4), Reg(1), Reg(2), IntConst(1)}),
@@ -349,7 +368,9 @@ TEST(X86RtuCommsCompile, Refusals) {
     target.firmware = c.firmware;
     const X86Program program = CompileLadder(folder, {{RungRow({}, c.cell)}}, target);
     EXPECT_FALSE(program.Compiled()) << c.name;
-    EXPECT_EQ(Refusals(program.lines), (Lines{c.message, "  ERROR: Page 1 Row 1 Cannot compile output block"}))
+    Lines expected{c.message, "  ERROR: Page 1 Row 1 Cannot compile output block"};
+    if (c.message.empty()) expected.erase(expected.begin());
+    EXPECT_EQ(Refusals(program.lines), expected)
         << c.name << (c.bits32 ? " 32-bit" : " 16-bit") << ::testing::PrintToString(program.lines);
   }
 }
