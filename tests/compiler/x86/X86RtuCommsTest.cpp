@@ -335,6 +335,29 @@ Lines Refusals(const Lines& lines) {
   return out;
 }
 
+// Every member through a whole compile, one rung each (the first-generation
+// exchange in 16-bit code only).
+TEST(X86RtuCommsCompile, WholeProgramsCompile) {
+  for (bool bits32 : {false, true}) {
+    std::vector<Row> rows = {
+        RungRow({}, List(kTxData, IntConst(5), {Reg(1), Param(kParamFloatRegister, 4)})),
+        RungRow({}, List(kRxData, IntConst(5), {Param(kParamNetRegister, 2, 0, 6)})),
+        RungRow({}, CellOf(kTxImages, {IntConst(9), IntConst(3)})),
+        RungRow({}, CellOf(kRxUpdate, {IntConst(1), IntConst(0), IntConst(0), Reg(3), Reg(4), IntConst(10),
+                                       IntConst(0), IntConst(0), IntConst(3)})),
+        RungRow({}, CellOf(kRxImages, {IntConst(1), Reg(10), Reg(11), IntConst(4), IntConst(4)})),
+        RungRow({}, CellOf(kRxUpdateSingle, {IntConst(4), Reg(9), IntConst(10), IntConst(0), IntConst(0)})),
+        RungRow({}, CellOf(kTxUpdateLogs, {IntConst(4), Reg(40), Reg(41), IntConst(10)})),
+    };
+    if (!bits32) rows.push_back(RungRow({}, CellOf(102, {IntConst(4), IntConst(2), Reg(1)})));
+    testsupport::TempFolder folder;
+    X86Target target;
+    target.bits32 = bits32;
+    const X86Program program = CompileLadder(folder, {rows}, target);
+    EXPECT_TRUE(program.Compiled()) << bits32 << ::testing::PrintToString(program.lines);
+  }
+}
+
 TEST(X86RtuCommsCompile, Refusals) {
   const struct {
     const char* name;
