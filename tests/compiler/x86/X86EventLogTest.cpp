@@ -69,8 +69,7 @@ Generated Generate(bool bits32, int firmware, const FUNCTYPE& cell) {
   EXPECT_TRUE(fragment.built) << ::testing::PrintToString(fragment.lines);
   out.lines = fragment.lines;
   if (!fragment.built) return out;
-  out.code = Hex(std::vector<std::uint8_t>(fragment.file.begin() + static_cast<long>(fragment.bodyStart),
-                                           fragment.file.begin() + static_cast<long>(fragment.bodyEnd)));
+  out.code = Hex(fragment.Body());
   out.data = Hex(fragment.data);
   return out;
 }
@@ -80,10 +79,6 @@ FUNCTYPE Named(FUNCTYPE cell, const char* comment) {
   return cell;
 }
 
-// Prefixes: the push of the record's address and the call of a service.
-const std::string kPush16 = "C4 5E F8 06 B8 00 00 50", kPush32 = "8B 5D F8 81 C3 00 00 00 00 53";
-std::string Call16(const char* service) { return std::string("C4 5E 06 26 FF 5F ") + service + " 59 59"; }
-std::string Call32(const char* service) { return std::string("8B 5D 08 FF 53 ") + service + " 59"; }
 
 const PARAMETER kNetBit = Param(kParamNetRegisterBit, 7, 3, 12);
 
@@ -99,78 +94,78 @@ TEST(X86EventLogBytes, CodeRecordAndFirmwareOfEachFunction) {
     int minFirmware;
     std::string minFeature;
   } cases[] = {
-      {"clock sync", false, kLatestFirmware, CellOf(kClockSync, {IntConst(5, 2)}), kPush16 + " " + Call16("5C"),
+      {"clock sync", false, kLatestFirmware, CellOf(kClockSync, {IntConst(5, 2)}), kPushRecord16 + " " + CallService16("5C"),
        "05 02", 0x129A, "Clock Sync func"},
-      {"clock sync", true, kLatestFirmware, CellOf(kClockSync, {IntConst(5, 2)}), kPush32 + " " + Call32("5C"),
+      {"clock sync", true, kLatestFirmware, CellOf(kClockSync, {IntConst(5, 2)}), kPushRecord32 + " " + CallService32("5C"),
        "05 02", 0x129A, "Clock Sync func"},
-      {"clock sync at 1.29f", false, 0x129F, CellOf(kClockSync, {IntConst(5, 2)}), kPush16 + " " + Call16("5C"),
+      {"clock sync at 1.29f", false, 0x129F, CellOf(kClockSync, {IntConst(5, 2)}), kPushRecord16 + " " + CallService16("5C"),
        "05 02", 0x129A, "Clock Sync func"},
       // D = 0x1007, 0, T = bit 3 + 1, priority 2 << 5 + user type 4, R = 12.
       {"network register bit", false, kLatestFirmware,
-       CellOf(kEventLog2, {kNetBit, IntConst(4), IntConst(2), IntConst(1)}), kPush16 + " " + Call16("2C"),
+       CellOf(kEventLog2, {kNetBit, IntConst(4), IntConst(2), IntConst(1)}), kPushRecord16 + " " + CallService16("2C"),
        "10 07 00 04 00 44 0C", 0x130A, "Event Logs"},
       {"network register bit", true, kLatestFirmware,
-       CellOf(kEventLog2, {kNetBit, IntConst(4), IntConst(2), IntConst(1)}), kPush32 + " " + Call32("2C"),
+       CellOf(kEventLog2, {kNetBit, IntConst(4), IntConst(2), IntConst(1)}), kPushRecord32 + " " + CallService32("2C"),
        "10 07 00 04 00 44 0C", 0x130A, "Event Logs"},
       {"older code: priority in the user type's sub-field", false, kLatestFirmware,
-       CellOf(kEventLog, {Param(kParamLongRegister, 6), IntConst(9, 7), IntConst(1)}), kPush16 + " " + Call16("2C"),
+       CellOf(kEventLog, {Param(kParamLongRegister, 6), IntConst(9, 7), IntConst(1)}), kPushRecord16 + " " + CallService16("2C"),
        "10 06 00 12 00 E9 00", 0x130A, "Event Logs"},
       // Priority R2 and user type R4 at run time: ((R2 & 7) rol 5) + R4 into byte 5.
       {"priority and user type from registers", false, kLatestFirmware,
        CellOf(kEventLog2, {Reg(9), Reg(4), Reg(2), IntConst(1)}),
        "C4 5E 0E 26 8B 87 04 00 24 07 B1 05 D3 C0 50 C4 5E 0E 26 8B 87 08 00 5A 01 D0 C4 5E F8 26 88 87 05 00 " +
-           kPush16 + " " + Call16("2C"),
+           kPushRecord16 + " " + CallService16("2C"),
        "10 09 00 00 00 44 00", 0x130A, "Event Logs"},
       {"priority and user type from registers", true, kLatestFirmware,
        CellOf(kEventLog2, {Reg(9), Reg(4), Reg(2), IntConst(1)}),
        "8B 5D 10 8B 83 04 00 00 00 24 07 B1 05 D3 C0 50 8B 5D 10 8B 83 08 00 00 00 5A 66 01 D0 8B 5D F8 88 83 05 00 "
-       "00 00 " + kPush32 + " " + Call32("2C"),
+       "00 00 " + kPushRecord32 + " " + CallService32("2C"),
        "10 09 00 00 00 44 00", 0x130A, "Event Logs"},
       // An indexed register: its ID, high byte first, into bytes 0-1 at run time.
       {"indexed register", false, kLatestFirmware,
        CellOf(kEventLog2, {Param(kParamRegister, 0x8000 | 3), IntConst(4), IntConst(2), IntConst(1)}),
-       "C4 5E 0E 26 8B 87 06 00 05 FF 0F 86 E0 C4 5E F8 26 89 87 00 00 " + kPush16 + " " + Call16("2C"),
+       "C4 5E 0E 26 8B 87 06 00 05 FF 0F 86 E0 C4 5E F8 26 89 87 00 00 " + kPushRecord16 + " " + CallService16("2C"),
        "10 03 00 00 00 44 00", 0x130A, "Event Logs"},
       {"indexed register", true, kLatestFirmware,
        CellOf(kEventLog2, {Param(kParamRegister, 0x8000 | 3), IntConst(4), IntConst(2), IntConst(1)}),
-       "8B 5D 10 8B 83 06 00 00 00 05 FF 0F 00 00 86 E0 8B 5D F8 66 89 83 00 00 00 00 " + kPush32 + " " +
-           Call32("2C"),
+       "8B 5D 10 8B 83 06 00 00 00 05 FF 0F 00 00 86 E0 8B 5D F8 66 89 83 00 00 00 00 " + kPushRecord32 + " " +
+           CallService32("2C"),
        "10 03 00 00 00 44 00", 0x130A, "Event Logs"},
       // A formal parameter: its register ID (high byte first), type and RTU from its reference at run time.
       {"formal parameter", false, kLatestFirmware,
        CellOf(kEventLog2, {Param(kParamFormal, 1), IntConst(4), IntConst(2), IntConst(1)}),
        "36 8B 84 1E 00 86 E0 C4 5E F8 26 89 87 00 00 B0 00 C4 5E F8 26 88 87 03 00 36 8B 84 20 00 C4 5E F8 26 88 87 "
-       "06 00 " + kPush16 + " " + Call16("2C"),
+       "06 00 " + kPushRecord16 + " " + CallService16("2C"),
        "00 01 00 00 00 44 00", 0x130A, "Event Logs"},
       {"formal parameter", true, kLatestFirmware,
        CellOf(kEventLog2, {Param(kParamFormal, 1), IntConst(4), IntConst(2), IntConst(1)}),
        "8B 86 28 00 00 00 86 E0 8B 5D F8 66 89 83 00 00 00 00 B0 00 8B 5D F8 88 83 03 00 00 00 8B 86 2C 00 00 00 8B "
-       "5D F8 88 83 06 00 00 00 " + kPush32 + " " + Call32("2C"),
+       "5D F8 88 83 06 00 00 00 " + kPushRecord32 + " " + CallService32("2C"),
        "00 01 00 00 00 44 00", 0x130A, "Event Logs"},
       // Function 2, pointer 0x1028, RTU 9, filters (1 << 6) + 3 and (2 << 6) + 7, RTU filter 12, status 0x1029,
       // mask of bit 5.
       {"Tx logs", false, kLatestFirmware,
        CellOf(kTxLogs, {IntConst(9), Reg(40), statusBit, IntConst(3, 1), IntConst(7, 2), IntConst(12)}),
-       kPush16 + " " + Call16("60"), "02 10 28 09 43 87 0C 10 29 00 20", 0x137B, "Tx Event Logs"},
+       kPushRecord16 + " " + CallService16("60"), "02 10 28 09 43 87 0C 10 29 00 20", 0x137B, "Tx Event Logs"},
       {"Tx logs", true, kLatestFirmware,
        CellOf(kTxLogs, {IntConst(9), Reg(40), statusBit, IntConst(3, 1), IntConst(7, 2), IntConst(12)}),
-       kPush32 + " " + Call32("60"), "02 10 28 09 43 87 0C 10 29 00 20", 0x141C, "LogStatus func"},
+       kPushRecord32 + " " + CallService32("60"), "02 10 28 09 43 87 0C 10 29 00 20", 0x141C, "LogStatus func"},
       {"Rx logs, the RTU from a register", false, kLatestFirmware,
        CellOf(kRxLogs, {Reg(8), Reg(40), statusBit, IntConst(0), IntConst(0), IntConst(0)}),
-       "C4 5E 0E 26 8B 87 10 00 C4 5E F8 26 88 87 03 00 " + kPush16 + " " + Call16("60"),
+       "C4 5E 0E 26 8B 87 10 00 C4 5E F8 26 88 87 03 00 " + kPushRecord16 + " " + CallService16("60"),
        "01 10 28 08 00 00 00 10 29 00 20", 0x137B, "Rx Event Logs"},
       {"log status", false, kLatestFirmware,
        CellOf(kLogStatus, {IntConst(9), Reg(40), Reg(41), IntConst(3, 3), IntConst(0), IntConst(0)}),
-       kPush16 + " " + Call16("60"), "03 10 28 09 C3 00 00 10 29", 0x137B, "Event Log Stat"},
+       kPushRecord16 + " " + CallService16("60"), "03 10 28 09 C3 00 00 10 29", 0x137B, "Event Log Stat"},
       {"clear log index", false, kLatestFirmware, CellOf(kClearLogIndex, {IntConst(9), Reg(40)}),
-       kPush16 + " " + Call16("60"), "04 10 28 09", 0x137B, "Clr Log Index"},
+       kPushRecord16 + " " + CallService16("60"), "04 10 28 09", 0x137B, "Clr Log Index"},
       {"set log index names no feature", false, kLatestFirmware, CellOf(kSetLogIndex, {IntConst(9), Reg(40)}),
-       kPush16 + " " + Call16("60"), "05 10 28 09", 0x137B, ""},
+       kPushRecord16 + " " + CallService16("60"), "05 10 28 09", 0x137B, ""},
       {"set log index", true, kLatestFirmware, CellOf(kSetLogIndex, {IntConst(9), Reg(40)}),
-       kPush32 + " " + Call32("60"), "05 10 28 09", 0x141C, "LogStatus func"},
+       kPushRecord32 + " " + CallService32("60"), "05 10 28 09", 0x141C, "LogStatus func"},
       // The log pointer and status operands are not type-checked for the two pointer functions.
       {"clear log index of a float register", false, kLatestFirmware,
-       CellOf(kClearLogIndex, {IntConst(9), Param(kParamFloatRegister, 40)}), kPush16 + " " + Call16("60"),
+       CellOf(kClearLogIndex, {IntConst(9), Param(kParamFloatRegister, 40)}), kPushRecord16 + " " + CallService16("60"),
        "04 10 28 09", 0x137B, "Clr Log Index"},
   };
   for (const auto& c : cases) {
@@ -225,7 +220,7 @@ TEST(X86EventLogBytes, OldFormOfAFloatRegister) {
   const Generated g = Generate(false, 0x129F, cell);
   EXPECT_EQ(g.code,
             "C4 5E 0E 26 8B 87 28 00 26 8B 97 2A 00 E8 00 00 5B 2E 88 67 0D 2E 88 47 0E 0E E8 04 00 00 00 00 02 " +
-                Call16("2C"));
+                CallService16("2C"));
   EXPECT_EQ(g.data, "");
   EXPECT_EQ(g.minFirmware, 0x129B);
   EXPECT_EQ(g.minFeature, "EventLog: Float");
@@ -261,24 +256,24 @@ TEST(X86EventLogBytes, EventLogsOfAPeriod) {
     std::string code;
     std::string data;
   } cases[] = {
-      {"constants", false, constants, kPush16 + " " + Call16("14"),
+      {"constants", false, constants, kPushRecord16 + " " + CallService16("14"),
        "03 00 07 00 01 00 64 00 3C 00 14 00 43 00 00"},
-      {"constants", true, constants, kPush32 + " " + Call32("14"),
+      {"constants", true, constants, kPushRecord32 + " " + CallService32("14"),
        "03 00 07 00 01 00 64 00 3C 00 14 00 43 00 00"},
-      {"registers", false, registers, kPush16 + " " + Call16("14"),
+      {"registers", false, registers, kPushRecord16 + " " + CallService16("14"),
        "03 10 07 10 08 90 0A 90 0B 90 0C 10 0D 10 0E"},
       // An indexed count (P3, record offset 7): its register's ID with bit 15 set,
       // high byte first, at run time.
       {"indexed count", false,
        CellOf(152, {IntConst(7), IntConst(0), IntConst(1), Param(kParamRegister, 0x8000 | 2), IntConst(1), IntConst(0),
                     IntConst(0)}),
-       "C4 5E 0E 26 8B 87 04 00 05 FF 0F 0D 00 80 86 E0 C4 5E F8 26 89 87 07 00 " + kPush16 + " " + Call16("14"),
+       "C4 5E 0E 26 8B 87 04 00 05 FF 0F 0D 00 80 86 E0 C4 5E F8 26 89 87 07 00 " + kPushRecord16 + " " + CallService16("14"),
        "03 00 07 00 01 00 01 10 02 00 01 00 00 00 00"},
       {"indexed count", true,
        CellOf(152, {IntConst(7), IntConst(0), IntConst(1), Param(kParamRegister, 0x8000 | 2), IntConst(1), IntConst(0),
                     IntConst(0)}),
-       "8B 5D 10 8B 83 04 00 00 00 05 FF 0F 00 00 0D 00 80 00 00 86 E0 8B 5D F8 66 89 83 07 00 00 00 " + kPush32 +
-           " " + Call32("14"),
+       "8B 5D 10 8B 83 04 00 00 00 05 FF 0F 00 00 0D 00 80 00 00 86 E0 8B 5D F8 66 89 83 07 00 00 00 " + kPushRecord32 +
+           " " + CallService32("14"),
        "03 00 07 00 01 00 01 10 02 00 01 00 00 00 00"},
   };
   for (const auto& c : cases) {
@@ -296,7 +291,7 @@ TEST(X86EventLogBytes, PackLogsCarriesItsRecordInTheCode) {
   const Generated g = Generate(false, kLatestFirmware,
                                CellOf(153, {IntConst(1), IntConst(2), IntConst(3), IntConst(300), IntConst(5),
                                             IntConst(6), IntConst(7), IntConst(0x1234)}));
-  EXPECT_EQ(g.code, "0E E8 11 00 06 00 01 00 02 00 03 01 2C 00 05 00 06 00 07 12 34 " + Call16("60"));
+  EXPECT_EQ(g.code, "0E E8 11 00 06 00 01 00 02 00 03 01 2C 00 05 00 06 00 07 12 34 " + CallService16("60"));
   EXPECT_EQ(g.data, "");
   EXPECT_EQ(g.featureFlags2, 0x0080);
 }

@@ -78,8 +78,7 @@ std::vector<std::uint8_t> GeneratedBytes(bool bits32, const FUNCTYPE& cell) {
   });
   EXPECT_TRUE(fragment.built) << ::testing::PrintToString(fragment.lines);
   if (!fragment.built) return {};
-  return {fragment.file.begin() + static_cast<long>(fragment.bodyStart),
-          fragment.file.begin() + static_cast<long>(fragment.bodyEnd)};
+  return fragment.Body();
 }
 
 // ---- PID in the emulated RTU ----

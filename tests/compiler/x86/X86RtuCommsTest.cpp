@@ -61,18 +61,14 @@ Generated Generate(bool bits32, const FUNCTYPE& cell) {
   });
   EXPECT_TRUE(fragment.built) << ::testing::PrintToString(fragment.lines);
   if (!fragment.built) return out;
-  out.code = Hex(std::vector<std::uint8_t>(fragment.file.begin() + static_cast<long>(fragment.bodyStart),
-                                           fragment.file.begin() + static_cast<long>(fragment.bodyEnd)));
+  out.code = Hex(fragment.Body());
   out.data = Hex(fragment.data);
   return out;
 }
 
 // The push of the record's address and the call of a service.
-const std::string kPush16 = "C4 5E F8 06 B8 00 00 50", kPush32 = "8B 5D F8 81 C3 00 00 00 00 53";
-std::string Call16(const char* service) { return std::string("C4 5E 06 26 FF 5F ") + service + " 59 59"; }
-std::string Call32(const char* service) { return std::string("8B 5D 08 FF 53 ") + service + " 59"; }
-std::string Request16(const char* service) { return kPush16 + " " + Call16(service); }
-std::string Request32(const char* service) { return kPush32 + " " + Call32(service); }
+std::string Request16(const char* service) { return kPushRecord16 + " " + CallService16(service); }
+std::string Request32(const char* service) { return kPushRecord32 + " " + CallService32(service); }
 
 struct Case {
   const char* name;
@@ -182,12 +178,12 @@ TEST(X86RtuCommsBytes, RegisterLists) {
       {"RX_DATA local", true, local, Request32("04"), "05 02 10 0A 10 0B"},
       {"RX_DATA network", false, network, Request16("0C"), "05 02 04 10 0A 04 10 0B"},
       {"RX_DATA network", true, network, Request32("0C"), "05 02 04 10 0A 04 10 0B"},
-      {"TX_DATA kinds", false, kinds, kPush16 + " C4 5E 06 26 FF 1F 59 59", "06 06 00 32 08 05 10 14 10 15 10 1E 10 1F"},
-      {"TX_DATA kinds", true, kinds, kPush32 + " 8B 5D 08 FF 13 59", "06 06 00 32 08 05 10 14 10 15 10 1E 10 1F"},
+      {"TX_DATA kinds", false, kinds, kPushRecord16 + " C4 5E 06 26 FF 1F 59 59", "06 06 00 32 08 05 10 14 10 15 10 1E 10 1F"},
+      {"TX_DATA kinds", true, kinds, kPushRecord32 + " 8B 5D 08 FF 13 59", "06 06 00 32 08 05 10 14 10 15 10 1E 10 1F"},
       {"TX_DATA network kinds", false, mixed, Request16("08"),
        "06 06 09 01 21 09 08 02 09 10 04 09 10 05 00 10 08 00 10 09"},
       {"TX_DATA RTU from a register", false, List(kTxData, Reg(3), {Reg(10)}),
-       "C4 5E 0E 26 8B 87 06 00 C4 5E F8 26 88 87 00 00 " + kPush16 + " C4 5E 06 26 FF 1F 59 59", "03 01 10 0A"},
+       "C4 5E 0E 26 8B 87 06 00 C4 5E F8 26 88 87 00 00 " + kPushRecord16 + " C4 5E 06 26 FF 1F 59 59", "03 01 10 0A"},
   };
   for (const Case& c : cases) Expect(c);
 }
@@ -288,12 +284,12 @@ TEST(X86RtuCommsBytes, FirstGenerationRecordInTheCode) {
   const FUNCTYPE points = CellOf(102, {IntConst(4), IntConst(2), Param(kParamAnalogIn, 3, 2), kEmpty,
                                        Param(kParamDigitalOutWord, 0x15), Reg(0x120), Param(kParamNetRegister, 7, 0, 6)});
   const Generated tx = Generate(false, points);
-  EXPECT_EQ(tx.code, "0E E8 0B 00 04 02 04 00 32 08 15 00 20 06 07 " + Call16("18"));
+  EXPECT_EQ(tx.code, "0E E8 0B 00 04 02 04 00 32 08 15 00 20 06 07 " + CallService16("18"));
   EXPECT_EQ(tx.data, "");
   EXPECT_EQ(tx.featureFlags2, 0x0040);
   FUNCTYPE rx = points;
   rx.code = 103;
-  EXPECT_EQ(Generate(false, rx).code, "0E E8 0B 00 04 02 04 00 32 08 15 00 20 06 07 " + Call16("1C"));
+  EXPECT_EQ(Generate(false, rx).code, "0E E8 0B 00 04 02 04 00 32 08 15 00 20 06 07 " + CallService16("1C"));
 }
 
 TEST(X86RtuCommsBytes, FirmwareAndHeaderBits) {

@@ -68,8 +68,7 @@ Generated Generate(bool bits32, const std::vector<FUNCTYPE>& cells, std::vector<
   EXPECT_TRUE(fragment.built) << ::testing::PrintToString(fragment.lines);
   out.lines = fragment.lines;
   if (!fragment.built) return out;
-  out.code = Hex(std::vector<std::uint8_t>(fragment.file.begin() + static_cast<long>(fragment.bodyStart),
-                                           fragment.file.begin() + static_cast<long>(fragment.bodyEnd)));
+  out.code = Hex(fragment.Body());
   out.data = Hex(fragment.data);
   return out;
 }
@@ -79,9 +78,6 @@ FUNCTYPE Named(FUNCTYPE cell, const char* name) {
   return cell;
 }
 
-const std::string kPush16 = "C4 5E F8 06 B8 00 00 50", kPush32 = "8B 5D F8 81 C3 00 00 00 00 53";
-std::string Call16(const char* service) { return std::string("C4 5E 06 26 FF 5F ") + service + " 59 59"; }
-std::string Call32(const char* service) { return std::string("8B 5D 08 FF 53 ") + service + " 59"; }
 
 Lines Errors(const Lines& lines) {
   Lines errors;
@@ -115,7 +111,7 @@ TEST(X86ImageBytes, RecordsInTheDataSegmentInBothCodeSizes) {
   for (bool bits32 : {false, true}) {
     for (const auto& c : cases) {
       const Generated g = Generate(bits32, {c.cell});
-      EXPECT_EQ(g.code, (bits32 ? kPush32 + " " + Call32("28") : kPush16 + " " + Call16("28"))) << c.name;
+      EXPECT_EQ(g.code, (bits32 ? kPushRecord32 + " " + CallService32("28") : kPushRecord16 + " " + CallService16("28"))) << c.name;
       EXPECT_EQ(g.data, c.data) << c.name;
       EXPECT_EQ(g.dataOffset * 3 - 1, static_cast<int>(c.data.size())) << c.name;
       EXPECT_EQ(g.featureFlags2, c.featureFlags2) << c.name;
@@ -126,10 +122,10 @@ TEST(X86ImageBytes, RecordsInTheDataSegmentInBothCodeSizes) {
 
 TEST(X86ImageBytes, ReceiveAndTransmitCarryTheirRecordInTheCode) {
   const Generated rx = Generate(false, {CellOf(kRxImage, {IntConst(4), Reg(2), Reg(3)})});
-  EXPECT_EQ(rx.code, "0E E8 08 00 28 04 00 04 10 02 10 03 " + Call16("28"));
+  EXPECT_EQ(rx.code, "0E E8 08 00 28 04 00 04 10 02 10 03 " + CallService16("28"));
   EXPECT_EQ(rx.data, "");
   const Generated tx = Generate(false, {CellOf(kTxImage, {Reg(0x20), Reg(9)})});
-  EXPECT_EQ(tx.code, "0E E8 06 00 28 05 10 20 10 09 " + Call16("28"));
+  EXPECT_EQ(tx.code, "0E E8 06 00 28 05 10 20 10 09 " + CallService16("28"));
   EXPECT_EQ(tx.featureFlags2, 0);
 }
 
@@ -218,7 +214,7 @@ TEST(X86PagerBytes, RecordCodeAndGatingOfEachForm) {
   // Acknowledge R7 bit 2, sequence 3, time stamp on (sub2 0x83).
   const PARAMETER ackBit = Param(kParamRegisterBit, 7, 2, 0x83);
   const Generated g16 = Generate(false, {Named(CellOf(kPager, {ackBit}), "HI\nLO")});
-  EXPECT_EQ(g16.code, "C4 5E 0E 26 81 8F 0E 00 04 00 " + kPush16 + " " + Call16("34"));
+  EXPECT_EQ(g16.code, "C4 5E 0E 26 81 8F 0E 00 04 00 " + kPushRecord16 + " " + CallService16("34"));
   EXPECT_EQ(g16.data, "10 07 02 03 01 48 49 0A 4C 4F 00");
   EXPECT_EQ(g16.featureFlags, 0x400);
   EXPECT_EQ(g16.minFirmware, 0);
@@ -233,8 +229,8 @@ TEST(X86PagerBytes, OtherBitsAreSetOnlyWhenClearAndMarkTheirWord) {
   const Generated g = Generate(false, {Named(CellOf(kPager, {Param(kParamDigitalOutBit, 1, 4, 1)}), "X")});
   EXPECT_EQ(g.data, "08 01 04 01 00 58 00");
   // test; jnz over the two ors (7 bytes each).
-  EXPECT_EQ(g.code, "C4 5E 0A 26 F7 87 34 00 10 00 75 0E 26 81 8F 34 00 10 00 26 81 8F 32 00 01 00 " + kPush16 + " " +
-                        Call16("34"));
+  EXPECT_EQ(g.code, "C4 5E 0A 26 F7 87 34 00 10 00 75 0E 26 81 8F 34 00 10 00 26 81 8F 32 00 01 00 " + kPushRecord16 + " " +
+                        CallService16("34"));
 }
 
 TEST(X86PagerBytes, SitePrefixAndARegisterMessage) {
@@ -247,10 +243,10 @@ TEST(X86PagerBytes, SitePrefixAndARegisterMessage) {
   const PARAMETER plain = Param(kParamRegisterBit, 7, 0, 1);
   const Generated g = Generate(false, {Named(CellOf(kPager, {plain}), "#R6\n"), Named(CellOf(kPager, {plain}), "Z")});
   EXPECT_EQ(g.data, "10 07 00 01 00 0A 00 00 00 00 00 23 52 36 0A 00 00 10 07 00 01 00 5A 00");
-  EXPECT_NE(g.code.find("C4 5E 0E 81 C3 0A 00 8C C0 8B D3 C4 5E F8 26 89 97 07 00 26 89 87 09 00 " + kPush16), std::string::npos) << g.code;
+  EXPECT_NE(g.code.find("C4 5E 0E 81 C3 0A 00 8C C0 8B D3 C4 5E F8 26 89 97 07 00 26 89 87 09 00 " + kPushRecord16), std::string::npos) << g.code;
   EXPECT_NE(g.code.find("C4 5E F8 06 B8 11 00 50"), std::string::npos) << g.code;
   const Generated g32 = Generate(true, {Named(CellOf(kPager, {plain}), "#R6\n")});
-  EXPECT_NE(g32.code.find("8B 5D 10 81 C3 0A 00 00 00 8B D3 8B 5D F8 89 93 07 00 00 00 " + kPush32), std::string::npos) << g32.code;
+  EXPECT_NE(g32.code.find("8B 5D 10 81 C3 0A 00 00 00 8B D3 8B 5D F8 89 93 07 00 00 00 " + kPushRecord32), std::string::npos) << g32.code;
 }
 
 TEST(X86PagerRefusals, AcknowledgeMustBeAWritableBit) {
@@ -297,7 +293,7 @@ TEST_F(X86Report, TextFormatsAndIdsOfTheReportFile) {
   Write("TEXT:\r\nAB\r\nVARIABLES:\r\n#R1 %d\r\n#R2.3 %b OFF ON\r\nEND\r\n");
   const Generated g = Generate(Report(IntConst(2)));
   // T = "AB\n" + NUL = 4 (the first line dropped, CR LF read as LF); F = 3 + 3 + 4 + 1 + 3 = 14.
-  EXPECT_EQ(g.code, Pointers(4, 14) + " " + kPush16 + " " + Call16("28"));
+  EXPECT_EQ(g.code, Pointers(4, 14) + " " + kPushRecord16 + " " + CallService16("28"));
   EXPECT_EQ(g.data,
             "23 02 00 00 00 00 00 00 00 00 00 00 00 00 "
             "41 42 0A 00 "
@@ -311,7 +307,7 @@ TEST_F(X86Report, TextFormatsAndIdsOfTheReportFile) {
 TEST_F(X86Report, PortFromARegisterAndAFileWithoutVariables) {
   Write("TEXT:\nHELLO\n");
   const Generated g = Generate(Report(Reg(4)));
-  EXPECT_EQ(g.code, Pointers(7, 0) + " C4 5E 0E 26 8B 87 08 00 C4 5E F8 26 88 87 01 00 " + kPush16 + " " + Call16("28"));
+  EXPECT_EQ(g.code, Pointers(7, 0) + " C4 5E 0E 26 8B 87 08 00 C4 5E F8 26 88 87 01 00 " + kPushRecord16 + " " + CallService16("28"));
   EXPECT_EQ(g.data, "23 00 00 00 00 00 00 00 00 00 00 00 00 00 48 45 4C 4C 4F 0A 00");
 }
 

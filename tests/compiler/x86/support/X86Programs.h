@@ -62,8 +62,20 @@ struct Fragment {
   std::vector<std::string> lines;
   std::vector<LadderX86Compiler::CodeDataRange> dataInCode;
   bool built = false;
+  // The body's code bytes.
+  std::vector<std::uint8_t> Body() const {
+    return {file.begin() + static_cast<long>(bodyStart), file.begin() + static_cast<long>(bodyEnd)};
+  }
 };
 Fragment BuildFragment(const X86Target& target, const std::function<bool(LadderX86Compiler&)>& body);
+
+// The code that hands a record to a firmware service, as hex text: the push
+// of the record's address and the call of `service` (a hex byte), in 16-bit
+// and in 32-bit code.
+inline const std::string kPushRecord16 = "C4 5E F8 06 B8 00 00 50";
+inline const std::string kPushRecord32 = "8B 5D F8 81 C3 00 00 00 00 53";
+inline std::string CallService16(const char* service) { return std::string("C4 5E 06 26 FF 5F ") + service + " 59 59"; }
+inline std::string CallService32(const char* service) { return std::string("8B 5D 08 FF 53 ") + service + " 59"; }
 
 // A machine of the target's model with the program loaded; fails the
 // calling test (ADD_FAILURE) when it does not load.
