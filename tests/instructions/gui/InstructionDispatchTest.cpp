@@ -65,6 +65,29 @@ class InstructionDialogs : public laddertest::LadderWindowFixture {
     view.EditElement(command);
     EXPECT_TRUE(script.Done()) << "no dialog for " << command;
   }
+  struct Refusal {
+    std::vector<testsupport::RecordedQuestion> questions;
+    QString focused;  // the field that had the focus once the message was answered
+  };
+  // Types the fields and presses OK; once the refusal's message has been
+  // answered, notes the focus and cancels.
+  Refusal RefusedEdit(LadderLogicView& view, int row, int column, int command,
+                      std::vector<std::pair<int, QString>> fields) {
+    prompter.Answer(platform::IDOK);
+    Refusal refusal;
+    Edit(view, row, column, command, [this, fields, &refusal](QDialog& dialog) {
+      for (const auto& [id, text] : fields) ModalScript::Type(dialog, id, text);
+      ModalScript::Ok(dialog);
+      const auto refused = [this] { return !prompter.Questions().empty(); };
+      ModalScript::When(dialog, refused, [&dialog, &refusal] {
+        if (QWidget* focus = dialog.focusWidget()) refusal.focused = focus->objectName();
+        ModalScript::Cancel(dialog);
+      });
+    });
+    QCoreApplication::processEvents();
+    refusal.questions = prompter.Questions();
+    return refusal;
+  }
   static ModalScript::Action TypeAndOk(std::vector<std::pair<int, QString>> fields) {
     return [fields](QDialog& dialog) {
       for (const auto& [id, text] : fields) ModalScript::Type(dialog, id, text);
@@ -241,15 +264,8 @@ TEST_F(InstructionDialogs, ProcessCalculationsPlacedFromTheAdvancedMenuAreSavedA
 TEST_F(InstructionDialogs, ARefusedPidBlockNumberKeepsTheDialogOpenAndTheCellUnchanged) {
   LadderLogicView& view = Open(EmptyProgram());
   const FUNCTYPE before = Cell(view, 1, 5);
-  prompter.Answer(platform::IDOK);
-  Edit(view, 1, 5, 7182, [](QDialog& dialog) {
-    ModalScript::Type(dialog, 7902, "17");
-    ModalScript::Type(dialog, 7903, "#R1");
-    ModalScript::Ok(dialog);
-    ModalScript::When(dialog, [&dialog] { return dialog.isVisible(); }, [&dialog] { ModalScript::Cancel(dialog); });
-  });
-  QCoreApplication::processEvents();
-  const std::vector<testsupport::RecordedQuestion> questions = prompter.Questions();
+  const std::vector<testsupport::RecordedQuestion> questions =
+      RefusedEdit(view, 1, 5, 7182, {{7902, "17"}, {7903, "#R1"}}).questions;
   ASSERT_EQ(questions.size(), 1u);
   EXPECT_EQ(questions[0].text, "Invalid block number.");
   EXPECT_EQ(questions[0].caption, "PID Logic");
@@ -440,20 +456,7 @@ TEST_F(InstructionDialogs, AnOlderStatisticsElementOpensItsDialogAndIsStoredInTh
 TEST_F(InstructionDialogs, ARefusedTransmitImageNamesItsFieldAndLeavesTheCell) {
   LadderLogicView& view = Open(EmptyProgram());
   const FUNCTYPE before = Cell(view, 0, 5);
-  prompter.Answer(platform::IDOK);
-  QString focused;
-  Edit(view, 0, 5, 7252, [this, &focused](QDialog& dialog) {
-    ModalScript::Type(dialog, 7901, "0");
-    ModalScript::Type(dialog, 7902, "#R1");
-    ModalScript::Ok(dialog);
-    const auto refused = [this] { return !prompter.Questions().empty(); };
-    ModalScript::When(dialog, refused, [&dialog, &focused] {
-      if (QWidget* focus = dialog.focusWidget()) focused = focus->objectName();
-      ModalScript::Cancel(dialog);
-    });
-  });
-  QCoreApplication::processEvents();
-  const std::vector<testsupport::RecordedQuestion> questions = prompter.Questions();
+  const auto [questions, focused] = RefusedEdit(view, 0, 5, 7252, {{7901, "0"}, {7902, "#R1"}});
   ASSERT_EQ(questions.size(), 1u);
   EXPECT_EQ(questions[0].text, "Invalid RTU number.");
   EXPECT_EQ(questions[0].caption, "Logic Tx");
@@ -573,21 +576,7 @@ TEST_F(InstructionDialogs, RtuDataCommsArePlacedFromTheCommsMenusAndSurviveARelo
 TEST_F(InstructionDialogs, ATooLongNetworkRegisterListIsRefusedAtItsField) {
   LadderLogicView& view = Open(EmptyProgram());
   const FUNCTYPE before = Cell(view, 0, 5);
-  prompter.Answer(platform::IDOK);
-  QString focused;
-  Edit(view, 0, 5, 7175, [this, &focused](QDialog& dialog) {
-    ModalScript::Type(dialog, 7901, "7");
-    ModalScript::Type(dialog, 7904, "#NR5.1");
-    ModalScript::Type(dialog, 7927, "#R1");
-    ModalScript::Ok(dialog);
-    const auto refused = [this] { return !prompter.Questions().empty(); };
-    ModalScript::When(dialog, refused, [&dialog, &focused] {
-      if (QWidget* focus = dialog.focusWidget()) focused = focus->objectName();
-      ModalScript::Cancel(dialog);
-    });
-  });
-  QCoreApplication::processEvents();
-  const std::vector<testsupport::RecordedQuestion> questions = prompter.Questions();
+  const auto [questions, focused] = RefusedEdit(view, 0, 5, 7175, {{7901, "7"}, {7904, "#NR5.1"}, {7927, "#R1"}});
   ASSERT_EQ(questions.size(), 1u);
   EXPECT_EQ(questions[0].text, "Maximum of 25 registers allowed in Network Comms Function.");
   EXPECT_EQ(questions[0].caption, "Logic Data Comms");
