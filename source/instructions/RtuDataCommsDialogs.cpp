@@ -33,6 +33,12 @@ FieldSpec Operand(int id, const char* label, int slot, const char* message, std:
           .message = message, .rules = std::move(rules)};
 }
 
+// An RTU given as a number is kept in one byte of the compiled record: a
+// number that does not fit is refused rather than cut to another RTU.
+bool ConstantRtuFits(const PARAMETER& parameter, std::uint8_t) {
+  return parameter.kind != kParamIntConst || (parameter.value >= 0 && parameter.value <= 255);
+}
+
 // An operand field the family's hooks show and read.
 FieldSpec Hooked(int id, const char* label, int slot) {
   return {.id = id, .label = label, .limit = 32, .bind = Bind::Param, .slot = slot};
@@ -109,7 +115,7 @@ Refusal FinishDataComms(InstructionDialog& dialog) {
     PARAMETER entry = cell.param[n];
     bool blank = false;
     if (updates) {
-      if (!ReadEntry(dialog, id, entry, blank)) return dialog.Fail("Invalid RTU address.", id);
+      if (!ReadEntry(dialog, id, entry, blank) || !ConstantRtuFits(entry, 0)) return dialog.Fail("Invalid RTU address.", id);
       // Only a constant target names an RTU the entry can equal.
       if (!blank && entry.kind == kParamIntConst && cell.param[0].kind == kParamIntConst &&
           entry.value == cell.param[0].value)
@@ -127,7 +133,7 @@ Refusal FinishDataComms(InstructionDialog& dialog) {
 }
 
 std::vector<FieldSpec> DataCommsFields() {
-  std::vector<FieldSpec> fields{Comment(), Operand(7901, "RTU #:", 0, "Invalid RTU address.")};
+  std::vector<FieldSpec> fields{Comment(), Operand(7901, "RTU #:", 0, "Invalid RTU address.", {{ConstantRtuFits, "Invalid RTU address."}})};
   for (int n = 1; n <= kListEntries; ++n) {
     FieldSpec field = In(1, (n - 1) / 16, Hooked(kFirstListField + n - 1, "", n));
     if (n == 1) field.labelId = kListLabel;
@@ -344,7 +350,8 @@ Refusal FinishNetworkUpdate(InstructionDialog& dialog) {
 // RX_UPD_S: RTU, control register, log limit and the two filters.
 std::vector<FieldSpec> SingleUpdateFields() {
   std::vector<FieldSpec> fields{
-      Comment(), Operand(7901, "RTU:", 0, "Invalid RTU address.\nSpecify RTU in range (1-249) or a local register (#R...)."),
+      Comment(), Operand(7901, "RTU:", 0, "Invalid RTU address.\nSpecify RTU in range (1-249) or a local register (#R...).",
+              {{ConstantRtuFits, "Invalid RTU address.\nSpecify RTU in range (1-249) or a local register (#R...)."}}),
       In(1, 0, Operand(7917, "Control Register:", 1,
                        "Invalid control register.\nMust specify a local register (#R...)\nor leave field blank for default operation.",
                        {{IsRegisterOrFormal,
@@ -413,7 +420,8 @@ std::vector<InstructionFamily> MakeFamilies() {
                       .caption = "Vela 2 Comms: Tx Update of Event Logs", .messageCaption = "Logic Tx Update Logs",
                       .commands = {{7244, "Vela 2 Comms: Tx Update of Event Logs", 161}},
                       .fields = {Comment(),
-                                 Operand(7901, "Destination RTU:", 0, "Invalid target RTU.\nSpecify RTU in range (1-249)."),
+                                 Operand(7901, "Destination RTU:", 0, "Invalid target RTU.\nSpecify RTU in range (1-249).",
+                                         {{ConstantRtuFits, "Invalid target RTU.\nSpecify RTU in range (1-249)."}}),
                                  Operand(7902, "Event Log Pointer:", 1, pointer, {{IsRegisterOrFormal, pointer}}),
                                  Operand(7903, "Status Register:", 2, status, {{IsRegisterOrFormal, status}}),
                                  Operand(7904, "Max. number of logs:", 3, count, {{IsCountOperand, count}})}});

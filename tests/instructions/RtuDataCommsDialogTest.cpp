@@ -76,6 +76,10 @@ TEST(RtuDataCommsDialog, RegisterListsAndTheNetworkLimit) {
       {kTxData, {}, Refused("Invalid RTU address.", caption, 7901)},
       {kTxData, {{7901, "what"}}, Refused("Invalid RTU address.", caption, 7901)},
       {kTxData, {{7901, "7"}}, "accepted"},
+      // A numbered RTU that does not fit the record's byte would name another RTU.
+      {kTxData, {{7901, "255"}}, "accepted"},
+      {kTxData, {{7901, "300"}}, Refused("Invalid RTU address.", caption, 7901)},
+      {kTxImages, {{7901, "12"}, {ListField(1), "268"}}, Refused("Invalid RTU address.", caption, ListField(1))},
       {kTxData, {{7901, "#R3"}, {ListField(1), "#R1"}}, "accepted"},
       {kTxData, {{7901, "7"}, {ListField(2), "5"}}, Refused("Invalid register.", caption, ListField(2))},
       {kTxData, {{7901, "7"}, {ListField(2), "70000"}}, "accepted"},
