@@ -10,6 +10,7 @@
 
 #include "shell/ProgramLogger.h"
 #include "shell/ReadWholeFile.h"
+#include "shell/FileSizeLimits.h"
 #include "shell/SafeFile.h"
 
 namespace Korvane32 {
@@ -75,7 +76,7 @@ std::int32_t PcPortConfigurator::PortNumberFromName(const std::string& name) {
 IPcPortsInfo* PcPortConfigurator::ReadPortConfigFromFile() {
   // A file that opens but cannot be read (a folder of that name) is as
   // unreadable as a missing one.
-  const std::optional<std::string> bytes = ReadWholeFile(filePath);
+  const std::optional<std::string> bytes = ReadWholeFileTelling(filePath, FileSizeLimits::kPcPortConfig, "PC Port Settings");
   if (!bytes) return new EmptyPcPortsInfo();
 
   Settings s;

@@ -7,12 +7,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <system_error>
 
 #include "compiler/CompiledLogicFile.h"
 #include "compiler/LadderCompilerBase.h"
 #include "shell/ProgramLogger.h"
+#include "shell/ReadWholeFile.h"
 #include "site/TextField.h"
 
 namespace {
@@ -102,9 +104,8 @@ bool LadderCompilerBase::AllocateBuffers() {
 
 bool LadderCompilerBase::CheckFilesOpen() {
   for (const std::string& name : fileNames) {
-    std::error_code ec;
-    std::ifstream in(name, std::ios::binary);
-    if (!in || !std::filesystem::is_regular_file(name, ec)) {
+    // Only whether it opens: each loader holds its own size bound.
+    if (!OpenOutsideFile(name, std::numeric_limits<std::uintmax_t>::max())) {
       Report("ERROR: cannot open file %s for reading", name.c_str());
       return false;
     }

@@ -2,6 +2,7 @@
 // logic block (or a page) at a time, and the event-log numbering that
 // rewrites the ladder file and its ".LOG" index.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -11,7 +12,9 @@
 #include "ladder/ElementCodes.h"
 #include "ladder/ElementStream.h"
 #include "ladder/LadderPageStream.h"
+#include "shell/FileSizeLimits.h"
 #include "shell/Folders.h"
+#include "shell/ReadWholeFile.h"
 #include "shell/SafeFile.h"
 #include "shell/SideFile.h"
 
@@ -239,11 +242,10 @@ std::string LadderCompilerBase::EventLogIndexPath() const {
 void LadderCompilerBase::read_log_index() {
   std::memset(eventLogTable, 0, sizeof eventLogTable);
   eventLogCount = -1;
-  std::ifstream in(EventLogIndexPath(), std::ios::binary);
+  const OutsideFilePtr in = OpenOutsideFile(EventLogIndexPath(), FileSizeLimits::kSettingsFile);
   if (!in) return;
   std::vector<char> bytes(kEventLogFileLimit);
-  in.read(bytes.data(), kEventLogFileLimit);
-  const std::size_t got = static_cast<std::size_t>(in.gcount());
+  const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), in.get());
   if (got < 4) return;  // no count: numbered as if the file were missing
   const int count = static_cast<std::uint8_t>(bytes[2]) | static_cast<std::uint8_t>(bytes[3]) << 8;
   eventLogCount = count > kEventLogs ? -1 : count;
@@ -280,9 +282,7 @@ void LadderCompilerBase::write_log_index() {
   std::string bytes = {1, 0, static_cast<char>(eventLogCount & 0xFF), static_cast<char>(eventLogCount >> 8)};
   bytes.append(reinterpret_cast<const char*>(eventLogTable), static_cast<std::size_t>(eventLogCount) * kEventLogEntrySize);
   const std::string path = EventLogIndexPath();
-  std::ifstream old(path, std::ios::binary);
-  if (old && std::string(std::istreambuf_iterator<char>(old), {}) == bytes) return;  // unchanged
-  old.close();
+  if (ReadWholeFile(path, FileSizeLimits::kSettingsFile) == bytes) return;  // unchanged
   if (WriteFileSafely(path, bytes) == 0) rewrittenFiles.push_back(path);
 }
 

@@ -9,6 +9,7 @@
 #include "config/tables/ModuleTypes.h"
 #include "shell/Folders.h"
 #include "shell/ReadWholeFile.h"
+#include "shell/FileSizeLimits.h"
 #include "site/KorvaneSiteDocument.h"
 #include "site/LineReader.h"
 #include "site/TextField.h"
@@ -510,7 +511,7 @@ void VariablesListModel::GenerateFromModules() {
 
 Refusal VariablesListModel::ImportLadderVariables() {
   const std::string path = ChangeExtension(site.GetDocPath().string(), ".RPT");
-  const std::optional<std::string> text = ReadWholeFile(path);
+  const std::optional<std::string> text = ReadWholeFile(path, FileSizeLimits::kReportFile);
   if (!text)
     return FieldFailure{"Cannot open file " + path + " for reading.\nSelect Ladder / Report File to generate this file.",
                         "Import Ladder Variables", 0, platform::MB_ICONSTOP | platform::MB_TASKMODAL};

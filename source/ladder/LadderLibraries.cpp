@@ -7,6 +7,7 @@
 #include "shell/SideFile.h"
 #include "site/LineReader.h"
 #include "site/ReadWholeFile.h"
+#include "shell/FileSizeLimits.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ std::vector<std::filesystem::path> ProjectLibraryPaths(const std::filesystem::pa
                                                        std::string_view siteName,
                                                        const std::filesystem::path& ladderPath) {
   std::vector<std::filesystem::path> libraries;
-  const auto bytes = ReadWholeFile(FindSideFile(projectPath));
+  const auto bytes = ReadWholeFile(FindSideFile(projectPath), FileSizeLimits::kProjectFile);
   if (!bytes) return libraries;
   const std::string heading = "[" + std::string(siteName) + "]";
   LineReader lines(*bytes, kMaxProjectLine);

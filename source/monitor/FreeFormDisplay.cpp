@@ -7,6 +7,7 @@
 #include "comms/RtuStatus.h"
 #include "monitor/FreeFormFormat.h"
 #include "platform/MessageBox.h"
+#include "shell/FileSizeLimits.h"
 #include "shell/ReadWholeFile.h"
 #include "siteview/RtuRequest.h"
 
@@ -14,22 +15,20 @@ namespace Korvane32 {
 
 namespace {
 
-// A template larger than this is not taken into memory.
-constexpr std::uintmax_t kMaxTemplateBytes = 16u << 20;
 constexpr int kItemValueByte = 4;  // item j's value: reply data bytes 4 + 5j (high) and 5 + 5j
 constexpr int kItemBytes = 5;
 
-// The template's bytes; nullopt (after saying so when it is too large) when they cannot be had.
-std::optional<std::string> ReadTemplateFile(const std::filesystem::path& path, bool sayWhenTooLarge) {
-  std::error_code error;
-  const std::uintmax_t size = std::filesystem::file_size(path, error);
-  if (!error && size > kMaxTemplateBytes) {
-    if (sayWhenTooLarge)
-      platform::MessageBox("Cannot allocate space for file buffer.", "Freeform Display",
-                           platform::MB_OK | platform::MB_ICONSTOP | platform::MB_TASKMODAL);
-    return std::nullopt;
-  }
-  return ReadWholeFile(path);
+// The template's bytes; nullopt (after saying why, when the file is there
+// but refused) when they cannot be had.
+std::optional<std::string> ReadTemplateFile(const std::filesystem::path& path, bool sayWhenRefused) {
+  constexpr std::uintmax_t kLimit = FileSizeLimits::kFreeFormFile;
+  OutsideFileFault fault = OutsideFileFault::kNone;
+  std::optional<std::string> bytes = ReadWholeFile(path, kLimit, &fault);
+  if (sayWhenRefused && IsRefusal(fault))
+    platform::MessageBox(fault == OutsideFileFault::kTooLarge ? std::string("Cannot allocate space for file buffer.")
+                                                              : OutsideFileRefusal(path, fault, kLimit),
+                         "Freeform Display", platform::MB_OK | platform::MB_ICONSTOP | platform::MB_TASKMODAL);
+  return bytes;
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "shell/DownloadRunner.h"
 #include "shell/ProgramLogger.h"
 #include "shell/ReadWholeFile.h"
+#include "shell/FileSizeLimits.h"
 
 namespace Korvane32 {
 
@@ -141,7 +142,7 @@ void DriverDownloadCommand::CmDownloadFirmwareModule() {
 bool DriverDownloadCommand::VersionCheckPasses(const DriverHeader& header, int driverFamily,
                                                std::uint16_t firmware) {
   const std::string listPath = versionListFolder + "/" + DriverVersionListName(driverFamily);
-  const auto list = ReadWholeFile(listPath);
+  const auto list = ReadWholeFile(listPath, FileSizeLimits::kSettingsFile);
   if (!list) {
     Tell("Unable to open " + listPath + " file for driver version control.", kCaption, MB_ICONSTOP);
     KLOG_WARN("Unable to open " << listPath);

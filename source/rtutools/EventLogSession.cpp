@@ -15,6 +15,8 @@
 #include "rtutools/EventLogProgress.h"
 #include "rtutools/RtuDiagnostics.h"
 #include "shell/ReadWholeFile.h"
+#include "shell/FileSizeLimits.h"
+#include "shell/ProgramLogger.h"
 #include "siteview/RtuRequest.h"
 
 namespace Korvane32 {
@@ -465,7 +467,7 @@ EventLogView EventLogSession::View(const IProjectLookup* labels, const std::stri
   view.firmwareLevel = firmwareLevel;
   view.definitions = Definitions();
   view.labels = labels;
-  if (auto text = ReadWholeFile(dataFolder + "/SYSLOGS.TXT")) view.sysLogs = {true, std::move(*text)};
+  if (auto text = ReadWholeFileTelling(dataFolder + "/SYSLOGS.TXT", FileSizeLimits::kSystemLogFile, "Event Log")) view.sysLogs = {true, std::move(*text)};
   return view;
 }
 

@@ -6,6 +6,8 @@
 #include <iterator>
 #include <sstream>
 
+#include "shell/FileSizeLimits.h"
+#include "shell/ReadWholeFile.h"
 #include "shell/SafeFile.h"
 
 namespace Korvane32 {
@@ -188,11 +190,9 @@ int ConvertHexToBinary(const std::string& hexPath, const std::string& binPath) {
   // Never remove the file being converted when both names are the same.
   if (std::filesystem::equivalent(hexPath, binPath, ignored)) return 1;
   std::filesystem::remove(binPath, ignored);
-  std::ifstream hex(hexPath, std::ios::binary);
-  if (!hex || std::filesystem::is_directory(hexPath, ignored)) return 1;
-  std::ostringstream text;
-  text << hex.rdbuf();
-  const HexImage image = ReadHexImage(text.str());
+  const std::optional<std::string> text = ReadWholeFile(hexPath, FileSizeLimits::kIntelHexFile);
+  if (!text) return 1;
+  const HexImage image = ReadHexImage(*text);
   if (image.error != HexImageError::None) return 1;
   const std::vector<std::uint8_t> bytes = WithCrcTail(image.bytes);
   const std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());

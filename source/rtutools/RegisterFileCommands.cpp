@@ -19,6 +19,7 @@
 #include "shell/DialogFolder.h"
 #include "shell/Folders.h"
 #include "shell/ProgramLogger.h"
+#include "shell/FileSizeLimits.h"
 #include "shell/ReadWholeFile.h"
 #include "shell/SafeFile.h"
 #include "siteview/RtuParameterItems.h"
@@ -124,6 +125,18 @@ bool FetchValues(korvaneV2Comms& comms, std::vector<std::uint16_t>& addresses, U
   return true;
 }
 
+// The register file's bytes; nullopt after the "cannot open" message, which
+// says why when the file is there but was refused.
+std::optional<std::string> ReadRegisterFile(const fs::path& path, const char* caption, const std::string& logText) {
+  OutsideFileFault fault = OutsideFileFault::kNone;
+  auto bytes = ReadWholeFile(path, FileSizeLimits::kRegisterFile, &fault);
+  if (bytes) return bytes;
+  const std::string reason = IsRefusal(fault) ? "\n" + RefusalReason(fault, FileSizeLimits::kRegisterFile) : "";
+  KLOG_WARN(logText << path.string() << reason);
+  Tell(kCannotRead + reason, caption, MB_ICONSTOP);
+  return std::nullopt;
+}
+
 void CannotWrite(const fs::path& path, const char* caption) {
   KLOG_WARN("Unable to open file for writing: " << path.string());
   Tell(kCannotWrite, caption, MB_ICONSTOP);
@@ -151,12 +164,8 @@ std::string RefreshedFile(const std::vector<std::string_view>& lines, UploadedVa
 
 // False when the command ends without its success message.
 bool RefreshFile(korvaneV2Comms& comms, const fs::path& path) {
-  const auto bytes = ReadWholeFile(path);
-  if (!bytes) {
-    KLOG_WARN("Unable to open file for reading: " << path.string());
-    Tell(kCannotRead, kReadCaption, MB_ICONSTOP);
-    return false;
-  }
+  const auto bytes = ReadRegisterFile(path, kReadCaption, "Unable to open file for reading: ");
+  if (!bytes) return false;
   KLOG_DEBUG("Read local registers: " << path.string());
   const std::vector<std::string_view> lines = SplitLines(*bytes);
   UploadedValues values;
@@ -290,15 +299,24 @@ class ItemSender {
 };
 
 // False when the user aborted.
+// The first line whose value no RTU word can hold, without its line end; a
+// file holding one is refused before anything is sent, so the RTU never
+// gets part of a file or a value other than the one written.
+std::optional<std::string_view> FirstValueOutOfRange(const std::vector<std::string_view>& lines) {
+  for (const std::string_view line : lines) {
+    const auto read = ReadRegisterLine(line);
+    if (read && ReadDownloadValue(line, *read).outOfRange)
+      return line.substr(0, std::min(line.find_first_of("\r\n"), std::size_t{80}));
+  }
+  return std::nullopt;
+}
+
 bool SendFileValues(korvaneV2Comms& comms, const std::vector<std::string_view>& lines) {
   ItemSender sender(comms, std::count_if(lines.begin(), lines.end(), HasVariablePrefix));
   for (const std::string_view line : lines) {
     const auto read = ReadRegisterLine(line);
     if (!read) continue;
     const DownloadValue value = ReadDownloadValue(line, *read);
-    if (value.outOfRange)
-      KLOG_WARN("Write local registers: value out of range, line passed over: "
-                << line.substr(0, std::min(line.find_first_of("\r\n"), std::size_t{80})));
     if (!value.value) continue;
     if (!sender.Add({VariableAddress(read->variable.kind, read->variable.number), *value.value})) return false;
   }
@@ -339,14 +357,17 @@ void CmWriteLocalRegs(const RtuCommandContext& context) {
   request.caption = "Open";
   const auto path = platform::CurrentPrompter().OpenFile(request);
   if (!path) return;
-  const auto bytes = ReadWholeFile(*path);
-  if (!bytes) {
-    KLOG_WARN("Write local regs: unable to open file " << path->string());
-    Tell(kCannotRead, kProgramCaption, MB_ICONSTOP);
-    return;
-  }
+  const auto bytes = ReadRegisterFile(*path, kProgramCaption, "Write local regs: unable to open file ");
+  if (!bytes) return;
   KLOG_DEBUG("Write local registers: " << path->string());
   const std::vector<std::string_view> lines = SplitLines(*bytes);
+  if (const auto bad = FirstValueOutOfRange(lines)) {
+    KLOG_WARN("Write local registers: value out of range, nothing written: " << *bad);
+    Tell("Value out of range in line:\n" + std::string(*bad) +
+             "\nValues must lie between -32768 and 65535.\nNo RTU Variables were written.",
+         kWriteCaption, MB_ICONSTOP);
+    return;
+  }
   const TransferGuard transfer(comms);
   LinkCheck(comms, context.noDocumentViews());
   ShowPicture(comms, kGadgetIdle);

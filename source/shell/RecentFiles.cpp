@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <fstream>
+#include <sstream>
 #include <system_error>
 
+#include "shell/FileSizeLimits.h"
 #include "shell/ProgramLogger.h"
+#include "shell/ReadWholeFile.h"
 
 namespace Korvane32 {
 namespace {
@@ -40,7 +43,7 @@ bool ParseEntry(const std::string& line, std::size_t& index, std::string& path) 
 RecentFiles::RecentFiles(std::filesystem::path iniFile) : iniFile_(std::move(iniFile)) { Load(); }
 
 void RecentFiles::Load() {
-  std::ifstream in(iniFile_, std::ios::binary);
+  std::istringstream in(ReadWholeFile(iniFile_, FileSizeLimits::kSettingsFile).value_or(std::string()));
   std::vector<std::string> slots(kMaxEntries);
   bool inSection = false;
   std::string line;

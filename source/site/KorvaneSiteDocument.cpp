@@ -5,6 +5,7 @@
 #include "config/tables/PortTables.h"
 #include "shell/ProgramLogger.h"
 #include "shell/ReadWholeFile.h"
+#include "shell/FileSizeLimits.h"
 #include "site/SiteFileUtilities.h"
 #include "site/SiteProject.h"
 #include "site/TextField.h"
@@ -114,7 +115,7 @@ void korvaneSiteDocument::TakeIdentity() {
 bool korvaneSiteDocument::LoadSiteConfig() {
   SetNewSiteDefaults();
   TakeIdentity();
-  const std::optional<std::string> file = ReadWholeFile(docPath);
+  const std::optional<std::string> file = ReadWholeFileTelling(docPath, FileSizeLimits::kSiteFile, "Open Configuration File");
   if (!file) return true;  // a new site: its file does not exist yet
   KLOG_INFO("Opening site file for reading: " << docPath.string());
   const std::string& text = *file;

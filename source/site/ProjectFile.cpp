@@ -12,6 +12,7 @@
 #include "site/ProjectModel.h"
 #include "site/ProjectPaths.h"
 #include "site/ReadWholeFile.h"
+#include "shell/FileSizeLimits.h"
 #include "site/TextField.h"
 #include "site/VariableRecord.h"
 
@@ -55,7 +56,7 @@ void AppendLine(std::string& out, std::string_view text) {
 ProjectModel::ReadResult ProjectModel::ReadProjectFile() {
   Clear();
   if (projectPath.empty()) return {};
-  const std::optional<std::string> text = ReadWholeFile(projectPath);
+  const std::optional<std::string> text = ReadWholeFileTelling(projectPath, FileSizeLimits::kProjectFile, "Open Project");
   if (!text) return {};
   return ReadProjectText(*text);
 }
@@ -176,7 +177,7 @@ bool ProjectModel::ReadVariablesFile() {
   for (int index = 0; index < siteCount && linesRead < kProjectVariableLineLimit; ++index) {
     const ProjectSiteRecord& site = sites[index];
     const std::string variablesFile = ChangeExtension(std::string(FieldText(site.sitePath)), ".VAR");
-    const std::optional<std::string> text = ReadWholeFile(ResolveProjectPath(projectPath, variablesFile));
+    const std::optional<std::string> text = ReadWholeFileTelling(ResolveProjectPath(projectPath, variablesFile), FileSizeLimits::kVariablesFile, "Open Project");
     if (!text) continue;
     LineReader lines(*text, kVariableLineLimit);
     std::string_view line;

@@ -12,6 +12,7 @@
 #include "shell/SafeFile.h"
 #include "shell/SideFile.h"
 #include "shell/ReadWholeFile.h"
+#include "shell/FileSizeLimits.h"
 #include "site/SiteProject.h"
 #include "site/TextField.h"
 
@@ -197,7 +198,7 @@ bool korvaneSiteDocument::LoadVariables(std::string_view text) {
 bool korvaneSiteDocument::LoadVariablesFile() {
   variableCount = 0;
   if (docPath.empty()) return false;
-  const std::optional<std::string> text = ReadWholeFile(FindSideFile(VariablesFilePath()));
+  const std::optional<std::string> text = ReadWholeFileTelling(FindSideFile(VariablesFilePath()), FileSizeLimits::kVariablesFile, "Open Configuration File");
   if (!text) return false;
   return LoadVariables(std::string_view(*text));
 }

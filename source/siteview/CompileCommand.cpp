@@ -4,8 +4,11 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
+#include "shell/FileSizeLimits.h"
 #include "shell/Folders.h"
+#include "shell/ReadWholeFile.h"
 #include "shell/SideFile.h"
 #include "site/KorvaneSiteDocument.h"
 
@@ -83,8 +86,9 @@ std::string ResolveProjectRelativeName(const std::string& folder, std::string na
 std::vector<std::string> CompileFileList(const std::string& projectFile, const std::string& siteName,
                                          const std::string& sitePath) {
   std::vector<std::string> values;
-  std::ifstream in(projectFile, std::ios::binary);
-  if (!in || !ReadSection(in, siteName, values))
+  const std::optional<std::string> project = ReadWholeFile(projectFile, FileSizeLimits::kProjectFile);
+  std::istringstream in(project.value_or(std::string()));
+  if (!project || !ReadSection(in, siteName, values))
     return {sitePath, FindSideFile(ChangeExtension(sitePath, ".LL")).string()};
   const std::string folder = FolderOf(projectFile);
   std::vector<std::string> files;

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <memory>
 
 #include "CommsTestSupport.h"
+#include "ScriptedPrompter.h"
 #include "TempFolder.h"
 #include "comms/AvailablePcPorts.h"
 #include "comms/PcPortConfigurator.h"
@@ -115,6 +117,25 @@ TEST_F(PcPortFile, FolderNamedLikeTheFileIsUnreadable) {
   std::filesystem::create_directories(folder / "pcport.cfg");
   const auto s = std::unique_ptr<IPcPortsInfo>(configurator.ReadPortConfigFromFile());
   EXPECT_TRUE(dynamic_cast<EmptyPcPortsInfo*>(s.get()));
+}
+
+// A FIFO in place of the file (opening it would wait for a writer for ever)
+// and a file far beyond any real settings file are refused at once, with a
+// message, and the settings stay empty.
+TEST_F(PcPortFile, FifoOrHugeFileIsRefusedWithAMessage) {
+  const std::filesystem::path path = folder / "pcport.cfg";
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  testsupport::ScriptedPrompter prompter;
+  platform::ScopedPrompter scope(prompter);
+  EXPECT_TRUE(dynamic_cast<EmptyPcPortsInfo*>(std::unique_ptr<IPcPortsInfo>(configurator.ReadPortConfigFromFile()).get()));
+  std::filesystem::remove(path);
+  WriteFileBytes(path, "PORT : COM3\r\n");
+  std::filesystem::resize_file(path, std::uintmax_t{3} << 30);  // sparse
+  EXPECT_TRUE(dynamic_cast<EmptyPcPortsInfo*>(std::unique_ptr<IPcPortsInfo>(configurator.ReadPortConfigFromFile()).get()));
+  EXPECT_EQ(prompter.Messages(),
+            (std::vector<std::string>{"Cannot open " + path.string() + ".\nIt is not a regular file.",
+                                      "Cannot open " + path.string() +
+                                          ".\nIt is larger than 1 MB, more than a file of this kind can hold."}));
 }
 
 TEST_F(PcPortFile, UnwritableFolderFailsAndLogs) {

@@ -1,6 +1,7 @@
 // The firmware file CRC and the Intel-HEX to image conversion: sizes and
 // padding, the CRC tail, the records that fail, and random input.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -169,6 +170,11 @@ TEST(ConvertHexToBinary, FailureLeavesNoBinaryToSend) {
   EXPECT_FALSE(std::filesystem::exists(bin));
 
   EXPECT_EQ(ConvertHexToBinary((folder / "missing.hex").string(), bin.string()), 1);
+  EXPECT_FALSE(std::filesystem::exists(bin));
+
+  // A FIFO (its open would wait for a writer for ever) is no firmware file.
+  ASSERT_EQ(::mkfifo((folder / "fifo.hex").c_str(), 0600), 0);
+  EXPECT_EQ(ConvertHexToBinary((folder / "fifo.hex").string(), bin.string()), 1);
   EXPECT_FALSE(std::filesystem::exists(bin));
 
   // A file converted onto itself is refused and kept.

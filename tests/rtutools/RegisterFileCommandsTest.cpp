@@ -4,6 +4,7 @@
 // pictures, and the failures (no reply, unreadable or unwritable files).
 #include <gtest/gtest.h>
 #include <linux/capability.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -200,22 +201,46 @@ TEST_F(RegisterFiles, DownloadPassesOverLinesWithoutAValue) {
                          "; comment #R5\t1\n"
                          "#R3 40\n"       // no TAB
                          "#R0\t1\n"       // out of range
-                         "#R4\t70000\n"   // fits no 16-bit word
                          "#R6\t-1\n"
                          "#YLSUCC2\t7\r\n"
                          "#YLLOGIDX255\t9\n"
                          "#ylfail0\t3");
   SetWord(0x1002, 1234);
-  SetWord(0x1003, 4321);
-  commstest::LogCapture log;
   Download(path);
   ASSERT_EQ(Sent(kSetMultiData).size(), 1u);
   EXPECT_EQ(Sent(kSetMultiData)[0], (rtusim::Bytes{0, 25, 254, 0, Sent(kSetMultiData)[0][4], 20, 4,
                                                    0x10, 0x05, 0xFF, 0xFF, 0x30, 0x16, 0x00, 0x07,
                                                    0x3F, 0xFC, 0x00, 0x09, 0x30, 0x05, 0x00, 0x03}));
   EXPECT_EQ(Word(0x1002), 1234);
-  EXPECT_EQ(Word(0x1003), 4321);
-  EXPECT_TRUE(log.Contains("WARN", "Write local registers: value out of range, line passed over: #R4\t70000"));
+  ExpectLastMessage("RTU Variables successfully written", "Write RTU Variables", Icon::Information);
+}
+
+// A value no RTU word can hold refuses the whole file before anything is
+// sent: no success is ever reported over a value left out.
+TEST_F(RegisterFiles, DownloadOfAValueNoWordHoldsSendsNothingAndSaysWhich) {
+  for (const char* value : {"70000", "-32769", "99999999999999999999"}) {
+    const std::string line = std::string("#R4\t") + value;
+    const auto path = File("big.reg", RegisterLines(40, 0) + line + "\r\n#R5\t1\r\n");
+    commstest::LogCapture log;
+    Download(path);
+    EXPECT_TRUE(link.sim.Received().empty()) << value;
+    ExpectLastMessage("Value out of range in line:\n" + line +
+                          "\nValues must lie between -32768 and 65535.\nNo RTU Variables were written.",
+                      "Write RTU Variables", Icon::Stop);
+    EXPECT_TRUE(log.Contains("WARN", "Write local registers: value out of range, nothing written: " + line));
+  }
+}
+
+// A register file that is a FIFO or a folder is refused with the usual
+// message and the reason, before anything is sent.
+TEST_F(RegisterFiles, DownloadAndRefreshOfAFileThatIsNoRegularFileSayWhy) {
+  ASSERT_EQ(::mkfifo((folder / "fifo.reg").c_str(), 0600), 0);
+  Download(folder / "fifo.reg");
+  ExpectLastMessage("Unable to open file for reading.\nIt is not a regular file.", "Tarnell Korvane32", Icon::Stop);
+  Upload(folder / "fifo.reg");
+  ExpectLastMessage("Unable to open file for reading.\nIt is not a regular file.", "Read RTU Variables", Icon::Stop);
+  EXPECT_TRUE(Sent(kGetMultiData).empty());
+  EXPECT_TRUE(Sent(kSetMultiData).empty());
 }
 
 TEST_F(RegisterFiles, DownloadOfAFileWithoutVariablesSendsNothingAndSucceeds) {

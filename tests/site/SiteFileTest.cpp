@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <functional>
 #include <limits>
@@ -68,6 +69,33 @@ TEST(SiteFile, NewSiteReadsBackWithItsTypeOther) {
   EXPECT_TRUE(prompter.Messages().empty());
   EXPECT_EQ(copy.rtuType, kRtuTypeOther);
   EXPECT_EQ(copy.FormatSite_INIFormat(), doc.FormatSite_INIFormat());
+}
+
+// A site file that is a FIFO (no writer: opening it for reading would wait
+// for ever) or a file far beyond any real site is refused before it is
+// read: the site keeps its defaults and the user is told why.
+TEST(SiteFile, FileThatIsNoRegularFileOrTooLargeIsRefusedWithAMessage) {
+  TempFolder folder;
+  const std::filesystem::path fifo = folder / "FIFO.SDB";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::filesystem::path huge = folder / "HUGE.SDB";
+  WriteFileBytes(huge, "[SYSTEM PARAMETERS]\r\nADDRESS = 12\r\n");
+  std::filesystem::resize_file(huge, std::uintmax_t{4} << 30);  // sparse: costs no disk
+  const std::pair<std::filesystem::path, std::string> cases[] = {
+      {fifo, "It is not a regular file."},
+      {huge, "It is larger than 16 MB, more than a file of this kind can hold."},
+  };
+  for (const auto& [path, reason] : cases) {
+    ScriptedPrompter prompter;
+    platform::ScopedPrompter scope(prompter);
+    korvaneSiteDocument doc;
+    doc.Open(path);
+    EXPECT_EQ(doc.siteAddress, 0) << path;
+    ASSERT_EQ(prompter.Questions().size(), 1u) << path;
+    EXPECT_EQ(prompter.Questions()[0].text, "Cannot open " + path.string() + ".\n" + reason);
+    EXPECT_EQ(prompter.Questions()[0].caption, "Open Configuration File");
+    EXPECT_EQ(prompter.Questions()[0].icon, platform::Icon::Stop);
+  }
 }
 
 TEST(SiteFile, FullSiteWritesReadsAndWritesAgainByteIdentical) {

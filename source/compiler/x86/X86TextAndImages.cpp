@@ -12,6 +12,8 @@
 #include "compiler/OutputDispatch.h"
 #include "compiler/x86/LadderX86Compiler.h"
 #include "ladder/ParameterText.h"
+#include "shell/FileSizeLimits.h"
+#include "shell/ReadWholeFile.h"
 
 namespace {
 
@@ -284,10 +286,6 @@ std::vector<std::string> Words(std::string_view text) {
   return words;
 }
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
 }  // namespace
 
 bool LadderX86Compiler::compile_report(int row) {
@@ -304,11 +302,13 @@ bool LadderX86Compiler::compile_report(int row) {
   const std::string site = fileNames.empty() ? std::string() : fileNames[0];
   const std::size_t folderEnd = site.find_last_of(":\\/");
   const std::string path = (folderEnd == std::string::npos ? std::string() : site.substr(0, folderEnd + 1)) + name;
-  std::unique_ptr<std::FILE, FileCloser> file;
+  OutsideFilePtr file;
+  OutsideFileFault fault = OutsideFileFault::kCannotOpen;
   if (!name.empty() && name.find_first_of(":\\/") == std::string::npos && name != "." && name != "..")
-    file.reset(std::fopen(path.c_str(), "rb"));
+    file = OpenOutsideFile(path, FileSizeLimits::kReportFile, &fault);
   if (!file) {
     message_out("  Cannot open Report Printer file");
+    if (IsRefusal(fault)) message_out("  " + RefusalReason(fault, FileSizeLimits::kReportFile));
     return false;
   }
   ReportReader reader(file.get());

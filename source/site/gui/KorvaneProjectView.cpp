@@ -30,6 +30,7 @@
 #include "site/ProjectSiteChoice.h"
 #include "site/ProjectViewCommands.h"
 #include "site/ReadWholeFile.h"
+#include "shell/FileSizeLimits.h"
 #include "site/SiteProject.h"
 #include "site/TextField.h"
 #include "site/gui/KorvaneProjectSiteCfg.h"
@@ -320,7 +321,7 @@ void korvaneProjectView::AddSite(const std::string& storedPath, const std::strin
   korvaneProjectSiteCfgXfer& fields = SiteDialogRecord();
   fields = korvaneProjectSiteCfgXfer{};
   CopyField(fields.sitePath, storedPath);
-  if (const std::optional<std::string> text = ReadWholeFile(ResolveProjectPath(GetDocPath(), storedPath)))
+  if (const std::optional<std::string> text = ReadWholeFileTelling(ResolveProjectPath(GetDocPath(), storedPath), FileSizeLimits::kSiteFile, "Add Site"))
     ProposeSiteFields(*text, chosenPath, fields);
   if (!RunSiteDialog(this)) return;
   project->AddSite(fields);

@@ -2,6 +2,7 @@
 // record of each in both code sizes, the header bits and firmware they set,
 // the string copy run in the test machine, and the refusals with their lines.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstring>
@@ -339,6 +340,25 @@ TEST_F(X86Report, Refusals) {
       return true;
     });
     EXPECT_EQ(fragment.lines, (Lines{c.message})) << c.name;
+  }
+}
+
+// A report file that is a folder (which opens but reads as nothing) or a
+// FIFO (whose open would wait for a writer for ever) is not openable.
+TEST_F(X86Report, AFolderOrAFifoIsNotOpenable) {
+  for (const bool folderOfThatName : {true, false}) {
+    const std::filesystem::path report = folder.path() / "plant.RP1";
+    std::filesystem::remove_all(report);
+    if (folderOfThatName) std::filesystem::create_directory(report);
+    else ASSERT_EQ(::mkfifo(report.c_str(), 0600), 0);
+    X86Target target;
+    Fragment fragment = BuildFragment(target, [&](LadderX86Compiler& compiler) {
+      compiler.fileNames = {Site()};
+      compiler.OutputCell(0) = Report(IntConst(1));
+      EXPECT_FALSE(compiler.compile_output(0, false));
+      return true;
+    });
+    EXPECT_EQ(fragment.lines, (Lines{"  Cannot open Report Printer file", "  It is not a regular file."}));
   }
 }
 
