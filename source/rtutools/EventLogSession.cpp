@@ -28,6 +28,10 @@ constexpr int kDefinitionTableStart = 4;
 constexpr int kEntriesAt = 5;  // reply data byte of the first entry
 
 constexpr char kUploadCaption[] = "Upload Event Logs";
+// The most logs any RTU can keep: its whole memory (16 MB, the largest
+// address space of the family) filled with the smallest entries. A count
+// beyond it is a damaged reply; the records are never sized by it.
+constexpr std::uint32_t kMostLogsAnRtuHolds = (16u << 20) / 10;
 constexpr char kClearCaption[] = "Event Log";
 constexpr unsigned kStop = platform::MB_ICONSTOP;
 constexpr unsigned kAbortRetryIgnore = platform::MB_ABORTRETRYIGNORE | platform::MB_ICONSTOP | platform::MB_TASKMODAL;
@@ -363,6 +367,14 @@ void EventLogSession::CmUpload(EventLogUploadHost& host) {
   }
   if (logCount == 0) {
     Tell("No logs in RTU.", kUploadCaption, kStop);
+    return Idle(link);
+  }
+  if (logCount > kMostLogsAnRtuHolds) {
+    KLOG_WARN("Upload event logs: the RTU reports " << logCount << " logs, more than its memory holds.");
+    char text[128];
+    std::snprintf(text, sizeof text, "The RTU reports %lu logs, more than its memory can hold.\nNo logs were uploaded.",
+                  static_cast<unsigned long>(logCount));
+    Tell(text, kUploadCaption, kStop);
     return Idle(link);
   }
   if (!host.RunUploadDialog(logCount)) return Idle(link);

@@ -316,6 +316,21 @@ TEST_F(EventLogUpload, FailuresBeforeTheWorkerSayWhatWentWrong) {
   EXPECT_TRUE(host.stepCounts.empty());
 }
 
+// A count no RTU's memory can hold is a damaged reply: refused before any
+// record is allocated or the dialog is shown.
+TEST_F(EventLogUpload, ACountBeyondWhatAnRtuHoldsIsRefusedBeforeAnything) {
+  for (const std::uint32_t count : {100000000u, 0xFFFFFFFFu}) {
+    Rtu(0x30A, 3);
+    link.sim.WithState([count](rtusim::RtuState& s) { s.eventLogs.reportedCount = count; });
+    session.CmUpload(host);
+    EXPECT_EQ(prompter.Messages().back(), "The RTU reports " + std::to_string(count) +
+                                              " logs, more than its memory can hold.\nNo logs were uploaded.");
+    EXPECT_EQ(prompter.Questions().back().caption, "Upload Event Logs");
+    EXPECT_TRUE(host.dialogCounts.empty());
+    EXPECT_TRUE(session.records.empty());
+  }
+}
+
 TEST_F(EventLogUpload, NoAnswerToTheCountEndsAtOnce) {
   Rtu(0x30A, 12);
   link.sim.SetHandler(kRequestEventLogging, [](const rtusim::Bytes&, rtusim::RtuState&) {
