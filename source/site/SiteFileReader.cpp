@@ -265,8 +265,12 @@ void IniSiteReader::LoadSystemParameters() {
     if (StripKey(line, "NAME = ", rest)) {
       if (!projectOpen) CopyField(doc.siteName, rest.substr(0, 8));
     } else if (StripKey(line, "ADDRESS = ", rest)) {
+      // The number is read from its first digit; a minus sign before it
+      // still makes it negative, so it becomes 0, never its magnitude.
+      const std::size_t sign = rest.find_first_not_of(" \t");
+      const bool negative = sign != std::string_view::npos && rest[sign] == '-';
       if (const auto number = FirstNumber(rest); number && !projectOpen)
-        doc.siteAddress = static_cast<int>(std::min<Wide>(*number, kHighestSiteAddress));
+        doc.siteAddress = SiteAddressInRange(negative ? -*number : *number);
     } else if (StripKey(line, "DESCRIPTION = ", rest)) {
       if (!projectOpen) CopyField(doc.description, rest.substr(0, 32));
     } else if (StripKey(line, "RTU_TYPE = ", rest)) {

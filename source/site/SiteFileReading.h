@@ -19,6 +19,12 @@ namespace Korvane32::SiteFileReading {
 
 inline constexpr int kHighestSiteAddress = 249;
 
+// A site address brought into 0..249, from the file or from the RTU: below
+// 0 becomes 0, above 249 becomes 249.
+inline int SiteAddressInRange(std::int64_t value) {
+  return static_cast<int>(std::clamp<std::int64_t>(value, 0, kHighestSiteAddress));
+}
+
 // Numbers are read wide and stored only where they fit their field. Longer
 // numbers stop growing here, beyond every field, so they fit none.
 using Wide = std::int64_t;

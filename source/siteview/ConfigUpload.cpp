@@ -17,6 +17,7 @@
 #include "platform/Prompter.h"
 #include "shell/ProgramLogger.h"
 #include "site/KorvaneSiteDocument.h"
+#include "site/SiteFileReading.h"
 #include "site/TextField.h"
 #include "siteview/RtuParameterItems.h"
 
@@ -233,7 +234,7 @@ bool ConfigUpload::UploadParameters() {
   const ReplyReader in(reply);
   if (outcome == Outcome::kIgnored || in.Byte(7) < items.size()) return true;
   const auto value = [&in](int position) { return in.Word(10 + 4 * position); };
-  site.siteAddress = value(0);
+  site.siteAddress = SiteFileReading::SiteAddressInRange(value(0));
   site.commsPriority = value(1);
   site.commsRetries = value(2);
   site.commsTimeout = value(3);

@@ -71,6 +71,18 @@ TEST(SiteFile, NewSiteReadsBackWithItsTypeOther) {
   EXPECT_EQ(copy.FormatSite_INIFormat(), doc.FormatSite_INIFormat());
 }
 
+TEST(SiteFileReader, AddressIsBroughtIntoZeroTo249WithItsSign) {
+  const std::pair<const char*, int> cases[] = {
+      {"ADDRESS = -5", 0}, {"ADDRESS = -0005", 0}, {"ADDRESS = 007", 7},
+      {"ADDRESS = 249", 249}, {"ADDRESS = 250", 249}, {"ADDRESS = 99999999999", 249},
+  };
+  for (const auto& [line, address] : cases) {
+    auto loaded = Load(std::string("[SYSTEM PARAMETERS]\r\n") + line + "\r\n");
+    EXPECT_EQ(loaded->doc.siteAddress, address) << line;
+    EXPECT_TRUE(loaded->messages.empty()) << line;
+  }
+}
+
 // A site file that is a FIFO (no writer: opening it for reading would wait
 // for ever) or a file far beyond any real site is refused before it is
 // read: the site keeps its defaults and the user is told why.

@@ -354,6 +354,16 @@ TEST_F(UploadFromSimulator, ALyingCountIsRefusedAndAbortEndsTheUpload) {
   EXPECT_EQ(pictures.States().back(), kGadgetIdle);
 }
 
+// The RTU's address word is brought into the site's range as the site file's
+// reader does: a word beyond 249 is stored as 249, never as itself.
+TEST_F(UploadFromSimulator, AddressWordsOutsideTheSiteRangeAreBroughtIntoIt) {
+  for (const auto& [word, address] : {std::pair{12544, 249}, {250, 249}, {249, 249}, {0, 0}, {17, 17}}) {
+    sim.WithState([word = word](RtuState& s) { s.config.words[0x2400] = static_cast<std::uint16_t>(word); });
+    ASSERT_TRUE(Upload()) << word;
+    EXPECT_EQ(uploaded.siteAddress, address) << word;
+  }
+}
+
 TEST_F(UploadFromSimulator, IgnoredStepStoresNothingFromAStaleReply) {
   sim.SetHandler(rtusim::kGetDataBlocks, [](const Bytes& request, RtuState& state) -> std::optional<rtusim::Reply> {
     if (request[9] != 0x88) return rtusim::Reply{13, {1, 0, 0}};
