@@ -19,6 +19,7 @@
 #include "site/KorvaneSiteDocument.h"
 #include "site/SiteFileReading.h"
 #include "site/TextField.h"
+#include "siteview/DownloadDirectoryBlocks.h"
 #include "siteview/RtuParameterItems.h"
 
 namespace Korvane32 {
@@ -484,7 +485,8 @@ bool ConfigUpload::UploadPstnSettings() {
     int at = 18;
     std::string text = in.Text(at);
     if (site.ports[p].portType == kPortTypeSsRadio) {
-      if (in.Byte(19) == 'T') text = text.substr(0, text.find(",ID"));
+      if (auto own = RadioInitText(text, modem)) text = std::move(*own);
+      else if (in.Byte(19) == 'T') text = text.substr(0, text.find(",ID"));
       else text = " ";
     }
     CopyText(modem.initString, sizeof modem.initString, text);

@@ -141,11 +141,24 @@ std::uint16_t PagerGroupMask(PagerCall& call) {
 
 }  // namespace
 
+// What the download appends to a spread-spectrum radio's own text.
+std::string RadioSettingsText(const PortModemConfig& modem) {
+  return "ID" + Hex(modem.value2) + ",DT" + Hex(modem.value3) + ",HP" + Hex(modem.value4) + ",WR";
+}
+
 std::string ModemString(const PortModemConfig& modem, std::uint8_t portType) {
   const std::string init(FieldText(modem.initString));
   if (portType != kPortTypeSsRadio) return init;
   if (init.empty()) return "AT";
-  return init + "ID" + Hex(modem.value2) + ",DT" + Hex(modem.value3) + ",HP" + Hex(modem.value4) + ",WR";
+  return init + RadioSettingsText(modem);
+}
+
+std::optional<std::string> RadioInitText(std::string_view held, const PortModemConfig& modem) {
+  const std::string appended = RadioSettingsText(modem);
+  if (held.size() > appended.size() && held.ends_with(appended))
+    return std::string(held.substr(0, held.size() - appended.size()));
+  if (held == "AT") return std::string();
+  return std::nullopt;
 }
 
 RtuRequest BuildPstnRequest(RtuRoute route, int source, const PortModemConfig& modem,

@@ -7,6 +7,7 @@
 // logs its own warnings, and returns false only when the download must stop.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -27,6 +28,12 @@ bool SendPagerSettings(ConfigDownloadContext& context);
 // ---- PSTN and spread-spectrum radio settings.
 // The modem string of a used record whose port has `portType`.
 std::string ModemString(const PortModemConfig& modem, std::uint8_t portType);
+
+// The engineer's text of a spread-spectrum radio port back from the modem
+// string the RTU holds, given the record's three radio numbers: exactly what
+// `ModemString` added is taken off, so a download and an upload give back
+// the text. Nullopt for a string that `ModemString` did not make.
+std::optional<std::string> RadioInitText(std::string_view held, const PortModemConfig& modem);
 RtuRequest BuildPstnRequest(RtuRoute route, int source, const PortModemConfig& modem,
                             std::uint8_t portType);
 

@@ -55,6 +55,23 @@ TEST(ModemString, SpreadSpectrumRadioSpellsItsSettingsInHex) {
   EXPECT_EQ(ModemString(Modem(1, 0, 300, 10, 2, "ATZ"), kPortTypePstn), "ATZ");
 }
 
+// What the download appends the upload takes off exactly: the text comes
+// back as written, and rounds of download and upload never grow it.
+TEST(ModemString, RadioTextComesBackFromWhatTheRtuHoldsRoundAfterRound) {
+  for (const char* text : {"ATS", "", "AT", "XYZ", "ATS,ID5", "ATSID12c,DTa,HP2,WR", "ID12c,DTa,HP2,WR"}) {
+    PortModemConfig modem = Modem(1, 0, 300, 10, 2, text);
+    for (int round = 0; round < 3; ++round) {
+      const auto back = RadioInitText(ModemString(modem, kPortTypeSsRadio), modem);
+      ASSERT_TRUE(back) << text;
+      EXPECT_EQ(*back, text) << round;
+      CopyField(modem.initString, *back);
+    }
+  }
+  // Strings the download did not make (other radio numbers, no settings).
+  EXPECT_EQ(RadioInitText("ATSID12c,DTb,HP2,WR", Modem(1, 0, 300, 10, 2, "")), std::nullopt);
+  EXPECT_EQ(RadioInitText("ATS", Modem(1, 0, 300, 10, 2, "")), std::nullopt);
+}
+
 TEST_F(DirectoryBlockTest, PstnAndRadioRecordsInRecordOrder) {
   site.ports[3].portType = kPortTypePstn;
   site.portModemConfigs[3] = Modem(3, 5, 60, 0x1234, 0x10020, "ATZ");
