@@ -80,6 +80,13 @@ bool LadderPageStream::check_llfile() {
   while (p < end && *p != kStreamEnd) {
     if (*p == kPageEnd) ++pageMarkers;
     if (skip_llfunc(p, end) != 0) break;
+    // The editor holds pages 0 to 999: a stream that goes on after the
+    // marker ending page 999 is cut there, as a damaged one is.
+    if (pageMarkers > kMaxPageIndex && p < end && *p != kStreamEnd) {
+      lastPage = kMaxPageIndex;
+      CutStreamAt(static_cast<std::size_t>(p - start));
+      return false;
+    }
   }
   const bool stoppedOnEnd = p < end && *p == kStreamEnd;
   lastPage = pageMarkers - (stoppedOnEnd && pageMarkers > 0 ? 1 : 0);

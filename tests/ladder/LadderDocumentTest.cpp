@@ -126,6 +126,34 @@ TEST_F(LadderDocumentTest, ThreeHundredPagesStoreTwoHundredFiftyAsTheCount) {
   EXPECT_EQ(again.GetNumOfPages(), 299);
 }
 
+// The editor holds pages 0 to 999. A file of 1000 pages loads whole; one
+// that goes on (here 100,000 bare page markers) is cut after page 999 as a
+// damaged file is, so the view says the logic was truncated.
+TEST_F(LadderDocumentTest, PagesBeyondTheEditorsThousandAreCutAsATruncation) {
+  std::string thousand = Str({250});
+  for (int i = 0; i < 1000; ++i) thousand += kEmptyPage;
+  WriteFileBytes(folder / "FULL.LL", thousand + Str({0}));
+  LadderLogicDocument full;
+  Open("FULL.LL", full);
+  EXPECT_EQ(loadResult, 0);
+  EXPECT_EQ(full.GetNumOfPages(), 999);
+
+  WriteFileBytes(folder / "MARKERS.LL", Str({250}) + std::string(100000, '\x01') + Str({0}));
+  LadderLogicDocument markers;
+  Open("MARKERS.LL", markers);
+  EXPECT_EQ(loadResult, 2);
+  EXPECT_TRUE(markers.modified);
+  EXPECT_EQ(markers.GetNumOfPages(), 999);
+  EXPECT_EQ(std::string(markers.stream.Stream().begin(), markers.stream.Stream().end()),
+            std::string(1000, '\x01') + Str({0}));
+
+  WriteFileBytes(folder / "MORE.LL", thousand + kEmptyPage + Str({0}));
+  LadderLogicDocument more;
+  Open("MORE.LL", more);
+  EXPECT_EQ(loadResult, 2);
+  EXPECT_EQ(more.GetNumOfPages(), 999);
+}
+
 TEST_F(LadderDocumentTest, CutStreamIsRepairedAndMarkedModified) {
   // A contact whose parameter is cut off by the end of the file.
   WriteFileBytes(folder / "CUT.LL", Str({1, 17, 0, 2}) + Str({18, 0, 12, 0}));
