@@ -197,6 +197,8 @@ class korvaneV2Comms {
                          unsigned flags, Korvane32::Deadline deadline,
                          Korvane32::LinkClock::time_point start);
   int ReadFrame(std::uint8_t* frame, Korvane32::Deadline deadline);
+  // Drops what waits on the line before a request goes out.
+  void DrainLine();
   // Exchanges the memory block in txFrame until the RTU acknowledges it or
   // the user answers Cancel to the Retry/Cancel box under `caption`.
   bool ExchangeMemoryBlock(int requestLength, unsigned flags, const char* caption);

@@ -55,6 +55,21 @@ int korvaneV2Comms::ReadFrame(std::uint8_t* frame, Deadline deadline) {
   return count;
 }
 
+void korvaneV2Comms::DrainLine() {
+  // A reply that came after its exchange gave up may still wait on the line.
+  // It is dropped before a new request goes out, so that a later request
+  // with the same message number can never take it for its answer. Bounded,
+  // so that a peer sending without end cannot hold the exchange here.
+  constexpr int kMostDrained = 64 * kMaxFrameSize;
+  std::uint8_t bytes[kMaxFrameSize];
+  for (int drained = 0; drained < kMostDrained;) {
+    const int count = ReceiveSome(bytes, kMaxFrameSize, LinkClock::now());
+    if (count <= 0) return;
+    frameErrors.droppedBytes += static_cast<std::uint32_t>(count);
+    drained += count;
+  }
+}
+
 void korvaneV2Comms::CountGoodReply(LinkClock::time_point start) {
   ++goodReplies;
   ++consecutiveGood;
@@ -145,6 +160,7 @@ bool korvaneV2Comms::ConverseWait(std::uint8_t* request, int len, std::uint8_t* 
   const int attempts = retries + 1;
   if (attempts <= 0) return false;
   lineDropped = false;
+  DrainLine();
   std::uint8_t frame[kMaxFrameSize];
   frame[0] = systemId;
   std::memcpy(frame + 1, request, static_cast<size_t>(len + 2));

@@ -286,6 +286,28 @@ TEST_P(Exchange, RequestDataFrameAsksForTheSlotsWords) {
   EXPECT_EQ(reply[6], 11);
 }
 
+// The RTU answers after the exchange gave up; the late reply waits on the
+// line. A later request with the same message number (as fifteen exchanges
+// on) must get its own answer, never the late one: the line is drained
+// before each request.
+TEST_P(Exchange, LateReplyIsNeverTakenForALaterRequestWithTheSameNumber) {
+  link->retries = 0;
+  sim.QueuePlans({{{Step::kDelay, kReplyTimeoutMs + 100}, {Step::kReply}}});
+  const int number = link->messageCounter;
+  ASSERT_FALSE(Status());
+  ASSERT_EQ(link->WaitForInput(std::chrono::seconds(10)), 1);  // the late status reply has come
+  sim.SetHandler(10, [](const Bytes&, rtusim::RtuState&) {
+    return std::optional<rtusim::Reply>(rtusim::Reply{11, {2, 0, 0, 0x12, 0x34}});
+  });
+  link->messageCounter = number;
+  const std::uint32_t droppedBefore = link->frameErrors.droppedBytes;
+  ASSERT_TRUE(link->RequestDataFrame(2, 1, link->rxFrame));
+  EXPECT_EQ(link->rxFrame[5] >> 4, number);
+  EXPECT_EQ(link->rxFrame[6], 11);  // the data frame, not the late status reply (35)
+  EXPECT_EQ(link->rxFrame[10], 0x12);
+  EXPECT_GT(link->frameErrors.droppedBytes, droppedBefore);
+}
+
 TEST_P(Exchange, SimpleAckCarriesTheRtusNumberInItsHighNibble) {
   link->systemId = 0x55;  // the acknowledgement's start byte is always 0xAE
   link->rtuAddress = 9;
