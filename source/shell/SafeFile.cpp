@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace {
 
@@ -47,22 +48,68 @@ void SyncFolder(const std::filesystem::path& path) {
   ::close(fd);
 }
 
-}  // namespace
-
-int WriteFileSafely(const std::filesystem::path& path, std::string_view bytes) {
-  std::filesystem::path temporary;
+// The bytes in a synced temporary file of their own beside `path`; 0 or the
+// error, with no temporary file left on failure.
+int WriteTemporary(const std::filesystem::path& path, std::string_view bytes, std::filesystem::path& temporary) {
   const int fd = CreateTemporary(path, temporary);
   if (fd < 0) return LastError();
   // The data reaches the disk before the name points at it: a crash leaves
   // either the old file or the whole new one.
   int error = WriteAll(fd, bytes) && ::fsync(fd) == 0 ? 0 : LastError();
   if (::close(fd) != 0 && error == 0) error = LastError();
-  if (error == 0 && std::rename(temporary.c_str(), path.c_str()) != 0) error = LastError();
-  if (error != 0) {
-    std::remove(temporary.c_str());
+  if (error != 0) std::remove(temporary.c_str());
+  return error;
+}
+
+}  // namespace
+
+int WriteFileSafely(const std::filesystem::path& path, std::string_view bytes) {
+  const SafeFileContent one[] = {{path, bytes}};
+  return WriteFilesSafely(one);
+}
+
+int WriteFilesSafely(std::span<const SafeFileContent> files, std::size_t* failed) {
+  std::vector<std::filesystem::path> temporaries;
+  const auto fail = [failed](std::size_t index, int error) {
+    if (failed) *failed = index;
     return error;
+  };
+  const auto removeAll = [](const std::vector<std::filesystem::path>& paths) {
+    for (const auto& path : paths) std::remove(path.c_str());
+  };
+  // Every file complete on the disk first; a full disk stops here with all
+  // the old files as they were.
+  for (const SafeFileContent& file : files) {
+    std::filesystem::path temporary;
+    if (const int error = WriteTemporary(file.path, file.bytes, temporary); error != 0) {
+      removeAll(temporaries);
+      return fail(temporaries.size(), error);
+    }
+    temporaries.push_back(std::move(temporary));
   }
-  SyncFolder(path);
+  // Renames take no space. Each old file keeps a second name until all are
+  // in place, so that a rename refused later (a folder of that name) puts
+  // the earlier ones back.
+  std::vector<std::filesystem::path> keptOld(files.size());
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    std::filesystem::path kept = temporaries[i];
+    kept += ".old";
+    if (::link(files[i].path.c_str(), kept.c_str()) == 0) keptOld[i] = kept;
+    if (std::rename(temporaries[i].c_str(), files[i].path.c_str()) != 0) {
+      const int error = LastError();
+      for (std::size_t j = 0; j < i; ++j) {
+        if (keptOld[j].empty()) std::remove(files[j].path.c_str());
+        else std::rename(keptOld[j].c_str(), files[j].path.c_str());
+      }
+      if (!keptOld[i].empty()) std::remove(keptOld[i].c_str());
+      removeAll({temporaries.begin() + static_cast<std::ptrdiff_t>(i), temporaries.end()});
+      return fail(i, error);
+    }
+  }
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (!keptOld[i].empty()) std::remove(keptOld[i].c_str());
+    SyncFolder(files[i].path);
+  }
   return 0;
 }
 

@@ -136,7 +136,5 @@ bool korvaneSiteDocument::Open(const std::filesystem::path& path) {
 
 int korvaneSiteDocument::SaveAs(const std::filesystem::path& path) {
   SetDocPath(path);
-  const int error = SaveSite_INIFormat();
-  if (error == 0) SaveVariablesFile();
-  return error;
+  return SaveSiteFiles();
 }

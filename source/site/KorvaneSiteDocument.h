@@ -35,9 +35,14 @@ class korvaneSiteDocument {
   // Sets the path, then LoadSiteConfig and LoadVariablesFile, as the site
   // window does when it opens a site. Always true: a missing file is a new site.
   bool Open(const std::filesystem::path& path);
-  // SaveSite_INIFormat then SaveVariablesFile at `path` (which becomes the
-  // document's path). 0 when the site file was written, else its error code.
+  // SaveSiteFiles at `path` (which becomes the document's path).
   int SaveAs(const std::filesystem::path& path);
+  // The site file and its variables file, written together: both go to
+  // temporary files first and replace the old ones only when both are
+  // complete, so a full disk never leaves a new site beside an old ".VAR".
+  // 0 (and `modified` cleared) or the error code, with both old files kept;
+  // `variablesFailed` tells whether the variables file was the one failing.
+  int SaveSiteFiles(bool* variablesFailed = nullptr);
 
   // Defaults of a new site, the site's identity, then the site file when there
   // is one (INI format). Always true.

@@ -290,6 +290,23 @@ std::string korvaneSiteDocument::FormatSite_INIFormat() const {
   return out;
 }
 
+int korvaneSiteDocument::SaveSiteFiles(bool* variablesFailed) {
+  KLOG_INFO("Save site file: " << docPath.string());
+  const std::string site = FormatSite_INIFormat();
+  const std::string variables = FormatVariablesFile();
+  const SafeFileContent files[] = {{docPath, site}, {VariablesFilePath(), variables}};
+  std::size_t failed = 0;
+  const int error = WriteFilesSafely(files, &failed);
+  if (variablesFailed) *variablesFailed = error != 0 && failed == 1;
+  if (error != 0) {
+    KLOG_DEBUG("Failed to open Site File. error code = " << error);
+    return error;
+  }
+  KLOG_INFO("Save variables file " << VariablesFilePath().string());
+  modified = 0;
+  return 0;
+}
+
 int korvaneSiteDocument::SaveSite_INIFormat() {
   KLOG_INFO("Save site file: " << docPath.string());
   const int error = WriteFileSafely(docPath, FormatSite_INIFormat());

@@ -24,14 +24,11 @@ void ShowError(const char* text, const char* caption) {
   platform::MessageBox(text, caption, platform::MB_OK | platform::MB_ICONERROR);
 }
 
-// The variables file beside the site file; reports a failure under `caption`.
-// The site stays modified then, so that closing it still asks.
-bool SaveVariables(korvaneSiteDocument& site, const char* caption, const char* logPrefix) {
-  if (site.SaveVariablesFile()) return true;
-  site.modified = 1;
+// The variables file could not be written; the site file was kept as it
+// was with it, and the site stays modified, so that closing it still asks.
+void ReportVariablesFailure(const char* caption, const char* logPrefix) {
   ShowError("Cannot save variables file", caption);
   KLOG_WARN(logPrefix << "Cannot save variables file.");
-  return false;
 }
 
 // A site that has a file of its own starts the dialog on that file; a new
@@ -69,13 +66,18 @@ void NameSiteAfterFile(korvaneSiteDocument& site, ISiteSaveHost& host) {
 
 bool SaveSite(korvaneSiteDocument& site, ISiteSaveHost& host) {
   KLOG_INFO("File Save.");
-  bool saved = false;
-  const int error = site.SaveSite_INIFormat();
-  if (error == 0 || error == ENOENT) {
+  bool variablesFailed = false;
+  const int error = site.SaveSiteFiles(&variablesFailed);
+  bool saved = error == 0;
+  if (error == ENOENT && !variablesFailed) {
     // A missing folder (an uploaded site's placeholder path): ask for a name.
-    if (error == ENOENT) SaveSiteAs(site, host);
-    saved = SaveVariables(site, "Save File", "File Save: ") && !site.IsModified();
-  } else {
+    // Without one nothing could be written where the site points.
+    const std::filesystem::path placeholder = site.GetDocPath();
+    saved = SaveSiteAs(site, host);
+    if (!saved && site.GetDocPath() == placeholder) ReportVariablesFailure("Save File", "File Save: ");
+  } else if (variablesFailed) {
+    ReportVariablesFailure("Save File", "File Save: ");
+  } else if (error != 0) {
     ShowError("Cannot save site configuration file.", "Save File");
     KLOG_WARN("File Save: Cannot save site configuration file.");
   }
@@ -89,11 +91,13 @@ bool SaveSiteAs(korvaneSiteDocument& site, ISiteSaveHost& host) {
     site.SetDocPath(ChangeExtension(chosen->string(), ".SDB"));
     KLOG_INFO("Save site file " << site.GetDocPath().string());
     NameSiteAfterFile(site, host);
-    if (site.SaveSite_INIFormat() != 0) {
+    bool variablesFailed = false;
+    saved = site.SaveSiteFiles(&variablesFailed) == 0;
+    if (variablesFailed) {
+      ReportVariablesFailure("Save File As", "  ");
+    } else if (!saved) {
       ShowError("Cannot save configuration file", "Save File As");
       KLOG_WARN("  Cannot save configuration file.");
-    } else {
-      saved = SaveVariables(site, "Save File As", "  ");
     }
   }
   host.Repaint();

@@ -63,4 +63,31 @@ TEST(SafeFile, ConcurrentWritersNeverLeaveAMixedOrHalfFile) {
   EXPECT_EQ(FileNames(folder.path()), std::set<std::string>{"SHARED.SDB"});
 }
 
+// Files that belong together are replaced together or not at all: when the
+// second cannot take its place, the first is put back as it was.
+TEST(SafeFile, FilesWrittenTogetherAreReplacedTogetherOrNotAtAll) {
+  TempFolder folder;
+  WriteFileBytes(folder / "SITE.SDB", "old site");
+  std::filesystem::create_directories(folder / "SITE.VAR");  // nothing can be renamed over it
+  const SafeFileContent files[] = {{folder / "SITE.SDB", "new site"}, {folder / "SITE.VAR", "new variables"}};
+  std::size_t failed = 9;
+  EXPECT_NE(WriteFilesSafely(files, &failed), 0);
+  EXPECT_EQ(failed, 1u);
+  EXPECT_EQ(ReadFileBytes(folder / "SITE.SDB"), "old site");
+  EXPECT_EQ(FileNames(folder.path()), (std::set<std::string>{"SITE.SDB", "SITE.VAR"}));
+
+  std::filesystem::remove(folder / "SITE.VAR");
+  std::filesystem::remove(folder / "SITE.SDB");
+  std::filesystem::create_directories(folder / "SITE.VAR");
+  EXPECT_NE(WriteFilesSafely(files), 0);
+  EXPECT_EQ(FileNames(folder.path()), std::set<std::string>{"SITE.VAR"}) << "a new first file is taken away again";
+
+  std::filesystem::remove(folder / "SITE.VAR");
+  WriteFileBytes(folder / "SITE.SDB", "old site");
+  ASSERT_EQ(WriteFilesSafely(files), 0);
+  EXPECT_EQ(ReadFileBytes(folder / "SITE.SDB"), "new site");
+  EXPECT_EQ(ReadFileBytes(folder / "SITE.VAR"), "new variables");
+  EXPECT_EQ(FileNames(folder.path()), (std::set<std::string>{"SITE.SDB", "SITE.VAR"}));
+}
+
 }  // namespace

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -10,6 +14,7 @@
 #include "ScriptedPrompter.h"
 #include "TempFolder.h"
 #include "platform/MessageBox.h"
+#include "shell/ProgramLogger.h"
 #include "site/KorvaneSiteDocument.h"
 #include "site/SiteProject.h"
 #include "site/TextField.h"
@@ -112,14 +117,71 @@ TEST_F(SiteSave, SiteFileThatCannotBeWrittenIsReportedAndNoVariablesFileWritten)
   EXPECT_EQ(host.repaints, 1);
 }
 
-TEST_F(SiteSave, VariablesFileThatCannotBeWrittenIsReported) {
+TEST_F(SiteSave, VariablesFileThatCannotBeWrittenIsReportedAndTheSiteFileKept) {
+  testsupport::WriteFileBytes(folder / "pump.sdb", "old site");
   std::filesystem::create_directory(folder / "pump.VAR");
 
   EXPECT_FALSE(SaveSite(site, host));
 
   EXPECT_EQ(prompter.Messages(), std::vector<std::string>{"Cannot save variables file"});
-  EXPECT_EQ(ReadFileBytes(folder / "pump.sdb"), site.FormatSite_INIFormat());
-  EXPECT_TRUE(site.IsModified()) << "the variables are not saved yet";
+  EXPECT_EQ(ReadFileBytes(folder / "pump.sdb"), "old site");
+  EXPECT_TRUE(site.IsModified()) << "nothing is saved yet";
+}
+
+// Files may grow no larger than a set size while this lives, as on a disk
+// with that much room left; a write beyond it fails (EFBIG) instead of
+// raising the signal. The log, already larger, is silenced meanwhile.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    logger->setLevel(log4cxx::Level::getOff());
+    previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ::getrlimit(RLIMIT_FSIZE, &previous);
+    rlimit limit = previous;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+    logger->setLevel(level);
+  }
+
+ private:
+  log4cxx::LoggerPtr logger = ProgramLogger::Instance()->GetLogger();
+  log4cxx::LevelPtr level = logger->getLevel();
+  rlimit previous{};
+  void (*previousHandler)(int) = nullptr;
+};
+
+// A disk with room for the new site file but not for the new variables
+// file: both old files stay byte-identical, nothing else is left behind,
+// and the site stays modified. Save As to an existing pair the same.
+TEST_F(SiteSave, ADiskTooFullForEitherFileKeepsBothOldFiles) {
+  for (int i = 0; i < 400; ++i)
+    site.AddVariable("V" + std::to_string(i), 1, "R" + std::to_string(1000 + i), std::string(40, 'd'));
+  ASSERT_GT(site.FormatVariablesFile().size(), 2 * site.FormatSite_INIFormat().size());
+  site.SetDocPath(folder / "pump.SDB");  // the name Save As gives it
+  for (const bool saveAs : {false, true}) {
+    testsupport::WriteFileBytes(folder / "pump.SDB", "old site");
+    testsupport::WriteFileBytes(folder / "pump.VAR", "old variables");
+    site.modified = 1;
+    if (saveAs) prompter.AnswerPath((folder / "pump.sdb").string());
+    bool saved = true;
+    {
+      const FileSizeLimit roomForTheSiteFileOnly(site.FormatSite_INIFormat().size() + 100);
+      saved = saveAs ? SaveSiteAs(site, host) : SaveSite(site, host);
+    }
+    EXPECT_FALSE(saved) << saveAs;
+    EXPECT_EQ(site.GetDocPath(), folder / "pump.SDB");
+    EXPECT_EQ(ReadFileBytes(folder / "pump.SDB"), "old site") << saveAs;
+    EXPECT_EQ(ReadFileBytes(folder / "pump.VAR"), "old variables") << saveAs;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 2) << saveAs;
+    EXPECT_TRUE(site.IsModified()) << saveAs;
+    EXPECT_EQ(prompter.Messages().back(), "Cannot save variables file") << saveAs;
+  }
+  ASSERT_TRUE(SaveSite(site, host));  // with room again
+  ExpectSavedAt(folder / "pump.SDB", folder / "pump.VAR");
 }
 
 TEST_F(SiteSave, SaveAsTakesTheSdbExtensionAndNamesTheSiteAfterTheFile) {
