@@ -12,6 +12,7 @@
 #include "comms/PcPortConfigurator.h"
 #include "platform/MessageBox.h"
 #include "platform/gui/GuiThread.h"
+#include "platform/gui/FileNameText.h"
 #include "platform/gui/Text.h"
 #include "shell/AccessLevel.h"
 #include "shell/CommandAccess.h"
@@ -85,6 +86,8 @@ korvaneApp::~korvaneApp() {
   for (QWidget* gadget : std::initializer_list<QWidget*>{statusText1, statusText2, portStatusText, commsGadget})
     if (!gadget->parent()) delete gadget;
   frame.reset();
+  // The pop-ups of the views that went with the frame go after them.
+  sendPostedEvents(nullptr, QEvent::DeferredDelete);
   gadgetUpdater.reset();
 }
 
@@ -199,7 +202,7 @@ void korvaneApp::SetupControlBar(korvaneMainFrame& mainFrame) {
 }
 
 void korvaneApp::SetCaption(const std::string& path) {
-  if (frame) frame->setWindowTitle(gui::ToQString(Korvane32::MainCaption(path)));
+  if (frame) frame->setWindowTitle(gui::FileNameToQString(Korvane32::MainCaption(path)));
 }
 
 void korvaneApp::OnCommsStatus(Korvane32::PhysicalCommsStatus status) {

@@ -21,8 +21,17 @@ std::shared_ptr<korvaneMenuDescr> BuildMenuDescr(QWidget& owner, const std::vect
                                                  const std::function<QAction*(int id)>& actionFor) {
   auto descr = std::make_shared<korvaneMenuDescr>();
   for (const Korvane32::MenuPopup& popup : layout) {
-    auto* menu = new QMenu(QString::fromLatin1(popup.text), &owner);
-    FillMenu(*menu, popup.items, actionFor);
+    // A command chosen from these pop-ups may close the view (Close All,
+    // Exit, opening a project) while the pop-up is still handling the key or
+    // click: the pop-up, and the actions the view made for it, go only when
+    // the event loop comes round after the view.
+    auto* menu = new QMenu(QString::fromLatin1(popup.text));
+    FillMenu(*menu, popup.items, [&owner, &actionFor, menu](int id) {
+      QAction* action = actionFor(id);
+      if (action && action->parent() == &owner) action->setParent(menu);
+      return action;
+    });
+    QObject::connect(&owner, &QObject::destroyed, menu, &QObject::deleteLater);
     descr->Group(popup.group).push_back(menu);
   }
   return descr;
