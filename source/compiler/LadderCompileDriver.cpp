@@ -140,6 +140,7 @@ void LadderCompilerBase::ResetForCompile() {
   std::memset(minFeature, 0, sizeof minFeature);
   std::memset(maxFeature, 0, sizeof maxFeature);
   std::memset(timerUse, 0, sizeof timerUse);
+  timerUseCells.clear();
   dataPointerSlot = nullptr;
   codeFullReported = dataFullReported = false;
   rewrittenFiles.clear();

@@ -7,6 +7,7 @@
 #include "compiler/CompiledLogicFile.h"
 #include "compiler/OutputDispatch.h"
 #include "ladder/ElementCodes.h"
+#include "ladder/LadderViewCommands.h"
 #include "shell/ProgramLogger.h"
 #include "site/TextField.h"
 
@@ -324,6 +325,7 @@ void LadderCompilerBase::RefuseCell(const char* what) {
 // ---- output dispatch ----
 
 bool LadderCompilerBase::compile_output(int row, bool inputcond) {
+  SetCell(row, columns - 1);
   const std::uint8_t code = OutputCell(row).code;
   const bool x86 = Target() == CompilerTarget::X86;
   if (x86) {
@@ -413,10 +415,18 @@ bool LadderCompilerBase::compile_trig_function(int row) {
   return emit_store_float(&cell.param[0]);
 }
 
+void LadderCompilerBase::CountTimerUse(int number, int row, int col) {
+  ++timerUse[number];
+  timerUseCells.push_back({number, ShownPage(row), ShownRow(row), col + 1});
+}
+
 bool LadderCompilerBase::CheckTimerUse() {
   for (int t = 0; t < kTimers; ++t) {
     if (timerUse[t] > 1) {
       Report("  ERROR: Timer %d used %d times", t + 1, timerUse[t]);
+      // The user has to find every element that runs it to choose which keeps it.
+      for (const TimerUseCell& use : timerUseCells)
+        if (use.timer == t) Report("    Page %d Row %d Col %d", use.page, use.row, use.col);
       return false;
     }
   }
@@ -530,8 +540,27 @@ void LadderCompilerBase::LowerMaxFirmware(int version, const char* feature) {
 
 // ---- generators a target has not built ----
 
+std::string LadderCompilerBase::ElementName(std::uint8_t code) {
+  // The name the user chose it by: the editor's menu item that places it.
+  const ElementInfo* element = FindElement(code);
+  const Korvane32::CommandInfo* command = element ? Korvane32::FindLadderViewCommand(element->editCommand) : nullptr;
+  std::string name;
+  if (command && command->menuText) {
+    for (const char* c = command->menuText; *c && *c != '\t'; ++c)
+      if (*c != '&') name += *c;
+  } else if (element && element->mnemonic[0]) {
+    name = element->mnemonic;
+  } else {
+    name = "Element " + std::to_string(code);
+  }
+  return name;
+}
+
 bool LadderCompilerBase::NotBuilt(const char* operation) {
-  Report("  ERROR: %s is not available in this compiler", operation);
+  // The user placed an element, not a generator: name the element and its cell.
+  KLOG_DEBUG("Generator not built: " << operation);
+  const std::string what = ElementName(grid[cellRow][cellCol].code) + " is not available in this compiler";
+  RefuseCell(what.c_str());
   return false;
 }
 

@@ -347,8 +347,12 @@ class LadderCompilerBase : public TypeCheck {
   int register_number(const PARAMETER* p);
   // The cosine output function (element code 147).
   bool compile_trig_function(int row);
+  // Counts a use of timer `number` (0-based, already checked against the
+  // table) by the timer element at grid cell (row, col), keeping where it is.
+  void CountTimerUse(int number, int row, int col);
   // End of phase 1: "  ERROR: Timer %d used %d times" (false) for a timer
-  // that more than one timer element runs.
+  // that more than one timer element runs, then the page, row and column of
+  // each of those elements.
   bool CheckTimerUse();
   // Start of a phase-2 block: records where the block's labels start, and
   // opens each function block it starts (the main program's epilogue first;
@@ -395,6 +399,9 @@ class LadderCompilerBase : public TypeCheck {
   }
   // "  ERROR: Page %d Row %d Col %d " and `what`, of that cell.
   void RefuseCell(const char* what);
+  // The name of an element as the ladder editor offers it ("Add"), for
+  // messages about what the user placed.
+  static std::string ElementName(std::uint8_t code);
   // The output cell of a grid row.
   FUNCTYPE& OutputCell(int row) { return grid[row][columns - 1]; }
 
@@ -446,6 +453,10 @@ class LadderCompilerBase : public TypeCheck {
   int dataOffset = 0;
   int eventLogCount = 0;
   int timerUse[kTimers] = {};
+  struct TimerUseCell {
+    int timer, page, row, col;  // page, row and column as shown, from 1
+  };
+  std::vector<TimerUseCell> timerUseCells;
   int rtuType = 0;
   int targetFirmware = 0;
   int codeBase = 0;
@@ -462,8 +473,8 @@ class LadderCompilerBase : public TypeCheck {
   CompileMessageCallback messageCallback;
 
  protected:
-  // The default of an output generator the target has not built: refuses
-  // the cell with a line naming the operation.
+  // The default of a generator the target has not built: refuses the cell
+  // being compiled with a line naming its page, row, column and element.
   bool NotBuilt(const char* operation);
 
   // Set by the target's emitters once the code buffer is full.

@@ -206,7 +206,7 @@ TEST_F(OutputDispatchTest, SharedGenerators) {
 TEST_F(OutputDispatchTest, GeneratorNotBuiltRefusesTheCellByName) {
   const Outcome outcome = Compile(CompilerTarget::Hitachi, Output(56), 5);
   EXPECT_FALSE(outcome.result);
-  EXPECT_EQ(outcome.lines, (std::vector<std::string>{"  ERROR: compile_add is not available in this compiler"}));
+  EXPECT_EQ(outcome.lines, (std::vector<std::string>{"  ERROR: Page 1 Row 1 Col 6 Add is not available in this compiler"}));
 }
 
 TEST(CompilerRegistry, RtuTypesChooseTheirTarget) {

@@ -63,7 +63,9 @@ logicCompilationDlg::logicCompilationDlg(QWidget* parent) : QDialog(parent) {
   buttons->addWidget(download);
   buttons->addWidget(changes);
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(new QLabel(QStringLiteral("Compiling Ladder Logic..."), this));
+  heading = new QLabel(QStringLiteral("Compiling Ladder Logic..."), this);
+  heading->setObjectName(QStringLiteral("heading"));
+  layout->addWidget(heading);
   layout->addWidget(messages);
   layout->addLayout(buttons);
 }
@@ -86,6 +88,20 @@ std::string logicCompilationDlg::Text() const {
   return text;
 }
 
+void logicCompilationDlg::CompileEnded(bool succeeded) {
+  verdict = succeeded ? Verdict::Succeeded : Verdict::Failed;
+  AddMessage(succeeded ? kSucceededLine : kFailedLine);
+  platform::gui::PostToGuiThread(this, [this] { ShowVerdict(); });
+}
+
+void logicCompilationDlg::ShowVerdict() {
+  const bool failed = verdict == Verdict::Failed;
+  heading->setText(QString::fromLatin1(failed ? kFailedLine : kSucceededLine));
+  download->setEnabled(!failed);
+  changes->setEnabled(!failed);
+  if (failed) close->setFocus();
+}
+
 void logicCompilationDlg::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (!windowExists) SetupWindow();
@@ -94,6 +110,7 @@ void logicCompilationDlg::showEvent(QShowEvent* event) {
 void logicCompilationDlg::SetupWindow() {
   windowExists = true;
   ShowText();
+  if (verdict != Verdict::Unknown) ShowVerdict();
 }
 
 void logicCompilationDlg::ShowText() {
@@ -109,6 +126,16 @@ void logicCompilationDlg::CmDownload() { CloseAndPost(Korvane32::CM_DOWNLOADLADD
 void logicCompilationDlg::CmChanges() { CloseAndPost(Korvane32::CM_DOWNLOADCHANGES); }
 
 void logicCompilationDlg::CloseAndPost(int command) {
+  if (verdict == Verdict::Failed) return;
   accept();
-  PostCommandTo(parentWidget(), command);
+  // A download chosen while the compiler still runs goes on only once it has
+  // ended well: the site window joins the compiler before this runs.
+  QPointer<logicCompilationDlg> self(this);
+  QWidget* target = parentWidget();
+  QMetaObject::invokeMethod(
+      this,
+      [self, target, command] {
+        if (self && self->verdict != Verdict::Failed) PostCommandTo(target, command);
+      },
+      Qt::QueuedConnection);
 }

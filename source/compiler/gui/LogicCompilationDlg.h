@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 
+class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -31,6 +32,13 @@ class logicCompilationDlg : public QDialog {
   void AddMessage(std::string message);
   // Every line received so far, each followed by "\r\n".
   std::string Text() const;
+  // The compiler has returned: adds the verdict line and, after a failure,
+  // disables Download and Changes, so nothing half-compiled reaches the RTU.
+  // Any thread.
+  void CompileEnded(bool succeeded);
+
+  static constexpr const char* kSucceededLine = "Compilation successful.";
+  static constexpr const char* kFailedLine = "Compilation failed: nothing to download.";
 
   // Close the window as OK, then post "Down&load to RTU" (25002) or
   // "D&ownload changes to RTU" (25064) to the site window.
@@ -45,14 +53,19 @@ class logicCompilationDlg : public QDialog {
   // Shows the accumulated text; GUI thread only.
   void ShowText();
   void CloseAndPost(int command);
+  void ShowVerdict();
+
+  enum class Verdict { Unknown, Succeeded, Failed };
 
   QPushButton* close;
   QPushButton* download;
   QPushButton* changes;
   QPlainTextEdit* messages;
+  QLabel* heading;
 
   mutable std::mutex mutex;  // guards `text`
   std::string text;
   std::atomic<bool> windowExists{false};
   std::atomic<bool> refreshPending{false};
+  std::atomic<Verdict> verdict{Verdict::Unknown};
 };

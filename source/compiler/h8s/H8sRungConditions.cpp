@@ -216,7 +216,7 @@ bool LadderHitachiCompiler::TimerParameters(int row, int col, PARAMETER** timer,
     message_out("  Period Timer Function: parameter error");
     return false;
   }
-  ++timerUse[number];
+  CountTimerUse(number, row, col);
   return true;
 }
 

@@ -44,7 +44,7 @@ bool LadderX86Compiler::TimerStart(int row, int col, int* flags) {
   if (!CheckAddressable(timer)) return false;
   load_area_base(timer);
   *flags = operand_offset(timer) - 2;
-  ++timerUse[timer->value];
+  CountTimerUse(timer->value, row, col);
   return !emitFailed;
 }
 

@@ -59,8 +59,9 @@ void korvaneSiteView::CmCompileLogic() {
                          platform::MB_OK | platform::MB_ICONSTOP | platform::MB_TASKMODAL);
     return;
   }
-  std::thread worker([&compiler, rtuType, targetFirmware, codeBase] {
-    compiler->Compile(rtuType, targetFirmware, codeBase);
+  logicCompilationDlg* window = compileDialog.get();
+  std::thread worker([&compiler, window, rtuType, targetFirmware, codeBase] {
+    window->CompileEnded(compiler->Compile(rtuType, targetFirmware, codeBase) == 0);
   });
   compileDialog->exec();
   // Download commands the window posted run once this handler has returned,

@@ -208,6 +208,9 @@ TEST(H8sRungs, ATimerUsedTwiceIsRefused) {
       CompileLadder(folder, Pages({RungRow({In(0), Timer(33, 4, 3)}, Out(0)), RungRow({In(1), Timer(34, 4, 3)}, Out(1))}));
   EXPECT_FALSE(program.Compiled());
   EXPECT_TRUE(program.Said("  ERROR: Timer 5 used 2 times"));
+  // Each use by its cell, so that the user can find both.
+  EXPECT_TRUE(program.Said("    Page 1 Row 1 Col 2")) << testing::PrintToString(program.lines);
+  EXPECT_TRUE(program.Said("    Page 1 Row 2 Col 2")) << testing::PrintToString(program.lines);
 }
 
 TEST(H8sRungs, DelayTimersNeedAnInputCondition) {
@@ -394,15 +397,18 @@ TEST(H8sRungs, LogicRotateAndBcdOutputsAreStillRefused) {
   const struct {
     std::uint8_t code;
     const char* operation;
-  } cases[] = {{122, "compile_invert"}, {123, "compile_and"},  {124, "compile_or"},  {125, "compile_nand"},
-               {126, "compile_nor"},    {127, "compile_xor"},  {162, "compile_rol"}, {163, "compile_ror"},
-               {176, "compile_bcd_to_bin"}, {177, "compile_bin_to_bcd"}};
+  } cases[] = {{122, "Invert"}, {123, "AND"},  {124, "OR"},  {125, "NAND"},
+               {126, "NOR"},    {127, "XOR"},  {162, "ROL"}, {163, "ROR"},
+               {176, "BCD-Bin"}, {177, "Bin-BCD"}};
   for (const auto& c : cases) {
     testsupport::TempFolder folder;
     const H8sProgram program =
         CompileLadder(folder, Pages({RungRow({In(0)}, Cell(c.code, {RegisterWord(3), RegisterWord(1), RegisterWord(2)}))}));
     EXPECT_FALSE(program.Compiled()) << int(c.code);
-    EXPECT_TRUE(program.Said(std::string("  ERROR: ") + c.operation + " is not available in this compiler")) << int(c.code);
+    // Named as the user placed it, at its cell, never by a generator's name.
+    EXPECT_TRUE(program.Said(std::string("  ERROR: Page 1 Row 1 Col 6 ") + c.operation +
+                             " is not available in this compiler"))
+        << int(c.code) << testing::PrintToString(program.lines);
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -175,12 +176,17 @@ TEST_F(SiteCompile, TargetChosenInOneSiteWindowServesEveryLaterCompile) {
 class HeldCompiler : public PrologueOnlyCompiler {
  public:
   HeldCompiler(std::vector<std::string> files, CompileMessageCallback callback, std::shared_future<void> release,
-               std::atomic<bool>& finished)
+               std::atomic<bool>& finished, bool fails = false)
       : PrologueOnlyCompiler(CompilerTarget::X86, std::move(files), std::move(callback)),
         release(std::move(release)),
-        finished(finished) {}
+        finished(finished),
+        fails(fails) {}
   bool compile_file() override {
     release.wait();
+    if (fails) {
+      message_out("  ERROR: Page 1 Row 1 Cannot compile output block");
+      return false;
+    }
     return PrologueOnlyCompiler::compile_file();
   }
   int Compile(int rtuType, int targetFirmware, int codeBase) override {
@@ -190,7 +196,63 @@ class HeldCompiler : public PrologueOnlyCompiler {
   }
   std::shared_future<void> release;
   std::atomic<bool>& finished;
+  bool fails;
 };
+
+// A compile that ends in an error says so in its last line and in its
+// heading, and offers no download.
+TEST_F(SiteCompile, AFailedCompileSaysSoAndOffersNoDownload) {
+  WriteProgram(ladderPath, {{RungRow({Contact(1)}, Coil(2))}});
+  korvaneSiteView& view = OpenSite(1);
+  std::filesystem::remove(ladderPath);
+  std::vector<int> posted;
+  for (int id : {CM_DOWNLOADLADDER, CM_DOWNLOADCHANGES}) view.Responses().Add(id, [&posted, id] { posted.push_back(id); });
+  const std::string text = Compile(view);
+  QCoreApplication::processEvents();
+  ASSERT_NE(view.compileDialog, nullptr);
+  EXPECT_TRUE(text.ends_with(std::string("\r\n") + logicCompilationDlg::kFailedLine + "\r\n")) << text;
+  logicCompilationDlg& dialog = *view.compileDialog;
+  EXPECT_EQ(dialog.findChild<QLabel*>("heading")->text().toStdString(), logicCompilationDlg::kFailedLine);
+  for (const char* button : {"download", "changes"}) {
+    EXPECT_FALSE(dialog.findChild<QPushButton*>(button)->isEnabled()) << button;
+    dialog.findChild<QPushButton*>(button)->click();
+  }
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(posted.empty());
+
+  // Compiled well the next time: the verdict and the buttons say so.
+  WriteProgram(ladderPath, {{RungRow({Contact(1)}, Coil(2))}});
+  const std::string good = Compile(view);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(good.ends_with(std::string("\r\n") + logicCompilationDlg::kSucceededLine + "\r\n")) << good;
+  EXPECT_TRUE(view.compileDialog->findChild<QPushButton*>("download")->isEnabled());
+}
+
+// Download pressed while the compiler runs, which then fails: nothing goes to the RTU.
+TEST_F(SiteCompile, DownloadPressedDuringACompileThatFailsNeverRuns) {
+  WriteProgram(ladderPath, {{RungRow({Contact(1)}, Coil(2))}});
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::atomic<bool> finished{false};
+  RegisterCompiler(CompilerTarget::X86, [&](std::vector<std::string> files, CompileMessageCallback callback) {
+    return std::make_unique<HeldCompiler>(std::move(files), std::move(callback), released, finished, true);
+  });
+  korvaneSiteView& view = OpenSite(1);
+  int downloads = 0;
+  view.Responses().Add(CM_DOWNLOADLADDER, [&] { ++downloads; });
+  std::thread releaser;
+  QTimer::singleShot(0, [&] {
+    view.compileDialog->findChild<QPushButton*>("download")->click();
+    releaser = std::thread([&release] { release.set_value(); });
+  });
+  view.Responses().Dispatch(CM_COMPILE);
+  releaser.join();
+  ASSERT_TRUE(finished);
+  // The verdict reaches the window through the event loop; a download would too.
+  EXPECT_TRUE(guitest::WaitFor([&] { return !view.compileDialog->findChild<QPushButton*>("download")->isEnabled(); }));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(downloads, 0);
+}
 
 TEST_F(SiteCompile, DownloadPressedDuringTheCompileRunsOnlyAfterItEnded) {
   WriteProgram(ladderPath, {{RungRow({Contact(1)}, Coil(2))}});
