@@ -74,10 +74,12 @@ int ProjectModel::SelectSite(int address, std::string_view name) {
   return -1;
 }
 
-std::optional<std::string> ProjectModel::SelectedFile() const {
-  if (selectedLine < 0 || selectedLine >= lineCount) return std::nullopt;
-  const ProjectSiteRecord& site = sites[lineSite[selectedLine]];
-  const int k = PlaceInBlock(selectedLine);
+std::optional<std::string> ProjectModel::SelectedFile() const { return FileOfLine(selectedLine); }
+
+std::optional<std::string> ProjectModel::FileOfLine(int line) const {
+  if (line < 0 || line >= lineCount) return std::nullopt;
+  const ProjectSiteRecord& site = sites[lineSite[line]];
+  const int k = PlaceInBlock(line);
   if (k == 0) return std::string(FieldText(site.sitePath));
   if (k > site.logicCount) return std::nullopt;
   return std::string(FieldText(site.logicFiles[k - 1]));
@@ -260,5 +262,17 @@ int ProjectModel::GetLabelByAddress(std::uint8_t siteAddress, std::string_view a
 }
 
 int ProjectModel::GetAddressByLabel(std::string_view label, std::uint8_t& rtu, std::string& addressOut) const {
-  return variableList.GetAddressByLabel(label, rtu, addressOut);
+  // The destination RTU's own label first; otherwise the label names a
+  // variable of another RTU of the project (the first in list order), which
+  // the ladder reaches by its network form.
+  if (variableList.GetAddressByLabel(label, rtu, addressOut) == 0) return 0;
+  for (int i = 0; i < variableList.variableCount; ++i) {
+    const ProjectVariableRecord& record = variableList.variables[i];
+    if (FieldText(record.label) == label) {
+      rtu = record.siteAddress;
+      addressOut = FieldText(record.address);
+      return 0;
+    }
+  }
+  return 1;
 }

@@ -11,6 +11,7 @@
 #include "ladder/LadderLogicDocument.h"
 #include "ladder/ParameterNames.h"
 #include "ladder/ParameterText.h"
+#include "site/ProjectModel.h"
 
 namespace {
 
@@ -309,6 +310,39 @@ TEST(GetParameter, LabelsComeFromTheOpenProject) {
   app.projectOpen = 0;
   EXPECT_FALSE(GetParameter(&p, std::string_view("Pump"), 0, &app));
   EXPECT_FALSE(GetParameter(&p, std::string_view("Pump"), 0, nullptr));
+}
+
+// The project's own look-up: a label of another RTU of the project takes
+// that RTU's network form, as the Variable Selector inserts it; the
+// destination RTU's own label wins over another RTU's of the same name.
+TEST(GetParameter, LabelsOfOtherRtusOfTheProjectTakeTheirNetworkForm) {
+  ProjectModel project;
+  project.AddVariable("PumpRun", 0, 12, "#DI1.1", "pump running");
+  project.AddVariable("Level", 1, 12, "#R7", "");
+  project.AddVariable("Level", 1, 20, "#R5", "");
+  project.AddVariable("Flow", 3, 30, "#F7", "");
+  Korvane32::AppSettings app;
+  app.projectOpen = 1;
+  app.project = &project;
+  app.destinationRtu = [] { return 20; };
+  const struct {
+    const char* label;
+    const char* text;
+    PARAMETER expected;
+  } cases[] = {
+      {"PumpRun", "#ND12.1.1", Param(15, 0, 0, 12)},
+      {"Level", "#R5", Param(5, 4)},
+      {"Flow", "#NF30.7", Param(55, 6, 0, 30)},
+  };
+  for (const auto& c : cases) {
+    std::string text = c.label;
+    PARAMETER p;
+    ASSERT_TRUE(GetParameter(&p, text, 0, &app)) << c.label;
+    EXPECT_EQ(text, c.text);
+    EXPECT_TRUE(Same(p, c.expected)) << c.label << " gave " << Describe(p);
+  }
+  PARAMETER p;
+  EXPECT_FALSE(GetParameter(&p, std::string_view("NoSuchLabel"), 0, &app));
 }
 
 TEST(GetParameter, TimerContactSlotsAreChecked) {
