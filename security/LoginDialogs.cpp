@@ -50,13 +50,6 @@ QString LevelText(const UserSummary& user) {
   return ToDisplay(user.name) + QStringLiteral("   (level %1)").arg(user.level);
 }
 
-// The first problem among the checks, or empty.
-QString FirstProblem(std::initializer_list<std::string> problems) {
-  for (const auto& problem : problems)
-    if (!problem.empty()) return QString::fromStdString(problem);
-  return {};
-}
-
 constexpr int kTextLength = static_cast<int>(kMaxNameLength);
 
 // The rule a new password must meet, shown before the user can fail it.
@@ -64,6 +57,14 @@ QLabel* PasswordRule() {
   auto* label = new QLabel(QStringLiteral("At least %1 characters.").arg(kMinPasswordLength));
   label->setObjectName("passwordRule");
   return label;
+}
+
+// Shows a refusal and puts the focus into the field to correct, its text
+// selected so that typing replaces it.
+void RefuseField(QLabel* problem, const QString& text, QLineEdit* field) {
+  problem->setText(text);
+  field->setFocus(Qt::OtherFocusReason);
+  field->selectAll();
 }
 
 // A problem shown goes as soon as the user corrects any of the fields.
@@ -92,22 +93,29 @@ FirstUserDialog::FirstUserDialog(UserStore& store, QWidget* parent) : QDialog(pa
   layout->addLayout(form);
   layout->addWidget(problem);
   layout->addWidget(OkCancel(this));
+  nameField->setFocus();
 }
 
 void FirstUserDialog::accept() {
   const std::string name = FromDisplay(nameField->text());
   const std::string password = Secret(passwordField);
   const std::string second = FromDisplay(secondField->text());
-  QString error = FirstProblem({UserStore::CheckName(name), UserStore::CheckPassword(password),
-                                UserStore::CheckSecond(second)});
-  if (error.isEmpty() && password != Secret(confirmField)) error = "The two passwords differ.";
-  if (error.isEmpty()) {
-    std::string failure;
-    session_ = store_.CreateFirstUser(name, password, second, failure);
-    if (!session_) error = QString::fromStdString(failure);
+  // The first field in the layout that fails is named and gets the focus.
+  const std::pair<std::string, QLineEdit*> checks[] = {
+      {UserStore::CheckName(name), nameField},
+      {UserStore::CheckPassword(password), passwordField},
+      {password != Secret(confirmField) ? "The two passwords differ." : "", confirmField},
+      {UserStore::CheckSecond(second), secondField},
+  };
+  for (const auto& [error, field] : checks) {
+    if (error.empty()) continue;
+    RefuseField(problem, QString::fromStdString(error), field);
+    return;
   }
-  if (!error.isEmpty()) {
-    problem->setText(error);
+  std::string failure;
+  session_ = store_.CreateFirstUser(name, password, second, failure);
+  if (!session_) {
+    RefuseField(problem, QString::fromStdString(failure), nameField);
     return;
   }
   QDialog::accept();
@@ -129,6 +137,7 @@ LoginDialog::LoginDialog(UserStore& store, QWidget* parent) : QDialog(parent), s
   layout->addLayout(form);
   layout->addWidget(problem);
   layout->addWidget(buttons);
+  nameField->setFocus();
 }
 
 std::optional<Session> LoginDialog::Check() {
@@ -143,7 +152,8 @@ void LoginDialog::Refuse() {
     reject();
     return;
   }
-  problem->setText("Wrong user name or password.");
+  // Which of the two was wrong is not told; an empty name is the one to fill.
+  RefuseField(problem, "Wrong user name or password.", nameField->text().isEmpty() ? nameField : passwordField);
 }
 
 void LoginDialog::accept() {
@@ -154,8 +164,10 @@ void LoginDialog::accept() {
 void LoginDialog::ManageUsers() {
   // Empty fields are not a failed login: the user is told what to enter.
   if (nameField->text().isEmpty() || passwordField->text().isEmpty()) {
-    problem->setText("Managing the users needs a level 0 login: enter its user name and password, then press "
-                     "Users... again.");
+    RefuseField(problem,
+             "Managing the users needs a level 0 login: enter its user name and password, then press "
+             "Users... again.",
+             nameField->text().isEmpty() ? nameField : passwordField);
     return;
   }
   auto admin = Check();

@@ -79,6 +79,38 @@ TEST_F(Dialogs, LoginRefusesAWrongPasswordAndGivesUpAfterThreeTries) {
   EXPECT_EQ(dialog.result(), QDialog::Rejected);
 }
 
+// A refusal puts the focus into the field to correct, so that the user types
+// on without reaching for the mouse.
+TEST_F(Dialogs, RefusalsFocusTheFieldToCorrect) {
+  UserStore store(File(), HashCost::Minimum);
+  {
+    FirstUserDialog first(store);
+    first.show();
+    first.nameField->setText("admin");
+    first.passwordField->setText("admin-password");
+    first.confirmField->setText("admin-passwort");
+    first.secondField->setText("admin-pin");
+    first.secondField->setFocus();
+    first.accept();
+    EXPECT_EQ(first.focusWidget(), first.confirmField);
+    EXPECT_EQ(first.confirmField->selectedText(), "admin-passwort");
+    first.nameField->clear();
+    first.accept();
+    EXPECT_EQ(first.focusWidget(), first.nameField) << first.problem->text().toStdString();
+  }
+  Admin(store);
+  LoginDialog dialog(store);
+  dialog.show();
+  EXPECT_EQ(dialog.focusWidget(), dialog.nameField) << "the first field takes the focus";
+  dialog.nameField->setText("admin");
+  dialog.passwordField->setText("wrong-password");
+  dialog.accept();
+  EXPECT_EQ(dialog.focusWidget(), dialog.passwordField);
+  dialog.nameField->clear();
+  dialog.ManageUsers();
+  EXPECT_EQ(dialog.focusWidget(), dialog.nameField);
+}
+
 TEST_F(Dialogs, LoginAcceptsTheRightPassword) {
   UserStore store(File(), HashCost::Minimum);
   Admin(store);

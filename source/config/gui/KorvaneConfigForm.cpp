@@ -1,5 +1,6 @@
 #include "config/gui/KorvaneConfigForm.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -21,6 +22,19 @@ korvaneConfigForm::korvaneConfigForm(ConfigDialogModel& model, QWidget* parent) 
 }
 
 korvaneConfigForm::~korvaneConfigForm() = default;
+
+int korvaneConfigForm::CaptionWidth() const {
+  // The title bar's own font, and room for its icon and its buttons.
+  constexpr int kTitleBarRoom = 120;
+  const QFontMetrics metrics(QApplication::font("QMdiSubWindowTitleBar"));
+  return metrics.horizontalAdvance(windowTitle()) + kTitleBarRoom;
+}
+
+void korvaneConfigForm::showEvent(QShowEvent* event) {
+  // A narrow dialog is made wide enough to show its whole caption.
+  if (width() < CaptionWidth()) resize(CaptionWidth(), height());
+  QDialog::showEvent(event);
+}
 
 QWidget* korvaneConfigForm::Control(int id) const {
   const auto found = widgets.find(id);

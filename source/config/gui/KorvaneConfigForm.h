@@ -40,6 +40,9 @@ class korvaneConfigForm : public QDialog {
   void accept() override;
 
  protected:
+  void showEvent(QShowEvent* event) override;
+  // The width that shows the whole caption in the title bar.
+  int CaptionWidth() const;
   // Widgets for the model's controls, named after their ids.
   QLineEdit* MakeEdit(int id);
   QComboBox* MakeList(int id);

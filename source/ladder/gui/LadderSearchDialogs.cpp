@@ -45,6 +45,7 @@ class SearchForm : public QDialog {
     edit->setMaxLength(static_cast<int>(kSearchTextLimit));
     edit->setText(platform::gui::ToQString(text));
     fields->addRow(QString::fromLatin1(label), edit);
+    order.push_back(edit);
     return edit;
   }
   QCheckBox* Check(int id, const char* label, bool checked) {
@@ -52,6 +53,7 @@ class SearchForm : public QDialog {
     box->setObjectName(QString::number(id));
     box->setChecked(checked);
     checks->addWidget(box);
+    order.push_back(box);
     return box;
   }
 
@@ -60,12 +62,26 @@ class SearchForm : public QDialog {
     if (event->key() == Qt::Key_F1) return OpenHelpContext(kHelpFile, helpContext);
     QDialog::keyPressEvent(event);
   }
+  // Typing goes into the first edit, its old text selected to be typed over,
+  // and Tab follows the layout down to OK and Cancel.
+  void showEvent(QShowEvent* event) override {
+    QDialog::showEvent(event);
+    if (order.empty()) return;
+    order.push_back(buttons->button(QDialogButtonBox::Ok));
+    order.push_back(buttons->button(QDialogButtonBox::Cancel));
+    for (std::size_t i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
+    auto* first = static_cast<QLineEdit*>(order.front());
+    first->setFocus();
+    first->selectAll();
+    order.clear();
+  }
 
  private:
   int helpContext;
   QFormLayout* fields;
   QVBoxLayout* checks;
   QDialogButtonBox* buttons;
+  std::vector<QWidget*> order;  // the fields in layout order, until shown
 };
 
 std::string TextOf(const QLineEdit* edit) { return platform::gui::FromQString(edit->text()); }

@@ -20,6 +20,9 @@
 #include "config/gui/KorvanePortModuleCfgDlg.h"
 #include "config/gui/KorvaneEthernetCfgDlg.h"
 #include "config/gui/KorvanePortSettingsDlgs.h"
+#include "config/gui/KorvaneSiteAddressDlg.h"
+#include <QApplication>
+#include <QKeyEvent>
 #include "platform/Prompter.h"
 #include "site/KorvaneSiteDocument.h"
 
@@ -46,6 +49,47 @@ class ConfigForms : public testing::Test {
   platform::ScopedPrompter installed;
   PortWorkTables work;
 };
+
+// The widgets Tab reaches from the first, in order, once round.
+std::vector<QWidget*> TabChain(QWidget& first) {
+  std::vector<QWidget*> chain{&first};
+  for (QWidget* w = first.nextInFocusChain(); w != &first; w = w->nextInFocusChain())
+    if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(first.window()) && w->isEnabled()) chain.push_back(w);
+  return chain;
+}
+
+TEST_F(ConfigForms, SiteAddressOpensOnTheAddressAndTabsInLayoutOrder) {
+  SiteAddressFields fields;
+  SiteAddressModel model(fields);
+  korvaneSiteAddress dialog(model, nullptr);
+  dialog.show();
+  dialog.activateWindow();
+  ASSERT_TRUE(guitest::WaitFor([&] { return QApplication::focusWidget() != nullptr; }));
+  auto* address = Field<QLineEdit>(dialog, SiteAddressModel::kAddress);
+  ASSERT_EQ(QApplication::focusWidget(), address) << "typing goes into the first field";
+  for (const char* key : {"1", "2"}) {
+    QKeyEvent press(QEvent::KeyPress, key[0], Qt::NoModifier, QString::fromLatin1(key));
+    QApplication::sendEvent(QApplication::focusWidget(), &press);
+  }
+  EXPECT_EQ(address->text(), "12");
+  const std::vector<QWidget*> chain = TabChain(*address);
+  ASSERT_EQ(chain.size(), 4u);
+  EXPECT_EQ(chain[1], Field<QLineEdit>(dialog, SiteAddressModel::kDescription));
+  EXPECT_EQ(qobject_cast<QPushButton*>(chain[2])->text().remove(QLatin1Char('&')), "OK");
+  EXPECT_EQ(qobject_cast<QPushButton*>(chain[3])->text().remove(QLatin1Char('&')), "Cancel");
+}
+
+// The title bar shows the whole caption: a dialog narrower than its caption
+// opens wide enough for it.
+TEST_F(ConfigForms, ANarrowDialogOpensWideEnoughForItsCaption) {
+  EthernetPortConfig entry;
+  entry.port = kSideRecordUnused;
+  EthernetCfgModel model(entry);
+  korvaneEthernetCfgDlg dialog(model, nullptr);
+  dialog.show();
+  const QFontMetrics title(QApplication::font("QMdiSubWindowTitleBar"));
+  EXPECT_GT(dialog.width(), title.horizontalAdvance(dialog.windowTitle()) + 100) << dialog.windowTitle().toStdString();
+}
 
 TEST_F(ConfigForms, RefusedOkShowsTheMessageAndSelectsTheField) {
   EthernetPortConfig entry;

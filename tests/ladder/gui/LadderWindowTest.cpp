@@ -3,7 +3,9 @@
 // levels of the keys, the site window's commands and closing.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -274,8 +276,10 @@ TEST_F(LadderWindow, SaveAsMovesTheWindowToTheNewFile) {
 
 TEST_F(LadderWindow, EnterOnACellWithoutADialogOpensTheMenuOfItsColumn) {
   std::vector<std::string> menus;
-  LadderLogicView::runPopupMenu = [&](QMenu& menu, const QPoint&) {
+  std::vector<QPoint> places;
+  LadderLogicView::runPopupMenu = [&](QMenu& menu, const QPoint& at) {
     menus.push_back(menu.title().toStdString());
+    places.push_back(at);
     return 0;
   };
   int runs = 0;
@@ -294,6 +298,12 @@ TEST_F(LadderWindow, EnterOnACellWithoutADialogOpensTheMenuOfItsColumn) {
   Press(view, Qt::Key_Return);
   EXPECT_EQ(menus, (std::vector<std::string>{"Select Coil Function", "Select Rung Function"}));
   EXPECT_EQ(runs, 1);  // 7166 reaches the runner, which has no dialog for it
+  // Each menu opens at its cell: the left edge of the cell's column, below its row.
+  ASSERT_EQ(places.size(), 2u);
+  const QPoint coil = view.viewport()->mapFromGlobal(places[0]);
+  const QPoint rung = view.viewport()->mapFromGlobal(places[1]);
+  EXPECT_EQ(coil, QPoint((1 + 13 * 5) * view.CharWidth(), 4 * view.CharHeight()));
+  EXPECT_EQ(rung, QPoint((1 + 13 * 1) * view.CharWidth(), 12 * view.CharHeight()));
 }
 
 TEST_F(LadderWindow, AnInstructionChosenFromTheMenuIsEditedOnTheCursorCell) {
@@ -418,6 +428,60 @@ TEST_F(LadderWindow, PaintsThePageWithItsCharacterSet) {
   view.Command(CM_LINEDRAWCHARS);
   EXPECT_EQ(view.Screen().text[2][0], '+');
   view.Command(CM_LINEDRAWCHARS);
+}
+
+// Typed as a user types: the keys go to the focused widget, Enter ends the dialog.
+void TypeIntoFocus(const QString& text) {
+  for (QChar c : text) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+    QCoreApplication::sendEvent(QApplication::focusWidget(), &press);
+  }
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QCoreApplication::sendEvent(QApplication::focusWidget(), &enter);
+}
+
+TEST_F(LadderWindow, FindAndTranslateOpenOnTheirSearchTextAndTabDownTheLayout) {
+  RegisterLadderTools();
+  LastSearch() = {};
+  LastReplace() = {};
+  LadderLogicView& view = Open("PUMP.LL", EmptyProgram(1));
+  FUNCTYPE& compare = Cell(view, 3, 2);
+  compare.code = 22;
+  compare.param[0] = Param(kParamRegister, 4);
+  compare.param[1] = Param(kParamIntConst, 7);
+  view.SetCursor(0, 0);
+
+  std::string focused;
+  testsupport::ModalScript find;
+  find.Then([&focused](QDialog& dialog) {
+    focused = QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "";
+    if (focused == "7900") TypeIntoFocus("#r5");
+    else dialog.reject();
+  });
+  Press(view, Qt::Key_F, Qt::ControlModifier);
+  ASSERT_TRUE(find.Done());
+  EXPECT_EQ(focused, "7900");
+  EXPECT_EQ(LastSearch().text, "#r5");
+  EXPECT_EQ(view.CursorRow(), 3);
+  EXPECT_EQ(view.CursorCol(), 2);
+  EXPECT_TRUE(prompter.Messages().empty());
+
+  std::vector<std::string> chain;
+  testsupport::ModalScript translate;
+  translate.Then([&chain](QDialog& dialog) {
+    QWidget* first = QApplication::focusWidget();
+    if (first) {
+      chain.push_back(first->objectName().toStdString());
+      for (QWidget* w = first->nextInFocusChain(); w != first; w = w->nextInFocusChain())
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(&dialog))
+          chain.push_back(qobject_cast<QPushButton*>(w) ? qobject_cast<QPushButton*>(w)->text().toStdString()
+                                                        : w->objectName().toStdString());
+    }
+    dialog.reject();
+  });
+  Press(view, Qt::Key_T, Qt::ControlModifier);
+  ASSERT_TRUE(translate.Done());
+  EXPECT_EQ(chain, (std::vector<std::string>{"7900", "7901", "7556", "7557", "7558", "7559", "Find Next", "&Cancel"}));
 }
 
 TEST_F(LadderWindow, FindRepeatFindAndTranslateFromTheirKeys) {
