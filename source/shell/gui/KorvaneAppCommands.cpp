@@ -149,7 +149,13 @@ void korvaneApp::EvNewDocument(QWidget* view) {
 
 void korvaneApp::EvCloseDocument(QWidget* /*view*/) {
   if (!mdiClient) return;
-  if (--mdiClient->viewCount == 0) comms->rtuAddress = 0;
+  if (--mdiClient->viewCount != 0) return;
+  comms->rtuAddress = 0;
+  // The last document has gone: nothing on the frame speaks of it any more.
+  // (A view going with its window is no longer told of the deactivation.)
+  SetCaption({});
+  statusText1->clear();
+  statusText2->clear();
 }
 
 // Opens a file with its template; a file that is open already brings its
