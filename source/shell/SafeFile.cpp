@@ -15,12 +15,13 @@ int LastError() { return errno ? errno : EIO; }
 
 // A new file beside `path` that no other writer, in this process or another,
 // has: the name carries the process id and a running number, and the file is
-// created exclusively.
+// created exclusively. The name is short and does not repeat the file's own,
+// so that any name the file system takes can be saved under.
 int CreateTemporary(const std::filesystem::path& path, std::filesystem::path& temporary) {
   static std::atomic<unsigned> counter{0};
+  const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
   for (int attempt = 0; attempt < 1000; ++attempt) {
-    temporary = path;
-    temporary += "." + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp";
+    temporary = folder / (".k32-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp");
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
   }

@@ -55,11 +55,45 @@ std::optional<std::filesystem::path> AskSiteFileName(const korvaneSiteDocument& 
 }
 
 // Outside a project the site is named after its file, at most 8 characters.
-void NameSiteAfterFile(korvaneSiteDocument& site, ISiteSaveHost& host) {
+void NameSiteAfterFile(korvaneSiteDocument& site) {
   if (OpenProject() != nullptr) return;
   const std::string name = SiteFileUtilities::GetSiteName(site.GetTitle());
   CopyField(site.siteName, std::string_view(name).substr(0, kSiteNameLength));
-  host.SetCaption(site.GetDocPath().string());
+}
+
+}  // namespace
+
+namespace {
+
+// Save As; `chosen` tells whether the user chose a name at all.
+bool SaveAsChosenName(korvaneSiteDocument& site, ISiteSaveHost& host, bool& chosen) {
+  bool saved = false;
+  const std::optional<std::filesystem::path> name = AskSiteFileName(site);
+  chosen = name.has_value();
+  if (name) {
+    const std::filesystem::path oldPath = site.GetDocPath();
+    const std::string oldName(FieldText(site.siteName));
+    site.SetDocPath(ChangeExtension(name->string(), ".SDB"));
+    KLOG_INFO("Save site file " << site.GetDocPath().string());
+    NameSiteAfterFile(site);
+    bool variablesFailed = false;
+    saved = site.SaveSiteFiles(&variablesFailed) == 0;
+    if (saved) {
+      if (OpenProject() == nullptr) host.SetCaption(site.GetDocPath().string());
+    } else {
+      // Nothing was written there: the site stays what and where it was.
+      site.SetDocPath(oldPath);
+      CopyField(site.siteName, oldName);
+      if (variablesFailed) {
+        ReportVariablesFailure("Save File As", "  ");
+      } else {
+        ShowError("Cannot save configuration file", "Save File As");
+        KLOG_WARN("  Cannot save configuration file.");
+      }
+    }
+  }
+  host.Repaint();
+  return saved;
 }
 
 }  // namespace
@@ -72,9 +106,9 @@ bool SaveSite(korvaneSiteDocument& site, ISiteSaveHost& host) {
   if (error == ENOENT && !variablesFailed) {
     // A missing folder (an uploaded site's placeholder path): ask for a name.
     // Without one nothing could be written where the site points.
-    const std::filesystem::path placeholder = site.GetDocPath();
-    saved = SaveSiteAs(site, host);
-    if (!saved && site.GetDocPath() == placeholder) ReportVariablesFailure("Save File", "File Save: ");
+    bool chosen = false;
+    saved = SaveAsChosenName(site, host, chosen);
+    if (!chosen) ReportVariablesFailure("Save File", "File Save: ");
   } else if (variablesFailed) {
     ReportVariablesFailure("Save File", "File Save: ");
   } else if (error != 0) {
@@ -86,22 +120,8 @@ bool SaveSite(korvaneSiteDocument& site, ISiteSaveHost& host) {
 }
 
 bool SaveSiteAs(korvaneSiteDocument& site, ISiteSaveHost& host) {
-  bool saved = false;
-  if (const std::optional<std::filesystem::path> chosen = AskSiteFileName(site)) {
-    site.SetDocPath(ChangeExtension(chosen->string(), ".SDB"));
-    KLOG_INFO("Save site file " << site.GetDocPath().string());
-    NameSiteAfterFile(site, host);
-    bool variablesFailed = false;
-    saved = site.SaveSiteFiles(&variablesFailed) == 0;
-    if (variablesFailed) {
-      ReportVariablesFailure("Save File As", "  ");
-    } else if (!saved) {
-      ShowError("Cannot save configuration file", "Save File As");
-      KLOG_WARN("  Cannot save configuration file.");
-    }
-  }
-  host.Repaint();
-  return saved;
+  bool chosen = false;
+  return SaveAsChosenName(site, host, chosen);
 }
 
 }  // namespace Korvane32

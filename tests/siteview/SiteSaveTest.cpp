@@ -213,19 +213,37 @@ TEST_F(SiteSave, SaveAsWithAProjectOpenKeepsTheNameAndCaption) {
   EXPECT_TRUE(host.captions.empty());
 }
 
-TEST_F(SiteSave, FailedSaveAsKeepsTheNewPathAndReportsIt) {
+// A Save As that cannot write leaves the site on its old file, with its old
+// name and the caption unchanged, and says so.
+TEST_F(SiteSave, FailedSaveAsKeepsTheOldPathNameAndCaptionAndReportsIt) {
   std::filesystem::create_directory(folder / "taken.SDB");
   prompter.AnswerPath((folder / "taken.sdb").string());
+  const std::string name(FieldText(site.siteName));
   commstest::LogCapture log;
 
   EXPECT_FALSE(SaveSiteAs(site, host));
 
-  EXPECT_EQ(site.GetDocPath(), folder / "taken.SDB");
+  EXPECT_EQ(site.GetDocPath(), folder / "pump.sdb");
+  EXPECT_EQ(std::string(FieldText(site.siteName)), name);
+  EXPECT_TRUE(host.captions.empty());
   EXPECT_EQ(prompter.Messages(), std::vector<std::string>{"Cannot save configuration file"});
   EXPECT_EQ(prompter.Questions()[1].caption, "Save File As");
   EXPECT_FALSE(std::filesystem::exists(folder / "taken.VAR"));
   EXPECT_TRUE(site.IsModified());
   EXPECT_TRUE(log.Contains("WARN", "  Cannot save configuration file."));
+}
+
+// Any name the file system takes can be saved under: the temporary file
+// beside it must not need a longer name than the file itself.
+TEST_F(SiteSave, SaveAsTakesTheLongestNameTheFileSystemAllows) {
+  const std::string stem(251, 'n');  // 251 + ".SDB" = 255, the longest file name
+  prompter.AnswerPath((folder / (stem + ".sdb")).string());
+
+  EXPECT_TRUE(SaveSiteAs(site, host));
+
+  ExpectSavedAt(folder / (stem + ".SDB"), folder / (stem + ".VAR"));
+  EXPECT_EQ(host.captions, std::vector<std::string>{(folder / (stem + ".SDB")).string()});
+  EXPECT_TRUE(prompter.Messages().empty());
 }
 
 TEST_F(SiteSave, CancelledSaveAsChangesNothingButRepaints) {
