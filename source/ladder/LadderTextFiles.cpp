@@ -122,7 +122,9 @@ RegisterTextParts SplitRegisterText(std::string_view text) {
   if (at < text.size() && text[at] == '.') numberStart = ++at;
   parts.type = std::string(text.substr(0, at));
   parts.number = numberStart < text.size() ? std::string(text.substr(numberStart)) : std::string(" ");
-  if (parts.type.empty())
+  // A timer's period shows as " 5 Seconds": the blank before the number is
+  // no register type, the period is a constant.
+  if (parts.type.find_first_not_of(' ') == std::string::npos)
     parts.type = "const";
   else if (parts.type.front() == '%')
     parts.type = "param";

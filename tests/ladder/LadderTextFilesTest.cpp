@@ -130,7 +130,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, SplitText,
                                          SplitCase{"123", "const", "123"}, SplitCase{"16#FF", "const", "16#FF"},
                                          SplitCase{"%2", "param", "2"}, SplitCase{"%MW1.12", "param", "1.12"},
                                          SplitCase{"CLOCK", "CLOCK", " "}, SplitCase{"CLOCK.3", "CLOCK.", "3"},
-                                         SplitCase{"CLOCK.", "CLOCK.", " "}, SplitCase{"", "const", " "}));
+                                         SplitCase{"CLOCK.", "CLOCK.", " "}, SplitCase{"", "const", " "},
+                                         SplitCase{" 5 Seconds", "const", "5 Seconds"}));
 
 TEST_F(LadderTextFiles, CommandsWriteBesideTheLadderFileAndSaySo) {
   testsupport::TempFolder folder;
