@@ -4,8 +4,10 @@ namespace Korvane32 {
 
 std::string MainCaption(const std::string& path) {
   if (path.empty()) return kMainTitle;
-  const std::string shown =
-      path.size() > kCaptionPathLimit ? "..." + path.substr(path.size() - kCaptionPathLimit) : path;
+  std::size_t start = path.size() > kCaptionPathLimit ? path.size() - kCaptionPathLimit : 0;
+  // The cut never splits a character of a UTF-8 file name.
+  while (start > 0 && start < path.size() && (static_cast<unsigned char>(path[start]) & 0xC0) == 0x80) ++start;
+  const std::string shown = start > 0 ? "..." + path.substr(start) : path;
   return std::string(kMainTitle) + " - " + shown;
 }
 

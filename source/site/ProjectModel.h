@@ -54,6 +54,8 @@ class ProjectModel : public ISiteProject {
   int SelectSite(int address, std::string_view name);
   // The selected line's file as stored: the site file, or the ladder file.
   std::optional<std::string> SelectedFile() const;
+  // The file of any line as stored; every line ends with it.
+  std::optional<std::string> FileOfLine(int line) const;
   // Selects `line`, or the last line when it is past the end.
   void SelectLineOrLast(int line);
 

@@ -23,6 +23,7 @@
 #include "ladder/gui/LadderViewHooks.h"
 #include "platform/MessageBox.h"
 #include "platform/Prompter.h"
+#include "platform/gui/FileNameText.h"
 #include "platform/gui/Text.h"
 #include "shell/CommandIds.h"
 #include "shell/Folders.h"
@@ -156,7 +157,7 @@ LadderLogicView::LadderLogicView(std::unique_ptr<LadderLogicDocument> ownedDocum
   LoadLibraries();
   LoadProgram();
   rtuAddress = theComms.rtuAddress;
-  setWindowTitle(gui::ToQString(document->GetTitle()));
+  setWindowTitle(gui::FileNameToQString(document->GetTitle()));
 
   monitorTimer.setObjectName(QStringLiteral("timer%1").arg(kMonitorTimerId));
   connect(&monitorTimer, &QTimer::timeout, this, [this] { EvTimer(kMonitorTimerId); });
@@ -491,9 +492,11 @@ int LadderLogicView::ChooseFromMenu(const MenuPopup& layout) {
     }
   };
   fill(menu, layout.items);
-  // Centred on the screen position (100, 100).
-  const QPoint at(std::max(0, 100 - menu.sizeHint().width() / 2), 100);
-  return runPopupMenu(menu, at);
+  // At the cursor cell, below it, where the user is looking (a fixed screen
+  // position would be anywhere on a Linux desktop).
+  const QPoint cell((CellX(grid.cursorCol) - firstCol) * charWidth,
+                    (CellY(grid.cursorRow) + kCellHeight - firstLine) * charHeight);
+  return runPopupMenu(menu, viewport()->mapToGlobal(cell));
 }
 
 void LadderLogicView::ShowInputMenu() {
@@ -567,7 +570,7 @@ bool LadderLogicView::CmFileSaveAs() {
 }
 
 void LadderLogicView::FollowDocumentPath() {
-  setWindowTitle(gui::ToQString(document->GetTitle()));
+  setWindowTitle(gui::FileNameToQString(document->GetTitle()));
   if (korvaneApp* app = App()) app->docManager.SetDocumentPath(this, document->GetDocPath().string());
 }
 
@@ -956,22 +959,27 @@ void LadderLogicView::Paint(QPainter& dc, bool /*erase*/, const QRect& rect) {
 
 void LadderLogicView::DrawPage(QPainter& dc, bool printing) {
   const LadderScreen screen = Screen();
-  for (int y = firstLine; y < kScreenLines; ++y) {
-    const std::string& line = screen.text[y];
-    int x = firstCol;
-    while (x < kScreenColumns && x < firstCol + visibleCols + 1) {
-      const ScreenColour colour = screen.colour[y][x];
-      int end = x;
-      while (end < kScreenColumns && screen.colour[y][end] == colour) ++end;
-      const QRect box((x - firstCol) * charWidth, (y - firstLine) * charHeight, (end - x) * charWidth, charHeight);
-      if (printing) {
-        dc.setPen(QColor(0, 0, 0));
-      } else {
-        dc.fillRect(box, Background(colour));
-        dc.setPen(Foreground(colour));
+  // Backgrounds first, then the text: a glyph that reaches below its line
+  // (the underscore of [ON_DELAY]) is not painted over by the next line.
+  for (const bool text : {false, true}) {
+    if (printing && !text) continue;
+    for (int y = firstLine; y < kScreenLines; ++y) {
+      const std::string& line = screen.text[y];
+      int x = firstCol;
+      while (x < kScreenColumns && x < firstCol + visibleCols + 1) {
+        const ScreenColour colour = screen.colour[y][x];
+        int end = x;
+        while (end < kScreenColumns && screen.colour[y][end] == colour) ++end;
+        if (!text) {
+          dc.fillRect(QRect((x - firstCol) * charWidth, (y - firstLine) * charHeight, (end - x) * charWidth,
+                            charHeight),
+                      Background(colour));
+        } else {
+          dc.setPen(printing ? QColor(0, 0, 0) : Foreground(colour));
+          PutText(dc, x, y, line.substr(x, end - x));
+        }
+        x = end;
       }
-      PutText(dc, x, y, line.substr(x, end - x));
-      x = end;
     }
   }
 }

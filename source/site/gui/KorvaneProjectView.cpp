@@ -14,6 +14,7 @@
 #include "comms/KorvaneV2Comms.h"
 #include "platform/MessageBox.h"
 #include "platform/Prompter.h"
+#include "platform/gui/FileNameText.h"
 #include "platform/gui/Text.h"
 #include "shell/CommandIds.h"
 #include "shell/DocTemplates.h"
@@ -84,7 +85,7 @@ korvaneProjectView::korvaneProjectView(const std::string& path, QWidget* parent)
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-  setWindowTitle(platform::gui::ToQString(std::filesystem::path(path).filename().string()));
+  setWindowTitle(platform::gui::FileNameToQString(std::filesystem::path(path).filename().string()));
   // A click moves the list's own selection; the project follows it.
   connect(this, &QListWidget::currentRowChanged, this, [this](int row) { project->selectedLine = row; });
   BuildResponseTable();
@@ -172,10 +173,19 @@ QSize korvaneProjectView::sizeHint() const {
 void korvaneProjectView::Refill() {
   const QSignalBlocker quiet(this);
   clear();
-  for (int line = 0; line < project->lineCount; ++line)
-    addItem(platform::gui::ToQString(project->lineText[line]));
+  for (int line = 0; line < project->lineCount; ++line) addItem(LineText(line));
   setCurrentRow(project->selectedLine);
   if (project->selectedLine >= 0) scrollToItem(item(project->selectedLine));
+}
+
+QString korvaneProjectView::LineText(int line) const {
+  // The names and descriptions are the file's code-page text; the file at
+  // the end of the line is named as the file system names it.
+  const std::string& text = project->lineText[line];
+  const std::optional<std::string> file = project->FileOfLine(line);
+  if (!file || file->empty() || !text.ends_with(*file)) return platform::gui::ToQString(text);
+  return platform::gui::ToQString(std::string_view(text).substr(0, text.size() - file->size())) +
+         platform::gui::FileNameToQString(*file);
 }
 
 void korvaneProjectView::UpdateCurrentSite() {
@@ -392,7 +402,7 @@ bool korvaneProjectView::CmFileSaveAs() {
 
 void korvaneProjectView::SetDocPath(const std::string& path) {
   project->MoveProjectFile(path);
-  setWindowTitle(platform::gui::ToQString(std::filesystem::path(path).filename().string()));
+  setWindowTitle(platform::gui::FileNameToQString(std::filesystem::path(path).filename().string()));
   if (korvaneApp* app = App()) {
     CopyField(app->projectPath, path);
     app->docManager.SetDocumentPath(this, path);

@@ -81,6 +81,8 @@ class korvaneProjectView : public QListWidget, public ICommandTarget, public kor
   void BuildMenu();
   // The list shows the project's lines and its selection.
   void Refill();
+  // Line `line` of the list as shown.
+  QString LineText(int line) const;
   void MoveSelection(int line);
   void AddLogicFile(const std::string& storedPath);
   void AddSite(const std::string& storedPath, const std::string& chosenPath);

@@ -18,6 +18,7 @@
 #include "compiler/CompilerRegistry.h"
 #include "platform/MessageBox.h"
 #include "platform/gui/TabbedText.h"
+#include "platform/gui/FileNameText.h"
 #include "platform/gui/Text.h"
 #include "shell/CommandIds.h"
 #include "shell/Folders.h"
@@ -120,7 +121,7 @@ korvaneSiteView::korvaneSiteView(korvaneSiteDocument& document, QWidget* parent)
   siteDocument->LoadSiteConfig();
   UpdateScrollRange();
   siteDocument->LoadVariablesFile();
-  setWindowTitle(platform::gui::ToQString(siteDocument->GetTitle()));
+  setWindowTitle(platform::gui::FileNameToQString(siteDocument->GetTitle()));
 }
 
 korvaneSiteView::korvaneSiteView(std::unique_ptr<korvaneSiteDocument> document, QWidget* parent)
@@ -350,7 +351,7 @@ bool korvaneSiteView::CmFileSaveAs() {
 }
 
 void korvaneSiteView::FollowDocumentPath() {
-  setWindowTitle(platform::gui::ToQString(siteDocument->GetTitle()));
+  setWindowTitle(platform::gui::FileNameToQString(siteDocument->GetTitle()));
   if (korvaneApp* app = App()) app->docManager.SetDocumentPath(this, siteDocument->GetDocPath().string());
   // A Save As may have renamed the site: the frame shows the new name and path.
   QMdiSubWindow* child = SubWindowOf(this);

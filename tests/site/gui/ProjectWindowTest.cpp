@@ -231,6 +231,34 @@ TEST_F(ProjectWindow, SaveAsKeepsTheFilesTheProjectNames) {
   EXPECT_FALSE(ProjectView()->Project().modified);
 }
 
+// File names are shown as the file system names them (UTF-8), while the
+// names and descriptions in the project file stay in the code page.
+TEST_F(ProjectWindow, NonAsciiFileNamesShowAsTheFileSystemNamesThem) {
+  const std::string sued = "S\xC3\xBC" "d Station";  // "Süd Station" in UTF-8
+  Write("p/" + sued + ".sdb", kPumpSite);
+  const std::filesystem::path projectFile =
+      Write("p/" + sued + ".prj", "[PUMP]\r\nADDRESS=5\r\nDESCRIPTION=Caf\xE9 pump\r\nSDB=.\\" + sued +
+                                      ".sdb\r\n0=.\\" + sued + ".LL\r\n\r\n");
+  prompter.AnswerPath(projectFile.string());
+  ASSERT_TRUE(Choose(CM_PROJECTOPEN));
+  korvaneProjectView* project = ProjectView();
+  ASSERT_NE(project, nullptr);
+  const QString name = QString::fromUtf8(sued);
+  EXPECT_EQ(project->windowTitle(), name + ".prj");
+  ASSERT_GE(project->count(), 2);
+  const QString siteLine = project->item(0)->text();
+  EXPECT_TRUE(siteLine.endsWith(name + ".sdb")) << siteLine.toStdString();
+  EXPECT_TRUE(siteLine.contains(QString::fromUtf8("Caf\xC3\xA9 pump"))) << "the description is the file's code page";
+  EXPECT_TRUE(project->item(1)->text().endsWith(name + ".LL")) << project->item(1)->text().toStdString();
+
+  Key(project, Qt::Key_Home);
+  Key(project, Qt::Key_Return);
+  auto* site = qobject_cast<korvaneSiteView*>(ActiveView());
+  ASSERT_NE(site, nullptr);
+  EXPECT_EQ(site->windowTitle(), name + ".sdb");
+  EXPECT_TRUE(app.MainWindow()->windowTitle().endsWith(name + ".sdb")) << app.MainWindow()->windowTitle().toStdString();
+}
+
 TEST_F(ProjectWindow, SiteWindowsOpenFromTheProjectAndSelectItBack) {
   Write("p/pump.sdb", kPumpSite);
   Write("p/pump.VAR", "FLOW\tINT\t#R10\tpump flow\r\n");
