@@ -50,6 +50,7 @@ const std::vector<CommandInfo>& LadderViewCommands() {
       {CM_HORIZONTALBAR, "&Horizontal Bar\tShift+F2", nullptr, kBelow2},
       {CM_VERTICALBAR, "&Vertical Bar\tShift+F3", nullptr, kBelow2},
       // The frame's own commands on the window's menu.
+      {CM_FILEPRINTPREVIEW, "Print Pre&view...", nullptr, kFrame},
       {CM_EXIT, "E&xit\tAlt+F4", nullptr, kFrame},
       {CM_CASCADECHILDREN, "&Cascade", nullptr, kFrame},
       {CM_TILECHILDREN, "&Tile", nullptr, kFrame},
@@ -217,8 +218,8 @@ const std::vector<MenuPopup>& LadderViewMenuLayout() {
   static const std::vector<MenuPopup> layout = {
       {"&File",
        MenuGroup::File,
-       {Cmd(CM_FILESAVE), Cmd(CM_FILESAVEAS), Sep(), Cmd(CM_LADDERPRINTTEXT), Cmd(CM_LADDERREPORT), Sep(),
-        Cmd(CM_EXIT)}},
+       {Cmd(CM_FILESAVE), Cmd(CM_FILESAVEAS), Sep(), Cmd(CM_FILEPRINTPREVIEW), Cmd(CM_LADDERPRINTTEXT),
+        Cmd(CM_LADDERREPORT), Sep(), Cmd(CM_EXIT)}},
       {"&Ladder",
        MenuGroup::Object,
        {Cmd(CM_GOTOPAGE), Cmd(CM_INSERTPAGEBEFORE), Cmd(CM_INSERTPAGEAFTER), Cmd(CM_DELETEPAGE), Sep(),

@@ -7,8 +7,10 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QShortcut>
 
+#include "platform/gui/FileNameText.h"
 #include "platform/gui/Text.h"
 #include "shell/RecentFiles.h"
 #include "shell/gui/KorvaneCommandRouter.h"
@@ -34,6 +36,7 @@ korvaneMainMenu::korvaneMainMenu(QMainWindow& frame, QMdiArea& client, korvaneCo
                                  ActionOf actionOf, const RecentFiles& recentFiles, OpenRecent openRecent)
     : QObject(&frame),
       frame(frame),
+      client(client),
       router(router),
       actionOf(std::move(actionOf)),
       recentFiles(recentFiles),
@@ -102,9 +105,9 @@ void korvaneMainMenu::RefreshRecentFiles() {
   const auto count = static_cast<int>(recentFiles.Entries().size());
   for (int index = 0; index < count; ++index) {
     const QString text = QStringLiteral("&%1 %2").arg(index + 1).arg(
-        platform::gui::ToQString(recentFiles.MenuText(static_cast<std::size_t>(index))));
+        platform::gui::FileNameToQString(recentFiles.MenuText(static_cast<std::size_t>(index))));
     auto* action = new QAction(text, fileMenu);
-    action->setStatusTip(platform::gui::ToQString(recentFiles.Entry(static_cast<std::size_t>(index))));
+    action->setStatusTip(platform::gui::FileNameToQString(recentFiles.Entry(static_cast<std::size_t>(index))));
     connect(action, &QAction::triggered, this, [this, index] { openRecent(index); });
     fileMenu->insertAction(recentFilesEnd, action);
     recentActions.push_back(action);
@@ -132,15 +135,57 @@ void korvaneMainMenu::Merge(const korvaneMenuDescr* viewMenus) {
   QMenuBar* bar = frame.menuBar();
   bar->clear();
   for (int group = 0; group < kMenuGroupCount; ++group) {
+    const bool windowGroup = group == static_cast<int>(MenuGroup::Window);
     if (viewMenus && !viewMenus->groups[group].empty()) {
       for (QMenu* popup : viewMenus->groups[group]) {
         router.WatchMenu(*popup);
+        if (windowGroup) ListWindowsIn(*popup);
         bar->addMenu(popup);
       }
       continue;
     }
-    for (const auto& [ownGroup, popup] : ownPopups)
-      if (static_cast<int>(ownGroup) == group) bar->addMenu(popup);
+    for (const auto& [ownGroup, popup] : ownPopups) {
+      if (static_cast<int>(ownGroup) != group) continue;
+      if (windowGroup) ListWindowsIn(*popup);
+      bar->addMenu(popup);
+    }
+  }
+}
+
+void korvaneMainMenu::ListWindowsIn(QMenu& menu) {
+  if (menu.property("k32WindowList").toBool()) return;
+  menu.setProperty("k32WindowList", true);
+  connect(&menu, &QMenu::aboutToShow, this, [this, popup = QPointer<QMenu>(&menu)] {
+    if (popup) FillWindowList(*popup);
+  });
+}
+
+void korvaneMainMenu::FillWindowList(QMenu& menu) {
+  // As the window system's MDI frame does: below the menu's own items, the
+  // open windows numbered from 1, the active one checked.
+  for (QAction* action : menu.actions())
+    if (action->property("k32OpenWindow").toBool()) delete action;
+  const QList<QMdiSubWindow*> windows = client.subWindowList();
+  if (windows.isEmpty()) return;
+  auto add = [&menu](QAction* action) {
+    action->setProperty("k32OpenWindow", true);
+    menu.addAction(action);
+  };
+  auto* separator = new QAction(&menu);
+  separator->setSeparator(true);
+  add(separator);
+  int number = 0;
+  for (QMdiSubWindow* child : windows) {
+    if (++number > kListedWindows) break;
+    const QString title = child->windowTitle().isEmpty() && child->widget() ? child->widget()->windowTitle()
+                                                                            : child->windowTitle();
+    auto* action = new QAction(QStringLiteral("&%1 %2").arg(number).arg(title), &menu);
+    action->setCheckable(true);
+    action->setChecked(child == client.activeSubWindow());
+    connect(action, &QAction::triggered, this, [this, window = QPointer<QMdiSubWindow>(child)] {
+      if (window) client.setActiveSubWindow(window);
+    });
+    add(action);
   }
 }
 

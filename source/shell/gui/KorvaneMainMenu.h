@@ -41,9 +41,15 @@ class korvaneMainMenu : public QObject {
  private:
   void Fill(QMenu& menu, const std::vector<Korvane32::MenuEntry>& items);
   void AddAccelerators();
+  // The Window pop-up lists the open windows each time it opens.
+  void ListWindowsIn(QMenu& menu);
+  void FillWindowList(QMenu& menu);
+
+  static constexpr int kListedWindows = 9;
   void DescribeActions();
 
   QMainWindow& frame;
+  QMdiArea& client;
   korvaneCommandRouter& router;
   ActionOf actionOf;
   const Korvane32::RecentFiles& recentFiles;
