@@ -481,7 +481,7 @@ TEST_F(LadderWindow, FindAndTranslateOpenOnTheirSearchTextAndTabDownTheLayout) {
   });
   Press(view, Qt::Key_T, Qt::ControlModifier);
   ASSERT_TRUE(translate.Done());
-  EXPECT_EQ(chain, (std::vector<std::string>{"7900", "7901", "7556", "7557", "7558", "7559", "Find Next", "&Cancel"}));
+  EXPECT_EQ(chain, (std::vector<std::string>{"7900", "7901", "7556", "7557", "7558", "7559", "Find Next", "Cancel"}));
 }
 
 TEST_F(LadderWindow, FindRepeatFindAndTranslateFromTheirKeys) {

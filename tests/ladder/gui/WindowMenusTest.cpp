@@ -9,7 +9,9 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
+#include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <functional>
 #include <vector>
 #include <filesystem>
@@ -32,8 +34,8 @@ namespace {
 
 enum class Kind { Site, Project, Ladder };
 
-// The pop-up (or sub-menu) of `descr` holding command `id`, and its action.
-std::pair<QMenu*, QAction*> FindItem(const korvaneMenuDescr& descr, int id) {
+// The pop-up (or sub-menu) among `menus` holding command `id`, and its action.
+std::pair<QMenu*, QAction*> FindItem(const std::vector<QMenu*>& menus, int id) {
   std::function<std::pair<QMenu*, QAction*>(QMenu*)> search = [&](QMenu* menu) -> std::pair<QMenu*, QAction*> {
     for (QAction* action : menu->actions()) {
       if (action->menu()) {
@@ -44,10 +46,23 @@ std::pair<QMenu*, QAction*> FindItem(const korvaneMenuDescr& descr, int id) {
     }
     return {nullptr, nullptr};
   };
-  for (const auto& group : descr.groups)
-    for (QMenu* menu : group)
-      if (auto found = search(menu); found.first) return found;
+  for (QMenu* menu : menus)
+    if (auto found = search(menu); found.first) return found;
   return {nullptr, nullptr};
+}
+
+std::pair<QMenu*, QAction*> FindItem(const korvaneMenuDescr& descr, int id) {
+  std::vector<QMenu*> menus;
+  for (const auto& group : descr.groups) menus.insert(menus.end(), group.begin(), group.end());
+  return FindItem(menus, id);
+}
+
+// The pop-ups the menu bar shows now: the active window's own and the frame's.
+std::vector<QMenu*> MenuBarPopups(QMainWindow& frame) {
+  std::vector<QMenu*> menus;
+  for (QAction* action : frame.menuBar()->actions())
+    if (action->menu()) menus.push_back(action->menu());
+  return menus;
 }
 
 class WindowMenus : public laddertest::LadderWindowFixture,
@@ -85,10 +100,13 @@ TEST_P(WindowMenus, FromTheWindowsOwnMenuByKeyboard) {
   if (kind != Kind::Ladder) Open("OTHER.LL", laddertest::EmptyProgram(1));
   Activate(*view);
 
-  auto* source = dynamic_cast<korvaneMenuSource*>(view);
-  ASSERT_NE(source, nullptr);
-  const auto [menu, action] = FindItem(*source->GetMenuDescr(), command);
-  ASSERT_NE(menu, nullptr) << "the window's own menu holds the command";
+  // As the menu bar shows it while the window is active: its own pop-ups
+  // where it brings them (a site window takes Exit from the frame's File).
+  const auto [menu, action] = FindItem(MenuBarPopups(*app.MainWindow()), command);
+  ASSERT_NE(menu, nullptr) << "the menu bar holds the command";
+  if (kind != Kind::Site) {
+    EXPECT_NE(action->parent(), app.MainWindow()) << "the window's own item";
+  }
   app.router->UpdateEnablers();
   ASSERT_TRUE(action->isEnabled());
 
