@@ -4,6 +4,8 @@
 // comparisons, the time base, and the refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "X86Cells.h"
 #include "X86Programs.h"
 
@@ -123,6 +125,20 @@ TEST_P(X86Timers, Refusals) {
     ASSERT_FALSE(errors.empty()) << refusal.name;
     EXPECT_EQ(errors.front(), refusal.message) << refusal.name << ::testing::PrintToString(program.lines);
   }
+}
+
+// A timer used twice names the cell of each use, so the user can find both.
+TEST_P(X86Timers, ATimerUsedTwiceNamesEachUse) {
+  const X86Program program = CompileLadder(
+      folder,
+      {{RungRow({TimerCell(32, kTimer, 3)}, OutputCoil()), RungRow({EnableContact(), TimerCell(33, kTimer, 3)}, OutputCoil())}},
+      GetParam());
+  EXPECT_FALSE(program.Compiled());
+  const auto said = [&](const std::string& line) {
+    return std::find(program.lines.begin(), program.lines.end(), line) != program.lines.end();
+  };
+  EXPECT_TRUE(said("    Page 1 Row 1 Col 1")) << ::testing::PrintToString(program.lines);
+  EXPECT_TRUE(said("    Page 1 Row 2 Col 2")) << ::testing::PrintToString(program.lines);
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, X86Timers, ::testing::ValuesIn(BothModels()),
