@@ -158,15 +158,18 @@ TEST_F(Startup, OnlyARunningInstanceIsAskedAbout) {
 }
 
 TEST_F(Startup, SettingsThatCannotBeWrittenAreFatal) {
-  // A folder named like the settings file cannot be read, so the defaults
-  // are written, and cannot be put in its place even by root.
+  // A folder named like the settings file is refused as no regular file
+  // (and said so), so the defaults are written, and cannot be put in its
+  // place even by root.
   std::filesystem::create_directories(DataFolder() / "pcport.cfg");
   EXPECT_EQ(RunOwlMain(), 1);
   const auto questions = prompter.Questions();
-  ASSERT_EQ(questions.size(), 1u);
-  EXPECT_EQ(questions[0].text, "Could not write configuration file.");
-  EXPECT_EQ(questions[0].caption, "Fatal Error");
-  EXPECT_EQ(questions[0].type, MB_ICONSTOP | MB_OK);
+  ASSERT_EQ(questions.size(), 2u);
+  EXPECT_EQ(questions[0].text, "Cannot open " + (DataFolder() / "pcport.cfg").string() + ".\nIt is not a regular file.");
+  EXPECT_EQ(questions[0].caption, "PC Port Settings");
+  EXPECT_EQ(questions[1].text, "Could not write configuration file.");
+  EXPECT_EQ(questions[1].caption, "Fatal Error");
+  EXPECT_EQ(questions[1].type, MB_ICONSTOP | MB_OK);
   EXPECT_TRUE(LogHasLine("FATAL", "Could not write configuration file."));
   EXPECT_TRUE(LogHasLine("ERROR", "Korvane 32 Failed to initialise! return code = 1"));
   ExpectLogEndsWithClosingLines();
