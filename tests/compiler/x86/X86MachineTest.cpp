@@ -64,6 +64,19 @@ TEST_P(X86Run, MachineFlagsWritesOutsideTheAreasAndLostRegisters) {
   EXPECT_FALSE(outside->RunScan());
   ASSERT_EQ(outside->Violations().size(), 1u);
   EXPECT_NE(outside->Violations()[0].find("past the end of area 3"), std::string::npos) << outside->Violations()[0];
+  // A read one word past them, and one past the last timer.
+  for (const auto& [area, end] : {std::pair{kLocal, 2 * 2048}, std::pair{kTimers, 4 * 64}}) {
+    auto reading = Fragment([area = area, end = end](LadderX86Compiler& c) {
+      c.emit_load_area(c.AreaFrameOffset(area));
+      c.emit_load_ax(end);
+      return true;
+    });
+    EXPECT_FALSE(reading->RunScan());
+    ASSERT_EQ(reading->Violations().size(), 1u) << reading->Fault();
+    EXPECT_EQ(reading->Violations()[0].rfind("read of 2 bytes", 0), 0u) << reading->Violations()[0];
+    EXPECT_NE(reading->Violations()[0].find("past the end of area " + std::to_string(area)), std::string::npos)
+        << reading->Violations()[0];
+  }
 
   auto lostSi = Fragment([](LadderX86Compiler& c) { return c.Put({0x5E, 0x46, 0x56}); });  // pop si; inc si; push si
   EXPECT_FALSE(lostSi->RunScan());

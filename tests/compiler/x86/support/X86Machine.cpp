@@ -14,10 +14,16 @@ namespace {
 
 // The same linear layout in both modes, all below 1 MiB so that 16-bit code
 // reaches it: the areas, the network registers, the firmware stubs; the
-// stack and the code differ.
+// stack and the code differ. Each area ends where an unmapped guard page
+// begins, so that any access past its end, a read too, stops the program.
 constexpr std::uint32_t kAreaBase = 0x10000;
-constexpr std::uint32_t kAreaStride = 0x4000;
+constexpr std::uint32_t kAreaStride = 0x5000;
+constexpr std::uint32_t kGuardPage = 0x1000;
+constexpr std::uint32_t kAreasEnd = kAreaBase + 9 * kAreaStride;
 constexpr int kAreaSizes[9] = {0x200, 32 * 48, 2 * 2048, 4 * 64, 0x200, 257 * 48, 257 * 48, 0x1000, 0x40};
+
+// The guard page after area n.
+constexpr std::uint32_t GuardOf(int area) { return kAreaBase + static_cast<std::uint32_t>(area) * kAreaStride - kGuardPage; }
 constexpr std::uint32_t kNetworkBase = 0xA0000;
 constexpr std::uint32_t kNetworkSize = 0x10000;
 constexpr std::uint32_t kStubBase = 0xF0000;
@@ -78,7 +84,8 @@ void WriteHook(uc_engine*, uc_mem_type, std::uint64_t address, int size, std::in
 }
 
 bool UnmappedHook(uc_engine*, uc_mem_type type, std::uint64_t address, int size, std::int64_t, void* self) {
-  static_cast<X86Machine*>(self)->HandleUnmapped(address, size, type == UC_MEM_FETCH_UNMAPPED);
+  const char* access = type == UC_MEM_FETCH_UNMAPPED ? "fetch" : type == UC_MEM_WRITE_UNMAPPED ? "write" : "read";
+  static_cast<X86Machine*>(self)->HandleUnmapped(address, size, access);
   return false;
 }
 
@@ -112,6 +119,7 @@ X86Machine::X86Machine(bool wide) : bits32(wide) {
     throw std::runtime_error("cannot open the x86 emulator");
   uc_mem_map(uc, 0, bits32 ? kMemory32 : kMemory16, UC_PROT_ALL);
   if (bits32) uc_mem_map(uc, kDummyPage32, 0x1000, UC_PROT_READ | UC_PROT_WRITE);
+  for (int area = 1; area <= 9; ++area) uc_mem_unmap(uc, GuardOf(area), kGuardPage);
   for (int area = 1; area <= 9; ++area)
     writable.push_back({AreaAddress(area), AreaAddress(area) + kAreaSizes[area - 1], "area " + std::to_string(area)});
   writable.push_back({kNetworkBase, kNetworkBase + kNetworkSize, "network registers"});
@@ -134,7 +142,9 @@ X86Machine::~X86Machine() {
   if (uc) uc_close(uc);
 }
 
-std::uint32_t X86Machine::AreaAddress(int area) const { return kAreaBase + (area - 1) * kAreaStride; }
+std::uint32_t X86Machine::AreaAddress(int area) const {
+  return GuardOf(area) - static_cast<std::uint32_t>(kAreaSizes[area - 1]);
+}
 
 int X86Machine::AreaSize(int area) const { return kAreaSizes[area - 1]; }
 
@@ -198,8 +208,7 @@ bool X86Machine::Load(const std::vector<std::uint8_t>& file, int codeBase, std::
   } else {
     loadAddress = static_cast<std::uint32_t>(codeBase) * 16;
     codeSegment = static_cast<std::uint32_t>(codeBase);
-    const std::uint32_t areasEnd = AreaAddress(9) + kAreaStride;
-    if (loadAddress < areasEnd || loadAddress + file.size() > kStackLow16) return false;
+    if (loadAddress < kAreasEnd || loadAddress + file.size() > kStackLow16) return false;
   }
   if (dataStart > file.size()) return false;
   uc_mem_write(uc, loadAddress, file.data(), file.size());
@@ -349,8 +358,18 @@ void X86Machine::HandleWrite(std::uint64_t address, int size) {
   uc_emu_stop(uc);
 }
 
-void X86Machine::HandleUnmapped(std::uint64_t address, int size, bool fetch) {
-  Stop(std::string(fetch ? "fetch" : "access") + " of unmapped memory at " + Hex(address));
+void X86Machine::HandleUnmapped(std::uint64_t address, int size, const char* access) {
+  for (int area = 1; area <= 9; ++area) {
+    const std::uint64_t guard = GuardOf(area);
+    if (address + static_cast<std::uint64_t>(size) <= guard || address >= guard + kGuardPage) continue;
+    const std::string where = std::string(access) + " of " + std::to_string(size) + " bytes at " + Hex(address) +
+                              " from " + Hex(Pc()) + " (past the end of area " + std::to_string(area) + ")";
+    // The write guard may have seen the same store first.
+    if (violations.empty() || violations.back().find(Hex(address)) == std::string::npos) violations.push_back(where);
+    uc_emu_stop(uc);
+    return;
+  }
+  Stop(std::string(access) + " of unmapped memory at " + Hex(address));
 }
 
 void X86Machine::Stop(const std::string& why) {

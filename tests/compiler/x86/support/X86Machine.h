@@ -2,7 +2,8 @@
 // A stand-in RTU for compiled x86 ladder code, run in the Unicorn emulator
 // (tests only). It loads a compiled file, lays out the nine RTU areas, each
 // guarded so that any write outside an area, the stack, the program's data
-// segment or the dummy change-flag word is recorded as a violation, offers a
+// segment or the dummy change-flag word, and any read past the end of an
+// area, is recorded as a violation, offers a
 // mock firmware service table (C++ hooks; the floating-point services are
 // small nasm-assembled stubs), turns the floating-point emulator interrupts
 // (INT 34h-3Dh) into x87 opcodes as they are met, and calls the program once
@@ -94,7 +95,7 @@ class X86Machine {
   std::uint32_t ReadStack(int index) const;
   void WriteRegister(int reg, std::uint32_t value);
   void HandleWrite(std::uint64_t address, int size);
-  void HandleUnmapped(std::uint64_t address, int size, bool fetch);
+  void HandleUnmapped(std::uint64_t address, int size, const char* access);
   void HandleInterrupt(std::uint32_t intno);
 
  private:
