@@ -232,6 +232,8 @@ class LadderX86Compiler : public LadderCompilerBase {
   void emit_load_area(int frameOffset);
   void emit_call_service(int service);
   void emit_load_ax(int d);
+  // 32-bit code: a float or long operand into EAX.
+  void emit_load_eax(int d);
   void emit_load_dx(int d);
   void emit_load_byte(int d);
   void emit_store_ax(int d);
@@ -297,6 +299,7 @@ class LadderX86Compiler : public LadderCompilerBase {
  private:
   bool AreaBase(PARAMETER* p);
   bool LoadLocalRegister(int index);
+  bool LoadIndirectRegisterIndex(PARAMETER* p);
   bool CheckAddressable(PARAMETER* p);
   bool CallNetworkAddressService(PARAMETER* p);
   bool LoadNetworkValueOld(PARAMETER* p);

@@ -1,6 +1,7 @@
 // The block copy: n words (or n floats or longs) from a source block, or one
 // constant, into a destination block. Every block must stay within its RTU
-// area, so the count is a constant and the bounds are checked here.
+// area, so the count is a constant and the bounds are checked here; only a
+// source block named by a register is bounded at run time.
 #include <cstdint>
 
 #include "compiler/x86/LadderX86Compiler.h"
@@ -132,14 +133,28 @@ bool LadderX86Compiler::compile_block_copy(int row) {
   Put({0x81, 0xC3}), PutWideImm(d);  // add bx,d
   Is32Bit() ? Put({0x53}) : Put({0x06, 0x53});
   if (!load_operand(&cell.param[2]) || !Put({0x50})) return false;
+  // A source block named by a register at run time is cut to the registers
+  // that lie inside the area: AX = 2048 - its first index, which the
+  // addressing below keeps.
+  const bool indirectSource = src->kind == kParamRegister && (src->value & kIndirectIndex) != 0;
+  if (indirectSource) {
+    if (!LoadIndirectRegisterIndex(src)) return false;
+    PutOperandSizePrefix(), Put({0xF7, 0xD8});                     // neg ax
+    PutOperandSizePrefix(), Put({0x05}), PutWord(static_cast<int>(kLocalRegisters));  // add ax,2048
+  }
   if (constantSource) {
     if (!load_operand(src)) return false;
   } else {
     if (!address_operand(src, &d)) return false;
     Put({0x81, 0xC3}), PutWideImm(d);
   }
+  Put({0x59});  // pop cx: the count
+  if (indirectSource) {
+    if (Is32Bit()) Put({0x0F, 0xB7, 0xC0});   // movzx eax,ax
+    Put({0x3B, 0xC8, 0x76, 0x02, 0x8B, 0xC8});  // cmp cx,ax; jbe +2; mov cx,ax
+  }
   // CX = count + 1; DS:DI / EDI the destination, ES:BX / EBX the source.
-  Put({0x59, 0x41, 0x5F});
+  Put({0x41, 0x5F});
   if (!Is32Bit()) Put({0x1F});
   std::uint8_t* toTest = ShortJump(0xEB);
   std::uint8_t* body = codeCursor;

@@ -91,9 +91,12 @@ void LadderX86Compiler::emit_call_service(int service) {
     Put({kEsPrefix, 0xFF, 0x9F}), PutWord(service);
 }
 
+// A 16-bit operand is read as a word in both modes: a dword read of the last
+// register of an area would reach past it. 32-bit code widens it as
+// `extend_to_long` does, with zeros.
 void LadderX86Compiler::emit_load_ax(int d) {
   if (Is32Bit()) {
-    Put({0x8B});  // mov eax,[ebx+d32]
+    Put({0x0F, 0xB7});  // movzx eax,word [ebx+d32]
     PutModRMWide(0, d);
     return;
   }
@@ -102,6 +105,11 @@ void LadderX86Compiler::emit_load_ax(int d) {
     PutModRM(0, 0);
   else
     PutModRMWide(0, d);
+}
+
+void LadderX86Compiler::emit_load_eax(int d) {
+  Put({0x8B});  // mov eax,[ebx+d32]
+  PutModRMWide(0, d);
 }
 
 void LadderX86Compiler::emit_load_dx(int d) {

@@ -127,6 +127,20 @@ bool LadderX86Compiler::LoadLocalRegister(int index) {
   return !emitFailed;
 }
 
+// AX <- the 0-based index of an indirect local register: the number held
+// in local register (value & 0xFFF) is 1-based and moved by +/- sub2.
+bool LadderX86Compiler::LoadIndirectRegisterIndex(PARAMETER* p) {
+  LoadLocalRegister(Index(p));
+  PutOperandSizePrefix(), Put({0x48});  // dec ax
+  if (p->sub2 >= 0x80) {
+    PutOperandSizePrefix(), Put({0x2D}), PutWord(p->sub2 - 0x80);  // sub ax,m
+  } else if (p->sub2 != 0) {
+    PutOperandSizePrefix(), Put({0x05}), PutWord(p->sub2);  // add ax,sub2
+  }
+  PutOperandSizePrefix(), Put({0x25, 0xFF, 0x07});  // and ax,0x07FF
+  return !emitFailed;
+}
+
 bool LadderX86Compiler::AreaBase(PARAMETER* p) {
   const int kind = p->kind;
   if (IsNetworkKind(kind)) {
@@ -144,18 +158,10 @@ bool LadderX86Compiler::AreaBase(PARAMETER* p) {
   } else if (IsLocalKind(kind) && !IndirectIndex(p)) {
     emit_load_area(AreaFrameOffset(kAreaLocal));
   } else if (IsLocalKind(kind)) {
-    // The register's number (1-based, +/- sub2) is fetched at run time.
     RaiseMinFirmware(0x130F, "Indirect Reg");
     Put({0x50});  // push ax
-    LoadLocalRegister(Index(p));
-    PutOperandSizePrefix(), Put({0x48});  // dec ax
-    if (p->sub2 >= 0x80) {
-      PutOperandSizePrefix(), Put({0x2D}), PutWord(p->sub2 - 0x80);  // sub ax,m
-    } else if (p->sub2 != 0) {
-      PutOperandSizePrefix(), Put({0x05}), PutWord(p->sub2);  // add ax,sub2
-    }
-    PutOperandSizePrefix(), Put({0x25, 0xFF, 0x07});  // and ax,0x07FF
-    PutOperandSizePrefix(), Put({0x03, 0xC0});        // add ax,ax
+    LoadIndirectRegisterIndex(p);
+    PutOperandSizePrefix(), Put({0x03, 0xC0});  // add ax,ax
     if (Is32Bit())
       Put({0x0F, 0xB7, 0xC0, 0x03, 0xC3, 0x8B, 0xD8});  // movzx eax,ax; add eax,ebx; mov ebx,eax
     else
@@ -353,14 +359,18 @@ bool LadderX86Compiler::load_operand(PARAMETER* p) {
     emit_load_byte(d);
     return !emitFailed;
   }
-  emit_load_ax(d);
   bool wide = kind == 50 || kind == 53 || kind == 55 || kind == 56;
   if (kind == kParamFormal) {
     PARAMETER work = *p;
     const int type = type_check(&work, kTypeNone);
     wide = type == kTypeFloat || type == kTypeLong;
   }
-  if (wide && !Is32Bit()) emit_load_dx(d + 2);
+  if (wide && Is32Bit()) {
+    emit_load_eax(d);
+    return !emitFailed;
+  }
+  emit_load_ax(d);
+  if (wide) emit_load_dx(d + 2);
   return !emitFailed;
 }
 

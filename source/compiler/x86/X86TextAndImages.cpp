@@ -24,6 +24,7 @@ constexpr int kImageFeature = 0x4000;  // second header feature word
 constexpr int kPagerFeature = 0x0400;  // first header feature word
 constexpr int kPagerFirmware32 = 0x141D;
 constexpr std::size_t kPagerTextLimit = 99;
+constexpr int kStringCopyRegisters = 2048;
 
 constexpr std::uint8_t kCodeImageStatistics7 = 188;
 
@@ -113,6 +114,13 @@ bool LadderX86Compiler::compile_string_copy(int row) {
   }
   const bool swap = cell.param[1].value != 0;
   const std::string text = NameOf(cell);
+  // The text and its NUL fill registers from the destination on, swapped or
+  // not: the last lies size / 2 registers further on.
+  const int lastRegister = (dest->value & kIndexMask) + static_cast<int>(text.size() / 2);
+  if ((dest->value & kIndirectIndex) == 0 && lastRegister >= kStringCopyRegisters) {
+    RefuseCell("String Copy text runs past register 2047");
+    return false;
+  }
   const int d = dataOffset;
   if (!EmitData(reinterpret_cast<const std::uint8_t*>(text.c_str()), text.size() + 1)) return false;
   int offset = 0;

@@ -1,8 +1,11 @@
-// Block copies run in the emulated RTU (every write outside an area is a
-// guard violation): words, floats, a constant fill, timers, ports, network
-// blocks; the compile-time bounds and refusals. And the copy into another
+// Block copies run in the emulated RTU (every write outside an area and every
+// read past one is a guard violation): words, floats, a constant fill, timers,
+// ports, network blocks; the compile-time bounds and refusals, and the
+// run-time bound of a source named by a register. And the copy into another
 // RTU's register through firmware service 0x24 for firmware up to 1.27b.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "X86Cells.h"
 #include "X86Programs.h"
@@ -96,6 +99,38 @@ TEST_P(X86BlockCopies, TimersPortsAndNetworkBlocksTakeTheirStride) {
   EXPECT_EQ(network->NetworkWord(0, 0, 15), 0);
   for (int word = 16; word < 64; ++word) EXPECT_EQ(network->NetworkWord(0, 0, word), 0x1234) << word;
   EXPECT_EQ(network->NetworkWord(0, 1, 0), 0) << "the next block";
+}
+
+// A source named by a register: R1 holds its 1-based number (0 wraps to
+// register 2048), the cell may move it on. Only the registers that lie
+// inside the area are copied; the rest of the destination keeps its words.
+TEST_P(X86BlockCopies, AnIndirectSourceIsCutAtTheLastRegister) {
+  struct Case {
+    const char* name;
+    std::uint16_t number;  // R1
+    std::uint8_t offset;   // the cell's +n
+    int first;             // the 0-based register read first
+    int copied;
+  };
+  const Case cases[] = {
+      {"wholly inside", 11, 0, 10, 5},
+      {"the last five exactly", 2044, 0, 2043, 5},
+      {"from register 2046: three left", 2046, 0, 2045, 3},
+      {"0 selects register 2048: one left", 0, 0, 2047, 1},
+      {"2043 + 3 from the cell: three left", 2043, 3, 2045, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PARAMETER source = Param(kParamRegister, 0x8000 | 1, 0, c.offset);
+    auto machine = Run(BlockCopy(Param(kParamRegister, 100), source, 5), [&](X86Machine& m) {
+      m.SetWord(kLocal, 2, c.number);
+      for (int i = 0; i < 5; ++i) m.SetWord(kLocal, 200 + 2 * i, 0x5555);
+      for (int r = c.first; r < std::min(c.first + 5, 2048); ++r) m.SetWord(kLocal, 2 * r, static_cast<std::uint16_t>(0x1000 + r));
+    });
+    ASSERT_TRUE(machine);
+    for (int i = 0; i < 5; ++i)
+      EXPECT_EQ(machine->Word(kLocal, 200 + 2 * i), i < c.copied ? 0x1000 + c.first + i : 0x5555) << i;
+  }
 }
 
 TEST_P(X86BlockCopies, BoundsAndRefusals) {

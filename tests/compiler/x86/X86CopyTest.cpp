@@ -89,6 +89,30 @@ TEST_P(X86Copies, TheTypeMatrix) {
   }
 }
 
+// The last word of an area is read as a word in both code sizes: nothing
+// past the area is touched, and a widened integer keeps its extension
+// (sign in 16-bit code, zero in 32-bit code).
+TEST_P(X86Copies, TheLastWordOfAnAreaIsReadAlone) {
+  const X86Target target = GetParam();
+  const PARAMETER lastRegister = Param(kParamRegister, 2047);
+  const PARAMETER lastTimer = Param(kParamTimer, 63);
+  const X86Program program = CompileLadder(
+      folder,
+      {{RungRow({}, CopyCell(53, {kIntDst, lastRegister})), RungRow({}, CopyCell(53, {kLongDst, lastRegister})),
+        RungRow({}, CopyCell(53, {Param(kParamRegister, 31), lastTimer})),
+        RungRow({}, CopyCell(53, {kFloatDst, lastRegister}))}},
+      target);
+  ASSERT_TRUE(program.Compiled()) << ::testing::PrintToString(program.lines);
+  auto machine = LoadMachine(target, program.file.bytes, program.file.dataStart);
+  machine->SetWord(kLocal, 2 * 2047, 0xBEEF);
+  machine->SetWord(kTimers, 4 * 63 + 2, 0x1234);
+  ASSERT_TRUE(machine->RunScan()) << machine->Fault() << ::testing::PrintToString(machine->Violations());
+  EXPECT_EQ(machine->Word(kLocal, 60), 0xBEEF);
+  EXPECT_EQ(machine->Dword(kLocal, 100), target.bits32 ? 0x0000BEEFu : 0xFFFFBEEFu);
+  EXPECT_EQ(machine->Word(kLocal, 62), 0x1234);
+  EXPECT_EQ(machine->Float(kLocal, 80), static_cast<float>(static_cast<std::int16_t>(0xBEEF)));
+}
+
 TEST_P(X86Copies, BitsFollowTheirSourceAndConstantsSetOrClear) {
   const X86Program program = CompileLadder(
       folder,

@@ -118,7 +118,7 @@ TEST(X86EventLogBytes, CodeRecordAndFirmwareOfEachFunction) {
        "10 09 00 00 00 44 00", 0x130A, "Event Logs"},
       {"priority and user type from registers", true, kLatestFirmware,
        CellOf(kEventLog2, {Reg(9), Reg(4), Reg(2), IntConst(1)}),
-       "8B 5D 10 8B 83 04 00 00 00 24 07 B1 05 D3 C0 50 8B 5D 10 8B 83 08 00 00 00 5A 66 01 D0 8B 5D F8 88 83 05 00 "
+       "8B 5D 10 0F B7 83 04 00 00 00 24 07 B1 05 D3 C0 50 8B 5D 10 0F B7 83 08 00 00 00 5A 66 01 D0 8B 5D F8 88 83 05 00 "
        "00 00 " + kPushRecord32 + " " + CallService32("2C"),
        "10 09 00 00 00 44 00", 0x130A, "Event Logs"},
       // An indexed register: its ID, high byte first, into bytes 0-1 at run time.
@@ -128,7 +128,7 @@ TEST(X86EventLogBytes, CodeRecordAndFirmwareOfEachFunction) {
        "10 03 00 00 00 44 00", 0x130A, "Event Logs"},
       {"indexed register", true, kLatestFirmware,
        CellOf(kEventLog2, {Param(kParamRegister, 0x8000 | 3), IntConst(4), IntConst(2), IntConst(1)}),
-       "8B 5D 10 8B 83 06 00 00 00 05 FF 0F 00 00 86 E0 8B 5D F8 66 89 83 00 00 00 00 " + kPushRecord32 + " " +
+       "8B 5D 10 0F B7 83 06 00 00 00 05 FF 0F 00 00 86 E0 8B 5D F8 66 89 83 00 00 00 00 " + kPushRecord32 + " " +
            CallService32("2C"),
        "10 03 00 00 00 44 00", 0x130A, "Event Logs"},
       // A formal parameter: its register ID (high byte first), type and RTU from its reference at run time.
@@ -272,7 +272,7 @@ TEST(X86EventLogBytes, EventLogsOfAPeriod) {
       {"indexed count", true,
        CellOf(152, {IntConst(7), IntConst(0), IntConst(1), Param(kParamRegister, 0x8000 | 2), IntConst(1), IntConst(0),
                     IntConst(0)}),
-       "8B 5D 10 8B 83 04 00 00 00 05 FF 0F 00 00 0D 00 80 00 00 86 E0 8B 5D F8 66 89 83 07 00 00 00 " + kPushRecord32 +
+       "8B 5D 10 0F B7 83 04 00 00 00 05 FF 0F 00 00 0D 00 80 00 00 86 E0 8B 5D F8 66 89 83 07 00 00 00 " + kPushRecord32 +
            " " + CallService32("14"),
        "03 00 07 00 01 00 01 10 02 00 01 00 00 00 00"},
   };

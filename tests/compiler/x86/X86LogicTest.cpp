@@ -186,7 +186,7 @@ std::vector<std::uint8_t> GeneratedBytes(bool bits32, const FUNCTYPE& cell) {
 TEST(X86LogicBytes, EachFunctionLoadsOperatesAndStores) {
   // R1, R2 -> R3: load p2 (R2 at 4); push; load p1 (R1 at 2); pop; op; store p0 (R3 at 6).
   const std::string r1 = "C4 5E 0E 26 8B 87 02 00", r2 = "C4 5E 0E 26 8B 87 04 00", r3 = "C4 5E 0E 26 89 47 06";
-  const std::string w1 = "8B 5D 10 8B 83 02 00 00 00", w2 = "8B 5D 10 8B 83 04 00 00 00", w3 = "8B 5D 10 66 89 43 06";
+  const std::string w1 = "8B 5D 10 0F B7 83 02 00 00 00", w2 = "8B 5D 10 0F B7 83 04 00 00 00", w3 = "8B 5D 10 66 89 43 06";
   const struct {
     std::uint8_t code;
     bool bits32;
@@ -238,9 +238,9 @@ TEST(X86LogicBytes, TheDisassemblerReadsTheSequences) {
       {kBinaryToBcd, false, 8, 40,
        "mov dx,0x0; mov cx,0x3e8; div cx; mov cl,0xc; rol ax,cl; mov bx,ax; mov ax,dx; mov cl,0x64; div cl; "
        "or bh,al; mov al,ah; mov ah,0x0; mov cl,0xa; div cl; xchg ah,bl; mov cl,0x4; rol ax,cl; or bl,al; mov ax,bx"},
-      {kRotateLeft, true, 19, 4, "pop ecx; rol ax,cl"},
-      {kRotateRight, true, 19, 4, "pop ecx; ror ax,cl"},
-      {kNand, true, 19, 5, "pop edx; and eax,edx; not eax"},
+      {kRotateLeft, true, 21, 4, "pop ecx; rol ax,cl"},
+      {kRotateRight, true, 21, 4, "pop ecx; ror ax,cl"},
+      {kNand, true, 21, 5, "pop edx; and eax,edx; not eax"},
   };
   for (const auto& c : cases) {
     const FUNCTYPE cell = c.code == kBcdToBinary || c.code == kBinaryToBcd ? CellOf(c.code, {Reg(3), Reg(1)})

@@ -198,7 +198,7 @@ TEST(X86ProcessCalcBytes, PidBlockInBothCodeSizes) {
     };
     auto word = [&](int r, int offset) {
       char text[128];
-      std::snprintf(text, sizeof text, "8B 5D 10 8B 83 %02X 00 00 00 %s66 89 83 %02X 00 00 00 ", 2 * r, area.c_str(),
+      std::snprintf(text, sizeof text, "8B 5D 10 0F B7 83 %02X 00 00 00 %s66 89 83 %02X 00 00 00 ", 2 * r, area.c_str(),
                     offset);
       return std::string(text);
     };

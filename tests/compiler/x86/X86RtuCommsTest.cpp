@@ -132,13 +132,13 @@ TEST(X86RtuCommsBytes, UpdateRequestRunTimeFields) {
        "C4 5E 0E 26 8B 87 12 00 C4 5E F8 26 88 87 13 00 " + Request16("14"),
        "00 00 01 00 00 00 00 00 00 00 00 00 01 00 00 00 00 02 03 09"},
       {"RTU from a register", true, rtuFromRegister,
-       "8B 5D 10 8B 83 12 00 00 00 8B 5D F8 88 83 13 00 00 00 " + Request32("14"),
+       "8B 5D 10 0F B7 83 12 00 00 00 8B 5D F8 88 83 13 00 00 00 " + Request32("14"),
        "00 00 01 00 00 00 00 00 00 00 00 00 01 00 00 00 00 02 03 09"},
       {"indexed count", false, indexedCount,
        "C4 5E 0E 26 8B 87 04 00 05 FF 0F 0D 00 80 86 E0 C4 5E F8 26 89 87 0B 00 " + Request16("14"),
        "00 00 01 00 00 00 00 00 00 00 00 10 02 00 00 00 00 01 03"},
       {"indexed count", true, indexedCount,
-       "8B 5D 10 8B 83 04 00 00 00 05 FF 0F 00 00 66 0D 00 80 86 E0 8B 5D F8 66 89 83 0B 00 00 00 " +
+       "8B 5D 10 0F B7 83 04 00 00 00 05 FF 0F 00 00 66 0D 00 80 86 E0 8B 5D F8 66 89 83 0B 00 00 00 " +
            Request32("14"),
        "00 00 01 00 00 00 00 00 00 00 00 10 02 00 00 00 00 01 03"},
   };
@@ -199,7 +199,7 @@ TEST(X86RtuCommsBytes, RegisterListRunTimeEntries) {
            Request16("04"),
        "05 03 10 01 10 02 10 03"},
       {"indexed float", true, indexedFloat,
-       "8B 5D 10 8B 83 04 00 00 00 05 FF 0F 00 00 86 E0 8B 5D F8 66 89 83 04 00 00 00 86 E0 66 40 86 E0 8B 5D F8 66 "
+       "8B 5D 10 0F B7 83 04 00 00 00 05 FF 0F 00 00 86 E0 8B 5D F8 66 89 83 04 00 00 00 86 E0 66 40 86 E0 8B 5D F8 66 "
        "89 83 06 00 00 00 " +
            Request32("04"),
        "05 03 10 01 10 02 10 03"},
@@ -208,7 +208,7 @@ TEST(X86RtuCommsBytes, RegisterListRunTimeEntries) {
        "C4 5E 0E 26 8B 87 08 00 C4 5E F8 26 88 87 02 00 C4 5E F8 26 88 87 05 00 " + Request16("0C"),
        "05 02 04 10 0A 04 10 0B"},
       {"RTU of a network float from a register", true, netFloat,
-       "8B 5D 10 8B 83 08 00 00 00 8B 5D F8 88 83 02 00 00 00 8B 5D F8 88 83 05 00 00 00 " + Request32("0C"),
+       "8B 5D 10 0F B7 83 08 00 00 00 8B 5D F8 88 83 02 00 00 00 8B 5D F8 88 83 05 00 00 00 " + Request32("0C"),
        "05 02 04 10 0A 04 10 0B"},
   };
   for (const Case& c : cases) Expect(c);
@@ -273,7 +273,7 @@ TEST(X86RtuCommsBytes, TxImagesSendsValues) {
       {"TX_IMAGES", false, cell, "C4 5E 0E 26 8B 87 0A 00 86 E0 C4 5E F8 26 89 87 04 00 " + Request16("10"),
        "09 03 12 34 00 05 00 01"},
       {"TX_IMAGES", true, cell,
-       "8B 5D 10 8B 83 0A 00 00 00 86 E0 8B 5D F8 66 89 83 04 00 00 00 " + Request32("10"), "09 03 12 34 00 05 00 01"},
+       "8B 5D 10 0F B7 83 0A 00 00 00 86 E0 8B 5D F8 66 89 83 04 00 00 00 " + Request32("10"), "09 03 12 34 00 05 00 01"},
   };
   for (const Case& c : cases) Expect(c);
 }

@@ -190,6 +190,51 @@ TEST_P(X86StringCopy, DestinationMustBeALocalRegister) {
   }
 }
 
+// The text and its NUL must end within register 2047 (0-based): a text that
+// would run past it is refused with the cell's place; one that just fits
+// runs without touching anything past the area.
+TEST_P(X86StringCopy, ATextPastTheLastRegisterIsRefused) {
+  struct Case {
+    const char* name;
+    int index;
+    const char* text;
+    int swap;
+    bool fits;
+  };
+  const Case cases[] = {
+      {"8 characters from 2044", 2044, "ABCDEFGH", 0, false},
+      {"8 characters from 2044, swapped", 2044, "ABCDEFGH", 1, false},
+      {"8 characters from 2043", 2043, "ABCDEFGH", 0, true},
+      {"7 characters from 2044, swapped", 2044, "ABCDEFG", 1, true},
+      {"1 character in 2047", 2047, "A", 1, true},
+      {"2 characters from 2047", 2047, "AB", 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const FUNCTYPE cell = Named(CellOf(kStringCopy, {Reg(c.index), IntConst(c.swap)}), c.text);
+    const X86Program program = CompileLadder(folder, {{RungRow({}, cell)}}, GetParam());
+    if (!c.fits) {
+      EXPECT_FALSE(program.Compiled());
+      EXPECT_EQ(Errors(program.lines),
+                (Lines{"  ERROR: Page 1 Row 1 Col 6 String Copy text runs past register 2047",
+                       "  ERROR: Page 1 Row 1 Cannot compile output block"}))
+          << ::testing::PrintToString(program.lines);
+      continue;
+    }
+    ASSERT_TRUE(program.Compiled()) << ::testing::PrintToString(program.lines);
+    auto machine = LoadMachine(GetParam(), program.file.bytes, program.file.dataStart);
+    EXPECT_TRUE(machine->RunScan()) << machine->Fault() << ::testing::PrintToString(machine->Violations());
+  }
+  // The two at the edge, by their bytes: the last register takes the NUL.
+  auto machine = CompileAndLoad(
+      folder, {{RungRow({}, Named(CellOf(kStringCopy, {Reg(2043), IntConst(0)}), "ABCDEFGH"))}}, GetParam());
+  ASSERT_TRUE(machine);
+  ASSERT_TRUE(machine->RunScan()) << machine->Fault() << ::testing::PrintToString(machine->Violations());
+  EXPECT_EQ(machine->Word(kLocal, 2 * 2043), 0x4241);
+  EXPECT_EQ(machine->Word(kLocal, 2 * 2046), 0x4847);
+  EXPECT_EQ(machine->Word(kLocal, 2 * 2047), 0x0000);
+}
+
 INSTANTIATE_TEST_SUITE_P(Models, X86StringCopy, ::testing::ValuesIn(BothModels()),
                          [](const auto& info) { return info.param.bits32 ? std::string("Flat32") : std::string("Real16"); });
 
