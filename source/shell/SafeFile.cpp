@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -111,6 +112,38 @@ int WriteFilesSafely(std::span<const SafeFileContent> files, std::size_t* failed
     if (!keptOld[i].empty()) std::remove(keptOld[i].c_str());
     SyncFolder(files[i].path);
   }
+  return 0;
+}
+
+SafeFileWriter::SafeFileWriter(std::filesystem::path target) : path(std::move(target)) {
+  fd = CreateTemporary(path, temporary);
+  if (fd < 0) {
+    error = LastError();
+    temporary.clear();
+  }
+}
+
+SafeFileWriter::~SafeFileWriter() {
+  if (fd >= 0) ::close(fd);
+  if (!committed && !temporary.empty()) std::remove(temporary.c_str());
+}
+
+bool SafeFileWriter::Write(std::string_view bytes) {
+  if (error == 0 && !WriteAll(fd, bytes)) error = LastError();
+  return error == 0;
+}
+
+int SafeFileWriter::Commit() {
+  if (error != 0 || committed) return error;
+  // The data reaches the disk before the name points at it: a crash leaves
+  // either the old file or the whole new one.
+  if (::fsync(fd) != 0) error = LastError();
+  if (::close(fd) != 0 && error == 0) error = LastError();
+  fd = -1;
+  if (error == 0 && std::rename(temporary.c_str(), path.c_str()) != 0) error = LastError();
+  if (error != 0) return error;
+  committed = true;
+  SyncFolder(path);
   return 0;
 }
 
