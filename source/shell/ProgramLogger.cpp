@@ -12,6 +12,21 @@
 namespace {
 ProgramLogger* instance = nullptr;
 std::once_flag created;
+
+// A log line that cannot be written (a full disk) is dropped: the file
+// appender reports it by throwing, which would end whatever was logging.
+class ForgivingFileAppender : public log4cxx::FileAppender {
+ public:
+  using log4cxx::FileAppender::FileAppender;
+
+ protected:
+  void subAppend(const log4cxx::spi::LoggingEventPtr& event, log4cxx::helpers::Pool& pool) override {
+    try {
+      log4cxx::FileAppender::subAppend(event, pool);
+    } catch (const std::exception&) {
+    }
+  }
+};
 }  // namespace
 
 ProgramLogger* ProgramLogger::Instance() {
@@ -38,7 +53,7 @@ void ProgramLogger::InitLogging() {
   logFilePath = std::filesystem::path(folder) / "korvane32.log";
 
   auto layout = std::make_shared<log4cxx::PatternLayout>(LOG4CXX_STR("%d %-5p %C{2} (%L) - %m%n"));
-  auto appender = std::make_shared<log4cxx::FileAppender>(layout, logFilePath.string(), true);
+  auto appender = std::make_shared<ForgivingFileAppender>(layout, logFilePath.string(), true);
   appender->setThreshold(log4cxx::Level::getDebug());
   logger->addAppender(appender);
 
