@@ -56,6 +56,11 @@ int LadderCompilerBase::Compile(int rtu, int target, int base) {
   rtuType = rtu;
   targetFirmware = target;
   codeBase = base;
+  // Whatever ends the compile, an uncommitted work file goes with it.
+  struct WorkFileRelease {
+    std::unique_ptr<SafeFileWriter>& output;
+    ~WorkFileRelease() { output.reset(); }
+  } release{output};
   if (!AllocateBuffers() || !CheckFilesOpen() || !CreateOutputFile()) return 1;
   ResetForCompile();
   SendBannerLines();
@@ -116,10 +121,16 @@ bool LadderCompilerBase::CheckFilesOpen() {
 bool LadderCompilerBase::CreateOutputFile() {
   const std::string& site = fileNames.empty() ? std::string() : fileNames[0];
   outputName = site.substr(0, site.size() >= 4 ? site.size() - 4 : site.size()) + ".LLO";
-  if (fileNames.empty() || !OpenFile(outputName, "wb")) {
+  // A folder or device of that name is never replaced.
+  std::error_code ec;
+  const bool replaceable = !std::filesystem::exists(outputName, ec) || std::filesystem::is_regular_file(outputName, ec);
+  if (!fileNames.empty() && replaceable) output = std::make_unique<SafeFileWriter>(outputName);
+  if (!output || output->Error() != 0) {
     Report("ERROR opening compiler output file %s", outputName.c_str());
+    output.reset();
     return false;
   }
+  workName = output->TemporaryPath().string();
   return true;
 }
 
@@ -199,7 +210,7 @@ bool LadderCompilerBase::RunPhase2() {
 }
 
 bool LadderCompilerBase::AppendCodeAndData(std::size_t& codeEnd, std::size_t& dataStartAt, std::size_t& fileEnd) {
-  FilePtr file = OpenFile(outputName, "ab");
+  FilePtr file = OpenFile(workName, "ab");
   if (!file) {
     message_out("ERROR: Cannot write compiled ladder file !");
     return false;
@@ -212,7 +223,8 @@ bool LadderCompilerBase::AppendCodeAndData(std::size_t& codeEnd, std::size_t& da
   dataStartAt = static_cast<std::size_t>(FileLength(file.get()));
   written = written && std::fwrite(dataStart, 1, DataSize(), file.get()) == DataSize();
   fileEnd = static_cast<std::size_t>(FileLength(file.get()));
-  written = std::fflush(file.get()) == 0 && written;
+  // A write the seeks flushed out fails there: the error indicator keeps it.
+  written = std::fflush(file.get()) == 0 && !std::ferror(file.get()) && written;
   if (!written) {
     message_out("ERROR: Cannot write compiled ladder file !");
     return false;
@@ -221,7 +233,7 @@ bool LadderCompilerBase::AppendCodeAndData(std::size_t& codeEnd, std::size_t& da
 }
 
 bool LadderCompilerBase::write_header() {
-  FilePtr file = OpenFile(outputName, "r+b");
+  FilePtr file = OpenFile(workName, "r+b");
   if (!file) {
     message_out("ERROR writing compiled ladder file !");
     return false;
@@ -244,7 +256,7 @@ bool LadderCompilerBase::write_header() {
   const std::vector<std::uint8_t> bytes = CompiledLogicFile::FormatHeaderFields(fields);
   const bool written = std::fseek(file.get(), CompiledLogicFile::kHeaderFieldsAt, SEEK_SET) == 0 &&
                        std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size() &&
-                       std::fflush(file.get()) == 0;
+                       std::fflush(file.get()) == 0 && !std::ferror(file.get());
   if (!written) message_out("ERROR writing compiled ladder file !");
   return written;
 }
@@ -252,10 +264,10 @@ bool LadderCompilerBase::write_header() {
 bool LadderCompilerBase::FinishFile(std::size_t codeEnd, std::size_t dataStartAt, std::size_t fileEnd) {
   std::vector<std::uint8_t> bytes;
   {
-    std::ifstream in(outputName, std::ios::binary);
+    std::ifstream in(workName, std::ios::binary);
     if (in) bytes.assign(std::istreambuf_iterator<char>(in), {});
   }
-  FilePtr file = OpenFile(outputName, "r+b");
+  FilePtr file = OpenFile(workName, "r+b");
   if (!file || bytes.size() != fileEnd) {
     message_out("ERROR writing compiled ladder file !");
     return false;
@@ -277,10 +289,13 @@ bool LadderCompilerBase::FinishFile(std::size_t codeEnd, std::size_t dataStartAt
     message_out("");
     Report("Checksum: %04X", static_cast<unsigned>(checksum >> 16) & 0xFFFF);
   }
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size() &&
-                       std::fflush(file.get()) == 0;
-  if (!written) {
+  bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
+  written = std::fclose(file.release()) == 0 && written;
+  // Only now does the whole file take the .LLO's place.
+  const int error = written ? output->Commit() : 0;
+  if (!written || error != 0) {
     message_out("ERROR writing compiled ladder file !");
+    if (error != 0) KLOG_ERROR("Compiled logic file " << outputName << " not replaced: " << std::strerror(error));
     return false;
   }
   std::vector<std::uint8_t>().swap(codeBuffer);
@@ -290,14 +305,14 @@ bool LadderCompilerBase::FinishFile(std::size_t codeEnd, std::size_t dataStartAt
 }
 
 bool LadderCompilerBase::flush_code() {
-  FilePtr file = OpenFile(outputName, "ab");
+  FilePtr file = OpenFile(workName, "ab");
   const std::size_t size = CodeSize();
   if (!file || std::fwrite(codeStart, 1, size, file.get()) != size) {
     message_out("ERROR writing compiled ladder file !");
     return false;
   }
   const int padded = pad_code(file.get(), static_cast<int>(size));
-  if (std::fflush(file.get()) != 0) {
+  if (std::fflush(file.get()) != 0 || std::ferror(file.get())) {
     message_out("ERROR writing compiled ladder file !");
     return false;
   }

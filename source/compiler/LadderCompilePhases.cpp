@@ -198,7 +198,7 @@ bool LadderCompilerBase::compile_file() {
 // ---- phase 3: links ----
 
 bool LadderCompilerBase::link_program() {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(outputName.c_str(), "r+b"), std::fclose);
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(workName.c_str(), "r+b"), std::fclose);
   if (!file) {
     message_out("ERROR writing compiled ladder file !");
     return false;
@@ -220,7 +220,7 @@ bool LadderCompilerBase::link_program() {
       return false;
     }
   }
-  if (std::fflush(file.get()) != 0) {
+  if (std::fflush(file.get()) != 0 || std::ferror(file.get())) {
     message_out("ERROR writing compiled ladder file !");
     return false;
   }

@@ -42,6 +42,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +50,7 @@
 #include "compiler/CompileMessageCallback.h"
 #include "ladder/LadderRecords.h"
 #include "ladder/TypeCheck.h"
+#include "shell/SafeFile.h"
 
 enum class CompilerTarget { X86, Hitachi };
 
@@ -470,6 +472,10 @@ class LadderCompilerBase : public TypeCheck {
   int fileCount = 0;
   std::vector<std::string> fileNames;
   std::string outputName;
+  // The compile writes a temporary file beside `outputName` (`workName`)
+  // that replaces it only once the compile succeeded and the file is whole.
+  std::unique_ptr<SafeFileWriter> output;
+  std::string workName;
   CompileMessageCallback messageCallback;
 
  protected:

@@ -8,10 +8,14 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CompiledFileReader.h"
+#include "FullDisk.h"
 #include "LadderProgramBuilder.h"
 #include "PrologueOnlyCompiler.h"
 #include "TempFolder.h"
@@ -242,13 +246,93 @@ TEST_F(CompileDriver, OutputThatCannotBeCreatedIsReported) {
   EXPECT_EQ(run.lines, (Lines{"ERROR opening compiler output file " + (folder / "pump.LLO").string()}));
 }
 
+std::set<std::string> FileNames(const std::filesystem::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename().string());
+  return names;
+}
+
+// The last good file survives a compile that fails on the ladder, one that
+// runs out of disk while it writes, and one whose finished file does not
+// fit; no work file is left behind.
+TEST_F(CompileDriver, AFailedCompileLeavesThePreviousFileByteIdentical) {
+  Options big;
+  big.target = CompilerTarget::X86;
+  big.rtuType = 1;
+  big.setUp = [](PrologueOnlyCompiler& c) {
+    c.fillerCode = 70000;
+    c.fillerData = 3000;
+    c.flushAfterFiller = true;
+  };
+  ASSERT_EQ(Compile({site, ladder}, big).result, 0);
+  const std::string good = testsupport::ReadFileBytes(folder / "pump.LLO");
+  const std::set<std::string> files = FileNames(folder.path());
+  ASSERT_EQ(files, (std::set<std::string>{"pump.LLO", "pump.LL", "pump.sdb"}));
+
+  Options ladderError = big;
+  ladderError.setUp = [](PrologueOnlyCompiler& c) { c.leaveFunctionBlockOpen = true; };
+  struct Case {
+    const char* name;
+    Options options;
+    std::size_t room;  // bytes a file may grow to; 0 for no limit
+    const char* line;
+  };
+  const Case cases[] = {
+      {"a ladder error", ladderError, 0, "  ERROR: Function Block unterminated. Needs RETURN statement"},
+      {"the disk full in a flushed chunk", big, 4096, "ERROR writing compiled ladder file !"},
+      {"the disk full after the code", big, good.size() - 100, "ERROR: Cannot write compiled ladder file !"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CompileRun run;
+    {
+      std::optional<testsupport::FullDisk> disk;
+      if (c.room != 0) disk.emplace(c.room);
+      run = Compile({site, ladder}, c.options);
+    }
+    EXPECT_EQ(run.result, 1);
+    EXPECT_EQ(run.lines.back(), c.line) << ::testing::PrintToString(run.lines);
+    EXPECT_TRUE(testsupport::ReadFileBytes(folder / "pump.LLO") == good) << "the last good file";
+    EXPECT_EQ(FileNames(folder.path()), files);
+  }
+}
+
+// Two compiles of one site at once: both succeed, and the file is always
+// one compile's whole output, never the two run together.
+TEST_F(CompileDriver, TwoCompilesAtOnceLeaveOneWholeFile) {
+  Options options;
+  options.target = CompilerTarget::X86;
+  options.rtuType = 3;
+  options.codeBase = 0;
+  options.setUp = [](PrologueOnlyCompiler& c) {
+    c.fillerCode = 50000;
+    c.fillerData = 2000;
+    c.flushAfterFiller = true;
+  };
+  const CompileRun alone = Compile({site, ladder}, options);
+  ASSERT_EQ(alone.result, 0);
+  for (int round = 0; round < 5; ++round) {
+    int results[2] = {-1, -1};
+    std::thread first([&] { results[0] = Compile({site, ladder}, options).result; });
+    std::thread second([&] { results[1] = Compile({site, ladder}, options).result; });
+    first.join();
+    second.join();
+    EXPECT_EQ(results[0], 0);
+    EXPECT_EQ(results[1], 0);
+    const CompiledFile file = ReadCompiledFile((folder / "pump.LLO").string());
+    EXPECT_EQ(file.bytes.size(), alone.file.bytes.size()) << "round " << round;
+    ExpectSoundFile(file, alone.file.codeEnd, alone.file.dataLength);
+  }
+  EXPECT_EQ(FileNames(folder.path()), (std::set<std::string>{"pump.LLO", "pump.LL", "pump.sdb"}));
+}
+
 TEST_F(CompileDriver, UnterminatedFunctionBlockStopsWithoutHeader) {
   Options options;
   options.setUp = [](PrologueOnlyCompiler& c) { c.leaveFunctionBlockOpen = true; };
   const CompileRun run = Compile({site, ladder}, options);
   EXPECT_EQ(run.result, 1);
   EXPECT_EQ(run.lines.back(), "  ERROR: Function Block unterminated. Needs RETURN statement");
-  EXPECT_TRUE(run.file.bytes.empty()) << "code without header is never finished";
+  EXPECT_TRUE(run.file.bytes.empty()) << "code without header never becomes the compiled file";
 }
 
 TEST_F(CompileDriver, TruncatedFilesAreReportedAndCompiledAsFarAsSound) {

@@ -34,7 +34,7 @@ bool PrologueOnlyCompiler::compile_file() {
 
 bool PrologueOnlyCompiler::link_program() {
   std::error_code ec;
-  Report("Code Size : %ld bytes", static_cast<long>(std::filesystem::file_size(outputName, ec)));
+  Report("Code Size : %ld bytes", static_cast<long>(std::filesystem::file_size(workName, ec)));
   return true;
 }
 
