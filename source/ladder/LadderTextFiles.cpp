@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
 
 #include "ladder/ElementCodes.h"
 #include "ladder/LadderCellText.h"
@@ -12,6 +12,7 @@
 #include "platform/MessageBox.h"
 #include "shell/Folders.h"
 #include "shell/ProgramLogger.h"
+#include "shell/SafeFile.h"
 
 namespace {
 
@@ -72,18 +73,24 @@ std::string Formatted(const char* format, const std::string& path) {
   return text;
 }
 
-// Opens the file (overwriting it), logs, and writes what `build` gives.
-// False, after telling the user, when it cannot be opened.
+// Writes what `build` gives to a temporary file beside `path` that replaces
+// the old file only when whole, and logs. False, after telling the user,
+// when it cannot be made or written (the old file then stays as it was).
 bool WriteTextFile(const std::string& path, const char* caption, const char* logText,
                    const std::function<std::string()>& build) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  if (!file) {
+  SafeFileWriter file(path);
+  if (file.Error() != 0) {
     platform::MessageBox(Formatted("Cannot open file %s.", path), caption, platform::MB_ICONSTOP);
     return false;
   }
   KLOG_INFO(logText << path);
-  const std::string bytes = build();
-  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  file.Write(build());
+  if (const int error = file.Commit(); error != 0) {
+    KLOG_ERROR("Cannot write file " << path << ": " << std::strerror(error));
+    platform::MessageBox(Formatted("Cannot write file %s.", path) + "\n" + std::strerror(error), caption,
+                         platform::MB_ICONSTOP);
+    return false;
+  }
   return true;
 }
 

@@ -2,13 +2,17 @@
 // split of operand texts, and the page walk that both make.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "ParameterBuilders.h"
 #include "SamplePage.h"
+#include "FullDisk.h"
 #include "ScriptedPrompter.h"
 #include "TempFolder.h"
 #include "ladder/ElementCodes.h"
@@ -166,6 +170,35 @@ TEST_F(LadderTextFiles, AFileThatCannotBeOpenedIsReported) {
   EXPECT_EQ(questions[2].text, "Cannot open file " + (folder / "missing" / "PUMP.RPT").string() + ".");
   EXPECT_EQ(questions[2].caption, "Ladder Report");
   EXPECT_EQ(doc.stream.currentPage, 1);
+}
+
+// A disk that fills up while the printout or the report is written: the
+// failure is reported, never "printed", and both old files stay whole.
+TEST_F(LadderTextFiles, AFullDiskIsReportedAndKeepsTheOldFiles) {
+  testsupport::TempFolder folder;
+  doc.SetDocPath(folder / "PUMP.LL");
+  const std::string oldPrn(100, 'p');
+  const std::string oldRpt(100, 'r');
+  testsupport::WriteFileBytes(folder / "PUMP.PRN", oldPrn);
+  testsupport::WriteFileBytes(folder / "PUMP.RPT", oldRpt);
+  testsupport::ScriptedPrompter prompter;
+  platform::ScopedPrompter scoped(prompter);
+  prompter.Answer(platform::IDOK).Answer(platform::IDNO).Answer(platform::IDOK);
+  {
+    const testsupport::FullDisk disk(64);
+    PrintLadderToTextFile(doc, &settings);
+    WriteLadderReportFile(doc, &settings);
+  }
+  EXPECT_EQ(testsupport::ReadFileBytes(folder / "PUMP.PRN"), oldPrn);
+  EXPECT_EQ(testsupport::ReadFileBytes(folder / "PUMP.RPT"), oldRpt);
+  const auto questions = prompter.Questions();
+  ASSERT_EQ(questions.size(), 3u);
+  const std::string reason = std::strerror(EFBIG);
+  EXPECT_EQ(questions[0].text, "Cannot write file " + (folder / "PUMP.PRN").string() + ".\n" + reason);
+  EXPECT_EQ(questions[0].caption, "Print Ladder Logic");
+  EXPECT_EQ(questions[2].text, "Cannot write file " + (folder / "PUMP.RPT").string() + ".\n" + reason);
+  EXPECT_EQ(questions[2].caption, "Ladder Report");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 2) << "no temporary file left";
 }
 
 }  // namespace
