@@ -1,8 +1,10 @@
 // Memory upload: a range of the RTU's memory read block by block into a raw
-// image (".BIN") and a hexadecimal listing (".TXT").
+// image (".BIN") and a hexadecimal listing (".TXT"). Both replace their old
+// files only once the upload has read every block (Ignore gives zeros).
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
+#include <memory>
+#include <string_view>
 
 #include "comms/FunctionCode.h"
 #include "comms/KorvaneV2Comms.h"
@@ -12,6 +14,7 @@
 #include "platform/EventPump.h"
 #include "platform/MessageBox.h"
 #include "shell/ProgramLogger.h"
+#include "shell/SafeFile.h"
 
 using namespace Korvane32;
 
@@ -24,16 +27,25 @@ void ShowError(const std::string& text, const char* caption, unsigned extra = 0)
   platform::MessageBox(text, caption, platform::MB_OK | platform::MB_ICONERROR | extra);
 }
 
-// Opens `path` for writing after asking before an existing file is replaced.
-// Closed when the user says No or it cannot be made (the message shown).
-std::ofstream CreateOutput(const std::string& path) {
+// A writer for `path` after asking before an existing file is replaced:
+// the bytes go to a temporary file beside it that replaces it only when the
+// upload is complete. Null when the user says No or it cannot be made (the
+// message shown); a folder or device of that name is never replaced.
+std::unique_ptr<SafeFileWriter> CreateOutput(const std::string& path) {
   std::error_code error;
-  if (std::filesystem::exists(path, error) && !std::filesystem::is_directory(path, error) &&
-      platform::MessageBox("File " + path + " already exists. Overwrite?", kUploadCaption,
-                           platform::MB_YESNO | platform::MB_ICONQUESTION) != platform::IDYES)
-    return {};
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  if (!file) ShowError("Could not write file to disk.", kUploadCaption);
+  const bool exists = std::filesystem::exists(path, error);
+  if (exists && !std::filesystem::is_regular_file(path, error)) {
+    ShowError("Could not write file to disk.", kUploadCaption);
+    return nullptr;
+  }
+  if (exists && platform::MessageBox("File " + path + " already exists. Overwrite?", kUploadCaption,
+                                     platform::MB_YESNO | platform::MB_ICONQUESTION) != platform::IDYES)
+    return nullptr;
+  auto file = std::make_unique<SafeFileWriter>(path);
+  if (file->Error() != 0) {
+    ShowError("Could not write file to disk.", kUploadCaption);
+    return nullptr;
+  }
   return file;
 }
 
@@ -56,10 +68,10 @@ bool korvaneV2Comms::UploadMemoryFile(std::string name, std::uint32_t address, i
   const std::int64_t total = static_cast<std::int64_t>(std::max(sizeKb, 0)) * 1024;
 
   const std::string listingName = name + ".TXT";
-  std::ofstream listing = CreateOutput(listingName);
-  if (!listing.is_open()) return false;
-  std::ofstream image = CreateOutput(name + ".BIN");
-  if (!image.is_open()) return false;
+  const std::unique_ptr<SafeFileWriter> listing = CreateOutput(listingName);
+  if (!listing) return false;
+  const std::unique_ptr<SafeFileWriter> image = CreateOutput(name + ".BIN");
+  if (!image) return false;
 
   bool skipped = false;
   std::uint8_t data[kUploadBlock];
@@ -91,14 +103,16 @@ bool korvaneV2Comms::UploadMemoryFile(std::string name, std::uint32_t address, i
       skipped = true;
       std::fill(data, data + count, 0);
     }
-    image.write(reinterpret_cast<const char*>(data), count);
-    listing << MemoryListingLines(block, data, count);
+    // A full disk ends the upload at once; the old files stay as they were.
+    if (!image->Write(std::string_view(reinterpret_cast<const char*>(data), static_cast<std::size_t>(count))) ||
+        !listing->Write(MemoryListingLines(block, data, count))) {
+      ShowError("Could not write file to disk.", kUploadCaption);
+      return false;
+    }
     done += count;
     platform::DispatchPendingMessages();
   }
-  image.close();
-  listing.close();
-  if (!image || !listing) {
+  if (image->Commit() != 0 || listing->Commit() != 0) {
     ShowError("Could not write file to disk.", kUploadCaption);
     return false;
   }

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 
 #include "LinkFixture.h"
 #include "MemoryHandlers.h"
+#include "FullDisk.h"
 #include "ScriptedPrompter.h"
 #include "TempFolder.h"
 #include "platform/MessageBox.h"
@@ -133,14 +135,38 @@ TEST_F(MemoryUpload, ReplyCutShortIsAFailedBlockAndRetryReadsItAgain) {
   EXPECT_EQ(Requests().size(), 9u);
 }
 
-TEST_F(MemoryUpload, AbortKeepsWhatWasWrittenAndSaysNothingMore) {
+// An aborted upload is a failed transfer: the earlier dump stays whole.
+TEST_F(MemoryUpload, AbortLeavesTheOldFilesAndSaysNothingMore) {
   FillMemory(0x60 | 0x0C, 0x10000, 1024);
+  testsupport::WriteFileBytes(folder / "dump.BIN", "old image");
+  testsupport::WriteFileBytes(folder / "dump.TXT", "old listing");
   sim.QueuePlans({{{rtusim::Step::kReply}}, {{rtusim::Step::kReply}}, rtusim::kSilence});
-  prompter.Answer(platform::IDABORT);
+  prompter.Answer(platform::IDYES).Answer(platform::IDYES).Answer(platform::IDABORT);
   EXPECT_FALSE(Upload(0x10000, 1));
-  EXPECT_EQ(ReadFileBytes(folder / "dump.BIN"), Expected(128));
-  EXPECT_EQ(prompter.Messages(), std::vector<std::string>{"Unable to communicate with RTU."});
+  EXPECT_EQ(ReadFileBytes(folder / "dump.BIN"), "old image");
+  EXPECT_EQ(ReadFileBytes(folder / "dump.TXT"), "old listing");
+  EXPECT_EQ(prompter.Messages().back(), "Unable to communicate with RTU.");
+  EXPECT_EQ(prompter.Messages().size(), 3u) << "the two questions and the failed block only";
   EXPECT_EQ(pictures.States().back(), kGadgetIdle);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 2) << "no temporary file left";
+}
+
+// The disk fills up while the dump is written: the upload stops with its
+// message at once and the earlier files stay whole.
+TEST_F(MemoryUpload, AFullDiskStopsTheUploadAndKeepsTheOldFiles) {
+  FillMemory(0x60 | 0x0C, 0x10000, 4096);
+  testsupport::WriteFileBytes(folder / "dump.BIN", "old image");
+  testsupport::WriteFileBytes(folder / "dump.TXT", "old listing");
+  prompter.Answer(platform::IDYES).Answer(platform::IDYES);
+  {
+    const testsupport::FullDisk disk(1000);
+    EXPECT_FALSE(Upload(0x10000, 4));
+  }
+  EXPECT_EQ(ReadFileBytes(folder / "dump.BIN"), "old image");
+  EXPECT_EQ(ReadFileBytes(folder / "dump.TXT"), "old listing");
+  EXPECT_EQ(prompter.Messages().back(), "Could not write file to disk.");
+  EXPECT_LT(Requests().size(), 32u) << "no block asked for after the disk was full";
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 2) << "no temporary file left";
 }
 
 TEST_F(MemoryUpload, RefusalsBeforeAnyBlock) {
