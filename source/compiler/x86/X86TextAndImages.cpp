@@ -123,6 +123,14 @@ bool LadderX86Compiler::compile_string_copy(int row) {
   }
   const int d = dataOffset;
   if (!EmitData(reinterpret_cast<const std::uint8_t*>(text.c_str()), text.size() + 1)) return false;
+  // A destination named by a register at run time takes the text only when
+  // it ends within the registers; otherwise nothing is copied.
+  std::uint8_t* pastTheArea = nullptr;
+  if ((dest->value & kIndirectIndex) != 0) {
+    if (!LoadIndirectRegisterIndex(dest)) return false;
+    PutOperandSizePrefix(), Put({0x3D}), PutWord(kStringCopyRegisters - 1 - static_cast<int>(text.size() / 2));
+    pastTheArea = ShortJump(0x77);  // cmp ax,last first register; ja over the copy
+  }
   int offset = 0;
   if (!Is32Bit()) {
     // DS:SI the text, ES:DI the first destination register.
@@ -139,7 +147,7 @@ bool LadderX86Compiler::compile_string_copy(int row) {
     else
       Put({0xAC, 0xAA, 0x08, 0xC0, 0x75, 0xFA});  // lodsb; stosb; or al,al; jnz back
     Put({0x5F, 0x5E, 0x1F});                      // pop di; pop si; pop ds
-    return !emitFailed;
+    return (!pastTheArea || LandShortJump(pastTheArea)) && !emitFailed;
   }
   // EAX the text, EBX the first destination register, DL the character.
   Put({0x8B, 0x5D, 0xF8, 0x81, 0xC3});  // mov ebx,[ebp-8]; add ebx,D; push ebx
@@ -157,7 +165,7 @@ bool LadderX86Compiler::compile_string_copy(int row) {
   else
     Put({0x8A, 0x10, 0x88, 0x13, 0x40, 0x43,  // mov dl,[eax]; mov [ebx],dl; inc eax; inc ebx
          0x09, 0xD2, 0x75, 0xF6});            // or edx,edx; jnz back
-  return !emitFailed;
+  return (!pastTheArea || LandShortJump(pastTheArea)) && !emitFailed;
 }
 
 // ---- pager message ----

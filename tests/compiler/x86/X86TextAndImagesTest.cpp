@@ -235,6 +235,28 @@ TEST_P(X86StringCopy, ATextPastTheLastRegisterIsRefused) {
   EXPECT_EQ(machine->Word(kLocal, 2 * 2047), 0x0000);
 }
 
+// A destination named by R1 (a 1-based number) takes the text only when the
+// text ends within register 2047; otherwise no register is written.
+TEST_P(X86StringCopy, AnIndirectDestinationTakesTheTextOnlyWhenItFits) {
+  const FUNCTYPE cell = Named(CellOf(kStringCopy, {Param(kParamRegister, 0x8000 | 1), IntConst(0)}), "ABCDEFGH");
+  const X86Program program = CompileLadder(folder, {{RungRow({}, cell)}}, GetParam());
+  ASSERT_TRUE(program.Compiled()) << ::testing::PrintToString(program.lines);
+  for (const std::uint16_t number : {2044, 2045, 0, 11}) {
+    SCOPED_TRACE(number);
+    auto machine = LoadMachine(GetParam(), program.file.bytes, program.file.dataStart);
+    machine->SetWord(kLocal, 2, number);
+    for (int r = 2038; r < 2048; ++r) machine->SetWord(kLocal, 2 * r, 0x5555);
+    ASSERT_TRUE(machine->RunScan()) << machine->Fault() << ::testing::PrintToString(machine->Violations());
+    const int first = number == 0 ? 2047 : number - 1;
+    if (first + 4 <= 2047) {
+      EXPECT_EQ(machine->Word(kLocal, 2 * first), 0x4241);
+      EXPECT_EQ(machine->Word(kLocal, 2 * (first + 4)) & 0xFF, 0) << "the NUL";
+    } else {
+      for (int r = 2038; r < 2048; ++r) EXPECT_EQ(machine->Word(kLocal, 2 * r), 0x5555) << r;
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Models, X86StringCopy, ::testing::ValuesIn(BothModels()),
                          [](const auto& info) { return info.param.bits32 ? std::string("Flat32") : std::string("Real16"); });
 
