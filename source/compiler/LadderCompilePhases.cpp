@@ -7,16 +7,14 @@
 #include <memory>
 
 #include "compiler/LadderCompilerBase.h"
+#include "ladder/ElementCodes.h"
 
 namespace {
 
-constexpr std::uint8_t kCodePeriodicTimer = 32;
-constexpr std::uint8_t kCodeOnDelay = 33;
-constexpr std::uint8_t kCodeOffDelay = 34;
 constexpr int kMostUserJumps = 998;
 constexpr int kMostPendingJumps = 995;
 
-bool IsTimerCode(std::uint8_t code) { return code >= kCodePeriodicTimer && code <= kCodeOffDelay; }
+bool IsTimerCode(std::uint8_t code) { return code >= CodeByte(ElementCode::PeriodicTimer) && code <= CodeByte(ElementCode::OffDelay); }
 
 }  // namespace
 
@@ -92,16 +90,16 @@ bool LadderCompilerBase::CompileTimerCell(int row, int col) {
     Report("  ERROR: Page %d Row %d Cannot Compile Input", ShownPage(row), ShownRow(row));
     return false;
   }
-  if (code != kCodePeriodicTimer && !condition) {
+  if (code != ElementCode::PeriodicTimer && !condition) {
     Report("  ERROR: Page %d Row %d No Input Condition", ShownPage(row), ShownRow(row));
     return false;
   }
   timerHasInput = condition;
   SetCell(row, col);
   bool compiled = false;
-  switch (code) {
-    case kCodePeriodicTimer: compiled = compile_period_timer(row, col, condition); break;
-    case kCodeOnDelay: compiled = compile_on_delay(row, col); break;
+  switch (static_cast<ElementCode>(code)) {
+    case ElementCode::PeriodicTimer: compiled = compile_period_timer(row, col, condition); break;
+    case ElementCode::OnDelay: compiled = compile_on_delay(row, col); break;
     default: compiled = compile_off_delay(row, col); break;
   }
   if (!compiled || emitFailed) {

@@ -11,12 +11,6 @@
 #include "shell/ProgramLogger.h"
 #include "site/TextField.h"
 
-namespace {
-
-constexpr std::uint8_t kCodeInclude = 72;
-
-}  // namespace
-
 LadderCompilerBase::LadderCompilerBase(std::vector<std::string> names, CompileMessageCallback callback)
     : fileNames(std::move(names)), messageCallback(std::move(callback)) {
   if (fileNames.size() > static_cast<std::size_t>(kMaxFiles)) fileNames.resize(kMaxFiles);
@@ -54,11 +48,11 @@ int LadderCompilerBase::fb_param_type(PARAMETER* p) {
 }
 
 bool LadderCompilerBase::is_logic_element(const FUNCTYPE* cell) {
-  switch (cell->code) {
-    case kCodeEmptyIn:
-    case kCodeComment:
-    case kCodeFbStart:
-    case kCodeInclude: return false;
+  switch (static_cast<ElementCode>(cell->code)) {
+    case ElementCode::EmptyIn:
+    case ElementCode::Comment:
+    case ElementCode::FbStart:
+    case ElementCode::Include: return false;
     default: return true;
   }
 }
@@ -102,13 +96,13 @@ bool LadderCompilerBase::HasLink(int row, int col) const {
 }
 
 bool LadderCompilerBase::IsBar(int row, int col) const {
-  return row >= 0 && row < kGridRows && col >= 0 && col < kInputColumns && grid[row][col].code == kCodeHorizontal;
+  return row >= 0 && row < kGridRows && col >= 0 && col < kInputColumns && grid[row][col].code == ElementCode::Horizontal;
 }
 
 bool LadderCompilerBase::HasOutputCell(int row) const {
   if (row < 0 || row >= kGridRows) return false;
   const std::uint8_t code = grid[row][columns - 1].code;
-  return code != kCodeEmptyIn && code != kCodeEmptyOut;
+  return code != ElementCode::EmptyIn && code != ElementCode::EmptyOut;
 }
 
 bool LadderCompilerBase::has_input(int row, int col) {
@@ -236,7 +230,7 @@ bool LadderCompilerBase::CheckRowNames(int k) {
     }
     CopyField(userJumpNames[userJumpCount++], label);
   }
-  if (first.code == kCodeFbStart) {
+  if (first.code == ElementCode::FbStart) {
     if (userJumpCount >= kMaxUserJumps) {
       message_out("  ERROR: Too many user jumps");
       return false;
@@ -254,7 +248,7 @@ bool LadderCompilerBase::CheckRowNames(int k) {
       fbParamTypes[entry][i + 1] = static_cast<std::uint8_t>(value & 0xFF);
     }
   }
-  if (first.code == kCodeInclude) {
+  if (first.code == ElementCode::Include) {
     const std::string_view name = CellName(first);
     bool known = false;
     for (int i = 0; i < libraryCount && !known; ++i) known = FieldText(libraryNames[i]) == name;
@@ -332,19 +326,20 @@ bool LadderCompilerBase::compile_output(int row, bool inputcond) {
     KLOG_TRACE("Compiling row " << row);
     KLOG_TRACE("funccode = " << static_cast<int>(code));
     KLOG_TRACE("inputcond = " << inputcond);
-    if (rtuType == 3 && RefusedBy32BitX86(code)) {
-      message_out(kNotSupportedBy32Bit);
+  }
+  const CodeTarget target = !x86 ? CodeTarget::H8s : rtuType == 3 ? CodeTarget::X86_32 : CodeTarget::X86;
+  const CompileRule rule = CompileRuleOf(code, target);
+  bool compiled = true;
+  if (rule == CompileRule::Generate) {
+    const OutputGenerator generator = OutputGeneratorOf(code);
+    if (!generator) {
+      message_out(kOutputNotValid);
       return false;
     }
-  }
-  const OutputDispatch& dispatch = x86 ? X86OutputDispatch(code) : HitachiOutputDispatch(code);
-  bool compiled = true;
-  switch (dispatch.rule) {
-    case OutputRule::NotSupported: message_out(kOutputNotSupported); return false;
-    case OutputRule::NotValid: message_out(kOutputNotValid); return false;
-    case OutputRule::Nothing: break;
-    case OutputRule::Generate: compiled = dispatch.generator(*this, row, inputcond); break;
-    case OutputRule::TargetOwn: compiled = compile_target_output(row, inputcond); break;
+    compiled = generator(*this, row, inputcond);
+  } else if (rule != CompileRule::Nothing) {
+    message_out(RefusalText(rule));
+    return false;
   }
   // The rung's false exit lands after the output's code.
   SetLatestJumpTarget(codeCursor);
@@ -441,7 +436,7 @@ bool LadderCompilerBase::EnterLabelsAndFunctionBlocks() {
       const int label = FindUserJump(text.substr(0, text.size() - 1));
       if (label >= 0) userJumpLocations[label] = {paragraph, static_cast<int>(CodeSize()), 0};
     }
-    if (first.code != kCodeFbStart) continue;
+    if (first.code != ElementCode::FbStart) continue;
     if (mainOpen) {
       emit_epilogue();
       mainOpen = 0;
@@ -564,7 +559,10 @@ bool LadderCompilerBase::NotBuilt(const char* operation) {
   return false;
 }
 
-bool LadderCompilerBase::compile_target_output(int, bool) { return NotBuilt("compile_target_output"); }
+bool LadderCompilerBase::compile_pid(int) { return NotBuilt("compile_pid"); }
+bool LadderCompilerBase::compile_pid_advanced(int) { return NotBuilt("compile_pid_advanced"); }
+bool LadderCompilerBase::compile_gcu7_tx(int) { return NotBuilt("compile_gcu7_tx"); }
+bool LadderCompilerBase::compile_gcu7_rx(int) { return NotBuilt("compile_gcu7_rx"); }
 bool LadderCompilerBase::emit_write_bit(bool, PARAMETER*) { return NotBuilt("emit_write_bit"); }
 bool LadderCompilerBase::emit_load_bit_index(PARAMETER*) { return NotBuilt("emit_load_bit_index"); }
 bool LadderCompilerBase::emit_load_module_number(PARAMETER*) { return NotBuilt("emit_load_module_number"); }

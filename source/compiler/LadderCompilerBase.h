@@ -146,8 +146,9 @@ class LadderCompilerBase : public TypeCheck {
   virtual bool link_program();
   // 12: header offsets 5-94 of the output file.
   virtual bool write_header();
-  // 13: compiles the output cell of `row` by its element code through the
-  // target's dispatch table (OutputDispatch.h).
+  // 13: compiles the output cell of `row` by its element code: the code's
+  // row of the element table says, per target, whether its generator
+  // (OutputDispatch.h) compiles it, nothing is compiled, or it is refused.
   virtual bool compile_output(int row, bool inputcond);
   // 14: the next row below `row` whose output shares its input network, or 0.
   virtual int next_output_row(int row);
@@ -272,11 +273,10 @@ class LadderCompilerBase : public TypeCheck {
   virtual bool compile_image_stats(int row);                  // 166, 188
   virtual bool compile_rx_image(int row);                     // 167
   virtual bool compile_tx_image(int row);                     // 168
-
-  // The generators of a target's own output codes that no slot names (the
-  // x86 device protocols); the dispatch table sends those codes here. The
-  // default refuses the cell.
-  virtual bool compile_target_output(int row, bool inputcond);
+  virtual bool compile_pid(int row);                          // 112
+  virtual bool compile_pid_advanced(int row);                 // 220
+  virtual bool compile_gcu7_tx(int row);                      // 102
+  virtual bool compile_gcu7_rx(int row);                      // 103
 
   // ---- the target's emission for the shared phases ----
 

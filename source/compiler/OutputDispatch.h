@@ -1,32 +1,24 @@
 #pragma once
-// Which generator compiles an output cell, by its element code, for each
-// target: the dispatch of compile_output, with the codes each target refuses
-// and those that compile to nothing. One row per code; both targets share
-// the generators and differ only in their rules.
+// The generator that compiles an output cell, by its element code. What
+// each target does with a code (generate, compile nothing, or refuse) is in
+// the code's row of the element table (ladder/ElementCodes.h); the
+// generators here call the target's generator slot of the code.
 #include <cstdint>
+
+#include "ladder/ElementCodes.h"
 
 class LadderCompilerBase;
 
-enum class OutputRule : std::uint8_t {
-  Generate,      // the generator of the row compiles the cell
-  Nothing,       // nothing is compiled, success
-  NotSupported,  // refused: "Output function not supported by Pico/ZN31/32/33 compiler"
-  NotValid,      // refused: "Not a valid output function"
-  TargetOwn,     // the target's own generator (compile_target_output)
-};
-
 using OutputGenerator = bool (*)(LadderCompilerBase& compiler, int row, bool inputcond);
 
-struct OutputDispatch {
-  OutputRule rule = OutputRule::Nothing;
-  OutputGenerator generator = nullptr;  // set for Generate
-};
-
-const OutputDispatch& HitachiOutputDispatch(std::uint8_t code);
-const OutputDispatch& X86OutputDispatch(std::uint8_t code);
-// Codes the 32-bit x86 compiler (RTU type 3) refuses before dispatching.
-bool RefusedBy32BitX86(std::uint8_t code);
+// The generator of an output code; null for a code that has none.
+OutputGenerator OutputGeneratorOf(std::uint8_t code);
+// The line a refusing rule sends; null for Generate and Nothing.
+const char* RefusalText(CompileRule rule);
 
 inline constexpr const char* kOutputNotSupported = "Output function not supported by Pico/ZN31/32/33 compiler";
 inline constexpr const char* kOutputNotValid = "Not a valid output function";
 inline constexpr const char* kNotSupportedBy32Bit = "ERROR: This function not yet supported by VK-50 compiler";
+// The device protocols whose x86 generators are still to come; the line
+// names the generator hook that once refused them, as it always did.
+inline constexpr const char* kOutputNotYetBuilt = "  ERROR: compile_target_output is not available in this compiler";

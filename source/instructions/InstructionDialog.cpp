@@ -48,7 +48,7 @@ InstructionDialog::InstructionDialog(const InstructionFamily& family, const Inst
     : ConfigDialogModel(""), family(family), context(context), work(*context.cell) {
   const CommandSpec* spec = family.FindCommand(command);
   if (spec == nullptr && !family.commands.empty()) spec = &family.commands.front();
-  if (spec != nullptr) code = spec->code;
+  if (spec != nullptr) code = CodeByte(spec->code);
   caption = family.caption != nullptr ? family.caption : (spec != nullptr ? spec->caption : "");
   AddControls();
   for (const FieldSpec& field : family.fields) LoadField(field);

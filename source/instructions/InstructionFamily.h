@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "config/ConfigDialogModel.h"
+#include "ladder/ElementCodes.h"
 
 struct PARAMETER;
 
@@ -96,7 +97,7 @@ struct FieldSpec {
 struct CommandSpec {
   int command = 0;
   const char* caption = "";
-  std::uint8_t code = 0;
+  ElementCode code = ElementCode::EmptyIn;
 };
 
 // The hooks a family may add to the engine's steps.

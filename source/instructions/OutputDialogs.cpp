@@ -5,6 +5,7 @@
 
 #include "instructions/InstructionDialog.h"
 #include "instructions/InstructionFamilies.h"
+#include "ladder/ElementCodes.h"
 #include "ladder/LadderRecords.h"
 #include "ladder/ParameterText.h"
 
@@ -28,7 +29,7 @@ FieldSpec Destination(int id = 7901, const char* label = "Destination:") {
 
 // A rotate moves a word by 0 to 15 places.
 bool ShiftCountFits(const PARAMETER& parameter, std::uint8_t code) {
-  return (code != 162 && code != 163) || parameter.kind != kParamIntConst || parameter.value <= 15;
+  return (code != ElementCode::Rol && code != ElementCode::Ror) || parameter.kind != kParamIntConst || parameter.value <= 15;
 }
 
 bool IsConstant(const PARAMETER& parameter, std::uint8_t) {
@@ -67,41 +68,41 @@ std::vector<InstructionFamily> MakeFamilies() {
   const char* const kConfiguration = "Ladder Configuration";
 
   families.push_back({.className = "ladderCfgOneParamDlg", .templateId = 7011, .messageCaption = kConfiguration,
-                      .commands = {{7151, "Coil: Normally Open", 49},
-                                   {7152, "Coil: Normally Closed", 50},
-                                   {7153, "Coil: Set", 51},
-                                   {7154, "Coil: Reset", 52},
-                                   {7156, "Maths: Increment", 54},
-                                   {7157, "Maths: Decrement", 55}},
+                      .commands = {{7151, "Coil: Normally Open", ElementCode::Coil},
+                                   {7152, "Coil: Normally Closed", ElementCode::NegatedCoil},
+                                   {7153, "Coil: Set", ElementCode::SetCoil},
+                                   {7154, "Coil: Reset", ElementCode::ResetCoil},
+                                   {7156, "Maths: Increment", ElementCode::Increment},
+                                   {7157, "Maths: Decrement", ElementCode::Decrement}},
                       .fields = {Comment(), Destination(7901, "Parameter:")}});
 
   families.push_back({.className = "ladderCfgTwoParamDlg", .templateId = 7012, .messageCaption = kConfiguration,
-                      .commands = {{7155, "Copy", 53},
-                                   {7162, "Maths: Square Root Function", 60},
-                                   {7196, "Logic: Invert (1's complement)", 122},
-                                   {7227, "Maths: Logarithm (base 10)", 145},
-                                   {7228, "Maths: Sine Function", 146},
-                                   {7229, "Maths: Cosine Function", 147},
-                                   {7230, "Maths: Tangent Function", 148},
-                                   {7259, "Maths: BCD-to-Binary Conversion", 176},
-                                   {7260, "Maths: Binary-to-BCD Conversion", 177}},
+                      .commands = {{7155, "Copy", ElementCode::Copy},
+                                   {7162, "Maths: Square Root Function", ElementCode::SquareRoot},
+                                   {7196, "Logic: Invert (1's complement)", ElementCode::Invert},
+                                   {7227, "Maths: Logarithm (base 10)", ElementCode::Log10},
+                                   {7228, "Maths: Sine Function", ElementCode::Sin},
+                                   {7229, "Maths: Cosine Function", ElementCode::Cos},
+                                   {7230, "Maths: Tangent Function", ElementCode::Tan},
+                                   {7259, "Maths: BCD-to-Binary Conversion", ElementCode::BcdToBin},
+                                   {7260, "Maths: Binary-to-BCD Conversion", ElementCode::BinToBcd}},
                       .fields = {Comment(), Destination(),
                                  Field(7902, "Source:", 1, Parse::Operand, "Invalid source.")}});
 
   families.push_back({.className = "ladderCfg3ParamDlg", .templateId = 7014, .messageCaption = kConfiguration,
-                      .commands = {{7158, "Maths: Add", 56},
-                                   {7159, "Maths: Subtract", 57},
-                                   {7160, "Maths: Multiply", 58},
-                                   {7161, "Maths: Divide", 59},
-                                   {7197, "Logic: AND", 123},
-                                   {7198, "Logic: OR", 124},
-                                   {7199, "Logic: NAND", 125},
-                                   {7200, "Logic: NOR", 126},
-                                   {7201, "Logic: XOR", 127},
-                                   {7226, "Maths: Exponential", 144},
-                                   {7238, "Maths: Modulus (remainder)", 155},
-                                   {7245, "Bit Shift: Rotate Left", 162},
-                                   {7246, "Bit Shift: Rotate Right", 163}},
+                      .commands = {{7158, "Maths: Add", ElementCode::Add},
+                                   {7159, "Maths: Subtract", ElementCode::Subtract},
+                                   {7160, "Maths: Multiply", ElementCode::Multiply},
+                                   {7161, "Maths: Divide", ElementCode::Divide},
+                                   {7197, "Logic: AND", ElementCode::And},
+                                   {7198, "Logic: OR", ElementCode::Or},
+                                   {7199, "Logic: NAND", ElementCode::Nand},
+                                   {7200, "Logic: NOR", ElementCode::Nor},
+                                   {7201, "Logic: XOR", ElementCode::Xor},
+                                   {7226, "Maths: Exponential", ElementCode::Exp},
+                                   {7238, "Maths: Modulus (remainder)", ElementCode::Modulus},
+                                   {7245, "Bit Shift: Rotate Left", ElementCode::Rol},
+                                   {7246, "Bit Shift: Rotate Right", ElementCode::Ror}},
                       .fields = {Comment(), Destination(),
                                  Field(7902, "Parameter 1:", 1, Parse::Operand, "Invalid parameter 1."),
                                  Field(7903, "Parameter 2:", 2, Parse::Operand, "Invalid parameter 2.",
@@ -109,7 +110,7 @@ std::vector<InstructionFamily> MakeFamilies() {
 
   families.push_back({.className = "ladderMulDivDlg", .templateId = 7015, .caption = "Maths: Multiply/Divide",
                       .messageCaption = "Multiply/Divide",
-                      .commands = {{7163, "Maths: Multiply/Divide", 61}},
+                      .commands = {{7163, "Maths: Multiply/Divide", ElementCode::MultiplyDivide}},
                       .fields = {Comment(), Destination(),
                                  Field(7902, "Source:", 1, Parse::Operand, "Invalid source."),
                                  Field(7903, "Multiply By:", 2, Parse::Operand, "Invalid multiplier."),
@@ -117,21 +118,21 @@ std::vector<InstructionFamily> MakeFamilies() {
 
   families.push_back({.className = "ladderMultiCopyDlg", .templateId = 7013, .caption = "MultiCopy",
                       .messageCaption = "Multiply/Copy",
-                      .commands = {{7164, "MultiCopy", 62}},
+                      .commands = {{7164, "MultiCopy", ElementCode::MultiCopy}},
                       .fields = MultiCopyFields(),
                       .arrange = Arrange::CopyPairs,
                       .hooks = {.finish = StoreCopyPairs}});
 
   families.push_back({.className = "ladderBlockCopyDlg", .templateId = 7047, .caption = "Block Copy",
                       .messageCaption = "Block Copy",
-                      .commands = {{7232, "Block Copy", 63}},
+                      .commands = {{7232, "Block Copy", ElementCode::BlockCopy}},
                       .fields = {Comment(), Destination(),
                                  Field(7902, "Source:", 1, Parse::Operand, "Invalid source."),
                                  Field(7903, "Count:", 2, Parse::Operand, "Invalid count.",
                                        {{IsConstant, "Count must be a constant."}})}});
 
   families.push_back({.className = "ladderCalcBlockDlg", .templateId = 7084, .caption = "Calculation Block",
-                      .commands = {{7281, "Calculation Block", 198}},
+                      .commands = {{7281, "Calculation Block", ElementCode::CalcBlock}},
                       .fields = {Comment(), {.id = 7901, .label = "Expression:", .limit = 256, .bind = Bind::Memo}}});
   return families;
 }

@@ -12,6 +12,7 @@
 
 #include "instructions/InstructionDialog.h"
 #include "instructions/InstructionFamilies.h"
+#include "ladder/ElementCodes.h"
 #include "ladder/LadderRecords.h"
 #include "ladder/ParameterText.h"
 
@@ -383,14 +384,14 @@ InstructionFamily ModbusFamily(CommandSpec command, const char* offsetNote) {
 std::vector<InstructionFamily> MakeFamilies() {
   std::vector<InstructionFamily> families;
   // One dialog class; only the request has the note on extended offsets.
-  families.push_back(ModbusFamily({7186, "MODBUS Comms: Send Data", 117}, ""));
-  families.push_back(ModbusFamily({7187, "MODBUS Comms: Request Data", 118},
+  families.push_back(ModbusFamily({7186, "MODBUS Comms: Send Data", ElementCode::TxModbus}, ""));
+  families.push_back(ModbusFamily({7187, "MODBUS Comms: Request Data", ElementCode::RxModbus},
                                   "  (or 0 to -65535 when using extended addressing)"));
 
   families.push_back(
       {.className = "ladderINLINECommsDlg", .templateId = 7024, .caption = "Data Comms: Rx from INLINE Flow Computer",
        .messageCaption = "Inline Comms",
-       .commands = {{7190, "Data Comms: Rx from INLINE Flow Computer", 121}},
+       .commands = {{7190, "Data Comms: Rx from INLINE Flow Computer", ElementCode::RxInline}},
        .fields = {Comment(), Number(7901, "RTU # (1 - 255):", 4, 0, {{RtuByteFits, "Invalid RTU address."}}),
                   {.id = 7902, .label = "Command:", .bind = Bind::ValueList, .slot = 1, .items = InlineItems()}},
        .hooks = {.finish = FinishInline}});
@@ -398,7 +399,7 @@ std::vector<InstructionFamily> MakeFamilies() {
   families.push_back(
       {.className = "ladderADSCommsDlg", .templateId = 7025, .caption = "Data Comms: Rx from ADS Data Logger",
        .messageCaption = "Inline Comms",
-       .commands = {{7193, "Data Comms: Rx from ADS Data Logger", 114}},
+       .commands = {{7193, "Data Comms: Rx from ADS Data Logger", ElementCode::RxAds}},
        .fields = {Comment(), Hooked(kAdsLogger, "Logger No. (1-255):", 4),
                   {.id = kAdsDatabase, .label = "Database Index:", .bind = Bind::Free,
                    .items = {"LD0", "LD1", "LD2", "LD3", "LD4", "LD5"}},
@@ -409,7 +410,7 @@ std::vector<InstructionFamily> MakeFamilies() {
   families.push_back(
       {.className = "ladderMAC800TxCommsDlg", .templateId = 7026, .caption = "Data Comms: Tx to MAC800 Data Logger",
        .messageCaption = "MAC800 Tx",
-       .commands = {{7184, "Data Comms: Tx to MAC800 Data Logger", 115}},
+       .commands = {{7184, "Data Comms: Tx to MAC800 Data Logger", ElementCode::TxMac}},
        .fields = {Comment(), Number(7901, "RTU # (1-63):", 3, 0, {{MacRtuFits, "Invalid RTU number."}}),
                   Number(7902, "Card (1-10):", 3, 1, {{MacCardFits, "Invalid card number."}}),
                   {.id = 7903, .label = "Register:", .limit = 32, .bind = Bind::Param, .slot = 2,
@@ -418,7 +419,7 @@ std::vector<InstructionFamily> MakeFamilies() {
   families.push_back(
       {.className = "ladderMAC800RxCommsDlg", .templateId = 7027, .caption = "Data Comms: Rx from MAC800 Data Logger",
        .messageCaption = "MAC800 Rx",
-       .commands = {{7185, "Data Comms: Rx from MAC800 Data Logger", 116}},
+       .commands = {{7185, "Data Comms: Rx from MAC800 Data Logger", ElementCode::RxMac}},
        .fields = MacRxFields(),
        .arrange = Arrange::Groups,
        .groups = {"Cards (1-10):"}});
@@ -426,7 +427,7 @@ std::vector<InstructionFamily> MakeFamilies() {
   families.push_back(
       {.className = "ladder4CTxCommsDlg", .templateId = 7028, .caption = "Data Comms: Tx to Form 4C",
        .messageCaption = "4C Comms Tx",
-       .commands = {{7191, "Data Comms: Tx to Form 4C", 104}},
+       .commands = {{7191, "Data Comms: Tx to Form 4C", ElementCode::Tx4c}},
        .fields = {Comment(), Hooked(kPort, "Port # (1-2):", 3), Hooked(kDevice, "Device (1-255):", 4),
                   {.id = k4CCommand, .label = "Command:", .bind = Bind::Free,
                    .items = {"TRIP", "CLOSE", "TRIP & LOCKOUT", "NON RECLOSE ON", "NON RECLOSE OFF", "RESET ON ON",
@@ -436,24 +437,24 @@ std::vector<InstructionFamily> MakeFamilies() {
   families.push_back(
       {.className = "ladder4CRxCommsDlg", .templateId = 7029, .caption = "Data Comms: Rx from Form 4C",
        .messageCaption = "4C Comms Rx",
-       .commands = {{7192, "Data Comms: Rx from Form 4C", 105}},
+       .commands = {{7192, "Data Comms: Rx from Form 4C", ElementCode::Rx4c}},
        .fields = {Comment(), Hooked(kPort, "Port # (1-2):", 3), Hooked(kDevice, "Device (1-255):", 4)},
        .hooks = {.load = Load4C, .finish = Finish4C}});
 
   // One dialog class; the direction sets its list and which field is which.
   families.push_back({.className = "ladderOmronCommsDlg", .templateId = 7034, .messageCaption = "Omron",
-                      .commands = {{7207, "Data Comms: Tx to Omron PLC", 128}},
+                      .commands = {{7207, "Data Comms: Tx to Omron PLC", ElementCode::TxOmron}},
                       .fields = OmronFields(true),
                       .hooks = {.load = LoadOmron, .finish = FinishOmron}});
   families.push_back({.className = "ladderOmronCommsDlg", .templateId = 7034, .messageCaption = "Omron",
-                      .commands = {{7208, "Data Comms: Rx from Omron PLC", 129}},
+                      .commands = {{7208, "Data Comms: Rx from Omron PLC", ElementCode::RxOmron}},
                       .fields = OmronFields(false),
                       .hooks = {.load = LoadOmron, .finish = FinishOmron}});
 
   families.push_back(
       {.className = "ladderIDECCommsDlg", .templateId = 7079, .caption = "Data Comms: Rx/Tx to IDEC-FAx PLC",
        .messageCaption = "IDEC Comms",
-       .commands = {{7276, "Data Comms: Rx/Tx to IDEC-FAx PLC", 193}},
+       .commands = {{7276, "Data Comms: Rx/Tx to IDEC-FAx PLC", ElementCode::RxIdec}},
        .fields = {Comment(), IdecField(7901, "RTU number:", 0, "Invalid RTU address.", IdecRtuFits),
                   IdecField(7902, "Message Type:", 1, "Invalid message type.", IdecMessageFits),
                   IdecField(7903, "Status Reg start:", 2, "Invalid status register.", LocalOrConstant),

@@ -9,6 +9,7 @@
 
 #include "instructions/InstructionDialog.h"
 #include "instructions/InstructionFamilies.h"
+#include "ladder/ElementCodes.h"
 #include "ladder/LadderRecords.h"
 #include "ladder/ParameterText.h"
 
@@ -379,9 +380,9 @@ std::vector<InstructionFamily> MakeFamilies() {
   std::vector<InstructionFamily> families;
 
   families.push_back({.className = "ladderDataCommsDlg", .templateId = 7018, .messageCaption = "Logic Data Comms",
-                      .commands = {{7174, "Vela 2 Comms: Transmit Data", 96},
-                                   {7175, "Vela 2 Comms: Receive Data", 97},
-                                   {7178, "Vela 2 Comms: Tx Update Network RTU Data", 100}},
+                      .commands = {{7174, "Vela 2 Comms: Transmit Data", ElementCode::TxData},
+                                   {7175, "Vela 2 Comms: Receive Data", ElementCode::RxData},
+                                   {7178, "Vela 2 Comms: Tx Update Network RTU Data", ElementCode::TxImages}},
                       .fields = DataCommsFields(),
                       .arrange = Arrange::Groups,
                       .groups = {""},
@@ -389,7 +390,7 @@ std::vector<InstructionFamily> MakeFamilies() {
 
   families.push_back({.className = "ladderRxUpdateLocalDlg", .templateId = 7048,
                       .caption = "Vela 2 Comms: Receive Update of RTU Info", .messageCaption = "Logic Rx Update Logs",
-                      .commands = {{7234, "Vela 2 Comms: Receive Update of RTU Info", 101}},
+                      .commands = {{7234, "Vela 2 Comms: Receive Update of RTU Info", ElementCode::RxUpdate}},
                       .fields = LocalUpdateFields(),
                       .arrange = Arrange::Groups,
                       .groups = {"RTUs to update", "Selection Controls", "Event Log Controls", "Status Controls"},
@@ -398,7 +399,7 @@ std::vector<InstructionFamily> MakeFamilies() {
   families.push_back({.className = "ladderRxUpdateNetwkDlg", .templateId = 7049,
                       .caption = "Vela 2 Comms: Receive Update of Network RTU Data",
                       .messageCaption = "Logic Rx Update Network",
-                      .commands = {{7179, "Vela 2 Comms: Receive Update of Network RTU Data", 150}},
+                      .commands = {{7179, "Vela 2 Comms: Receive Update of Network RTU Data", ElementCode::RxImages}},
                       .fields = NetworkUpdateFields(),
                       .arrange = Arrange::Groups,
                       .groups = {"RTUs to update", "Selection and Status Controls"},
@@ -407,7 +408,7 @@ std::vector<InstructionFamily> MakeFamilies() {
   families.push_back({.className = "ladderRxUpdateSingleDlg", .templateId = 7050,
                       .caption = "Vela 2 Comms: Receive Update of Single RTU Info",
                       .messageCaption = "Logic Rx Update Single",
-                      .commands = {{7235, "Vela 2 Comms: Receive Update of Single RTU Info", 151}},
+                      .commands = {{7235, "Vela 2 Comms: Receive Update of Single RTU Info", ElementCode::RxUpdateSingle}},
                       .fields = SingleUpdateFields(),
                       .arrange = Arrange::Groups,
                       .groups = {"Selection and Status Controls", "Event Log Controls"},
@@ -418,7 +419,7 @@ std::vector<InstructionFamily> MakeFamilies() {
   const char* const count = "Invalid number of logs.\nSpecify a constant (0 - 65535) or local register (#R...).";
   families.push_back({.className = "ladderTxUpdateLogsDlg", .templateId = 7057,
                       .caption = "Vela 2 Comms: Tx Update of Event Logs", .messageCaption = "Logic Tx Update Logs",
-                      .commands = {{7244, "Vela 2 Comms: Tx Update of Event Logs", 161}},
+                      .commands = {{7244, "Vela 2 Comms: Tx Update of Event Logs", ElementCode::TxUpdateLogs}},
                       .fields = {Comment(),
                                  Operand(7901, "Destination RTU:", 0, "Invalid target RTU.\nSpecify RTU in range (1-249).",
                                          {{ConstantRtuFits, "Invalid target RTU.\nSpecify RTU in range (1-249)."}}),
@@ -427,7 +428,7 @@ std::vector<InstructionFamily> MakeFamilies() {
                                  Operand(7904, "Max. number of logs:", 3, count, {{IsCountOperand, count}})}});
 
   families.push_back({.className = "ladderGCU7CommsDlg", .templateId = 7019, .messageCaption = "CPU Comms",
-                      .commands = {{7180, "Data Comms: Tx to GCU7", 102}, {7181, "Data Comms: Rx from GCU7", 103}},
+                      .commands = {{7180, "Data Comms: Tx to GCU7", ElementCode::TxGcu7}, {7181, "Data Comms: Rx from GCU7", ElementCode::RxGcu7}},
                       .fields = GcuFields(),
                       .arrange = Arrange::Groups,
                       .groups = {""},

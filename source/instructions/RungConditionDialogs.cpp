@@ -37,14 +37,14 @@ bool IsTimerPeriod(const PARAMETER& parameter, std::uint8_t) {
 
 // Edge triggers keep the previous state of one fixed bit.
 bool EdgeNotIndirect(const PARAMETER& parameter, std::uint8_t code) {
-  return (code != 29 && code != 30) || NotIndirect(parameter, code);
+  return (code != ElementCode::PositiveEdge && code != ElementCode::NegativeEdge) || NotIndirect(parameter, code);
 }
 
 // ---- the comment: one text over the row's comment cells from its first.
 
 int FirstCommentColumn(const FUNCTYPE* row, int column) {
   column = std::clamp(column, 0, kLastInputColumn);
-  while (column > 0 && row[column - 1].code == kCodeComment) --column;
+  while (column > 0 && row[column - 1].code == ElementCode::Comment) --column;
   return column;
 }
 
@@ -53,7 +53,7 @@ void LoadComment(InstructionDialog& dialog) {
   const int start = FirstCommentColumn(row, dialog.Context().column);
   dialog.slot = start;
   std::string text(CellText(row[start]));
-  for (int i = start + 1; i <= kLastInputColumn && row[i].code == kCodeComment; ++i) text += CellText(row[i]);
+  for (int i = start + 1; i <= kLastInputColumn && row[i].code == ElementCode::Comment; ++i) text += CellText(row[i]);
   dialog.SetLimit(kCommentField, kCommentPiece * (kLastInputColumn + 1 - start));
   dialog.SetText(kCommentField, text);
 }
@@ -63,17 +63,17 @@ void CommitComment(InstructionDialog& dialog) {
   const std::string& text = dialog.Text(kCommentField);
   const int start = dialog.slot;
   std::size_t placed = std::min(text.size(), kCommentPiece);
-  row[start].code = kCodeComment;
+  row[start].code = CodeByte(ElementCode::Comment);
   row[start].links = 0;
   SetCellText(row[start], text.substr(0, placed));
   int i = start + 1;
   for (; i <= kLastInputColumn && placed < text.size(); ++i) {
-    if (row[i].code != kCodeComment && row[i].code != kCodeEmptyIn) break;
-    row[i].code = kCodeComment;
+    if (row[i].code != ElementCode::Comment && row[i].code != ElementCode::EmptyIn) break;
+    row[i].code = CodeByte(ElementCode::Comment);
     SetCellText(row[i], text.substr(placed, kCommentPiece));
     placed += kCommentPiece;
   }
-  for (; i <= kLastInputColumn && row[i].code == kCodeComment; ++i) row[i].code = kCodeEmptyIn;
+  for (; i <= kLastInputColumn && row[i].code == ElementCode::Comment; ++i) row[i].code = CodeByte(ElementCode::EmptyIn);
 }
 
 const std::vector<std::string> kUnits = {"100ths", "Seconds", "Minutes", "Hours", "Days", "Weeks", "Months", "Years"};
@@ -82,20 +82,20 @@ std::vector<InstructionFamily> MakeFamilies() {
   std::vector<InstructionFamily> families;
 
   families.push_back({.className = "ladderCommentDlg", .templateId = 7000, .caption = "Ladder Logic Comment",
-                      .commands = {{7145, "Ladder Logic Comment", kCodeComment}},
+                      .commands = {{7145, "Ladder Logic Comment", ElementCode::Comment}},
                       .fields = {Comment(14)},
                       .storesComment = false,
                       .hooks = {.load = LoadComment, .commit = CommitComment}});
 
   families.push_back({.className = "ladderHorizBarDlg", .templateId = 7001, .caption = "Horizontal Bar",
-                      .commands = {{7131, "Horizontal Bar", kCodeHorizontal}},
+                      .commands = {{7131, "Horizontal Bar", ElementCode::Horizontal}},
                       .fields = {Comment(14), VerticalBar(" Vertical Bar")}});
 
   families.push_back({.className = "ladderContactDlg", .templateId = 7002, .messageCaption = "Contact",
-                      .commands = {{7132, "Normally Open Contact", 18},
-                                   {7133, "Normally Closed Contact", 19},
-                                   {7143, "Positive Edge Trigger", 29},
-                                   {7144, "Negative Edge Trigger", 30}},
+                      .commands = {{7132, "Normally Open Contact", ElementCode::NormallyOpen},
+                                   {7133, "Normally Closed Contact", ElementCode::NormallyClosed},
+                                   {7143, "Positive Edge Trigger", ElementCode::PositiveEdge},
+                                   {7144, "Negative Edge Trigger", ElementCode::NegativeEdge}},
                       .fields = {Comment(),
                                  Operand(7901, "Test Bit:", 0, "Invalid register bit.",
                                          {{EdgeNotIndirect, "Indirect addressing not allowed."}}),
@@ -103,34 +103,34 @@ std::vector<InstructionFamily> MakeFamilies() {
 
   families.push_back({.className = "ladderChangeDlg", .templateId = 7053, .caption = "Change Detect",
                       .messageCaption = "Change Logic",
-                      .commands = {{7239, "Change Detect", 156}},
+                      .commands = {{7239, "Change Detect", ElementCode::ChangeDetect}},
                       .fields = {Comment(),
                                  Operand(7901, "Parameter:", 0, "Invalid parameter.",
                                          {{NotIndirect, "Indirect addressing not allowed."}}),
                                  VerticalBar()}});
 
   families.push_back({.className = "ladderCompareDlg", .templateId = 7003, .messageCaption = "Compare",
-                      .commands = {{7134, "Compare: Less Than", 20},
-                                   {7135, "Compare: Less Or Equal", 21},
-                                   {7136, "Compare: Equal To", 22},
-                                   {7137, "Compare: Greater Or Equal", 23},
-                                   {7138, "Compare: Greater Than", 24},
-                                   {7149, "Compare: Not Equal To", 35}},
+                      .commands = {{7134, "Compare: Less Than", ElementCode::LessThan},
+                                   {7135, "Compare: Less Or Equal", ElementCode::LessOrEqual},
+                                   {7136, "Compare: Equal To", ElementCode::Equal},
+                                   {7137, "Compare: Greater Or Equal", ElementCode::GreaterOrEqual},
+                                   {7138, "Compare: Greater Than", ElementCode::GreaterThan},
+                                   {7149, "Compare: Not Equal To", ElementCode::NotEqual}},
                       .fields = {Comment(), Operand(7901, "Parameter 1:", 0, "Invalid parameter 1."),
                                  Operand(7902, "Parameter 2:", 1, "Invalid parameter 2."), VerticalBar()}});
 
   families.push_back({.className = "ladderMaskDlg", .templateId = 7004, .messageCaption = "Logic Mask",
-                      .commands = {{7139, "Logical OR Mask", 25},
-                                   {7140, "Logical AND Mask", 26},
-                                   {7141, "Logical NOR Mask", 27},
-                                   {7142, "Logical NAND Mask", 28}},
+                      .commands = {{7139, "Logical OR Mask", ElementCode::MaskOr},
+                                   {7140, "Logical AND Mask", ElementCode::MaskAnd},
+                                   {7141, "Logical NOR Mask", ElementCode::MaskNor},
+                                   {7142, "Logical NAND Mask", ElementCode::MaskNand}},
                       .fields = {Comment(), Operand(7901, "Test Register:", 0, "Invalid register."),
                                  Operand(7902, "Bit Mask:", 1, "Invalid bit mask.", {}, Show::Cut30),
                                  VerticalBar()}});
 
   families.push_back(
       {.className = "ladderTimerDlg", .templateId = 7005, .messageCaption = "Timer",
-       .commands = {{7146, "Periodic Timer", 32}, {7147, "On-Delay Timer", 33}, {7148, "Off-Delay Timer", 34}},
+       .commands = {{7146, "Periodic Timer", ElementCode::PeriodicTimer}, {7147, "On-Delay Timer", ElementCode::OnDelay}, {7148, "Off-Delay Timer", ElementCode::OffDelay}},
        .fields = {Comment(),
                   Operand(7901, "Timer Register:", 0, "Invalid register.\nMust be a timer register",
                           {{IsTimerRegister, "Invalid register.\nMust be a timer register"}}),

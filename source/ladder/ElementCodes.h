@@ -1,24 +1,187 @@
 #pragma once
-// The element codes of ladder cells: which codes exist, the word their cell
-// symbol shows, which side of a row offers them, the editor command that
-// opens their instruction dialog, and the layout of their record in the
-// element stream. Everything about one code is found in one table row.
+// The element codes of ladder cells and everything about each code, in one
+// table row per code: its name, the word and symbol its cell shows and the
+// operands the cell's lines show, which side of a row offers it, the editor
+// commands that open its instruction dialog, the layout of its record in
+// the element stream, and what each code generator does with it. Nothing
+// outside this header and its table names a code by number.
 #include <cstdint>
 
 struct FUNCTYPE;
 
-// Codes the stream codec and the document act on by number.
-enum LadderFuncCode : std::uint8_t {
-  kCodeEmptyIn = 16,
-  kCodeHorizontal = 17,
-  kCodeComment = 31,
-  kCodeEmptyOut = 48,
-  kCodeFbStart = 68,
-  kCodeTxBlock = 98,   // old files only: read as one byte, never written
-  kCodeRxBlock = 99,   // old files only: read as one byte, never written
-  kCodeEventLog = 113,
-  kCodeEventLog2 = 173,
+// Every valid element code, one name each.
+enum class ElementCode : std::uint8_t {
+  EmptyIn = 16,  // empty cell in an input column; only its vertical-link byte may be set
+  Horizontal = 17,  // horizontal link through the cell
+  NormallyOpen = 18,  // contact, normally open
+  NormallyClosed = 19,  // contact, normally closed
+  LessThan = 20,  // compare contact, less than
+  LessOrEqual = 21,  // compare contact, less or equal
+  Equal = 22,  // compare contact, equal
+  GreaterOrEqual = 23,  // compare contact, greater or equal
+  GreaterThan = 24,  // compare contact, greater than
+  MaskOr = 25,  // logical mask contact OR
+  MaskAnd = 26,  // logical mask contact AND
+  MaskNor = 27,  // logical mask contact NOR
+  MaskNand = 28,  // logical mask contact NAND
+  PositiveEdge = 29,  // positive edge trigger
+  NegativeEdge = 30,  // negative edge trigger
+  Comment = 31,  // comment field; its text spreads over the row's input cells
+  PeriodicTimer = 32,  // periodic timer contact (timer, preset)
+  OnDelay = 33,  // on-delay timer contact (timer, preset)
+  OffDelay = 34,  // off-delay timer contact (timer, preset)
+  NotEqual = 35,  // compare contact, not equal
+  EmptyOut = 48,  // empty cell of the output column
+  Coil = 49,  // coil, normal
+  NegatedCoil = 50,  // coil, negated
+  SetCoil = 51,  // coil, set
+  ResetCoil = 52,  // coil, reset
+  Copy = 53,  // single copy
+  Increment = 54,  // increment
+  Decrement = 55,  // decrement
+  Add = 56,  // add
+  Subtract = 57,  // subtract
+  Multiply = 58,  // multiply
+  Divide = 59,  // divide
+  SquareRoot = 60,  // square root
+  MultiplyDivide = 61,  // multiply/divide
+  MultiCopy = 62,  // multi-copy (a list of copies)
+  BlockCopy = 63,  // block copy
+  Jump = 64,  // jump
+  Call = 65,  // call (no dialog edits it)
+  Return = 66,  // return (no dialog edits it)
+  End = 67,  // end
+  FbStart = 68,  // function-block start
+  FbCall = 70,  // function-block call
+  FbReturn = 71,  // function-block return
+  Include = 72,  // include a library file
+  PeriodicTimerOut = 80,  // periodic timer, output form (no dialog edits it)
+  OnDelayOut = 81,  // on-delay timer, output form (no dialog edits it)
+  OffDelayOut = 82,  // off-delay timer, output form (no dialog edits it)
+  TimerCount = 83,  // timer count (no dialog edits it)
+  TimerReset = 84,  // timer reset (no dialog edits it)
+  TxData = 96,  // transmit data to another RTU
+  RxData = 97,  // receive data from another RTU
+  TxBlock = 98,  // block transmit (read, never written)
+  RxBlock = 99,  // block receive (read, never written)
+  TxImages = 100,  // transmit update of network RTU data
+  RxUpdate = 101,  // receive update of RTU information
+  TxGcu7 = 102,  // transmit data to a first-generation RTU
+  RxGcu7 = 103,  // receive data from a first-generation RTU
+  Tx4c = 104,  // Form 4C transmit
+  Rx4c = 105,  // Form 4C receive
+  Pid = 112,  // PID control block
+  EventLog = 113,  // event log definition
+  RxAds = 114,  // ADS data logger receive
+  TxMac = 115,  // MAC 800 transmit
+  RxMac = 116,  // MAC 800 receive
+  TxModbus = 117,  // Modbus master transmit
+  RxModbus = 118,  // Modbus master receive
+  Pager = 119,  // pager message
+  RxInline = 121,  // Inline receive
+  Invert = 122,  // logical invert
+  And = 123,  // logical AND
+  Or = 124,  // logical OR
+  Nand = 125,  // logical NAND
+  Nor = 126,  // logical NOR
+  Xor = 127,  // logical XOR
+  TxOmron = 128,  // Omron PLC transmit
+  RxOmron = 129,  // Omron PLC receive
+  Aga8 = 130,  // AGA-8 gas compressibility, gross calculation
+  RxShaft = 131,  // shaft encoder receive
+  SteamFlow = 132,  // AGA-9 steam flow calculation
+  ClockSync = 133,  // clock synchronisation
+  TxLogs = 134,  // transmit event logs
+  RxLogs = 135,  // receive event logs
+  LogCount = 136,  // get event log count
+  ResetLogPointer = 137,  // reset event log pointer
+  TxAllenBradley = 138,  // Allen-Bradley PLC transmit
+  RxAllenBradley = 139,  // Allen-Bradley PLC receive
+  TxNec = 140,  // NEC DCU transmit
+  RxNec = 141,  // NEC DCU receive
+  TxHart = 142,  // HART transmit
+  RxHart = 143,  // HART receive
+  Exp = 144,  // exponential
+  Log10 = 145,  // logarithm
+  Sin = 146,  // sine
+  Cos = 147,  // cosine
+  Tan = 148,  // tangent
+  RxMt2pc = 149,  // MultiTrode pump controller receive
+  RxImages = 150,  // receive update of network RTU data
+  RxUpdateSingle = 151,  // receive update of RTU information, single RTU
+  RxLogPeriod = 152,  // receive event logs from a given period
+  PackLogs = 153,  // pack event logs
+  SetLogPointer = 154,  // set event log pointer
+  Modulus = 155,  // modulus (remainder)
+  ChangeDetect = 156,  // change-detect contact
+  RxStic = 157,  // STIC gauge receive
+  RxMercury = 158,  // Mercury receive
+  RxMicrex = 159,  // Fuji Micrex receive
+  TxMicrex = 160,  // Fuji Micrex transmit
+  TxUpdateLogs = 161,  // transmit update of event logs
+  Rol = 162,  // rotate left
+  Ror = 163,  // rotate right
+  CaptureImage = 164,  // image capture: capture image
+  ConfigImage = 165,  // image capture: configure image parameters
+  ImageStats = 166,  // image capture: image buffer statistics
+  RxImage = 167,  // image capture: receive image
+  TxImage = 168,  // image capture: transmit image
+  RxTs5000 = 169,  // TS 5000 receive
+  TxTs5000 = 170,  // TS 5000 transmit
+  RxMtran = 171,  // MTRAN device receive
+  TxMtran = 172,  // MTRAN device transmit
+  EventLog2 = 173,  // event log definition (second form)
+  ReportPrinter = 174,  // report printer
+  StringCopy = 175,  // string copy
+  BcdToBin = 176,  // BCD to binary
+  BinToBcd = 177,  // binary to BCD
+  RxFujiNj = 178,  // Fuji NJ receive
+  TxFujiNj = 179,  // Fuji NJ transmit
+  RxRdl = 180,  // remote data logger receive
+  RxMonws = 181,  // Monitor weather station receive
+  RxYsi = 182,  // YSI logger receive
+  RxAscii = 183,  // ASCII receive
+  TxAscii = 184,  // ASCII transmit
+  RxDnp3 = 185,  // DNP3 master receive
+  TxDnp3 = 186,  // DNP3 master transmit
+  ErDnp3 = 187,  // DNP3 slave event report
+  ImageStats7 = 188,  // image buffer statistics (second form)
+  Aga8Detail = 189,  // AGA-8 gas compressibility, detail calculation
+  RxGeSnpx = 190,  // GE SNP-X receive
+  TxGeSnpx = 191,  // GE SNP-X transmit
+  RxDatataker = 192,  // Datataker receive
+  RxIdec = 193,  // IDEC FAx PLC
+  RxGps = 194,  // GPS receiver configuration and receive
+  RxAlstom = 195,  // Alstom relay logs receive
+  RxGeRelay = 196,  // GE T60 relay logs receive
+  TxBclArc = 197,  // BCL ARC transmit
+  CalcBlock = 198,  // calculation block
+  RxUser = 199,  // user-defined receive data
+  TxUser = 200,  // user-defined transmit data
+  TxDatran = 201,  // DATRAN DT300 transmit
+  RxTsc = 202,  // traffic light controller receive
+  RxMier = 203,  // MIER transposer receive
+  TxMier = 204,  // MIER transposer transmit
+  RxTandberg = 205,  // Tandberg encoder receive
+  TxTandberg = 206,  // Tandberg encoder transmit
+  RxCooper = 208,  // Cooper recloser receive or transmit (parameter slot 1 above 100: transmit)
+  RxTrioE = 209,  // Trio E radio receive
+  RxTi500 = 210,  // Simatic TI500 receive or transmit (parameter slot 1 above 100: transmit)
+  RxPeek = 211,  // PEEK traffic controller receive or transmit (parameter slot 1 above 100: transmit)
+  RxSsRadio = 212,  // spread-spectrum radio receive
+  RxSspa = 213,  // Paradise Datacom SSPA receive
+  TxSspa = 214,  // Paradise Datacom SSPA transmit
+  RxSm6615 = 215,  // Tandberg SM6615 satellite modulator receive
+  TxSm6615 = 216,  // Tandberg SM6615 satellite modulator transmit
+  TxTt4030 = 217,  // Tandberg TT4030 stream tracker transmit
+  TxGenisys = 218,  // Genisys master transmit
+  RxGenisys = 219,  // Genisys master receive
+  PidAdvanced = 220,  // advanced PID control block
 };
+
+constexpr std::uint8_t CodeByte(ElementCode code) { return static_cast<std::uint8_t>(code); }
+// A cell's code byte against a named code.
+constexpr bool operator==(std::uint8_t byte, ElementCode code) { return byte == CodeByte(code); }
 
 // Stream markers at a record start.
 enum StreamMarker : std::uint8_t {
@@ -38,7 +201,7 @@ enum class RecordString : std::uint8_t {
 
 // What follows the code byte, always in this order: the links byte, the
 // fixed parameter records of slots 0 to params - 1, the string, the counted
-// list that fills the slots from `params` on, and for code 114 eight raw
+// list that fills the slots from `params` on, and for RX_ADS eight raw
 // bytes over the first four bytes of slots 1 and 2.
 struct RecordLayout {
   bool links = false;
@@ -52,18 +215,91 @@ struct RecordLayout {
   int ListClearEnd() const;
 };
 
+// The symbol line of a cell drawn from a fixed text, or a maths box.
+struct CellSymbol {
+  const char* text = nullptr;      // plain ASCII; null where the cell draws it (empty cells, comments, maths)
+  const char* lineDraw = nullptr;  // code page 437; null: `text` with its leading and trailing '-' as wires
+  char mathsSign = 0;              // a maths box: the operator of its lower line ('/' drawn as a divide sign)
+  std::uint8_t mathsFirst = 0;     // a maths box: the slot of its upper operand (multiply/divide: 1, with '*')
+};
+
+// What one parameter line of a cell (above or below the symbol) shows.
+enum class CellLineKind : std::uint8_t {
+  None,
+  Param,          // prefix, then the parameter text of `slot` in `width` (0: as long as it is)
+  Fixed,          // the prefix alone
+  Number3,        // prefix, then the value of `slot` in at least three digits
+  Value,          // prefix, then the value of `slot`
+  Sub1,           // prefix, then the first sub-field of slot 0
+  Sub2,           // prefix, then the second sub-field of slot 0
+  Name,           // the cell's name
+  NameCentred,    // the cell's name centred in 12
+  Text,           // the cell's text
+  GlobalFlag,     // the prefix while slot 0's first sub-field is set
+  ClockSyncFlag,  // the prefix while slot 1's value is set
+  Form4cPort,     // " PORT n #m"
+  Form4cCommand,  // the Form 4C command of slot 0's second sub-field
+  AdsLogger,      // "DL# n, LDm"
+  LocalOrRtu,     // " Local RTU", or the RTU of slot 0
+  FbReturnValue,  // " TRUE " / " FALSE" of a function-block return
+  Gcu7Table,      // the SDT or NDT table of slot 1
+  ModbusAddress,  // the address of slot 2, long addresses marked L
+  OmronCommand,   // the Omron read or write area of slot 0's first sub-field
+};
+
+struct CellLine {
+  CellLineKind kind = CellLineKind::None;
+  std::uint8_t slot = 0;
+  std::uint8_t width = 0;
+  const char* prefix = "";
+};
+
+// What a code generator does with an element in the output column.
+enum class CompileRule : std::uint8_t {
+  Generate,      // the target's generator of the code compiles the cell
+  Nothing,       // nothing is compiled, success
+  NotSupported,  // refused: "Output function not supported by Pico/ZN31/32/33 compiler"
+  NotValid,      // refused: "Not a valid output function"
+  NotOn32Bit,    // refused by 32-bit x86 code: "ERROR: This function not yet supported by VK-50 compiler"
+  NotYetBuilt,   // refused: the x86 generator of this device protocol is not built yet
+};
+
+struct CompileRules {
+  CompileRule x86 = CompileRule::Nothing;     // x86, 16-bit code
+  CompileRule x86_32 = CompileRule::Nothing;  // x86, 32-bit code (RTU type 3)
+  CompileRule h8s = CompileRule::Nothing;     // the H8S (Hitachi) generator
+};
+
 struct ElementInfo {
-  std::uint8_t code;
+  ElementCode code;
   const char* mnemonic;  // empty where the symbol is drawn rather than named
   ElementSide side;
   int editCommand;       // 0: no dialog edits the element
-  int transmitCommand;   // for 208, 210, 211: the command while slot 1 is above 100
+  int transmitCommand;   // RX/TX pairs in one code: the command (and TX_ symbol) while slot 1 is above 100
   RecordLayout record;
+  CellSymbol symbol;
+  CellLine upper;  // the line above the symbol
+  CellLine lower;  // the line below it
+  CompileRules compile;
 };
 
 // The table row of a valid code; null for an invalid one.
 const ElementInfo* FindElement(std::uint8_t code);
+inline const ElementInfo* FindElement(ElementCode code) { return FindElement(CodeByte(code)); }
 inline bool IsValidElementCode(std::uint8_t code) { return FindElement(code) != nullptr; }
+// Every row, in code order, for walks over the whole table.
+struct ElementRows {
+  const ElementInfo* first;
+  const ElementInfo* last;
+  const ElementInfo* begin() const { return first; }
+  const ElementInfo* end() const { return last; }
+};
+ElementRows AllElements();
+
+// What `target` does with code `code` in the output column; codes without a
+// row compile to nothing in 16-bit x86 code and are refused elsewhere.
+enum class CodeTarget : std::uint8_t { X86, X86_32, H8s };
+CompileRule CompileRuleOf(std::uint8_t code, CodeTarget target);
 
 // Number of parameter slots an element of this code uses (0 for invalid
 // codes and for codes that carry no parameter).

@@ -12,6 +12,8 @@
 #include "shell/AppSettings.h"
 
 class LadderLogicDocument;
+struct CellLine;
+struct ElementInfo;
 
 namespace ladder_screen {
 
@@ -72,9 +74,9 @@ class LadderCellText {
   bool LinkArrives(int row, int column) const;
   const FUNCTYPE& Cell(int row, int column) const;
   std::string Param(const FUNCTYPE& cell, int slot, int width) const;
-  std::string UpperLine(const FUNCTYPE& cell) const;
-  std::string LowerLine(const FUNCTYPE& cell) const;
-  void MathsBox(const FUNCTYPE& cell, CellLines& lines) const;
+  // A line above or below the symbol, as the element's row describes it.
+  std::string ParamLine(const FUNCTYPE& cell, const CellLine& form) const;
+  void MathsBox(const FUNCTYPE& cell, const ElementInfo& element, CellLines& lines) const;
   void AddLinkColumn(int row, int column, CellLines& lines) const;
 
   const LadderLogicDocument& document;

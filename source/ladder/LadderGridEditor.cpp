@@ -15,7 +15,7 @@ constexpr const char* kPasteCaption = "Insert Logic";
 void RefusePaste(const char* text) { MessageBox(text, kPasteCaption, MB_OK | MB_ICONSTOP | MB_TASKMODAL); }
 
 void EmptyCell(FUNCTYPE& cell) {
-  cell.code = kCodeEmptyIn;
+  cell.code = CodeByte(ElementCode::EmptyIn);
   cell.links = 0;
   SetCellName(cell, {});
 }
@@ -137,7 +137,7 @@ bool LadderGridEditor::PasteOverwrites(int rows, int columns) const {
   for (int r = cursorRow; r < cursorRow + rows; ++r) {
     for (int c = cursorCol; c < cursorCol + columns; ++c) {
       const std::uint8_t code = document.stream.grid[r][c].code;
-      if (code != kCodeEmptyIn && code != kCodeEmptyOut) return true;
+      if (code != ElementCode::EmptyIn && code != ElementCode::EmptyOut) return true;
     }
   }
   return false;
@@ -176,14 +176,14 @@ bool LadderGridEditor::DeleteElement() {
   const std::uint8_t links = cell.links;
   EmptyCell(cell);
   if (InOutputColumn()) cell.links = links;  // the output column has no link to clear
-  if (oldCode == kCodeComment) {
+  if (oldCode == ElementCode::Comment) {
     // A comment's text spreads over its neighbours: the whole comment goes.
     auto clear = [](FUNCTYPE& part) {
       EmptyCell(part);
       SetCellText(part, {});
     };
-    for (int c = cursorCol - 1; c >= 0 && At(cursorRow, c).code == kCodeComment; --c) clear(At(cursorRow, c));
-    for (int c = cursorCol + 1; c < kOutputColumn && At(cursorRow, c).code == kCodeComment; ++c)
+    for (int c = cursorCol - 1; c >= 0 && At(cursorRow, c).code == ElementCode::Comment; --c) clear(At(cursorRow, c));
+    for (int c = cursorCol + 1; c < kOutputColumn && At(cursorRow, c).code == ElementCode::Comment; ++c)
       clear(At(cursorRow, c));
   }
   markMode = false;
@@ -194,10 +194,10 @@ bool LadderGridEditor::DeleteElement() {
 bool LadderGridEditor::HorizontalBar() {
   if (InOutputColumn()) return false;
   FUNCTYPE& cell = CursorCell();
-  if (cell.code == kCodeHorizontal)
-    cell.code = kCodeEmptyIn;
-  else if (cell.code == kCodeEmptyIn)
-    cell.code = kCodeHorizontal;
+  if (cell.code == ElementCode::Horizontal)
+    cell.code = CodeByte(ElementCode::EmptyIn);
+  else if (cell.code == ElementCode::EmptyIn)
+    cell.code = CodeByte(ElementCode::Horizontal);
   else
     return false;
   CursorRight();
@@ -219,22 +219,22 @@ void LadderGridEditor::CompleteRow(int row) {
   if (row < 0 || row >= kRows) return;
   const std::uint8_t first = At(row, 0).code;
   const bool startsWithElement =
-      first != kCodeEmptyIn && first != kCodeComment && first != kCodeFbStart && first != 72;
+      first != ElementCode::EmptyIn && first != ElementCode::Comment && first != ElementCode::FbStart && first != ElementCode::Include;
   bool linkFromAbove = false;
   if (row > 0) {
     for (int c = 0; c < kOutputColumn; ++c) linkFromAbove |= At(row - 1, c).links != 0;
   }
   if (startsWithElement && !linkFromAbove) {
     for (int c = 1; c < kOutputColumn; ++c) {
-      if (At(row, c).code == kCodeEmptyIn) At(row, c).code = kCodeHorizontal;
+      if (At(row, c).code == ElementCode::EmptyIn) At(row, c).code = CodeByte(ElementCode::Horizontal);
     }
     return;
   }
   // A new output under a finished rung hangs off that rung.
   const int lastInput = kOutputColumn - 1;
-  if (row > 0 && At(row - 1, lastInput).links == 0 && At(row, lastInput).code == kCodeEmptyIn) {
+  if (row > 0 && At(row - 1, lastInput).links == 0 && At(row, lastInput).code == ElementCode::EmptyIn) {
     const std::uint8_t above = At(row - 1, kOutputColumn).code;
-    if (above != kCodeEmptyIn && above != kCodeEmptyOut) At(row - 1, lastInput).links = 1;
+    if (above != ElementCode::EmptyIn && above != ElementCode::EmptyOut) At(row - 1, lastInput).links = 1;
   }
 }
 

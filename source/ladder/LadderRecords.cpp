@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "ladder/ElementCodes.h"
 #include "site/TextField.h"
 
 namespace {
@@ -76,7 +77,7 @@ void erase_func(FUNCTYPE* cell) {
 }
 
 bool IsEmptyCell(const FUNCTYPE& cell) {
-  return (cell.code == 16 || cell.code == 48) && cell.links == 0;
+  return (cell.code == ElementCode::EmptyIn || cell.code == ElementCode::EmptyOut) && cell.links == 0;
 }
 
 std::string_view CellText(const FUNCTYPE& cell) { return FieldText(cell.text); }

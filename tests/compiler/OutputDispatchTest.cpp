@@ -2,6 +2,7 @@
 // what each target refuses, and where the rung's false exit lands.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,9 +33,8 @@ class RecordingCompiler : public PrologueOnlyCompiler {
   bool compile_fb_call(int, int col) override { return Record("fb call " + std::to_string(col)); }
   bool compile_fb_return(int, bool inputcond) override { return Record(inputcond ? "fb return u" : "fb return"); }
   bool compile_image_stats(int) override { return Record("image stats"); }
-  bool compile_target_output(int row, bool) override {
-    return Record("own " + std::to_string(OutputCell(row).code));
-  }
+  bool compile_pid(int) override { return Record("pid"); }
+  bool compile_pid_advanced(int) override { return Record("pid advanced"); }
   bool emit_write_bit(bool value, PARAMETER* p) override {
     return Record(std::string(value ? "set " : "clear ") + std::to_string(p->value));
   }
@@ -109,6 +109,7 @@ TEST_F(OutputDispatchTest, X86Table) {
     std::vector<std::string> lines;
   };
   const std::string vk50 = "ERROR: This function not yet supported by VK-50 compiler";
+  const std::string notBuilt = "  ERROR: compile_target_output is not available in this compiler";
   const Case cases[] = {
       {65, 1, true, {"call"}, {}},
       {113, 1, true, {"event log"}, {}},
@@ -118,12 +119,13 @@ TEST_F(OutputDispatchTest, X86Table) {
       {98, 1, true, {}, {}},
       {68, 1, true, {}, {}},
       {72, 1, true, {}, {}},
-      {112, 1, true, {"own 112"}, {}},
-      {171, 1, true, {"own 171"}, {}},
-      {220, 1, true, {"own 220"}, {}},
+      {112, 1, true, {"pid"}, {}},
+      {171, 1, false, {}, {notBuilt}},  // a device protocol whose generator is still to come
+      {220, 1, true, {"pid advanced"}, {}},
       {230, 1, true, {}, {}},
       {130, 3, false, {}, {vk50}},
-      {112, 3, true, {"own 112"}, {}},  // PID has a 32-bit form
+      {112, 3, false, {}, {vk50}},  // the plain PID block has no 32-bit form
+      {220, 3, true, {"pid advanced"}, {}},
       {72, 3, false, {}, {vk50}},
       {230, 3, false, {}, {vk50}},
       {68, 3, true, {}, {}},
@@ -207,6 +209,26 @@ TEST_F(OutputDispatchTest, GeneratorNotBuiltRefusesTheCellByName) {
   const Outcome outcome = Compile(CompilerTarget::Hitachi, Output(56), 5);
   EXPECT_FALSE(outcome.result);
   EXPECT_EQ(outcome.lines, (std::vector<std::string>{"  ERROR: Page 1 Row 1 Col 6 Add is not available in this compiler"}));
+}
+
+TEST(OutputGenerators, EveryRowIsGeneratedCompiledToNothingOrRefusedWithALine) {
+  std::set<int> generated;
+  for (const ElementInfo& row : AllElements()) {
+    const int code = CodeByte(row.code);
+    for (CodeTarget target : {CodeTarget::X86, CodeTarget::X86_32, CodeTarget::H8s}) {
+      const CompileRule rule = CompileRuleOf(CodeByte(row.code), target);
+      if (rule == CompileRule::Generate) {
+        EXPECT_NE(OutputGeneratorOf(CodeByte(row.code)), nullptr) << code;
+        generated.insert(code);
+      } else if (rule != CompileRule::Nothing) {
+        ASSERT_NE(RefusalText(rule), nullptr) << code;
+        EXPECT_STRNE(RefusalText(rule), "") << code;
+      }
+    }
+  }
+  for (int code = 0; code < 256; ++code)
+    if (OutputGeneratorOf(static_cast<std::uint8_t>(code)))
+      EXPECT_EQ(generated.count(code), 1u) << code << ": a generator that no target reaches";
 }
 
 TEST(CompilerRegistry, RtuTypesChooseTheirTarget) {

@@ -6,11 +6,10 @@
 
 #include "compiler/CompilerRegistry.h"
 #include "compiler/h8s/LadderHitachiCompiler.h"
+#include "ladder/ElementCodes.h"
 
 namespace {
 
-constexpr std::uint8_t kCodeOnDelayOutput = 81;
-constexpr std::uint8_t kCodeOffDelayOutput = 82;
 // BRA d:16: 58 00 followed by the displacement.
 constexpr std::uint8_t kBraLong0 = 0x58;
 constexpr std::uint8_t kBraLong1 = 0x00;
@@ -75,10 +74,10 @@ void LadderHitachiCompiler::ResolveCompilerJumps() {
 bool LadderHitachiCompiler::PrecompileCell(int row, int col) {
   if (!LadderCompilerBase::PrecompileCell(row, col)) return false;
   const std::uint8_t code = grid[row][col].code;
-  if (code != kCodeOnDelayOutput && code != kCodeOffDelayOutput) return true;
+  if (code != ElementCode::OnDelayOut && code != ElementCode::OffDelayOut) return true;
   // These run without a network of their own: no false target to set.
   timerHasInput = false;
-  const bool compiled = code == kCodeOnDelayOutput ? compile_on_delay(row, col) : compile_off_delay(row, col);
+  const bool compiled = code == ElementCode::OnDelayOut ? compile_on_delay(row, col) : compile_off_delay(row, col);
   if (!compiled || emitFailed) {
     Report("  ERROR: Page %d Row %d Cannot Compile", ShownPage(row), ShownRow(row));
     return false;

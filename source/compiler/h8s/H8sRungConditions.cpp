@@ -3,27 +3,9 @@
 // three timer generators the pre-pass runs.
 #include "compiler/h8s/LadderHitachiCompiler.h"
 
-namespace {
+#include "ladder/ElementCodes.h"
 
-constexpr std::uint8_t kCodeHorizontal = 17;
-constexpr std::uint8_t kCodeNormallyOpen = 18;
-constexpr std::uint8_t kCodeNormallyClosed = 19;
-constexpr std::uint8_t kCodeLess = 20;
-constexpr std::uint8_t kCodeLessEqual = 21;
-constexpr std::uint8_t kCodeEqual = 22;
-constexpr std::uint8_t kCodeGreaterEqual = 23;
-constexpr std::uint8_t kCodeGreater = 24;
-constexpr std::uint8_t kCodeNotEqual = 35;
-constexpr std::uint8_t kCodeMaskOr = 25;
-constexpr std::uint8_t kCodeMaskAnd = 26;
-constexpr std::uint8_t kCodeMaskNor = 27;
-constexpr std::uint8_t kCodeMaskNand = 28;
-constexpr std::uint8_t kCodePositiveEdge = 29;
-constexpr std::uint8_t kCodeNegativeEdge = 30;
-constexpr std::uint8_t kCodePeriodicTimer = 32;
-constexpr std::uint8_t kCodeOffDelay = 34;
-constexpr std::uint8_t kCodeFbCall = 70;
-constexpr std::uint8_t kCodeChangeDetect = 156;
+namespace {
 
 constexpr std::uint8_t kBne = 0x46;
 constexpr std::uint8_t kBeq = 0x47;
@@ -33,12 +15,12 @@ constexpr int kTimerCount = 64;
 
 // Branch taken when an unsigned integer or long compare holds.
 std::uint8_t CompareBranch(std::uint8_t code) {
-  switch (code) {
-    case kCodeLess: return 0x45;          // BCS
-    case kCodeLessEqual: return 0x43;     // BLS
-    case kCodeEqual: return 0x47;         // BEQ
-    case kCodeGreaterEqual: return 0x44;  // BCC
-    case kCodeGreater: return 0x42;       // BHI
+  switch (static_cast<ElementCode>(code)) {
+    case ElementCode::LessThan: return 0x45;          // BCS
+    case ElementCode::LessOrEqual: return 0x43;     // BLS
+    case ElementCode::Equal: return 0x47;         // BEQ
+    case ElementCode::GreaterOrEqual: return 0x44;  // BCC
+    case ElementCode::GreaterThan: return 0x42;       // BHI
     default: return 0x46;                 // BNE
   }
 }
@@ -51,22 +33,22 @@ bool LadderHitachiCompiler::compile_input_cell(int row, int col, bool* inputcond
   FUNCTYPE& cell = grid[row][col];
   const std::uint8_t code = cell.code;
   bool tested = false;
-  switch (code) {
-    case kCodeHorizontal:
+  switch (static_cast<ElementCode>(code)) {
+    case ElementCode::Horizontal:
       *inputcond = false;
       return true;
-    case kCodeNormallyOpen:
-    case kCodeNormallyClosed: tested = CompileContact(cell, code == kCodeNormallyOpen); break;
-    case kCodeLess: case kCodeLessEqual: case kCodeEqual: case kCodeGreaterEqual: case kCodeGreater:
-    case kCodeNotEqual:
+    case ElementCode::NormallyOpen:
+    case ElementCode::NormallyClosed: tested = CompileContact(cell, code == ElementCode::NormallyOpen); break;
+    case ElementCode::LessThan: case ElementCode::LessOrEqual: case ElementCode::Equal: case ElementCode::GreaterOrEqual: case ElementCode::GreaterThan:
+    case ElementCode::NotEqual:
       tested = CompileCompare(cell);
       break;
-    case kCodeMaskOr: case kCodeMaskAnd: case kCodeMaskNor: case kCodeMaskNand: tested = CompileMask(cell); break;
-    case kCodePositiveEdge:
-    case kCodeNegativeEdge: tested = CompileEdge(cell, code == kCodePositiveEdge); break;
-    case kCodeChangeDetect: tested = CompileChangeDetect(cell); break;
-    case kCodePeriodicTimer: case 33: case kCodeOffDelay: tested = CompileTimerTest(cell); break;
-    case kCodeFbCall:
+    case ElementCode::MaskOr: case ElementCode::MaskAnd: case ElementCode::MaskNor: case ElementCode::MaskNand: tested = CompileMask(cell); break;
+    case ElementCode::PositiveEdge:
+    case ElementCode::NegativeEdge: tested = CompileEdge(cell, code == ElementCode::PositiveEdge); break;
+    case ElementCode::ChangeDetect: tested = CompileChangeDetect(cell); break;
+    case ElementCode::PeriodicTimer: case ElementCode::OnDelay: case ElementCode::OffDelay: tested = CompileTimerTest(cell); break;
+    case ElementCode::FbCall:
       // The block's result in R0: non-zero holds.
       tested = compile_fb_call(row, col) && Put({0x64, 0x00, kBne, 0x04});
       break;
@@ -103,12 +85,12 @@ bool LadderHitachiCompiler::CompileCompare(FUNCTYPE& cell) {
     if (!emit_load_float(&second) || !Put({0x0F, 0x81}) || !emit_load_float(&first)) return false;
     emit_service_call(kServiceFloatCompare);
     // R0L: bit 0 equal, bit 1 greater, bit 2 less.
-    switch (code) {
-      case kCodeLess: return Put({0x73, 0x28, kBne, 0x04});
-      case kCodeLessEqual: return Put({0xE8, 0x05, kBne, 0x04});
-      case kCodeEqual: return Put({0x73, 0x08, kBne, 0x04});
-      case kCodeGreaterEqual: return Put({0xE8, 0x03, kBne, 0x04});
-      case kCodeGreater: return Put({0x73, 0x18, kBne, 0x04});
+    switch (static_cast<ElementCode>(code)) {
+      case ElementCode::LessThan: return Put({0x73, 0x28, kBne, 0x04});
+      case ElementCode::LessOrEqual: return Put({0xE8, 0x05, kBne, 0x04});
+      case ElementCode::Equal: return Put({0x73, 0x08, kBne, 0x04});
+      case ElementCode::GreaterOrEqual: return Put({0xE8, 0x03, kBne, 0x04});
+      case ElementCode::GreaterThan: return Put({0x73, 0x18, kBne, 0x04});
       default: return Put({0x73, 0x08, kBeq, 0x04});
     }
   }
@@ -129,10 +111,10 @@ bool LadderHitachiCompiler::CompileMask(FUNCTYPE& cell) {
   }
   if (!emit_load_value(&cell.param[1]) || !Put({0x0D, 0x05}) || !emit_load_value(&cell.param[0])) return false;
   Put({0x66, 0x50});  // AND.W R5,R0
-  switch (cell.code) {
-    case kCodeMaskOr: return Put({kBne, 0x04});
-    case kCodeMaskNor: return Put({kBeq, 0x04});
-    case kCodeMaskAnd: return Put({0x1D, 0x50, kBeq, 0x04});
+  switch (static_cast<ElementCode>(cell.code)) {
+    case ElementCode::MaskOr: return Put({kBne, 0x04});
+    case ElementCode::MaskNor: return Put({kBeq, 0x04});
+    case ElementCode::MaskAnd: return Put({0x1D, 0x50, kBeq, 0x04});
     default: return Put({0x1D, 0x50, kBne, 0x04});
   }
 }

@@ -152,8 +152,8 @@ class LadderX86Compiler : public LadderCompilerBase {
   // ---- process calculations ----
   // PID blocks: both code sizes (the dispatch refuses the plain block in
   // 32-bit code). The calculations: 16-bit code only.
-  bool compile_pid(int row);
-  bool compile_pid_advanced(int row);
+  bool compile_pid(int row) override;
+  bool compile_pid_advanced(int row) override;
   bool compile_aga8_gross(int row);
   bool compile_aga8(int row) override { return compile_aga8_gross(row); }
   bool compile_aga8_detail(int row) override;
@@ -206,8 +206,8 @@ class LadderX86Compiler : public LadderCompilerBase {
   bool compile_rx_update_single(int row) override;
   // 16-bit code only (the dispatch refuses them in 32-bit code).
   bool compile_gcu7(int row, bool transmit);
-  bool compile_gcu7_tx(int row) { return compile_gcu7(row, true); }
-  bool compile_gcu7_rx(int row) { return compile_gcu7(row, false); }
+  bool compile_gcu7_tx(int row) override { return compile_gcu7(row, true); }
+  bool compile_gcu7_rx(int row) override { return compile_gcu7(row, false); }
 
   // ---- program flow ----
   bool compile_jump(int row) override;
@@ -216,8 +216,6 @@ class LadderX86Compiler : public LadderCompilerBase {
   bool compile_fb_start(int row) override;
   bool compile_fb_call(int row, int col) override;
   bool compile_fb_return(int row, bool inputcond) override;
-  // The device-protocol and process generators that no slot names.
-  bool compile_target_output(int row, bool inputcond) override;
 
   // ---- operand sequences ----
   bool load_operand(PARAMETER* p);

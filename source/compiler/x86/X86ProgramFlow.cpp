@@ -8,15 +8,10 @@
 // caller removes them after the call. A BOOLEAN block answers in AX.
 #include "compiler/x86/LadderX86Compiler.h"
 
-#include "compiler/OutputDispatch.h"
 #include "site/TextField.h"
 
 namespace {
 
-constexpr std::uint8_t kCodePid = 112;
-constexpr std::uint8_t kCodePidAdvanced = 220;
-constexpr std::uint8_t kCodeTxGcu7 = 102;
-constexpr std::uint8_t kCodeRxGcu7 = 103;
 constexpr int kFbParams = 32;
 constexpr int kParamRef16 = 14;
 constexpr int kParamRef32 = 20;
@@ -118,18 +113,4 @@ bool LadderX86Compiler::compile_fb_return(int row, bool inputcond) {
     return false;
   }
   return Put({0x5E, static_cast<std::uint8_t>(Is32Bit() ? 0xC3 : 0xCB)});
-}
-
-bool LadderX86Compiler::compile_target_output(int row, bool inputcond) {
-  // PID has no 32-bit form.
-  if (Is32Bit() && OutputCell(row).code == kCodePid) {
-    message_out(kNotSupportedBy32Bit);
-    return false;
-  }
-  const std::uint8_t code = OutputCell(row).code;
-  if (code == kCodePid) return compile_pid(row);
-  if (code == kCodePidAdvanced) return compile_pid_advanced(row);
-  if (code == kCodeTxGcu7) return compile_gcu7_tx(row);
-  if (code == kCodeRxGcu7) return compile_gcu7_rx(row);
-  return LadderCompilerBase::compile_target_output(row, inputcond);
 }

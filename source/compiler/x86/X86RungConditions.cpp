@@ -3,41 +3,34 @@
 // detection; coils and negated coils.
 #include "compiler/x86/LadderX86Compiler.h"
 
+#include "ladder/ElementCodes.h"
+
 namespace {
 
-constexpr std::uint8_t kCodeBar = 17;
-constexpr std::uint8_t kCodeContactNO = 18;
-constexpr std::uint8_t kCodeContactNC = 19;
 constexpr std::uint8_t kJnz = 0x75;
 constexpr std::uint8_t kJz = 0x74;
-constexpr std::uint8_t kCodeMaskOr = 25;
-constexpr std::uint8_t kCodeMaskAnd = 26;
-constexpr std::uint8_t kCodeMaskNor = 27;
-constexpr std::uint8_t kCodeMaskNand = 28;
-constexpr std::uint8_t kCodeNotEqual = 35;
-constexpr std::uint8_t kCodeEdgeRising = 29;
-constexpr std::uint8_t kCodeEdgeFalling = 30;
-constexpr std::uint8_t kCodeChangeDetect = 156;
-constexpr std::uint8_t kCodePeriodicTimer = 32;
-constexpr std::uint8_t kCodeOffDelay = 34;
-constexpr std::uint8_t kCodeFbCall = 70;
 constexpr int kTimerOutput = 0x0040;
 
 // The true condition of compares 20-24 (<, <=, =, >=, >) and 35 (<>):
 // unsigned for integers, the flags of sahf for floats.
 std::uint8_t CompareCondition(std::uint8_t code) {
-  switch (code) {
-    case 20: return 0x72;
-    case 21: return 0x76;
-    case 22: return 0x74;
-    case 23: return 0x73;
-    case 24: return 0x77;
+  switch (static_cast<ElementCode>(code)) {
+    case ElementCode::LessThan: return 0x72;
+    case ElementCode::LessOrEqual: return 0x76;
+    case ElementCode::Equal: return 0x74;
+    case ElementCode::GreaterOrEqual: return 0x73;
+    case ElementCode::GreaterThan: return 0x77;
     default: return 0x75;
   }
 }
 
-bool IsCompare(std::uint8_t code) { return (code >= 20 && code <= 24) || code == kCodeNotEqual; }
-bool IsMask(std::uint8_t code) { return code >= kCodeMaskOr && code <= kCodeMaskNand; }
+bool IsCompare(std::uint8_t code) {
+  return (code >= CodeByte(ElementCode::LessThan) && code <= CodeByte(ElementCode::GreaterThan)) ||
+         code == ElementCode::NotEqual;
+}
+bool IsMask(std::uint8_t code) {
+  return code >= CodeByte(ElementCode::MaskOr) && code <= CodeByte(ElementCode::MaskNand);
+}
 
 }  // namespace
 
@@ -46,16 +39,16 @@ bool LadderX86Compiler::compile_input_cell(int row, int col, bool* inputcond) {
   SetCell(row, col);
   FUNCTYPE& cell = grid[row][col];
   PARAMETER* p0 = &cell.param[0];
-  switch (cell.code) {
-    case kCodeBar: return true;
-    case kCodeContactNO:
-    case kCodeContactNC: {
+  switch (static_cast<ElementCode>(cell.code)) {
+    case ElementCode::Horizontal: return true;
+    case ElementCode::NormallyOpen:
+    case ElementCode::NormallyClosed: {
       PARAMETER work = *p0;
       if (type_check(&work, kTypeBit) != kTypeBit) {
         message_out("  Contact: parameter type checking error");
         return false;
       }
-      if (!test_bit(p0) || !emit_condition(cell.code == kCodeContactNO ? kJnz : kJz)) return false;
+      if (!test_bit(p0) || !emit_condition(cell.code == ElementCode::NormallyOpen ? kJnz : kJz)) return false;
       *inputcond = true;
       return true;
     }
@@ -64,13 +57,13 @@ bool LadderX86Compiler::compile_input_cell(int row, int col, bool* inputcond) {
         if (!CompileCompare(cell)) return false;
       } else if (IsMask(cell.code)) {
         if (!CompileMask(cell)) return false;
-      } else if (cell.code == kCodeEdgeRising || cell.code == kCodeEdgeFalling) {
+      } else if (cell.code == ElementCode::PositiveEdge || cell.code == ElementCode::NegativeEdge) {
         if (!CompileEdge(cell)) return false;
-      } else if (cell.code == kCodeChangeDetect) {
+      } else if (cell.code == ElementCode::ChangeDetect) {
         if (!CompileChangeDetect(cell)) return false;
-      } else if (cell.code >= kCodePeriodicTimer && cell.code <= kCodeOffDelay) {
+      } else if (cell.code >= CodeByte(ElementCode::PeriodicTimer) && cell.code <= CodeByte(ElementCode::OffDelay)) {
         if (!CompileTimerContact(cell)) return false;
-      } else if (cell.code == kCodeFbCall) {
+      } else if (cell.code == ElementCode::FbCall) {
         // or ax,ax: the block's result
         if (!compile_fb_call(row, col) || !Put({0x09, 0xC0}) || !emit_condition(kJnz)) return false;
       } else {
@@ -126,7 +119,7 @@ bool LadderX86Compiler::CompileMask(FUNCTYPE& cell) {
     message_out("  Logic Mask: parameter type checking error");
     return false;
   }
-  const bool anyBit = cell.code == kCodeMaskOr || cell.code == kCodeMaskNor;
+  const bool anyBit = cell.code == ElementCode::MaskOr || cell.code == ElementCode::MaskNor;
   bool ok = false;
   if (maskInRegister) {
     ok = load_operand(&mask) && Put({0x50}) && load_operand(&value) && Put({0x5B});
@@ -142,7 +135,7 @@ bool LadderX86Compiler::CompileMask(FUNCTYPE& cell) {
     ok = load_operand(&value) && PutOperandSizePrefix() && Put({0x25}) && PutWord(mask.value) &&
          PutOperandSizePrefix() && Put({0x3D}) && PutWord(mask.value);
   }
-  const bool someSet = cell.code == kCodeMaskOr || cell.code == kCodeMaskNand;
+  const bool someSet = cell.code == ElementCode::MaskOr || cell.code == ElementCode::MaskNand;
   return ok && !emitFailed && emit_condition(someSet ? kJnz : kJz);
 }
 
@@ -180,7 +173,7 @@ bool LadderX86Compiler::CompileEdge(FUNCTYPE& cell) {
   // CX = current, BX = previous, AX = the bits that changed and are now set
   // (rising) or were set (falling).
   if (!load_operand(&cell.param[0]) || !Put({0x8B, 0xC8}) || !PreviousWord(false)) return false;
-  if (!Put({0x8B, 0xD8, 0x33, 0xC1, 0x23, static_cast<std::uint8_t>(cell.code == kCodeEdgeRising ? 0xC1 : 0xC3)}))
+  if (!Put({0x8B, 0xD8, 0x33, 0xC1, 0x23, static_cast<std::uint8_t>(cell.code == ElementCode::PositiveEdge ? 0xC1 : 0xC3)}))
     return false;
   emit_test_ax_imm(1 << (bit.sub1 & 15));
   return Put({0x8B, 0xC1}) && PreviousWord(true) && emit_condition(kJnz) && TakeStateWord();

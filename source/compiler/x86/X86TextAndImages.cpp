@@ -11,6 +11,7 @@
 
 #include "compiler/OutputDispatch.h"
 #include "compiler/x86/LadderX86Compiler.h"
+#include "ladder/ElementCodes.h"
 #include "ladder/ParameterText.h"
 #include "shell/FileSizeLimits.h"
 #include "shell/ReadWholeFile.h"
@@ -25,8 +26,6 @@ constexpr int kPagerFeature = 0x0400;  // first header feature word
 constexpr int kPagerFirmware32 = 0x141D;
 constexpr std::size_t kPagerTextLimit = 99;
 constexpr int kStringCopyRegisters = 2048;
-
-constexpr std::uint8_t kCodeImageStatistics7 = 188;
 
 // The ID the firmware's image functions take: a local register is 0x1000
 // plus its index, anything else (a constant) its own value.
@@ -75,7 +74,7 @@ bool LadderX86Compiler::compile_configure_image(int row) {
 }
 
 bool LadderX86Compiler::compile_image_statistics(int row) {
-  return ImageRecordInData(row, 3, OutputCell(row).code == kCodeImageStatistics7 ? 7 : 6);
+  return ImageRecordInData(row, 3, OutputCell(row).code == ElementCode::ImageStats7 ? 7 : 6);
 }
 
 // The record lies in the code: push cs; call over it leaves its offset on

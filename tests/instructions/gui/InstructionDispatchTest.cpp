@@ -102,7 +102,8 @@ TEST_F(InstructionDialogs, EveryCommandOpensItsFamilysDialogUnderItsCaption) {
     const InstructionFamily* family = FamilyOfCommand(command);
     if (family == nullptr) continue;
     const std::string caption = family->caption ? family->caption : family->FindCommand(command)->caption;
-    const int column = family->FindCommand(command)->code >= 48 && family->FindCommand(command)->code != 68 ? 5 : 0;
+    const std::uint8_t code = CodeByte(family->FindCommand(command)->code);
+    const int column = code >= 48 && code != 68 ? 5 : 0;
     view.SetCursor(0, column);
     ModalScript script;
     script.Then([command](QDialog& dialog) {
