@@ -1,0 +1,66 @@
+#include "EveryElementPrograms.h"
+
+#include <algorithm>
+
+#include "compiler/OutputDispatch.h"
+
+namespace compilertest {
+
+namespace {
+
+struct OperandForm {
+  const char* name;
+  std::uint8_t first;  // kind of slot 0
+  std::uint8_t rest;   // kind of the other slots
+};
+
+constexpr OperandForm kForms[] = {
+    {"registers", kParamRegister, kParamRegister},
+    {"floats", kParamFloatRegister, kParamFloatRegister},
+    {"longs", kParamLongRegister, kParamLongRegister},
+    {"bit and constants", kParamDigitalOutBit, kParamIntConst},
+};
+
+FUNCTYPE ElementCell(std::uint8_t code, const OperandForm& form) {
+  FUNCTYPE cell = Output(code);
+  const int slots = llfunc_param_count(code);
+  for (int slot = 0; slot < slots; ++slot) {
+    cell.param[slot].kind = slot == 0 ? form.first : form.rest;
+    cell.param[slot].value = 20 + slot;
+  }
+  const ElementInfo* info = FindElement(code);
+  if (info->record.string == RecordString::Name) SetCellName(cell, "TARGET");
+  if (info->record.string == RecordString::Text) SetCellText(cell, "A COMMENT");
+  return cell;
+}
+
+}  // namespace
+
+std::vector<ElementProgram> EveryElementPrograms() {
+  std::vector<ElementProgram> programs;
+  for (int code = 0; code < 256; ++code) {
+    const ElementInfo* info = FindElement(static_cast<std::uint8_t>(code));
+    if (!info) continue;
+    for (const OperandForm& form : kForms) {
+      const FUNCTYPE cell = ElementCell(static_cast<std::uint8_t>(code), form);
+      Row row = info->side == ElementSide::Out ? RungRow({Contact(3)}, cell) : RungRow({cell}, Coil(5));
+      const bool outputRung = info->side == ElementSide::Out && info->code != ElementCode::EmptyOut &&
+                              info->code != ElementCode::TxBlock && info->code != ElementCode::RxBlock;
+      programs.push_back({static_cast<std::uint8_t>(code), form.name, {{row}}, outputRung});
+    }
+  }
+  return programs;
+}
+
+testing::AssertionResult CompiledAsItsRowSays(const ElementProgram& program, CodeTarget target, int result,
+                                              const std::vector<std::string>& lines) {
+  if (result != 0 && result != 1) return testing::AssertionFailure() << "result " << result;
+  const char* refusal = program.outputRung ? RefusalText(CompileRuleOf(program.code, target)) : nullptr;
+  if (refusal && result == 0) return testing::AssertionFailure() << "compiled, but its row refuses it";
+  if (refusal && std::find(lines.begin(), lines.end(), refusal) == lines.end())
+    return testing::AssertionFailure() << "refused without the row's line \"" << refusal << "\"";
+  if (result == 1 && lines.empty()) return testing::AssertionFailure() << "failed without a line";
+  return testing::AssertionSuccess();
+}
+
+}  // namespace compilertest

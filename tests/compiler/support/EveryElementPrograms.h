@@ -1,0 +1,34 @@
+#pragma once
+// One small program per element code and operand form: the code in a rung
+// of its side (input codes ahead of a coil, output codes after a contact),
+// its parameter slots all of one kind. Together they place every code of
+// the element table on a target at least once.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "LadderProgramBuilder.h"
+#include "ladder/ElementCodes.h"
+
+namespace compilertest {
+
+struct ElementProgram {
+  std::uint8_t code = 0;
+  std::string form;  // the operand form, for failure messages
+  std::vector<Page> pages;
+  // Whether the rung reaches the output generators: not for input elements,
+  // an empty output, or the old block codes, which the file holds as a bare
+  // byte.
+  bool outputRung = false;
+};
+
+std::vector<ElementProgram> EveryElementPrograms();
+
+// Whether a compile of `program` (its result and lines) went as the code's
+// row says for the target: a refused output fails with the row's line; any
+// other compiles, or fails with lines of its own.
+testing::AssertionResult CompiledAsItsRowSays(const ElementProgram& program, CodeTarget target, int result,
+                                              const std::vector<std::string>& lines);
+
+}  // namespace compilertest

@@ -1,0 +1,26 @@
+// Every element code through a whole compile in both code models and with
+// the oldest firmware, as the code's row of the element table says.
+#include <gtest/gtest.h>
+
+#include "EveryElementPrograms.h"
+#include "X86Programs.h"
+
+namespace {
+
+using namespace x86test;
+using namespace compilertest;
+
+TEST(X86EveryElement, CompilesOrIsRefusedAsItsRowSays) {
+  const X86Target targets[] = {{false}, {true}, {false, 0x121D}};
+  for (const X86Target& target : targets) {
+    for (const ElementProgram& program : EveryElementPrograms()) {
+      testsupport::TempFolder folder;
+      const X86Program compiled = CompileLadder(folder, program.pages, target);
+      EXPECT_TRUE(CompiledAsItsRowSays(program, target.bits32 ? CodeTarget::X86_32 : CodeTarget::X86,
+                                       compiled.result, compiled.lines))
+          << int(program.code) << " " << program.form << " " << ModelName(target);
+    }
+  }
+}
+
+}  // namespace
