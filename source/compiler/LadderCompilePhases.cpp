@@ -14,7 +14,7 @@ namespace {
 constexpr int kMostUserJumps = 998;
 constexpr int kMostPendingJumps = 995;
 
-bool IsTimerCode(std::uint8_t code) { return code >= CodeByte(ElementCode::PeriodicTimer) && code <= CodeByte(ElementCode::OffDelay); }
+bool IsTimerCode(std::uint8_t code) { return code >= CodeByte(LadderFuncCode::PeriodicTimer) && code <= CodeByte(LadderFuncCode::OffDelay); }
 
 }  // namespace
 
@@ -90,16 +90,16 @@ bool LadderCompilerBase::CompileTimerCell(int row, int col) {
     Report("  ERROR: Page %d Row %d Cannot Compile Input", ShownPage(row), ShownRow(row));
     return false;
   }
-  if (code != ElementCode::PeriodicTimer && !condition) {
+  if (code != LadderFuncCode::PeriodicTimer && !condition) {
     Report("  ERROR: Page %d Row %d No Input Condition", ShownPage(row), ShownRow(row));
     return false;
   }
   timerHasInput = condition;
   SetCell(row, col);
   bool compiled = false;
-  switch (static_cast<ElementCode>(code)) {
-    case ElementCode::PeriodicTimer: compiled = compile_period_timer(row, col, condition); break;
-    case ElementCode::OnDelay: compiled = compile_on_delay(row, col); break;
+  switch (static_cast<LadderFuncCode>(code)) {
+    case LadderFuncCode::PeriodicTimer: compiled = compile_period_timer(row, col, condition); break;
+    case LadderFuncCode::OnDelay: compiled = compile_on_delay(row, col); break;
     default: compiled = compile_off_delay(row, col); break;
   }
   if (!compiled || emitFailed) {

@@ -48,11 +48,11 @@ int LadderCompilerBase::fb_param_type(PARAMETER* p) {
 }
 
 bool LadderCompilerBase::is_logic_element(const FUNCTYPE* cell) {
-  switch (static_cast<ElementCode>(cell->code)) {
-    case ElementCode::EmptyIn:
-    case ElementCode::Comment:
-    case ElementCode::FbStart:
-    case ElementCode::Include: return false;
+  switch (static_cast<LadderFuncCode>(cell->code)) {
+    case LadderFuncCode::EmptyIn:
+    case LadderFuncCode::Comment:
+    case LadderFuncCode::FbStart:
+    case LadderFuncCode::Include: return false;
     default: return true;
   }
 }
@@ -96,13 +96,13 @@ bool LadderCompilerBase::HasLink(int row, int col) const {
 }
 
 bool LadderCompilerBase::IsBar(int row, int col) const {
-  return row >= 0 && row < kGridRows && col >= 0 && col < kInputColumns && grid[row][col].code == ElementCode::Horizontal;
+  return row >= 0 && row < kGridRows && col >= 0 && col < kInputColumns && grid[row][col].code == LadderFuncCode::Horizontal;
 }
 
 bool LadderCompilerBase::HasOutputCell(int row) const {
   if (row < 0 || row >= kGridRows) return false;
   const std::uint8_t code = grid[row][columns - 1].code;
-  return code != ElementCode::EmptyIn && code != ElementCode::EmptyOut;
+  return code != LadderFuncCode::EmptyIn && code != LadderFuncCode::EmptyOut;
 }
 
 bool LadderCompilerBase::has_input(int row, int col) {
@@ -230,7 +230,7 @@ bool LadderCompilerBase::CheckRowNames(int k) {
     }
     CopyField(userJumpNames[userJumpCount++], label);
   }
-  if (first.code == ElementCode::FbStart) {
+  if (first.code == LadderFuncCode::FbStart) {
     if (userJumpCount >= kMaxUserJumps) {
       message_out("  ERROR: Too many user jumps");
       return false;
@@ -248,7 +248,7 @@ bool LadderCompilerBase::CheckRowNames(int k) {
       fbParamTypes[entry][i + 1] = static_cast<std::uint8_t>(value & 0xFF);
     }
   }
-  if (first.code == ElementCode::Include) {
+  if (first.code == LadderFuncCode::Include) {
     const std::string_view name = CellName(first);
     bool known = false;
     for (int i = 0; i < libraryCount && !known; ++i) known = FieldText(libraryNames[i]) == name;
@@ -436,7 +436,7 @@ bool LadderCompilerBase::EnterLabelsAndFunctionBlocks() {
       const int label = FindUserJump(text.substr(0, text.size() - 1));
       if (label >= 0) userJumpLocations[label] = {paragraph, static_cast<int>(CodeSize()), 0};
     }
-    if (first.code != ElementCode::FbStart) continue;
+    if (first.code != LadderFuncCode::FbStart) continue;
     if (mainOpen) {
       emit_epilogue();
       mainOpen = 0;

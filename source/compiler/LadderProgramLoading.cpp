@@ -260,8 +260,8 @@ int LadderCompilerBase::number_event_logs() {
     std::uint8_t* record = const_cast<std::uint8_t*>(p);
     if (skip_llfunc(p, streamEnd) != 0) break;
     std::size_t numberAt = 0;
-    if (*record == ElementCode::EventLog) numberAt = kEventLogNumberAt;
-    if (*record == ElementCode::EventLog2) numberAt = kEventLog2NumberAt;
+    if (*record == LadderFuncCode::EventLog) numberAt = kEventLogNumberAt;
+    if (*record == LadderFuncCode::EventLog2) numberAt = kEventLog2NumberAt;
     if (numberAt == 0 || record + numberAt + 2 > p) continue;
     std::uint8_t* number = record + numberAt;
     if (!renumberAll && (number[0] | number[1]) != 0) continue;

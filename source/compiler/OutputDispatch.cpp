@@ -7,10 +7,10 @@
 namespace {
 
 using C = LadderCompilerBase;
-using E = ElementCode;
+using E = LadderFuncCode;
 
 struct GeneratorRow {
-  ElementCode code;
+  LadderFuncCode code;
   OutputGenerator generator;
 };
 

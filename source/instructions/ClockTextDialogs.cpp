@@ -166,7 +166,7 @@ std::vector<InstructionFamily> MakeFamilies() {
 
   families.push_back({.className = "ladderSyncDlg", .templateId = 7038, .caption = "Clock Synchronization",
                       .messageCaption = "Logic Sync",
-                      .commands = {{7212, "Clock Synchronization", ElementCode::ClockSync}},
+                      .commands = {{7212, "Clock Synchronization", LadderFuncCode::ClockSync}},
                       .fields = {Comment(),
                                  {.id = kSyncRtuField, .label = "RTU # (1-255):", .limit = 32, .bind = Bind::IntConst,
                                   .show = Show::UnsignedInt, .rules = {{IsRtuAddress, "Invalid RTU address."}}},
@@ -176,7 +176,7 @@ std::vector<InstructionFamily> MakeFamilies() {
 
   families.push_back({.className = "ladderStringCopyDlg", .templateId = 7066, .caption = "String Copy",
                       .messageCaption = "String Copy",
-                      .commands = {{7258, "String Copy", ElementCode::StringCopy}},
+                      .commands = {{7258, "String Copy", LadderFuncCode::StringCopy}},
                       .fields = {Comment(),
                                  {.id = kStringDestinationField, .label = "Destination:", .limit = 32,
                                   .bind = Bind::Free},
@@ -186,7 +186,7 @@ std::vector<InstructionFamily> MakeFamilies() {
 
   families.push_back({.className = "ladderReportDlg", .templateId = 7065, .caption = "Report Printer",
                       .messageCaption = "Logic Report",
-                      .commands = {{7257, "Report Printer", ElementCode::ReportPrinter}},
+                      .commands = {{7257, "Report Printer", LadderFuncCode::ReportPrinter}},
                       .fields = {Comment(),
                                  {.id = kReportFileField, .label = "Filename:", .bind = Bind::Free,
                                   .shownOnly = true},
@@ -195,7 +195,7 @@ std::vector<InstructionFamily> MakeFamilies() {
 
   families.push_back({.className = "ladderPagerDlg", .templateId = 7022, .caption = "Pager Message",
                       .messageCaption = "Logic Pager",
-                      .commands = {{7188, "Pager Message", ElementCode::Pager}},
+                      .commands = {{7188, "Pager Message", LadderFuncCode::Pager}},
                       .fields = {Comment(kPagerComment),
                                  {.id = kPagerLine1, .label = "Line 1", .limit = 17, .bind = Bind::Free, .group = 1},
                                  {.id = kPagerLine2, .label = "Line 2", .limit = 17, .bind = Bind::Free, .group = 1},

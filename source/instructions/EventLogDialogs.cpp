@@ -108,11 +108,11 @@ LastDefinition& Last() {
 
 void LoadEventLog(InstructionDialog& dialog) {
   const FUNCTYPE& cell = *dialog.Context().cell;
-  if (cell.code == ElementCode::EventLog) {
+  if (cell.code == LadderFuncCode::EventLog) {
     dialog.SetText(kUserTypeField, std::to_string(cell.param[1].value));
     dialog.SetText(kPriorityField, std::to_string(cell.param[1].sub1));
     dialog.SetText(kReferenceField, std::to_string(cell.param[2].value));
-  } else if (cell.code == ElementCode::EventLog2) {
+  } else if (cell.code == LadderFuncCode::EventLog2) {
     dialog.SetText(kUserTypeField, dialog.OperandText(cell.param[1]));
     dialog.SetText(kPriorityField, dialog.OperandText(cell.param[2]));
     dialog.SetText(kReferenceField, std::to_string(cell.param[3].value));
@@ -131,11 +131,11 @@ void LoadEventLog(InstructionDialog& dialog) {
 Refusal FinishEventLog(InstructionDialog& dialog) {
   const FUNCTYPE& cell = *dialog.Context().cell;
   PARAMETER& reference = dialog.Work().param[3];
-  if (cell.code == ElementCode::EventLog) {
+  if (cell.code == LadderFuncCode::EventLog) {
     reference = PARAMETER{};
     reference.kind = kParamIntConst;
     reference.value = cell.param[2].value;
-  } else if (cell.code != ElementCode::EventLog2) {
+  } else if (cell.code != LadderFuncCode::EventLog2) {
     reference = PARAMETER{};
     reference.kind = kParamIntConst;
   }
@@ -150,7 +150,7 @@ void CommitEventLog(InstructionDialog& dialog) {
 // ---- event log transfer
 
 bool IsTransfer(std::uint8_t code) {
-  return code == ElementCode::TxLogs || code == ElementCode::RxLogs || code == ElementCode::LogCount;
+  return code == LadderFuncCode::TxLogs || code == LadderFuncCode::RxLogs || code == LadderFuncCode::LogCount;
 }
 
 void LoadFilter(InstructionDialog& dialog, const Filter& filter) {
@@ -337,7 +337,7 @@ std::vector<InstructionFamily> MakeFamilies() {
 
   families.push_back({.className = "ladderEventLogDlg", .templateId = 7016, .caption = "Event Log",
                       .messageCaption = "Event Log",
-                      .commands = {{7183, "Event Log", ElementCode::EventLog2}},
+                      .commands = {{7183, "Event Log", LadderFuncCode::EventLog2}},
                       .fields = {Comment(),
                                  Operand(kVariableField, "Variable:", 0, Parse::Operand, "Invalid Variable.",
                                          {{NotConstant, "Invalid Variable."}}),
@@ -351,9 +351,9 @@ std::vector<InstructionFamily> MakeFamilies() {
 
   families.push_back({.className = "ladderEventLogCommsDlg", .templateId = 7039,
                       .messageCaption = "Event Log Comms",
-                      .commands = {{7213, "Tx Event Logs", ElementCode::TxLogs},
-                                   {7214, "Rx Event Logs", ElementCode::RxLogs},
-                                   {7215, "Get Event Log Count", ElementCode::LogCount}},
+                      .commands = {{7213, "Tx Event Logs", LadderFuncCode::TxLogs},
+                                   {7214, "Rx Event Logs", LadderFuncCode::RxLogs},
+                                   {7215, "Get Event Log Count", LadderFuncCode::LogCount}},
                       .fields = TransferFields(),
                       .groups = {"Filter logs by"},
                       .hooks = {.load = LoadTransfer, .finish = FinishTransfer}});
@@ -361,7 +361,7 @@ std::vector<InstructionFamily> MakeFamilies() {
   families.push_back(
       {.className = "ladderEventLogClearDlg", .templateId = 7040, .caption = "Set Event Log Pointer",
        .messageCaption = "Event Log Clear",
-       .commands = {{7216, "Set Event Log Pointer", ElementCode::SetLogPointer}},
+       .commands = {{7216, "Set Event Log Pointer", LadderFuncCode::SetLogPointer}},
        .fields = {Comment(), Operand(7901, "RTU (1-255, 0 for local):", 0, Parse::Operand, "Invalid RTU."),
                   [] {
                     const char* const kMessage =
@@ -377,14 +377,14 @@ std::vector<InstructionFamily> MakeFamilies() {
 
   families.push_back({.className = "ladderRxEventLogPeriodDlg", .templateId = 7051,
                       .caption = "Receive Event Logs from Specific Period", .messageCaption = "Event Log Period",
-                      .commands = {{7236, "Receive Event Logs from Specific Period", ElementCode::RxLogPeriod}},
+                      .commands = {{7236, "Receive Event Logs from Specific Period", LadderFuncCode::RxLogPeriod}},
                       .fields = PeriodFields(),
                       .groups = {" Interval ", " Log Filter "},
                       .hooks = {.load = LoadPeriod, .finish = FinishPeriod}});
 
   families.push_back({.className = "ladderPackLogsDlg", .templateId = 7052, .caption = "Pack Event Logs",
                       .messageCaption = "Pack Logs",
-                      .commands = {{7237, "Pack Event Logs", ElementCode::PackLogs}},
+                      .commands = {{7237, "Pack Event Logs", LadderFuncCode::PackLogs}},
                       .fields = PackFields(),
                       .groups = {"Log Retention Period"},
                       .hooks = {.load = LoadPack}});

@@ -47,7 +47,7 @@ FieldSpec Statistic(int id, const char* label, const char* message) {
 // The older statistics element has no unread-images register: its cell opens
 // with that field empty and is written back in the newer form.
 void LoadStatistics(InstructionDialog& dialog) {
-  if (dialog.Context().cell->code != ElementCode::ImageStats7) dialog.SetText(kUnreadImagesField, "");
+  if (dialog.Context().cell->code != LadderFuncCode::ImageStats7) dialog.SetText(kUnreadImagesField, "");
 }
 
 std::vector<InstructionFamily> MakeFamilies() {
@@ -56,7 +56,7 @@ std::vector<InstructionFamily> MakeFamilies() {
   families.push_back(
       {.className = "ladderConfigPicDlg", .templateId = 7059, .caption = "Configure Image Capture Parameters",
        .messageCaption = "PIC Configuration",
-       .commands = {{7249, "Configure Image Capture Parameters", ElementCode::ConfigImage}},
+       .commands = {{7249, "Configure Image Capture Parameters", LadderFuncCode::ConfigImage}},
        .fields = {Comment(), SlotAddress("(0 for CPU daughterboard)"),
                   Operand(7902, "Channel Number:", ConstantOrLocal<1, 4>, "Invalid channel number.",
                           "(1-2 for port 2, 3-4 for port 3)"),
@@ -67,7 +67,7 @@ std::vector<InstructionFamily> MakeFamilies() {
 
   families.push_back({.className = "ladderCapturePicDlg", .templateId = 7058, .caption = "Capture Image",
                       .messageCaption = "Logic Capture",
-                      .commands = {{7248, "Capture Image", ElementCode::CaptureImage}},
+                      .commands = {{7248, "Capture Image", LadderFuncCode::CaptureImage}},
                       .fields = {Comment(), SlotAddress("(0 for CPU daughterboard)")}});
 
   FieldSpec statisticsSlot = SlotAddress();
@@ -75,7 +75,7 @@ std::vector<InstructionFamily> MakeFamilies() {
   families.push_back(
       {.className = "ladderGetPicStatsDlg", .templateId = 7060, .caption = "Get Image Buffer Statistics",
        .messageCaption = "Get PIC Statistics",
-       .commands = {{7250, "Get Image Buffer Statistics", ElementCode::ImageStats7}},
+       .commands = {{7250, "Get Image Buffer Statistics", LadderFuncCode::ImageStats7}},
        .fields = {Comment(), statisticsSlot,
                   Statistic(7902, "Image Pointer:", "Invalid image pointer.\nSpecify a local register (#R)."),
                   Statistic(7903, "Total Images:",
@@ -94,7 +94,7 @@ std::vector<InstructionFamily> MakeFamilies() {
   families.push_back(
       {.className = "ladderRxPicDlg", .templateId = 7061, .caption = "Receive Image from Remote RTU or Module",
        .messageCaption = "Logic Rx",
-       .commands = {{7251, "Receive Image from Remote RTU or Module", ElementCode::RxImage}},
+       .commands = {{7251, "Receive Image from Remote RTU or Module", LadderFuncCode::RxImage}},
        .fields = {Comment(), Operand(7901, "RTU Number:", ConstantOrLocal<0, 249>, "Invalid RTU number."),
                   Operand(7902, "Slot Address:", ConstantOrLocal<0, 64>, "Invalid module number."),
                   Operand(7903, "Index Pointer:", IsLocalRegister,
@@ -103,7 +103,7 @@ std::vector<InstructionFamily> MakeFamilies() {
   families.push_back(
       {.className = "ladderTxPicDlg", .templateId = 7062, .caption = "Transmit Image to Remote RTU",
        .messageCaption = "Logic Tx",
-       .commands = {{7252, "Transmit Image to Remote RTU", ElementCode::TxImage}},
+       .commands = {{7252, "Transmit Image to Remote RTU", LadderFuncCode::TxImage}},
        .fields = {Comment(), Operand(7901, "RTU Number:", ConstantOrLocal<1, 249>, "Invalid RTU number."),
                   Operand(7902, "Index Pointer:", IsLocalRegister,
                           "Invalid index pointer.\nSpecify a local register (#R).")}});

@@ -97,7 +97,7 @@ struct FieldSpec {
 struct CommandSpec {
   int command = 0;
   const char* caption = "";
-  ElementCode code = ElementCode::EmptyIn;
+  LadderFuncCode code = LadderFuncCode::EmptyIn;
 };
 
 // The hooks a family may add to the engine's steps.

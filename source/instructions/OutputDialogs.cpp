@@ -29,7 +29,7 @@ FieldSpec Destination(int id = 7901, const char* label = "Destination:") {
 
 // A rotate moves a word by 0 to 15 places.
 bool ShiftCountFits(const PARAMETER& parameter, std::uint8_t code) {
-  return (code != ElementCode::Rol && code != ElementCode::Ror) || parameter.kind != kParamIntConst || parameter.value <= 15;
+  return (code != LadderFuncCode::Rol && code != LadderFuncCode::Ror) || parameter.kind != kParamIntConst || parameter.value <= 15;
 }
 
 bool IsConstant(const PARAMETER& parameter, std::uint8_t) {
@@ -68,41 +68,41 @@ std::vector<InstructionFamily> MakeFamilies() {
   const char* const kConfiguration = "Ladder Configuration";
 
   families.push_back({.className = "ladderCfgOneParamDlg", .templateId = 7011, .messageCaption = kConfiguration,
-                      .commands = {{7151, "Coil: Normally Open", ElementCode::Coil},
-                                   {7152, "Coil: Normally Closed", ElementCode::NegatedCoil},
-                                   {7153, "Coil: Set", ElementCode::SetCoil},
-                                   {7154, "Coil: Reset", ElementCode::ResetCoil},
-                                   {7156, "Maths: Increment", ElementCode::Increment},
-                                   {7157, "Maths: Decrement", ElementCode::Decrement}},
+                      .commands = {{7151, "Coil: Normally Open", LadderFuncCode::Coil},
+                                   {7152, "Coil: Normally Closed", LadderFuncCode::NegatedCoil},
+                                   {7153, "Coil: Set", LadderFuncCode::SetCoil},
+                                   {7154, "Coil: Reset", LadderFuncCode::ResetCoil},
+                                   {7156, "Maths: Increment", LadderFuncCode::Increment},
+                                   {7157, "Maths: Decrement", LadderFuncCode::Decrement}},
                       .fields = {Comment(), Destination(7901, "Parameter:")}});
 
   families.push_back({.className = "ladderCfgTwoParamDlg", .templateId = 7012, .messageCaption = kConfiguration,
-                      .commands = {{7155, "Copy", ElementCode::Copy},
-                                   {7162, "Maths: Square Root Function", ElementCode::SquareRoot},
-                                   {7196, "Logic: Invert (1's complement)", ElementCode::Invert},
-                                   {7227, "Maths: Logarithm (base 10)", ElementCode::Log10},
-                                   {7228, "Maths: Sine Function", ElementCode::Sin},
-                                   {7229, "Maths: Cosine Function", ElementCode::Cos},
-                                   {7230, "Maths: Tangent Function", ElementCode::Tan},
-                                   {7259, "Maths: BCD-to-Binary Conversion", ElementCode::BcdToBin},
-                                   {7260, "Maths: Binary-to-BCD Conversion", ElementCode::BinToBcd}},
+                      .commands = {{7155, "Copy", LadderFuncCode::Copy},
+                                   {7162, "Maths: Square Root Function", LadderFuncCode::SquareRoot},
+                                   {7196, "Logic: Invert (1's complement)", LadderFuncCode::Invert},
+                                   {7227, "Maths: Logarithm (base 10)", LadderFuncCode::Log10},
+                                   {7228, "Maths: Sine Function", LadderFuncCode::Sin},
+                                   {7229, "Maths: Cosine Function", LadderFuncCode::Cos},
+                                   {7230, "Maths: Tangent Function", LadderFuncCode::Tan},
+                                   {7259, "Maths: BCD-to-Binary Conversion", LadderFuncCode::BcdToBin},
+                                   {7260, "Maths: Binary-to-BCD Conversion", LadderFuncCode::BinToBcd}},
                       .fields = {Comment(), Destination(),
                                  Field(7902, "Source:", 1, Parse::Operand, "Invalid source.")}});
 
   families.push_back({.className = "ladderCfg3ParamDlg", .templateId = 7014, .messageCaption = kConfiguration,
-                      .commands = {{7158, "Maths: Add", ElementCode::Add},
-                                   {7159, "Maths: Subtract", ElementCode::Subtract},
-                                   {7160, "Maths: Multiply", ElementCode::Multiply},
-                                   {7161, "Maths: Divide", ElementCode::Divide},
-                                   {7197, "Logic: AND", ElementCode::And},
-                                   {7198, "Logic: OR", ElementCode::Or},
-                                   {7199, "Logic: NAND", ElementCode::Nand},
-                                   {7200, "Logic: NOR", ElementCode::Nor},
-                                   {7201, "Logic: XOR", ElementCode::Xor},
-                                   {7226, "Maths: Exponential", ElementCode::Exp},
-                                   {7238, "Maths: Modulus (remainder)", ElementCode::Modulus},
-                                   {7245, "Bit Shift: Rotate Left", ElementCode::Rol},
-                                   {7246, "Bit Shift: Rotate Right", ElementCode::Ror}},
+                      .commands = {{7158, "Maths: Add", LadderFuncCode::Add},
+                                   {7159, "Maths: Subtract", LadderFuncCode::Subtract},
+                                   {7160, "Maths: Multiply", LadderFuncCode::Multiply},
+                                   {7161, "Maths: Divide", LadderFuncCode::Divide},
+                                   {7197, "Logic: AND", LadderFuncCode::And},
+                                   {7198, "Logic: OR", LadderFuncCode::Or},
+                                   {7199, "Logic: NAND", LadderFuncCode::Nand},
+                                   {7200, "Logic: NOR", LadderFuncCode::Nor},
+                                   {7201, "Logic: XOR", LadderFuncCode::Xor},
+                                   {7226, "Maths: Exponential", LadderFuncCode::Exp},
+                                   {7238, "Maths: Modulus (remainder)", LadderFuncCode::Modulus},
+                                   {7245, "Bit Shift: Rotate Left", LadderFuncCode::Rol},
+                                   {7246, "Bit Shift: Rotate Right", LadderFuncCode::Ror}},
                       .fields = {Comment(), Destination(),
                                  Field(7902, "Parameter 1:", 1, Parse::Operand, "Invalid parameter 1."),
                                  Field(7903, "Parameter 2:", 2, Parse::Operand, "Invalid parameter 2.",
@@ -110,7 +110,7 @@ std::vector<InstructionFamily> MakeFamilies() {
 
   families.push_back({.className = "ladderMulDivDlg", .templateId = 7015, .caption = "Maths: Multiply/Divide",
                       .messageCaption = "Multiply/Divide",
-                      .commands = {{7163, "Maths: Multiply/Divide", ElementCode::MultiplyDivide}},
+                      .commands = {{7163, "Maths: Multiply/Divide", LadderFuncCode::MultiplyDivide}},
                       .fields = {Comment(), Destination(),
                                  Field(7902, "Source:", 1, Parse::Operand, "Invalid source."),
                                  Field(7903, "Multiply By:", 2, Parse::Operand, "Invalid multiplier."),
@@ -118,21 +118,21 @@ std::vector<InstructionFamily> MakeFamilies() {
 
   families.push_back({.className = "ladderMultiCopyDlg", .templateId = 7013, .caption = "MultiCopy",
                       .messageCaption = "Multiply/Copy",
-                      .commands = {{7164, "MultiCopy", ElementCode::MultiCopy}},
+                      .commands = {{7164, "MultiCopy", LadderFuncCode::MultiCopy}},
                       .fields = MultiCopyFields(),
                       .arrange = Arrange::CopyPairs,
                       .hooks = {.finish = StoreCopyPairs}});
 
   families.push_back({.className = "ladderBlockCopyDlg", .templateId = 7047, .caption = "Block Copy",
                       .messageCaption = "Block Copy",
-                      .commands = {{7232, "Block Copy", ElementCode::BlockCopy}},
+                      .commands = {{7232, "Block Copy", LadderFuncCode::BlockCopy}},
                       .fields = {Comment(), Destination(),
                                  Field(7902, "Source:", 1, Parse::Operand, "Invalid source."),
                                  Field(7903, "Count:", 2, Parse::Operand, "Invalid count.",
                                        {{IsConstant, "Count must be a constant."}})}});
 
   families.push_back({.className = "ladderCalcBlockDlg", .templateId = 7084, .caption = "Calculation Block",
-                      .commands = {{7281, "Calculation Block", ElementCode::CalcBlock}},
+                      .commands = {{7281, "Calculation Block", LadderFuncCode::CalcBlock}},
                       .fields = {Comment(), {.id = 7901, .label = "Expression:", .limit = 256, .bind = Bind::Memo}}});
   return families;
 }

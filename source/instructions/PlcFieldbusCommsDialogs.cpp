@@ -384,14 +384,14 @@ InstructionFamily ModbusFamily(CommandSpec command, const char* offsetNote) {
 std::vector<InstructionFamily> MakeFamilies() {
   std::vector<InstructionFamily> families;
   // One dialog class; only the request has the note on extended offsets.
-  families.push_back(ModbusFamily({7186, "MODBUS Comms: Send Data", ElementCode::TxModbus}, ""));
-  families.push_back(ModbusFamily({7187, "MODBUS Comms: Request Data", ElementCode::RxModbus},
+  families.push_back(ModbusFamily({7186, "MODBUS Comms: Send Data", LadderFuncCode::TxModbus}, ""));
+  families.push_back(ModbusFamily({7187, "MODBUS Comms: Request Data", LadderFuncCode::RxModbus},
                                   "  (or 0 to -65535 when using extended addressing)"));
 
   families.push_back(
       {.className = "ladderINLINECommsDlg", .templateId = 7024, .caption = "Data Comms: Rx from INLINE Flow Computer",
        .messageCaption = "Inline Comms",
-       .commands = {{7190, "Data Comms: Rx from INLINE Flow Computer", ElementCode::RxInline}},
+       .commands = {{7190, "Data Comms: Rx from INLINE Flow Computer", LadderFuncCode::RxInline}},
        .fields = {Comment(), Number(7901, "RTU # (1 - 255):", 4, 0, {{RtuByteFits, "Invalid RTU address."}}),
                   {.id = 7902, .label = "Command:", .bind = Bind::ValueList, .slot = 1, .items = InlineItems()}},
        .hooks = {.finish = FinishInline}});
@@ -399,7 +399,7 @@ std::vector<InstructionFamily> MakeFamilies() {
   families.push_back(
       {.className = "ladderADSCommsDlg", .templateId = 7025, .caption = "Data Comms: Rx from ADS Data Logger",
        .messageCaption = "Inline Comms",
-       .commands = {{7193, "Data Comms: Rx from ADS Data Logger", ElementCode::RxAds}},
+       .commands = {{7193, "Data Comms: Rx from ADS Data Logger", LadderFuncCode::RxAds}},
        .fields = {Comment(), Hooked(kAdsLogger, "Logger No. (1-255):", 4),
                   {.id = kAdsDatabase, .label = "Database Index:", .bind = Bind::Free,
                    .items = {"LD0", "LD1", "LD2", "LD3", "LD4", "LD5"}},
@@ -410,7 +410,7 @@ std::vector<InstructionFamily> MakeFamilies() {
   families.push_back(
       {.className = "ladderMAC800TxCommsDlg", .templateId = 7026, .caption = "Data Comms: Tx to MAC800 Data Logger",
        .messageCaption = "MAC800 Tx",
-       .commands = {{7184, "Data Comms: Tx to MAC800 Data Logger", ElementCode::TxMac}},
+       .commands = {{7184, "Data Comms: Tx to MAC800 Data Logger", LadderFuncCode::TxMac}},
        .fields = {Comment(), Number(7901, "RTU # (1-63):", 3, 0, {{MacRtuFits, "Invalid RTU number."}}),
                   Number(7902, "Card (1-10):", 3, 1, {{MacCardFits, "Invalid card number."}}),
                   {.id = 7903, .label = "Register:", .limit = 32, .bind = Bind::Param, .slot = 2,
@@ -419,7 +419,7 @@ std::vector<InstructionFamily> MakeFamilies() {
   families.push_back(
       {.className = "ladderMAC800RxCommsDlg", .templateId = 7027, .caption = "Data Comms: Rx from MAC800 Data Logger",
        .messageCaption = "MAC800 Rx",
-       .commands = {{7185, "Data Comms: Rx from MAC800 Data Logger", ElementCode::RxMac}},
+       .commands = {{7185, "Data Comms: Rx from MAC800 Data Logger", LadderFuncCode::RxMac}},
        .fields = MacRxFields(),
        .arrange = Arrange::Groups,
        .groups = {"Cards (1-10):"}});
@@ -427,7 +427,7 @@ std::vector<InstructionFamily> MakeFamilies() {
   families.push_back(
       {.className = "ladder4CTxCommsDlg", .templateId = 7028, .caption = "Data Comms: Tx to Form 4C",
        .messageCaption = "4C Comms Tx",
-       .commands = {{7191, "Data Comms: Tx to Form 4C", ElementCode::Tx4c}},
+       .commands = {{7191, "Data Comms: Tx to Form 4C", LadderFuncCode::Tx4c}},
        .fields = {Comment(), Hooked(kPort, "Port # (1-2):", 3), Hooked(kDevice, "Device (1-255):", 4),
                   {.id = k4CCommand, .label = "Command:", .bind = Bind::Free,
                    .items = {"TRIP", "CLOSE", "TRIP & LOCKOUT", "NON RECLOSE ON", "NON RECLOSE OFF", "RESET ON ON",
@@ -437,24 +437,24 @@ std::vector<InstructionFamily> MakeFamilies() {
   families.push_back(
       {.className = "ladder4CRxCommsDlg", .templateId = 7029, .caption = "Data Comms: Rx from Form 4C",
        .messageCaption = "4C Comms Rx",
-       .commands = {{7192, "Data Comms: Rx from Form 4C", ElementCode::Rx4c}},
+       .commands = {{7192, "Data Comms: Rx from Form 4C", LadderFuncCode::Rx4c}},
        .fields = {Comment(), Hooked(kPort, "Port # (1-2):", 3), Hooked(kDevice, "Device (1-255):", 4)},
        .hooks = {.load = Load4C, .finish = Finish4C}});
 
   // One dialog class; the direction sets its list and which field is which.
   families.push_back({.className = "ladderOmronCommsDlg", .templateId = 7034, .messageCaption = "Omron",
-                      .commands = {{7207, "Data Comms: Tx to Omron PLC", ElementCode::TxOmron}},
+                      .commands = {{7207, "Data Comms: Tx to Omron PLC", LadderFuncCode::TxOmron}},
                       .fields = OmronFields(true),
                       .hooks = {.load = LoadOmron, .finish = FinishOmron}});
   families.push_back({.className = "ladderOmronCommsDlg", .templateId = 7034, .messageCaption = "Omron",
-                      .commands = {{7208, "Data Comms: Rx from Omron PLC", ElementCode::RxOmron}},
+                      .commands = {{7208, "Data Comms: Rx from Omron PLC", LadderFuncCode::RxOmron}},
                       .fields = OmronFields(false),
                       .hooks = {.load = LoadOmron, .finish = FinishOmron}});
 
   families.push_back(
       {.className = "ladderIDECCommsDlg", .templateId = 7079, .caption = "Data Comms: Rx/Tx to IDEC-FAx PLC",
        .messageCaption = "IDEC Comms",
-       .commands = {{7276, "Data Comms: Rx/Tx to IDEC-FAx PLC", ElementCode::RxIdec}},
+       .commands = {{7276, "Data Comms: Rx/Tx to IDEC-FAx PLC", LadderFuncCode::RxIdec}},
        .fields = {Comment(), IdecField(7901, "RTU number:", 0, "Invalid RTU address.", IdecRtuFits),
                   IdecField(7902, "Message Type:", 1, "Invalid message type.", IdecMessageFits),
                   IdecField(7903, "Status Reg start:", 2, "Invalid status register.", LocalOrConstant),

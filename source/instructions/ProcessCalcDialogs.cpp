@@ -166,7 +166,7 @@ std::vector<InstructionFamily> MakeFamilies() {
 
   families.push_back({.className = "ladderPIDDlg", .templateId = 7021, .caption = "P.I.D. Control Block",
                       .messageCaption = "PID Logic",
-                      .commands = {{7182, "P.I.D. Control Block", ElementCode::Pid}},
+                      .commands = {{7182, "P.I.D. Control Block", LadderFuncCode::Pid}},
                       .fields = PidFields(false),
                       .helpContext = kPidHelp,
                       .arrange = Arrange::Groups,
@@ -175,7 +175,7 @@ std::vector<InstructionFamily> MakeFamilies() {
 
   families.push_back({.className = "ladderPID_ADVDlg", .templateId = 7098, .caption = "PID Advanced Control Block",
                       .messageCaption = "Advanced PID Logic",
-                      .commands = {{7302, "PID Advanced Control Block", ElementCode::PidAdvanced}},
+                      .commands = {{7302, "PID Advanced Control Block", LadderFuncCode::PidAdvanced}},
                       .fields = PidFields(true),
                       .helpContext = kPidHelp,  // shares the PID block's help
                       .arrange = Arrange::Groups,
@@ -185,7 +185,7 @@ std::vector<InstructionFamily> MakeFamilies() {
   families.push_back(
       {.className = "ladderAGA8Dlg", .templateId = 7035, .caption = "AGA-8 Gas Compressibility (Gross calculation)",
        .messageCaption = "AGA-8",
-       .commands = {{7209, "AGA-8 Gas Compressibility (Gross calculation)", ElementCode::Aga8}},
+       .commands = {{7209, "AGA-8 Gas Compressibility (Gross calculation)", LadderFuncCode::Aga8}},
        .fields = {Comment(), In(2, 0, Destination(7901, "Compressibility:", 0, "Invalid parameter.")),
                   In(1, 0, Source(7903, "Temperature (deg C):", 1, "Invalid temperature.")),
                   In(1, 0, Source(7904, "Pressure (MPa):", 2, "Invalid pressure.")),
@@ -200,7 +200,7 @@ std::vector<InstructionFamily> MakeFamilies() {
 
   families.push_back({.className = "ladderAGA8DetailDlg", .templateId = 7076,
                       .caption = "AGA-8 Gas Compressibility (Detail calculation)", .messageCaption = "AGA-8 Detail",
-                      .commands = {{7272, "AGA-8 Gas Compressibility (Detail calculation)", ElementCode::Aga8Detail}},
+                      .commands = {{7272, "AGA-8 Gas Compressibility (Detail calculation)", LadderFuncCode::Aga8Detail}},
                       .fields = Aga8DetailFields(),
                       .arrange = Arrange::Groups,
                       .groups = {"Output Parameters", "Input Parameters", "Input Components, Molar Fractions"},
@@ -209,7 +209,7 @@ std::vector<InstructionFamily> MakeFamilies() {
   // The flow and density outputs take any operand; only the status must be writable.
   families.push_back({.className = "ladderSteamDlg", .templateId = 7105, .caption = "AGA-9 Steam Flow Calculation",
                       .messageCaption = "AGA-9",
-                      .commands = {{7211, "AGA-9 Steam Flow Calculation", ElementCode::SteamFlow}},
+                      .commands = {{7211, "AGA-9 Steam Flow Calculation", LadderFuncCode::SteamFlow}},
                       .fields = {Comment(), In(1, 0, Source(7901, "Temperature (deg C):", 0, "Invalid temperature.")),
                                  In(1, 0, Source(7902, "Pressure (kPa):", 1, "Invalid pressure.")),
                                  In(1, 1, Source(7903, "Diff. Pressure (kPa):", 2, "Invalid diff. pressure.")),

@@ -154,32 +154,32 @@ std::vector<InstructionFamily> MakeFamilies() {
   std::vector<InstructionFamily> families;
 
   families.push_back({.className = "ladderProgramDlg", .templateId = 7020,
-                      .commands = {{7165, "Program Jump", ElementCode::Jump}, {7168, "End Program", ElementCode::End}},
+                      .commands = {{7165, "Program Jump", LadderFuncCode::Jump}, {7168, "End Program", LadderFuncCode::End}},
                       .fields = {{.id = kCommentField, .label = "", .labelId = kProgramLabel, .limit = 13,
                                   .bind = Bind::Text}},
                       .hooks = {.load = LoadProgramFlow}});
 
   families.push_back({.className = "ladderFBStartDlg", .templateId = 7030, .caption = "Function Block Definition",
                       .messageCaption = "Function Block Definition",
-                      .commands = {{7202, "Function Block Definition", ElementCode::FbStart}},
+                      .commands = {{7202, "Function Block Definition", LadderFuncCode::FbStart}},
                       .fields = BlockStartFields(),
                       .arrange = Arrange::Variables,
                       .hooks = {.load = LoadBlockStart, .finish = FinishBlockStart, .commit = CommitBlockStart}});
 
   families.push_back({.className = "ladderFBCallDlg", .templateId = 7031, .caption = "Function Block Call",
                       .messageCaption = "Logic Parameter",
-                      .commands = {{7204, "Function Block Call", ElementCode::FbCall}},
+                      .commands = {{7204, "Function Block Call", LadderFuncCode::FbCall}},
                       .fields = BlockCallFields(),
                       .arrange = Arrange::Variables,
                       .hooks = {.load = LoadBlockCall}});
 
   families.push_back({.className = "ladderFBReturnDlg", .templateId = 7032, .caption = "Return from Function Block",
-                      .commands = {{7205, "Return from Function Block", ElementCode::FbReturn}},
+                      .commands = {{7205, "Return from Function Block", LadderFuncCode::FbReturn}},
                       .fields = {Comment(), {.id = 7576, .label = "Return Value:", .bind = Bind::ValueList,
                                              .items = {" ", "TRUE", "FALSE"}}}});
 
   families.push_back({.className = "ladderLibraryDlg", .templateId = 7033, .caption = "Include Library File",
-                      .commands = {{7206, "Include Library File", ElementCode::Include}},
+                      .commands = {{7206, "Include Library File", LadderFuncCode::Include}},
                       .fields = {Comment(), {.id = kLibraryField, .label = "Library File Name:", .limit = 32,
                                              .bind = Bind::Name}},
                       .hooks = {.load = LoadLibrary, .command = CmBrowse}});

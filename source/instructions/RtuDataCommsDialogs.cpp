@@ -380,9 +380,9 @@ std::vector<InstructionFamily> MakeFamilies() {
   std::vector<InstructionFamily> families;
 
   families.push_back({.className = "ladderDataCommsDlg", .templateId = 7018, .messageCaption = "Logic Data Comms",
-                      .commands = {{7174, "Vela 2 Comms: Transmit Data", ElementCode::TxData},
-                                   {7175, "Vela 2 Comms: Receive Data", ElementCode::RxData},
-                                   {7178, "Vela 2 Comms: Tx Update Network RTU Data", ElementCode::TxImages}},
+                      .commands = {{7174, "Vela 2 Comms: Transmit Data", LadderFuncCode::TxData},
+                                   {7175, "Vela 2 Comms: Receive Data", LadderFuncCode::RxData},
+                                   {7178, "Vela 2 Comms: Tx Update Network RTU Data", LadderFuncCode::TxImages}},
                       .fields = DataCommsFields(),
                       .arrange = Arrange::Groups,
                       .groups = {""},
@@ -390,7 +390,7 @@ std::vector<InstructionFamily> MakeFamilies() {
 
   families.push_back({.className = "ladderRxUpdateLocalDlg", .templateId = 7048,
                       .caption = "Vela 2 Comms: Receive Update of RTU Info", .messageCaption = "Logic Rx Update Logs",
-                      .commands = {{7234, "Vela 2 Comms: Receive Update of RTU Info", ElementCode::RxUpdate}},
+                      .commands = {{7234, "Vela 2 Comms: Receive Update of RTU Info", LadderFuncCode::RxUpdate}},
                       .fields = LocalUpdateFields(),
                       .arrange = Arrange::Groups,
                       .groups = {"RTUs to update", "Selection Controls", "Event Log Controls", "Status Controls"},
@@ -399,7 +399,7 @@ std::vector<InstructionFamily> MakeFamilies() {
   families.push_back({.className = "ladderRxUpdateNetwkDlg", .templateId = 7049,
                       .caption = "Vela 2 Comms: Receive Update of Network RTU Data",
                       .messageCaption = "Logic Rx Update Network",
-                      .commands = {{7179, "Vela 2 Comms: Receive Update of Network RTU Data", ElementCode::RxImages}},
+                      .commands = {{7179, "Vela 2 Comms: Receive Update of Network RTU Data", LadderFuncCode::RxImages}},
                       .fields = NetworkUpdateFields(),
                       .arrange = Arrange::Groups,
                       .groups = {"RTUs to update", "Selection and Status Controls"},
@@ -408,7 +408,7 @@ std::vector<InstructionFamily> MakeFamilies() {
   families.push_back({.className = "ladderRxUpdateSingleDlg", .templateId = 7050,
                       .caption = "Vela 2 Comms: Receive Update of Single RTU Info",
                       .messageCaption = "Logic Rx Update Single",
-                      .commands = {{7235, "Vela 2 Comms: Receive Update of Single RTU Info", ElementCode::RxUpdateSingle}},
+                      .commands = {{7235, "Vela 2 Comms: Receive Update of Single RTU Info", LadderFuncCode::RxUpdateSingle}},
                       .fields = SingleUpdateFields(),
                       .arrange = Arrange::Groups,
                       .groups = {"Selection and Status Controls", "Event Log Controls"},
@@ -419,7 +419,7 @@ std::vector<InstructionFamily> MakeFamilies() {
   const char* const count = "Invalid number of logs.\nSpecify a constant (0 - 65535) or local register (#R...).";
   families.push_back({.className = "ladderTxUpdateLogsDlg", .templateId = 7057,
                       .caption = "Vela 2 Comms: Tx Update of Event Logs", .messageCaption = "Logic Tx Update Logs",
-                      .commands = {{7244, "Vela 2 Comms: Tx Update of Event Logs", ElementCode::TxUpdateLogs}},
+                      .commands = {{7244, "Vela 2 Comms: Tx Update of Event Logs", LadderFuncCode::TxUpdateLogs}},
                       .fields = {Comment(),
                                  Operand(7901, "Destination RTU:", 0, "Invalid target RTU.\nSpecify RTU in range (1-249).",
                                          {{ConstantRtuFits, "Invalid target RTU.\nSpecify RTU in range (1-249)."}}),
@@ -428,7 +428,7 @@ std::vector<InstructionFamily> MakeFamilies() {
                                  Operand(7904, "Max. number of logs:", 3, count, {{IsCountOperand, count}})}});
 
   families.push_back({.className = "ladderGCU7CommsDlg", .templateId = 7019, .messageCaption = "CPU Comms",
-                      .commands = {{7180, "Data Comms: Tx to GCU7", ElementCode::TxGcu7}, {7181, "Data Comms: Rx from GCU7", ElementCode::RxGcu7}},
+                      .commands = {{7180, "Data Comms: Tx to GCU7", LadderFuncCode::TxGcu7}, {7181, "Data Comms: Rx from GCU7", LadderFuncCode::RxGcu7}},
                       .fields = GcuFields(),
                       .arrange = Arrange::Groups,
                       .groups = {""},

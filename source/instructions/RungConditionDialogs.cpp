@@ -37,14 +37,14 @@ bool IsTimerPeriod(const PARAMETER& parameter, std::uint8_t) {
 
 // Edge triggers keep the previous state of one fixed bit.
 bool EdgeNotIndirect(const PARAMETER& parameter, std::uint8_t code) {
-  return (code != ElementCode::PositiveEdge && code != ElementCode::NegativeEdge) || NotIndirect(parameter, code);
+  return (code != LadderFuncCode::PositiveEdge && code != LadderFuncCode::NegativeEdge) || NotIndirect(parameter, code);
 }
 
 // ---- the comment: one text over the row's comment cells from its first.
 
 int FirstCommentColumn(const FUNCTYPE* row, int column) {
   column = std::clamp(column, 0, kLastInputColumn);
-  while (column > 0 && row[column - 1].code == ElementCode::Comment) --column;
+  while (column > 0 && row[column - 1].code == LadderFuncCode::Comment) --column;
   return column;
 }
 
@@ -53,7 +53,7 @@ void LoadComment(InstructionDialog& dialog) {
   const int start = FirstCommentColumn(row, dialog.Context().column);
   dialog.slot = start;
   std::string text(CellText(row[start]));
-  for (int i = start + 1; i <= kLastInputColumn && row[i].code == ElementCode::Comment; ++i) text += CellText(row[i]);
+  for (int i = start + 1; i <= kLastInputColumn && row[i].code == LadderFuncCode::Comment; ++i) text += CellText(row[i]);
   dialog.SetLimit(kCommentField, kCommentPiece * (kLastInputColumn + 1 - start));
   dialog.SetText(kCommentField, text);
 }
@@ -63,17 +63,17 @@ void CommitComment(InstructionDialog& dialog) {
   const std::string& text = dialog.Text(kCommentField);
   const int start = dialog.slot;
   std::size_t placed = std::min(text.size(), kCommentPiece);
-  row[start].code = CodeByte(ElementCode::Comment);
+  row[start].code = CodeByte(LadderFuncCode::Comment);
   row[start].links = 0;
   SetCellText(row[start], text.substr(0, placed));
   int i = start + 1;
   for (; i <= kLastInputColumn && placed < text.size(); ++i) {
-    if (row[i].code != ElementCode::Comment && row[i].code != ElementCode::EmptyIn) break;
-    row[i].code = CodeByte(ElementCode::Comment);
+    if (row[i].code != LadderFuncCode::Comment && row[i].code != LadderFuncCode::EmptyIn) break;
+    row[i].code = CodeByte(LadderFuncCode::Comment);
     SetCellText(row[i], text.substr(placed, kCommentPiece));
     placed += kCommentPiece;
   }
-  for (; i <= kLastInputColumn && row[i].code == ElementCode::Comment; ++i) row[i].code = CodeByte(ElementCode::EmptyIn);
+  for (; i <= kLastInputColumn && row[i].code == LadderFuncCode::Comment; ++i) row[i].code = CodeByte(LadderFuncCode::EmptyIn);
 }
 
 const std::vector<std::string> kUnits = {"100ths", "Seconds", "Minutes", "Hours", "Days", "Weeks", "Months", "Years"};
@@ -82,20 +82,20 @@ std::vector<InstructionFamily> MakeFamilies() {
   std::vector<InstructionFamily> families;
 
   families.push_back({.className = "ladderCommentDlg", .templateId = 7000, .caption = "Ladder Logic Comment",
-                      .commands = {{7145, "Ladder Logic Comment", ElementCode::Comment}},
+                      .commands = {{7145, "Ladder Logic Comment", LadderFuncCode::Comment}},
                       .fields = {Comment(14)},
                       .storesComment = false,
                       .hooks = {.load = LoadComment, .commit = CommitComment}});
 
   families.push_back({.className = "ladderHorizBarDlg", .templateId = 7001, .caption = "Horizontal Bar",
-                      .commands = {{7131, "Horizontal Bar", ElementCode::Horizontal}},
+                      .commands = {{7131, "Horizontal Bar", LadderFuncCode::Horizontal}},
                       .fields = {Comment(14), VerticalBar(" Vertical Bar")}});
 
   families.push_back({.className = "ladderContactDlg", .templateId = 7002, .messageCaption = "Contact",
-                      .commands = {{7132, "Normally Open Contact", ElementCode::NormallyOpen},
-                                   {7133, "Normally Closed Contact", ElementCode::NormallyClosed},
-                                   {7143, "Positive Edge Trigger", ElementCode::PositiveEdge},
-                                   {7144, "Negative Edge Trigger", ElementCode::NegativeEdge}},
+                      .commands = {{7132, "Normally Open Contact", LadderFuncCode::NormallyOpen},
+                                   {7133, "Normally Closed Contact", LadderFuncCode::NormallyClosed},
+                                   {7143, "Positive Edge Trigger", LadderFuncCode::PositiveEdge},
+                                   {7144, "Negative Edge Trigger", LadderFuncCode::NegativeEdge}},
                       .fields = {Comment(),
                                  Operand(7901, "Test Bit:", 0, "Invalid register bit.",
                                          {{EdgeNotIndirect, "Indirect addressing not allowed."}}),
@@ -103,34 +103,34 @@ std::vector<InstructionFamily> MakeFamilies() {
 
   families.push_back({.className = "ladderChangeDlg", .templateId = 7053, .caption = "Change Detect",
                       .messageCaption = "Change Logic",
-                      .commands = {{7239, "Change Detect", ElementCode::ChangeDetect}},
+                      .commands = {{7239, "Change Detect", LadderFuncCode::ChangeDetect}},
                       .fields = {Comment(),
                                  Operand(7901, "Parameter:", 0, "Invalid parameter.",
                                          {{NotIndirect, "Indirect addressing not allowed."}}),
                                  VerticalBar()}});
 
   families.push_back({.className = "ladderCompareDlg", .templateId = 7003, .messageCaption = "Compare",
-                      .commands = {{7134, "Compare: Less Than", ElementCode::LessThan},
-                                   {7135, "Compare: Less Or Equal", ElementCode::LessOrEqual},
-                                   {7136, "Compare: Equal To", ElementCode::Equal},
-                                   {7137, "Compare: Greater Or Equal", ElementCode::GreaterOrEqual},
-                                   {7138, "Compare: Greater Than", ElementCode::GreaterThan},
-                                   {7149, "Compare: Not Equal To", ElementCode::NotEqual}},
+                      .commands = {{7134, "Compare: Less Than", LadderFuncCode::LessThan},
+                                   {7135, "Compare: Less Or Equal", LadderFuncCode::LessOrEqual},
+                                   {7136, "Compare: Equal To", LadderFuncCode::Equal},
+                                   {7137, "Compare: Greater Or Equal", LadderFuncCode::GreaterOrEqual},
+                                   {7138, "Compare: Greater Than", LadderFuncCode::GreaterThan},
+                                   {7149, "Compare: Not Equal To", LadderFuncCode::NotEqual}},
                       .fields = {Comment(), Operand(7901, "Parameter 1:", 0, "Invalid parameter 1."),
                                  Operand(7902, "Parameter 2:", 1, "Invalid parameter 2."), VerticalBar()}});
 
   families.push_back({.className = "ladderMaskDlg", .templateId = 7004, .messageCaption = "Logic Mask",
-                      .commands = {{7139, "Logical OR Mask", ElementCode::MaskOr},
-                                   {7140, "Logical AND Mask", ElementCode::MaskAnd},
-                                   {7141, "Logical NOR Mask", ElementCode::MaskNor},
-                                   {7142, "Logical NAND Mask", ElementCode::MaskNand}},
+                      .commands = {{7139, "Logical OR Mask", LadderFuncCode::MaskOr},
+                                   {7140, "Logical AND Mask", LadderFuncCode::MaskAnd},
+                                   {7141, "Logical NOR Mask", LadderFuncCode::MaskNor},
+                                   {7142, "Logical NAND Mask", LadderFuncCode::MaskNand}},
                       .fields = {Comment(), Operand(7901, "Test Register:", 0, "Invalid register."),
                                  Operand(7902, "Bit Mask:", 1, "Invalid bit mask.", {}, Show::Cut30),
                                  VerticalBar()}});
 
   families.push_back(
       {.className = "ladderTimerDlg", .templateId = 7005, .messageCaption = "Timer",
-       .commands = {{7146, "Periodic Timer", ElementCode::PeriodicTimer}, {7147, "On-Delay Timer", ElementCode::OnDelay}, {7148, "Off-Delay Timer", ElementCode::OffDelay}},
+       .commands = {{7146, "Periodic Timer", LadderFuncCode::PeriodicTimer}, {7147, "On-Delay Timer", LadderFuncCode::OnDelay}, {7148, "Off-Delay Timer", LadderFuncCode::OffDelay}},
        .fields = {Comment(),
                   Operand(7901, "Timer Register:", 0, "Invalid register.\nMust be a timer register",
                           {{IsTimerRegister, "Invalid register.\nMust be a timer register"}}),

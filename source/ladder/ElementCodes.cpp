@@ -13,7 +13,7 @@ constexpr ElementSide kBoth = ElementSide::Both;
 constexpr RecordString kNameString = RecordString::Name;
 constexpr RecordString kTextString = RecordString::Text;
 
-using E = ElementCode;
+using E = LadderFuncCode;
 using L = CellLineKind;
 
 constexpr CellSymbol Sym(const char* text, const char* lineDraw = nullptr) { return {text, lineDraw}; }

@@ -10,7 +10,7 @@
 struct FUNCTYPE;
 
 // Every valid element code, one name each.
-enum class ElementCode : std::uint8_t {
+enum class LadderFuncCode : std::uint8_t {
   EmptyIn = 16,  // empty cell in an input column; only its vertical-link byte may be set
   Horizontal = 17,  // horizontal link through the cell
   NormallyOpen = 18,  // contact, normally open
@@ -179,9 +179,9 @@ enum class ElementCode : std::uint8_t {
   PidAdvanced = 220,  // advanced PID control block
 };
 
-constexpr std::uint8_t CodeByte(ElementCode code) { return static_cast<std::uint8_t>(code); }
+constexpr std::uint8_t CodeByte(LadderFuncCode code) { return static_cast<std::uint8_t>(code); }
 // A cell's code byte against a named code.
-constexpr bool operator==(std::uint8_t byte, ElementCode code) { return byte == CodeByte(code); }
+constexpr bool operator==(std::uint8_t byte, LadderFuncCode code) { return byte == CodeByte(code); }
 
 // Stream markers at a record start.
 enum StreamMarker : std::uint8_t {
@@ -271,7 +271,7 @@ struct CompileRules {
 };
 
 struct ElementInfo {
-  ElementCode code;
+  LadderFuncCode code;
   const char* mnemonic;  // empty where the symbol is drawn rather than named
   ElementSide side;
   int editCommand;       // 0: no dialog edits the element
@@ -285,7 +285,7 @@ struct ElementInfo {
 
 // The table row of a valid code; null for an invalid one.
 const ElementInfo* FindElement(std::uint8_t code);
-inline const ElementInfo* FindElement(ElementCode code) { return FindElement(CodeByte(code)); }
+inline const ElementInfo* FindElement(LadderFuncCode code) { return FindElement(CodeByte(code)); }
 inline bool IsValidElementCode(std::uint8_t code) { return FindElement(code) != nullptr; }
 // Every row, in code order, for walks over the whole table.
 struct ElementRows {

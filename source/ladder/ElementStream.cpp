@@ -102,7 +102,7 @@ bool ReadBody(BoundedReader& in, const RecordLayout& record, FUNCTYPE* cell) {
   return in.ok();
 }
 
-bool IsOldBlockCode(std::uint8_t code) { return code == ElementCode::TxBlock || code == ElementCode::RxBlock; }
+bool IsOldBlockCode(std::uint8_t code) { return code == LadderFuncCode::TxBlock || code == LadderFuncCode::RxBlock; }
 
 void PutString(std::vector<std::uint8_t>& out, std::string_view text) {
   out.insert(out.end(), text.begin(), text.end());
@@ -195,7 +195,7 @@ int skip_llfunc(const std::uint8_t*& cursor, const std::uint8_t* end) {
 }
 
 void put_llfunc(std::vector<std::uint8_t>& out, const FUNCTYPE& cell) {
-  const bool textless = cell.code == ElementCode::EmptyIn || cell.code == ElementCode::Comment || cell.code == ElementCode::EmptyOut;
+  const bool textless = cell.code == LadderFuncCode::EmptyIn || cell.code == LadderFuncCode::Comment || cell.code == LadderFuncCode::EmptyOut;
   if (!textless && !CellText(cell).empty()) PutTextRecord(out, CellText(cell));
   const ElementInfo* element = FindElement(cell.code);
   if (!element || IsOldBlockCode(cell.code)) return;
@@ -205,7 +205,7 @@ void put_llfunc(std::vector<std::uint8_t>& out, const FUNCTYPE& cell) {
 
 void put_llcell(std::vector<std::uint8_t>& out, const FUNCTYPE& cell, const FunctionBlockTable& blocks) {
   put_llfunc(out, cell);
-  if (cell.code != ElementCode::FbStart) return;
+  if (cell.code != LadderFuncCode::FbStart) return;
   const int entry = blocks.Find(CellName(cell));
   if (entry < 0) return;
   for (int i = 0; i < kFunctionBlockParams; ++i) {

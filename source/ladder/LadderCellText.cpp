@@ -26,7 +26,7 @@ std::string LineDrawSymbol(const CellSymbol& symbol) {
   return line;
 }
 
-bool EmptyLike(std::uint8_t code) { return code == ElementCode::EmptyIn || code == ElementCode::Comment; }
+bool EmptyLike(std::uint8_t code) { return code == LadderFuncCode::EmptyIn || code == LadderFuncCode::Comment; }
 
 bool Transmitting(const FUNCTYPE& cell) { return static_cast<std::uint32_t>(cell.param[1].value) > 100; }
 
@@ -61,7 +61,7 @@ std::string LadderCellText::Param(const FUNCTYPE& cell, int slot, int width) con
 
 bool LadderCellText::ConnectsRight(int row, int column) const {
   const std::uint8_t code = Cell(row, column).code;
-  if (column == kOutputColumn) return code != ElementCode::EmptyIn && code != ElementCode::EmptyOut;
+  if (column == kOutputColumn) return code != LadderFuncCode::EmptyIn && code != LadderFuncCode::EmptyOut;
   return !EmptyLike(code);
 }
 
@@ -69,10 +69,10 @@ std::string LadderCellText::FuncSymbolText(int code, int row, int column) const 
   const FUNCTYPE& cell = Cell(row, column);
   const bool lineDraw = LineDrawing();
   const bool output = column == kOutputColumn;
-  switch (static_cast<ElementCode>(code)) {
-    case ElementCode::EmptyIn: return std::string(output ? kCellWidth : kInputWidth, ' ');
-    case ElementCode::EmptyOut: return std::string(kCellWidth, ' ');
-    case ElementCode::Comment: {
+  switch (static_cast<LadderFuncCode>(code)) {
+    case LadderFuncCode::EmptyIn: return std::string(output ? kCellWidth : kInputWidth, ' ');
+    case LadderFuncCode::EmptyOut: return std::string(kCellWidth, ' ');
+    case LadderFuncCode::Comment: {
       std::string text;
       CopyPadded(text, CellText(cell), kCellWidth);
       return text;
@@ -173,7 +173,7 @@ CellLines LadderCellText::FuncParamText(int row, int column) const {
   CellLines lines;
   lines[kSymbolLine] = FuncSymbolText(cell.code, row, column);
   if (const ElementInfo* element = FindElement(cell.code)) {
-    if (cell.code != ElementCode::EmptyIn && cell.code != ElementCode::Comment && cell.code != ElementCode::EmptyOut)
+    if (cell.code != LadderFuncCode::EmptyIn && cell.code != LadderFuncCode::Comment && cell.code != LadderFuncCode::EmptyOut)
       lines[0] = std::string(CellText(cell));
     if (element->symbol.mathsSign != 0) {
       MathsBox(cell, *element, lines);
@@ -186,7 +186,7 @@ CellLines LadderCellText::FuncParamText(int row, int column) const {
   for (std::string& line : lines) FitTo(line, width);
   if (output) return lines;
 
-  if (cell.code == ElementCode::Comment) {
+  if (cell.code == LadderFuncCode::Comment) {
     // A link through the link column takes the comment's 13th character.
     const bool linked = LinkArrives(row, column) || cell.links != 0;
     lines[kSymbolLine] = std::string(CellText(cell));
@@ -233,8 +233,8 @@ void LadderCellText::AddLinkColumn(int row, int column, CellLines& lines) const 
     return;
   }
   lines[3] += ' ';
-  if (cell.code == ElementCode::Comment) return;  // its text covers the link column
-  if (cell.code == ElementCode::EmptyIn)
+  if (cell.code == LadderFuncCode::Comment) return;  // its text covers the link column
+  if (cell.code == LadderFuncCode::EmptyIn)
     symbol += lineDraw ? kCross : '+';
   else
     symbol += lineDraw ? kWire : '-';

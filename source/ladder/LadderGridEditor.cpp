@@ -15,7 +15,7 @@ constexpr const char* kPasteCaption = "Insert Logic";
 void RefusePaste(const char* text) { MessageBox(text, kPasteCaption, MB_OK | MB_ICONSTOP | MB_TASKMODAL); }
 
 void EmptyCell(FUNCTYPE& cell) {
-  cell.code = CodeByte(ElementCode::EmptyIn);
+  cell.code = CodeByte(LadderFuncCode::EmptyIn);
   cell.links = 0;
   SetCellName(cell, {});
 }
@@ -137,7 +137,7 @@ bool LadderGridEditor::PasteOverwrites(int rows, int columns) const {
   for (int r = cursorRow; r < cursorRow + rows; ++r) {
     for (int c = cursorCol; c < cursorCol + columns; ++c) {
       const std::uint8_t code = document.stream.grid[r][c].code;
-      if (code != ElementCode::EmptyIn && code != ElementCode::EmptyOut) return true;
+      if (code != LadderFuncCode::EmptyIn && code != LadderFuncCode::EmptyOut) return true;
     }
   }
   return false;
@@ -176,14 +176,14 @@ bool LadderGridEditor::DeleteElement() {
   const std::uint8_t links = cell.links;
   EmptyCell(cell);
   if (InOutputColumn()) cell.links = links;  // the output column has no link to clear
-  if (oldCode == ElementCode::Comment) {
+  if (oldCode == LadderFuncCode::Comment) {
     // A comment's text spreads over its neighbours: the whole comment goes.
     auto clear = [](FUNCTYPE& part) {
       EmptyCell(part);
       SetCellText(part, {});
     };
-    for (int c = cursorCol - 1; c >= 0 && At(cursorRow, c).code == ElementCode::Comment; --c) clear(At(cursorRow, c));
-    for (int c = cursorCol + 1; c < kOutputColumn && At(cursorRow, c).code == ElementCode::Comment; ++c)
+    for (int c = cursorCol - 1; c >= 0 && At(cursorRow, c).code == LadderFuncCode::Comment; --c) clear(At(cursorRow, c));
+    for (int c = cursorCol + 1; c < kOutputColumn && At(cursorRow, c).code == LadderFuncCode::Comment; ++c)
       clear(At(cursorRow, c));
   }
   markMode = false;
@@ -194,10 +194,10 @@ bool LadderGridEditor::DeleteElement() {
 bool LadderGridEditor::HorizontalBar() {
   if (InOutputColumn()) return false;
   FUNCTYPE& cell = CursorCell();
-  if (cell.code == ElementCode::Horizontal)
-    cell.code = CodeByte(ElementCode::EmptyIn);
-  else if (cell.code == ElementCode::EmptyIn)
-    cell.code = CodeByte(ElementCode::Horizontal);
+  if (cell.code == LadderFuncCode::Horizontal)
+    cell.code = CodeByte(LadderFuncCode::EmptyIn);
+  else if (cell.code == LadderFuncCode::EmptyIn)
+    cell.code = CodeByte(LadderFuncCode::Horizontal);
   else
     return false;
   CursorRight();
@@ -219,22 +219,22 @@ void LadderGridEditor::CompleteRow(int row) {
   if (row < 0 || row >= kRows) return;
   const std::uint8_t first = At(row, 0).code;
   const bool startsWithElement =
-      first != ElementCode::EmptyIn && first != ElementCode::Comment && first != ElementCode::FbStart && first != ElementCode::Include;
+      first != LadderFuncCode::EmptyIn && first != LadderFuncCode::Comment && first != LadderFuncCode::FbStart && first != LadderFuncCode::Include;
   bool linkFromAbove = false;
   if (row > 0) {
     for (int c = 0; c < kOutputColumn; ++c) linkFromAbove |= At(row - 1, c).links != 0;
   }
   if (startsWithElement && !linkFromAbove) {
     for (int c = 1; c < kOutputColumn; ++c) {
-      if (At(row, c).code == ElementCode::EmptyIn) At(row, c).code = CodeByte(ElementCode::Horizontal);
+      if (At(row, c).code == LadderFuncCode::EmptyIn) At(row, c).code = CodeByte(LadderFuncCode::Horizontal);
     }
     return;
   }
   // A new output under a finished rung hangs off that rung.
   const int lastInput = kOutputColumn - 1;
-  if (row > 0 && At(row - 1, lastInput).links == 0 && At(row, lastInput).code == ElementCode::EmptyIn) {
+  if (row > 0 && At(row - 1, lastInput).links == 0 && At(row, lastInput).code == LadderFuncCode::EmptyIn) {
     const std::uint8_t above = At(row - 1, kOutputColumn).code;
-    if (above != ElementCode::EmptyIn && above != ElementCode::EmptyOut) At(row - 1, lastInput).links = 1;
+    if (above != LadderFuncCode::EmptyIn && above != LadderFuncCode::EmptyOut) At(row - 1, lastInput).links = 1;
   }
 }
 

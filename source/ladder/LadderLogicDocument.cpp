@@ -20,8 +20,8 @@ void ShowDocumentError(const std::string& text, const char* caption) {
 
 // A copy of an event-log definition must not claim the original's log number.
 void ClearEventLogNumber(FUNCTYPE& cell) {
-  if (cell.code == ElementCode::EventLog) cell.param[2].value = 0;
-  if (cell.code == ElementCode::EventLog2) cell.param[3].value = 0;
+  if (cell.code == LadderFuncCode::EventLog) cell.param[2].value = 0;
+  if (cell.code == LadderFuncCode::EventLog2) cell.param[3].value = 0;
 }
 
 bool InGrid(int row, int column) { return row >= 0 && row < kGridRows && column >= 0 && column < kColumns; }
@@ -96,7 +96,7 @@ void LadderLogicDocument::CopyBlockToClipboard(int row, int column) {
     for (int c = column; c <= lastColumn; ++c) {
       const FUNCTYPE& cell = stream.grid[r][c];
       clip.grid[r - row][c - column] = cell;
-      if (cell.code != ElementCode::FbStart) continue;
+      if (cell.code != LadderFuncCode::FbStart) continue;
       const int entry = functionBlocks.Find(CellName(cell));
       const int freeEntry = clip.blocks.FirstFree();
       if (entry >= 0 && freeEntry >= 0) functionBlocks.CopyEntryTo(entry, clip.blocks, freeEntry);
@@ -122,7 +122,7 @@ void LadderLogicDocument::DeleteMarked(int row, int column) {
     for (int c = 0; c < clip.columnCount; ++c) {
       if (!InGrid(row + r, column + c)) continue;
       FUNCTYPE& cell = stream.grid[row + r][column + c];
-      cell.code = CodeByte(ElementCode::EmptyIn);
+      cell.code = CodeByte(LadderFuncCode::EmptyIn);
       cell.links = 0;
     }
   }
@@ -138,7 +138,7 @@ void LadderLogicDocument::InsertMarked(int row, int column) {
       if (!InGrid(row + i, column + j)) continue;
       FUNCTYPE& cell = stream.grid[row + i][column + j];
       cell = clip.grid[i][j];
-      if (cell.code == ElementCode::FbStart) {
+      if (cell.code == LadderFuncCode::FbStart) {
         if (functionBlocks.IsFull()) {
           ShowDocumentError("Maximum number of function blocks reached.\nParameter names cannot be saved.",
                             "Insert Marked");

@@ -104,7 +104,7 @@ void LadderPageStream::ScanFunctionBlocks(bool isLibrary, FunctionBlockTable& bl
     const std::uint8_t* record = p;
     if (*p == kPageEnd) ++pagesPassed;
     if (skip_llfunc(p, end) != 0) break;
-    if (*record != ElementCode::FbStart) continue;
+    if (*record != LadderFuncCode::FbStart) continue;
     // A whole record: code, links, name and its NUL, list count, operands.
     const char* name = reinterpret_cast<const char*>(record + 2);
     const std::size_t nameLength = strnlen(name, p - record - 2);

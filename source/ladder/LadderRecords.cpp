@@ -77,7 +77,7 @@ void erase_func(FUNCTYPE* cell) {
 }
 
 bool IsEmptyCell(const FUNCTYPE& cell) {
-  return (cell.code == ElementCode::EmptyIn || cell.code == ElementCode::EmptyOut) && cell.links == 0;
+  return (cell.code == LadderFuncCode::EmptyIn || cell.code == LadderFuncCode::EmptyOut) && cell.links == 0;
 }
 
 std::string_view CellText(const FUNCTYPE& cell) { return FieldText(cell.text); }

@@ -28,7 +28,7 @@ class CellRendering : public ::testing::Test {
   CellRendering() {
     for (auto& row : doc.stream.grid)
       for (FUNCTYPE& cell : row) erase_func(&cell);
-    for (auto& row : doc.stream.grid) row[kOut].code = CodeByte(ElementCode::EmptyOut);
+    for (auto& row : doc.stream.grid) row[kOut].code = CodeByte(LadderFuncCode::EmptyOut);
   }
 
   LadderCellText Cells(bool lineDraw) {
@@ -105,7 +105,7 @@ TEST_P(LinkColumn, JunctionOnTheSymbolLine) {
   const LinkCase c = GetParam();
   At(0, 1).links = c.above ? 1 : 0;
   At(1, 1) = Element(static_cast<std::uint8_t>(c.code));
-  if (c.code == CodeByte(ElementCode::Comment)) SetCellText(At(1, 1), "abcdefghijklm");
+  if (c.code == CodeByte(LadderFuncCode::Comment)) SetCellText(At(1, 1), "abcdefghijklm");
   At(1, 1).links = c.down ? 1 : 0;
   if (c.right) At(1, 2) = Element(18);
 
@@ -137,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
         LinkCase{true, false, 31, true, '+', "└"}));
 
 TEST_F(CellRendering, CommentShowsThirteenCharactersOnlyWithoutALink) {
-  At(0, 0) = Element(CodeByte(ElementCode::Comment));
+  At(0, 0) = Element(CodeByte(LadderFuncCode::Comment));
   SetCellText(At(0, 0), "Thirteen char");
   EXPECT_EQ(Cells(true).FuncParamText(0, 0)[2], "Thirteen char");
   At(0, 0).links = 1;

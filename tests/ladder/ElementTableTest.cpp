@@ -13,7 +13,7 @@ namespace {
 constexpr CodeTarget kTargets[] = {CodeTarget::X86, CodeTarget::X86_32, CodeTarget::H8s};
 
 bool DrawnFromTheCell(const ElementInfo& row) {
-  return row.code == ElementCode::EmptyIn || row.code == ElementCode::EmptyOut || row.code == ElementCode::Comment;
+  return row.code == LadderFuncCode::EmptyIn || row.code == LadderFuncCode::EmptyOut || row.code == LadderFuncCode::Comment;
 }
 
 bool NamesASlot(CellLineKind kind) {

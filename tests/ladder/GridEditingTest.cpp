@@ -25,7 +25,7 @@ class GridEditing : public ::testing::Test {
     LadderLogicDocument::Clipboard() = BlockClipboard{};
     for (auto& row : doc.stream.grid) {
       for (FUNCTYPE& cell : row) erase_func(&cell);
-      row[kOut].code = CodeByte(ElementCode::EmptyOut);
+      row[kOut].code = CodeByte(LadderFuncCode::EmptyOut);
     }
   }
   FUNCTYPE& At(int row, int column) { return doc.stream.grid[row][column]; }
@@ -64,7 +64,7 @@ TEST_P(Pasting, RefusesBlocksThatDoNotFit) {
     ASSERT_EQ(prompter.Messages().size(), 1u);
     EXPECT_EQ(prompter.Messages()[0], c.refusal);
     EXPECT_EQ(prompter.Questions()[0].caption, "Insert Logic");
-    EXPECT_EQ(At(2, c.at).code, c.at == kOut ? CodeByte(ElementCode::EmptyOut) : CodeByte(ElementCode::EmptyIn));
+    EXPECT_EQ(At(2, c.at).code, c.at == kOut ? CodeByte(LadderFuncCode::EmptyOut) : CodeByte(LadderFuncCode::EmptyIn));
   } else {
     EXPECT_TRUE(prompter.Messages().empty());  // only empty cells underneath: no question
     EXPECT_EQ(At(2, c.at).code, 18);
@@ -83,11 +83,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(GridEditing, PasteOverLogicAsksFirst) {
   At(0, 0) = Element(18);
   CopyBlock(0, 0, 0, 0);
-  At(3, 1) = Element(CodeByte(ElementCode::Horizontal));
+  At(3, 1) = Element(CodeByte(LadderFuncCode::Horizontal));
   editor.MoveCursorTo({3, 1});
   prompter.Answer(platform::IDNO);
   EXPECT_FALSE(editor.PasteBlock());
-  EXPECT_EQ(At(3, 1).code, CodeByte(ElementCode::Horizontal));
+  EXPECT_EQ(At(3, 1).code, CodeByte(LadderFuncCode::Horizontal));
   prompter.Answer(platform::IDYES);
   EXPECT_TRUE(editor.PasteBlock());
   EXPECT_EQ(At(3, 1).code, 18);
@@ -103,7 +103,7 @@ TEST_F(GridEditing, PasteRowsBelowThePageAreRefused) {
 
 TEST_F(GridEditing, DeletingOneCellOfACommentEmptiesTheWholeComment) {
   for (int c = 1; c <= 3; ++c) {
-    At(2, c) = Element(CodeByte(ElementCode::Comment));
+    At(2, c) = Element(CodeByte(LadderFuncCode::Comment));
     SetCellText(At(2, c), "part " + std::to_string(c));
   }
   At(2, 0) = Element(18, "KEEP");
@@ -112,7 +112,7 @@ TEST_F(GridEditing, DeletingOneCellOfACommentEmptiesTheWholeComment) {
   prompter.Answer(platform::IDYES);
   ASSERT_TRUE(editor.DeleteElement());
   for (int c = 1; c <= 3; ++c) {
-    EXPECT_EQ(At(2, c).code, CodeByte(ElementCode::EmptyIn)) << c;
+    EXPECT_EQ(At(2, c).code, CodeByte(LadderFuncCode::EmptyIn)) << c;
     EXPECT_EQ(At(2, c).links, 0) << c;
     if (c != 2) EXPECT_EQ(CellText(At(2, c)), "") << c;
   }
@@ -129,14 +129,14 @@ TEST_F(GridEditing, DeletingAnOutputLeavesCode16AndNoAnswerKeepsIt) {
   EXPECT_EQ(At(1, kOut).code, 49);
   prompter.Answer(platform::IDYES);
   EXPECT_TRUE(editor.DeleteElement());
-  EXPECT_EQ(At(1, kOut).code, CodeByte(ElementCode::EmptyIn));
+  EXPECT_EQ(At(1, kOut).code, CodeByte(LadderFuncCode::EmptyIn));
   EXPECT_EQ(CellText(At(1, kOut)), "COIL");  // text and parameters stay
 }
 
 TEST_F(GridEditing, BarCommands) {
   editor.MoveCursorTo({0, 0});
   EXPECT_TRUE(editor.HorizontalBar());
-  EXPECT_EQ(At(0, 0).code, CodeByte(ElementCode::Horizontal));
+  EXPECT_EQ(At(0, 0).code, CodeByte(LadderFuncCode::Horizontal));
   EXPECT_EQ(editor.cursorCol, 1);
   At(0, 1) = Element(18);
   EXPECT_FALSE(editor.HorizontalBar());  // on a contact nothing happens
@@ -161,12 +161,12 @@ TEST_F(GridEditing, CompletingARungFillsItsGapsWithBars) {
 
 TEST_F(GridEditing, ANewOutputUnderAFinishedRungHangsOffIt) {
   At(1, 0) = Element(18);
-  for (int c = 1; c < kOut; ++c) At(1, c) = Element(CodeByte(ElementCode::Horizontal));
+  for (int c = 1; c < kOut; ++c) At(1, c) = Element(CodeByte(LadderFuncCode::Horizontal));
   At(1, kOut) = Element(49);
   At(2, kOut) = Element(50);
   editor.CompleteRow(2);
   EXPECT_EQ(At(1, kOut - 1).links, 1);
-  for (int c = 0; c < kOut; ++c) EXPECT_EQ(At(2, c).code, CodeByte(ElementCode::EmptyIn));
+  for (int c = 0; c < kOut; ++c) EXPECT_EQ(At(2, c).code, CodeByte(LadderFuncCode::EmptyIn));
 }
 
 TEST_F(GridEditing, ARowReachedByALinkIsNotFilled) {
@@ -175,7 +175,7 @@ TEST_F(GridEditing, ARowReachedByALinkIsNotFilled) {
   At(2, 0) = Element(18);
   At(2, kOut) = Element(49);
   editor.CompleteRow(2);
-  EXPECT_EQ(At(2, 1).code, CodeByte(ElementCode::EmptyIn));
+  EXPECT_EQ(At(2, 1).code, CodeByte(LadderFuncCode::EmptyIn));
 }
 
 TEST_F(GridEditing, MarkGrowsAndShrinksButNeverPastTheCursor) {

@@ -37,10 +37,10 @@ class LadderSearch : public ::testing::Test {
   LadderSearch() : installed(prompter) {
     sample::FillPage(doc);
     erase_func(&doc.stream.grid[4][2]);  // the stream cannot hold invalid codes
-    doc.stream.grid[4][5].code = CodeByte(ElementCode::EmptyOut);
+    doc.stream.grid[4][5].code = CodeByte(LadderFuncCode::EmptyOut);
     doc.GetNextPage();
     auto& g = doc.stream.grid;
-    for (int r = 0; r < LadderPageStream::kPageRows; ++r) g[r][LadderPageStream::kColumns - 1].code = CodeByte(ElementCode::EmptyOut);
+    for (int r = 0; r < LadderPageStream::kPageRows; ++r) g[r][LadderPageStream::kColumns - 1].code = CodeByte(LadderFuncCode::EmptyOut);
     g[1][0] = Element(18, "pump");
     g[1][0].param[0] = Param(kParamRegisterBit, 4, 3);
     g[2][5] = Element(49, "motor");

@@ -32,11 +32,11 @@ class LadderTextFiles : public ::testing::Test {
     sample::FillPage(doc);
     // Invalid codes cannot be stored in the stream; the screen tests have them.
     erase_func(&doc.stream.grid[4][2]);
-    doc.stream.grid[4][5].code = CodeByte(ElementCode::EmptyOut);
+    doc.stream.grid[4][5].code = CodeByte(LadderFuncCode::EmptyOut);
     doc.GetNextPage();
     auto& g = doc.stream.grid;
-    for (int r = 0; r < LadderPageStream::kPageRows; ++r) g[r][LadderPageStream::kColumns - 1].code = CodeByte(ElementCode::EmptyOut);
-    g[0][0] = Element(CodeByte(ElementCode::Comment));
+    for (int r = 0; r < LadderPageStream::kPageRows; ++r) g[r][LadderPageStream::kColumns - 1].code = CodeByte(LadderFuncCode::EmptyOut);
+    g[0][0] = Element(CodeByte(LadderFuncCode::Comment));
     SetCellText(g[0][0], "Up\x18 down\x19");
     g[1][0] = Element(18, "FORMAL");
     g[1][0].param[0] = Param(kParamFormal, 2);
@@ -106,7 +106,7 @@ TEST_F(LadderTextFiles, BriefReportListsSingleParameterElementsOnly) {
 
 TEST_F(LadderTextFiles, TheWalkIncludesUnsavedEditsAndLeavesThePageShown) {
   SetCellText(doc.stream.grid[3][0], "EDITED");
-  doc.stream.grid[3][0].code = CodeByte(ElementCode::Comment);
+  doc.stream.grid[3][0].code = CodeByte(LadderFuncCode::Comment);
   const std::string printout = LadderPrintout(doc, &settings);
   EXPECT_NE(printout.find("EDITED", 28 * 81), std::string::npos);
   EXPECT_EQ(doc.stream.currentPage, 1);

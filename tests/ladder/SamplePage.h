@@ -23,17 +23,17 @@ inline void FillPage(LadderLogicDocument& doc) {
   auto& g = doc.stream.grid;
   for (auto& row : g)
     for (FUNCTYPE& cell : row) erase_func(&cell);
-  for (int r = 0; r < LadderPageStream::kPageRows; ++r) g[r][LadderPageStream::kColumns - 1].code = CodeByte(ElementCode::EmptyOut);
+  for (int r = 0; r < LadderPageStream::kPageRows; ++r) g[r][LadderPageStream::kColumns - 1].code = CodeByte(LadderFuncCode::EmptyOut);
 
   // Row 0: a rung of two contacts, a bar that links down, and a coil.
   g[0][0] = Element(18, "START");
   g[0][0].param[0] = Param(kParamDigitalInBit, 0, 3);
   g[0][1] = Element(19, "STOP");
   g[0][1].param[0] = Param(kParamDigitalInBit, 1, 0);
-  g[0][2] = Element(CodeByte(ElementCode::Horizontal));
+  g[0][2] = Element(CodeByte(LadderFuncCode::Horizontal));
   g[0][2].links = 1;
-  g[0][3] = Element(CodeByte(ElementCode::Horizontal));
-  g[0][4] = Element(CodeByte(ElementCode::Horizontal));
+  g[0][3] = Element(CodeByte(LadderFuncCode::Horizontal));
+  g[0][4] = Element(CodeByte(LadderFuncCode::Horizontal));
   g[0][5] = Element(49, "MOTOR");
   g[0][5].param[0] = Param(kParamDigitalOutBit, 0, 1);
 
@@ -47,14 +47,14 @@ inline void FillPage(LadderLogicDocument& doc) {
   g[1][5].param[2] = Param(kParamIntConst, 7);
 
   // Row 2: a comment over three cells, linked down through its middle cell.
-  for (int c = 0; c < 3; ++c) g[2][c] = Element(CodeByte(ElementCode::Comment));
+  for (int c = 0; c < 3; ++c) g[2][c] = Element(CodeByte(LadderFuncCode::Comment));
   SetCellText(g[2][0], "Pump control ");
   SetCellText(g[2][1], "with a link  ");
   SetCellText(g[2][2], "below it.");
   g[2][1].links = 1;
 
   // Row 3: a function-block start and a divide box.
-  g[3][0] = Element(CodeByte(ElementCode::FbStart));
+  g[3][0] = Element(CodeByte(LadderFuncCode::FbStart));
   SetCellName(g[3][0], "PUMPCTL");
   g[3][5] = Element(59);
   g[3][5].param[0] = Param(kParamRegister, 30);

@@ -74,10 +74,10 @@ void LadderHitachiCompiler::ResolveCompilerJumps() {
 bool LadderHitachiCompiler::PrecompileCell(int row, int col) {
   if (!LadderCompilerBase::PrecompileCell(row, col)) return false;
   const std::uint8_t code = grid[row][col].code;
-  if (code != ElementCode::OnDelayOut && code != ElementCode::OffDelayOut) return true;
+  if (code != LadderFuncCode::OnDelayOut && code != LadderFuncCode::OffDelayOut) return true;
   // These run without a network of their own: no false target to set.
   timerHasInput = false;
-  const bool compiled = code == ElementCode::OnDelayOut ? compile_on_delay(row, col) : compile_off_delay(row, col);
+  const bool compiled = code == LadderFuncCode::OnDelayOut ? compile_on_delay(row, col) : compile_off_delay(row, col);
   if (!compiled || emitFailed) {
     Report("  ERROR: Page %d Row %d Cannot Compile", ShownPage(row), ShownRow(row));
     return false;

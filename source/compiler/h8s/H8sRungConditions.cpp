@@ -15,12 +15,12 @@ constexpr int kTimerCount = 64;
 
 // Branch taken when an unsigned integer or long compare holds.
 std::uint8_t CompareBranch(std::uint8_t code) {
-  switch (static_cast<ElementCode>(code)) {
-    case ElementCode::LessThan: return 0x45;          // BCS
-    case ElementCode::LessOrEqual: return 0x43;     // BLS
-    case ElementCode::Equal: return 0x47;         // BEQ
-    case ElementCode::GreaterOrEqual: return 0x44;  // BCC
-    case ElementCode::GreaterThan: return 0x42;       // BHI
+  switch (static_cast<LadderFuncCode>(code)) {
+    case LadderFuncCode::LessThan: return 0x45;          // BCS
+    case LadderFuncCode::LessOrEqual: return 0x43;     // BLS
+    case LadderFuncCode::Equal: return 0x47;         // BEQ
+    case LadderFuncCode::GreaterOrEqual: return 0x44;  // BCC
+    case LadderFuncCode::GreaterThan: return 0x42;       // BHI
     default: return 0x46;                 // BNE
   }
 }
@@ -33,22 +33,22 @@ bool LadderHitachiCompiler::compile_input_cell(int row, int col, bool* inputcond
   FUNCTYPE& cell = grid[row][col];
   const std::uint8_t code = cell.code;
   bool tested = false;
-  switch (static_cast<ElementCode>(code)) {
-    case ElementCode::Horizontal:
+  switch (static_cast<LadderFuncCode>(code)) {
+    case LadderFuncCode::Horizontal:
       *inputcond = false;
       return true;
-    case ElementCode::NormallyOpen:
-    case ElementCode::NormallyClosed: tested = CompileContact(cell, code == ElementCode::NormallyOpen); break;
-    case ElementCode::LessThan: case ElementCode::LessOrEqual: case ElementCode::Equal: case ElementCode::GreaterOrEqual: case ElementCode::GreaterThan:
-    case ElementCode::NotEqual:
+    case LadderFuncCode::NormallyOpen:
+    case LadderFuncCode::NormallyClosed: tested = CompileContact(cell, code == LadderFuncCode::NormallyOpen); break;
+    case LadderFuncCode::LessThan: case LadderFuncCode::LessOrEqual: case LadderFuncCode::Equal: case LadderFuncCode::GreaterOrEqual: case LadderFuncCode::GreaterThan:
+    case LadderFuncCode::NotEqual:
       tested = CompileCompare(cell);
       break;
-    case ElementCode::MaskOr: case ElementCode::MaskAnd: case ElementCode::MaskNor: case ElementCode::MaskNand: tested = CompileMask(cell); break;
-    case ElementCode::PositiveEdge:
-    case ElementCode::NegativeEdge: tested = CompileEdge(cell, code == ElementCode::PositiveEdge); break;
-    case ElementCode::ChangeDetect: tested = CompileChangeDetect(cell); break;
-    case ElementCode::PeriodicTimer: case ElementCode::OnDelay: case ElementCode::OffDelay: tested = CompileTimerTest(cell); break;
-    case ElementCode::FbCall:
+    case LadderFuncCode::MaskOr: case LadderFuncCode::MaskAnd: case LadderFuncCode::MaskNor: case LadderFuncCode::MaskNand: tested = CompileMask(cell); break;
+    case LadderFuncCode::PositiveEdge:
+    case LadderFuncCode::NegativeEdge: tested = CompileEdge(cell, code == LadderFuncCode::PositiveEdge); break;
+    case LadderFuncCode::ChangeDetect: tested = CompileChangeDetect(cell); break;
+    case LadderFuncCode::PeriodicTimer: case LadderFuncCode::OnDelay: case LadderFuncCode::OffDelay: tested = CompileTimerTest(cell); break;
+    case LadderFuncCode::FbCall:
       // The block's result in R0: non-zero holds.
       tested = compile_fb_call(row, col) && Put({0x64, 0x00, kBne, 0x04});
       break;
@@ -85,12 +85,12 @@ bool LadderHitachiCompiler::CompileCompare(FUNCTYPE& cell) {
     if (!emit_load_float(&second) || !Put({0x0F, 0x81}) || !emit_load_float(&first)) return false;
     emit_service_call(kServiceFloatCompare);
     // R0L: bit 0 equal, bit 1 greater, bit 2 less.
-    switch (static_cast<ElementCode>(code)) {
-      case ElementCode::LessThan: return Put({0x73, 0x28, kBne, 0x04});
-      case ElementCode::LessOrEqual: return Put({0xE8, 0x05, kBne, 0x04});
-      case ElementCode::Equal: return Put({0x73, 0x08, kBne, 0x04});
-      case ElementCode::GreaterOrEqual: return Put({0xE8, 0x03, kBne, 0x04});
-      case ElementCode::GreaterThan: return Put({0x73, 0x18, kBne, 0x04});
+    switch (static_cast<LadderFuncCode>(code)) {
+      case LadderFuncCode::LessThan: return Put({0x73, 0x28, kBne, 0x04});
+      case LadderFuncCode::LessOrEqual: return Put({0xE8, 0x05, kBne, 0x04});
+      case LadderFuncCode::Equal: return Put({0x73, 0x08, kBne, 0x04});
+      case LadderFuncCode::GreaterOrEqual: return Put({0xE8, 0x03, kBne, 0x04});
+      case LadderFuncCode::GreaterThan: return Put({0x73, 0x18, kBne, 0x04});
       default: return Put({0x73, 0x08, kBeq, 0x04});
     }
   }
@@ -111,10 +111,10 @@ bool LadderHitachiCompiler::CompileMask(FUNCTYPE& cell) {
   }
   if (!emit_load_value(&cell.param[1]) || !Put({0x0D, 0x05}) || !emit_load_value(&cell.param[0])) return false;
   Put({0x66, 0x50});  // AND.W R5,R0
-  switch (static_cast<ElementCode>(cell.code)) {
-    case ElementCode::MaskOr: return Put({kBne, 0x04});
-    case ElementCode::MaskNor: return Put({kBeq, 0x04});
-    case ElementCode::MaskAnd: return Put({0x1D, 0x50, kBeq, 0x04});
+  switch (static_cast<LadderFuncCode>(cell.code)) {
+    case LadderFuncCode::MaskOr: return Put({kBne, 0x04});
+    case LadderFuncCode::MaskNor: return Put({kBeq, 0x04});
+    case LadderFuncCode::MaskAnd: return Put({0x1D, 0x50, kBeq, 0x04});
     default: return Put({0x1D, 0x50, kBne, 0x04});
   }
 }

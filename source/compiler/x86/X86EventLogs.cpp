@@ -114,7 +114,7 @@ bool LadderX86Compiler::compile_event_log(int row) {
     message_out("  Event Log Error: parameter type not allowed");
     return false;
   }
-  const bool second = cell.code == ElementCode::EventLog2;
+  const bool second = cell.code == LadderFuncCode::EventLog2;
   const int userType = cell.param[1].value;
   const int priority = second ? cell.param[2].value : cell.param[1].sub1;
   const int logNumber = second ? cell.param[3].value : cell.param[2].value;

@@ -14,22 +14,22 @@ constexpr int kTimerOutput = 0x0040;
 // The true condition of compares 20-24 (<, <=, =, >=, >) and 35 (<>):
 // unsigned for integers, the flags of sahf for floats.
 std::uint8_t CompareCondition(std::uint8_t code) {
-  switch (static_cast<ElementCode>(code)) {
-    case ElementCode::LessThan: return 0x72;
-    case ElementCode::LessOrEqual: return 0x76;
-    case ElementCode::Equal: return 0x74;
-    case ElementCode::GreaterOrEqual: return 0x73;
-    case ElementCode::GreaterThan: return 0x77;
+  switch (static_cast<LadderFuncCode>(code)) {
+    case LadderFuncCode::LessThan: return 0x72;
+    case LadderFuncCode::LessOrEqual: return 0x76;
+    case LadderFuncCode::Equal: return 0x74;
+    case LadderFuncCode::GreaterOrEqual: return 0x73;
+    case LadderFuncCode::GreaterThan: return 0x77;
     default: return 0x75;
   }
 }
 
 bool IsCompare(std::uint8_t code) {
-  return (code >= CodeByte(ElementCode::LessThan) && code <= CodeByte(ElementCode::GreaterThan)) ||
-         code == ElementCode::NotEqual;
+  return (code >= CodeByte(LadderFuncCode::LessThan) && code <= CodeByte(LadderFuncCode::GreaterThan)) ||
+         code == LadderFuncCode::NotEqual;
 }
 bool IsMask(std::uint8_t code) {
-  return code >= CodeByte(ElementCode::MaskOr) && code <= CodeByte(ElementCode::MaskNand);
+  return code >= CodeByte(LadderFuncCode::MaskOr) && code <= CodeByte(LadderFuncCode::MaskNand);
 }
 
 }  // namespace
@@ -39,16 +39,16 @@ bool LadderX86Compiler::compile_input_cell(int row, int col, bool* inputcond) {
   SetCell(row, col);
   FUNCTYPE& cell = grid[row][col];
   PARAMETER* p0 = &cell.param[0];
-  switch (static_cast<ElementCode>(cell.code)) {
-    case ElementCode::Horizontal: return true;
-    case ElementCode::NormallyOpen:
-    case ElementCode::NormallyClosed: {
+  switch (static_cast<LadderFuncCode>(cell.code)) {
+    case LadderFuncCode::Horizontal: return true;
+    case LadderFuncCode::NormallyOpen:
+    case LadderFuncCode::NormallyClosed: {
       PARAMETER work = *p0;
       if (type_check(&work, kTypeBit) != kTypeBit) {
         message_out("  Contact: parameter type checking error");
         return false;
       }
-      if (!test_bit(p0) || !emit_condition(cell.code == ElementCode::NormallyOpen ? kJnz : kJz)) return false;
+      if (!test_bit(p0) || !emit_condition(cell.code == LadderFuncCode::NormallyOpen ? kJnz : kJz)) return false;
       *inputcond = true;
       return true;
     }
@@ -57,13 +57,13 @@ bool LadderX86Compiler::compile_input_cell(int row, int col, bool* inputcond) {
         if (!CompileCompare(cell)) return false;
       } else if (IsMask(cell.code)) {
         if (!CompileMask(cell)) return false;
-      } else if (cell.code == ElementCode::PositiveEdge || cell.code == ElementCode::NegativeEdge) {
+      } else if (cell.code == LadderFuncCode::PositiveEdge || cell.code == LadderFuncCode::NegativeEdge) {
         if (!CompileEdge(cell)) return false;
-      } else if (cell.code == ElementCode::ChangeDetect) {
+      } else if (cell.code == LadderFuncCode::ChangeDetect) {
         if (!CompileChangeDetect(cell)) return false;
-      } else if (cell.code >= CodeByte(ElementCode::PeriodicTimer) && cell.code <= CodeByte(ElementCode::OffDelay)) {
+      } else if (cell.code >= CodeByte(LadderFuncCode::PeriodicTimer) && cell.code <= CodeByte(LadderFuncCode::OffDelay)) {
         if (!CompileTimerContact(cell)) return false;
-      } else if (cell.code == ElementCode::FbCall) {
+      } else if (cell.code == LadderFuncCode::FbCall) {
         // or ax,ax: the block's result
         if (!compile_fb_call(row, col) || !Put({0x09, 0xC0}) || !emit_condition(kJnz)) return false;
       } else {
@@ -119,7 +119,7 @@ bool LadderX86Compiler::CompileMask(FUNCTYPE& cell) {
     message_out("  Logic Mask: parameter type checking error");
     return false;
   }
-  const bool anyBit = cell.code == ElementCode::MaskOr || cell.code == ElementCode::MaskNor;
+  const bool anyBit = cell.code == LadderFuncCode::MaskOr || cell.code == LadderFuncCode::MaskNor;
   bool ok = false;
   if (maskInRegister) {
     ok = load_operand(&mask) && Put({0x50}) && load_operand(&value) && Put({0x5B});
@@ -135,7 +135,7 @@ bool LadderX86Compiler::CompileMask(FUNCTYPE& cell) {
     ok = load_operand(&value) && PutOperandSizePrefix() && Put({0x25}) && PutWord(mask.value) &&
          PutOperandSizePrefix() && Put({0x3D}) && PutWord(mask.value);
   }
-  const bool someSet = cell.code == ElementCode::MaskOr || cell.code == ElementCode::MaskNand;
+  const bool someSet = cell.code == LadderFuncCode::MaskOr || cell.code == LadderFuncCode::MaskNand;
   return ok && !emitFailed && emit_condition(someSet ? kJnz : kJz);
 }
 
@@ -173,7 +173,7 @@ bool LadderX86Compiler::CompileEdge(FUNCTYPE& cell) {
   // CX = current, BX = previous, AX = the bits that changed and are now set
   // (rising) or were set (falling).
   if (!load_operand(&cell.param[0]) || !Put({0x8B, 0xC8}) || !PreviousWord(false)) return false;
-  if (!Put({0x8B, 0xD8, 0x33, 0xC1, 0x23, static_cast<std::uint8_t>(cell.code == ElementCode::PositiveEdge ? 0xC1 : 0xC3)}))
+  if (!Put({0x8B, 0xD8, 0x33, 0xC1, 0x23, static_cast<std::uint8_t>(cell.code == LadderFuncCode::PositiveEdge ? 0xC1 : 0xC3)}))
     return false;
   emit_test_ax_imm(1 << (bit.sub1 & 15));
   return Put({0x8B, 0xC1}) && PreviousWord(true) && emit_condition(kJnz) && TakeStateWord();

@@ -74,7 +74,7 @@ bool LadderX86Compiler::compile_configure_image(int row) {
 }
 
 bool LadderX86Compiler::compile_image_statistics(int row) {
-  return ImageRecordInData(row, 3, OutputCell(row).code == ElementCode::ImageStats7 ? 7 : 6);
+  return ImageRecordInData(row, 3, OutputCell(row).code == LadderFuncCode::ImageStats7 ? 7 : 6);
 }
 
 // The record lies in the code: push cs; call over it leaves its offset on

@@ -44,8 +44,8 @@ std::vector<ElementProgram> EveryElementPrograms() {
     for (const OperandForm& form : kForms) {
       const FUNCTYPE cell = ElementCell(static_cast<std::uint8_t>(code), form);
       Row row = info->side == ElementSide::Out ? RungRow({Contact(3)}, cell) : RungRow({cell}, Coil(5));
-      const bool outputRung = info->side == ElementSide::Out && info->code != ElementCode::EmptyOut &&
-                              info->code != ElementCode::TxBlock && info->code != ElementCode::RxBlock;
+      const bool outputRung = info->side == ElementSide::Out && info->code != LadderFuncCode::EmptyOut &&
+                              info->code != LadderFuncCode::TxBlock && info->code != LadderFuncCode::RxBlock;
       programs.push_back({static_cast<std::uint8_t>(code), form.name, {{row}}, outputRung});
     }
   }

@@ -333,7 +333,7 @@ TEST_F(LadderWindow, AnInstructionChosenFromTheMenuIsEditedOnTheCursorCell) {
   view.SetCursor(1, 5);
   view.EditElement(7151);
   EXPECT_EQ(view.CursorCol(), 5);  // OK on the output stays and completes the rung
-  EXPECT_EQ(Cell(view, 1, 2).code, CodeByte(ElementCode::Horizontal));
+  EXPECT_EQ(Cell(view, 1, 2).code, CodeByte(LadderFuncCode::Horizontal));
 }
 
 TEST_F(LadderWindow, CompileFindsTheSiteWindowOfTheSameNameAndDownloadNeedsTheOwningSite) {
