@@ -337,6 +337,8 @@ bool LadderCompilerBase::compile_output(int row, bool inputcond) {
       return false;
     }
     compiled = generator(*this, row, inputcond);
+  } else if (rule == CompileRule::NotYetBuilt) {
+    return NotBuilt("compile_output");
   } else if (rule != CompileRule::Nothing) {
     message_out(RefusalText(rule));
     return false;
@@ -554,7 +556,7 @@ std::string LadderCompilerBase::ElementName(std::uint8_t code) {
 bool LadderCompilerBase::NotBuilt(const char* operation) {
   // The user placed an element, not a generator: name the element and its cell.
   KLOG_DEBUG("Generator not built: " << operation);
-  const std::string what = ElementName(grid[cellRow][cellCol].code) + " is not available in this compiler";
+  const std::string what = ElementName(grid[cellRow][cellCol].code) + kNotAvailable;
   RefuseCell(what.c_str());
   return false;
 }

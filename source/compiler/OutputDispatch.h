@@ -13,12 +13,13 @@ using OutputGenerator = bool (*)(LadderCompilerBase& compiler, int row, bool inp
 
 // The generator of an output code; null for a code that has none.
 OutputGenerator OutputGeneratorOf(std::uint8_t code);
-// The line a refusing rule sends; null for Generate and Nothing.
+// The line a refusing rule sends (for NotYetBuilt its end); null for
+// Generate and Nothing.
 const char* RefusalText(CompileRule rule);
 
 inline constexpr const char* kOutputNotSupported = "Output function not supported by Pico/ZN31/32/33 compiler";
 inline constexpr const char* kOutputNotValid = "Not a valid output function";
 inline constexpr const char* kNotSupportedBy32Bit = "ERROR: This function not yet supported by VK-50 compiler";
-// The device protocols whose x86 generators are still to come; the line
-// names the generator hook that once refused them, as it always did.
-inline constexpr const char* kOutputNotYetBuilt = "  ERROR: compile_target_output is not available in this compiler";
+// The end of the line that refuses an element whose generator the target
+// lacks; the line starts with the cell and the element's editor name.
+inline constexpr const char* kNotAvailable = " is not available in this compiler";

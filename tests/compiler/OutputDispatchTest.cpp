@@ -109,7 +109,7 @@ TEST_F(OutputDispatchTest, X86Table) {
     std::vector<std::string> lines;
   };
   const std::string vk50 = "ERROR: This function not yet supported by VK-50 compiler";
-  const std::string notBuilt = "  ERROR: compile_target_output is not available in this compiler";
+  const std::string notBuilt = "  ERROR: Page 1 Row 1 Col 6 --[RX-MTRAN]-- MicroTran and MiniTran is not available in this compiler";
   const Case cases[] = {
       {65, 1, true, {"call"}, {}},
       {113, 1, true, {"event log"}, {}},

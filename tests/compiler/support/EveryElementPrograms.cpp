@@ -57,7 +57,8 @@ testing::AssertionResult CompiledAsItsRowSays(const ElementProgram& program, Cod
   if (result != 0 && result != 1) return testing::AssertionFailure() << "result " << result;
   const char* refusal = program.outputRung ? RefusalText(CompileRuleOf(program.code, target)) : nullptr;
   if (refusal && result == 0) return testing::AssertionFailure() << "compiled, but its row refuses it";
-  if (refusal && std::find(lines.begin(), lines.end(), refusal) == lines.end())
+  const auto says = [refusal](const std::string& line) { return line.find(refusal) != std::string::npos; };
+  if (refusal && std::find_if(lines.begin(), lines.end(), says) == lines.end())
     return testing::AssertionFailure() << "refused without the row's line \"" << refusal << "\"";
   if (result == 1 && lines.empty()) return testing::AssertionFailure() << "failed without a line";
   return testing::AssertionSuccess();
