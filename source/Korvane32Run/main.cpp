@@ -1,7 +1,8 @@
 // The program's entry: questions are shown as Qt dialogs over the active
-// window, transfers let the windows repaint between their blocks, the
-// document templates learn their views, the later subsystems hand over
-// their commands, then OwlMain builds the application and runs it.
+// window, transfers let the windows repaint between their blocks, live
+// windows poll on threads of their own, the document templates learn their
+// views, the later subsystems hand over their commands, then OwlMain builds
+// the application and runs it.
 #include <QApplication>
 
 #include "comms/gui/KorvanePCSetupDlg.h"
@@ -16,6 +17,7 @@
 #include "platform/gui/QtPrompter.h"
 #include "monitor/gui/LadderOnlineView.h"
 #include "monitor/gui/MonitorCommands.h"
+#include "monitor/gui/ThreadPollRunner.h"
 #include "rtutools/gui/DriverCommandsGui.h"
 #include "rtutools/gui/FirmwareCommandsGui.h"
 #include "rtutools/gui/RtuCommandsGui.h"
@@ -27,6 +29,8 @@ int main(int argc, char* argv[]) {
   platform::gui::QtPrompter prompter([]() -> QWidget* { return QApplication::activeWindow(); });
   platform::ScopedPrompter installed(prompter);
   platform::gui::ScopedQtEventPump pump;
+  ThreadPollRunner pollRunner;
+  Korvane32::ScopedPollRunner pollsOffTheGuiThread(pollRunner);
   RegisterProjectView();
   RegisterSiteView();
   RegisterX86Compiler();

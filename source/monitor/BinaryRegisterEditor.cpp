@@ -1,6 +1,8 @@
 #include "monitor/BinaryRegisterEditor.h"
 
+#include <array>
 #include <cstdio>
+#include <memory>
 
 #include "comms/FunctionCode.h"
 #include "comms/RtuStatus.h"
@@ -48,32 +50,34 @@ PollingWindow::TickResult BinaryRegisterEditor::Tick(int id) {
   return result;
 }
 
-bool BinaryRegisterEditor::Read(std::uint16_t& value) {
-  std::uint8_t reply[kMaxFrameSize] = {};
-  if (rtuNumber == 0) {
-    RtuRequest request({comms.rtuAddress, 0}, comms.pcAddress, GetDataFrame::kCode);
-    request.Add8(1);
-    request.Add16(static_cast<std::uint32_t>(address));
-    if (!comms.ConverseWait(request.Frame(), request.Length(), reply, 0)) return false;
-    value = ReplyDataWord(reply, kMaxFrameSize, 7 + 3);
-    return true;
-  }
-  RtuRequest request({comms.rtuAddress, 0}, comms.pcAddress, GetMultiNetworkData::kCode);
+PollJob BinaryRegisterEditor::StartPoll() {
+  timer.Kill();
+  const bool local = rtuNumber == 0;
+  RtuRequest request({comms.rtuAddress, 0}, comms.pcAddress,
+                     local ? GetDataFrame::kCode : GetMultiNetworkData::kCode);
   request.Add8(1);
-  request.Add8(static_cast<std::uint32_t>(rtuNumber));
+  if (!local) request.Add8(static_cast<std::uint32_t>(rtuNumber));
   request.Add16(static_cast<std::uint32_t>(address));
-  if (!comms.ConverseWait(request.Frame(), request.Length(), reply, 0)) return false;
-  value = ReplyDataWord(reply, kMaxFrameSize, 7 + 4);
-  return true;
+  auto reply = std::make_shared<std::array<std::uint8_t, kMaxFrameSize>>();
+  return {[link = &comms, request, reply]() mutable {
+            return link->ConverseWait(request.Frame(), request.Length(), reply->data(), 0);
+          },
+          [this, reply, local, writesBefore = writes](bool answered) {
+            // A value read before a write is no longer the register's; the
+            // write armed the timer for the next read.
+            if (writesBefore != writes) return true;
+            Show(answered ? std::optional(ReplyDataWord(reply->data(), kMaxFrameSize, 7 + (local ? 3 : 4)))
+                          : std::nullopt);
+            return true;
+          }};
 }
 
-bool BinaryRegisterEditor::Poll() {
-  timer.Kill();
+void BinaryRegisterEditor::Show(std::optional<std::uint16_t> read) {
   DisplayList drawn;
   PageCanvas dc(drawn);
   dc.SetBkColour(kWhite);
-  std::uint16_t value = 0;
-  if (Read(value)) {
+  if (read) {
+    const std::uint16_t value = *read;
     lastValue = value;
     current = value;
     for (int bit = 0; bit < kBits; ++bit) {
@@ -90,7 +94,6 @@ bool BinaryRegisterEditor::Poll() {
   DrawOver(screen, drawn);
   lastPoll = std::move(drawn);
   timer.Start(PollPeriod());
-  return true;
 }
 
 void BinaryRegisterEditor::ToggleBit(int bit) {
@@ -98,6 +101,7 @@ void BinaryRegisterEditor::ToggleBit(int bit) {
   timer.Kill();
   const auto value = static_cast<std::uint16_t>(*current ^ (1u << bit));
   current.reset();
+  ++writes;
   RtuRequest request({comms.rtuAddress, 0}, comms.pcAddress,
                      rtuNumber == 0 ? SetMultiData::kCode : SendMultiNetworkData::kCode);
   request.Add8(1);

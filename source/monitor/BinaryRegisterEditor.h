@@ -57,16 +57,18 @@ class BinaryRegisterEditor : public PollingWindow {
   void SetActiveQuery(std::function<bool()> query) { isActive = std::move(query); }
 
  protected:
-  bool Poll() override;
+  PollJob StartPoll() override;
   bool IsActiveWindow() const override { return !isActive || isActive(); }
 
  private:
-  bool Read(std::uint16_t& value);
+  // What a poll read (nothing when it failed), drawn; the timer armed again.
+  void Show(std::optional<std::uint16_t> read);
 
   int address;
   int rtuNumber;
   std::uint16_t lastValue = 0;
   std::optional<std::uint16_t> current;
+  int writes = 0;  // toggles sent: a poll that was out over one is not shown
   std::function<bool()> isActive;
   DisplayList screen;
   DisplayList lastPoll;

@@ -1,6 +1,7 @@
 #include "monitor/CpuBoardPages.h"
 
 #include "monitor/PageValues.h"
+#include "monitor/RequestPolls.h"
 
 namespace Korvane32 {
 
@@ -38,13 +39,13 @@ VkPortsPage::VkPortsPage(korvaneV2Comms& comms, IPollTimer& timer, const ModuleP
   AddControl({1, Kind::kDefaultButton, "OK", {80, 98, 130, 112}, true, true});
 }
 
-bool VkPortsPage::Poll() {
-  std::uint8_t reply[kReplySize] = {};
-  // The cards are named whatever the module-present byte says.
-  if (!RequestSlotWords(comms, Slot(), 2, reply, kReplySize)) return true;
-  SetControlText(kPort2Edit, VkPortCardName(static_cast<std::uint16_t>(reply[10] << 8 | reply[11])));
-  SetControlText(kPort3Edit, VkPortCardName(static_cast<std::uint16_t>(reply[12] << 8 | reply[13])));
-  return true;
+PollJob VkPortsPage::StartPoll() {
+  return SlotWordsPoll(comms, Slot(), 2, kReplySize, [this](bool answered, const std::uint8_t* reply) {
+    // The cards are named whatever the module-present byte says.
+    if (!answered) return;
+    SetControlText(kPort2Edit, VkPortCardName(static_cast<std::uint16_t>(reply[10] << 8 | reply[11])));
+    SetControlText(kPort3Edit, VkPortCardName(static_cast<std::uint16_t>(reply[12] << 8 | reply[13])));
+  });
 }
 
 RwChannelValues RwChannel(int channel, std::uint16_t raw) {

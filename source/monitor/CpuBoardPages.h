@@ -22,7 +22,7 @@ class VkPortsPage : public ModulePage {
   VkPortsPage(korvaneV2Comms& comms, IPollTimer& timer, const ModulePageArgs& args, Colour buttonFace);
 
  protected:
-  bool Poll() override;
+  PollJob StartPoll() override;
   void DrawFailure(PageCanvas&) override {}
   void DrawAbsent(PageCanvas&) override {}
   void DrawValues(PageCanvas&) override {}

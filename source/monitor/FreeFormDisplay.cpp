@@ -1,6 +1,9 @@
 #include "monitor/FreeFormDisplay.h"
 
 #include <array>
+#include <memory>
+#include <optional>
+#include <vector>
 #include <system_error>
 
 #include "comms/FunctionCode.h"
@@ -44,6 +47,7 @@ FreeFormDisplay::FreeFormDisplay(korvaneV2Comms& comms, IPollTimer& timer, std::
 void FreeFormDisplay::ShowPage(int page) {
   const auto bytes = ReadTemplateFile(templatePath, true);
   if (!bytes) return;
+  ++pagesShown;
   text = TemplatePageText(*bytes, page);
   items = PageItems(*form, page);
   requestCount = items.FrameCount();
@@ -64,7 +68,7 @@ void FreeFormDisplay::EvMouseWheel(int delta) {
   if (delta > 0) PageUp();
 }
 
-bool FreeFormDisplay::Exchange(int frame, std::uint8_t* reply) {
+RtuRequest FreeFormDisplay::FrameRequest(int frame) const {
   RtuRequest request({comms.rtuAddress, 0}, comms.pcAddress, GetMultiNetworkData::kCode);
   const int first = frame * FreeFormPageItems::kItemsPerFrame;
   const int count = std::clamp(static_cast<int>(items.items.size()) - first, 0, FreeFormPageItems::kItemsPerFrame);
@@ -74,31 +78,60 @@ bool FreeFormDisplay::Exchange(int frame, std::uint8_t* reply) {
     request.Add8(static_cast<std::uint32_t>(item.rtu));
     request.Add16(static_cast<std::uint32_t>(item.reg));
   }
-  return comms.ConverseWait(request.Frame(), request.Length(), reply, 0);
+  return request;
 }
 
-bool FreeFormDisplay::Poll() {
-  std::array<std::array<std::uint8_t, kMaxFrameSize>, FreeFormPageItems::kMaxFrames> replies{};
-  int exchanged = 0;  // frames whose replies are in
-  auto word = [&](int item) -> std::optional<std::uint16_t> {
-    const int frame = item / FreeFormPageItems::kItemsPerFrame;
-    if (frame >= requestCount) return std::nullopt;
-    while (exchanged <= frame) {
-      if (!Exchange(exchanged, replies[static_cast<std::size_t>(exchanged)].data())) return std::nullopt;
-      ++exchanged;
-    }
-    const int j = item % FreeFormPageItems::kItemsPerFrame;
-    return ReplyDataWord(replies[static_cast<std::size_t>(frame)].data(), kMaxFrameSize,
-                         7 + kItemValueByte + kItemBytes * j);
+PollJob FreeFormDisplay::StartPoll() {
+  // A frame is asked for when the first value it carries is wanted, in the
+  // order the fields are shown; the first goes out even when the page has
+  // no fields. The exchange walks the same order as the showing below.
+  struct Round {
+    std::vector<RtuRequest> requests;
+    std::vector<int> wanted;  // items in the order they are read
+    std::vector<std::array<std::uint8_t, kMaxFrameSize>> replies;
+    int exchanged = 0;  // frames whose replies are in
   };
-  if (!word(0)) return true;  // the first request goes out even when the page has no fields
+  auto round = std::make_shared<Round>();
+  for (int frame = 0; frame < requestCount; ++frame) round->requests.push_back(FrameRequest(frame));
+  round->replies.resize(round->requests.size());
+  round->wanted.push_back(0);
   for (const FreeFormFieldItems& entry : items.fields) {
-    const auto first = word(entry.firstItem);
-    const auto second = entry.count > 1 ? word(entry.firstItem + 1) : std::optional<std::uint16_t>(0);
-    if (!first || !second) return true;  // the values of the last good poll stay
-    ShowField(entry, *first, *second);
+    round->wanted.push_back(entry.firstItem);
+    if (entry.count > 1) round->wanted.push_back(entry.firstItem + 1);
   }
-  return true;
+  auto exchange = [link = &comms, round] {
+    for (const int item : round->wanted) {
+      const int frame = item / FreeFormPageItems::kItemsPerFrame;
+      if (frame >= static_cast<int>(round->requests.size())) return true;
+      while (round->exchanged <= frame) {
+        RtuRequest& request = round->requests[static_cast<std::size_t>(round->exchanged)];
+        if (!link->ConverseWait(request.Frame(), request.Length(),
+                                round->replies[static_cast<std::size_t>(round->exchanged)].data(), 0))
+          return false;
+        ++round->exchanged;
+      }
+    }
+    return true;
+  };
+  auto show = [this, round, shown = pagesShown](bool) {
+    if (shown != pagesShown) return true;  // the page changed while its poll was out
+    auto word = [&](int item) -> std::optional<std::uint16_t> {
+      const int frame = item / FreeFormPageItems::kItemsPerFrame;
+      if (frame >= round->exchanged) return std::nullopt;
+      const int j = item % FreeFormPageItems::kItemsPerFrame;
+      return ReplyDataWord(round->replies[static_cast<std::size_t>(frame)].data(), kMaxFrameSize,
+                           7 + kItemValueByte + kItemBytes * j);
+    };
+    if (!word(0)) return true;
+    for (const FreeFormFieldItems& entry : items.fields) {
+      const auto first = word(entry.firstItem);
+      const auto second = entry.count > 1 ? word(entry.firstItem + 1) : std::optional<std::uint16_t>(0);
+      if (!first || !second) return true;  // the values of the last good poll stay
+      ShowField(entry, *first, *second);
+    }
+    return true;
+  };
+  return {std::move(exchange), std::move(show)};
 }
 
 void FreeFormDisplay::ShowField(const FreeFormFieldItems& entry, std::uint16_t first, std::uint16_t second) {

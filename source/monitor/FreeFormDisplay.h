@@ -10,6 +10,7 @@
 
 #include "monitor/FreeFormTemplate.h"
 #include "monitor/PollingWindow.h"
+#include "siteview/RtuRequest.h"
 
 namespace Korvane32 {
 
@@ -41,11 +42,11 @@ class FreeFormDisplay : public PollingWindow {
   const FreeFormPageItems& Items() const { return items; }
 
  protected:
-  bool Poll() override;
+  PollJob StartPoll() override;
 
  private:
-  // Request frame `frame` of the page's items, exchanged into `reply`.
-  bool Exchange(int frame, std::uint8_t* reply);
+  // Request frame `frame` of the page's items.
+  RtuRequest FrameRequest(int frame) const;
   void ShowField(const FreeFormFieldItems& entry, std::uint16_t first, std::uint16_t second);
 
   std::filesystem::path templatePath;
@@ -54,6 +55,7 @@ class FreeFormDisplay : public PollingWindow {
   std::string text;
   FreeFormPageItems items;
   int requestCount = 1;  // request frames of the page: 1 to 4
+  int pagesShown = 0;    // counts ShowPage calls
 };
 
 }  // namespace Korvane32

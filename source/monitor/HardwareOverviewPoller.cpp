@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "comms/FunctionCode.h"
+#include "monitor/RequestPolls.h"
 #include "platform/MessageBox.h"
 #include "siteview/RtuRequest.h"
 
@@ -40,20 +41,13 @@ HardwareOverviewPoller::HardwareOverviewPoller(korvaneV2Comms& comms, IPollTimer
   for (int k = 1; k <= kSlotCount; ++k) texts[600 + k] = "-";
 }
 
-bool HardwareOverviewPoller::RequestOverview() {
-  RtuRequest request({comms.rtuAddress, 0}, comms.pcAddress, GetDataBlocks::kCode);
-  request.Add8(1);  // one block
-  request.Add8(0);  // of the destination RTU itself
-  request.Add8(kModuleBlock);
-  std::uint8_t reply[kMaxFrameSize] = {};
-  if (!comms.ConverseWait(request.Frame(), request.Length(), reply, 0))
-    return now() - lastReplyTime < kGiveUpSeconds;
-  lastReplyTime = now();
-  if (reply[6] == SendDataBlock::kCode) {
-    if (reply[5] & 0x0F) comms.SendSimpleAck(comms.rtuAddress, 0, reply[5]);
-    ShowModuleList(reply);
-  }
-  return true;
+PollJob HardwareOverviewPoller::StartPoll() {
+  return DataBlockPoll(comms, 0, kModuleBlock, [this](bool answered, const std::uint8_t* reply) {
+    if (!answered) return now() - lastReplyTime < kGiveUpSeconds;
+    lastReplyTime = now();
+    if (reply[6] == SendDataBlock::kCode) ShowModuleList(reply);
+    return true;
+  });
 }
 
 void HardwareOverviewPoller::ShowModuleList(const std::uint8_t* reply) {

@@ -51,12 +51,10 @@ class HardwareOverviewPoller : public PollingWindow {
   std::int64_t lastReplyTime;
 
  protected:
-  bool Poll() override { return RequestOverview(); }
+  // One overview request; stops when no answer has come for 30 s.
+  PollJob StartPoll() override;
   // Tells the user the overview gave up.
   void Stopped() override;
-
-  // One overview request; false when no answer has come for 30 s.
-  bool RequestOverview();
 
  private:
   void ShowModuleList(const std::uint8_t* reply);

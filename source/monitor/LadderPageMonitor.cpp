@@ -1,8 +1,10 @@
 #include "monitor/LadderPageMonitor.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "comms/RtuFrame.h"
 #include "comms/RtuStatus.h"
@@ -156,6 +158,8 @@ LadderPageMonitor::LadderPageMonitor(korvaneV2Comms& comms, IPollTimer& timer, c
 void LadderPageMonitor::ClearPreviousValues() { std::memset(previousValues, 0, sizeof previousValues); }
 
 void LadderPageMonitor::BuildRequest() {
+  ++requestsBuilt;
+  Clear();
   std::vector<std::pair<int, int>> items;  // (type byte, register)
   const auto itemOf = [&](int type, int address) {
     if (operandItem.size() >= kMaxMonitorRegisters) return -1;
@@ -189,23 +193,31 @@ void LadderPageMonitor::BuildRequest() {
   }
 }
 
-bool LadderPageMonitor::Poll() {
-  // The link lock is recursive: a tick that reached this thread while it
-  // waits for a reply must not send a second request.
-  if (polling) return true;
-  polling = true;
-  struct Done {
-    bool& flag;
-    ~Done() { flag = false; }
-  } done{polling};
+PollJob LadderPageMonitor::StartPoll() {
   if (request.empty()) BuildRequest();
   std::vector<std::uint8_t> frame = request;
   frame.resize(request.size() + 2);  // room for the CRC
-  std::uint8_t reply[kMaxFrameSize] = {};
-  // A failed exchange draws nothing this tick; the link has logged it.
-  if (comms.ConverseWait(frame.data(), static_cast<int>(request.size()), reply, 0, kMaxFrameSize))
-    ShowReply(reply, kMaxFrameSize);
-  return true;
+  auto reply = std::make_shared<std::array<std::uint8_t, kMaxFrameSize>>();
+  return {[link = &comms, frame = std::move(frame), length = static_cast<int>(request.size()), reply]() mutable {
+            return link->ConverseWait(frame.data(), length, reply->data(), 0, kMaxFrameSize);
+          },
+          [this, reply, built = requestsBuilt](bool answered) {
+            // A reply to the request of another page (or an earlier Debug
+            // On) is not this page's.
+            if (built != requestsBuilt) return true;
+            // Until the RTU answers for this page nothing shows live: no
+            // values, no power flow.
+            if (answered)
+              ShowReply(reply->data(), kMaxFrameSize);
+            else
+              Clear();
+            return true;
+          }};
+}
+
+void LadderPageMonitor::Clear() {
+  overlay.clear();
+  power = {};
 }
 
 // Operand `parameter` into `value`: from the reply's items when it is a

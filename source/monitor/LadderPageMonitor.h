@@ -61,6 +61,7 @@ class LadderPageMonitor : public PollingWindow {
                     const AppSettings* app);
 
   // The request for the page shown now (destination: the link's RTU now).
+  // Nothing shows live until a poll of it is answered.
   void BuildRequest();
   // Frame bytes 1 onward, without the CRC: 7 + 3n bytes.
   const std::vector<std::uint8_t>& Request() const { return request; }
@@ -70,7 +71,8 @@ class LadderPageMonitor : public PollingWindow {
 
   const MonitoredCell& Cell(int row, int column) const { return cells[row][column]; }
   const Grid& Power() const { return power; }
-  // What the last good poll drew; empty before one.
+  // What the last good poll drew; empty before one, after a failed poll and
+  // after the request was built again.
   const std::vector<MonitorText>& Overlay() const { return overlay; }
   void SetFormat(LiveFormat format) { this->format = format; }
 
@@ -79,9 +81,11 @@ class LadderPageMonitor : public PollingWindow {
   static void ClearPreviousValues();
 
  protected:
-  bool Poll() override;
+  PollJob StartPoll() override;
 
  private:
+  // No live values and no power flow.
+  void Clear();
   struct Operand;
   void ReadOperand(const PARAMETER& parameter, int& nextItem, int items, const std::uint8_t* reply, int received,
                    bool longConstant, std::uint32_t& value, bool& valid) const;
@@ -97,7 +101,7 @@ class LadderPageMonitor : public PollingWindow {
   std::array<std::array<MonitoredCell, LadderPageStream::kColumns>, LadderPageStream::kPageRows> cells{};
   Grid power{};
   std::vector<MonitorText> overlay;
-  bool polling = false;
+  int requestsBuilt = 0;
 };
 
 }  // namespace Korvane32

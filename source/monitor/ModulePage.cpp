@@ -1,11 +1,13 @@
 #include "monitor/ModulePage.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "comms/FunctionCode.h"
 #include "comms/RtuStatus.h"
 #include "monitor/PageValues.h"
+#include "monitor/RequestPolls.h"
 #include "platform/MessageBox.h"
 #include "platform/Prompter.h"
 
@@ -22,11 +24,8 @@ constexpr int kSettingReplyMinLength = 14;  // length byte of a Reply IO module 
 }  // namespace
 
 bool RequestSlotWords(korvaneV2Comms& comms, int slot, int count, std::uint8_t* reply, int capacity) {
-  RtuRequest request({comms.rtuAddress, 0}, comms.pcAddress, GetDataFrame::kCode);
-  request.Add8(static_cast<std::uint32_t>(count));
-  request.Add16(static_cast<std::uint32_t>((slot - 1) * 16));
-  return comms.ConverseWait(request.Frame(), request.Length(), reply, 0, capacity) &&
-         reply[6] == SendDataFrame::kCode;
+  RtuRequest request = SlotWordsRequest(comms, slot, count);
+  return ExchangeSlotWords(comms, request, reply, capacity);
 }
 
 ModulePage::ModulePage(korvaneV2Comms& comms, IPollTimer& timer, const ModulePageArgs& args, int wordCount,
@@ -84,10 +83,14 @@ void ModulePage::DrawBar(const BarGraph& graph, PageCanvas& dc, int i, float val
   dc.Rectangle({left, barTop, right, graph.base});
 }
 
-bool ModulePage::Poll() {
-  std::array<std::uint8_t, kReplySize> reply{};
-  const bool answered = RequestSlotWords(comms, args.slot, wordCount, reply.data(), kReplySize);
+PollJob ModulePage::StartPoll() {
+  return SlotWordsPoll(comms, args.slot, wordCount, kReplySize,
+                       [this](bool answered, const std::uint8_t* reply) { ShowPoll(answered, reply); });
+}
 
+void ModulePage::ShowPoll(bool answered, const std::uint8_t* replyFrame) {
+  std::array<std::uint8_t, kReplySize> reply{};
+  std::copy_n(replyFrame, kReplySize, reply.begin());
   DisplayList drawn;
   PageCanvas dc(drawn);
   dc.SetBkColour(Background());
@@ -104,7 +107,6 @@ bool ModulePage::Poll() {
   }
   DrawOver(screen, drawn);
   lastPoll = std::move(drawn);
-  return true;
 }
 
 std::uint8_t ModulePage::GoodData(int k) const {

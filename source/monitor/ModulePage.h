@@ -230,10 +230,11 @@ class ModulePage : public PollingWindow {
   // The page background (the button face unless the page says otherwise).
   virtual Colour Background() const { return buttonFace; }
 
-  bool Poll() override;
+  PollJob StartPoll() override;
   bool IsActiveWindow() const override { return !isActive || isActive(); }
 
  private:
+  void ShowPoll(bool answered, const std::uint8_t* reply);
   PageControl* MutableControl(int id);
   // Reply data byte k of the last good poll (frame byte 7 + k); 0 past its data.
   std::uint8_t GoodData(int k) const;

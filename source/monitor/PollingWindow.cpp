@@ -2,8 +2,39 @@
 
 namespace Korvane32 {
 
+namespace {
+
+class InlineRunner final : public IPollRunner {
+ public:
+  void Run(std::function<void()> exchange, std::function<void()> done) override {
+    exchange();
+    done();
+  }
+};
+
+InlineRunner inlineRunner;
+IPollRunner* currentRunner = &inlineRunner;
+std::function<void(bool)> answerObserver;
+
+}  // namespace
+
+IPollRunner& ThePollRunner() { return *currentRunner; }
+
+ScopedPollRunner::ScopedPollRunner(IPollRunner& runner) : previous(currentRunner) { currentRunner = &runner; }
+ScopedPollRunner::~ScopedPollRunner() { currentRunner = previous; }
+
+void SetPollAnswerObserver(std::function<void(bool)> observer) { answerObserver = std::move(observer); }
+
+// What the exchange half found, handed to the window's thread.
+struct PollingWindow::Flight {
+  bool busy = false;  // the link was held elsewhere: nothing was sent
+  bool answered = false;
+};
+
 PollingWindow::PollingWindow(korvaneV2Comms& comms, IPollTimer& timer, int timerId, Form form)
-    : comms(comms), timer(timer), timerId(timerId), form(form) {}
+    : comms(comms), timer(timer), timerId(timerId), form(form), self(std::make_shared<PollingWindow*>(this)) {}
+
+PollingWindow::~PollingWindow() { *self = nullptr; }
 
 int PollingWindow::PollPeriod() const { return comms.repeatMs; }
 
@@ -24,22 +55,87 @@ PollingWindow::TickResult PollingWindow::Skip() {
   return TickResult::kSkipped;
 }
 
+PollingWindow::TickResult PollingWindow::TellListener(TickResult result) {
+  if (pollListener) pollListener(result);
+  return result;
+}
+
 PollingWindow::TickResult PollingWindow::Tick() {
   if (Suspended()) return Skip();
+  if (inFlight) {
+    // Like a window timer's pending message, one tick waits for the poll to
+    // end (the page timer keeps ticking; a re-armed one ticks only when its
+    // opener starts it during the first poll).
+    tickPending = true;
+    return Skip();
+  }
+  PollJob job = StartPoll();
+  if (!job.exchange) return PollHere();
+
+  if (form == Form::kReArmed) timer.Kill();
+  inFlight = true;
+  auto flight = std::make_shared<Flight>();
+  auto result = std::make_shared<TickResult>(TickResult::kStarted);
+  ThePollRunner().Run(
+      [flight, link = &comms, exchange = std::move(job.exchange)] {
+        auto held = link->TryConversation();
+        if (!held.owns_lock()) {
+          flight->busy = true;
+          return;
+        }
+        flight->answered = exchange();
+      },
+      [flight, result, window = self, show = std::move(job.show)] {
+        if (PollingWindow* w = *window) *result = w->Finish(*flight, show);
+      });
+  return *result;
+}
+
+PollingWindow::TickResult PollingWindow::Finish(const Flight& flight, const std::function<bool(bool)>& show) {
+  inFlight = false;
+  TickResult result = TickResult::kPolled;
+  if (flight.busy) {
+    if (form == Form::kReArmed) timer.Start(PollPeriod());
+    result = TickResult::kSkipped;
+  } else {
+    stale = !flight.answered;
+    if (answerObserver) answerObserver(flight.answered);
+    const bool keep = !show || show(flight.answered);
+    if (form == Form::kReArmed) {
+      if (keep) {
+        timer.Start(PollPeriod());
+      } else {
+        Stopped();
+        result = TickResult::kStopped;
+      }
+    }
+  }
+  // Told before a pending tick starts the next poll.
+  auto alive = self;
+  TellListener(result);
+  if (*alive == nullptr) return result;
+  if (tickPending) {
+    tickPending = false;
+    if (IsActiveWindow()) Tick();
+  }
+  return result;
+}
+
+PollingWindow::TickResult PollingWindow::PollHere() {
   auto link = comms.TryConversation();
   if (!link.owns_lock()) return Skip();
   if (form == Form::kPage) {
     Poll();
-    return TickResult::kPolled;
+    return TellListener(TickResult::kPolled);
   }
   timer.Kill();
   if (!Poll()) {
     link.unlock();
     Stopped();
-    return TickResult::kStopped;
+    return TellListener(TickResult::kStopped);
   }
   timer.Start(PollPeriod());
-  return TickResult::kPolled;
+  return TellListener(TickResult::kPolled);
 }
 
 }  // namespace Korvane32

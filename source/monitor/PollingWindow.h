@@ -1,6 +1,6 @@
 #pragma once
 // The polling base of every live window: a window timer ticks, the window
-// sends one blocking request through the link and draws the reply.
+// sends one request through the link and draws the reply.
 //
 // Two forms:
 //  - re-armed (RTU status, hardware overview, register grids, free-form
@@ -17,9 +17,20 @@
 // A skipped tick of a timer started with period 0 re-arms it with the poll
 // period, so a window opened during a transfer does not spin.
 //
-// A window derives from this class, implements Poll(), and draws into its
-// display list or control texts; its Qt window forwards the timer's ticks to
-// EvTimer() and repaints from what Poll() drew.
+// The window never waits on the RTU: a poll is two halves (PollJob). The
+// exchange runs on a poll thread (the installed IPollRunner) holding the link
+// only for the exchange; the drawing runs afterwards on the window's thread.
+// One poll is in flight per window: a page-form tick that falls due meanwhile
+// is taken up once, when the poll ends (as a window timer's pending tick is).
+// A poll the RTU did not answer leaves the window's values stale (Stale())
+// until one it answers.
+//
+// A window derives from this class, implements StartPoll() (or, for a poll
+// that stays on the window's thread, Poll()), and draws into its display
+// list or control texts; its Qt window forwards the timer's ticks to
+// EvTimer() and repaints when the listener hears of a finished poll.
+#include <functional>
+#include <memory>
 #include <utility>
 
 #include "comms/KorvaneV2Comms.h"
@@ -27,18 +38,58 @@
 
 namespace Korvane32 {
 
+// Where the exchange half of a poll runs. The default runs both halves at
+// once on the caller's thread; the program installs one with poll threads.
+class IPollRunner {
+ public:
+  virtual ~IPollRunner() = default;
+  // Runs `exchange` on a poll thread, then `done` on the calling (window's)
+  // thread.
+  virtual void Run(std::function<void()> exchange, std::function<void()> done) = 0;
+};
+
+IPollRunner& ThePollRunner();
+
+// Installs a runner for its lifetime.
+class ScopedPollRunner {
+ public:
+  explicit ScopedPollRunner(IPollRunner& runner);
+  ~ScopedPollRunner();
+  ScopedPollRunner(const ScopedPollRunner&) = delete;
+  ScopedPollRunner& operator=(const ScopedPollRunner&) = delete;
+
+ private:
+  IPollRunner* previous;
+};
+
+// Told on the window's thread after every poll whether the RTU answered
+// (the status bar says when it does not). One observer; empty for none.
+void SetPollAnswerObserver(std::function<void(bool answered)> observer);
+
+// One poll in two halves.
+struct PollJob {
+  // On a poll thread with the link held: the request and its reply. It
+  // touches nothing of the window, only what it captured. True when the RTU
+  // answered.
+  std::function<bool()> exchange;
+  // Afterwards on the window's thread, with what `exchange` gave: the
+  // drawing. Re-armed form: false leaves the timer stopped.
+  std::function<bool(bool answered)> show;
+};
+
 class PollingWindow {
  public:
   enum class Form { kReArmed, kPage };
   enum class TickResult {
-    kSkipped,  // suspended, link busy, not in front, or another timer's id
+    kSkipped,  // suspended, link busy, not in front, a poll in flight, or another timer's id
     kPolled,
     kStopped,  // the poll gave up: the timer stays stopped (re-armed form)
+    kStarted,  // the exchange is under way; the listener hears how it ended
   };
 
   // `timerId`: the window's timer (PollTimerId); the page form polls only on its ticks.
   PollingWindow(korvaneV2Comms& comms, IPollTimer& timer, int timerId, Form form);
-  virtual ~PollingWindow() = default;
+  virtual ~PollingWindow();
   PollingWindow(const PollingWindow&) = delete;
   PollingWindow& operator=(const PollingWindow&) = delete;
 
@@ -58,15 +109,27 @@ class PollingWindow {
   korvaneV2Comms& Comms() const { return comms; }
   int TimerId() const { return timerId; }
 
+  // The last poll got no answer: the values shown are from an earlier one.
+  bool Stale() const { return stale; }
+  // A poll's exchange is under way.
+  bool PollInFlight() const { return inFlight; }
+  // Hears how every poll ended (kPolled, kStopped, or kSkipped for a link
+  // found busy), on the window's thread, also when it ended at once.
+  void SetPollListener(std::function<void(TickResult)> listener) { pollListener = std::move(listener); }
+
  protected:
-  // One poll with the link held: the request, the reply and the drawing.
-  // Re-armed form: false leaves the timer stopped.
-  virtual bool Poll() = 0;
+  // The poll in two halves; the default runs Poll() on the window's thread.
+  virtual PollJob StartPoll() { return {}; }
+  // One poll with the link held on the window's thread: the request, the
+  // reply and the drawing. Re-armed form: false leaves the timer stopped.
+  virtual bool Poll() { return true; }
   // Page form: only the window in front polls.
   virtual bool IsActiveWindow() const { return true; }
   // Re-armed form: called after a poll that gave up, with the link free
   // again (a message box here keeps no transfer waiting).
   virtual void Stopped() {}
+  // The window's values are stale again, or current again.
+  void MarkStale(bool value) { stale = value; }
 
   // Page form: runs `write` (a request to the RTU) with the timer stopped,
   // then arms it again with the poll period.
@@ -84,11 +147,21 @@ class PollingWindow {
   IPollTimer& timer;
 
  private:
+  struct Flight;
   TickResult Tick();
   TickResult Skip();
+  TickResult PollHere();
+  TickResult Finish(const Flight& flight, const std::function<bool(bool)>& show);
+  TickResult TellListener(TickResult result);
 
   int timerId;
   Form form;
+  bool stale = false;
+  bool inFlight = false;
+  bool tickPending = false;
+  std::function<void(TickResult)> pollListener;
+  // The window, while it lives; a poll that ends after it closed draws nothing.
+  std::shared_ptr<PollingWindow*> self;
 };
 
 }  // namespace Korvane32

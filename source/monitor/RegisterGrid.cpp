@@ -8,6 +8,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Prompter.h"
 #include "shell/AccessLevel.h"
+#include "monitor/RequestPolls.h"
 #include "siteview/RtuRequest.h"
 
 namespace Korvane32 {
@@ -281,29 +282,19 @@ void RegisterGrid::GoTo() {
 
 // ---- polling ----
 
-bool RegisterGrid::Poll() {
-  if (kind == RegisterKind::kLocal) theLocalRegistersBusy = 1;
-  Refresh();
-  if (kind == RegisterKind::kLocal) theLocalRegistersBusy = 0;
-  return true;  // a failed poll keeps the texts; polling goes on
-}
-
-void RegisterGrid::Refresh() {
+PollJob RegisterGrid::StartPoll() {
   const KindInfo& info = Info();
-  Poll(static_cast<std::uint8_t>(info.networkRtu ? rtuNumber : 0),
-       static_cast<std::uint8_t>(info.firstBlock + page - 1));
-}
-
-void RegisterGrid::Poll(std::uint8_t rtu, std::uint8_t block) {
-  RtuRequest request({comms.rtuAddress, 0}, comms.pcAddress, GetDataBlocks::kCode);
-  request.Add8(1);  // one block
-  request.Add8(rtu);
-  request.Add8(block);
-  std::uint8_t reply[kMaxFrameSize] = {};
-  if (!comms.ConverseWait(request.Frame(), request.Length(), reply, 0)) return;
-  if (reply[6] != SendDataBlock::kCode) return;
-  if (reply[5] & 0x0F) comms.SendSimpleAck(comms.rtuAddress, 0, reply[5]);
-  ShowValues(reply, kMaxFrameSize);
+  const int polledPage = page;
+  return DataBlockPoll(comms, static_cast<std::uint8_t>(info.networkRtu ? rtuNumber : 0),
+                       static_cast<std::uint8_t>(info.firstBlock + page - 1),
+                       [this, polledPage](bool answered, const std::uint8_t* reply) {
+                         // The values of a page left while its poll was out are not this page's.
+                         if (!answered || polledPage != page || reply[6] != SendDataBlock::kCode) return true;
+                         if (kind == RegisterKind::kLocal) theLocalRegistersBusy = 1;
+                         ShowValues(reply, kMaxFrameSize);
+                         if (kind == RegisterKind::kLocal) theLocalRegistersBusy = 0;
+                         return true;  // a failed poll keeps the texts; polling goes on
+                       });
 }
 
 void RegisterGrid::ShowValues(const std::uint8_t* reply, int received) {

@@ -96,10 +96,6 @@ class RegisterGrid : public PollingWindow {
   void SetRegister(int k);
 
   // ---- polling ----
-  // Polls the shown page.
-  void Refresh();
-  // One Get Data Blocks request for `block` of RTU `rtu` (0: the destination itself).
-  void Poll(std::uint8_t rtu, std::uint8_t block);
   // The words of a reply into the value texts.
   void ShowValues(const std::uint8_t* reply, int received);
 
@@ -109,7 +105,8 @@ class RegisterGrid : public PollingWindow {
   void SetBitEditor(std::function<void(int address, int rtuNumber)> editor) { bitEditor = std::move(editor); }
 
  protected:
-  bool Poll() override;
+  // One Get Data Blocks request for the shown page's block.
+  PollJob StartPoll() override;
 
  private:
   struct KindInfo;

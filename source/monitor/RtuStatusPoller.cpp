@@ -1,8 +1,10 @@
 #include "monitor/RtuStatusPoller.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -57,10 +59,13 @@ RtuStatusPoller::RtuStatusPoller(korvaneV2Comms& comms, IPollTimer& timer)
   LabelParameters(false);
 }
 
-bool RtuStatusPoller::Poll() {
-  std::uint8_t reply[kMaxFrameSize] = {};
-  if (comms.RequestRtuStatus(comms.rtuAddress, reply)) ShowReply(reply);
-  return true;  // a failed poll keeps the texts; the next tick tries again
+PollJob RtuStatusPoller::StartPoll() {
+  auto reply = std::make_shared<std::array<std::uint8_t, kMaxFrameSize>>();
+  return {[link = &comms, reply, rtu = comms.rtuAddress] { return link->RequestRtuStatus(rtu, reply->data()); },
+          [this, reply](bool answered) {
+            if (answered) ShowReply(reply->data());
+            return true;  // a failed poll keeps the texts; the next tick tries again
+          }};
 }
 
 void RtuStatusPoller::ShowReply(const std::uint8_t* reply) {

@@ -43,7 +43,7 @@ class RtuStatusPoller : public PollingWindow {
   void ShowReply(const std::uint8_t* reply);
 
  protected:
-  bool Poll() override;
+  PollJob StartPoll() override;
 
  private:
   void ShowCommon(const std::uint8_t* reply);

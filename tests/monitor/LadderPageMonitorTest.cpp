@@ -3,12 +3,11 @@
 // from the simulated RTU's registers), and one request at a time.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 #include "FakePollTimer.h"
+#include "HeldPollRunner.h"
 #include "LinkFixture.h"
 #include "ladder/LadderLogicDocument.h"
 #include "ladder/LadderRecords.h"
@@ -162,21 +161,60 @@ TEST_F(LadderMonitor, PowerFlowThroughSeriesAndParallelContactsFollowsTheRtu) {
 }
 
 TEST_F(LadderMonitor, AnRtuSlowerThanThePeriodGetsOneRequestAtATime) {
-  link.link->SetReplyTimeoutMs(3000);
+  monitortest::HeldPollRunner runner;
   Put(0, 0, 18, P(kParamRegister, 10));
   monitor.BuildRequest();
-  link.sim.QueuePlans({{{rtusim::Step::kDelay, 400}, {rtusim::Step::kReply}}});
-  Tick first = Tick::kSkipped;
-  std::thread slow([&] { first = monitor.EvTimer(kOnlineViewTimer); });
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (RequestsSent() == 0 && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(monitor.EvTimer(kOnlineViewTimer), Tick::kStarted);
   std::vector<Tick> ticks;
   for (int i = 0; i < 5; ++i) ticks.push_back(monitor.EvTimer(kOnlineViewTimer));  // while the reply is awaited
-  slow.join();
-  EXPECT_EQ(first, Tick::kPolled);
   EXPECT_EQ(ticks, std::vector<Tick>(5, Tick::kSkipped));
+  runner.Finish();
   EXPECT_EQ(RequestsSent(), 1u);
+  // The ticks that fell due meanwhile are one waiting tick, as a window timer's are.
+  ASSERT_EQ(runner.Held(), 1u);
+  runner.Finish();
+  EXPECT_EQ(RequestsSent(), 2u);
+  EXPECT_EQ(runner.Held(), 0u);
+}
+
+TEST_F(LadderMonitor, NothingShowsLiveUntilAPollOfThisRequestIsAnswered) {
+  Put(0, 0, 18, P(kParamRegister, 10));
+  SetRegister(10, 1);
+  monitor.BuildRequest();
+  EXPECT_TRUE(monitor.Overlay().empty());
+  ASSERT_EQ(monitor.EvTimer(kOnlineViewTimer), Tick::kPolled);
+  EXPECT_TRUE(monitor.Power()[0][0]);
+  EXPECT_EQ(TextAt(1, 3), "1");
+
+  // Debug off and on again (or another page): the old values are gone.
+  monitor.BuildRequest();
+  EXPECT_TRUE(monitor.Overlay().empty());
+  EXPECT_FALSE(monitor.Power()[0][0]);
+
+  // A poll the RTU refuses or does not answer shows nothing live either.
+  ASSERT_EQ(monitor.EvTimer(kOnlineViewTimer), Tick::kPolled);
+  EXPECT_FALSE(monitor.Overlay().empty());
+  for (const rtusim::Plan& refusal : {rtusim::Plan{{rtusim::Step::kNegativeAck}}, rtusim::kSilence}) {
+    link.sim.QueuePlans({refusal});
+    ASSERT_EQ(monitor.EvTimer(kOnlineViewTimer), Tick::kPolled);
+    EXPECT_TRUE(monitor.Overlay().empty());
+    EXPECT_FALSE(monitor.Power()[0][0]);
+    EXPECT_TRUE(monitor.Stale());
+  }
+}
+
+TEST_F(LadderMonitor, AReplyToTheRequestOfAnotherPageIsNotShown) {
+  monitortest::HeldPollRunner runner;
+  Put(0, 0, 18, P(kParamRegister, 10));
+  SetRegister(10, 1);
+  monitor.BuildRequest();
+  monitor.EvTimer(kOnlineViewTimer);
+  runner.Exchange();
+  Put(0, 0, 19, P(kParamRegister, 11));  // the next page
+  monitor.BuildRequest();
+  runner.Deliver();
+  EXPECT_TRUE(monitor.Overlay().empty());
+  EXPECT_FALSE(monitor.Power()[0][0]);
 }
 
 TEST_F(LadderMonitor, ATransferSuspendsTheTicks) {

@@ -1,14 +1,19 @@
 // The polling base: how each form stops and re-arms its timer, and that a
 // tick is skipped (never queued) while polling is suspended, while another
-// thread holds the link, or while a page is not in front.
+// thread holds the link, or while a page is not in front; polls whose
+// exchange runs away from the window's thread: one out at a time, a tick
+// falling due meanwhile taken once, stale values after a failed poll.
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "FakePollTimer.h"
+#include "HeldPollRunner.h"
 #include "LinkFixture.h"
 #include "comms/TransferGuard.h"
 #include "monitor/PollingWindow.h"
@@ -175,4 +180,137 @@ TEST_F(PollingBase, PageWritesRunWithTheTimerStoppedAndArmItAgain) {
   EXPECT_FALSE(page.timerRunningDuringWrite);
   EXPECT_TRUE(timer.running);
   EXPECT_EQ(timer.period, 750);
+}
+
+// ---- polls off the window's thread ----
+
+namespace {
+
+// A window whose poll is a status request in two halves: the exchange on
+// the poll thread, the drawing on the window's.
+class SplitProbe : public PollingWindow {
+ public:
+  SplitProbe(korvaneV2Comms& comms, IPollTimer& timer, Form form)
+      : PollingWindow(comms, timer, form == Form::kPage ? kModulePageTimer : kPollTimer, form) {}
+
+  PollJob StartPoll() override {
+    ++started;
+    return {[link = &comms] {
+              std::uint8_t reply[256] = {};
+              return link->RequestRtuStatus(0, reply);
+            },
+            [this](bool answered) {
+              shown.push_back(answered);
+              return keepPolling;
+            }};
+  }
+  void Stopped() override { ++stops; }
+
+  int started = 0;
+  std::vector<bool> shown;
+  bool keepPolling = true;
+  int stops = 0;
+};
+
+}  // namespace
+
+TEST_F(PollingBase, AReArmedPollOutKeepsTheTimerStoppedAndATickMeanwhileFollowsAtOnce) {
+  monitortest::HeldPollRunner runner;
+  SplitProbe window(*link.link, timer, PollingWindow::Form::kReArmed);
+  std::vector<Tick> heard;
+  window.SetPollListener([&](Tick result) { heard.push_back(result); });
+
+  EXPECT_EQ(window.PollOnce(), Tick::kStarted);  // the set-up's poll
+  EXPECT_TRUE(window.PollInFlight());
+  EXPECT_FALSE(timer.running);
+  window.StartTimer(0);  // the opener's first tick comes while that poll is out
+  EXPECT_EQ(window.EvTimer(kPollTimer), Tick::kSkipped);
+  EXPECT_EQ(timer.period, 500) << "a skipped tick slows the period-0 timer";
+  EXPECT_EQ(window.started, 1);
+
+  runner.Finish();  // the first reply is drawn, and the waiting tick polls at once
+  EXPECT_EQ(window.shown, std::vector<bool>{true});
+  EXPECT_EQ(heard, std::vector<Tick>{Tick::kPolled});
+  EXPECT_EQ(window.started, 2);
+  EXPECT_FALSE(timer.running);
+  runner.Finish();
+  EXPECT_EQ(window.started, 2) << "one waiting tick, taken once";
+  EXPECT_TRUE(timer.running);
+  EXPECT_EQ(timer.period, 500);
+  EXPECT_EQ(Frames(), 2u);
+}
+
+TEST_F(PollingBase, APageTimerTickingDuringAPollAddsOnePollAfterIt) {
+  monitortest::HeldPollRunner runner;
+  SplitProbe page(*link.link, timer, PollingWindow::Form::kPage);
+  page.StartTimer(500);
+  EXPECT_EQ(page.EvTimer(kModulePageTimer), Tick::kStarted);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(page.EvTimer(kModulePageTimer), Tick::kSkipped);
+  EXPECT_TRUE(timer.running) << "the page form leaves its timer alone";
+  EXPECT_EQ(runner.Held(), 1u);
+  runner.Finish();
+  EXPECT_EQ(runner.Held(), 1u);
+  runner.Finish();
+  EXPECT_EQ(runner.Held(), 0u);
+  EXPECT_EQ(Frames(), 2u);
+  EXPECT_EQ(timer.starts, (std::vector<int>{500}));
+}
+
+TEST_F(PollingBase, AFailedPollLeavesTheValuesStaleUntilOneIsAnswered) {
+  monitortest::HeldPollRunner runner;
+  std::vector<bool> told;
+  SetPollAnswerObserver([&](bool answered) { told.push_back(answered); });
+  SplitProbe window(*link.link, timer, PollingWindow::Form::kReArmed);
+  link.sim.QueuePlans({rtusim::kSilence});
+  link.link->SetReplyTimeoutMs(50);
+
+  window.EvTimer(kPollTimer);
+  runner.Finish();
+  EXPECT_TRUE(window.Stale());
+  EXPECT_TRUE(timer.running) << "polling goes on";
+  window.EvTimer(kPollTimer);
+  runner.Finish();
+  EXPECT_FALSE(window.Stale());
+  EXPECT_EQ(window.shown, (std::vector<bool>{false, true}));
+  EXPECT_EQ(told, (std::vector<bool>{false, true}));
+  SetPollAnswerObserver({});
+}
+
+TEST_F(PollingBase, APollOfAClosedWindowDrawsNothing) {
+  monitortest::HeldPollRunner runner;
+  auto window = std::make_unique<SplitProbe>(*link.link, timer, PollingWindow::Form::kReArmed);
+  window->EvTimer(kPollTimer);
+  runner.Exchange();
+  window.reset();
+  runner.Deliver();  // finds the window gone
+  EXPECT_EQ(Frames(), 1u);
+}
+
+TEST_F(PollingBase, AnExchangeThatFindsTheLinkTakenSendsNothingAndTheTimerGoesOn) {
+  monitortest::HeldPollRunner runner;
+  SplitProbe window(*link.link, timer, PollingWindow::Form::kReArmed);
+  std::vector<Tick> heard;
+  window.SetPollListener([&](Tick result) { heard.push_back(result); });
+  window.EvTimer(kPollTimer);
+  {
+    TransferGuard taken(*link.link);  // a transfer began between the tick and the exchange
+    runner.Finish();
+  }
+  EXPECT_EQ(Frames(), 0u);
+  EXPECT_TRUE(window.shown.empty());
+  EXPECT_EQ(heard, std::vector<Tick>{Tick::kSkipped});
+  EXPECT_TRUE(timer.running);
+  EXPECT_EQ(timer.period, 500);
+  EXPECT_FALSE(window.Stale());
+}
+
+TEST_F(PollingBase, AReArmedPollThatGivesUpStopsOnceItsDrawingRuns) {
+  monitortest::HeldPollRunner runner;
+  SplitProbe window(*link.link, timer, PollingWindow::Form::kReArmed);
+  window.keepPolling = false;
+  window.StartTimer(500);
+  window.EvTimer(kPollTimer);
+  runner.Finish();
+  EXPECT_EQ(window.stops, 1);
+  EXPECT_FALSE(timer.running);
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "FakePollTimer.h"
+#include "HeldPollRunner.h"
 #include "LinkFixture.h"
 #include "RegisterHandlers.h"
 #include "ScriptedPrompter.h"
@@ -96,8 +97,24 @@ TEST_F(RegisterGridFixture, ANumberedReplyIsAcknowledgedAndAFailedPollKeepsTheVa
   link.sim.QueuePlans({rtusim::kSilence});
   EXPECT_EQ(grid->EvTimer(kPollTimer), PollingWindow::TickResult::kPolled);
   EXPECT_EQ(grid->ValueText(2), "2");
+  EXPECT_TRUE(grid->Stale());
   EXPECT_TRUE(timer.running);
   EXPECT_TRUE(prompter.Messages().empty());
+  grid->EvTimer(kPollTimer);
+  EXPECT_FALSE(grid->Stale());
+}
+
+TEST_F(RegisterGridFixture, APollOutOverAPageChangeLeavesTheNewPageBlank) {
+  monitortest::HeldPollRunner runner;
+  auto grid = Grid(RegisterKind::kLocal);
+  grid->EvTimer(kPollTimer);
+  runner.Exchange();  // page 1's words are in, not yet shown
+  grid->NextPage();
+  runner.Deliver();
+  EXPECT_EQ(grid->ValueText(1), std::string(RegisterGrid::kValueBlank, ' '));
+  grid->EvTimer(kPollTimer);
+  runner.Finish();
+  EXPECT_EQ(grid->ValueText(1), "65");
 }
 
 TEST_F(RegisterGridFixture, LabelsAndPageTextsOfEachKind) {

@@ -40,11 +40,23 @@ Simulator::~Simulator() {
     std::lock_guard lock(mutex);
     stopping = true;
   }
+  frameArrived.notify_all();
   const char wake = 1;
   (void)!write(wakeFds[1], &wake, 1);
   thread.join();
   for (int fd : {listenFd, client.fd, pty.fd, ptySlaveFd, wakeFds[0], wakeFds[1]})
     if (fd >= 0) close(fd);
+}
+
+void Simulator::Release() {
+  std::lock_guard lock(mutex);
+  ++releases;
+  frameArrived.notify_all();
+}
+
+bool Simulator::Holding() const {
+  std::lock_guard lock(mutex);
+  return holding;
 }
 
 int Simulator::ListenTcp(int port) {
@@ -404,6 +416,15 @@ void Simulator::Perform(Channel& channel, const Plan& plan, const Bytes& request
       case Step::kDelay:
         std::this_thread::sleep_for(std::chrono::milliseconds(action.value));
         continue;
+      case Step::kHold: {
+        std::unique_lock lock(mutex);
+        holding = true;
+        frameArrived.notify_all();
+        frameArrived.wait(lock, [this] { return releases > 0 || stopping; });
+        if (releases > 0) --releases;
+        holding = false;
+        continue;
+      }
     }
     WriteAll(channel.fd, out);
     if (action.step == Step::kClose && !channel.serial) {

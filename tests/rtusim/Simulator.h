@@ -40,6 +40,7 @@ enum class Step {
   kClose,        // TCP: the first `value` bytes of the reply, then the connection closes
   kDelay,        // wait `value` milliseconds
   kOk,           // a Simple Ack whose source and via bytes read "OK"
+  kHold,         // wait until the test calls Release() (or the simulator ends)
 };
 
 struct Action {
@@ -74,6 +75,10 @@ class Simulator {
 
   void SetHandler(std::uint8_t functionCode, Handler handler);
   void QueuePlans(std::vector<Plan> plans);
+  // Lets one held plan (Step::kHold) go on.
+  void Release();
+  // A plan is held at Step::kHold now.
+  bool Holding() const;
   // Runs `change` on the state under the simulator's lock.
   void WithState(const std::function<void(RtuState&)>& change);
 
@@ -141,6 +146,8 @@ class Simulator {
   int ptySlaveFd = -1;  // held open so the pair never hangs up between the link's opens
   int wakeFds[2] = {-1, -1};
   bool stopping = false;
+  int releases = 0;  // Release() calls not yet taken by a held plan
+  bool holding = false;
   bool hangUpPty = false;  // asked of the simulator's thread, which owns the pair's reads
   std::thread thread;
 };

@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPen>
+#include <QWidget>
 #include <algorithm>
 
 #include "platform/gui/Text.h"
@@ -77,6 +78,20 @@ void PaintDisplayList(QPainter& painter, const DisplayList& list, QPoint origin)
   painter.translate(origin);
   for (const DisplayItem& item : list) PaintItem(painter, item);
   painter.restore();
+}
+
+}  // namespace Korvane32
+
+namespace Korvane32 {
+
+void PaintStaleWash(QPainter& painter, const QRect& area, QColor background) {
+  background.setAlpha(170);
+  painter.fillRect(area, background);
+}
+
+void ShowStale(const QList<QWidget*>& values, bool stale) {
+  for (QWidget* value : values)
+    if (value && value->isEnabled() == stale) value->setEnabled(!stale);
 }
 
 }  // namespace Korvane32

@@ -35,6 +35,10 @@ korvaneFreeFormDisplay::korvaneFreeFormDisplay(const std::filesystem::path& temp
   setReadOnly(true);
   setLineWrapMode(QPlainTextEdit::NoWrap);
   setUndoRedoEnabled(false);
+  normalInk = palette().color(QPalette::Active, QPalette::Text);
+  display.SetPollListener([this](PollingWindow::TickResult result) {
+    if (result == PollingWindow::TickResult::kPolled) ShowText();
+  });
 }
 
 korvaneFreeFormDisplay::~korvaneFreeFormDisplay() { timer.Kill(); }
@@ -51,6 +55,15 @@ void korvaneFreeFormDisplay::SetupWindow() {
 }
 
 void korvaneFreeFormDisplay::ShowText() {
+  if (display.Stale() != greyed) {
+    // Values from before a poll the RTU did not answer are greyed.
+    greyed = display.Stale();
+    QPalette colours = palette();
+    const QColor ink = greyed ? colours.color(QPalette::Disabled, QPalette::Text) : normalInk;
+    colours.setColor(QPalette::Active, QPalette::Text, ink);
+    colours.setColor(QPalette::Inactive, QPalette::Text, ink);
+    setPalette(colours);
+  }
   const QString text = Lines(display.Text());
   if (text == toPlainText()) return;
   const int scrolled = verticalScrollBar()->value();
@@ -60,7 +73,7 @@ void korvaneFreeFormDisplay::ShowText() {
 
 void korvaneFreeFormDisplay::EvTimer(int timerId) {
   if (timerId != kPollTimer) return;
-  if (display.EvTimer(timerId) == PollingWindow::TickResult::kPolled) ShowText();
+  display.EvTimer(timerId);  // the poll listener shows what it read
 }
 
 void korvaneFreeFormDisplay::keyPressEvent(QKeyEvent* event) {

@@ -4,6 +4,7 @@
 // template with the live values its Korvane32::FreeFormDisplay polled on
 // timer 50. Page Up, Page Down and the mouse wheel move between pages;
 // typing changes nothing.
+#include <QColor>
 #include <QPlainTextEdit>
 
 #include "monitor/FreeFormDisplay.h"
@@ -31,4 +32,6 @@ class korvaneFreeFormDisplay : public QPlainTextEdit {
 
   QtPollTimer timer;
   Korvane32::FreeFormDisplay display;
+  QColor normalInk;
+  bool greyed = false;
 };

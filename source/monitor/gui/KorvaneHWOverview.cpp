@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "monitor/gui/DisplayListPainter.h"
 #include "monitor/gui/KorvaneRTUStatus.h"
 #include "monitor/gui/ModulePageFactory.h"
 #include "platform/gui/Text.h"
@@ -29,6 +30,7 @@ korvaneHWOverview::korvaneHWOverview(const ISecurityAccess* securityAccess, QWid
       poller(comms, timer, securityAccess, std::move(now)) {
   setWindowTitle(QStringLiteral("RTU Hardware Overview"));
   BuildLayout();
+  poller.SetPollListener([this](PollingWindow::TickResult result) { FollowTick(result); });
   ShowTexts();
 }
 
@@ -74,6 +76,9 @@ void korvaneHWOverview::BuildLayout() {
 }
 
 void korvaneHWOverview::ShowTexts() {
+  QList<QWidget*> names;
+  for (const auto& [slot, name] : slotNames) names.append(name);
+  ShowStale(names, poller.Stale());
   for (int slot = 1; slot <= HardwareOverviewPoller::kSlotCount; ++slot) {
     const auto text = poller.Texts().find(HardwareOverviewPoller::kFirstSlotText + slot - 1);
     if (text == poller.Texts().end()) continue;
@@ -99,7 +104,9 @@ void korvaneHWOverview::FollowTick(PollingWindow::TickResult result) {
   if (result == PollingWindow::TickResult::kStopped) CmClose();
 }
 
-void korvaneHWOverview::SetupWindow() { FollowTick(poller.PollOnce()); }
+void korvaneHWOverview::SetupWindow() {
+  poller.PollOnce();  // the poll listener follows how it ends
+}
 
 void korvaneHWOverview::Create() {
   setAttribute(Qt::WA_DeleteOnClose);
@@ -107,7 +114,7 @@ void korvaneHWOverview::Create() {
   if (!closing) show();
 }
 
-void korvaneHWOverview::EvTimer(int timerId) { FollowTick(poller.EvTimer(timerId)); }
+void korvaneHWOverview::EvTimer(int timerId) { poller.EvTimer(timerId); }
 
 void korvaneHWOverview::ShowSlot(int slot) { poller.ShowSlot(slot, *this); }
 

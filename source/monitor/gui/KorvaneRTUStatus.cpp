@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "monitor/gui/DisplayListPainter.h"
 #include "platform/gui/Text.h"
 
 using namespace Korvane32;
@@ -45,6 +46,7 @@ korvaneRTUStatus::korvaneRTUStatus(QWidget* parent, int /*resourceId*/, korvaneV
     : QDialog(parent), timer(this, kPollTimer, [this](int id) { EvTimer(id); }), poller(comms, timer) {
   setWindowTitle(QStringLiteral("RTU Status"));
   BuildLayout();
+  poller.SetPollListener([this](PollingWindow::TickResult) { ShowTexts(); });
   ShowTexts();
 }
 
@@ -107,6 +109,9 @@ void korvaneRTUStatus::BuildLayout() {
 }
 
 void korvaneRTUStatus::ShowTexts() {
+  QList<QWidget*> values;
+  for (const auto& [id, edit] : fields) values.append(edit);
+  ShowStale(values, poller.Stale());
   for (const auto& [id, text] : poller.Texts()) {
     const QString shown = platform::gui::ToQString(text);
     if (const auto edit = fields.find(id); edit != fields.end()) {
@@ -144,8 +149,7 @@ int korvaneRTUStatus::Execute() {
 }
 
 void korvaneRTUStatus::EvTimer(int timerId) {
-  poller.EvTimer(timerId);
-  ShowTexts();
+  poller.EvTimer(timerId);  // the poll listener shows what it read
 }
 
 void korvaneRTUStatus::PollRTU() { EvTimer(kPollTimer); }

@@ -35,6 +35,9 @@ korvaneSetBinaryRegister::korvaneSetBinaryRegister(QWidget* parent, int address,
   ok->setGeometry(size.width() / 2 - 40, size.height() - 34, 80, 24);
   connect(ok, &QPushButton::clicked, this, [this] { CmOk(); });
   editor.SetActiveQuery([this] { return isActiveWindow(); });
+  editor.SetPollListener([this](PollingWindow::TickResult result) {
+    if (result == PollingWindow::TickResult::kPolled) update();
+  });
 }
 
 korvaneSetBinaryRegister::~korvaneSetBinaryRegister() { timer.Kill(); }
@@ -47,7 +50,7 @@ int korvaneSetBinaryRegister::Execute() {
 void korvaneSetBinaryRegister::SetupWindow() { editor.SetupWindow(); }
 
 void korvaneSetBinaryRegister::EvTimer(int timerId) {
-  if (editor.Tick(timerId) == PollingWindow::TickResult::kPolled) update();
+  editor.Tick(timerId);  // the poll listener repaints
 }
 
 void korvaneSetBinaryRegister::ToggleBit(int bit) { editor.ToggleBit(bit); }
@@ -62,4 +65,8 @@ void korvaneSetBinaryRegister::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   // The state boxes are placed in window coordinates, frame and caption included.
   PaintDisplayList(painter, editor.Display(), -TModuleDialog::kClientOrigin);
+  if (editor.Stale()) {
+    PaintStaleWash(painter, rect(), palette().color(QPalette::Button));
+    PaintDisplayList(painter, editor.LastPoll(), -TModuleDialog::kClientOrigin);
+  }
 }

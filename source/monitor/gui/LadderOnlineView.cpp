@@ -61,9 +61,12 @@ OnlineView& OnlineViewOf(LadderLogicView& view) {
   LadderPageMonitor& monitor = online->monitor;
   QPointer<LadderLogicView> window(&view);
   view.buildRequest = [&monitor] { monitor.BuildRequest(); };
-  view.poll = [&monitor, window] {
+  monitor.SetPollListener([window](PollingWindow::TickResult result) {
+    if (result == PollingWindow::TickResult::kPolled && window) window->Repaint();
+  });
+  view.poll = [&monitor] {
     monitor.SetFormat(RegisterViewFormat());
-    if (monitor.EvTimer(kOnlineViewTimer) == PollingWindow::TickResult::kPolled && window) window->Repaint();
+    monitor.EvTimer(kOnlineViewTimer);  // the poll listener repaints
   };
   view.paintMonitor = [&monitor, window](QPainter& dc) {
     if (!window) return;

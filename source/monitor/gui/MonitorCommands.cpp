@@ -1,5 +1,6 @@
 #include "monitor/gui/MonitorCommands.h"
 
+#include "monitor/PollingWindow.h"
 #include "monitor/gui/KorvaneHWOverview.h"
 #include "monitor/gui/KorvaneRTUStatus.h"
 #include "monitor/gui/ModulePageFactory.h"
@@ -25,6 +26,7 @@ void RegisterMonitorCommands() {
   korvaneApp::AddCommandInstaller("monitor", [](korvaneApp& app) {
     app.SetCommandHandler(CM_RTUSTATUS, [&app] { CmRTUStatus(app); });
     app.SetCommandHandler(CM_HWOVERVIEW, [&app] { CmHWOverview(app); });
+    SetPollAnswerObserver([&app](bool answered) { app.ShowRtuAnswering(answered); });
   });
   RegisterModulePages();
   InstallRegisterCommands();

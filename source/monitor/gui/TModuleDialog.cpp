@@ -81,6 +81,12 @@ TModuleDialog::~TModuleDialog() { timer.Kill(); }
 void TModuleDialog::Attach(ModulePage& logic) {
   page = &logic;
   page->SetActiveQuery([this] { return isActiveWindow(); });
+  page->SetPollListener([this](PollingWindow::TickResult result) {
+    if (result != PollingWindow::TickResult::kPolled) return;
+    ShowPageState();
+    FitDrawing(page->LastPoll());
+    update();
+  });
   page->SetRtuStatusRunner([this] {
     // On the heap: closing the overview during the modal run takes it along.
     QPointer<korvaneRTUStatus> status = new korvaneRTUStatus(this, korvaneRTUStatus::kResourceId, theComms);
@@ -172,11 +178,7 @@ QRect TModuleDialog::DialogRect(int x, int y, int width, int height) {
 QSize TModuleDialog::DialogSize(int width, int height) { return QSize(UnitsToX(width), UnitsToY(height)); }
 
 void TModuleDialog::EvTimer(int timerId) {
-  if (!page) return;
-  if (page->EvTimer(timerId) != PollingWindow::TickResult::kPolled) return;
-  ShowPageState();
-  FitDrawing(page->LastPoll());
-  update();
+  if (page) page->EvTimer(timerId);  // the poll listener shows what it read
 }
 
 void TModuleDialog::paintEvent(QPaintEvent* event) {
@@ -185,4 +187,10 @@ void TModuleDialog::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   PaintDisplayList(painter, page->StaticDisplay(), -kClientOrigin);
   PaintDisplayList(painter, page->Display(), -kClientOrigin);
+  if (page->Stale()) {
+    // Values from before a poll the RTU did not answer: greyed, under what
+    // the failed poll drew.
+    PaintStaleWash(painter, rect(), palette().color(QPalette::Button));
+    PaintDisplayList(painter, page->LastPoll(), -kClientOrigin);
+  }
 }

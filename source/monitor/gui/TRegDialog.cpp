@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QWheelEvent>
 
+#include "monitor/gui/DisplayListPainter.h"
 #include "monitor/gui/KorvaneSetBinaryRegister.h"
 #include "monitor/gui/TModuleDialog.h"
 #include "platform/gui/Text.h"
@@ -43,6 +44,11 @@ TRegDialog::TRegDialog(const ISecurityAccess* security, korvaneV2Comms* comms, Q
   BuildLayout();
   grid.SetActiveQuery([this] { return isActiveWindow(); });
   grid.SetBitEditor([this](int address, int rtu) { RunBitEditor(address, rtu); });
+  grid.SetPollListener([this](PollingWindow::TickResult result) {
+    if (result != PollingWindow::TickResult::kPolled) return;
+    if (RestoresFocus()) RestoreFocus();
+    EvPaint();
+  });
   EvPaint();
 }
 
@@ -161,12 +167,11 @@ void TRegDialog::EvPaint() {
     value->setVisible(grid.CellShown(k));
   }
   pageLabel->setText(platform::gui::ToQString(grid.PageLabel()));
+  ShowStale({values.begin(), values.end()}, grid.Stale());
 }
 
 void TRegDialog::EvTimer(int timerId) {
-  if (grid.EvTimer(timerId) != PollingWindow::TickResult::kPolled) return;
-  if (RestoresFocus()) RestoreFocus();
-  EvPaint();
+  grid.EvTimer(timerId);  // the poll listener shows what it read
 }
 
 void TRegDialog::RestoreFocus() {

@@ -50,6 +50,13 @@ constexpr int kToolbarLayout[] = {
 
 QLabel* StatusField() { return new QLabel; }
 
+void SetStatusField(QLabel* field, const QString& text, const QColor& colour) {
+  QPalette palette = field->palette();
+  palette.setColor(QPalette::WindowText, colour);
+  field->setPalette(palette);
+  field->setText(text);
+}
+
 }  // namespace
 
 // The pictures live in a static library, so they are registered by hand
@@ -212,16 +219,25 @@ void korvaneApp::OnCommsStatus(Korvane32::PhysicalCommsStatus status) {
                                                   static_cast<std::uint32_t>(comms->speed), comms->ipAddress);
   const QString text = gui::ToQString(view.text);
   const QColor colour(view.red, view.green, view.blue);
-  auto show = [field = portStatusText, text, colour] {
-    QPalette palette = field->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    field->setPalette(palette);
-    field->setText(text);
+  auto show = [this, text, colour] {
+    portStatus = text;
+    portStatusColour = colour;
+    rtuSilent = false;  // a port opened or closed again: its state is the news
+    SetStatusField(portStatusText, text, colour);
   };
   if (gui::OnGuiThread())
     show();
   else
     gui::PostToGuiThread(portStatusText, show);
+}
+
+void korvaneApp::ShowRtuAnswering(bool answering) {
+  if (answering == !rtuSilent) return;
+  rtuSilent = !answering;
+  if (rtuSilent)
+    SetStatusField(portStatusText, QStringLiteral("RTU does not answer"), QColor(255, 0, 0));
+  else
+    SetStatusField(portStatusText, portStatus, portStatusColour);
 }
 
 bool korvaneApp::CeLevel0() const { return IsGranted(CommandAccess::Level0, accessLevel); }

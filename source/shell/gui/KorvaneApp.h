@@ -66,6 +66,10 @@ class korvaneApp : public QApplication,
 
   // Port status observer; called on whatever thread opens or closes the port.
   void OnCommsStatus(Korvane32::PhysicalCommsStatus status) override;
+  // After each poll of a live window (GUI thread): while the RTU does not
+  // answer, the port status field says so; the next answer shows the
+  // port's state again.
+  void ShowRtuAnswering(bool answering);
 
   int GetAccessLevel() const override { return accessLevel; }
   std::string GetUserName() const override { return userName; }
@@ -161,6 +165,10 @@ class korvaneApp : public QApplication,
   void SetHelpMode(bool on);
 
   std::string recentFilesStore;
+  // What the port status field shows when the RTU answers.
+  QString portStatus;
+  QColor portStatusColour;
+  bool rtuSilent = false;
   std::unique_ptr<QLockFile> instanceLock;
   std::unique_ptr<korvaneMainFrame> frame;
   bool f1HeldOnMenu = false;

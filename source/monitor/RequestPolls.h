@@ -1,0 +1,27 @@
+#pragma once
+// The polls most live windows make, as PollJobs: the request is built at
+// once from the link's addresses, the exchange runs on the poll thread, and
+// `show` gets the reply frame (from byte 0) on the window's thread.
+#include <cstdint>
+#include <functional>
+
+#include "monitor/PollingWindow.h"
+#include "siteview/RtuRequest.h"
+
+namespace Korvane32 {
+
+using ReplyShow = std::function<void(bool answered, const std::uint8_t* reply)>;
+
+// Get Data Frame for `count` words of `slot`'s block; answered only by Send
+// Data Frame. The reply buffer holds `capacity` bytes.
+RtuRequest SlotWordsRequest(const korvaneV2Comms& comms, int slot, int count);
+bool ExchangeSlotWords(korvaneV2Comms& comms, RtuRequest& request, std::uint8_t* reply, int capacity);
+PollJob SlotWordsPoll(korvaneV2Comms& comms, int slot, int count, int capacity, ReplyShow show);
+
+// Get Data Blocks for one `block` of RTU `rtu` (0: the destination itself).
+// A Send Data Block reply with a message number is acknowledged on the poll
+// thread, before it is shown. `show` returns false to stop polling.
+PollJob DataBlockPoll(korvaneV2Comms& comms, std::uint8_t rtu, std::uint8_t block,
+                      std::function<bool(bool answered, const std::uint8_t* reply)> show);
+
+}  // namespace Korvane32

@@ -1,0 +1,33 @@
+#include "monitor/gui/ThreadPollRunner.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+ThreadPollRunner::ThreadPollRunner() {
+  // Each window has at most one poll out, and a poll waits mostly on the
+  // RTU: enough threads that a silent RTU's polls never hold up another's.
+  pool.setMaxThreadCount(16);
+  pool.setExpiryTimeout(30000);
+}
+
+ThreadPollRunner::~ThreadPollRunner() { WaitForAll(); }
+
+void ThreadPollRunner::Run(std::function<void()> exchange, std::function<void()> done) {
+  if (!hooked && QCoreApplication::instance()) {
+    // The exchanges still out end before the application (and the link) do.
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] { WaitForAll(); });
+    hooked = true;
+  }
+  // The runner waits for its pool before it goes: `this` outlives every job.
+  pool.start([this, exchange = std::move(exchange), done = std::move(done)]() mutable {
+    exchange();
+    QMetaObject::invokeMethod(this, std::move(done), Qt::QueuedConnection);
+  });
+}
+
+void ThreadPollRunner::WaitForAll() {
+  // An exchange may hand work to the GUI thread and wait for it: keep
+  // serving events meanwhile.
+  while (!pool.waitForDone(20))
+    if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}

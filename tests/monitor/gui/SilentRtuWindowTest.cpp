@@ -1,0 +1,98 @@
+// A register window in the real main frame, with its polls on threads of
+// their own, against a simulated RTU that holds its answer or stops
+// answering: the GUI thread goes on serving events while a poll is out, the
+// window's values go grey and the status bar says the RTU does not answer,
+// and both come back with the next answer.
+#include <QApplication>
+#include <QLabel>
+#include <QMetaObject>
+#include <QPointer>
+
+#include "LiveWindowFixture.h"
+#include "monitor/gui/TRegDialog.h"
+#include "monitor/gui/ThreadPollRunner.h"
+
+using namespace Korvane32;
+
+namespace {
+
+class SilentRtu : public LiveWindowFixture {
+ protected:
+  SilentRtu() {
+    sim.WithState([](rtusim::RtuState& s) {
+      for (int i = 0; i < 64; ++i) s.config.words[static_cast<std::uint16_t>(0x1000 + i)] = static_cast<std::uint16_t>(100 + i);
+    });
+  }
+  ~SilentRtu() override {
+    sim.Release();  // a poll still held ends
+    delete window.data();
+    runner.WaitForAll();
+  }
+  korvaneLocalRegisters& Open() {
+    EXPECT_TRUE(Command(CM_LOCALREGS));
+    window = theLocalRegistersWindow.data();
+    return *window;
+  }
+  QLabel* Value(int k) const { return window->findChild<QLabel*>(QString::number(TRegDialog::kFirstValue + k - 1)); }
+  QString StatusBar() const { return app.portStatusText->text(); }
+
+  ThreadPollRunner runner;
+  ScopedPollRunner installed{runner};
+  QPointer<korvaneLocalRegisters> window;
+};
+
+}  // namespace
+
+TEST_F(SilentRtu, TheGuiThreadServesEventsWhileAPollWaitsForTheRtu) {
+  korvaneLocalRegisters& registers = Open();
+  ASSERT_TRUE(WaitFor([&] { return registers.ValueText(1) == "100"; }));
+
+  // The RTU takes the next request and holds its answer for as long as the
+  // test likes: that poll stays out until Release().
+  theComms.SetReplyTimeoutMs(60000);
+  sim.QueuePlans({{{rtusim::Step::kHold}, {rtusim::Step::kNegativeAck}}});
+  ASSERT_TRUE(WaitFor([&] { return sim.Holding(); }));
+
+  bool served = false;
+  bool pollWasOut = false;
+  QMetaObject::invokeMethod(
+      qApp,
+      [&] {
+        served = true;
+        pollWasOut = registers.Grid().PollInFlight();
+      },
+      Qt::QueuedConnection);
+  ASSERT_TRUE(WaitFor([&] { return served; }));
+  EXPECT_TRUE(pollWasOut) << "the event was served while the RTU still held the poll's answer";
+  // A menu command opens its window meanwhile; its own poll finds the link
+  // taken and skips its tick.
+  ASSERT_TRUE(Command(CM_TIMERREGS));
+  ASSERT_TRUE(theTimerRegistersWindow);
+  EXPECT_TRUE(registers.Grid().PollInFlight());
+  delete theTimerRegistersWindow.data();  // its answered polls would tell the status bar otherwise
+
+  sim.Release();  // the RTU refuses: the poll fails
+  ASSERT_TRUE(WaitFor([&] { return registers.Grid().Stale(); }));
+  EXPECT_EQ(registers.ValueText(1), "100") << "the last values stay, greyed";
+  EXPECT_FALSE(Value(1)->isEnabled());
+  EXPECT_EQ(StatusBar(), "RTU does not answer");
+}
+
+TEST_F(SilentRtu, ValuesGoGreyWhileTheRtuIsSilentAndComeBackWithItsAnswer) {
+  korvaneLocalRegisters& registers = Open();
+  ASSERT_TRUE(WaitFor([&] { return registers.ValueText(1) == "100" && !registers.Grid().Stale(); }));
+  const QString linkState = StatusBar();
+
+  sim.SetHandler(12, [](const rtusim::Bytes&, rtusim::RtuState&) -> std::optional<rtusim::Reply> { return {}; });
+  ASSERT_TRUE(WaitFor([&] { return registers.Grid().Stale(); }));
+  EXPECT_FALSE(Value(1)->isEnabled());
+  EXPECT_TRUE(Value(1)->isVisible());
+  EXPECT_EQ(StatusBar(), "RTU does not answer");
+
+  sim.WithState([](rtusim::RtuState& s) { s.config.words[0x1000] = 321; });
+  sim.SetHandler(12, rtusim::DefaultHandlers().at(12));
+  ASSERT_TRUE(WaitFor([&] { return registers.ValueText(1) == "321"; }));
+  EXPECT_FALSE(registers.Grid().Stale());
+  EXPECT_TRUE(Value(1)->isEnabled());
+  EXPECT_EQ(StatusBar(), linkState);
+}
