@@ -384,6 +384,7 @@ void EventLogSession::CmUpload(EventLogUploadHost& host) {
   if (maxLogs != 0) logCount = std::min(logCount, maxLogs);
   records.clear();
   recordCount = 0;
+  partial = false;
   try {
     records.assign(logCount, {});
   } catch (const std::bad_alloc&) {
@@ -406,7 +407,9 @@ void EventLogSession::CmUpload(EventLogUploadHost& host) {
     });
   }
   if (logCount > 1 && !uploadComplete) {
-    // What arrived before the upload broke off is what the window holds now.
+    // What arrived before the upload broke off is what the window holds now,
+    // and it says so.
+    partial = true;
     scroll = {ScrollMaximum(static_cast<std::uint32_t>(recordCount)), 0};
     return host.ShowFromFirst();
   }
@@ -451,7 +454,24 @@ bool EventLogSession::SaveTableAsText(const std::string& path, const EventLogVie
   return saved;
 }
 
+std::string EventLogSession::PartialText() const {
+  if (!partial) return {};
+  char text[96];
+  std::snprintf(text, sizeof text, "Partial upload: %lu of %lu logs", static_cast<unsigned long>(recordCount),
+                static_cast<unsigned long>(logCount));
+  return text;
+}
+
 void EventLogSession::CmSaveAs(const EventLogView& view) {
+  if (partial) {
+    char text[192];
+    std::snprintf(text, sizeof text,
+                  "The upload was broken off: only %lu of %lu logs were read.\nSave them anyway?",
+                  static_cast<unsigned long>(recordCount), static_cast<unsigned long>(logCount));
+    if (platform::MessageBox(text, "Save Event Log",
+                             platform::MB_YESNO | platform::MB_ICONQUESTION | platform::MB_TASKMODAL) != platform::IDYES)
+      return;
+  }
   platform::FileRequest request;
   request.caption = "Save As";
   request.filter = "Text files (*.txt)|*.txt";

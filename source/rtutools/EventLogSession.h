@@ -118,8 +118,14 @@ class EventLogSession {
   // ---- the window's other commands ----
   // Level 0 only, after the question; sub-function 6 with the last RTU filter.
   void CmClear(const ISecurityAccess& security);
-  // The save dialog, the ".TXT" check and the export.
+  // The save dialog, the ".TXT" check and the export; a partial upload is
+  // saved only when the user says so.
   void CmSaveAs(const EventLogView& view);
+  // The upload broke off (Abort, or no answer) after some logs were read:
+  // the window holds fewer logs than the RTU was asked for.
+  bool Partial() const { return partial; }
+  // How the window says so ("Partial upload: 111 of 400 logs"); empty when whole.
+  std::string PartialText() const;
   bool SaveTableAsText(const std::string& path, const EventLogView& view);
   // The fourteen lines from record `first` on.
   std::vector<std::string> ShowLogs(std::size_t first, const EventLogView& view) const;
@@ -151,6 +157,7 @@ class EventLogSession {
   int blockCount = 0;
   std::int64_t filterTime = 0;
   bool uploadComplete = false;
+  bool partial = false;
   std::vector<EventLogRecord> records;  // allocated for logCount
   std::size_t recordCount = 0;
   std::vector<EventLogDefinition> definitions;  // allocated for the announced number

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <mutex>
 
 #include "CommandFixture.h"
 #include "EventLogHandlers.h"
+#include "TempFolder.h"
 #include "comms/TransferGuard.h"
 #include "rtutools/EventLogSession.h"
 
@@ -376,6 +378,40 @@ TEST_F(EventLogUpload, TheLinkCutInTheMiddleKeepsWhatArrived) {
   EXPECT_EQ(host.window.closed, 1);
   EXPECT_EQ(host.shows, 1);
   EXPECT_FALSE(link.link->suspendPolling);
+  EXPECT_TRUE(session.Partial());
+  EXPECT_EQ(session.PartialText(), "Partial upload: 21 of 45 logs");
+}
+
+TEST_F(EventLogUpload, APartialLogIsExportedOnlyWhenTheUserSaysSo) {
+  testsupport::TempFolder folder;
+  const std::string path = (folder.path() / "LOGS.TXT").string();
+  Rtu(0x30A, 45);
+  link.sim.WithState([](rtusim::RtuState& s) { s.eventLogs.cutAtBlock = 3; });
+  prompter.Answer(platform::IDABORT);
+  session.CmUpload(host);
+  ASSERT_TRUE(session.Partial());
+
+  prompter.Answer(platform::IDNO);
+  session.CmSaveAs({});
+  const auto asked = prompter.Questions().back();
+  EXPECT_EQ(asked.text, "The upload was broken off: only 21 of 45 logs were read.\nSave them anyway?");
+  EXPECT_EQ(asked.caption, "Save Event Log");
+  EXPECT_FALSE(std::filesystem::exists(path));
+
+  prompter.Answer(platform::IDYES).AnswerPath(path);
+  session.CmSaveAs({});
+  EXPECT_TRUE(std::filesystem::exists(path));
+  EXPECT_EQ(prompter.Messages().back(), "Event logs saved.");
+
+  // A whole upload is saved without the question.
+  link.sim.WithState([](rtusim::RtuState& s) { s.eventLogs.cutAtBlock = 0; });
+  session.CmUpload(host);
+  ASSERT_FALSE(session.Partial());
+  EXPECT_EQ(session.PartialText(), "");
+  const std::size_t questions = prompter.Questions().size();
+  prompter.AnswerPath(path);
+  session.CmSaveAs({});
+  EXPECT_EQ(prompter.Questions().size(), questions + 2);  // the save dialog and "Event logs saved."
 }
 
 TEST_F(EventLogUpload, CancelEndsAfterTheBlockAsANormalEnd) {

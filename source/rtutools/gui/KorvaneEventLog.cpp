@@ -292,6 +292,9 @@ void korvaneEventLog::RunWorker(int steps, const Work& work) {
 }
 
 void korvaneEventLog::ShowFromFirst() {
+  // A partial upload says so in the title.
+  const std::string partial = session.PartialText();
+  setWindowTitle(partial.empty() ? QStringLiteral("Event Log") : QStringLiteral("Event Log - ") + ToQString(partial));
   ShowScrollBar();
   ShowLogs(0);
 }
