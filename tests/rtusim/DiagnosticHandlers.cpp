@@ -4,7 +4,11 @@ namespace rtusim {
 
 void AddDiagnosticHandlers(HandlerTable& table) {
   table[kGetDiagnosticInfo] = [](const Bytes&, RtuState& state) -> std::optional<Reply> {
-    return Reply{kSendDiagnosticInfo, state.diagnostics.diagnosticData};
+    // The same firmware version as every other reply.
+    Reply reply{kSendDiagnosticInfo, {state.firmwareLow, state.firmwareMinor}};
+    reply.data.insert(reply.data.end(), state.diagnostics.diagnosticData.begin(),
+                      state.diagnostics.diagnosticData.end());
+    return reply;
   };
   // Hang-up and carrier test: acknowledged; the tests read what was sent.
   table[kHangUpSite] = AckHandler;

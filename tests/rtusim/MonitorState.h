@@ -10,6 +10,10 @@ namespace rtusim {
 struct ModuleSlot {
   bool present = true;  // false: reply data byte 0 is zero, no module answers
   std::vector<std::uint16_t> words;  // the slot's data words from word 0 (its block holds 16)
+  // Moving values: every read of the slot steps them on (MoveModuleWords).
+  bool moving = false;
+  std::uint8_t type = 0;  // the module type the moving values suit
+  int reads = 0;
 };
 
 struct MonitorState {

@@ -2,10 +2,14 @@
 // korvane32 at it. Serves TCP on 127.0.0.1 and, with --pty, a pseudo-terminal
 // whose path it prints; runs until interrupted.
 //   rtusim [--port N] [--address A] [--pty] [--event-logs N] [--cpu T] [--firmware 1.27a]
+//          [--modules all|TYPE[:VERSION],...] [--still]
 //   --port 473 (the default) is where korvane32 connects; binding it needs
 //   the right to use ports below 1024. --cpu: the CPU type byte of the
 //   status reply (0x6C a VK-40; the default 0xEC a VK-42); --firmware: the
-//   firmware version it reports (older than 1.28a takes redundancy code).
+//   firmware version every reply reports (older than 1.28a takes redundancy
+//   code). --modules: the I/O modules in slots 1, 2, ... by module type code
+//   and version byte ("5,1,31:2"), or "all" for one module of every page;
+//   their I/O values move at every read unless --still.
 #include <pthread.h>
 
 #include <csignal>
@@ -13,10 +17,43 @@
 #include <algorithm>
 #include <cctype>
 #include <iostream>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "EventLogHandlers.h"
+#include "MonitorHandlers.h"
 #include "Simulator.h"
+
+namespace {
+
+// "all", or "5,1,31:2": type codes with an optional version byte, slot 1 first.
+std::optional<std::vector<rtusim::SlotModule>> ParseModules(const std::string& text) {
+  if (text == "all") return rtusim::ModulesOfEveryPage();
+  std::vector<rtusim::SlotModule> modules;
+  std::size_t at = 0;
+  while (at <= text.size()) {
+    const std::size_t end = std::min(text.find(',', at), text.size());
+    const std::string item = text.substr(at, end - at);
+    const std::size_t colon = item.find(':');
+    auto number = [](const std::string& digits) -> std::optional<std::uint8_t> {
+      if (digits.empty() || digits.size() > 3 ||
+          !std::all_of(digits.begin(), digits.end(), [](unsigned char c) { return std::isdigit(c); }))
+        return std::nullopt;
+      const int value = std::stoi(digits);
+      if (value > 255) return std::nullopt;
+      return static_cast<std::uint8_t>(value);
+    };
+    const auto type = number(item.substr(0, colon));
+    const auto version = colon == std::string::npos ? std::optional<std::uint8_t>(0) : number(item.substr(colon + 1));
+    if (!type || !version || modules.size() >= 64) return std::nullopt;
+    modules.push_back({*type, *version});
+    at = end + 1;
+  }
+  return modules;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   int port = 473;
@@ -25,6 +62,11 @@ int main(int argc, char** argv) {
   int eventLogs = 0;
   long cpu = -1;
   std::string firmware;
+  std::vector<rtusim::SlotModule> modules;
+  bool still = false;
+  const char* const usage =
+      "usage: rtusim [--port N] [--address A] [--pty] [--event-logs N] [--cpu T] [--firmware 1.27a]\n"
+      "              [--modules all|TYPE[:VERSION],...] [--still]\n";
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--port" && i + 1 < argc) {
@@ -37,10 +79,19 @@ int main(int argc, char** argv) {
       cpu = std::strtol(argv[++i], nullptr, 0);
     } else if (arg == "--firmware" && i + 1 < argc) {
       firmware = argv[++i];
+    } else if (arg == "--modules" && i + 1 < argc) {
+      const auto list = ParseModules(argv[++i]);
+      if (!list) {
+        std::cerr << "rtusim: --modules all, or type codes 0..255 with :version 0..255, up to 64, like 5,1,31:2\n";
+        return 2;
+      }
+      modules = *list;
+    } else if (arg == "--still") {
+      still = true;
     } else if (arg == "--pty") {
       withPty = true;
     } else {
-      std::cerr << "usage: rtusim [--port N] [--address A] [--pty] [--event-logs N] [--cpu T] [--firmware 1.27a]\n";
+      std::cerr << usage;
       return 2;
     }
   }
@@ -75,11 +126,14 @@ int main(int argc, char** argv) {
   for (auto& device : state.terminal.devices) device.answers['\r'] = {'\n', '>', ' '};
   state.config.words[0x240B] = 0x3000;  // where redundancy code is staged
   if (cpu >= 0) state.cpuBits = static_cast<std::uint8_t>(cpu);
+  if (eventLogs > 0) rtusim::PutSampleEventLogs(state, std::min(eventLogs, 65535));
+  // After the event logs, which suit their record form to the firmware: the
+  // version asked for is the one every reply carries.
   if (!firmware.empty()) {
     state.firmwareLow = static_cast<std::uint8_t>((firmware[4] - 'a' + 10) << 4 | (firmware[0] - '0'));
     state.firmwareMinor = static_cast<std::uint8_t>(std::stoi(firmware.substr(2, 2), nullptr, 16));
   }
-  if (eventLogs > 0) rtusim::PutSampleEventLogs(state, std::min(eventLogs, 65535));
+  if (!modules.empty()) rtusim::PutModules(state, modules, !still);
   try {
     rtusim::Simulator simulator(state);
     std::cout << "RTU " << address << " listening on 127.0.0.1:" << simulator.ListenTcp(port) << "\n";

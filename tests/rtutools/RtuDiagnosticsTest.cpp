@@ -82,7 +82,11 @@ class Diagnostics : public CommandFixture, public testing::Test {
 }  // namespace
 
 TEST_F(Diagnostics, PollAsksAndKeepsTheLastTextsAfterAFailure) {
-  link.sim.WithState([](rtusim::RtuState& s) { s.diagnostics.diagnosticData = {0xA1, 0x29, 0xB1, 0, 0, 0}; });
+  link.sim.WithState([](rtusim::RtuState& s) {
+    s.firmwareLow = 0xA1;
+    s.firmwareMinor = 0x29;
+    s.diagnostics.diagnosticData = {0xB1, 0, 0, 0};
+  });
   RtuDiagnosticPoller poller(*link.link, timer);
   poller.EvTimer(kPollTimer);
   const auto asked = Sent(40);

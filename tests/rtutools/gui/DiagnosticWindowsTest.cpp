@@ -31,7 +31,11 @@ Window* Newest() {
 }  // namespace
 
 TEST_F(DiagnosticWindows, DiagnosticWindowShowsTheSelfTest) {
-  sim.WithState([](rtusim::RtuState& s) { s.diagnostics.diagnosticData = {0xA1, 0x29, 0xB1, 0, 0, 0}; });
+  sim.WithState([](rtusim::RtuState& s) {
+    s.firmwareLow = 0xA1;
+    s.firmwareMinor = 0x29;
+    s.diagnostics.diagnosticData = {0xB1, 0, 0, 0};
+  });
   ASSERT_TRUE(Command(CM_DIAGNOSTIC));
   korvaneRTUDiagnostic* window = Newest<korvaneRTUDiagnostic>();
   ASSERT_TRUE(window);
