@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 
 #include "comms/CommsStatusGadgetNotifier.h"
 #include "comms/FunctionCode.h"
@@ -141,10 +142,19 @@ void DriverDownloadCommand::CmDownloadFirmwareModule() {
 
 bool DriverDownloadCommand::VersionCheckPasses(const DriverHeader& header, int driverFamily,
                                                std::uint16_t firmware) {
-  const std::string listPath = versionListFolder + "/" + DriverVersionListName(driverFamily);
-  const auto list = ReadWholeFile(listPath, FileSizeLimits::kSettingsFile);
+  const std::string name = DriverVersionListName(driverFamily);
+  std::optional<std::string> list;
+  for (const std::string& folder : versionListFolders)
+    if ((list = ReadWholeFile(folder + "/" + name, FileSizeLimits::kSettingsFile))) break;
   if (!list) {
-    Tell("Unable to open " + listPath + " file for driver version control.", kCaption, MB_ICONSTOP);
+    // Named by the first place looked in; the message says once where the list may go.
+    const std::string first = versionListFolders.empty() ? std::string(".") : versionListFolders.front();
+    const std::string listPath = first + "/" + name;
+    std::string where;
+    for (std::size_t i = 0; i < versionListFolders.size(); ++i)
+      where += (i == 0 ? "" : i + 1 == versionListFolders.size() ? " or " : ", ") + versionListFolders[i];
+    Tell("Unable to open " + listPath + " file for driver version control.\nPut " + name + " in " + where + ".",
+         kCaption, MB_ICONSTOP);
     KLOG_WARN("Unable to open " << listPath);
     return true;
   }

@@ -48,10 +48,14 @@ class IDriverDownloadHost {
 
 class DriverDownloadCommand {
  public:
-  // `versionListFolder`: where "DRIVERS.VER" and "HDRIVERS.VER" are (the program's folder).
+  // `versionListFolders`: where "DRIVERS.VER" and "HDRIVERS.VER" are looked
+  // for, in order (the program's folder, then its data folder).
   DriverDownloadCommand(RtuCommandContext context, IDriverDownloadHost& host, IDownloadRunner& runner,
-                        std::string versionListFolder)
-      : context(std::move(context)), host(host), runner(runner), versionListFolder(std::move(versionListFolder)) {}
+                        std::vector<std::string> versionListFolders)
+      : context(std::move(context)),
+        host(host),
+        runner(runner),
+        versionListFolders(std::move(versionListFolders)) {}
 
   void CmDownloadFirmwareModule();
   // Reads the driver's size and flags, asks the RTU for its SRAM driver
@@ -66,7 +70,7 @@ class DriverDownloadCommand {
   RtuCommandContext context;
   IDriverDownloadHost& host;
   IDownloadRunner& runner;
-  std::string versionListFolder;
+  std::vector<std::string> versionListFolders;
 };
 
 }  // namespace Korvane32

@@ -96,7 +96,7 @@ class DriverDownloadRun : public CommandFixture, public testing::Test {
   void Driver(const std::string& bytes) { testsupport::WriteFileBytes(host.chosen, bytes); }
   void VersionList(const std::string& name, const std::string& text) { testsupport::WriteFileBytes(folder / name, text); }
   void Run() {
-    DriverDownloadCommand command(Context(), host, runner, folder.path().string());
+    DriverDownloadCommand command(Context(), host, runner, {folder.path().string(), (folder / "data").string()});
     command.CmDownloadFirmwareModule();
   }
   std::vector<std::pair<std::string, int>> Statuses() const { return runner.Statuses(); }
@@ -241,15 +241,28 @@ INSTANTIATE_TEST_SUITE_P(
         VersionCase{"UpToDate", "\"MODBUS\"  v120a  V 105\r\n", 0x105, platform::IDNO, "", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(DriverDownloadRun, AMissingVersionListIsReportedAndTheDownloadGoesOn) {
+TEST_F(DriverDownloadRun, AMissingVersionListIsReportedWithWhereItGoesAndTheDownloadGoesOn) {
   std::filesystem::remove(folder / "DRIVERS.VER");
   Driver(DriverBytes("MODBUS", 0x105, 1024, false));
   host.selection = 1;
   Run();
-  const std::string listPath = folder.path().string() + "/DRIVERS.VER";
+  const std::string program = folder.path().string();
+  const std::string data = (folder / "data").string();
   EXPECT_EQ(prompter.Messages(),
-            std::vector<std::string>{"Unable to open " + listPath + " file for driver version control."});
+            std::vector<std::string>{"Unable to open " + program + "/DRIVERS.VER file for driver version control.\nPut "
+                                     "DRIVERS.VER in " + program + " or " + data + "."});
   EXPECT_EQ(runner.Captions().size(), 1u);
+}
+
+TEST_F(DriverDownloadRun, AVersionListInTheDataFolderIsUsed) {
+  std::filesystem::remove(folder / "DRIVERS.VER");
+  std::filesystem::create_directories(folder / "data");
+  testsupport::WriteFileBytes(folder / "data" / "DRIVERS.VER", "\"MODBUS\"  v140a  V 105\r\n");
+  Driver(DriverBytes("MODBUS", 0x105, 1024, false));
+  prompter.Answer(platform::IDNO);
+  Run();
+  EXPECT_EQ(prompter.Messages(),
+            std::vector<std::string>{"This driver requires firmware v1.40a or later.\nDownload anyway?"});
 }
 
 TEST_F(DriverDownloadRun, TheRtuFamilyChoosesTheVersionListAndTheVersionByteOrder) {

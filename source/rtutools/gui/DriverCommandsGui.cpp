@@ -49,7 +49,7 @@ void InstallDriverCommands(korvaneApp& app) {
   app.SetCommandHandler(CM_DOWNLOADFIRMWAREMODULE, [&app] {
     DriverDownloadHost host(app);
     ProgressDialogRunner runner(app.MainWindow());
-    DriverDownloadCommand command(ContextOf(app), host, runner, GetExeFolder());
+    DriverDownloadCommand command(ContextOf(app), host, runner, {GetExeFolder(), GetLocalAppDataPath()});
     command.CmDownloadFirmwareModule();
   });
 }
