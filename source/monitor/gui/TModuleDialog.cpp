@@ -1,5 +1,6 @@
 #include "monitor/gui/TModuleDialog.h"
 
+#include <QAbstractButton>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -99,12 +100,25 @@ void TModuleDialog::Attach(ModulePage& logic) {
   FitDrawing(page->StaticDisplay());
 }
 
+QRect TModuleDialog::FittedRect(const QWidget& widget, QRect rect) {
+  // A caption wider than its resource rectangle in this font is not clipped:
+  // a button or text grows (a centred text on both sides); edits and group
+  // boxes keep their frames.
+  const auto* label = qobject_cast<const QLabel*>(&widget);
+  if (!label && !qobject_cast<const QAbstractButton*>(&widget)) return rect;
+  const int wanted = widget.sizeHint().width();
+  if (wanted <= rect.width()) return rect;
+  if (label && (label->alignment() & Qt::AlignHCenter)) rect.moveLeft(rect.left() - (wanted - rect.width()) / 2);
+  rect.setWidth(wanted);
+  return rect;
+}
+
 void TModuleDialog::MakeControls() {
   for (const PageControl& control : page->Controls()) {
     QWidget* widget = MakeWidget(control, this);
     if (!widget) continue;
     widget->setObjectName(QString::number(control.id));
-    widget->setGeometry(ClientRect(control));
+    widget->setGeometry(FittedRect(*widget, ClientRect(control)));
     const int id = control.id;
     if (auto* button = qobject_cast<QPushButton*>(widget))
       connect(button, &QPushButton::clicked, this, [this, id] { Command(id); });

@@ -47,6 +47,8 @@ class TModuleDialog : public QDialog {
   // (the resources' 8-point font: 4 x 8 units a character cell).
   static QRect DialogRect(int x, int y, int width, int height);
   static QSize DialogSize(int width, int height);
+  // `rect` widened where the widget's caption needs more room.
+  static QRect FittedRect(const QWidget& widget, QRect rect);
 
  protected:
   void Attach(Korvane32::ModulePage& logic);

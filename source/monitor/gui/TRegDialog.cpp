@@ -4,12 +4,14 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QWheelEvent>
 
+#include "monitor/gui/CascadePlacement.h"
 #include "monitor/gui/DisplayListPainter.h"
 #include "monitor/gui/KorvaneSetBinaryRegister.h"
 #include "monitor/gui/TModuleDialog.h"
@@ -87,7 +89,7 @@ void TRegDialog::BuildLayout() {
   });
   reverseBytes = new QCheckBox(QStringLiteral(" Reverse Bytes"), this);
   reverseBytes->setObjectName(QString::number(kReverseBytes));
-  reverseBytes->setGeometry(Units(82, 221, 66, 12));
+  reverseBytes->setGeometry(TModuleDialog::FittedRect(*reverseBytes, Units(82, 221, 66, 12)));
   connect(reverseBytes, &QCheckBox::clicked, this, [this](bool ticked) { grid.ReverseByteOrder(ticked); });
 
   navigation = new QGroupBox(QStringLiteral(" Navigation "), this);
@@ -137,6 +139,7 @@ QString TRegDialog::PageText() const { return pageLabel->text(); }
 
 void TRegDialog::Create() {
   setAttribute(Qt::WA_DeleteOnClose);
+  PlaceCascaded(*this);
   show();
   closeButton->setFocus();
 }
@@ -162,12 +165,25 @@ void TRegDialog::EvPaint() {
     const QString label = platform::gui::ToQString(grid.CellLabel(k));
     if (cell->text() != label) cell->setText(label);
     const QString shown = platform::gui::ToQString(grid.ValueText(k));
-    if (value->text() != shown) value->setText(shown);
+    if (value->text() != shown) {
+      value->setText(shown);
+      FitValueFont(*value);
+    }
     cell->setVisible(grid.CellShown(k));
     value->setVisible(grid.CellShown(k));
   }
   pageLabel->setText(platform::gui::ToQString(grid.PageLabel()));
   ShowStale({values.begin(), values.end()}, grid.Stale());
+}
+
+void TRegDialog::FitValueFont(QLabel& value) const {
+  // A value as wide as sixteen binary digits takes a smaller font rather
+  // than losing its last digits.
+  QFont fitted = font();
+  const QString text = value.text().trimmed();
+  while (QFontMetrics(fitted).horizontalAdvance(text) > value.width() && fitted.pointSizeF() > 5)
+    fitted.setPointSizeF(fitted.pointSizeF() - 0.5);
+  if (value.font() != fitted) value.setFont(fitted);
 }
 
 void TRegDialog::EvTimer(int timerId) {

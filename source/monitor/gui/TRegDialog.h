@@ -46,6 +46,8 @@ class TRegDialog : public QDialog {
   QCheckBox* ReverseBox() const { return reverseBytes; }
 
   void EvTimer(int timerId);
+  // The value text's font made small enough for its text to fit.
+  void FitValueFont(QLabel& value) const;
   // Moves the focus from the format list (list closed) to "&Close", so the paging keys work again.
   void RestoreFocus();
   // Copies the grid's labels, values and page text into the controls.

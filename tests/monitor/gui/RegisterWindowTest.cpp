@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -65,6 +66,31 @@ TEST_F(RegisterWindows, LocalWindowsOpenEachTimeAndShowTheRegisters) {
   EXPECT_EQ(first.PageText(), "Page: 01/32");
   EXPECT_EQ(first.FormatList()->count(), 7);
   Shot(first, "local-registers");
+}
+
+TEST_F(RegisterWindows, NewWindowsCascadeAndTheirTextsFit) {
+  korvaneLocalRegisters& first = OpenLocal();
+  korvaneLocalRegisters& second = OpenLocal();
+  ASSERT_TRUE(Command(CM_TIMERREGS));
+  QWidget& timers = *theTimerRegistersWindow;
+  EXPECT_NE(first.pos(), second.pos());
+  EXPECT_NE(second.pos(), timers.pos());
+  EXPECT_NE(first.pos(), timers.pos());
+
+  auto* reverse = first.findChild<QCheckBox*>(QString::number(TRegDialog::kReverseBytes));
+  ASSERT_NE(reverse, nullptr);
+  EXPECT_GE(reverse->width(), reverse->sizeHint().width()) << "\" Reverse Bytes\" is not clipped";
+
+  // Sixteen binary digits fit their value text, clear of the next column's button.
+  sim.WithState([](rtusim::RtuState& s) { s.config.words[0x1000] = 0x8001; });
+  first.FormatList()->setCurrentIndex(kFormatBinary);
+  emit first.FormatList()->activated(kFormatBinary);
+  ASSERT_TRUE(WaitFor([&] { return first.ValueText(1) == "!::: :::: :::: :::!"; }));
+  const auto* value = first.findChild<QLabel*>(QString::number(TRegDialog::kFirstValue));
+  ASSERT_NE(value, nullptr);
+  EXPECT_LE(QFontMetrics(value->font()).horizontalAdvance(value->text().trimmed()), value->width());
+  EXPECT_LE(value->geometry().right(), first.Cell(17)->geometry().left());
+  Shot(first, "local-registers-binary");
 }
 
 TEST_F(RegisterWindows, AValueWrittenInOneWindowShowsInTheRtuAndInAnother) {
