@@ -31,6 +31,18 @@ PollJob SlotWordsPoll(korvaneV2Comms& comms, int slot, int count, int capacity, 
           }};
 }
 
+PollJob RequestPoll(korvaneV2Comms& comms, const RtuRequest& request,
+                    std::function<void(bool answered, const std::uint8_t* reply)> show) {
+  auto reply = std::make_shared<std::vector<std::uint8_t>>(static_cast<std::size_t>(kMaxFrameSize));
+  return {[link = &comms, request = RtuRequest(request), reply]() mutable {
+            return link->ConverseWait(request.Frame(), request.Length(), reply->data(), 0, kMaxFrameSize);
+          },
+          [reply, show = std::move(show)](bool answered) {
+            show(answered, reply->data());
+            return true;
+          }};
+}
+
 PollJob DataBlockPoll(korvaneV2Comms& comms, std::uint8_t rtu, std::uint8_t block,
                       std::function<bool(bool answered, const std::uint8_t* reply)> show) {
   RtuRequest request({comms.rtuAddress, 0}, comms.pcAddress, GetDataBlocks::kCode);

@@ -18,6 +18,10 @@ RtuRequest SlotWordsRequest(const korvaneV2Comms& comms, int slot, int count);
 bool ExchangeSlotWords(korvaneV2Comms& comms, RtuRequest& request, std::uint8_t* reply, int capacity);
 PollJob SlotWordsPoll(korvaneV2Comms& comms, int slot, int count, int capacity, ReplyShow show);
 
+// One request built by the caller; `show` gets the reply when one came.
+PollJob RequestPoll(korvaneV2Comms& comms, const RtuRequest& request,
+                    std::function<void(bool answered, const std::uint8_t* reply)> show);
+
 // Get Data Blocks for one `block` of RTU `rtu` (0: the destination itself).
 // A Send Data Block reply with a message number is acknowledged on the poll
 // thread, before it is shown. `show` returns false to stop polling.

@@ -5,6 +5,7 @@
 
 #include "comms/FunctionCode.h"
 #include "comms/RtuStatus.h"
+#include "monitor/RequestPolls.h"
 #include "platform/MessageBox.h"
 #include "platform/Prompter.h"
 #include "rtutools/DirectCommand.h"
@@ -42,13 +43,13 @@ std::array<std::uint8_t, 3> CommStatRequestData(int rtu) {
 RtuCommStatPoller::RtuCommStatPoller(korvaneV2Comms& comms, IPollTimer& timer, int networkRtu)
     : PollingWindow(comms, timer, kPollTimer, Form::kReArmed), networkRtu(networkRtu) {}
 
-bool RtuCommStatPoller::Poll() {
+PollJob RtuCommStatPoller::StartPoll() {
   RtuRequest request({comms.rtuAddress, 0}, comms.pcAddress, GetDataFrame::kCode);
   for (std::uint8_t byte : CommStatRequestData(networkRtu)) request.Add8(byte);
-  std::uint8_t reply[kMaxFrameSize] = {};
   // Any reply will do; a failure leaves the texts and the picture shows it.
-  if (comms.ConverseWait(request.Frame(), request.Length(), reply, 0, kMaxFrameSize)) ShowReply(reply);
-  return true;
+  return RequestPoll(comms, request, [this](bool answered, const std::uint8_t* reply) {
+    if (answered) ShowReply(reply);
+  });
 }
 
 void RtuCommStatPoller::ShowReply(const std::uint8_t* reply) {

@@ -49,7 +49,7 @@ class RtuCommStatPoller : public PollingWindow {
   void ShowReply(const std::uint8_t* reply);
 
  protected:
-  bool Poll() override;
+  PollJob StartPoll() override;
 
  private:
   int networkRtu;

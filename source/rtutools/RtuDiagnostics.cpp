@@ -5,6 +5,7 @@
 #include "comms/FunctionCode.h"
 #include "comms/RtuFrame.h"
 #include "comms/RtuStatus.h"
+#include "monitor/RequestPolls.h"
 #include "platform/MessageBox.h"
 #include "rtutools/DirectCommand.h"
 #include "siteview/RtuRequest.h"
@@ -75,13 +76,12 @@ ControlTexts DecodeDiagnosticReply(const std::uint8_t* reply) {
 RtuDiagnosticPoller::RtuDiagnosticPoller(korvaneV2Comms& comms, IPollTimer& timer)
     : PollingWindow(comms, timer, kPollTimer, Form::kReArmed) {}
 
-bool RtuDiagnosticPoller::Poll() {
-  RtuRequest request({comms.rtuAddress, 0}, comms.pcAddress, GetDiagnosticInfo::kCode);
-  std::uint8_t reply[kMaxFrameSize] = {};
+PollJob RtuDiagnosticPoller::StartPoll() {
+  const RtuRequest request({comms.rtuAddress, 0}, comms.pcAddress, GetDiagnosticInfo::kCode);
   // Any reply code will do; a failure leaves the texts and the picture shows it.
-  if (comms.ConverseWait(request.Frame(), request.Length(), reply, 0, kMaxFrameSize))
-    texts = DecodeDiagnosticReply(reply);
-  return true;
+  return RequestPoll(comms, request, [this](bool answered, const std::uint8_t* reply) {
+    if (answered) texts = DecodeDiagnosticReply(reply);
+  });
 }
 
 bool CheckAccess(const ISecurityAccess& security, int highestLevel) {
@@ -97,16 +97,14 @@ RtuAdvancedDiagnosticPoller::RtuAdvancedDiagnosticPoller(korvaneV2Comms& comms, 
 
 PollingWindow::TickResult RtuAdvancedDiagnosticPoller::Tick(int id) { return EvTimerInFront(id, isActive()); }
 
-bool RtuAdvancedDiagnosticPoller::Poll() {
+PollJob RtuAdvancedDiagnosticPoller::StartPoll() {
   RtuRequest request({comms.rtuAddress, 0}, comms.pcAddress, GetMultiData::kCode);
   for (std::uint32_t byte : {2u, 0x24u, 0x17u, 0x24u, 0x18u}) request.Add8(byte);
-  std::uint8_t reply[kMaxFrameSize] = {};
-  if (comms.ConverseWait(request.Frame(), request.Length(), reply, 0, kMaxFrameSize) &&
-      reply[6] == SendMultiData::kCode) {
+  return RequestPoll(comms, request, [this](bool answered, const std::uint8_t* reply) {
+    if (!answered || reply[6] != SendMultiData::kCode) return;
     texts[kAdvWatchdog] = std::to_string(ReplyDataWord(reply, kMaxFrameSize, 7 + 3));
     texts[kAdvColdStart] = std::to_string(ReplyDataWord(reply, kMaxFrameSize, 7 + 7));
-  }
-  return true;
+  });
 }
 
 void RtuAdvancedDiagnosticPoller::ResetCounter(std::uint16_t item) {

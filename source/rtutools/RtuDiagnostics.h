@@ -38,7 +38,7 @@ class RtuDiagnosticPoller : public PollingWindow {
   const ControlTexts& Texts() const { return texts; }
 
  protected:
-  bool Poll() override;
+  PollJob StartPoll() override;
 
  private:
   ControlTexts texts;
@@ -59,7 +59,7 @@ class RtuAdvancedDiagnosticPoller : public PollingWindow {
   void ResetColdStart() { ResetCounter(kColdStartCountItem); }
 
  protected:
-  bool Poll() override;
+  PollJob StartPoll() override;
 
  private:
   const ISecurityAccess& security;

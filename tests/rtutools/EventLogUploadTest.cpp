@@ -403,15 +403,17 @@ TEST_F(EventLogUpload, APartialLogIsExportedOnlyWhenTheUserSaysSo) {
   EXPECT_TRUE(std::filesystem::exists(path));
   EXPECT_EQ(prompter.Messages().back(), "Event logs saved.");
 
-  // A whole upload is saved without the question.
-  link.sim.WithState([](rtusim::RtuState& s) { s.eventLogs.cutAtBlock = 0; });
+}
+
+TEST_F(EventLogUpload, AWholeLogIsSavedWithoutAQuestion) {
+  testsupport::TempFolder folder;
+  Rtu(0x30A, 45);
   session.CmUpload(host);
   ASSERT_FALSE(session.Partial());
   EXPECT_EQ(session.PartialText(), "");
-  const std::size_t questions = prompter.Questions().size();
-  prompter.AnswerPath(path);
+  prompter.AnswerPath((folder.path() / "LOGS.TXT").string());
   session.CmSaveAs({});
-  EXPECT_EQ(prompter.Questions().size(), questions + 2);  // the save dialog and "Event logs saved."
+  EXPECT_EQ(prompter.Messages(), std::vector<std::string>{"Event logs saved."});
 }
 
 TEST_F(EventLogUpload, CancelEndsAfterTheBlockAsANormalEnd) {

@@ -53,6 +53,7 @@ korvaneCommStat::korvaneCommStat(int networkRtu, QWidget* parent, int /*resource
     : QDialog(parent), timer(this, kPollTimer, [this](int id) { EvTimer(id); }), poller(comms, timer, networkRtu) {
   setWindowTitle(QString::fromLatin1(kCommStatCaption));
   setAttribute(Qt::WA_DeleteOnClose);
+  poller.SetPollListener([this](PollingWindow::TickResult) { ShowTexts(poller.Texts(), fields); });
   auto* header = new QLabel(QStringLiteral(
       " RTU #            Link Type           Port/Via           Total Messages               Success                Fail"));
   auto* row = new QHBoxLayout;
@@ -73,8 +74,7 @@ korvaneCommStat::korvaneCommStat(int networkRtu, QWidget* parent, int /*resource
 korvaneCommStat::~korvaneCommStat() { timer.Kill(); }
 
 void korvaneCommStat::EvTimer(int timerId) {
-  poller.EvTimer(timerId);
-  ShowTexts(poller.Texts(), fields);
+  poller.EvTimer(timerId);  // the poll listener shows what it read
 }
 
 void korvaneCommStat::CmClose() {

@@ -58,6 +58,7 @@ korvaneRTUDiagnostic::korvaneRTUDiagnostic(QWidget* parent, int /*resourceId*/, 
       poller(comms, timer) {
   setWindowTitle(QStringLiteral("RTU Diagnostics"));
   setAttribute(Qt::WA_DeleteOnClose);
+  poller.SetPollListener([this](PollingWindow::TickResult) { ShowTexts(); });
   auto* firmware = new QGroupBox(QStringLiteral(" Firmware "), this);
   auto* form = new QFormLayout(firmware);
   form->addRow(QStringLiteral("Processor Type:"), Field(this, kDiagProcessor, fields));
@@ -95,8 +96,7 @@ void korvaneRTUDiagnostic::ShowTexts() {
 }
 
 void korvaneRTUDiagnostic::EvTimer(int timerId) {
-  poller.EvTimer(timerId);
-  ShowTexts();
+  poller.EvTimer(timerId);  // the poll listener shows what it read
 }
 
 void korvaneRTUDiagnostic::CmOk() {
@@ -129,6 +129,7 @@ korvaneRTUAdvancedDiagnostic::korvaneRTUAdvancedDiagnostic(QWidget* parent, int 
       poller(comms, timer, security, [this] { return isActiveWindow(); }) {
   setWindowTitle(QStringLiteral("RTU Advanced Diagnostic"));
   setAttribute(Qt::WA_DeleteOnClose);
+  poller.SetPollListener([this](PollingWindow::TickResult) { ShowTexts(); });
   auto* grid = new QFormLayout;
   auto counterRow = [&](const char* label, int id, const char* note, std::function<void()> reset) {
     auto* row = new QHBoxLayout;
@@ -156,8 +157,7 @@ korvaneRTUAdvancedDiagnostic::~korvaneRTUAdvancedDiagnostic() { timer.Kill(); }
 void korvaneRTUAdvancedDiagnostic::ShowTexts() { ShowFields(poller.Texts(), fields); }
 
 void korvaneRTUAdvancedDiagnostic::EvTimer(int timerId) {
-  poller.Tick(timerId);
-  ShowTexts();
+  poller.Tick(timerId);  // the poll listener shows what it read
 }
 
 void korvaneRTUAdvancedDiagnostic::CmResetWatchdog() { poller.ResetWatchdog(); }
