@@ -41,7 +41,7 @@ HardwareOverviewPoller::HardwareOverviewPoller(korvaneV2Comms& comms, IPollTimer
   for (int k = 1; k <= kSlotCount; ++k) texts[600 + k] = "-";
 }
 
-PollJob HardwareOverviewPoller::StartPoll() {
+PollJob HardwareOverviewPoller::RequestOverview() {
   return DataBlockPoll(comms, 0, kModuleBlock, [this](bool answered, const std::uint8_t* reply) {
     if (!answered) return now() - lastReplyTime < kGiveUpSeconds;
     lastReplyTime = now();

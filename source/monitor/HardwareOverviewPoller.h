@@ -51,8 +51,9 @@ class HardwareOverviewPoller : public PollingWindow {
   std::int64_t lastReplyTime;
 
  protected:
-  // One overview request; stops when no answer has come for 30 s.
-  PollJob StartPoll() override;
+  PollJob StartPoll() override { return RequestOverview(); }
+  // One overview request; polling stops when no answer has come for 30 s.
+  PollJob RequestOverview();
   // Tells the user the overview gave up.
   void Stopped() override;
 
