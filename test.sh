@@ -2,7 +2,11 @@
 # Builds Korvane32 with its tests (installing what they need) and runs them.
 #   ./test.sh             the normal build (build/), the whole suite
 #   ./test.sh --sanitize  AddressSanitizer + UndefinedBehaviorSanitizer build
-#                         (build-asan/), the whole suite
+#                         (build-asan/) of every test that needs no window
+#                         system (label "core": the Qt-free libraries, the
+#                         link, RTU tools and monitor tests, the fuzz corpus
+#                         replay); CI runs this after the whole normal suite
+#   ./test.sh --sanitize-all  the same build, the whole suite
 #   ./test.sh --sanitize-part  the same build of only the fuzz corpus replay
 #                         and the link and RTU tools tests (the part a CI
 #                         run has time for)
@@ -17,6 +21,12 @@ TESTS=()
 case "$MODE" in
   "") ;;
   --sanitize)
+    export BUILD_DIR=${BUILD_DIR:-build-asan}
+    export CMAKE_ARGS="${CMAKE_ARGS:-} -DK32_SANITIZE=ON -DK32_BUILD_BENCH=OFF"
+    export K32_BUILD_TARGETS="k32_core_checks"
+    TESTS=(-L '^core$')
+    ;;
+  --sanitize-all)
     export BUILD_DIR=${BUILD_DIR:-build-asan}
     export CMAKE_ARGS="${CMAKE_ARGS:-} -DK32_SANITIZE=ON -DK32_BUILD_BENCH=OFF"
     ;;
@@ -35,7 +45,7 @@ case "$MODE" in
     export K32_BUILD_TARGETS="monitor_tests shell_gui_tests compiler_gui_tests comms_tests platform_gui_tests rtutools_tests"
     TESTS=(-R '^([A-Za-z]+/)?(Exchange|TcpRoad|TransferGuard|TransferGuardExits|CommsPicture|ProgressDialog|PollingBase|DownloadWhilePolling|LadderMonitor|CompileWindow|QtEventPump|Analyser|EventLogUpload|DriverDownloadRun|DialSiteTest|FirmwareDownload)\.')
     ;;
-  *) echo "usage: $0 [--sanitize | --sanitize-part | --tsan]" >&2; exit 2 ;;
+  *) echo "usage: $0 [--sanitize | --sanitize-all | --sanitize-part | --tsan]" >&2; exit 2 ;;
 esac
 
 # The tests are listed at build time by running them, so the options hold

@@ -12,7 +12,7 @@ PACKAGES=(
   libsodium-dev
   googletest libgtest-dev libbenchmark-dev
   nasm binutils-h8300-hms libunicorn-dev
-  poppler-utils
+  poppler-utils ccache lld
 )
 # Callers add what their build needs (K32_EXTRA_PACKAGES="clang ...").
 read -r -a EXTRA <<<"${K32_EXTRA_PACKAGES:-}"
@@ -33,7 +33,16 @@ fi
 
 BUILD_DIR=${BUILD_DIR:-build}
 LAUNCHER=()
-if command -v ccache >/dev/null; then LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache); fi
+if command -v ccache >/dev/null; then
+  LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+  # Paths inside the checkout are hashed relative to it and the build folder
+  # is left out, so a clone in another folder hits the cache of this one.
+  # The precompiled headers need the two sloppiness entries to be cached.
+  export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
+  export CCACHE_NOHASHDIR=1
+  export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+  export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-20G}
+fi
 cmake -S . -B "$BUILD_DIR" -G Ninja "${LAUNCHER[@]}" ${CMAKE_ARGS:-} >/dev/null
 # K32_JOBS limits the build's parallel jobs where several builds share a machine.
 # K32_BUILD_TARGETS builds only those targets (and what they need).
