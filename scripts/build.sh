@@ -40,6 +40,9 @@ if command -v ccache >/dev/null; then
   # The precompiled headers need the two sloppiness entries to be cached.
   export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
   export CCACHE_NOHASHDIR=1
+  # Depend mode: a miss runs the compiler alone, not the preprocessor first,
+  # so a cold cache costs next to nothing.
+  export CCACHE_DEPEND=1
   export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
   export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-20G}
 fi
