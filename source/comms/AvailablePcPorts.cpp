@@ -10,8 +10,8 @@ namespace Korvane32 {
 
 namespace {
 
-// Wraps like the 32-bit unsigned arithmetic of the original numbering, so a
-// name with very many digits still sorts deterministically.
+// Wraps like 32-bit unsigned arithmetic, as the port numbering always has, so
+// a name with very many digits still sorts deterministically.
 std::uint32_t DigitsNumber(const std::string& name) {
   std::uint32_t number = 0;
   for (const char c : name)

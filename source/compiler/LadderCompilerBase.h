@@ -378,8 +378,7 @@ class LadderCompilerBase : public TypeCheck {
   std::size_t DataSize() const { return static_cast<std::size_t>(dataCursor - dataStart); }
   // Registers the branch displacement at `patch` as a compiler jump with its
   // target still open; false with "  ERROR: Too many compiler jumps." when
-  // the table is full (`fullMessage` where a generator's Part words it
-  // otherwise).
+  // the table is full (`fullMessage` where a generator words it otherwise).
   bool AddCompilerJump(std::uint8_t* patch, const char* fullMessage = kTooManyCompilerJumps);
   // Points the latest compiler jump at `target` (nothing when none is pending).
   void SetLatestJumpTarget(std::uint8_t* target);

@@ -1,7 +1,7 @@
 #pragma once
 // Every instruction dialog family the editor can open, found by the menu
-// command that opens it. Each family Part's tables live in a file of their
-// own; this is where they are listed.
+// command that opens it. Each family's tables live in a file of their own;
+// this is where they are listed.
 #include <vector>
 
 #include "instructions/InstructionFamily.h"
@@ -12,7 +12,7 @@ namespace Korvane32 {
 // (commands of families not built yet, the program call and its return).
 const InstructionFamily* FamilyOfCommand(int command);
 
-// The tables of each family Part.
+// The tables of each family.
 const std::vector<InstructionFamily>& RungConditionFamilies();
 const std::vector<InstructionFamily>& OutputFamilies();
 const std::vector<InstructionFamily>& ProgramFlowFamilies();

@@ -149,7 +149,7 @@ class ModulePage : public PollingWindow {
   // Output write: the value to register 0x0800 + slot - 1, with the timer
   // stopped for it. True when acknowledged. Checks access first.
   bool WriteOutput(std::uint16_t value);
-  // The same to another register (pages whose Part names one).
+  // The same to another register (pages that write one of their own).
   bool WriteRegister(std::uint16_t address, std::uint16_t value);
 
   int Slot() const { return args.slot; }

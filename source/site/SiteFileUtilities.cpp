@@ -9,7 +9,7 @@ namespace Korvane32::SiteFileUtilities {
 std::string GetSiteName(std::string_view fileName) {
   KLOG_TRACE("Finding file separator...");
   const std::size_t dot = fileName.rfind('.');
-  // The position is logged as the 32-bit value the original file layer used.
+  // The position is logged as a 32-bit value, as in the logs engineers already know.
   KLOG_TRACE("Found file separator @ " << static_cast<std::uint32_t>(dot));
   KLOG_TRACE("Removing extension...");
   std::string siteName(fileName.substr(0, dot));

@@ -845,7 +845,7 @@ void LadderLogicView::FitFont() {
   const int h = std::max(1, client.height() / kScreenLines);
   const AppSettings* s = Settings();
   const bool lineDraw = !s || s->lineDrawChars == 0;
-  // The faces of the original first; a monospaced face with box-drawing
+  // The faces the ladder was drawn in first; a monospaced face with box-drawing
   // glyphs stands in where they are missing.
   font = QFont();
   font.setFamilies({lineDraw ? QStringLiteral("Courier New") : QStringLiteral("Terminal"),
