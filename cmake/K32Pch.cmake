@@ -1,7 +1,7 @@
-# Precompiled headers. Parsing the standard library, Qt and GoogleTest headers
-# was most of the build's time, so each family of targets with the same
-# compile flags (plain, position-independent, Qt, test, Qt test) parses them
-# once: the family's first target precompiles them and the others reuse it.
+# Precompiled headers for the windows' code. Parsing Qt's headers was most of
+# the time of every file there; the first such target precompiles them once
+# (with the standard library headers most files use) and the others reuse it.
+# Qt makes all its users position-independent, so their flags agree.
 #
 # k32_precompile_headers_everywhere() walks every target of the tree; it runs
 # once, at the end of the top-level CMakeLists. Test programs mark themselves
@@ -13,7 +13,6 @@ set(K32_PCH_STD
 set(K32_PCH_QT
   <QApplication> <QDialog> <QDialogButtonBox> <QFormLayout> <QKeyEvent>
   <QLabel> <QLineEdit> <QPushButton> <QTimer> <QVBoxLayout>)
-set(K32_PCH_TEST <gtest/gtest.h>)
 
 # Whether a target's compile sees Qt's headers: it links Qt itself, or a
 # library whose usage requirements carry Qt (link-only dependencies do not).
@@ -59,10 +58,18 @@ function(k32_sees_qt target first out)
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
-function(_k32_pch_family target out)
-  set(${out} "" PARENT_SCOPE)
+# Whether a target takes the Qt headers precompiled: a library or program of
+# the windows with a few files. Test programs are compiled unoptimised, which
+# a header precompiled at -O2 does not serve; elsewhere a precompiled standard
+# library costs about what it saves.
+function(_k32_takes_pch target out)
+  set(${out} OFF PARENT_SCOPE)
   get_target_property(type ${target} TYPE)
   if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|EXECUTABLE)$")
+    return()
+  endif()
+  get_target_property(test ${target} K32_TEST_PROGRAM)
+  if(test)
     return()
   endif()
   get_target_property(sources ${target} SOURCES)
@@ -73,19 +80,7 @@ function(_k32_pch_family target out)
     return()
   endif()
   k32_sees_qt(${target} ON qt)
-  get_target_property(test ${target} K32_TEST_PROGRAM)
-  get_target_property(pic ${target} POSITION_INDEPENDENT_CODE)
-  if(qt)
-    set(family qt)  # Qt makes every user position-independent
-  elseif(pic OR type MATCHES "SHARED|MODULE")
-    set(family pic)
-  else()
-    set(family plain)
-  endif()
-  if(test)
-    set(family test_${family})
-  endif()
-  set(${out} ${family} PARENT_SCOPE)
+  set(${out} ${qt} PARENT_SCOPE)
 endfunction()
 
 function(_k32_collect_targets dir out)
@@ -104,22 +99,15 @@ function(k32_precompile_headers_everywhere)
   endif()
   _k32_collect_targets(${CMAKE_SOURCE_DIR} targets)
   foreach(target IN LISTS targets)
-    _k32_pch_family(${target} family)
-    if(family STREQUAL "")
+    _k32_takes_pch(${target} takes)
+    if(NOT takes)
       continue()
     endif()
-    if(DEFINED donor_${family})
-      target_precompile_headers(${target} REUSE_FROM ${donor_${family}})
-      continue()
+    if(DEFINED donor)
+      target_precompile_headers(${target} REUSE_FROM ${donor})
+    else()
+      set(donor ${target})
+      target_precompile_headers(${target} PRIVATE ${K32_PCH_STD} ${K32_PCH_QT})
     endif()
-    set(donor_${family} ${target})
-    set(headers ${K32_PCH_STD})
-    if(family MATCHES "qt")
-      list(APPEND headers ${K32_PCH_QT})
-    endif()
-    if(family MATCHES "^test_")
-      list(APPEND headers ${K32_PCH_TEST})
-    endif()
-    target_precompile_headers(${target} PRIVATE ${headers})
   endforeach()
 endfunction()
