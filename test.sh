@@ -3,9 +3,9 @@
 #   ./test.sh             the normal build (build/), the whole suite
 #   ./test.sh --sanitize  AddressSanitizer + UndefinedBehaviorSanitizer build
 #                         (build-asan/) of every test that needs no window
-#                         system (label "core": the Qt-free libraries, the
-#                         link, RTU tools and monitor tests, the fuzz corpus
-#                         replay); CI runs this after the whole normal suite
+#                         system (the Qt-free libraries, the link, RTU tools
+#                         and monitor tests, the fuzz corpus replay); CI runs
+#                         this after the whole normal suite
 #   ./test.sh --sanitize-all  the same build, the whole suite
 #   ./test.sh --sanitize-part  the same build of only the fuzz corpus replay
 #                         and the link and RTU tools tests (the part a CI
@@ -24,7 +24,7 @@ case "$MODE" in
     export BUILD_DIR=${BUILD_DIR:-build-asan}
     export CMAKE_ARGS="${CMAKE_ARGS:-} -DK32_SANITIZE=ON -DK32_BUILD_BENCH=OFF"
     export K32_BUILD_TARGETS="k32_core_checks"
-    TESTS=(-L '^core$')
+    CORE_ONLY=1
     ;;
   --sanitize-all)
     export BUILD_DIR=${BUILD_DIR:-build-asan}
@@ -59,6 +59,8 @@ export TSAN_OPTIONS="suppressions=$PWD/scripts/tsan.supp:halt_on_error=1:second_
 scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
 cd "${BUILD_DIR:-build}"
+# The configure step wrote which programs' labels make up the core tests.
+if [ -n "${CORE_ONLY:-}" ]; then TESTS=(-L "$(cat core-tests.label)"); fi
 # A test that fails is run once more: link tests wait on real sockets with
 # short reply time-outs, and a busy machine can miss one; a real fault fails twice.
 ctest --output-on-failure -j "$(nproc)" --timeout 300 --repeat until-pass:2 "${TESTS[@]}"
