@@ -3,6 +3,7 @@
 // block with chunking, and the link of label, call and function-block
 // references. What each walk emits is the target's (the hooks in
 // LadderCompilerBase.h).
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -57,7 +58,7 @@ bool LadderCompilerBase::compile_chain(int row, int col) {
   if (!compile_input_cell(row, col, &condition)) return false;
   // A false condition anywhere leaves through this cell's false exit.
   if (condition && before > 0 && compilerJumpCount > before)
-    compilerJumps[before - 1].target = compilerJumps[compilerJumpCount - 1].patch - FalseExitOpcodeSize();
+    compilerJumps[before - 1].target = compilerJumps[compilerJumpCount - 1].patch - JumpForm().opcodeSize;
   return !emitFailed;
 }
 
@@ -78,6 +79,134 @@ bool LadderCompilerBase::compile_branch(int row, int col) {
   // An always-true alternative: a false exit that is never taken.
   if (codeCursor == alternative && !EmitNeverTakenFalseExit()) return false;
   compilerJumps[skip].target = codeCursor;
+  return !emitFailed;
+}
+
+// ---- compiler jumps ----
+
+namespace {
+
+std::int64_t ReadDisplacement(const CompilerJumpForm& form, const std::uint8_t* at) {
+  std::uint64_t value = 0;
+  for (int i = 0; i < form.width; ++i) {
+    const int byte = form.bigEndian ? i : form.width - 1 - i;
+    value = (value << 8) | at[byte];
+  }
+  const int bits = 8 * form.width;
+  if (bits < 64 && (value >> (bits - 1)) & 1) value |= ~std::uint64_t{0} << bits;
+  return static_cast<std::int64_t>(value);
+}
+
+void WriteDisplacement(const CompilerJumpForm& form, std::uint8_t* at, std::int64_t value) {
+  for (int i = 0; i < form.width; ++i) {
+    const int shift = form.bigEndian ? 8 * (form.width - 1 - i) : 8 * i;
+    at[i] = static_cast<std::uint8_t>((static_cast<std::uint64_t>(value) >> shift) & 0xFF);
+  }
+}
+
+}  // namespace
+
+bool LadderCompilerBase::EmitFalseExit(const char* fullMessage) {
+  const CompilerJumpForm form = JumpForm();
+  static constexpr std::uint8_t kOpenDisplacement[8] = {};
+  if (!EmitCode(form.opcode, static_cast<std::size_t>(form.opcodeSize))) {
+    emitFailed = true;
+    return false;
+  }
+  std::uint8_t* patch = codeCursor;
+  if (!EmitCode(kOpenDisplacement, static_cast<std::size_t>(form.width))) {
+    emitFailed = true;
+    return false;
+  }
+  return AddCompilerJump(patch, fullMessage);
+}
+
+bool LadderCompilerBase::EmitNeverTakenFalseExit() {
+  const CompilerJumpForm form = JumpForm();
+  if (!EmitCode({form.shortJump, static_cast<std::uint8_t>(form.opcodeSize + form.width)})) {
+    emitFailed = true;
+    return false;
+  }
+  return EmitFalseExit();
+}
+
+bool LadderCompilerBase::ResolveCompilerJumps() {
+  const CompilerJumpForm form = JumpForm();
+  const int count = compilerJumpCount;
+  compilerJumpCount = 0;
+  auto distance = [&](const std::uint8_t* patch, const std::uint8_t* target) -> std::int64_t {
+    return target - patch - form.width;
+  };
+  auto reaches = [&](const std::uint8_t* patch, const std::uint8_t* target) {
+    if (form.segment) return target >= codeStart && target - codeStart < form.segment && patch + form.width - codeStart <= form.segment;
+    const std::int64_t d = distance(patch, target);
+    return d >= form.least && d <= form.most;
+  };
+  // Where the jump at `at` goes, as its displacement is written.
+  const int jumpSize = form.opcodeSize + form.width;
+  auto destination = [&](std::uint8_t* at) {
+    std::int64_t offset = at - codeStart + jumpSize + ReadDisplacement(form, at + form.opcodeSize);
+    if (form.segment) offset = ((offset % form.segment) + form.segment) % form.segment;
+    return codeStart + offset;
+  };
+  for (int i = 0; i < count; ++i) {
+    const CompilerJump& jump = compilerJumps[i];
+    if (!jump.target) continue;
+    if (!reaches(jump.patch, jump.target)) {
+      message_out(kJumpTooFar);
+      emitFailed = true;
+      return false;
+    }
+    WriteDisplacement(form, jump.patch, distance(jump.patch, jump.target));
+  }
+  if (!form.threads) return true;
+  // A false exit that lands on another false exit goes straight on to where
+  // the chain ends, as far as its displacement reaches.
+  for (int i = 0; i < count; ++i) {
+    const CompilerJump& jump = compilerJumps[i];
+    std::uint8_t* target = jump.target;
+    if (!target) continue;
+    for (int hops = 0; hops < kMaxCompilerJumps; ++hops) {
+      if (target < codeStart || target + jumpSize > codeCursor ||
+          !std::equal(form.opcode, form.opcode + form.opcodeSize, target))
+        break;
+      std::uint8_t* next = destination(target);
+      if (next == target || !reaches(jump.patch, next)) break;
+      target = next;
+    }
+    WriteDisplacement(form, jump.patch, distance(jump.patch, target));
+  }
+  return true;
+}
+
+std::uint8_t* LadderCompilerBase::StartShortBranch(std::uint8_t opcode) {
+  if (!EmitCode({opcode, 0x00})) {
+    emitFailed = true;
+    return nullptr;
+  }
+  return codeCursor - 1;
+}
+
+bool LadderCompilerBase::LandShortBranch(std::uint8_t* displacement) {
+  if (!displacement || emitFailed) return false;
+  const std::ptrdiff_t d = codeCursor - (displacement + 1);
+  if (d < -128 || d > 127) {
+    message_out(kJumpTooFar);
+    emitFailed = true;
+    return false;
+  }
+  *displacement = static_cast<std::uint8_t>(d & 0xFF);
+  return true;
+}
+
+bool LadderCompilerBase::EmitShortBranchBack(std::uint8_t opcode, const std::uint8_t* target) {
+  const std::ptrdiff_t d = target - (codeCursor + 2);
+  if (d < -128 || d > 127) {
+    message_out(kJumpTooFar);
+    emitFailed = true;
+    return false;
+  }
+  if (!EmitCode({opcode, static_cast<std::uint8_t>(d & 0xFF)})) emitFailed = true;
   return !emitFailed;
 }
 
@@ -124,8 +253,7 @@ bool LadderCompilerBase::precompile_file() {
         if (!PrecompileCell(r, col)) return false;
   }
   if (!CheckTimerUse()) return false;
-  ResolveCompilerJumps();
-  return !emitFailed;
+  return ResolveCompilerJumps() && !emitFailed;
 }
 
 // ---- phase 2: rungs ----
@@ -186,9 +314,7 @@ bool LadderCompilerBase::compile_file() {
       if (!HasOutputCell(r)) continue;
       if (!CompileRung(r, &r)) return false;  // on below the rung's last output
     }
-    if (!CheckJumpCounts()) return false;
-    ResolveCompilerJumps();
-    if (emitFailed) return false;
+    if (!CheckJumpCounts() || !ResolveCompilerJumps() || emitFailed) return false;
   }
   return true;
 }

@@ -10,9 +10,8 @@
 //
 // WRITING A GENERATOR
 // - Derive from LadderCompilerBase, answer Target(), and implement every pure
-//   virtual operation: the emission of the shared phases (EmitFalseExit,
-//   EmitNeverTakenFalseExit, FalseExitOpcodeSize, EmitJumpToNextChunk,
-//   ResolveCompilerJumps, LinkedJumpRef) and the
+//   virtual operation: the target's part of the shared phases (JumpForm,
+//   EmitJumpToNextChunk, LinkedJumpRef) and the
 //   emitters (operand_offset .. emit_service_call, emit_prologue,
 //   emit_epilogue). The output generators (compile_coil .. compile_tx_image)
 //   have a default that refuses the cell with a line naming the operation;
@@ -61,6 +60,27 @@ struct CompilerJump {
   std::uint8_t* target = nullptr;
 };
 
+// How a target writes the jumps of its rungs' false exits. A false exit is
+// the unconditional jump `opcode` (`opcodeSize` bytes) followed by a
+// displacement of `width` bytes (high byte first when `bigEndian`), counted
+// from the displacement's end and reaching `least` to `most` bytes; or, when
+// `segment` is not 0, wrapping around within a code segment of that many
+// bytes from the chunk's start, so that it reaches any place of it. With
+// `threads`, a false exit that lands on another one is carried through to
+// where that one goes. `shortJump` is the two-byte unconditional jump that
+// steps over a false exit which is never taken.
+struct CompilerJumpForm {
+  std::uint8_t opcode[2] = {};
+  int opcodeSize = 1;
+  int width = 2;
+  bool bigEndian = false;
+  std::int64_t least = -32768;
+  std::int64_t most = 32767;
+  std::int64_t segment = 0;
+  bool threads = true;
+  std::uint8_t shortJump = 0;
+};
+
 // A use of a label or function block, resolved at link time: the chunk's
 // paragraph, the offset within the chunk from which the displacement counts,
 // and the offset of the 4-byte displacement.
@@ -100,6 +120,9 @@ class LadderCompilerBase : public TypeCheck {
   static constexpr std::size_t kChunkThreshold = 60000;
   static constexpr int kLastPageIndex = 999;
   static constexpr const char* kTooManyCompilerJumps = "  ERROR: Too many compiler jumps.";
+  // The same limit met by an element's own jumps, in the elements' words.
+  static constexpr const char* kTooManyElementJumps = "  Error: Too many compiler jumps.";
+  static constexpr const char* kJumpTooFar = "  ERROR: Compiled code block too large (a jump does not reach its target)";
 
   // `fileNames`: entry 0 the site file (it names the output file), entries 1
   // on the ladder program and library files, compiled in that order; at most
@@ -278,21 +301,13 @@ class LadderCompilerBase : public TypeCheck {
   virtual bool compile_gcu7_tx(int row);                      // 102
   virtual bool compile_gcu7_rx(int row);                      // 103
 
-  // ---- the target's emission for the shared phases ----
+  // ---- the target's part of the shared phases ----
 
-  // An unconditional jump registered as a compiler jump, its target open.
-  virtual bool EmitFalseExit() = 0;
-  // The same jumped over: a false exit that is never taken.
-  virtual bool EmitNeverTakenFalseExit() = 0;
-  // Bytes of a false exit's jump before its displacement: a chain's earlier
-  // false exits are pointed at the jump itself.
-  virtual int FalseExitOpcodeSize() const = 0;
+  // The form of the target's false exits (above).
+  virtual CompilerJumpForm JumpForm() const = 0;
   // The end of a full chunk: the jump to the next one, which starts at the
   // paragraph after this one's padding.
   virtual bool EmitJumpToNextChunk() = 0;
-  // Fills every pending compiler jump (threading those that land on a jump)
-  // and empties the table.
-  virtual void ResolveCompilerJumps() = 0;
   // One cell of the timer pre-pass; the base compiles the timer elements.
   virtual bool PrecompileCell(int row, int col);
   // The four bytes a label, call or function-block reference holds once
@@ -382,6 +397,24 @@ class LadderCompilerBase : public TypeCheck {
   bool AddCompilerJump(std::uint8_t* patch, const char* fullMessage = kTooManyCompilerJumps);
   // Points the latest compiler jump at `target` (nothing when none is pending).
   void SetLatestJumpTarget(std::uint8_t* target);
+  // A false exit: the target's jump with its displacement open, registered
+  // as a compiler jump (`fullMessage` when the table is full).
+  bool EmitFalseExit(const char* fullMessage = kTooManyCompilerJumps);
+  // The same stepped over: a false exit that is never taken.
+  bool EmitNeverTakenFalseExit();
+  // Writes every pending compiler jump, threading those that land on a
+  // false exit, and empties the table. A jump beyond the displacement's
+  // reach is refused ("  ERROR: Compiled code block too large ...") and the
+  // compile fails: it never wraps.
+  bool ResolveCompilerJumps();
+  // An 8-bit branch `opcode` with its displacement open; returns the place
+  // of the displacement, which LandShortBranch points at the code then
+  // reached (false, after a message, when that is beyond 127 bytes).
+  std::uint8_t* StartShortBranch(std::uint8_t opcode);
+  bool LandShortBranch(std::uint8_t* displacement);
+  // An 8-bit branch `opcode` back to `target`; false after a message when
+  // `target` lies beyond its reach.
+  bool EmitShortBranchBack(std::uint8_t opcode, const std::uint8_t* target);
   // Index of a label or function block in userJumpNames; -1 when unknown.
   int FindUserJump(std::string_view name) const;
   // Records a use of user jump `target` at `patchOffset` of the current chunk,

@@ -44,8 +44,8 @@ bool LadderHitachiCompiler::CompileCoil(int row, bool setWhenTrue) {
   std::uint8_t* overFalsePath = StartShortBranch(0x40);
   // The rung's false exit lands here.
   SetLatestJumpTarget(codeCursor);
-  if (!emit_write_bit(!setWhenTrue, coil) || !EmitFalseExitOr(kTooManyJumpsInGenerator)) return false;
-  return LandShortBranch(overFalsePath + 1);
+  if (!emit_write_bit(!setWhenTrue, coil) || !EmitFalseExit(kTooManyElementJumps)) return false;
+  return LandShortBranch(overFalsePath);
 }
 
 bool LadderHitachiCompiler::compile_coil(int row) { return CompileCoil(row, true); }
@@ -221,11 +221,6 @@ bool LadderHitachiCompiler::compile_block_copy(int row) {
   if (dest->kind == kParamPortRegister || dest->kind == kParamLinkRegister)
     Put({0x7A, 0x11, 0x00, 0x00, 0x00, 0x2E});  // 48 bytes a port or link
   Put({0x1B, 0x55});  // DEC.W #1,R5
-  if (!LandShortBranch(toTest + 1)) return false;
-  const std::ptrdiff_t back = body - (codeCursor + 2);
-  if (back < -128) {
-    message_out("  ERROR: Compiled code block too large");
-    return false;
-  }
-  return Put({0x46, static_cast<std::uint8_t>(back & 0xFF)});
+  if (!LandShortBranch(toTest)) return false;
+  return EmitShortBranchBack(0x46, body);  // BNE to the body
 }

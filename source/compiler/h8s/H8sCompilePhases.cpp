@@ -2,6 +2,7 @@
 // (LadderCompilePhases.cpp): false exits, compiler-jump resolution and
 // threading, the delay-timer outputs of the pre-pass, the branch between
 // chunks, and the linked references.
+#include <cstdint>
 #include <memory>
 
 #include "compiler/CompilerRegistry.h"
@@ -13,7 +14,8 @@ namespace {
 // BRA d:16: 58 00 followed by the displacement.
 constexpr std::uint8_t kBraLong0 = 0x58;
 constexpr std::uint8_t kBraLong1 = 0x00;
-constexpr int kThreadHopLimit = 1000;
+// BRA d:8.
+constexpr std::uint8_t kBra = 0x40;
 
 }  // namespace
 
@@ -28,45 +30,18 @@ void RegisterHitachiCompiler() {
 
 // ---- false exits and compiler jumps ----
 
-bool LadderHitachiCompiler::EmitFalseExitOr(const char* fullMessage) {
-  if (!Put({kBraLong0, kBraLong1})) return false;
-  std::uint8_t* patch = codeCursor;
-  if (!PutWord(0)) return false;
-  return AddCompilerJump(patch, fullMessage);
-}
-
-bool LadderHitachiCompiler::EmitNeverTakenFalseExit() {
-  emit_bra(4);
-  return EmitFalseExit();
-}
-
-void LadderHitachiCompiler::ResolveCompilerJumps() {
-  auto write = [&](std::uint8_t* patch, std::uint8_t* target) {
-    const std::ptrdiff_t displacement = target - patch - 2;
-    if (displacement < -32768 || displacement > 32767) {
-      message_out("  ERROR: Compiled code block too large");
-      emitFailed = true;
-      return;
-    }
-    patch[0] = static_cast<std::uint8_t>((displacement >> 8) & 0xFF);
-    patch[1] = static_cast<std::uint8_t>(displacement & 0xFF);
-  };
-  for (int i = 0; i < compilerJumpCount; ++i)
-    if (compilerJumps[i].target) write(compilerJumps[i].patch, compilerJumps[i].target);
-  // A false exit that lands on another unconditional branch goes straight on.
-  for (int i = 0; i < compilerJumpCount; ++i) {
-    std::uint8_t* target = compilerJumps[i].target;
-    if (!target) continue;
-    for (int hops = 0; hops < kThreadHopLimit; ++hops) {
-      if (target < codeStart || target + 4 > codeCursor || target[0] != kBraLong0 || target[1] != kBraLong1) break;
-      const auto displacement = static_cast<std::int16_t>((target[2] << 8) | target[3]);
-      std::uint8_t* next = target + 4 + displacement;
-      if (next == target) break;
-      target = next;
-    }
-    write(compilerJumps[i].patch, target);
-  }
-  compilerJumpCount = 0;
+CompilerJumpForm LadderHitachiCompiler::JumpForm() const {
+  CompilerJumpForm form;
+  form.opcode[0] = kBraLong0;
+  form.opcode[1] = kBraLong1;
+  form.opcodeSize = 2;
+  form.width = 2;
+  form.bigEndian = true;
+  form.least = INT16_MIN;
+  form.most = INT16_MAX;
+  form.threads = true;
+  form.shortJump = kBra;
+  return form;
 }
 
 // ---- phase 1: timers ----

@@ -527,18 +527,6 @@ bool LadderHitachiCompiler::emit_write_bit(bool value, PARAMETER* p) {
   return !emitFailed;
 }
 
-bool LadderHitachiCompiler::LandShortBranch(std::uint8_t* at) {
-  if (emitFailed) return false;
-  const std::ptrdiff_t distance = codeCursor - (at + 1);
-  if (distance < -128 || distance > 127) {
-    message_out("  ERROR: Compiled code block too large");
-    emitFailed = true;
-    return false;
-  }
-  *at = static_cast<std::uint8_t>(distance & 0xFF);
-  return true;
-}
-
 bool LadderHitachiCompiler::emit_set_bit_from_flag(PARAMETER* p) {
   std::uint8_t* toClear = codeCursor;
   emit_beq(0);

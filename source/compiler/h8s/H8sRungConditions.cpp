@@ -54,7 +54,7 @@ bool LadderHitachiCompiler::compile_input_cell(int row, int col, bool* inputcond
       break;
     default: return false;
   }
-  if (!tested || emitFailed || !EmitFalseExitOr(kTooManyJumpsInGenerator)) return false;
+  if (!tested || emitFailed || !EmitFalseExit(kTooManyElementJumps)) return false;
   *inputcond = true;
   return true;
 }
@@ -215,12 +215,6 @@ bool LadderHitachiCompiler::EmitPresetCompare(PARAMETER* timer, PARAMETER* prese
   return !emitFailed;
 }
 
-std::uint8_t* LadderHitachiCompiler::StartShortBranch(std::uint8_t opcode) {
-  std::uint8_t* at = codeCursor;
-  Put({opcode, 0x00});
-  return at;
-}
-
 bool LadderHitachiCompiler::EmitTimerReset(PARAMETER* timer, int d) {
   // Reached from the input network's false exits, whose last operand left
   // another area in ER2.
@@ -247,7 +241,7 @@ bool LadderHitachiCompiler::compile_period_timer(int row, int col, bool inputcon
   Put({0x70, 0x60});  // output on for this scan
   emit_store_word(d);
   std::uint8_t* toEnd = StartShortBranch(kBra);
-  if (!LandShortBranch(notDue + 1)) return false;
+  if (!LandShortBranch(notDue)) return false;
   emit_load_word(d);
   Put({0x72, 0x60});
   emit_store_word(d);
@@ -257,8 +251,8 @@ bool LadderHitachiCompiler::compile_period_timer(int row, int col, bool inputcon
     if (timerHasInput) SetLatestJumpTarget(codeCursor);
     if (!EmitTimerReset(timer, d)) return false;
   }
-  if (!LandShortBranch(toEnd + 1)) return false;
-  return !overReset || LandShortBranch(overReset + 1);
+  if (!LandShortBranch(toEnd)) return false;
+  return !overReset || LandShortBranch(overReset);
 }
 
 bool LadderHitachiCompiler::compile_on_delay(int row, int col) {
@@ -272,14 +266,14 @@ bool LadderHitachiCompiler::compile_on_delay(int row, int col) {
   Put({0x72, 0x70, 0x70, 0x60});  // expired: stopped, output on
   emit_store_word(d);
   std::uint8_t* toEnd = StartShortBranch(kBra);
-  if (!LandShortBranch(running + 1)) return false;
+  if (!LandShortBranch(running)) return false;
   emit_load_word(d);
   Put({0x70, 0x70, 0x72, 0x60});  // running, output off
   emit_store_word(d);
   std::uint8_t* overReset = StartShortBranch(kBra);
   if (timerHasInput) SetLatestJumpTarget(codeCursor);
   if (!EmitTimerReset(timer, d)) return false;
-  return LandShortBranch(toEnd + 1) && LandShortBranch(overReset + 1);
+  return LandShortBranch(toEnd) && LandShortBranch(overReset);
 }
 
 bool LadderHitachiCompiler::compile_off_delay(int row, int col) {
@@ -304,9 +298,9 @@ bool LadderHitachiCompiler::compile_off_delay(int row, int col) {
   Put({0xE0, 0x3F});  // expired: stopped, output off
   emit_store_word(d);
   std::uint8_t* expiredToEnd = StartShortBranch(kBra);
-  if (!LandShortBranch(delaying + 1)) return false;
+  if (!LandShortBranch(delaying)) return false;
   emit_load_word(d);
   Put({0xC0, 0xC0});  // running, output on
   emit_store_word(d);
-  return LandShortBranch(holdToEnd + 1) && LandShortBranch(expiredToEnd + 1);
+  return LandShortBranch(holdToEnd) && LandShortBranch(expiredToEnd);
 }

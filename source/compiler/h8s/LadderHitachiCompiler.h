@@ -48,16 +48,10 @@ class LadderHitachiCompiler : public LadderCompilerBase {
 
   // ---- phases (rung and page compilation) ----
   JumpRefBytes LinkedJumpRef(const JumpRef& ref, const UserJumpLocation& to) const override;
-  // BRA d:16 with its displacement open, as a compiler jump.
-  bool EmitFalseExit() override { return EmitFalseExitOr(kTooManyCompilerJumps); }
-  // BRA +4 over that BRA d:16.
-  bool EmitNeverTakenFalseExit() override;
-  int FalseExitOpcodeSize() const override { return 2; }
+  // BRA d:16; BRA d:8 over it.
+  CompilerJumpForm JumpForm() const override;
   // BRA over the padding to the next chunk.
   bool EmitJumpToNextChunk() override;
-  // Fills every pending compiler jump, then threads those that land on a
-  // BRA d:16, and empties the table.
-  void ResolveCompilerJumps() override;
   // Timers, and the delay-timer outputs that run without a network.
   bool PrecompileCell(int row, int col) override;
 
@@ -140,16 +134,6 @@ class LadderHitachiCompiler : public LadderCompilerBase {
   int pushedBytes = 0;
 
  private:
-  // The BRA d:16 false exit with the message for a full table: it differs
-  // between the network code and the generators' tails.
-  bool EmitFalseExitOr(const char* fullMessage);
-  static constexpr const char* kTooManyJumpsInGenerator = "  Error: Too many compiler jumps.";
-  // Patches an 8-bit branch displacement at `at` (the byte after the opcode)
-  // to land on the current position.
-  bool LandShortBranch(std::uint8_t* at);
-  // Emits an 8-bit branch with an open displacement; returns the opcode's
-  // place (LandShortBranch(place + 1) fills it).
-  std::uint8_t* StartShortBranch(std::uint8_t opcode);
   // Z <- not (p's bit of R0).
   bool TestBitOfR0(PARAMETER* p);
   bool LoadIndirectRegister(PARAMETER* p);

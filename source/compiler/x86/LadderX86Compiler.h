@@ -41,15 +41,11 @@ class LadderX86Compiler : public LadderCompilerBase {
   // 16-bit code: the target's far address; 32-bit code: the displacement
   // from the end of the reference.
   JumpRefBytes LinkedJumpRef(const JumpRef& ref, const UserJumpLocation& to) const override;
-  // jmp near with its displacement open, as a compiler jump.
-  bool EmitFalseExit() override;
-  // jmp short over that jmp near.
-  bool EmitNeverTakenFalseExit() override;
-  int FalseExitOpcodeSize() const override { return 1; }
+  // jmp near (rel16, or rel32 in 32-bit code); jmp short over it.
+  CompilerJumpForm JumpForm() const override;
   // 16-bit code: jmp far to the next chunk; 32-bit code runs on through the
   // nop padding.
   bool EmitJumpToNextChunk() override;
-  void ResolveCompilerJumps() override { patch_compiler_jumps(); }
 
   // ---- operand access (slots 20-41) ----
   int operand_offset(PARAMETER* p) override;
@@ -270,11 +266,6 @@ class LadderX86Compiler : public LadderCompilerBase {
   // The condition pair that ends every input element: J-cc over the false
   // exit, then E9 with an open displacement registered as a compiler jump.
   bool emit_condition(std::uint8_t jcc);
-  // Registers an element's false exit ("  Error: Too many compiler jumps."
-  // when the table is full).
-  bool AddElementJump(std::uint8_t* patch);
-  // Resolves the pending compiler jumps and empties the table.
-  void patch_compiler_jumps();
 
   // Calls a firmware service that takes a record's address and drops that
   // address again.
@@ -346,9 +337,6 @@ class LadderX86Compiler : public LadderCompilerBase {
   bool GuardedDivide(bool remainder);
   bool OverflowMark32();
   bool Divisor32ThenDivide();
-  // A short jump with its displacement open; LandShortJump points it here.
-  std::uint8_t* ShortJump(std::uint8_t opcode);
-  bool LandShortJump(std::uint8_t* displacement);
   // Logic steps: parameter 0 writable and parameters 0..operands integers,
   // else `refusal`; the two-operand logic; a rotation by its ModR/M (rol or
   // ror ax,cl); a BCD conversion of AX between load p1 and store p0.

@@ -156,7 +156,7 @@ bool LadderX86Compiler::compile_block_copy(int row) {
   // CX = count + 1; DS:DI / EDI the destination, ES:BX / EBX the source.
   Put({0x41, 0x5F});
   if (!Is32Bit()) Put({0x1F});
-  std::uint8_t* toTest = ShortJump(0xEB);
+  std::uint8_t* toTest = StartShortBranch(0xEB);
   std::uint8_t* body = codeCursor;
   if (!constantSource) {
     if (Is32Bit())
@@ -171,9 +171,7 @@ bool LadderX86Compiler::compile_block_copy(int row) {
   // The same field of the next timer, port or link.
   if (dest->kind == kParamTimer) Put({0x47, 0x47});
   if (dest->kind == kParamPortRegister || dest->kind == kParamLinkRegister) Put({0x83, 0xC7, 0x2E});
-  if (!LandShortJump(toTest)) return false;
-  const std::ptrdiff_t back = body - (codeCursor + 2);
-  Put({0xE2, static_cast<std::uint8_t>(back & 0xFF)});  // loop body
+  if (!LandShortBranch(toTest) || !EmitShortBranchBack(0xE2, body)) return false;  // loop body
   Is32Bit() ? Put({0x5F}) : Put({0x5F, 0x1F});
   return !emitFailed;
 }

@@ -1,6 +1,7 @@
 // What the x86 target emits for the shared compile phases
 // (LadderCompilePhases.cpp): element and false-exit jumps, jump patching and
 // threading, the far jump between chunks, and the linked references.
+#include <cstdint>
 #include <memory>
 
 #include "compiler/x86/LadderX86Compiler.h"
@@ -11,7 +12,6 @@ namespace {
 constexpr std::uint8_t kOpJmpNear = 0xE9;
 constexpr std::uint8_t kOpJmpShort = 0xEB;
 constexpr std::uint8_t kOpJmpFar = 0xEA;
-constexpr int kJumpThreadLimit = 1000;
 
 }  // namespace
 
@@ -26,61 +26,28 @@ void RegisterX86Compiler() {
 
 // ---- conditions and compiler jumps ----
 
+CompilerJumpForm LadderX86Compiler::JumpForm() const {
+  CompilerJumpForm form;
+  form.opcode[0] = kOpJmpNear;
+  form.opcodeSize = 1;
+  form.width = Is32Bit() ? 4 : 2;
+  form.bigEndian = false;
+  // 32-bit code: a signed 32-bit displacement. 16-bit code: IP wraps
+  // within the chunk's 64 KiB segment, so the displacement reaches all of
+  // it and nothing beyond.
+  form.least = INT32_MIN;
+  form.most = INT32_MAX;
+  form.segment = Is32Bit() ? 0 : 0x10000;
+  // 32-bit code keeps its chains of false exits.
+  form.threads = !Is32Bit();
+  form.shortJump = kOpJmpShort;
+  return form;
+}
+
 bool LadderX86Compiler::emit_condition(std::uint8_t jcc) {
-  Put({jcc, static_cast<std::uint8_t>(Is32Bit() ? 5 : 3), kOpJmpNear});
-  std::uint8_t* patch = codeCursor;
-  if (!(Is32Bit() ? PutDword(0) : PutWord(0))) return false;
-  return AddElementJump(patch);
-}
-
-bool LadderX86Compiler::AddElementJump(std::uint8_t* patch) {
-  // An element's own jumps say so in the elements' words.
-  if (compilerJumpCount >= kMaxCompilerJumps) {
-    message_out("  Error: Too many compiler jumps.");
-    return false;
-  }
-  return AddCompilerJump(patch);
-}
-
-void LadderX86Compiler::patch_compiler_jumps() {
-  const int width = Is32Bit() ? 4 : 2;
-  auto write = [&](std::uint8_t* patch, std::uint8_t* target) {
-    const std::ptrdiff_t value = target - patch - width;
-    for (int i = 0; i < width; ++i) patch[i] = static_cast<std::uint8_t>((value >> (8 * i)) & 0xFF);
-  };
-  for (int i = 0; i < compilerJumpCount; ++i)
-    if (compilerJumps[i].target) write(compilerJumps[i].patch, compilerJumps[i].target);
-  if (!Is32Bit()) {
-    // A false exit that lands on another false exit goes straight to where
-    // the chain ends.
-    for (int i = 0; i < compilerJumpCount; ++i) {
-      std::uint8_t* target = compilerJumps[i].target;
-      if (!target) continue;
-      for (int hops = 0; hops < kJumpThreadLimit; ++hops) {
-        if (target < codeStart || target + 3 > codeCursor || *target != kOpJmpNear) break;
-        const auto displacement = static_cast<std::int16_t>(target[1] | (target[2] << 8));
-        std::uint8_t* next = target + 3 + displacement;
-        if (next == target) break;
-        target = next;
-      }
-      write(compilerJumps[i].patch, target);
-    }
-  }
-  compilerJumpCount = 0;
-}
-
-// ---- false exits of the shared network walk ----
-
-bool LadderX86Compiler::EmitFalseExit() {
-  Put({kOpJmpNear});
-  std::uint8_t* patch = codeCursor;
-  if (!(Is32Bit() ? PutDword(0) : PutWord(0))) return false;
-  return AddCompilerJump(patch);
-}
-
-bool LadderX86Compiler::EmitNeverTakenFalseExit() {
-  Put({kOpJmpShort, static_cast<std::uint8_t>(Is32Bit() ? 5 : 3)});
-  return EmitFalseExit();
+  // Over the false exit when the element holds.
+  const CompilerJumpForm form = JumpForm();
+  return Put({jcc, static_cast<std::uint8_t>(form.opcodeSize + form.width)}) && EmitFalseExit(kTooManyElementJumps);
 }
 
 // ---- phase 2: chunks ----

@@ -265,9 +265,9 @@ bool LadderX86Compiler::Divide(int row, bool remainder) {
   if (Is32Bit() && (form == kTypeLong || remainder)) {
     // load p2; widen; cmp eax,0; je L; push eax; load p1; widen; pop ecx; cdq; idiv ecx [mov eax,edx]; L:
     if (!LoadWide(divisor) || !Put({0x83, 0xF8, 0x00})) return false;
-    std::uint8_t* toEnd = ShortJump(0x74);
+    std::uint8_t* toEnd = StartShortBranch(0x74);
     if (!Put({0x50}) || !LoadWide(dividend) || !Put({0x59, 0x99}) || !GuardedDivide(remainder)) return false;
-    return LandShortJump(toEnd) && store_operand(&cell.param[0]);
+    return LandShortBranch(toEnd) && store_operand(&cell.param[0]);
   }
   if (Is32Bit()) {
     // The dividend sign-extended through imul by 1, pushed as a dword.
@@ -284,17 +284,17 @@ bool LadderX86Compiler::Divide(int row, bool remainder) {
     if (!ok) return false;
     // cmp dx,0; jne +5; cmp ax,0; je L: a zero divisor skips the service.
     if (!LoadWide(divisor) || !Put({0x83, 0xFA, 0x00, 0x75, 0x05, 0x3D, 0x00, 0x00})) return false;
-    std::uint8_t* toEnd = ShortJump(0x74);
+    std::uint8_t* toEnd = StartShortBranch(0x74);
     if (!Put({0x52, 0x50}) || !LoadWide(dividend) || !Put({0x52, 0x50})) return false;
     emit_call_service(remainder ? kServiceLongModulus : kServiceLongDivide);
-    return LandShortJump(toEnd) && store_operand(&cell.param[0]);
+    return LandShortBranch(toEnd) && store_operand(&cell.param[0]);
   }
   // load p2; cmp ax,0; je L; mov cx,ax; push cx; load p1; pop cx; cwd; idiv cx [mov ax,dx]; L:
   if (!load_operand(divisor) || !Put({0x3D, 0x00, 0x00})) return false;
-  std::uint8_t* toEnd = ShortJump(0x74);
+  std::uint8_t* toEnd = StartShortBranch(0x74);
   if (!Put({0x8B, 0xC8, 0x51}) || !load_operand(dividend) || !Put({0x59, 0x99}) || !GuardedDivide(remainder))
     return false;
-  return LandShortJump(toEnd) && store_operand(&cell.param[0]);
+  return LandShortBranch(toEnd) && store_operand(&cell.param[0]);
 }
 
 bool LadderX86Compiler::compile_divide(int row) { return Divide(row, false); }
@@ -329,7 +329,7 @@ bool LadderX86Compiler::compile_muldiv(int row) {
     Put({0xB9}), PutWord(divisor->value), Put({0x50, 0x52});
   } else {
     if (!Put({0x50, 0x52}) || !load_operand(divisor) || !Put({0x5A, 0x5B, 0x3D, 0x00, 0x00})) return false;
-    zeroDivisor = ShortJump(0x74);
+    zeroDivisor = StartShortBranch(0x74);
     Put({0x53, 0x52, 0x8B, 0xC8, 0x89, 0xD8});
   }
   // The quotient fits when bits 15-30 of the product's magnitude are below
@@ -338,10 +338,10 @@ bool LadderX86Compiler::compile_muldiv(int row) {
   Put({0x0B, 0xD2, 0x79, 0x0B, 0xF7, 0xD0, 0xF7, 0xD2, 0x05, 0x01, 0x00, 0x81, 0xD2, 0x00, 0x00});
   Put({0xD1, 0xD0, 0x8B, 0xC2, 0xD1, 0xD0, 0x3B, 0xC1, 0x72, 0x07});
   Put({0xB8, 0x00, 0x80, 0x5A, 0x5B});
-  std::uint8_t* overflowEnd = ShortJump(0xEB);
+  std::uint8_t* overflowEnd = StartShortBranch(0xEB);
   if (!load_operand(divisor) || !Put({0x8B, 0xC8, 0x5A, 0x58, 0xF7, 0xF9})) return false;
-  if (zeroDivisor && !LandShortJump(zeroDivisor)) return false;
-  return LandShortJump(overflowEnd) && store_operand(&cell.param[0]);
+  if (zeroDivisor && !LandShortBranch(zeroDivisor)) return false;
+  return LandShortBranch(overflowEnd) && store_operand(&cell.param[0]);
 }
 
 // ---- square root ----

@@ -55,12 +55,12 @@ bool LadderX86Compiler::PidFlag(PARAMETER* p, int d) {
   if (!load_operand(p)) return false;
   LoadPidArea();
   emit_test_ax_imm(1 << (p->sub1 & 15));
-  std::uint8_t* toClear = ShortJump(0x74);
+  std::uint8_t* toClear = StartShortBranch(0x74);
   emit_mov_mem_imm8(d, 1);
-  std::uint8_t* overClear = ShortJump(0xEB);
-  if (!LandShortJump(toClear)) return false;
+  std::uint8_t* overClear = StartShortBranch(0xEB);
+  if (!LandShortBranch(toClear)) return false;
   emit_mov_mem_imm8(d, 0);
-  return LandShortJump(overClear);
+  return LandShortBranch(overClear);
 }
 
 bool LadderX86Compiler::PidBlockFits(int n, bool advanced) {
@@ -128,15 +128,12 @@ bool LadderX86Compiler::CompilePid(int row, bool advanced) {
   if (!words(kPidWords) || (advanced && !words(kPidAdvancedWords))) return false;
 
   // False scans land here: clear the enable byte and leave the rest as it was.
-  std::uint8_t* overFalse = ShortJump(0xEB);
+  std::uint8_t* overFalse = StartShortBranch(0xEB);
   SetLatestJumpTarget(codeCursor);
   LoadPidArea();
   emit_mov_mem_imm8(a + kPidEnable, 0);
-  Put({0xE9});
-  std::uint8_t* patch = codeCursor;
-  if (!(Is32Bit() ? PutDword(0) : PutWord(0))) return false;
-  if (!AddElementJump(patch)) return false;
-  return LandShortJump(overFalse);
+  if (!EmitFalseExit(kTooManyElementJumps)) return false;
+  return LandShortBranch(overFalse);
 }
 
 bool LadderX86Compiler::compile_pid(int row) { return CompilePid(row, false); }

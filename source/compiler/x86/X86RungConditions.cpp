@@ -215,20 +215,14 @@ bool LadderX86Compiler::CompileCoil(int row, int whenTrue) {
     return false;
   }
   if (!write_bit(whenTrue, coil)) return false;
-  Put({0xEB, 0x00});  // over the else branch
-  std::uint8_t* over = codeCursor - 1;
+  std::uint8_t* over = StartShortBranch(0xEB);  // over the else branch
   // The rung's false exit lands on the else branch.
   SetLatestJumpTarget(codeCursor);
   if (!write_bit(whenTrue ? 0 : 1, coil)) return false;
   // A jump to the next instruction that keeps the table's last entry free
   // for compile_output to point after the output.
-  Put({0xE9});
-  std::uint8_t* patch = codeCursor;
-  if (!(Is32Bit() ? PutDword(0) : PutWord(0)) || !AddElementJump(patch)) return false;
-  const std::ptrdiff_t distance = codeCursor - (over + 1);
-  if (distance > 127) return false;
-  *over = static_cast<std::uint8_t>(distance);
-  return true;
+  if (!EmitFalseExit(kTooManyElementJumps)) return false;
+  return LandShortBranch(over);
 }
 
 bool LadderX86Compiler::compile_coil(int row) { return CompileCoil(row, 1); }

@@ -128,7 +128,7 @@ bool LadderX86Compiler::compile_string_copy(int row) {
   if ((dest->value & kIndirectIndex) != 0) {
     if (!LoadIndirectRegisterIndex(dest)) return false;
     PutOperandSizePrefix(), Put({0x3D}), PutWord(kStringCopyRegisters - 1 - static_cast<int>(text.size() / 2));
-    pastTheArea = ShortJump(0x77);  // cmp ax,last first register; ja over the copy
+    pastTheArea = StartShortBranch(0x77);  // cmp ax,last first register; ja over the copy
   }
   int offset = 0;
   if (!Is32Bit()) {
@@ -146,7 +146,7 @@ bool LadderX86Compiler::compile_string_copy(int row) {
     else
       Put({0xAC, 0xAA, 0x08, 0xC0, 0x75, 0xFA});  // lodsb; stosb; or al,al; jnz back
     Put({0x5F, 0x5E, 0x1F});                      // pop di; pop si; pop ds
-    return (!pastTheArea || LandShortJump(pastTheArea)) && !emitFailed;
+    return (!pastTheArea || LandShortBranch(pastTheArea)) && !emitFailed;
   }
   // EAX the text, EBX the first destination register, DL the character.
   Put({0x8B, 0x5D, 0xF8, 0x81, 0xC3});  // mov ebx,[ebp-8]; add ebx,D; push ebx
@@ -164,7 +164,7 @@ bool LadderX86Compiler::compile_string_copy(int row) {
   else
     Put({0x8A, 0x10, 0x88, 0x13, 0x40, 0x43,  // mov dl,[eax]; mov [ebx],dl; inc eax; inc ebx
          0x09, 0xD2, 0x75, 0xF6});            // or edx,edx; jnz back
-  return (!pastTheArea || LandShortJump(pastTheArea)) && !emitFailed;
+  return (!pastTheArea || LandShortBranch(pastTheArea)) && !emitFailed;
 }
 
 // ---- pager message ----
@@ -202,10 +202,10 @@ bool LadderX86Compiler::compile_pager(int row) {
     emit_or_mem_imm16(d, mask);
   } else {
     emit_test_mem_imm16(d, mask);
-    std::uint8_t* over = ShortJump(0x75);
+    std::uint8_t* over = StartShortBranch(0x75);
     emit_or_mem_imm16(d, mask);
     emit_or_mem_imm16(d - 2, 1);
-    if (!LandShortJump(over)) return false;
+    if (!LandShortBranch(over)) return false;
   }
 
   // A first message line that names a local register sends that register's

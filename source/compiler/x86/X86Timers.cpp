@@ -18,22 +18,6 @@ constexpr std::uint8_t kJg = 0x7F;
 
 }  // namespace
 
-std::uint8_t* LadderX86Compiler::ShortJump(std::uint8_t opcode) {
-  if (!Put({opcode, 0x00})) return nullptr;
-  return codeCursor - 1;
-}
-
-bool LadderX86Compiler::LandShortJump(std::uint8_t* displacement) {
-  if (!displacement || emitFailed) return false;
-  const std::ptrdiff_t distance = codeCursor - (displacement + 1);
-  if (distance > 127) {
-    emitFailed = true;
-    return false;
-  }
-  *displacement = static_cast<std::uint8_t>(distance);
-  return true;
-}
-
 bool LadderX86Compiler::TimerStart(int row, int col, int* flags) {
   PARAMETER* timer = &grid[row][col].param[0];
   if (timer->kind != kParamTimer) {
@@ -74,16 +58,16 @@ bool LadderX86Compiler::compile_periodic_timer(int row, int col, bool inputcond)
   emit_or_mem_imm16(t, kRunning);
   emit_mov_mem_imm8(t + 1, TimeBase(row, col));
   if (!TimerPreset(row, col, t)) return false;
-  std::uint8_t* toClear = ShortJump(kJa);  // unsigned: preset above the count
+  std::uint8_t* toClear = StartShortBranch(kJa);  // unsigned: preset above the count
   emit_mov_mem_imm16(t + 2, 0);
   emit_or_mem_imm16(t, kOutput);
-  std::uint8_t* overClear = ShortJump(kJmpShort);
-  if (!LandShortJump(toClear)) return false;
+  std::uint8_t* overClear = StartShortBranch(kJmpShort);
+  if (!LandShortBranch(toClear)) return false;
   emit_and_mem_imm16(t, kClearOutput);
-  if (!LandShortJump(overClear)) return false;
+  if (!LandShortBranch(overClear)) return false;
   if (!inputcond) return true;
-  std::uint8_t* overFalse = ShortJump(kJmpShort);
-  return TimerFalsePath(row, col, t) && LandShortJump(overFalse);
+  std::uint8_t* overFalse = StartShortBranch(kJmpShort);
+  return TimerFalsePath(row, col, t) && LandShortBranch(overFalse);
 }
 
 bool LadderX86Compiler::compile_on_delay_timer(int row, int col) {
@@ -91,16 +75,16 @@ bool LadderX86Compiler::compile_on_delay_timer(int row, int col) {
   if (!TimerStart(row, col, &t)) return false;
   emit_mov_mem_imm8(t + 1, TimeBase(row, col));
   if (!TimerPreset(row, col, t)) return false;
-  std::uint8_t* toRun = ShortJump(kJg);  // signed: preset above the count
+  std::uint8_t* toRun = StartShortBranch(kJg);  // signed: preset above the count
   emit_and_mem_imm16(t, kClearRunningAndOutput);
   emit_or_mem_imm16(t, kOutput);
-  std::uint8_t* overRun = ShortJump(kJmpShort);
-  if (!LandShortJump(toRun)) return false;
+  std::uint8_t* overRun = StartShortBranch(kJmpShort);
+  if (!LandShortBranch(toRun)) return false;
   emit_or_mem_imm16(t, kRunning);
   emit_and_mem_imm16(t, kClearOutput);
-  if (!LandShortJump(overRun)) return false;
-  std::uint8_t* overFalse = ShortJump(kJmpShort);
-  return TimerFalsePath(row, col, t) && LandShortJump(overFalse);
+  if (!LandShortBranch(overRun)) return false;
+  std::uint8_t* overFalse = StartShortBranch(kJmpShort);
+  return TimerFalsePath(row, col, t) && LandShortBranch(overFalse);
 }
 
 bool LadderX86Compiler::compile_off_delay_timer(int row, int col) {
@@ -109,17 +93,17 @@ bool LadderX86Compiler::compile_off_delay_timer(int row, int col) {
   emit_and_mem_imm16(t, kClearRunningAndOutput);
   emit_or_mem_imm16(t, kOutput);
   emit_mov_mem_imm16(t + 2, 0);
-  std::uint8_t* toEnd = ShortJump(kJmpShort);
+  std::uint8_t* toEnd = StartShortBranch(kJmpShort);
   // While the condition is false the output holds until the count reaches
   // the preset.
   SetLatestJumpTarget(codeCursor);
   load_area_base(&grid[row][col].param[0]);
   emit_mov_mem_imm8(t + 1, TimeBase(row, col));
   if (!TimerPreset(row, col, t)) return false;
-  std::uint8_t* toRun = ShortJump(kJg);
+  std::uint8_t* toRun = StartShortBranch(kJg);
   emit_and_mem_imm16(t, kClearRunningAndOutput);
-  std::uint8_t* overRun = ShortJump(kJmpShort);
-  if (!LandShortJump(toRun)) return false;
+  std::uint8_t* overRun = StartShortBranch(kJmpShort);
+  if (!LandShortBranch(toRun)) return false;
   emit_or_mem_imm16(t, kRunningAndOutput);
-  return LandShortJump(overRun) && LandShortJump(toEnd);
+  return LandShortBranch(overRun) && LandShortBranch(toEnd);
 }

@@ -368,6 +368,32 @@ TEST(H8sRungs, TheThousandAndFirstCompilerJumpIsRefused) {
   EXPECT_EQ(lines, (std::vector<std::string>{"  Error: Too many compiler jumps.", "  ERROR: Too many compiler jumps."}));
 }
 
+TEST(H8sRungs, AFalseExitBeyondItsReachIsRefusedNotWrapped) {
+  // BRA d:16 reaches 32767 bytes past its end; one byte more is refused.
+  for (const int gap : {32767, 32768}) {
+    std::vector<std::string> lines;
+    LadderHitachiCompiler compiler({}, [&](const std::string& line) { lines.push_back(line); });
+    ASSERT_TRUE(compiler.AllocateBuffers());
+    compiler.grid[0][0] = In(0);
+    bool condition = false;
+    ASSERT_TRUE(compiler.compile_input_cell(0, 0, &condition));
+    std::uint8_t* patch = compiler.compilerJumps[0].patch;
+    for (int i = 0; i < gap; ++i) ASSERT_TRUE(compiler.Put({0x00}));
+    compiler.SetLatestJumpTarget(compiler.codeCursor);
+    const std::ptrdiff_t distance = compiler.codeCursor - patch - 2;
+    if (distance <= 32767) {
+      EXPECT_TRUE(compiler.ResolveCompilerJumps()) << gap;
+      EXPECT_EQ((patch[0] << 8) | patch[1], distance);
+      EXPECT_TRUE(lines.empty());
+    } else {
+      EXPECT_FALSE(compiler.ResolveCompilerJumps()) << gap;
+      EXPECT_TRUE(compiler.EmitFailed());
+      EXPECT_EQ(lines, std::vector<std::string>{LadderCompilerBase::kJumpTooFar});
+      EXPECT_EQ(patch[0] | patch[1], 0) << "nothing wrapped into the displacement";
+    }
+  }
+}
+
 TEST(H8sRungs, ChangeDetectIsRefusedInAFunctionBlock) {
   std::vector<std::string> lines;
   LadderHitachiCompiler compiler({}, [&](const std::string& line) { lines.push_back(line); });

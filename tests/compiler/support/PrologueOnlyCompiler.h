@@ -44,11 +44,8 @@ class PrologueOnlyCompiler : public LadderCompilerBase {
   void emit_bne(int) override {}
   void emit_service_call(int) override {}
   // Its phases emit no jumps.
-  bool EmitFalseExit() override { return true; }
-  bool EmitNeverTakenFalseExit() override { return true; }
-  int FalseExitOpcodeSize() const override { return 0; }
+  CompilerJumpForm JumpForm() const override { return {}; }
   bool EmitJumpToNextChunk() override { return true; }
-  void ResolveCompilerJumps() override {}
   JumpRefBytes LinkedJumpRef(const JumpRef&, const UserJumpLocation&) const override { return {}; }
 
  private:

@@ -84,6 +84,28 @@ TEST_P(X86Phases, AFullBufferStartsANewChunkAndTheProgramRunsAcrossIt) {
   }
 }
 
+TEST_P(X86Phases, AFalseExitBeyondTheSegmentIsRefusedIn16BitCode) {
+  // The coil's false exit lands past 70,000 bytes of its chunk: 32-bit code
+  // reaches it; 16-bit code cannot leave its 64 KiB segment.
+  const X86Target target = GetParam();
+  const std::string site = (folder / "far.sdb").string();
+  const std::string ladder = (folder / "far.LL").string();
+  testsupport::WriteFileBytes(site, "[SYSTEM PARAMETERS]\r\n");
+  WriteProgram(ladder, {{RungRow({RegisterContact(0)}, RegisterCoil(0))}});
+  Lines lines;
+  PaddedCompiler compiler({site, ladder}, [&](const std::string& line) { lines.push_back(line); });
+  compiler.padTo = 70000;
+  const int result = compiler.Compile(target.rtuType(), target.firmware, target.codeBase());
+  const bool refused = std::find(lines.begin(), lines.end(), LadderCompilerBase::kJumpTooFar) != lines.end();
+  if (target.bits32) {
+    EXPECT_EQ(result, 0) << ::testing::PrintToString(lines);
+    EXPECT_FALSE(refused);
+  } else {
+    EXPECT_EQ(result, 1);
+    EXPECT_TRUE(refused) << ::testing::PrintToString(lines);
+  }
+}
+
 TEST_P(X86Phases, SeriesFalseExitsAreThreadedIn16BitCodeOnly) {
   const X86Program program =
       CompileLadder(folder, {{RungRow({RegisterContact(0), RegisterContact(1)}, RegisterCoil(0))}}, GetParam());
