@@ -453,10 +453,14 @@ TEST_F(LadderWindow, FindAndTranslateOpenOnTheirSearchTextAndTabDownTheLayout) {
 
   std::string focused;
   testsupport::ModalScript find;
+  // Focus lands when the window system activates the dialog, which a busy
+  // machine can do after the dialog is shown.
   find.Then([&focused](QDialog& dialog) {
-    focused = QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "";
-    if (focused == "7900") TypeIntoFocus("#r5");
-    else dialog.reject();
+    testsupport::ModalScript::When(dialog, [&dialog] { return QApplication::activeWindow() == &dialog; }, [&] {
+      focused = QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "";
+      if (focused == "7900") TypeIntoFocus("#r5");
+      else dialog.reject();
+    });
   });
   Press(view, Qt::Key_F, Qt::ControlModifier);
   ASSERT_TRUE(find.Done());
@@ -469,15 +473,17 @@ TEST_F(LadderWindow, FindAndTranslateOpenOnTheirSearchTextAndTabDownTheLayout) {
   std::vector<std::string> chain;
   testsupport::ModalScript translate;
   translate.Then([&chain](QDialog& dialog) {
-    QWidget* first = QApplication::focusWidget();
-    if (first) {
-      chain.push_back(first->objectName().toStdString());
-      for (QWidget* w = first->nextInFocusChain(); w != first; w = w->nextInFocusChain())
-        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(&dialog))
-          chain.push_back(qobject_cast<QPushButton*>(w) ? qobject_cast<QPushButton*>(w)->text().toStdString()
-                                                        : w->objectName().toStdString());
-    }
-    dialog.reject();
+    testsupport::ModalScript::When(dialog, [&dialog] { return QApplication::activeWindow() == &dialog; }, [&] {
+      QWidget* first = QApplication::focusWidget();
+      if (first) {
+        chain.push_back(first->objectName().toStdString());
+        for (QWidget* w = first->nextInFocusChain(); w != first; w = w->nextInFocusChain())
+          if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(&dialog))
+            chain.push_back(qobject_cast<QPushButton*>(w) ? qobject_cast<QPushButton*>(w)->text().toStdString()
+                                                          : w->objectName().toStdString());
+      }
+      dialog.reject();
+    });
   });
   Press(view, Qt::Key_T, Qt::ControlModifier);
   ASSERT_TRUE(translate.Done());
