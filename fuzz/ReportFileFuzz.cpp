@@ -18,5 +18,5 @@ K32_FUZZ_TARGET(report_file) {
   cell.param[0].value = 1;
   const std::string name = "FUZZ.RP1";
   name.copy(cell.name, sizeof cell.name - 1);
-  (void)compiler.compile_report(0);
+  (void)compiler.compile_report_printer(0);
 }

@@ -11,9 +11,8 @@
 // interrupts (INT 34h-3Dh) in 16-bit code.
 //
 // The emitters below each write one instruction form; the operand operations
-// (address_operand, load_operand, store_operand, write_bit, ...) build the
-// sequences every x86 output generator is made of. The base slots whose
-// names differ (emit_write_bit, resolve_operand, ...) forward to them.
+// (resolve_operand, load_operand, store_operand, emit_write_bit, ...) build the
+// sequences every x86 output generator is made of.
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -49,54 +48,34 @@ class LadderX86Compiler : public LadderCompilerBase {
 
   // ---- operand access (slots 20-41) ----
   int operand_offset(PARAMETER* p) override;
-  int operand_flag_offset(PARAMETER* p);
-  int status_offset(PARAMETER* p) override { return operand_flag_offset(p); }
-  void load_service_block();
-  void emit_load_system_area() override { load_service_block(); }
-  void load_area_base(PARAMETER* p);
-  void emit_load_area(PARAMETER* p) override { load_area_base(p); }
-  bool write_bit(int set, PARAMETER* p);
-  bool emit_write_bit(bool value, PARAMETER* p) override { return write_bit(value ? 1 : 0, p); }
-  bool load_bit_number(PARAMETER* p);
-  bool emit_load_bit_index(PARAMETER* p) override { return load_bit_number(p); }
-  bool load_rtu_number(PARAMETER* p);
-  bool emit_load_module_number(PARAMETER* p) override { return load_rtu_number(p); }
-  bool address_operand(PARAMETER* p, int* offset);
-  bool resolve_operand(PARAMETER* p, int* offset) override { return address_operand(p, offset); }
-  bool push_param_ref(PARAMETER* p);
-  bool emit_push_fb_argument(PARAMETER* p) override { return push_param_ref(p); }
-  bool mark_changed(PARAMETER* p);
-  bool emit_mark_written(PARAMETER* p) override { return mark_changed(p); }
+  int status_offset(PARAMETER* p) override;
+  void emit_load_system_area() override;
+  void emit_load_area(PARAMETER* p) override;
+  bool emit_write_bit(bool set, PARAMETER* p) override;
+  bool emit_load_bit_index(PARAMETER* p) override;
+  bool emit_load_module_number(PARAMETER* p) override;
+  bool resolve_operand(PARAMETER* p, int* offset) override;
+  bool emit_push_fb_argument(PARAMETER* p) override;
+  bool emit_mark_written(PARAMETER* p) override;
   bool address_change_flag(PARAMETER* p);
-  bool emit_unsupported(PARAMETER* p) override { return address_change_flag(p); }
-  bool load_float(PARAMETER* p);
-  bool emit_load_float(PARAMETER* p) override { return load_float(p); }
-  bool store_float(PARAMETER* p);
-  bool emit_store_float(PARAMETER* p) override { return store_float(p); }
-  bool int_to_float();
-  bool emit_int_to_float() override { return int_to_float(); }
-  bool long_to_float();
-  bool emit_long_to_float() override { return long_to_float(); }
-  bool float_to_int();
-  bool emit_float_to_long() override { return float_to_int(); }
-  bool extend_to_long();
-  bool emit_extend_long() override { return extend_to_long(); }
+  bool emit_load_float(PARAMETER* p) override;
+  bool emit_store_float(PARAMETER* p) override;
+  bool emit_int_to_float() override;
+  bool emit_long_to_float() override;
+  bool emit_float_to_long() override;
+  bool emit_extend_long() override;
   void emit_prologue(std::uint8_t** dataPointerSlot) override;
   void emit_epilogue() override;
-  void emit_jz(int displacement);
-  void emit_beq(int displacement) override { emit_jz(displacement); }
-  void emit_jnz(int displacement);
-  void emit_bne(int displacement) override { emit_jnz(displacement); }
+  void emit_beq(int displacement) override;
+  void emit_bne(int displacement) override;
   // Passes st(0) as a double to firmware service 0x4C (cosine); the result
   // comes back in st(0).
-  void store_double_call(int service);
-  void emit_service_call(int service) override { store_double_call(service); }
+  void emit_service_call(int service) override;
 
   // ---- rung conditions and coils ----
   bool compile_input_cell(int row, int col, bool* inputcond) override;
   bool compile_coil(int row) override;
-  bool compile_coil_negated(int row);
-  bool compile_negated_coil(int row) override { return compile_coil_negated(row); }
+  bool compile_negated_coil(int row) override;
   bool compile_copy(int row, int firstParam) override;
   bool compile_block_copy(int row) override;
   // A copy into another RTU's register for firmware up to 1.27b, through
@@ -112,90 +91,62 @@ class LadderX86Compiler : public LadderCompilerBase {
   bool compile_divide(int row) override;
   bool compile_muldiv(int row) override;
   bool compile_modulus(int row) override;
-  bool compile_square_root(int row);
-  bool compile_sqrt(int row) override { return compile_square_root(row); }
-  bool compile_exponent(int row);
-  bool compile_exp(int row) override { return compile_exponent(row); }
-  bool compile_logarithm(int row);
-  bool compile_log10(int row) override { return compile_logarithm(row); }
-  bool compile_sine(int row);
-  bool compile_sin(int row) override { return compile_sine(row); }
-  bool compile_tangent(int row);
-  bool compile_tan(int row) override { return compile_tangent(row); }
+  bool compile_sqrt(int row) override;
+  bool compile_exp(int row) override;
+  bool compile_log10(int row) override;
+  bool compile_sin(int row) override;
+  bool compile_tan(int row) override;
 
   // ---- logic, rotations, BCD (16-bit integers) ----
   bool compile_invert(int row) override;
-  bool compile_logic_and(int row);
-  bool compile_and(int row) override { return compile_logic_and(row); }
-  bool compile_logic_or(int row);
-  bool compile_or(int row) override { return compile_logic_or(row); }
-  bool compile_logic_nand(int row);
-  bool compile_nand(int row) override { return compile_logic_nand(row); }
-  bool compile_logic_nor(int row);
-  bool compile_nor(int row) override { return compile_logic_nor(row); }
-  bool compile_logic_xor(int row);
-  bool compile_xor(int row) override { return compile_logic_xor(row); }
-  bool compile_rotate_left(int row);
-  bool compile_rol(int row) override { return compile_rotate_left(row); }
-  bool compile_rotate_right(int row);
-  bool compile_ror(int row) override { return compile_rotate_right(row); }
+  bool compile_and(int row) override;
+  bool compile_or(int row) override;
+  bool compile_nand(int row) override;
+  bool compile_nor(int row) override;
+  bool compile_xor(int row) override;
+  bool compile_rol(int row) override;
+  bool compile_ror(int row) override;
   // 16-bit code only.
-  bool compile_bcd_to_binary(int row);
-  bool compile_bcd_to_bin(int row) override { return compile_bcd_to_binary(row); }
-  bool compile_binary_to_bcd(int row);
-  bool compile_bin_to_bcd(int row) override { return compile_binary_to_bcd(row); }
+  bool compile_bcd_to_bin(int row) override;
+  bool compile_bin_to_bcd(int row) override;
 
   // ---- process calculations ----
   // PID blocks: both code sizes (the dispatch refuses the plain block in
   // 32-bit code). The calculations: 16-bit code only.
   bool compile_pid(int row) override;
   bool compile_pid_advanced(int row) override;
-  bool compile_aga8_gross(int row);
-  bool compile_aga8(int row) override { return compile_aga8_gross(row); }
+  bool compile_aga8(int row) override;
   bool compile_aga8_detail(int row) override;
   bool compile_steam_flow(int row) override;
 
   // ---- timers (the pre-pass) ----
-  bool compile_periodic_timer(int row, int col, bool inputcond);
-  bool compile_period_timer(int row, int col, bool inputcond) override {
-    return compile_periodic_timer(row, col, inputcond);
-  }
-  bool compile_on_delay_timer(int row, int col);
-  bool compile_on_delay(int row, int col) override { return compile_on_delay_timer(row, col); }
-  bool compile_off_delay_timer(int row, int col);
-  bool compile_off_delay(int row, int col) override { return compile_off_delay_timer(row, col); }
+  bool compile_period_timer(int row, int col, bool inputcond) override;
+  bool compile_on_delay(int row, int col) override;
+  bool compile_off_delay(int row, int col) override;
 
   // ---- clock sync and event logs ----
   bool compile_clock_sync(int row) override;
   bool compile_event_log(int row) override;
   bool compile_log_transfer(int row) override;
-  bool compile_rx_logs_period(int row);
-  bool compile_rx_log_period(int row) override { return compile_rx_logs_period(row); }
+  bool compile_rx_log_period(int row) override;
   // 16-bit code only.
   bool compile_pack_logs(int row) override;
 
   // ---- image capture, string copy, pager ----
   bool compile_capture_image(int row) override;
-  bool compile_configure_image(int row);
-  bool compile_config_image(int row) override { return compile_configure_image(row); }
-  bool compile_image_statistics(int row);
-  bool compile_image_stats(int row) override { return compile_image_statistics(row); }
+  bool compile_config_image(int row) override;
+  bool compile_image_stats(int row) override;
   // 16-bit code only: the record lies in the code.
-  bool compile_receive_image(int row);
-  bool compile_rx_image(int row) override { return compile_receive_image(row); }
-  bool compile_transmit_image(int row);
-  bool compile_tx_image(int row) override { return compile_transmit_image(row); }
+  bool compile_rx_image(int row) override;
+  bool compile_tx_image(int row) override;
   bool compile_string_copy(int row) override;
   bool compile_pager(int row) override;
   // 16-bit code only; reads the report file beside the site file.
-  bool compile_report(int row);
-  bool compile_report_printer(int row) override { return compile_report(row); }
+  bool compile_report_printer(int row) override;
 
   // ---- RTU-to-RTU data comms ----
-  bool compile_tx_rx_data(int row);
-  bool compile_data_transfer(int row) override { return compile_tx_rx_data(row); }
-  bool compile_tx_update(int row);
-  bool compile_tx_images(int row) override { return compile_tx_update(row); }
+  bool compile_data_transfer(int row) override;
+  bool compile_tx_images(int row) override;
   bool compile_tx_update_logs(int row) override;
   bool compile_rx_update(int row) override;
   bool compile_rx_images(int row) override;

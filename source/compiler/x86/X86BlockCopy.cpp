@@ -129,7 +129,7 @@ bool LadderX86Compiler::compile_block_copy(int row) {
   // The destination's address, then the count, on the stack.
   Is32Bit() ? Put({0x57}) : Put({0x1E, 0x57});
   int d = 0;
-  if (!address_operand(dest, &d)) return false;
+  if (!resolve_operand(dest, &d)) return false;
   Put({0x81, 0xC3}), PutWideImm(d);  // add bx,d
   Is32Bit() ? Put({0x53}) : Put({0x06, 0x53});
   if (!load_operand(&cell.param[2]) || !Put({0x50})) return false;
@@ -145,7 +145,7 @@ bool LadderX86Compiler::compile_block_copy(int row) {
   if (constantSource) {
     if (!load_operand(src)) return false;
   } else {
-    if (!address_operand(src, &d)) return false;
+    if (!resolve_operand(src, &d)) return false;
     Put({0x81, 0xC3}), PutWideImm(d);
   }
   Put({0x59});  // pop cx: the count

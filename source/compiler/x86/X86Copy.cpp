@@ -96,7 +96,7 @@ bool LadderX86Compiler::write_network_register(int row, int firstParam) {
     default: address = 0x1000 + number; break;
   }
   // value, address low 6 bits, the rest of the address, RTU, 0
-  load_service_block();
+  emit_load_system_area();
   Put({0x50, 0xB0, static_cast<std::uint8_t>(address & 0x3F), 0x50, 0xB0, static_cast<std::uint8_t>(address >> 6), 0x50,
        0xB0, dest->sub2, 0x50, 0xB0, 0x00, 0x50, 0x26, 0xFF, 0x5F, 0x24, 0x83, 0xC4, 0x0A});
   return !emitFailed;
@@ -111,26 +111,26 @@ bool LadderX86Compiler::CopyPairs(int destType, int srcType) {
 bool LadderX86Compiler::CopyByType(int destType, int srcType, PARAMETER* dest, PARAMETER* src, PARAMETER* source) {
   switch (destType) {
     case kTypeBit:
-      if (IsIntegerConstantKind(src->kind)) return write_bit(src->value != 0 ? 1 : 0, dest);
+      if (IsIntegerConstantKind(src->kind)) return emit_write_bit(src->value != 0 ? 1 : 0, dest);
       return test_bit(source) && store_bool(dest);
     case kTypeInteger:
       switch (srcType) {
         case kTypeInteger:
         case kTypeLong: return load_operand(source) && store_operand(dest);
-        case kTypeFloat: return load_float(source) && float_to_int() && store_operand(dest);
+        case kTypeFloat: return emit_load_float(source) && emit_float_to_long() && store_operand(dest);
         default: return false;
       }
     case kTypeFloat:
       switch (srcType) {
-        case kTypeInteger: return load_operand(source) && int_to_float() && store_float(dest);
-        case kTypeFloat: return load_float(source) && store_float(dest);
-        case kTypeLong: return load_operand(source) && long_to_float() && store_float(dest);
+        case kTypeInteger: return load_operand(source) && emit_int_to_float() && emit_store_float(dest);
+        case kTypeFloat: return emit_load_float(source) && emit_store_float(dest);
+        case kTypeLong: return load_operand(source) && emit_long_to_float() && emit_store_float(dest);
         default: return false;
       }
     case kTypeLong:
       switch (srcType) {
-        case kTypeInteger: return load_operand(source) && extend_to_long() && store_operand(dest);
-        case kTypeFloat: return load_float(source) && float_to_int() && store_operand(dest);
+        case kTypeInteger: return load_operand(source) && emit_extend_long() && store_operand(dest);
+        case kTypeFloat: return emit_load_float(source) && emit_float_to_long() && store_operand(dest);
         case kTypeLong: return load_operand(source) && store_operand(dest);
         default: return false;
       }

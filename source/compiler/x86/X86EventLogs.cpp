@@ -74,7 +74,7 @@ bool Describe(const PARAMETER& p, LoggedVariable* out) {
 
 }  // namespace
 
-// load_service_block; call the service; drop the far pointer (16-bit) or
+// emit_load_system_area; call the service; drop the far pointer (16-bit) or
 // the near one (32-bit).
 bool LadderX86Compiler::CallRecordService(int service) {
   emit_call_service(service);
@@ -164,9 +164,9 @@ bool LadderX86Compiler::compile_event_log(int row) {
       case kTypeLong: Put({0xB0, 0x12}); break;
       default: Put({0xB0, 0x00}); break;
     }
-    if (bit && !load_bit_number(p0)) return false;
+    if (bit && !emit_load_bit_index(p0)) return false;
     emit_store_data_byte(3);
-    if (!load_rtu_number(p0)) return false;
+    if (!emit_load_module_number(p0)) return false;
     emit_store_data_byte(6);
   }
   const bool bitFromRegister = (p0->value & kIndirectBit) && var.address >= 0x0800;
@@ -174,11 +174,11 @@ bool LadderX86Compiler::compile_event_log(int row) {
     if (!StoreRegisterIdBE(p0, 0)) return false;
   }
   if (bitFromRegister) {
-    if (!load_bit_number(p0)) return false;
+    if (!emit_load_bit_index(p0)) return false;
     emit_store_data_byte(3);
   }
   if (p0->value & kIndirectRtu) {
-    if (!load_rtu_number(p0)) return false;
+    if (!emit_load_module_number(p0)) return false;
     emit_store_data_byte(6);
   }
   if (second && !(IsIntConst(cell.param[1]) && IsIntConst(cell.param[2]))) {
@@ -265,7 +265,7 @@ bool LadderX86Compiler::compile_log_transfer(int row) {
 
 // ---- event logs of a period from another RTU (an update request) ----
 
-bool LadderX86Compiler::compile_rx_logs_period(int row) {
+bool LadderX86Compiler::compile_rx_log_period(int row) {
   FUNCTYPE& cell = OutputCell(row);
   if (Is32Bit())
     RaiseMinFirmware(kRxUpdateFirmware32, "RxUpdate func");

@@ -13,11 +13,11 @@ constexpr int kServiceDoubleFunction = 0x4C;
 
 }  // namespace
 
-bool LadderX86Compiler::load_float(PARAMETER* p) {
+bool LadderX86Compiler::emit_load_float(PARAMETER* p) {
   PARAMETER work = *p;
   switch (type_check(&work, kTypeNone)) {
-    case kTypeInteger: return load_operand(&work) && int_to_float();
-    case kTypeLong: return load_operand(&work) && long_to_float();
+    case kTypeInteger: return load_operand(&work) && emit_int_to_float();
+    case kTypeLong: return load_operand(&work) && emit_long_to_float();
     case kTypeFloat: break;
     default: return false;
   }
@@ -32,38 +32,38 @@ bool LadderX86Compiler::load_float(PARAMETER* p) {
     return Put({0xC7, 0x46, 0xFC, b1, b2, 0xC7, 0x46, 0xFE, b3, b4, 0xCD, 0x35, 0x46, 0xFC});
   }
   int d = 0;
-  if (!address_operand(&work, &d)) return false;
+  if (!resolve_operand(&work, &d)) return false;
   if (Is32Bit()) return Put({0xD9}) && PutModRMWide(0, d);  // fld dword [ebx+d]
   return Put({0xCD, 0x3C, 0xD9}) && PutModRMWide(0, d);     // fld dword es:[bx+d]
 }
 
-bool LadderX86Compiler::store_float(PARAMETER* p) {
+bool LadderX86Compiler::emit_store_float(PARAMETER* p) {
   PARAMETER work = *p;
   switch (type_check(&work, kTypeNone)) {
     case kTypeInteger:
-    case kTypeLong: return float_to_int() && store_operand(p);
+    case kTypeLong: return emit_float_to_long() && store_operand(p);
     case kTypeFloat: break;
     default: return false;
   }
   if (!is_writable(p)) return false;
   int d = 0;
-  if (!address_operand(p, &d)) return false;
+  if (!resolve_operand(p, &d)) return false;
   if (Is32Bit()) return Put({0xD9}) && PutModRMWide(3, d);  // fstp dword [ebx+d]
   return Put({0xCD, 0x3C, 0xD9}) && PutModRMWide(3, d);     // fstp dword es:[bx+d]
 }
 
-bool LadderX86Compiler::int_to_float() {
+bool LadderX86Compiler::emit_int_to_float() {
   // The integer is signed: fild word of the frame's scratch word.
   if (Is32Bit()) return Put({0x66, 0x89, 0x45, 0xFE, 0xDF, 0x45, 0xFE});
   return Put({0x89, 0x46, 0xFE, 0xCD, 0x3B, 0x46, 0xFE});
 }
 
-bool LadderX86Compiler::long_to_float() {
+bool LadderX86Compiler::emit_long_to_float() {
   if (Is32Bit()) return Put({0x89, 0x45, 0xFC, 0xDB, 0x45, 0xFC});
   return Put({0x89, 0x46, 0xFC, 0x89, 0x56, 0xFE, 0xCD, 0x37, 0x46, 0xFC});
 }
 
-bool LadderX86Compiler::float_to_int() {
+bool LadderX86Compiler::emit_float_to_long() {
   if (Is32Bit()) {
     RaiseMinFirmware(kFloatToIntFirmware32, "Float-Int func");
   } else {
@@ -77,12 +77,12 @@ bool LadderX86Compiler::float_to_int() {
   return !emitFailed;
 }
 
-bool LadderX86Compiler::extend_to_long() {
+bool LadderX86Compiler::emit_extend_long() {
   if (Is32Bit()) return Put({0x25, 0xFF, 0xFF, 0x00, 0x00});  // and eax,0xFFFF
   return Put({0x99});                                        // cwd
 }
 
-void LadderX86Compiler::store_double_call(int) {
+void LadderX86Compiler::emit_service_call(int) {
   if (Is32Bit()) {
     // sub esp,8; fstp qword [esp]; the service; add esp,8
     Put({0x83, 0xEC, 0x08, 0xDD, 0x1C, 0x24});

@@ -69,10 +69,10 @@ void LadderX86Compiler::emit_load_area(int frameOffset) {
     Put({0xC4, 0x5E, Lo(frameOffset)});
 }
 
-void LadderX86Compiler::load_service_block() { emit_load_area(AreaFrameOffset(1)); }
+void LadderX86Compiler::emit_load_system_area() { emit_load_area(AreaFrameOffset(1)); }
 
 void LadderX86Compiler::emit_call_service(int service) {
-  load_service_block();
+  emit_load_system_area();
   // call far es:[bx+s] / call [ebx+s]
   if (Is32Bit()) {
     if (service == 0)
@@ -93,7 +93,7 @@ void LadderX86Compiler::emit_call_service(int service) {
 
 // A 16-bit operand is read as a word in both modes: a dword read of the last
 // register of an area would reach past it. 32-bit code widens it as
-// `extend_to_long` does, with zeros.
+// `emit_extend_long` does, with zeros.
 void LadderX86Compiler::emit_load_ax(int d) {
   if (Is32Bit()) {
     Put({0x0F, 0xB7});  // movzx eax,word [ebx+d32]
@@ -208,9 +208,9 @@ void LadderX86Compiler::emit_push_data_address() {
   Put({0x50});
 }
 
-void LadderX86Compiler::emit_jz(int displacement) { Put({0x74, Lo(displacement)}); }
+void LadderX86Compiler::emit_beq(int displacement) { Put({0x74, Lo(displacement)}); }
 
-void LadderX86Compiler::emit_jnz(int displacement) { Put({0x75, Lo(displacement)}); }
+void LadderX86Compiler::emit_bne(int displacement) { Put({0x75, Lo(displacement)}); }
 
 void LadderX86Compiler::emit_prologue(std::uint8_t** dataPointerSlot) {
   // push bp; mov bp,sp; jmp over the header the driver writes.

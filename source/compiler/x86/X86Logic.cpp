@@ -129,32 +129,32 @@ bool LadderX86Compiler::compile_invert(int row) {
          store_operand(&cell.param[0]);
 }
 
-bool LadderX86Compiler::compile_logic_and(int row) { return LogicFunction(row, {0x23, 0xC2}); }  // and ax,dx
+bool LadderX86Compiler::compile_and(int row) { return LogicFunction(row, {0x23, 0xC2}); }  // and ax,dx
 
-bool LadderX86Compiler::compile_logic_or(int row) { return LogicFunction(row, {0x0B, 0xC2}); }  // or ax,dx
+bool LadderX86Compiler::compile_or(int row) { return LogicFunction(row, {0x0B, 0xC2}); }  // or ax,dx
 
-bool LadderX86Compiler::compile_logic_nand(int row) {
+bool LadderX86Compiler::compile_nand(int row) {
   return LogicFunction(row, {0x23, 0xC2, 0xF7, 0xD0});  // and ax,dx; not ax
 }
 
-bool LadderX86Compiler::compile_logic_nor(int row) {
+bool LadderX86Compiler::compile_nor(int row) {
   return LogicFunction(row, {0x0B, 0xC2, 0xF7, 0xD0});  // or ax,dx; not ax
 }
 
-bool LadderX86Compiler::compile_logic_xor(int row) { return LogicFunction(row, {0x33, 0xC2}); }  // xor ax,dx
+bool LadderX86Compiler::compile_xor(int row) { return LogicFunction(row, {0x33, 0xC2}); }  // xor ax,dx
 
 // ---- rotations: the count modulo 16, as the 16-bit rotation takes it ----
 
-bool LadderX86Compiler::compile_rotate_left(int row) { return Rotate(row, 0xC0); }  // rol ax,cl
+bool LadderX86Compiler::compile_rol(int row) { return Rotate(row, 0xC0); }  // rol ax,cl
 
-bool LadderX86Compiler::compile_rotate_right(int row) { return Rotate(row, 0xC8); }  // ror ax,cl
+bool LadderX86Compiler::compile_ror(int row) { return Rotate(row, 0xC8); }  // ror ax,cl
 
 // ---- BCD ----
 
-bool LadderX86Compiler::compile_bcd_to_binary(int row) {
+bool LadderX86Compiler::compile_bcd_to_bin(int row) {
   return BcdConversion(row, kBcdToBinaryRefusal, kBcdToBinary, std::size(kBcdToBinary));
 }
 
-bool LadderX86Compiler::compile_binary_to_bcd(int row) {
+bool LadderX86Compiler::compile_bin_to_bcd(int row) {
   return BcdConversion(row, kBinaryToBcdRefusal, kBinaryToBcd, std::size(kBinaryToBcd));
 }

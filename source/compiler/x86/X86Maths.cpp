@@ -91,7 +91,7 @@ int LadderX86Compiler::ArithmeticForm(FUNCTYPE& cell) {
 bool LadderX86Compiler::LoadWide(PARAMETER* p) {
   if (!load_operand(p)) return false;
   PARAMETER work = *p;
-  return type_check(&work, kTypeInteger) == kTypeLong || extend_to_long();
+  return type_check(&work, kTypeInteger) == kTypeLong || emit_extend_long();
 }
 
 bool LadderX86Compiler::PushStackDouble(int below) {
@@ -101,9 +101,9 @@ bool LadderX86Compiler::PushStackDouble(int below) {
 }
 
 bool LadderX86Compiler::DoubleService(FUNCTYPE& cell, int service) {
-  if (!load_float(&cell.param[1]) || !PushStackDouble(8)) return false;
+  if (!emit_load_float(&cell.param[1]) || !PushStackDouble(8)) return false;
   emit_call_service(service);
-  return Put({0x83, 0xC4, 0x08}) && store_float(&cell.param[0]);
+  return Put({0x83, 0xC4, 0x08}) && emit_store_float(&cell.param[0]);
 }
 
 bool LadderX86Compiler::FirmwareAtLeast(int version, const char* refusal, const char* feature) {
@@ -137,7 +137,7 @@ bool LadderX86Compiler::IncrementBy(int row, bool up) {
     return false;
   }
   int d = 0;
-  if (!address_operand(p, &d)) return false;
+  if (!resolve_operand(p, &d)) return false;
   if (type == kTypeInteger) {
     Put({static_cast<std::uint8_t>(Is32Bit() ? 0x66 : 0x26), 0xFF});  // inc / dec word
     PutModRM(up ? 0 : 1, d);
@@ -149,7 +149,7 @@ bool LadderX86Compiler::IncrementBy(int row, bool up) {
     Put({0x26, 0x83}), PutModRM(up ? 0 : 5, d), Put({0x01});
     Put({0x26, 0x83}), PutModRM(up ? 2 : 3, d + 2), Put({0x00});
   }
-  return !emitFailed && mark_changed(p);
+  return !emitFailed && emit_mark_written(p);
 }
 
 bool LadderX86Compiler::compile_increment(int row) { return IncrementBy(row, true); }
@@ -159,9 +159,9 @@ bool LadderX86Compiler::compile_decrement(int row) { return IncrementBy(row, fal
 // ---- add, subtract, multiply ----
 
 bool LadderX86Compiler::FloatArithmetic(FUNCTYPE& cell, std::uint8_t op16, std::uint8_t op32) {
-  if (!load_float(&cell.param[1]) || !load_float(&cell.param[2])) return false;
+  if (!emit_load_float(&cell.param[1]) || !emit_load_float(&cell.param[2])) return false;
   if (Is32Bit() ? !Put({0xDE, op32}) : !Put({0xCD, 0x3A, op16})) return false;
-  return store_float(&cell.param[0]);
+  return emit_store_float(&cell.param[0]);
 }
 
 bool LadderX86Compiler::IntegerArithmetic(FUNCTYPE& cell, std::initializer_list<std::uint8_t> op) {
@@ -346,7 +346,7 @@ bool LadderX86Compiler::compile_muldiv(int row) {
 
 // ---- square root ----
 
-bool LadderX86Compiler::compile_square_root(int row) {
+bool LadderX86Compiler::compile_sqrt(int row) {
   FUNCTYPE& cell = OutputCell(row);
   if (!CheckWritable(&cell.param[0])) return false;
   // The old form has no 32-bit variant: 32-bit code always takes the new one.
@@ -380,34 +380,34 @@ bool LadderX86Compiler::compile_square_root(int row) {
 
 // ---- exponential, logarithm, sine, tangent ----
 
-bool LadderX86Compiler::compile_exponent(int row) {
+bool LadderX86Compiler::compile_exp(int row) {
   FUNCTYPE& cell = OutputCell(row);
   if (!CheckWritable(&cell.param[0]) ||
       !FirmwareAtLeast(kTrigFirmware, "  Exponential function requires firmware 1.29a or later", "Exponent func") ||
       !FloatOperands(cell, 3, "  Exponent Func requires float parameters"))
     return false;
   // Operand 2 below operand 1 on the stack.
-  if (!load_float(&cell.param[2]) || !PushStackDouble(8) || !load_float(&cell.param[1]) || !PushStackDouble(16))
+  if (!emit_load_float(&cell.param[2]) || !PushStackDouble(8) || !emit_load_float(&cell.param[1]) || !PushStackDouble(16))
     return false;
   emit_call_service(kServiceExponent);
-  return Put({0x83, 0xC4, 0x10}) && store_float(&cell.param[0]);
+  return Put({0x83, 0xC4, 0x10}) && emit_store_float(&cell.param[0]);
 }
 
-bool LadderX86Compiler::compile_logarithm(int row) {
+bool LadderX86Compiler::compile_log10(int row) {
   FUNCTYPE& cell = OutputCell(row);
   return CheckWritable(&cell.param[0]) &&
          FirmwareAtLeast(kLogarithmFirmware, "  Logarithm function requires firmware 1.30c or later", "Logarithm func") &&
          FloatOperands(cell, 2, "  Logarithm Func requires float parameters") && DoubleService(cell, kServiceLogarithm);
 }
 
-bool LadderX86Compiler::compile_sine(int row) {
+bool LadderX86Compiler::compile_sin(int row) {
   FUNCTYPE& cell = OutputCell(row);
   return CheckWritable(&cell.param[0]) &&
          FirmwareAtLeast(kTrigFirmware, "  Sine function requires firmware 1.29a or later", "Sine func") &&
          FloatOperands(cell, 2, "  Trigonometry Funcs require float parameters") && DoubleService(cell, kServiceSine);
 }
 
-bool LadderX86Compiler::compile_tangent(int row) {
+bool LadderX86Compiler::compile_tan(int row) {
   FUNCTYPE& cell = OutputCell(row);
   return CheckWritable(&cell.param[0]) &&
          FirmwareAtLeast(kTrigFirmware, "  Tangent function requires firmware 1.29a or later", "Tangent func") &&

@@ -109,7 +109,7 @@ int LadderX86Compiler::operand_offset(PARAMETER* p) {
   }
 }
 
-int LadderX86Compiler::operand_flag_offset(PARAMETER* p) {
+int LadderX86Compiler::status_offset(PARAMETER* p) {
   switch (p->kind) {
     case 1: case 2: case 3: case 4: case 12: case 13: return ModuleEntrySize() * p->value + 2;
     case 6:
@@ -196,7 +196,7 @@ bool LadderX86Compiler::AreaBase(PARAMETER* p) {
   return !emitFailed;
 }
 
-void LadderX86Compiler::load_area_base(PARAMETER* p) { AreaBase(p); }
+void LadderX86Compiler::emit_load_area(PARAMETER* p) { AreaBase(p); }
 
 int LadderX86Compiler::FormalOffset(int n, int field16, int field32) const {
   return Is32Bit() ? 20 * n + 8 + field32 : 14 * n + 6 + field16;
@@ -250,7 +250,7 @@ bool LadderX86Compiler::CheckAddressable(PARAMETER* p) {
   return true;
 }
 
-bool LadderX86Compiler::address_operand(PARAMETER* p, int* offset) {
+bool LadderX86Compiler::resolve_operand(PARAMETER* p, int* offset) {
   *offset = 0;
   if (!IsNetworkKind(p->kind)) {
     if (!CheckAddressable(p)) return false;
@@ -306,7 +306,7 @@ bool LadderX86Compiler::CallNetworkAddressService(PARAMETER* p) {
     Put({0xB0, p->sub2});
   const std::uint8_t flag4C = kind >= 64 ? 1 : 0;
   Put({0x50, 0xB0, flag4C, 0x50});
-  load_service_block();
+  emit_load_system_area();
   if (Is32Bit())
     Put({0xFF, 0x53, 0x3C, 0x83, 0xC4, 0x10, 0x8B, 0xD8});  // call [ebx+0x3C]; add esp,16; mov ebx,eax
   else
@@ -354,7 +354,7 @@ bool LadderX86Compiler::load_operand(PARAMETER* p) {
   if (kind == 55 || kind == 56) RaiseMinFirmware(kNetworkFirmware, "Netwk Reg func");
   if (IsNetworkKind(kind) && kind != 55 && kind != 56 && targetFirmware < kNetworkFirmware && !Is32Bit())
     return LoadNetworkValueOld(p);
-  if (!address_operand(p, &d)) return false;
+  if (!resolve_operand(p, &d)) return false;
   if (kind == 20 || kind == 21) {
     emit_load_byte(d);
     return !emitFailed;
@@ -377,7 +377,7 @@ bool LadderX86Compiler::load_operand(PARAMETER* p) {
 bool LadderX86Compiler::store_operand(PARAMETER* p) {
   if (!is_writable(p)) return false;
   int d = 0;
-  if (!address_operand(p, &d)) return false;
+  if (!resolve_operand(p, &d)) return false;
   PARAMETER work = *p;
   const int type = type_check(&work, kTypeInteger);
   const bool wide = type == kTypeFloat || type == kTypeLong;
@@ -390,7 +390,7 @@ bool LadderX86Compiler::store_operand(PARAMETER* p) {
     PutModRM(0, d);  // mov es:[bx+d],ax
     if (wide) Put({0x26, 0x89}), PutModRM(2, d + 2);  // mov es:[bx+d+2],dx
   }
-  return !emitFailed && mark_changed(p);
+  return !emitFailed && emit_mark_written(p);
 }
 
 // AX <- 1 << (R[index] - 1), the mask of a bit number held in a register.
@@ -427,11 +427,11 @@ bool LadderX86Compiler::test_bit(PARAMETER* p) {
 bool LadderX86Compiler::store_bool(PARAMETER* p) {
   PutOperandSizePrefix(), Put({0x0B, 0xC0, 0x74, 0x00});  // or ax,ax; jz clear
   std::uint8_t* toClear = codeCursor - 1;
-  if (!write_bit(1, p)) return false;
+  if (!emit_write_bit(1, p)) return false;
   Put({0xEB, 0x00});  // jmp over the clearing code
   std::uint8_t* overClear = codeCursor - 1;
   const std::ptrdiff_t setLength = overClear + 1 - (toClear + 1);
-  if (!write_bit(0, p) || emitFailed) return false;
+  if (!emit_write_bit(0, p) || emitFailed) return false;
   const std::ptrdiff_t clearLength = codeCursor - (overClear + 1);
   if (setLength > 127 || clearLength > 127) return false;
   *toClear = static_cast<std::uint8_t>(setLength);
@@ -442,7 +442,7 @@ bool LadderX86Compiler::store_bool(PARAMETER* p) {
 // The bit of `p` whose mask is in AX: set with or, cleared with not/and.
 bool LadderX86Compiler::WriteBitWithMaskInAx(int set, PARAMETER* p) {
   int d = 0;
-  if (!address_operand(p, &d)) return false;
+  if (!resolve_operand(p, &d)) return false;
   if (set) {
     Is32Bit() ? Put({0x66, 0x09}) : Put({0x26, 0x09});  // or [bx+d],ax
   } else {
@@ -451,9 +451,9 @@ bool LadderX86Compiler::WriteBitWithMaskInAx(int set, PARAMETER* p) {
   return PutModRM(0, d);
 }
 
-bool LadderX86Compiler::write_bit(int set, PARAMETER* p) {
+bool LadderX86Compiler::emit_write_bit(bool set, PARAMETER* p) {
   if (p->kind == kParamFormal) {
-    mark_changed(p);  // leaves the ParamRef's mask in AX
+    emit_mark_written(p);  // leaves the ParamRef's mask in AX
     return WriteBitWithMaskInAx(set, p);
   }
   const bool digitalOutputBit = p->kind == kParamDigitalOutBit;
@@ -462,13 +462,13 @@ bool LadderX86Compiler::write_bit(int set, PARAMETER* p) {
     LoadMaskFromRegister(p->sub1);
     if (digitalOutputBit) {
       // The change flag only when the output really changes.
-      if (!address_operand(p, &d)) return false;
+      if (!resolve_operand(p, &d)) return false;
       Is32Bit() ? Put({0x66, 0x85}) : Put({0x26, 0x85});  // test [bx+d],ax
       PutModRM(0, d);
       Put({static_cast<std::uint8_t>(set ? 0x75 : 0x74), 0x00});
       std::uint8_t* skip = codeCursor - 1;
       std::uint8_t* from = codeCursor;
-      mark_changed(p);
+      emit_mark_written(p);
       if (emitFailed || codeCursor - from > 127) return false;
       *skip = static_cast<std::uint8_t>(codeCursor - from);
     }
@@ -476,34 +476,34 @@ bool LadderX86Compiler::write_bit(int set, PARAMETER* p) {
   }
   const int mask = BitMask(p);
   if (digitalOutputBit) {
-    if (!address_operand(p, &d)) return false;
+    if (!resolve_operand(p, &d)) return false;
     Is32Bit() ? Put({0x66, 0xF7}) : Put({0x26, 0xF7});  // test word [bx+d],m
     PutModRM(0, d);
     PutWord(mask);
     Put({static_cast<std::uint8_t>(set ? 0x75 : 0x74), 0x00});
     std::uint8_t* skip = codeCursor - 1;
     std::uint8_t* from = codeCursor;
-    mark_changed(p);
+    emit_mark_written(p);
     if (emitFailed || codeCursor - from > 127) return false;
     *skip = static_cast<std::uint8_t>(codeCursor - from);
   }
-  if (!address_operand(p, &d)) return false;
+  if (!resolve_operand(p, &d)) return false;
   Is32Bit() ? Put({0x66, 0x81}) : Put({0x26, 0x81});
   PutModRM(set ? 1 : 4, d);  // or / and word [bx+d],imm16
   return PutWord(set ? mask : (mask ^ 0xFFFF));
 }
 
-bool LadderX86Compiler::mark_changed(PARAMETER* p) {
+bool LadderX86Compiler::emit_mark_written(PARAMETER* p) {
   switch (p->kind) {
     case kParamAnalogOut:
       AreaBase(p);
-      emit_or_mem_imm16(operand_flag_offset(p), BitMask(p));
+      emit_or_mem_imm16(status_offset(p), BitMask(p));
       break;
     case kParamDigitalOutWord:
     case kParamDigitalOutBit:
     case kParamClockRegister:
       AreaBase(p);
-      emit_or_mem_imm16(operand_flag_offset(p), 1);
+      emit_or_mem_imm16(status_offset(p), 1);
       break;
     case kParamFormal:
       if (Is32Bit()) {
@@ -529,7 +529,7 @@ bool LadderX86Compiler::address_change_flag(PARAMETER* p) {
     case kParamClockRegister:
       AreaBase(p);
       Put({0x81, 0xC3});  // add bx,flag offset
-      return PutWideImm(operand_flag_offset(p));
+      return PutWideImm(status_offset(p));
     default:
       // A dummy word: FFFF:000E / 0xFFFF000E.
       if (Is32Bit()) return Put({0xBB, 0x0E, 0x00, 0xFF, 0xFF});
@@ -559,7 +559,7 @@ bool LadderX86Compiler::PushConstantPointer(PARAMETER* p) {
   return !emitFailed;
 }
 
-bool LadderX86Compiler::push_param_ref(PARAMETER* p) {
+bool LadderX86Compiler::emit_push_fb_argument(PARAMETER* p) {
   if (p->kind == kParamFormal) {
     // Passing one's own formal parameter on: its ParamRef is copied.
     const int n = p->value;
@@ -575,7 +575,7 @@ bool LadderX86Compiler::push_param_ref(PARAMETER* p) {
   const bool network = work.kind == 7 || work.kind == 8 || work.kind == 9 || work.kind == 15 || work.kind == 16 ||
                        work.kind == 55 || work.kind == 56;
   if (network) {
-    if (!load_rtu_number(&work)) return false;
+    if (!emit_load_module_number(&work)) return false;
   } else {
     Put({0xB0, 0x00});
   }
@@ -588,7 +588,7 @@ bool LadderX86Compiler::push_param_ref(PARAMETER* p) {
   Is32Bit() ? Put({0x53}) : Put({0x06, 0x53});
   if (IsIntegerConstant(work.kind) || IsWideConstant(work.kind)) return PushConstantPointer(&work);
   int d = 0;
-  if (!address_operand(&work, &d)) return false;
+  if (!resolve_operand(&work, &d)) return false;
   if (d != 0) {
     if (Is32Bit())
       Put({0x81, 0xC3}), PutWideImm(d);
@@ -671,7 +671,7 @@ bool LadderX86Compiler::load_bit_mask(PARAMETER* p) {
   return PutWideImm(BitMask(p));
 }
 
-bool LadderX86Compiler::load_bit_number(PARAMETER* p) {
+bool LadderX86Compiler::emit_load_bit_index(PARAMETER* p) {
   if (IsBitKind(p->kind)) {
     if (IndirectBit(p)) return LoadLocalRegister(p->sub1);
     return Put({0xB0, static_cast<std::uint8_t>(p->sub1 + 1)});
@@ -688,7 +688,7 @@ bool LadderX86Compiler::load_bit_number(PARAMETER* p) {
   return false;
 }
 
-bool LadderX86Compiler::load_rtu_number(PARAMETER* p) {
+bool LadderX86Compiler::emit_load_module_number(PARAMETER* p) {
   const int kind = p->kind;
   if (kind == kParamFormal) {
     if (Is32Bit()) return Put({0x8B}) && PutSiModRM(0, FormalOffset(p->value, 12, 16));

@@ -146,7 +146,7 @@ bool LadderX86Compiler::PushFloat(PARAMETER* p) { return load_operand(p) && Put(
 
 bool LadderX86Compiler::PushFarAddress(PARAMETER* p) {
   int d = 0;
-  if (!address_operand(p, &d)) return false;
+  if (!resolve_operand(p, &d)) return false;
   if (d >= 1 && d <= 127)
     Put({0x83, 0xC3, static_cast<std::uint8_t>(d)});  // add bx,d8
   else if (d != 0)
@@ -156,7 +156,7 @@ bool LadderX86Compiler::PushFarAddress(PARAMETER* p) {
 
 bool LadderX86Compiler::IsType(PARAMETER* p, int type) { return type_check(p, kTypeInteger) == type; }
 
-bool LadderX86Compiler::compile_aga8_gross(int row) {
+bool LadderX86Compiler::compile_aga8(int row) {
   featureFlagsA |= kFeatureAga8Gross;
   FUNCTYPE& cell = OutputCell(row);
   PARAMETER* status = &cell.param[8];
@@ -174,7 +174,7 @@ bool LadderX86Compiler::compile_aga8_gross(int row) {
     if (!PushFloat(&cell.param[k])) return false;
   if (!PushFarAddress(status)) return false;
   emit_call_service(kServiceAga8Gross);
-  return Put({0x83, 0xC4, 0x20}) && store_float(&cell.param[0]);  // add sp,32
+  return Put({0x83, 0xC4, 0x20}) && emit_store_float(&cell.param[0]);  // add sp,32
 }
 
 bool LadderX86Compiler::compile_aga8_detail(int row) {
@@ -195,7 +195,7 @@ bool LadderX86Compiler::compile_aga8_detail(int row) {
     if (!PushFloat(&cell.param[k])) return false;
   if (!PushFarAddress(status)) return false;
   emit_call_service(kServiceAga8Detail);
-  return Put({0x83, 0xC4, 0x60}) && store_float(&cell.param[0]);  // add sp,96
+  return Put({0x83, 0xC4, 0x60}) && emit_store_float(&cell.param[0]);  // add sp,96
 }
 
 bool LadderX86Compiler::compile_steam_flow(int row) {
@@ -218,5 +218,5 @@ bool LadderX86Compiler::compile_steam_flow(int row) {
     if (!PushFloat(&cell.param[k])) return false;
   if (!PushFarAddress(&cell.param[5]) || !PushFarAddress(&cell.param[6])) return false;
   emit_call_service(kServiceSteamFlow);
-  return Put({0x83, 0xC4, 0x18}) && store_float(&cell.param[4]);  // add sp,24
+  return Put({0x83, 0xC4, 0x18}) && emit_store_float(&cell.param[4]);  // add sp,24
 }

@@ -80,7 +80,7 @@ bool LadderX86Compiler::compile_fb_call(int row, int col) {
     return false;
   }
   for (int j = kFbParams; j >= 1; --j)
-    if (cell.param[j - 1].kind != kParamNone && !push_param_ref(&cell.param[j - 1])) return false;
+    if (cell.param[j - 1].kind != kParamNone && !emit_push_fb_argument(&cell.param[j - 1])) return false;
   Put({static_cast<std::uint8_t>(Is32Bit() ? 0xE8 : 0x9A)});
   if (jumpRefCount > kMaxFbCallRefs) {
     message_out("  Error: Compil_fbcall. Too many function blocks");

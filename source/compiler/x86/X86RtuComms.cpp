@@ -82,7 +82,7 @@ bool ListEntry(const PARAMETER& p, int* id, int* rtu) {
 
 // ---- register lists to and from another RTU ----
 
-bool LadderX86Compiler::compile_tx_rx_data(int row) {
+bool LadderX86Compiler::compile_data_transfer(int row) {
   FUNCTYPE& cell = OutputCell(row);
   for (int i = 1; i <= kListParams; ++i) {
     if (type_check(&cell.param[i], kTypeInteger) == kTypeBit) {
@@ -123,7 +123,7 @@ bool LadderX86Compiler::compile_tx_rx_data(int row) {
     PARAMETER* p = entry.p;
     const bool formal = p->kind == kParamFormal;
     if (network && (formal || (p->value & kIndirectRtu))) {
-      if (!load_rtu_number(p)) return false;
+      if (!emit_load_module_number(p)) return false;
       emit_store_data_byte(at);
       if (entry.wide) emit_store_data_byte(at + entrySize);
       if (emitFailed) return false;
@@ -270,7 +270,7 @@ bool LadderX86Compiler::compile_tx_update_logs(int row) {
 
 // ---- network data pushed to another RTU ----
 
-bool LadderX86Compiler::compile_tx_update(int row) {
+bool LadderX86Compiler::compile_tx_images(int row) {
   FUNCTYPE& cell = OutputCell(row);
   GateUpdateRequest(true);
   PARAMETER* target = &cell.param[0];

@@ -103,7 +103,7 @@ bool LadderX86Compiler::CompileCompare(FUNCTYPE& cell) {
 
 bool LadderX86Compiler::CompareFloats(PARAMETER* first, PARAMETER* second) {
   int d = 0;
-  if (!load_float(first) || !address_operand(second, &d)) return false;
+  if (!emit_load_float(first) || !resolve_operand(second, &d)) return false;
   if (Is32Bit()) {
     // fcomp dword [ebx+d]; fwait; fnstsw [ebp-2]; mov ax,[ebp-2]; sahf
     return Put({0xD8}) && PutModRMWide(3, d) && Put({0x9B, 0xDD, 0x7D, 0xFE, 0x66, 0x8B, 0x45, 0xFE, 0x9E});
@@ -147,8 +147,8 @@ bool LadderX86Compiler::CompileTimerContact(FUNCTYPE& cell) {
     return false;
   }
   if (!CheckAddressable(timer)) return false;
-  load_area_base(timer);
-  emit_test_mem_imm16(operand_flag_offset(timer), kTimerOutput);
+  emit_load_area(timer);
+  emit_test_mem_imm16(status_offset(timer), kTimerOutput);
   return !emitFailed && emit_condition(kJnz);
 }
 
@@ -214,11 +214,11 @@ bool LadderX86Compiler::CompileCoil(int row, int whenTrue) {
     message_out("  Coil: parameter type checking error");
     return false;
   }
-  if (!write_bit(whenTrue, coil)) return false;
+  if (!emit_write_bit(whenTrue, coil)) return false;
   std::uint8_t* over = StartShortBranch(0xEB);  // over the else branch
   // The rung's false exit lands on the else branch.
   SetLatestJumpTarget(codeCursor);
-  if (!write_bit(whenTrue ? 0 : 1, coil)) return false;
+  if (!emit_write_bit(whenTrue ? 0 : 1, coil)) return false;
   // A jump to the next instruction that keeps the table's last entry free
   // for compile_output to point after the output.
   if (!EmitFalseExit(kTooManyElementJumps)) return false;
@@ -227,4 +227,4 @@ bool LadderX86Compiler::CompileCoil(int row, int whenTrue) {
 
 bool LadderX86Compiler::compile_coil(int row) { return CompileCoil(row, 1); }
 
-bool LadderX86Compiler::compile_coil_negated(int row) { return CompileCoil(row, 0); }
+bool LadderX86Compiler::compile_negated_coil(int row) { return CompileCoil(row, 0); }

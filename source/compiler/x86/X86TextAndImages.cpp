@@ -68,12 +68,12 @@ bool LadderX86Compiler::compile_capture_image(int row) {
   return ImageRecordInData(row, 1, 1);
 }
 
-bool LadderX86Compiler::compile_configure_image(int row) {
+bool LadderX86Compiler::compile_config_image(int row) {
   featureFlagsB |= kImageFeature;
   return ImageRecordInData(row, 2, 4);
 }
 
-bool LadderX86Compiler::compile_image_statistics(int row) {
+bool LadderX86Compiler::compile_image_stats(int row) {
   return ImageRecordInData(row, 3, OutputCell(row).code == LadderFuncCode::ImageStats7 ? 7 : 6);
 }
 
@@ -98,9 +98,9 @@ bool LadderX86Compiler::ImageRecordInCode(int row, int command, int ids) {
   return CallRecordService(kServiceDeviceRequest) && !emitFailed;
 }
 
-bool LadderX86Compiler::compile_receive_image(int row) { return ImageRecordInCode(row, 4, 3); }
+bool LadderX86Compiler::compile_rx_image(int row) { return ImageRecordInCode(row, 4, 3); }
 
-bool LadderX86Compiler::compile_transmit_image(int row) { return ImageRecordInCode(row, 5, 2); }
+bool LadderX86Compiler::compile_tx_image(int row) { return ImageRecordInCode(row, 5, 2); }
 
 // ---- string copy ----
 
@@ -136,7 +136,7 @@ bool LadderX86Compiler::compile_string_copy(int row) {
     Put({0x1E, 0x56, 0x57, 0xC4, 0x5E, 0xF8, 0x81, 0xC3});  // push ds; push si; push di; les bx,[bp-8]; add bx,D
     PutWord(d);
     Put({0x8C, 0xC0, 0x8E, 0xD8, 0x89, 0xDE});  // mov ax,es; mov ds,ax; mov si,bx
-    if (!address_operand(dest, &offset)) return false;
+    if (!resolve_operand(dest, &offset)) return false;
     Put({0x81, 0xC3});  // add bx,d
     PutWord(offset);
     Put({0x89, 0xDF, 0xFC});  // mov di,bx; cld
@@ -152,7 +152,7 @@ bool LadderX86Compiler::compile_string_copy(int row) {
   Put({0x8B, 0x5D, 0xF8, 0x81, 0xC3});  // mov ebx,[ebp-8]; add ebx,D; push ebx
   PutWideImm(d);
   Put({0x53});
-  if (!address_operand(dest, &offset)) return false;
+  if (!resolve_operand(dest, &offset)) return false;
   Put({0x81, 0xC3});  // add ebx,d
   PutWideImm(offset);
   Put({0x58, 0x31, 0xD2});  // pop eax; xor edx,edx
@@ -197,7 +197,7 @@ bool LadderX86Compiler::compile_pager(int row) {
   // word as written (bit 0 of the word before it), as a coil does.
   const int d = operand_offset(ack);
   const int mask = (1 << (ack->sub1 & 15)) & 0xFFFF;
-  load_area_base(ack);
+  emit_load_area(ack);
   if (ack->kind == kParamRegisterBit) {
     emit_or_mem_imm16(d, mask);
   } else {
@@ -216,7 +216,7 @@ bool LadderX86Compiler::compile_pager(int row) {
                             source.kind == kParamRegister;
   if (fromRegister) {
     int offset = 0;
-    if (!address_operand(&source, &offset)) return false;
+    if (!resolve_operand(&source, &offset)) return false;
     Put({0x81, 0xC3});  // add bx,d / add ebx,d
     if (!Is32Bit()) {
       PutWord(offset);
@@ -303,7 +303,7 @@ std::vector<std::string> Words(std::string_view text) {
 
 }  // namespace
 
-bool LadderX86Compiler::compile_report(int row) {
+bool LadderX86Compiler::compile_report_printer(int row) {
   if (Is32Bit()) {
     message_out(kNotSupportedBy32Bit);
     return false;

@@ -26,7 +26,7 @@ bool LadderX86Compiler::TimerStart(int row, int col, int* flags) {
   }
   // Refused before it is counted: the use table has one entry per timer.
   if (!CheckAddressable(timer)) return false;
-  load_area_base(timer);
+  emit_load_area(timer);
   *flags = operand_offset(timer) - 2;
   CountTimerUse(timer->value, row, col);
   return !emitFailed;
@@ -44,7 +44,7 @@ bool LadderX86Compiler::TimerPreset(int row, int col, int flags) {
 bool LadderX86Compiler::TimerFalsePath(int row, int col, int flags) {
   // The rung's false exit stops the timer and clears its count.
   SetLatestJumpTarget(codeCursor);
-  load_area_base(&grid[row][col].param[0]);
+  emit_load_area(&grid[row][col].param[0]);
   emit_and_mem_imm16(flags, kClearRunningAndOutput);
   emit_mov_mem_imm16(flags + 2, 0);
   return !emitFailed;
@@ -52,7 +52,7 @@ bool LadderX86Compiler::TimerFalsePath(int row, int col, int flags) {
 
 int LadderX86Compiler::TimeBase(int row, int col) { return grid[row][col].param[1].sub2; }
 
-bool LadderX86Compiler::compile_periodic_timer(int row, int col, bool inputcond) {
+bool LadderX86Compiler::compile_period_timer(int row, int col, bool inputcond) {
   int t = 0;
   if (!TimerStart(row, col, &t)) return false;
   emit_or_mem_imm16(t, kRunning);
@@ -70,7 +70,7 @@ bool LadderX86Compiler::compile_periodic_timer(int row, int col, bool inputcond)
   return TimerFalsePath(row, col, t) && LandShortBranch(overFalse);
 }
 
-bool LadderX86Compiler::compile_on_delay_timer(int row, int col) {
+bool LadderX86Compiler::compile_on_delay(int row, int col) {
   int t = 0;
   if (!TimerStart(row, col, &t)) return false;
   emit_mov_mem_imm8(t + 1, TimeBase(row, col));
@@ -87,7 +87,7 @@ bool LadderX86Compiler::compile_on_delay_timer(int row, int col) {
   return TimerFalsePath(row, col, t) && LandShortBranch(overFalse);
 }
 
-bool LadderX86Compiler::compile_off_delay_timer(int row, int col) {
+bool LadderX86Compiler::compile_off_delay(int row, int col) {
   int t = 0;
   if (!TimerStart(row, col, &t)) return false;
   emit_and_mem_imm16(t, kClearRunningAndOutput);
@@ -97,7 +97,7 @@ bool LadderX86Compiler::compile_off_delay_timer(int row, int col) {
   // While the condition is false the output holds until the count reaches
   // the preset.
   SetLatestJumpTarget(codeCursor);
-  load_area_base(&grid[row][col].param[0]);
+  emit_load_area(&grid[row][col].param[0]);
   emit_mov_mem_imm8(t + 1, TimeBase(row, col));
   if (!TimerPreset(row, col, t)) return false;
   std::uint8_t* toRun = StartShortBranch(kJg);

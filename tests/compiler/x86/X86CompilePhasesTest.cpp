@@ -230,11 +230,11 @@ TEST(X86PhaseChecks, ConstantsInCodeAreSkippedByTheDisassemblerAndReadAtRunTime)
   PARAMETER longTarget = Param(kParamLongRegister, 12);
   const X86Target real{false};
   const Fragment fragment = BuildFragment(real, [&](LadderX86Compiler& c) {
-    c.load_area_base(&constant);
+    c.emit_load_area(&constant);
     c.emit_load_ax(0);
-    if (!c.store_operand(&target) || !c.push_param_ref(&wide)) return false;
+    if (!c.store_operand(&target) || !c.emit_push_fb_argument(&wide)) return false;
     c.Put({0x83, 0xC4, 0x0E});  // drop the ParamRef
-    c.load_area_base(&wide);
+    c.emit_load_area(&wide);
     c.emit_load_ax(0);
     c.emit_load_dx(2);
     return c.store_operand(&longTarget);

@@ -68,8 +68,8 @@ bool Do(const std::function<void()>& f) {
 std::vector<Form> Forms() {
   using C = LadderX86Compiler;
   return {
-      {"load service block", false, [](C& c) { return Do([&] { c.load_service_block(); }); }, "C4 5E 06", "les bx,[bp+0x6]"},
-      {"load service block", true, [](C& c) { return Do([&] { c.load_service_block(); }); }, "8B 5D 08", "mov ebx,[ebp+0x8]"},
+      {"load service block", false, [](C& c) { return Do([&] { c.emit_load_system_area(); }); }, "C4 5E 06", "les bx,[bp+0x6]"},
+      {"load service block", true, [](C& c) { return Do([&] { c.emit_load_system_area(); }); }, "8B 5D 08", "mov ebx,[ebp+0x8]"},
       {"area 9 base", false, [](C& c) { return Do([&] { c.emit_load_area(c.AreaFrameOffset(9)); }); }, "C4 5E 26", "les bx,[bp+0x26]"},
       {"area 9 base", true, [](C& c) { return Do([&] { c.emit_load_area(c.AreaFrameOffset(9)); }); }, "8B 5D 28", "mov ebx,[ebp+0x28]"},
       {"call service 0", false, [](C& c) { return Do([&] { c.emit_call_service(0); }); }, "C4 5E 06 26 FF 1F", "les bx,[bp+0x6]; call far [es:bx]"},
@@ -106,19 +106,19 @@ std::vector<Form> Forms() {
       {"store data word", true, [](C& c) { c.dataOffset = 0x20; return Do([&] { c.emit_store_data_word(0); }); }, "8B 5D F8 66 89 83 20 00 00 00", "mov ebx,[ebp-0x8]; mov [ebx+0x20],ax"},
       {"push data address", false, [](C& c) { c.dataOffset = 0x30; return Do([&] { c.emit_push_data_address(); }); }, "C4 5E F8 06 B8 30 00 50", "les bx,[bp-0x8]; push es; mov ax,0x30; push ax"},
       {"push data address", true, [](C& c) { c.dataOffset = 0x30; return Do([&] { c.emit_push_data_address(); }); }, "8B 5D F8 81 C3 30 00 00 00 53", "mov ebx,[ebp-0x8]; add ebx,0x30; push ebx"},
-      {"jz", false, [](C& c) { return Do([&] { c.emit_jz(3); }); }, "74 03", "jz 0x5"},
-      {"jnz", true, [](C& c) { return Do([&] { c.emit_jnz(5); }); }, "75 05", "jnz 0x7"},
+      {"jz", false, [](C& c) { return Do([&] { c.emit_beq(3); }); }, "74 03", "jz 0x5"},
+      {"jnz", true, [](C& c) { return Do([&] { c.emit_bne(5); }); }, "75 05", "jnz 0x7"},
       {"epilogue", false, [](C& c) { return Do([&] { c.emit_epilogue(); }); }, "5F 5E 58 58 58 58 5D CB", "pop di; pop si; pop ax; pop ax; pop ax; pop ax; pop bp; retf"},
       {"epilogue", true, [](C& c) { return Do([&] { c.emit_epilogue(); }); }, "5F 5E 58 58 5D C3", "pop edi; pop esi; pop eax; pop eax; pop ebp; ret"},
-      {"int to float", false, [](C& c) { return c.int_to_float(); }, "89 46 FE CD 3B 46 FE", "mov [bp-0x2],ax; int 0x3b; inc si; db 0xfe"},
-      {"int to float", true, [](C& c) { return c.int_to_float(); }, "66 89 45 FE DF 45 FE", "mov [ebp-0x2],ax; fild word [ebp-0x2]"},
-      {"long to float", true, [](C& c) { return c.long_to_float(); }, "89 45 FC DB 45 FC", "mov [ebp-0x4],eax; fild dword [ebp-0x4]"},
-      {"long to float", false, [](C& c) { return c.long_to_float(); }, "89 46 FC 89 56 FE CD 37 46 FC", "mov [bp-0x4],ax; mov [bp-0x2],dx; int 0x37; inc si; cld"},
-      {"extend to long", false, [](C& c) { return c.extend_to_long(); }, "99", "cwd"},
-      {"extend to long", true, [](C& c) { return c.extend_to_long(); }, "25 FF FF 00 00", "and eax,0xffff"},
-      {"float to int", false, [](C& c) { return c.float_to_int(); }, "C4 5E 06 26 FF 5F 40", "les bx,[bp+0x6]; call far [es:bx+0x40]"},
-      {"float to int", true, [](C& c) { return c.float_to_int(); }, "8B 5D 08 FF 53 40", "mov ebx,[ebp+0x8]; call [ebx+0x40]"},
-      {"store double call", false, [](C& c) { return Do([&] { c.store_double_call(0); }); },
+      {"int to float", false, [](C& c) { return c.emit_int_to_float(); }, "89 46 FE CD 3B 46 FE", "mov [bp-0x2],ax; int 0x3b; inc si; db 0xfe"},
+      {"int to float", true, [](C& c) { return c.emit_int_to_float(); }, "66 89 45 FE DF 45 FE", "mov [ebp-0x2],ax; fild word [ebp-0x2]"},
+      {"long to float", true, [](C& c) { return c.emit_long_to_float(); }, "89 45 FC DB 45 FC", "mov [ebp-0x4],eax; fild dword [ebp-0x4]"},
+      {"long to float", false, [](C& c) { return c.emit_long_to_float(); }, "89 46 FC 89 56 FE CD 37 46 FC", "mov [bp-0x4],ax; mov [bp-0x2],dx; int 0x37; inc si; cld"},
+      {"extend to long", false, [](C& c) { return c.emit_extend_long(); }, "99", "cwd"},
+      {"extend to long", true, [](C& c) { return c.emit_extend_long(); }, "25 FF FF 00 00", "and eax,0xffff"},
+      {"float to int", false, [](C& c) { return c.emit_float_to_long(); }, "C4 5E 06 26 FF 5F 40", "les bx,[bp+0x6]; call far [es:bx+0x40]"},
+      {"float to int", true, [](C& c) { return c.emit_float_to_long(); }, "8B 5D 08 FF 53 40", "mov ebx,[ebp+0x8]; call [ebx+0x40]"},
+      {"store double call", false, [](C& c) { return Do([&] { c.emit_service_call(0); }); },
        "83 EC 08 CD 3C 5D 5C F8 C4 5E 06 26 FF 5F 4C 83 C4 08",
        "sub sp,byte +0x8; int 0x3c; pop bp; pop sp; clc; les bx,[bp+0x6]; call far [es:bx+0x4c]; add sp,byte +0x8"},
   };
@@ -202,7 +202,7 @@ TEST(X86InstructionForms, PrologueLeavesTheHeaderAndGivesThePatchedImmediate) {
 
 TEST(X86Operands, IntegerConstantAddressInCodeOrData) {
   PARAMETER constant = Param(kParamIntConst, 1234);
-  const Emitted real = Emit(false, kLatestFirmware, [&](LadderX86Compiler& c) { return Do([&] { c.load_area_base(&constant); }); });
+  const Emitted real = Emit(false, kLatestFirmware, [&](LadderX86Compiler& c) { return Do([&] { c.emit_load_area(&constant); }); });
   EXPECT_EQ(Hex(real.code), "0E 07 E8 02 00 D2 04 5B");
   EXPECT_TRUE(real.data.empty());
   const Emitted flat = Emit(true, kLatestFirmware, [&](LadderX86Compiler& c) {
@@ -210,7 +210,7 @@ TEST(X86Operands, IntegerConstantAddressInCodeOrData) {
     const std::uint8_t earlier[6] = {};
     c.EmitData(earlier, 6);
     c.dataOffset = 6;
-    return Do([&] { c.load_area_base(&constant); });
+    return Do([&] { c.emit_load_area(&constant); });
   });
   EXPECT_EQ(Hex(flat.code), "8B 5D F8 81 C3 06 00 00 00");
   EXPECT_EQ(Hex(Bytes(flat.data.begin() + 6, flat.data.end())), "D2 04");
@@ -279,7 +279,7 @@ TEST(X86Operands, NetworkRegisterCallsService3CWithOffsetBlockRtuAndFlag) {
   PARAMETER network = Param(kParamNetRegister, 100, 0, 3);
   const Emitted real = Emit(false, 0x143A, [&](LadderX86Compiler& c) {
     int d = -1;
-    return c.address_operand(&network, &d) && d == 0;
+    return c.resolve_operand(&network, &d) && d == 0;
   });
   EXPECT_TRUE(real.result);
   EXPECT_EQ(Hex(real.code), "50 B8 00 00 B0 24 50 B0 41 50 B0 03 50 B0 00 50 C4 5E 06 26 FF 5F 3C 83 C4 08 8E C2 93 58");
@@ -287,7 +287,7 @@ TEST(X86Operands, NetworkRegisterCallsService3CWithOffsetBlockRtuAndFlag) {
   EXPECT_EQ(real.minFeature, "Netwk Reg func");
   const Emitted flat = Emit(true, 0x143A, [&](LadderX86Compiler& c) {
     int d = -1;
-    return c.address_operand(&network, &d);
+    return c.resolve_operand(&network, &d);
   });
   EXPECT_EQ(Hex(flat.code), "50 B8 00 00 00 00 B0 24 50 B0 41 50 B0 03 50 B0 00 50 8B 5D 08 FF 53 3C 83 C4 10 8B D8 58");
   EXPECT_EQ(JoinText(Disassemble(flat.code, true)),
@@ -306,7 +306,7 @@ TEST(X86Operands, NetworkOperandsOnOldFirmware) {
   EXPECT_FALSE(refused.result);
   EXPECT_EQ(refused.lines, std::vector<std::string>{"  ERROR: Indirect Addressing not allowed for this RTU firmware."});
   int d = 0;
-  const Emitted noAddress = Emit(false, 0x127B, [&](LadderX86Compiler& c) { return c.address_operand(&direct, &d); });
+  const Emitted noAddress = Emit(false, 0x127B, [&](LadderX86Compiler& c) { return c.resolve_operand(&direct, &d); });
   EXPECT_FALSE(noAddress.result);
   EXPECT_TRUE(noAddress.code.empty());
   EXPECT_TRUE(noAddress.lines.empty());
@@ -319,7 +319,7 @@ TEST(X86Operands, IndirectLocalRegisterOffsetSign) {
   };
   for (const Case& k : {Case{0x85, "2D 05 00 "}, Case{0x05, "05 05 00 "}, Case{0x00, ""}}) {
     PARAMETER p = Param(kParamRegister, 9 | kIndirectIndex, 0, k.sub2);
-    const Emitted out = Emit(false, 0x143A, [&](LadderX86Compiler& c) { return Do([&] { c.load_area_base(&p); }); });
+    const Emitted out = Emit(false, 0x143A, [&](LadderX86Compiler& c) { return Do([&] { c.emit_load_area(&p); }); });
     EXPECT_EQ(Hex(out.code), std::string("50 C4 5E 0E 26 8B 87 12 00 48 ") + k.adjust + "25 FF 07 03 C0 01 D8 93 58")
         << int(k.sub2);
     EXPECT_EQ(out.minFeature, "Indirect Reg");
@@ -330,33 +330,33 @@ TEST(X86Operands, MarkChangedOnlyForKindsWithAChangeFlag) {
   PARAMETER local = Param(kParamRegister, 4);
   PARAMETER analogOut = Param(kParamAnalogOut, 1, 2);
   PARAMETER formal = Param(kParamFormal, 1);
-  EXPECT_TRUE(Emit(false, 0x143A, [&](LadderX86Compiler& c) { return c.mark_changed(&local); }).code.empty());
-  EXPECT_EQ(Hex(Emit(false, 0x143A, [&](LadderX86Compiler& c) { return c.mark_changed(&analogOut); }).code),
+  EXPECT_TRUE(Emit(false, 0x143A, [&](LadderX86Compiler& c) { return c.emit_mark_written(&local); }).code.empty());
+  EXPECT_EQ(Hex(Emit(false, 0x143A, [&](LadderX86Compiler& c) { return c.emit_mark_written(&analogOut); }).code),
             "C4 5E 0A 26 81 8F 32 00 04 00");
-  EXPECT_EQ(Hex(Emit(false, 0x143A, [&](LadderX86Compiler& c) { return c.mark_changed(&formal); }).code),
+  EXPECT_EQ(Hex(Emit(false, 0x143A, [&](LadderX86Compiler& c) { return c.emit_mark_written(&formal); }).code),
             "36 C4 9C 18 00 36 8B 84 1C 00 26 09 07");
-  EXPECT_EQ(Hex(Emit(true, 0x143A, [&](LadderX86Compiler& c) { return c.mark_changed(&formal); }).code),
+  EXPECT_EQ(Hex(Emit(true, 0x143A, [&](LadderX86Compiler& c) { return c.emit_mark_written(&formal); }).code),
             "8B 9E 20 00 00 00 8B 86 24 00 00 00 66 09 03");
 }
 
 TEST(X86Operands, ParamRefOfARegisterAndOfAFormal) {
   PARAMETER reg = Param(kParamRegister, 4);
-  EXPECT_EQ(Hex(Emit(false, 0x143A, [&](LadderX86Compiler& c) { return c.push_param_ref(&reg); }).code),
+  EXPECT_EQ(Hex(Emit(false, 0x143A, [&](LadderX86Compiler& c) { return c.emit_push_fb_argument(&reg); }).code),
             "B0 00 50 B8 04 10 50 B8 01 00 50 B8 FF FF 8E C0 BB 0E 00 06 53 C4 5E 0E 83 C3 08 06 53");
   PARAMETER formal = Param(kParamFormal, 0);
-  EXPECT_EQ(Hex(Emit(true, 0x143A, [&](LadderX86Compiler& c) { return c.push_param_ref(&formal); }).code),
+  EXPECT_EQ(Hex(Emit(true, 0x143A, [&](LadderX86Compiler& c) { return c.emit_push_fb_argument(&formal); }).code),
             "8B 9E 18 00 00 00 53 8B 9E 14 00 00 00 53 8B 9E 10 00 00 00 53 8B 9E 0C 00 00 00 53 8B 9E 08 00 00 00 53");
   PARAMETER unknown = Param(19, 0);
-  const Emitted refused = Emit(false, 0x143A, [&](LadderX86Compiler& c) { return c.push_param_ref(&unknown); });
+  const Emitted refused = Emit(false, 0x143A, [&](LadderX86Compiler& c) { return c.emit_push_fb_argument(&unknown); });
   EXPECT_FALSE(refused.result);
   EXPECT_EQ(refused.lines, std::vector<std::string>{"  Error: Register ID not allowed"});
 }
 
 TEST(X86Operands, FloatToIntNeedsFirmware128aIn16BitCode) {
-  const Emitted old = Emit(false, 0x127B, [](LadderX86Compiler& c) { return c.float_to_int(); });
+  const Emitted old = Emit(false, 0x127B, [](LadderX86Compiler& c) { return c.emit_float_to_long(); });
   EXPECT_FALSE(old.result);
   EXPECT_EQ(old.lines, std::vector<std::string>{"  Float-to-Integer func requires firmware 1.28a or later"});
-  const Emitted flat = Emit(true, 0x127B, [](LadderX86Compiler& c) { return c.float_to_int(); });
+  const Emitted flat = Emit(true, 0x127B, [](LadderX86Compiler& c) { return c.emit_float_to_long(); });
   EXPECT_EQ(flat.minFirmware, 0x141B);
   EXPECT_EQ(flat.minFeature, "Float-Int func");
 }
@@ -365,17 +365,17 @@ TEST(X86Operands, FloatConstantAndFloatRegisterLoads) {
   PARAMETER constant;
   constant.kind = kParamFloatConst;
   constant.SetFloatConstant(1.0f);  // 0x3F800000
-  EXPECT_EQ(Hex(Emit(false, 0x143A, [&](LadderX86Compiler& c) { return c.load_float(&constant); }).code),
+  EXPECT_EQ(Hex(Emit(false, 0x143A, [&](LadderX86Compiler& c) { return c.emit_load_float(&constant); }).code),
             "C7 46 FC 00 00 C7 46 FE 80 3F CD 35 46 FC");
-  EXPECT_EQ(Hex(Emit(true, 0x143A, [&](LadderX86Compiler& c) { return c.load_float(&constant); }).code),
+  EXPECT_EQ(Hex(Emit(true, 0x143A, [&](LadderX86Compiler& c) { return c.emit_load_float(&constant); }).code),
             "66 C7 45 FC 00 00 66 C7 45 FE 80 3F D9 45 FC");
   PARAMETER floatRegister = Param(kParamFloatRegister, 3);
-  EXPECT_EQ(Hex(Emit(false, 0x143A, [&](LadderX86Compiler& c) { return c.store_float(&floatRegister); }).code),
+  EXPECT_EQ(Hex(Emit(false, 0x143A, [&](LadderX86Compiler& c) { return c.emit_store_float(&floatRegister); }).code),
             "C4 5E 0E CD 3C D9 9F 06 00");
-  EXPECT_EQ(Hex(Emit(true, 0x143A, [&](LadderX86Compiler& c) { return c.load_float(&floatRegister); }).code),
+  EXPECT_EQ(Hex(Emit(true, 0x143A, [&](LadderX86Compiler& c) { return c.emit_load_float(&floatRegister); }).code),
             "8B 5D 10 D9 83 06 00 00 00");
   PARAMETER bit = Param(kParamRegisterBit, 3, 1);
-  EXPECT_FALSE(Emit(false, 0x143A, [&](LadderX86Compiler& c) { return c.load_float(&bit); }).result);
+  EXPECT_FALSE(Emit(false, 0x143A, [&](LadderX86Compiler& c) { return c.emit_load_float(&bit); }).result);
 }
 
 }  // namespace

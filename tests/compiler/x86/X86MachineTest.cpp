@@ -86,7 +86,7 @@ TEST_P(X86Run, MachineFlagsWritesOutsideTheAreasAndLostRegisters) {
 TEST_P(X86Run, FloatConstantLoadAndStoreThroughTheX87) {
   PARAMETER constant = FloatConst(-12.625f);
   PARAMETER floatRegister = Param(kParamFloatRegister, 10);
-  auto machine = Fragment([&](LadderX86Compiler& c) { return c.load_float(&constant) && c.store_float(&floatRegister); });
+  auto machine = Fragment([&](LadderX86Compiler& c) { return c.emit_load_float(&constant) && c.emit_store_float(&floatRegister); });
   ASSERT_TRUE(machine->RunScan()) << Describe(*machine);
   EXPECT_EQ(machine->Float(kLocal, 20), -12.625f);
   // The rewritten interrupts run again on the next scan.
@@ -104,8 +104,8 @@ TEST_P(X86Run, IntegersAndLongsConvertThroughFloats) {
   PARAMETER longRegister = Param(kParamLongRegister, 8);
   PARAMETER longAsFloat = Param(kParamFloatRegister, 12);
   auto machine = Fragment([&](LadderX86Compiler& c) {
-    return c.load_float(&integer) && c.store_float(&floatRegister) && c.load_float(&floatRegister) &&
-           c.store_float(&backToInteger) && c.load_float(&longRegister) && c.store_float(&longAsFloat);
+    return c.emit_load_float(&integer) && c.emit_store_float(&floatRegister) && c.emit_load_float(&floatRegister) &&
+           c.emit_store_float(&backToInteger) && c.emit_load_float(&longRegister) && c.emit_store_float(&longAsFloat);
   });
   machine->SetWord(kLocal, 2, static_cast<std::uint16_t>(-300));
   machine->SetDword(kLocal, 16, 100000);
@@ -119,9 +119,9 @@ TEST_P(X86Run, CosineServiceGetsTheDoubleAndReturnsInSt0) {
   PARAMETER source = FloatConst(0.0f);
   PARAMETER target = Param(kParamFloatRegister, 2);
   auto machine = Fragment([&](LadderX86Compiler& c) {
-    if (!c.load_float(&source)) return false;
-    c.store_double_call(0);
-    return c.store_float(&target);
+    if (!c.emit_load_float(&source)) return false;
+    c.emit_service_call(0);
+    return c.emit_store_float(&target);
   });
   ASSERT_TRUE(machine->RunScan()) << Describe(*machine);
   EXPECT_EQ(machine->Float(kLocal, 4), 1.0f);
@@ -131,7 +131,7 @@ TEST_P(X86Run, ExtendToLongSignExtendsIn16BitAndZeroExtendsIn32Bit) {
   PARAMETER word = Param(kParamRegister, 1);
   PARAMETER wide = Param(kParamLongRegister, 4);
   auto machine = Fragment([&](LadderX86Compiler& c) {
-    return c.load_operand(&word) && c.extend_to_long() && c.store_operand(&wide);
+    return c.load_operand(&word) && c.emit_extend_long() && c.store_operand(&wide);
   });
   machine->SetWord(kLocal, 2, 0xFFFF);
   ASSERT_TRUE(machine->RunScan()) << Describe(*machine);
@@ -149,7 +149,7 @@ TEST_P(X86Run, WriteBitOnADigitalOutputMarksTheModuleOnlyWhenTheBitChanges) {
     SCOPED_TRACE(indirect ? "bit number from a register" : "direct bit");
     PARAMETER* p = indirect ? &indirectBit : &output;
     for (int set : {1, 0}) {
-      auto machine = Fragment([&](LadderX86Compiler& c) { return c.write_bit(set, p); });
+      auto machine = Fragment([&](LadderX86Compiler& c) { return c.emit_write_bit(set, p); });
       machine->SetWord(kLocal, 18, 6);  // register 9 holds bit number 6 (1-based) = bit 5
       machine->SetWord(kModules, word, set ? 0x0001 : 0x0021);
       ASSERT_TRUE(machine->RunScan()) << Describe(*machine);
