@@ -42,6 +42,13 @@ int korvaneV2Comms::ReplyTimeoutMs() const {
   return replyTimeoutMsOverride >= 0 ? replyTimeoutMsOverride : timeoutSeconds * 1000;
 }
 
+void korvaneV2Comms::UseTime(LinkTime& time) {
+  auto lock = Conversation();
+  linkTime = &time;
+  tcpLink.UseTime(time);
+  serialPort.UseTime(time);
+}
+
 std::string korvaneV2Comms::PortName(int number) const {
   const PcPortList list = ports->GetAvailablePorts();
   const auto entry = list.find(number);
@@ -165,7 +172,7 @@ int korvaneV2Comms::ReceiveSome(std::uint8_t* buffer, int max, Deadline deadline
 
 int korvaneV2Comms::ReceiveUntil(std::uint8_t* buffer, int count, Deadline deadline) {
   int received = 0;
-  while (received < count && LinkClock::now() < deadline) {
+  while (received < count && linkTime->Now() < deadline) {
     const int n = ReceiveSome(buffer + received, count - received, deadline);
     if (n < 0) break;
     received += n;
@@ -175,7 +182,7 @@ int korvaneV2Comms::ReceiveUntil(std::uint8_t* buffer, int count, Deadline deadl
 
 int korvaneV2Comms::Receive(std::uint8_t* buffer, int count, int seconds) {
   auto lock = Conversation();
-  const Deadline deadline = LinkClock::now() + std::chrono::seconds(seconds);
+  const Deadline deadline = linkTime->Now() + std::chrono::seconds(seconds);
   const int received = ReceiveUntil(buffer, count, deadline);
   analyserNotifier.Notify(buffer, received, 0);
   return received;
@@ -184,9 +191,10 @@ int korvaneV2Comms::Receive(std::uint8_t* buffer, int count, int seconds) {
 bool korvaneV2Comms::SendEchoChecked(const std::uint8_t* data, int count) {
   auto lock = Conversation();
   for (int i = 0; i < count; ++i) {
+    // Read before sending: the deadline never starts after the echo could.
+    const Deadline deadline = linkTime->Now() + std::chrono::milliseconds(ReplyTimeoutMs());
     Send(data + i, 1);
     std::uint8_t echo = 0;
-    const Deadline deadline = LinkClock::now() + std::chrono::milliseconds(ReplyTimeoutMs());
     const int received = ReceiveUntil(&echo, 1, deadline);
     analyserNotifier.Notify(&echo, received, 0);
     if (received != 1 || echo != data[i]) return false;
@@ -213,5 +221,5 @@ int korvaneV2Comms::WaitForInput(std::chrono::milliseconds wait) {
 int korvaneV2Comms::ReadAvailable(std::uint8_t* buffer, int offset, int count) {
   auto lock = Conversation();
   if (count <= 0) return 0;
-  return std::max(0, ReceiveSome(buffer + offset, count, LinkClock::now()));
+  return std::max(0, ReceiveSome(buffer + offset, count, linkTime->Now()));
 }

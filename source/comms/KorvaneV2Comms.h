@@ -141,6 +141,9 @@ class korvaneV2Comms {
   // a negative value returns to `timeoutSeconds`.
   void SetReplyTimeoutMs(int milliseconds) { replyTimeoutMsOverride = milliseconds; }
   int ReplyTimeoutMs() const;
+  // Tests only: the clock every reply deadline is read on (the wall clock
+  // by default). The idle wait of WaitForInput stays on the wall clock.
+  void UseTime(Korvane32::LinkTime& time);
 
   // The port-list name behind a port number ("TCP" for 0); empty when none.
   std::string PortName(int number) const;
@@ -211,6 +214,7 @@ class korvaneV2Comms {
 
   std::shared_ptr<Korvane32::IAvailablePcPorts> ports;
   std::recursive_mutex conversationMutex;
+  Korvane32::LinkTime* linkTime = &Korvane32::WallLinkTime();
   int replyTimeoutMsOverride = -1;
   bool lineDropped = false;  // the serial line was lost during this exchange
 };

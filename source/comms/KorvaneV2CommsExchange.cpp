@@ -63,7 +63,7 @@ void korvaneV2Comms::DrainLine() {
   constexpr int kMostDrained = 64 * kMaxFrameSize;
   std::uint8_t bytes[kMaxFrameSize];
   for (int drained = 0; drained < kMostDrained;) {
-    const int count = ReceiveSome(bytes, kMaxFrameSize, LinkClock::now());
+    const int count = ReceiveSome(bytes, kMaxFrameSize, linkTime->Now());
     if (count <= 0) return;
     frameErrors.droppedBytes += static_cast<std::uint32_t>(count);
     drained += count;
@@ -73,7 +73,7 @@ void korvaneV2Comms::DrainLine() {
 void korvaneV2Comms::CountGoodReply(LinkClock::time_point start) {
   ++goodReplies;
   ++consecutiveGood;
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(LinkClock::now() - start);
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(linkTime->Now() - start);
   const float replyMs = static_cast<float>(ms.count());
   if (averagePending) {
     averageReplyMs = replyMs;
@@ -167,10 +167,11 @@ bool korvaneV2Comms::ConverseWait(std::uint8_t* request, int len, std::uint8_t* 
 
   for (int attempt = 0; attempt < attempts; ++attempt) {
     if (attempt > 0) SetPicture(flags, kGadgetRetrying);
+    // The clock is read before sending: the deadline never starts after the reply could.
+    const auto start = linkTime->Now();
+    const Deadline deadline = start + std::chrono::milliseconds(ReplyTimeoutMs());
     KLOG_TRACE("Sending message");
     Send(frame, len + 3);
-    const auto start = LinkClock::now();
-    const Deadline deadline = start + std::chrono::milliseconds(ReplyTimeoutMs());
     const Attempt outcome =
         lineDropped ? Attempt::kFailed : ListenForReply(request, reply, replyCapacity, flags, deadline, start);
     switch (outcome) {
@@ -195,8 +196,8 @@ bool korvaneV2Comms::ConverseWait(std::uint8_t* request, int len, std::uint8_t* 
 
 int korvaneV2Comms::ReceiveMessage(std::uint8_t* buffer) {
   auto lock = Conversation();
-  const Deadline deadline = LinkClock::now() + std::chrono::milliseconds(ReplyTimeoutMs());
-  if (ReceiveSome(buffer, 1, LinkClock::now()) <= 0) return 0;
+  const Deadline deadline = linkTime->Now() + std::chrono::milliseconds(ReplyTimeoutMs());
+  if (ReceiveSome(buffer, 1, linkTime->Now()) <= 0) return 0;
   if (1 + ReceiveUntil(buffer + 1, kFrameHeaderSize - 1, deadline) < kFrameHeaderSize) return -2;
   if (buffer[0] != systemId) return -2;
   const int size = buffer[2] + 1;

@@ -62,7 +62,7 @@ void korvaneV2Comms::ReDetectPort(bool reset) {
   const std::int32_t savedTimeout = timeoutSeconds;
   const std::int32_t savedSpeed = speed;
   timeoutSeconds = 1;
-  const auto start = Korvane32::LinkClock::now();
+  const auto start = linkTime->Now();
   do {
     std::uint8_t dropped[kDropBufferSize];
     ReadAvailable(dropped, 0, kDropBufferSize);
@@ -73,7 +73,7 @@ void korvaneV2Comms::ReDetectPort(bool reset) {
       timeoutSeconds = savedTimeout;
       return;
     }
-  } while (Korvane32::LinkClock::now() - start < std::chrono::milliseconds(kReDetectWindowMs));
+  } while (linkTime->Now() - start < std::chrono::milliseconds(kReDetectWindowMs));
   TellNoSite("No site detected using serial port.");
   timeoutSeconds = savedTimeout;
   speed = savedSpeed;

@@ -88,7 +88,7 @@ TcpTransport::AttemptResult TcpTransport::ConnectOnce(const std::string& ipAddre
 
   const int events =
       result == 0 ? POLLOUT
-                  : WaitForFd(fd, POLLOUT, LinkClock::now() + std::chrono::milliseconds(timeoutMs));
+                  : time->WaitForFd(fd, POLLOUT, time->Now() + std::chrono::milliseconds(timeoutMs));
   if (events < 0) {
     lastError = errno;
     KLOG_ERROR("Error occurred while connecting " << LastErrorText());
@@ -161,22 +161,22 @@ int TcpTransport::ReadNow(std::uint8_t* buffer, int max) {
 int TcpTransport::Receive(std::uint8_t* buffer, int max, Deadline deadline) {
   if (max <= 0) return 0;
   if (fd < 0 || peerClosed) {
-    SleepUntil(deadline);
+    time->SleepUntil(deadline);
     return 0;
   }
   for (;;) {
     const int n = ReadNow(buffer, max);
     if (n > 0) return n;
     if (n < 0) {
-      SleepUntil(deadline);
+      time->SleepUntil(deadline);
       return 0;
     }
-    if (LinkClock::now() >= deadline) return 0;
-    const int events = WaitForFd(fd, POLLIN, deadline);
+    if (time->Now() >= deadline) return 0;
+    const int events = time->WaitForFd(fd, POLLIN, deadline);
     if (events == 0) return 0;
     if (events < 0) {
       lastError = errno;
-      SleepUntil(deadline);
+      time->SleepUntil(deadline);
       return 0;
     }
   }

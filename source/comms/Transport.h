@@ -3,14 +3,12 @@
 // connection. Everything above it (frames, exchange, transfers) is
 // transport-blind. Waiting is done by the operating system (poll), never by
 // spinning.
-#include <chrono>
 #include <cstdint>
 #include <string>
 
-namespace Korvane32 {
+#include "comms/LinkTime.h"
 
-using LinkClock = std::chrono::steady_clock;
-using Deadline = LinkClock::time_point;
+namespace Korvane32 {
 
 class ITransport {
  public:
@@ -29,6 +27,11 @@ class ITransport {
   // errno of the last failure, and its text.
   virtual int LastError() const = 0;
   std::string LastErrorText() const;
+  // The clock the deadlines are read on and the waits go through.
+  void UseTime(LinkTime& linkTime) { time = &linkTime; }
+
+ protected:
+  LinkTime* time = &WallLinkTime();
 };
 
 // The system's text for an errno value ("" for 0).

@@ -8,10 +8,13 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "TempFolder.h"
 #include "shell/ProgramLogger.h"
@@ -99,4 +102,73 @@ class LogFolderEnvironment : public ::testing::Environment {
     ::testing::AddGlobalTestEnvironment(new LogFolderEnvironment);
 
 }  // namespace
+SimulatedLinkTime::SimulatedLinkTime(std::function<bool()> peerIdle) : peerIdle(std::move(peerIdle)) {}
+
+Korvane32::Deadline SimulatedLinkTime::Now() {
+  std::lock_guard lock(mutex);
+  return now;
+}
+
+void SimulatedLinkTime::Reach(Korvane32::Deadline deadline) {
+  std::lock_guard lock(mutex);
+  now = std::max(now, deadline);
+  for (int fd : waiters) (void)!eventfd_write(fd, 1);
+}
+
+int SimulatedLinkTime::WaitForFd(int fd, short events, Korvane32::Deadline deadline) {
+  const int wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  {
+    std::lock_guard lock(mutex);
+    waiters.insert(wake);
+  }
+  int result = 0;
+  for (;;) {
+    pollfd ready{fd, events, 0};
+    // Looked at after the peer: bytes it sent before falling idle are seen.
+    const bool idle = peerIdle();
+    const int seen = ::poll(&ready, 1, 0);
+    if (seen > 0 || (seen < 0 && errno != EINTR)) {
+      result = seen > 0 ? ready.revents : -1;
+      break;
+    }
+    if (Now() >= deadline) break;
+    if (idle) {
+      Reach(deadline);
+      break;
+    }
+    pollfd both[2] = {{fd, events, 0}, {wake, POLLIN, 0}};
+    const int woken = ::poll(both, 2, static_cast<int>(kStallLimit.count() * 1000));
+    if (woken == 0) {
+      {
+        std::lock_guard lock(mutex);
+        ++stalls;
+      }
+      Reach(deadline);
+      break;
+    }
+    eventfd_t scrap;
+    (void)!eventfd_read(wake, &scrap);
+  }
+  {
+    std::lock_guard lock(mutex);
+    waiters.erase(wake);
+  }
+  ::close(wake);
+  return result;
+}
+
+void SimulatedLinkTime::SleepUntil(Korvane32::Deadline deadline) { Reach(deadline); }
+
+void SimulatedLinkTime::Wake() {
+  std::lock_guard lock(mutex);
+  for (int fd : waiters) (void)!eventfd_write(fd, 1);
+}
+
+void SimulatedLinkTime::Pass(std::chrono::milliseconds elapsed) { Reach(Now() + elapsed); }
+
+int SimulatedLinkTime::Stalls() const {
+  std::lock_guard lock(mutex);
+  return stalls;
+}
+
 }  // namespace commstest

@@ -1,17 +1,21 @@
 #pragma once
 // Helpers of the comms tests: a captured log, a port list of our choosing,
-// and recorders for the link's three observer lists.
+// recorders for the link's three observer lists and simulated link time.
 #include <log4cxx/appenderskeleton.h>
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "comms/AnalyserMessageNotifier.h"
 #include "comms/AvailablePcPorts.h"
 #include "comms/CommsStatusGadgetNotifier.h"
+#include "comms/LinkTime.h"
 #include "comms/PhysicalCommsStatusNotifier.h"
 
 namespace commstest {
@@ -80,6 +84,37 @@ struct AnalyserRecorder : IAnalyserMessage {
   }
   std::mutex mutex;
   std::vector<Notice> notices;
+};
+
+// Time for a link that passes only when nothing more can come from the
+// other end: a wait on the wire ends at once with data, and at its deadline
+// only once `peerIdle` says the peer has read and answered everything it was
+// sent; time then jumps to that deadline. So a reply is never missed on a
+// busy machine, and a silence costs no wall time. Sleeps pass at once.
+class SimulatedLinkTime final : public Korvane32::LinkTime {
+ public:
+  // A wait that sees no event for this long is a fault of the test (the
+  // peer never fell idle): it ends at its deadline and is counted.
+  static constexpr std::chrono::seconds kStallLimit{20};
+
+  explicit SimulatedLinkTime(std::function<bool()> peerIdle);
+  Korvane32::Deadline Now() override;
+  int WaitForFd(int fd, short events, Korvane32::Deadline deadline) override;
+  void SleepUntil(Korvane32::Deadline deadline) override;
+  // Waiters look at the peer again (it has just fallen idle).
+  void Wake();
+  // Lets `elapsed` pass.
+  void Pass(std::chrono::milliseconds elapsed);
+  int Stalls() const;
+
+ private:
+  void Reach(Korvane32::Deadline deadline);
+
+  std::function<bool()> peerIdle;
+  mutable std::mutex mutex;
+  Korvane32::Deadline now = Korvane32::LinkClock::now();
+  std::set<int> waiters;  // an eventfd per wait under way
+  int stalls = 0;
 };
 
 }  // namespace commstest

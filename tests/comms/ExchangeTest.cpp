@@ -94,10 +94,9 @@ TEST_P(Exchange, CorruptedReplyThenSilenceEndsAsNoReply) {
 TEST_P(Exchange, SilenceWithoutRetriesIsOneTransmission) {
   link->consecutiveGood = 5;
   sim.QueuePlans({rtusim::kSilence});
-  const auto start = std::chrono::steady_clock::now();
+  const auto start = time.Now();
   EXPECT_FALSE(Status());
-  EXPECT_GE(std::chrono::steady_clock::now() - start,
-            std::chrono::milliseconds(LinkToSimulator::kReplyTimeoutMs));
+  EXPECT_EQ(time.Now() - start, std::chrono::milliseconds(LinkToSimulator::kReplyTimeoutMs));
   EXPECT_EQ(sim.Received().size(), 1u);
   EXPECT_EQ(link->failedAttempts, 1);
   EXPECT_EQ(link->consecutiveGood, 0);
@@ -191,21 +190,14 @@ TEST_P(Exchange, FrameCutShortIsNeverCheckedOverBytesThatDidNotCome) {
   const Bytes frame = rtusim::BuildFrame(0xAE, 254, 1, 0, 0x03, 60, {1, 2});
   std::copy(frame.begin(), frame.end(), buffer);
   sim.SendRaw(Bytes(frame.begin(), frame.end() - 1), road == Road::kSerial);
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_EQ(link->WaitForInput(std::chrono::seconds(10)), 1);
   EXPECT_EQ(link->ReceiveMessage(buffer), -4);
 }
 
 TEST_P(Exchange, ReplyWithAnotherSystemIdIsNeverRecognised) {
-  // The RTU keeps 0xAE, so it ignores the request; a reply it sends anyway
-  // with the right number but its own start byte is not taken.
-  link->systemId = 0x55;
-  std::thread reply([&] {
-    if (road == Road::kTcp) sim.WaitForConnections(1, 1000);
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    sim.SendRaw(rtusim::BuildFrame(0xAE, 254, 1, 0, 0x10, 35, {1, 2}), road == Road::kSerial);
-  });
+  // A reply with the right number but another start byte is not taken.
+  sim.QueuePlans({{{Step::kOtherStart, 0x55}}});
   EXPECT_FALSE(Status());
-  reply.join();
   EXPECT_EQ(link->goodReplies, 0);
   EXPECT_GT(link->frameErrors.droppedBytes, 0u);
 }
@@ -292,9 +284,15 @@ TEST_P(Exchange, RequestDataFrameAsksForTheSlotsWords) {
 // before each request.
 TEST_P(Exchange, LateReplyIsNeverTakenForALaterRequestWithTheSameNumber) {
   link->retries = 0;
-  sim.QueuePlans({{{Step::kDelay, kReplyTimeoutMs + 100}, {Step::kReply}}});
+  sim.QueuePlans({{{Step::kHold}, {Step::kReply}}});
   const int number = link->messageCounter;
-  ASSERT_FALSE(Status());
+  bool answered = true;
+  std::thread status([&] { answered = Status(); });
+  EXPECT_TRUE(sim.WaitForFrames(1, 10000));
+  time.Pass(std::chrono::milliseconds(kReplyTimeoutMs + 100));  // the RTU is slower than the deadline
+  status.join();
+  ASSERT_FALSE(answered);
+  sim.Release();
   ASSERT_EQ(link->WaitForInput(std::chrono::seconds(10)), 1);  // the late status reply has come
   sim.SetHandler(10, [](const Bytes&, rtusim::RtuState&) {
     return std::optional<rtusim::Reply>(rtusim::Reply{11, {2, 0, 0, 0x12, 0x34}});
@@ -312,7 +310,7 @@ TEST_P(Exchange, SimpleAckCarriesTheRtusNumberInItsHighNibble) {
   link->systemId = 0x55;  // the acknowledgement's start byte is always 0xAE
   link->rtuAddress = 9;
   link->SendSimpleAck(link->rtuAddress, 0, 0x25);
-  ASSERT_TRUE(sim.WaitForFrames(1, 1000));
+  ASSERT_TRUE(sim.WaitForFrames(1, 10000));
   const auto frame = sim.Received()[0];
   EXPECT_TRUE(frame.crcOk);
   EXPECT_EQ(frame.bytes, rtusim::BuildFrame(0xAE, 9, 254, 0, 0x50, 0, {}));
@@ -326,11 +324,11 @@ TEST_P(Exchange, ReceiveMessageSortsFramesTheRtuSendsOnItsOwn) {
   std::uint8_t buffer[256];
   ASSERT_EQ(link->Open(), 0);
   if (road == Road::kTcp) {
-    ASSERT_TRUE(sim.WaitForConnections(1, 1000));
+    ASSERT_TRUE(sim.WaitForConnections(1, 10000));
   }
-  const auto start = std::chrono::steady_clock::now();
+  const auto start = time.Now();
   EXPECT_EQ(link->ReceiveMessage(buffer), 0);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
+  EXPECT_EQ(time.Now(), start);  // it never waits
 
   Bytes spoiled = rtusim::BuildFrame(0xAE, 254, 1, 0, 0x03, 60, {1, 2});
   spoiled.back() ^= 1;
@@ -347,7 +345,7 @@ TEST_P(Exchange, ReceiveMessageSortsFramesTheRtuSendsOnItsOwn) {
   };
   for (const auto& c : cases) {
     sim.SendRaw(c.frame, road == Road::kSerial);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(link->WaitForInput(std::chrono::seconds(10)), 1);
     EXPECT_EQ(link->ReceiveMessage(buffer), c.result);
     link->serialPort.DiscardInput();
     link->tcpLink.DiscardInput();
@@ -507,7 +505,7 @@ TEST(TcpRoad, ConnectionDroppedBetweenExchangesIsMadeAgainBeforeSending) {
   LinkToSimulator fixture(Road::kTcp);
   fixture.sim.QueuePlans({{{Step::kReply}, {Step::kClose, 0}}});
   ASSERT_TRUE(fixture.Status());
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_EQ(fixture.link->WaitForInput(std::chrono::seconds(10)), 1);  // the close has come
   ASSERT_TRUE(fixture.Status());  // retries 0: the one attempt goes out on a new connection
   EXPECT_EQ(fixture.sim.Connections(), 2);
 }

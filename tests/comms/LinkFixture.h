@@ -1,6 +1,8 @@
 #pragma once
 // A link talking to the simulated RTU over loopback TCP or over a
-// pseudo-terminal pair, with short time-outs and recorders on its observers.
+// pseudo-terminal pair, with recorders on its observers. The link runs on
+// simulated time: a reply deadline passes when the RTU has done with a
+// request without answering it whole, never because the machine was slow.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -23,6 +25,7 @@ class LinkToSimulator {
   static constexpr int kReplyTimeoutMs = 150;
 
   explicit LinkToSimulator(Road road = Road::kTcp) : road(road) {
+    sim.OnIdle([this] { time.Wake(); });
     if (road == Road::kTcp) {
       link = std::make_unique<korvaneV2Comms>(std::make_shared<FakePorts>(std::vector<std::string>{}));
       std::strcpy(link->ipAddress, "127.0.0.1");
@@ -36,6 +39,7 @@ class LinkToSimulator {
     link->pcAddress = 254;
     link->timeoutSeconds = 1;
     link->SetReplyTimeoutMs(kReplyTimeoutMs);
+    link->UseTime(time);
     link->gadgetNotifier.Subscribe(&pictures);
     link->analyserNotifier.Subscribe(&analyser);
   }
@@ -53,7 +57,14 @@ class LinkToSimulator {
     return frames;
   }
 
+  ~LinkToSimulator() {
+    sim.OnIdle(nullptr);
+    EXPECT_EQ(time.Stalls(), 0) << "the link waited on a deadline while the simulated RTU was busy";
+  }
+
   Road road;
+  // Before the simulator, whose thread wakes its waiters until it is joined.
+  SimulatedLinkTime time{[this] { return sim.Idle(); }};
   rtusim::Simulator sim;
   std::unique_ptr<korvaneV2Comms> link;
   GadgetRecorder pictures;

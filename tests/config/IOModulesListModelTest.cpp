@@ -2,6 +2,7 @@
 // slot checks of OK, and reading the list from the simulated RTU.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -223,9 +224,12 @@ class ModuleImport : public ModuleList {
   }
   // The acknowledgements, once one has arrived (it is sent without waiting).
   std::vector<rtusim::Bytes> Acks() {
-    for (int waited = 0; Sent(0).empty() && waited < 100; ++waited)
-      link.sim.WaitForFrames(link.FramesReceived().size() + 1, 100);
-    return Sent(0);
+    for (;;) {
+      const auto frames = link.FramesReceived();
+      const bool acked = std::any_of(frames.begin(), frames.end(),
+                                     [](const rtusim::Bytes& f) { return f.size() > 6 && f[6] == 0; });
+      if (acked || !link.sim.WaitForFrames(frames.size() + 1, 10000)) return Sent(0);
+    }
   }
 };
 

@@ -186,9 +186,32 @@ int Simulator::NoiseReads() const {
   return noiseReads;
 }
 
+bool Simulator::Idle() const {
+  std::lock_guard lock(mutex);
+  return IdleNow();
+}
+
+bool Simulator::IdleNow() const {
+  if (!idle) return false;
+  // Bytes, a connection or a request of the test that came while it waited.
+  pollfd fds[4] = {{wakeFds[0], POLLIN, 0}, {listenFd, POLLIN, 0}, {client.fd, POLLIN, 0}, {pty.fd, POLLIN, 0}};
+  return poll(fds, 4, 0) == 0;
+}
+
+bool Simulator::WaitUntilIdle(int ms) const {
+  std::unique_lock lock(mutex);
+  return frameArrived.wait_for(lock, std::chrono::milliseconds(ms), [&] { return IdleNow(); });
+}
+
+void Simulator::OnIdle(std::function<void()> call) {
+  std::lock_guard lock(mutex);
+  onIdle = std::move(call);
+}
+
 void Simulator::Run() {
   for (;;) {
     pollfd fds[4];
+    std::function<void()> idleCall;
     {
       std::lock_guard lock(mutex);
       if (stopping) return;
@@ -202,8 +225,17 @@ void Simulator::Run() {
       fds[1] = {listenFd, POLLIN, 0};
       fds[2] = {client.fd, POLLIN, 0};
       fds[3] = {pty.fd, POLLIN, 0};
+      idle = true;
+      idleCall = onIdle;
+      frameArrived.notify_all();
     }
-    if (poll(fds, 4, -1) < 0) continue;
+    if (idleCall) idleCall();
+    const int ready = poll(fds, 4, -1);
+    {
+      std::lock_guard lock(mutex);
+      idle = false;
+    }
+    if (ready < 0) continue;
     if (fds[0].revents) {
       char scrap[64];
       while (read(wakeFds[0], scrap, sizeof scrap) > 0) {
@@ -408,6 +440,7 @@ void Simulator::Perform(Channel& channel, const Plan& plan, const Bytes& request
         out = BuildFrame(systemId, request[3], 'O', 'K', static_cast<std::uint8_t>(own << 4),
                          kSimpleAck, {});
         break;
+      case Step::kOtherStart: out = good; out[0] = static_cast<std::uint8_t>(action.value); break;
       case Step::kGarbage: out.assign(static_cast<std::size_t>(action.value), 0x55); break;
       case Step::kCutShort:
       case Step::kClose:

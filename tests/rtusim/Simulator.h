@@ -41,6 +41,7 @@ enum class Step {
   kDelay,        // wait `value` milliseconds
   kOk,           // a Simple Ack whose source and via bytes read "OK"
   kHold,         // wait until the test calls Release() (or the simulator ends)
+  kOtherStart,   // the reply with start byte `value` instead of the RTU's system id
 };
 
 struct Action {
@@ -103,6 +104,16 @@ class Simulator {
   // Reads from the pseudo-terminal dropped because the line ran at the wrong speed.
   int NoiseReads() const;
 
+  // True while the RTU waits with nothing left to do: every byte it was sent
+  // has been read and answered as its plan says, so nothing more will come
+  // from it until it hears from the link again. A link on simulated time
+  // lets its deadline pass then, instead of waiting on the wall clock.
+  bool Idle() const;
+  // Waits until the RTU is idle or `ms` passed.
+  bool WaitUntilIdle(int ms) const;
+  // Called on the simulator's thread each time it falls idle.
+  void OnIdle(std::function<void()> call);
+
  private:
   struct Channel {
     int fd = -1;
@@ -125,6 +136,7 @@ class Simulator {
   // In analyser mode: the request and its reply as captures (AnalyserMode.h).
   void ReportToAnalyser(Channel& channel, const Bytes& request, const Reply& reply);
   bool AddressedToIt(std::uint8_t destination) const;  // under the lock
+  bool IdleNow() const;                                 // under the lock
   void Perform(Channel& channel, const Plan& plan, const Bytes& request, const Reply& reply);
   static void WriteAll(int fd, const Bytes& bytes);
   void CloseClient();
@@ -148,6 +160,8 @@ class Simulator {
   bool stopping = false;
   int releases = 0;  // Release() calls not yet taken by a held plan
   bool holding = false;
+  bool idle = false;  // the thread waits in poll
+  std::function<void()> onIdle;
   bool hangUpPty = false;  // asked of the simulator's thread, which owns the pair's reads
   std::thread thread;
 };

@@ -361,7 +361,7 @@ TEST_F(DriverDownloadRun, AFixedFlashSegmentGoesStraightToFlashAndWaitsForTheRes
   EXPECT_EQ(countdown[15], "Cold starting RTU. Please wait: 0 second ");
   EXPECT_EQ(statuses.back(), std::make_pair(std::string("Download completed. RTU needs to be reconfigured."), 3));
   // The TCP link reopened after the restart (the simulator counts it on its own thread).
-  EXPECT_TRUE(link.sim.WaitForConnections(2, 2000)) << link.sim.Connections();
+  EXPECT_TRUE(link.sim.WaitForConnections(2, 10000)) << link.sim.Connections();
   // A VK-42 is left as it is: only program mode was asked for.
   EXPECT_EQ(link.sim.State().transfers.programControls,
             (std::vector<std::pair<std::uint8_t, std::uint8_t>>{{kProgramMode, 1}}));

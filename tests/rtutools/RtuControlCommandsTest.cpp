@@ -25,12 +25,15 @@ const Plan kAnswer{{Step::kReply}};
 const Plan kNak{{Step::kNegativeAck}};
 const Plan kNoAccess{{Step::kNoAccess}};
 
+// When the wait window showed and closed, on the link's clock.
 struct WaitRecorder : IWaitWindow {
-  void Show() override { shownAt = std::chrono::steady_clock::now(); ++shows; }
-  void Close() override { closedAt = std::chrono::steady_clock::now(); ++closes; }
+  explicit WaitRecorder(LinkTime& time) : time(time) {}
+  void Show() override { shownAt = time.Now(); ++shows; }
+  void Close() override { closedAt = time.Now(); ++closes; }
+  LinkTime& time;
   int shows = 0;
   int closes = 0;
-  std::chrono::steady_clock::time_point shownAt, closedAt;
+  Deadline shownAt, closedAt;
 };
 
 struct ReplyCase {
@@ -109,7 +112,7 @@ TEST_F(Commands, AnRtuThatAnswersTheSetSystemIdKeepsIt) {
 TEST_F(Commands, ColdStartAsksFirstAndSendsNothingOnNo) {
   commstest::LogCapture log;
   prompter.Answer(platform::IDNO);
-  WaitRecorder wait;
+  WaitRecorder wait{link.time};
   commands.CmColdStart(&wait);
   ASSERT_EQ(prompter.Questions().size(), 1u);
   EXPECT_EQ(prompter.Questions()[0].text, "Restart system now?");
@@ -122,7 +125,7 @@ TEST_F(Commands, ColdStartAsksFirstAndSendsNothingOnNo) {
 
 TEST_F(Commands, ColdStartRefusedByTheRtu) {
   link.sim.QueuePlans({kAnswer, kNak});
-  WaitRecorder wait;
+  WaitRecorder wait{link.time};
   commands.CmColdStart(&wait);
   EXPECT_EQ(prompter.Messages(), (std::vector<std::string>{"Restart system now?", "Negative acknowledgement from RTU."}));
   EXPECT_EQ(wait.shows, 0);
@@ -131,7 +134,7 @@ TEST_F(Commands, ColdStartRefusedByTheRtu) {
 
 TEST_F(Commands, ColdStartOverTcpWaitsThenReopensTheLink) {
   commands.coldStartWaitSeconds = 1;
-  WaitRecorder wait;
+  WaitRecorder wait{link.time};
   commands.CmColdStart(&wait);
   EXPECT_EQ(Sent(30).size(), 1u);
   EXPECT_EQ(prompter.Messages(), (std::vector<std::string>{"Restart system now?", "System reset completed."}));
@@ -148,7 +151,7 @@ class SerialCommands : public CommandFixture, public testing::Test {
 
 TEST_F(SerialCommands, ColdStartEndsWhenTheRestartedRtuSaysOk) {
   link.sim.QueuePlans({kAnswer, Plan{{Step::kReply}, {Step::kDelay, 200}, {Step::kOk}}});
-  WaitRecorder wait;
+  WaitRecorder wait{link.time};
   commands.CmColdStart(&wait);
   EXPECT_EQ(prompter.Messages(), (std::vector<std::string>{"Restart system now?", "System reset completed"}));
   EXPECT_EQ(wait.closes, 1);
@@ -158,7 +161,7 @@ TEST_F(SerialCommands, ColdStartEndsWhenTheRestartedRtuSaysOk) {
 
 TEST_F(SerialCommands, ColdStartWithoutOkWaitsTheWholeTimeThenSaysSo) {
   commands.coldStartWaitSeconds = 1;
-  WaitRecorder wait;
+  WaitRecorder wait{link.time};
   commands.CmColdStart(&wait);
   EXPECT_EQ(prompter.Messages(), (std::vector<std::string>{"Restart system now?", "Unknown acknowledgement from RTU."}));
   EXPECT_EQ(wait.shows, 1);

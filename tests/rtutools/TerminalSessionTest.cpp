@@ -32,15 +32,16 @@ struct DisplayRecorder : ITerminalDisplay {
   int caret = -1;
 };
 
-// Ticks until the display changed or a second passed: what the device
-// says comes a moment after it was asked.
-void TickUntilShown(TerminalSession& terminal, const DisplayRecorder& display) {
-  const auto start = std::chrono::steady_clock::now();
-  while (display.text.empty() && display.screens == 0 &&
-         std::chrono::steady_clock::now() - start < std::chrono::seconds(1)) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    terminal.EvTimer(kTerminalTimer);
-  }
+// Bytes the simulated RTU sent by itself have reached the link.
+void WaitUntilArrived(korvaneV2Comms& link) {
+  ASSERT_EQ(link.WaitForInput(std::chrono::seconds(10)), 1);
+}
+
+// The RTU has answered everything it was sent; then one tick shows what
+// came that the key itself did not read.
+void TickWhenAnswered(const rtusim::Simulator& sim, TerminalSession& terminal) {
+  ASSERT_TRUE(sim.WaitUntilIdle(10000));
+  terminal.EvTimer(kTerminalTimer);
 }
 
 // The screen's row `r` without its CR LF, trailing blanks dropped.
@@ -144,7 +145,7 @@ TEST_F(RemoteTerminalTest, KeyGoesAsOneWholeFrameAndItsEchoIsShown) {
   RemoteTerminal terminal(Link(), timer, display, target->rtu, target->portIndex, false, false);
   const std::size_t before = f.link.sim.Received().size();
   terminal.EvChar('k');
-  ASSERT_TRUE(f.link.sim.WaitForFrames(before + 1, 500));
+  ASSERT_TRUE(f.link.sim.WaitForFrames(before + 1, 10000));
   const Bytes key = f.link.sim.Received().back().bytes;
   ASSERT_EQ(key.size(), 13u);
   EXPECT_EQ(Bytes(key.begin(), key.begin() + 11), (Bytes{0xAE, 0, 12, 254, 0, 254, kCode, 3, 1, 'k', 15}));
@@ -152,7 +153,7 @@ TEST_F(RemoteTerminalTest, KeyGoesAsOneWholeFrameAndItsEchoIsShown) {
   EXPECT_EQ(f.link.sim.State().terminal.typed[15], Bytes{'k'});
   EXPECT_TRUE(timer.IsRunning());
   EXPECT_EQ(timer.PeriodMs(), 100);
-  TickUntilShown(terminal, display);
+  TickWhenAnswered(f.link.sim, terminal);
   EXPECT_EQ(display.text, "k");
   EXPECT_TRUE(f.prompter.Questions().empty());
 }
@@ -179,7 +180,7 @@ TEST_F(RemoteTerminalTest, Vt100ScreenShowsTheScriptedDevice) {
   for (const char c : std::string("ls\r")) {
     terminal.EvChar(static_cast<std::uint8_t>(c));
     display.screens = 0;
-    TickUntilShown(terminal, display);
+    TickWhenAnswered(f.link.sim, terminal);
   }
   EXPECT_EQ(Row(terminal.Screen(), 0), "ls");
   EXPECT_EQ(Row(terminal.Screen(), 1), ">");
@@ -221,7 +222,7 @@ TEST_F(RemoteTerminalTest, SpoiledFrameAfterAKeyIsReported) {
   Bytes spoiled = rtusim::TerminalBytesFrame(f.link.sim.State(), 254, {'z'});
   spoiled.back() ^= 0xFF;
   f.link.sim.SendRaw(spoiled);
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // all of it waits on the link
+  WaitUntilArrived(Link());
   terminal.EvChar('a');
   ASSERT_EQ(f.prompter.Questions().size(), 1u);
   EXPECT_EQ(f.prompter.Questions()[0].text, "Unable to communicate with RTU.");
@@ -239,7 +240,7 @@ TEST_F(RemoteTerminalTest, FramesWaitingAfterAKeyAreAllShown) {
     const std::string s(text);
     f.link.sim.SendRaw(rtusim::TerminalBytesFrame(f.link.sim.State(), 254, Bytes(s.begin(), s.end())));
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // all of it waits on the link
+  WaitUntilArrived(Link());
   terminal.EvChar('a');
   EXPECT_EQ(display.text, "one two ");
 }
@@ -271,7 +272,8 @@ TEST_F(LocalTerminalTest, TickShowsWhatArrivedAndReportsEveryRead) {
   ASSERT_TRUE(f.link.Status());  // the link is open
   LocalTerminal terminal(Link(), timer, display, false, false);
   Arrive("hello\r\n");
-  TickUntilShown(terminal, display);
+  WaitUntilArrived(Link());
+  terminal.EvTimer(kTerminalTimer);
   EXPECT_EQ(display.text, "hello\r\n");
   const auto notices = f.link.analyser.Notices();
   ASSERT_GE(notices.size(), 2u);
@@ -302,7 +304,8 @@ TEST_F(LocalTerminalTest, Vt100TickDrawsTheScreenAndPlacesTheCaret) {
   ASSERT_TRUE(f.link.Status());
   LocalTerminal terminal(Link(), timer, display, true, false);
   Arrive("\x1b[5;10Hhi\x1b(B!");
-  TickUntilShown(terminal, display);
+  WaitUntilArrived(Link());
+  terminal.EvTimer(kTerminalTimer);
   EXPECT_EQ(Row(terminal.Screen(), 4), std::string(9, ' ') + "hi!");
   EXPECT_EQ(display.caret, 4 * 82 + 12);
   EXPECT_TRUE(display.text.empty());
@@ -312,7 +315,7 @@ TEST_F(LocalTerminalTest, TransferKeepsTheTerminalOffTheLink) {
   ASSERT_TRUE(f.link.Status());
   LocalTerminal terminal(Link(), timer, display, false, false);
   Arrive("for the download");
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  WaitUntilArrived(Link());
   const std::size_t before = f.link.analyser.Notices().size();
   {
     TransferGuard transfer(Link());
@@ -321,7 +324,7 @@ TEST_F(LocalTerminalTest, TransferKeepsTheTerminalOffTheLink) {
     EXPECT_TRUE(display.text.empty());
     EXPECT_EQ(f.link.analyser.Notices().size(), before);
   }
-  TickUntilShown(terminal, display);
+  terminal.EvTimer(kTerminalTimer);
   EXPECT_EQ(display.text, "for the download");
 }
 

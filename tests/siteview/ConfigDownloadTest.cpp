@@ -126,7 +126,7 @@ TEST_F(DownloadToSimulator, LocalDownloadOfTheSameAddressFillsTheRtusTables) {
   EXPECT_EQ(waits, (std::vector<int>{2000, 3000}));
   // TCP closed and opened again after the warm start; the simulator counts
   // the new connection on its own thread, so give it a moment.
-  EXPECT_TRUE(sim.WaitForConnections(2, 2000));
+  EXPECT_TRUE(sim.WaitForConnections(2, 10000));
   EXPECT_EQ(sim.Connections(), 2);
   EXPECT_TRUE(log.Contains("INFO", "DownloadConfig: Memsize=10"));
   EXPECT_TRUE(log.Contains("DEBUG", "Local download."));
