@@ -61,6 +61,4 @@ export QT_QPA_PLATFORM=offscreen
 cd "${BUILD_DIR:-build}"
 # The configure step wrote which programs' labels make up the core tests.
 if [ -n "${CORE_ONLY:-}" ]; then TESTS=(-L "$(cat core-tests.label)"); fi
-# A test that fails is run once more: link tests wait on real sockets with
-# short reply time-outs, and a busy machine can miss one; a real fault fails twice.
-ctest --output-on-failure -j "$(nproc)" --timeout 300 --repeat until-pass:2 "${TESTS[@]}"
+ctest --output-on-failure -j "$(nproc)" --timeout 300 "${TESTS[@]}"
