@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "HexText.h"
 #include "AnalyserMode.h"
 #include "CommandFixture.h"
 #include "TempFolder.h"
@@ -60,16 +61,8 @@ class LineCollector {
   std::vector<std::string> lines;
 };
 
-std::string Hex(const Bytes& bytes) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  std::string text;
-  for (std::uint8_t b : bytes) {
-    text += kDigits[b >> 4];
-    text += kDigits[b & 0x0F];
-    text += ' ';
-  }
-  return text;
-}
+// The analyser's lines end each byte with a space, the last one too.
+std::string Hex(const Bytes& bytes) { return testsupport::Hex(bytes) + ' '; }
 
 double ProcessCpuSeconds() {
   timespec now{};

@@ -8,12 +8,15 @@
 #include <cstring>
 #include <filesystem>
 
+#include "HexText.h"
 #include "TargetPrograms.h"
 #include "TempFolder.h"
 #include "X86Cells.h"
 #include "X86Programs.h"
 
 namespace {
+
+using testsupport::Hex;
 
 using namespace x86test;
 using namespace compilertest;
@@ -24,55 +27,6 @@ constexpr std::uint8_t kEventLog = 113, kEventLog2 = 173, kClockSync = 133, kTxL
 
 PARAMETER Reg(int n) { return Param(kParamRegister, n); }
 PARAMETER IntConst(int value, int sub1 = 0) { return Param(kParamIntConst, value, static_cast<std::uint8_t>(sub1)); }
-
-std::string Hex(const std::uint8_t* bytes, std::size_t n) {
-  std::string text;
-  char cell[4];
-  for (std::size_t i = 0; i < n; ++i) {
-    std::snprintf(cell, sizeof cell, "%02X ", bytes[i]);
-    text += cell;
-  }
-  if (!text.empty()) text.pop_back();
-  return text;
-}
-std::string Hex(const std::vector<std::uint8_t>& bytes) { return Hex(bytes.data(), bytes.size()); }
-
-struct Generated {
-  std::string code;
-  std::string data;
-  int minFirmware = 0;
-  std::string minFeature;
-  int maxFirmware = 0;
-  int featureFlags2 = 0;
-  std::string maxFeature;
-  std::vector<std::uint8_t> table;  // the whole event-log table
-  Lines lines;
-};
-
-Generated Generate(bool bits32, int firmware, const FUNCTYPE& cell) {
-  X86Target target;
-  target.bits32 = bits32;
-  target.firmware = firmware;
-  Generated out;
-  const Fragment fragment = BuildFragment(target, [&](LadderX86Compiler& c) {
-    c.OutputCell(0) = cell;
-    const bool ok = c.compile_output(0, false);
-    out.minFirmware = c.minFirmware;
-    out.minFeature = c.minFeature;
-    out.maxFirmware = c.maxFirmware;
-    out.maxFeature = c.maxFeature;
-    out.featureFlags2 = c.featureFlagsB;
-    const auto* table = &c.eventLogTable[0][0];
-    out.table.assign(table, table + sizeof c.eventLogTable);
-    return ok;
-  });
-  EXPECT_TRUE(fragment.built) << ::testing::PrintToString(fragment.lines);
-  out.lines = fragment.lines;
-  if (!fragment.built) return out;
-  out.code = Hex(fragment.Body());
-  out.data = Hex(fragment.data);
-  return out;
-}
 
 FUNCTYPE Named(FUNCTYPE cell, const char* comment) {
   std::strncpy(cell.text, comment, sizeof cell.text - 1);
@@ -169,7 +123,7 @@ TEST(X86EventLogBytes, CodeRecordAndFirmwareOfEachFunction) {
        "04 10 28 09", 0x137B, "Clr Log Index"},
   };
   for (const auto& c : cases) {
-    const Generated g = Generate(c.bits32, c.firmware, c.cell);
+    const Generated g = Generate(X86Target{c.bits32, c.firmware}, {c.cell});
     const std::string where = std::string(c.name) + (c.bits32 ? " 32-bit" : " 16-bit");
     EXPECT_EQ(g.code, c.code) << where;
     EXPECT_EQ(g.data, c.data) << where;
@@ -208,7 +162,8 @@ TEST(X86EventLogBytes, LoggedVariableDescriptors) {
       {Param(kParamNetLongRegister, 5, 0, 6), "10 05 00 12 00 21 06"},
   };
   for (const auto& c : cases) {
-    const Generated g = Generate(false, kLatestFirmware, CellOf(kEventLog2, {c.p, IntConst(1), IntConst(1), IntConst(1)}));
+    const Generated g =
+        Generate(X86Target{false, kLatestFirmware}, {CellOf(kEventLog2, {c.p, IntConst(1), IntConst(1), IntConst(1)})});
     EXPECT_EQ(g.data, c.record) << "kind " << int(c.p.kind);
   }
 }
@@ -217,7 +172,7 @@ TEST(X86EventLogBytes, LoggedVariableDescriptors) {
 // event-log table under the log number minus 1.
 TEST(X86EventLogBytes, OldFormOfAFloatRegister) {
   const FUNCTYPE cell = Named(CellOf(kEventLog, {Param(kParamFloatRegister, 20), IntConst(4, 2), IntConst(3)}), "FLOW");
-  const Generated g = Generate(false, 0x129F, cell);
+  const Generated g = Generate(X86Target{false, 0x129F}, {cell});
   EXPECT_EQ(g.code,
             "C4 5E 0E 26 8B 87 28 00 26 8B 97 2A 00 E8 00 00 5B 2E 88 67 0D 2E 88 47 0E 0E E8 04 00 00 00 00 02 " +
                 CallService16("2C"));
@@ -226,16 +181,16 @@ TEST(X86EventLogBytes, OldFormOfAFloatRegister) {
   EXPECT_EQ(g.minFeature, "EventLog: Float");
   EXPECT_EQ(g.maxFirmware, 0x129F);
   EXPECT_EQ(g.maxFeature, "Event Logs");
-  EXPECT_EQ(Hex(g.table.data() + 2 * 20, 20), "46 4C 4F 57 00 00 00 00 00 00 00 00 00 11 44 00 14 10 00 00");
-  EXPECT_EQ(Hex(g.table.data() + 1 * 20, 20), Hex(std::vector<std::uint8_t>(20, 0)));
+  EXPECT_EQ(Hex(g.eventLogTable.data() + 2 * 20, 20), "46 4C 4F 57 00 00 00 00 00 00 00 00 00 11 44 00 14 10 00 00");
+  EXPECT_EQ(Hex(g.eventLogTable.data() + 1 * 20, 20), Hex(std::vector<std::uint8_t>(20, 0)));
 }
 
 TEST(X86EventLogBytes, OldFormLogNumbersOutsideTheTableLeaveItAlone) {
   for (int number : {0, 251}) {
     const Generated g =
-        Generate(false, 0x129F, CellOf(kEventLog2, {Reg(3), IntConst(4), IntConst(2), IntConst(number)}));
+        Generate(X86Target{false, 0x129F}, {CellOf(kEventLog2, {Reg(3), IntConst(4), IntConst(2), IntConst(number)})});
     EXPECT_NE(g.code, "") << number;
-    EXPECT_EQ(g.table, std::vector<std::uint8_t>(g.table.size(), 0)) << number;
+    EXPECT_EQ(g.eventLogTable, std::vector<std::uint8_t>(g.eventLogTable.size(), 0)) << number;
     EXPECT_EQ(g.minFirmware, 0x126D) << number;
     EXPECT_EQ(g.minFeature, "Event Logs") << number;
   }
@@ -277,7 +232,7 @@ TEST(X86EventLogBytes, EventLogsOfAPeriod) {
        "03 00 07 00 01 00 01 10 02 00 01 00 00 00 00"},
   };
   for (const auto& c : cases) {
-    const Generated g = Generate(c.bits32, kLatestFirmware, c.cell);
+    const Generated g = Generate(X86Target{c.bits32, kLatestFirmware}, {c.cell});
     const std::string where = std::string(c.name) + (c.bits32 ? " 32-bit" : " 16-bit");
     EXPECT_EQ(g.code, c.code) << where;
     EXPECT_EQ(g.data, c.data) << where;
@@ -288,9 +243,9 @@ TEST(X86EventLogBytes, EventLogsOfAPeriod) {
 }
 
 TEST(X86EventLogBytes, PackLogsCarriesItsRecordInTheCode) {
-  const Generated g = Generate(false, kLatestFirmware,
-                               CellOf(153, {IntConst(1), IntConst(2), IntConst(3), IntConst(300), IntConst(5),
-                                            IntConst(6), IntConst(7), IntConst(0x1234)}));
+  const Generated g = Generate(X86Target{false, kLatestFirmware},
+                               {CellOf(153, {IntConst(1), IntConst(2), IntConst(3), IntConst(300), IntConst(5),
+                                             IntConst(6), IntConst(7), IntConst(0x1234)})});
   EXPECT_EQ(g.code, "0E E8 11 00 06 00 01 00 02 00 03 01 2C 00 05 00 06 00 07 12 34 " + CallService16("60"));
   EXPECT_EQ(g.data, "");
   EXPECT_EQ(g.featureFlags2, 0x0080);

@@ -5,24 +5,16 @@
 #include <cstdio>
 #include <sstream>
 
+#include "HexText.h"
 #include "ParameterBuilders.h"
 #include "X86Programs.h"
 
 namespace {
 
+using testsupport::Hex;
+
 using namespace x86test;
 using Bytes = std::vector<std::uint8_t>;
-
-std::string Hex(const Bytes& bytes) {
-  std::string text;
-  char cell[4];
-  for (std::uint8_t b : bytes) {
-    std::snprintf(cell, sizeof cell, "%02X ", b);
-    text += cell;
-  }
-  if (!text.empty()) text.pop_back();
-  return text;
-}
 
 struct Emitted {
   Bytes code;

@@ -8,10 +8,13 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "HexText.h"
 #include "X86Cells.h"
 #include "X86Programs.h"
 
 namespace {
+
+using testsupport::Hex;
 
 using namespace x86test;
 using namespace compilertest;
@@ -157,31 +160,6 @@ INSTANTIATE_TEST_SUITE_P(Models, X86Logic, ::testing::ValuesIn(BothModels()),
                          [](const auto& info) { return info.param.bits32 ? std::string("Flat32") : std::string("Real16"); });
 
 // ---- exact bytes ----
-
-std::string Hex(const std::vector<std::uint8_t>& bytes) {
-  std::string text;
-  char cell[4];
-  for (std::uint8_t b : bytes) {
-    std::snprintf(cell, sizeof cell, "%02X ", b);
-    text += cell;
-  }
-  if (!text.empty()) text.pop_back();
-  return text;
-}
-
-// The generator's code for `cell` alone (in row 0), between a prologue and
-// an epilogue.
-std::vector<std::uint8_t> GeneratedBytes(bool bits32, const FUNCTYPE& cell) {
-  X86Target target;
-  target.bits32 = bits32;
-  const Fragment fragment = BuildFragment(target, [&](LadderX86Compiler& c) {
-    c.OutputCell(0) = cell;
-    return c.compile_output(0, false);
-  });
-  EXPECT_TRUE(fragment.built) << ::testing::PrintToString(fragment.lines);
-  if (!fragment.built) return {};
-  return fragment.Body();
-}
 
 TEST(X86LogicBytes, EachFunctionLoadsOperatesAndStores) {
   // R1, R2 -> R3: load p2 (R2 at 4); push; load p1 (R1 at 2); pop; op; store p0 (R3 at 6).

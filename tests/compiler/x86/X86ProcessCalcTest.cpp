@@ -7,10 +7,13 @@
 
 #include <cstdio>
 
+#include "HexText.h"
 #include "X86Cells.h"
 #include "X86Programs.h"
 
 namespace {
+
+using testsupport::Hex;
 
 using namespace x86test;
 using namespace compilertest;
@@ -56,29 +59,6 @@ FUNCTYPE PidCell(std::uint8_t code, int block, PARAMETER control, PARAMETER reve
 
 FUNCTYPE SimplePid(std::uint8_t code, int block) {
   return PidCell(code, block, Reg(20), IntConst(0), IntConst(0), IntConst(0), IntConst(0), 5);
-}
-
-std::string Hex(const std::vector<std::uint8_t>& bytes) {
-  std::string text;
-  char cell[4];
-  for (std::uint8_t b : bytes) {
-    std::snprintf(cell, sizeof cell, "%02X ", b);
-    text += cell;
-  }
-  if (!text.empty()) text.pop_back();
-  return text;
-}
-
-std::vector<std::uint8_t> GeneratedBytes(bool bits32, const FUNCTYPE& cell) {
-  X86Target target;
-  target.bits32 = bits32;
-  const Fragment fragment = BuildFragment(target, [&](LadderX86Compiler& c) {
-    c.OutputCell(0) = cell;
-    return c.compile_output(0, false);
-  });
-  EXPECT_TRUE(fragment.built) << ::testing::PrintToString(fragment.lines);
-  if (!fragment.built) return {};
-  return fragment.Body();
 }
 
 // ---- PID in the emulated RTU ----

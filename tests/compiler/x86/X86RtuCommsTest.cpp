@@ -6,12 +6,15 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "HexText.h"
 #include "TargetPrograms.h"
 #include "TempFolder.h"
 #include "X86Cells.h"
 #include "X86Programs.h"
 
 namespace {
+
+using testsupport::Hex;
 
 using namespace x86test;
 using namespace compilertest;
@@ -28,44 +31,6 @@ PARAMETER Compare(int value, int comparison) {
 }
 const PARAMETER kEmpty{};
 
-std::string Hex(const std::vector<std::uint8_t>& bytes) {
-  std::string text;
-  char cell[4];
-  for (std::uint8_t b : bytes) {
-    std::snprintf(cell, sizeof cell, "%02X ", b);
-    text += cell;
-  }
-  if (!text.empty()) text.pop_back();
-  return text;
-}
-
-struct Generated {
-  std::string code;
-  std::string data;
-  int minFirmware = 0;
-  std::string minFeature;
-  int featureFlags2 = 0;
-};
-
-Generated Generate(bool bits32, const FUNCTYPE& cell) {
-  X86Target target;
-  target.bits32 = bits32;
-  Generated out;
-  const Fragment fragment = BuildFragment(target, [&](LadderX86Compiler& c) {
-    c.OutputCell(0) = cell;
-    const bool ok = c.compile_output(0, false);
-    out.minFirmware = c.minFirmware;
-    out.minFeature = c.minFeature;
-    out.featureFlags2 = c.featureFlagsB;
-    return ok;
-  });
-  EXPECT_TRUE(fragment.built) << ::testing::PrintToString(fragment.lines);
-  if (!fragment.built) return out;
-  out.code = Hex(fragment.Body());
-  out.data = Hex(fragment.data);
-  return out;
-}
-
 // The push of the record's address and the call of a service.
 std::string Request16(const char* service) { return kPushRecord16 + " " + CallService16(service); }
 std::string Request32(const char* service) { return kPushRecord32 + " " + CallService32(service); }
@@ -79,7 +44,7 @@ struct Case {
 };
 
 void Expect(const Case& c) {
-  const Generated g = Generate(c.bits32, c.cell);
+  const Generated g = Generate(c.bits32, {c.cell});
   const std::string where = std::string(c.name) + (c.bits32 ? " 32-bit" : " 16-bit");
   EXPECT_EQ(g.code, c.code) << where;
   EXPECT_EQ(g.data, c.data) << where;
@@ -283,13 +248,13 @@ TEST(X86RtuCommsBytes, TxImagesSendsValues) {
 TEST(X86RtuCommsBytes, FirstGenerationRecordInTheCode) {
   const FUNCTYPE points = CellOf(102, {IntConst(4), IntConst(2), Param(kParamAnalogIn, 3, 2), kEmpty,
                                        Param(kParamDigitalOutWord, 0x15), Reg(0x120), Param(kParamNetRegister, 7, 0, 6)});
-  const Generated tx = Generate(false, points);
+  const Generated tx = Generate(false, {points});
   EXPECT_EQ(tx.code, "0E E8 0B 00 04 02 04 00 32 08 15 00 20 06 07 " + CallService16("18"));
   EXPECT_EQ(tx.data, "");
   EXPECT_EQ(tx.featureFlags2, 0x0040);
   FUNCTYPE rx = points;
   rx.code = 103;
-  EXPECT_EQ(Generate(false, rx).code, "0E E8 0B 00 04 02 04 00 32 08 15 00 20 06 07 " + CallService16("1C"));
+  EXPECT_EQ(Generate(false, {rx}).code, "0E E8 0B 00 04 02 04 00 32 08 15 00 20 06 07 " + CallService16("1C"));
 }
 
 TEST(X86RtuCommsBytes, FirmwareAndHeaderBits) {
@@ -315,7 +280,7 @@ TEST(X86RtuCommsBytes, FirmwareAndHeaderBits) {
        "TxUpdate func", 0},
   };
   for (const auto& c : cases) {
-    const Generated g = Generate(c.bits32, c.cell);
+    const Generated g = Generate(c.bits32, {c.cell});
     const std::string where = std::string(c.name) + (c.bits32 ? " 32-bit" : " 16-bit");
     EXPECT_EQ(g.minFirmware, c.minFirmware) << where;
     EXPECT_EQ(g.minFeature, c.minFeature) << where;

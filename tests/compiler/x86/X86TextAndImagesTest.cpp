@@ -7,12 +7,15 @@
 #include <cstdio>
 #include <cstring>
 
+#include "HexText.h"
 #include "TargetPrograms.h"
 #include "TempFolder.h"
 #include "X86Cells.h"
 #include "X86Programs.h"
 
 namespace {
+
+using testsupport::Hex;
 
 using namespace x86test;
 using namespace compilertest;
@@ -23,56 +26,6 @@ constexpr std::uint8_t kPager = 119, kCaptureImage = 164, kConfigureImage = 165,
 
 PARAMETER Reg(int n) { return Param(kParamRegister, n); }
 PARAMETER IntConst(int value) { return Param(kParamIntConst, value); }
-
-std::string Hex(const std::uint8_t* bytes, std::size_t n) {
-  std::string text;
-  char cell[4];
-  for (std::size_t i = 0; i < n; ++i) {
-    std::snprintf(cell, sizeof cell, "%02X ", bytes[i]);
-    text += cell;
-  }
-  if (!text.empty()) text.pop_back();
-  return text;
-}
-std::string Hex(const std::vector<std::uint8_t>& bytes) { return Hex(bytes.data(), bytes.size()); }
-
-struct Generated {
-  std::string code;
-  std::string data;
-  int dataOffset = 0;
-  int minFirmware = 0;
-  std::string minFeature;
-  int featureFlags = 0;
-  int featureFlags2 = 0;
-  Lines lines;
-};
-
-// Each cell compiled in turn through the dispatch, as one fragment.
-Generated Generate(bool bits32, const std::vector<FUNCTYPE>& cells, std::vector<std::string> fileNames = {}) {
-  X86Target target;
-  target.bits32 = bits32;
-  Generated out;
-  const Fragment fragment = BuildFragment(target, [&](LadderX86Compiler& c) {
-    c.fileNames = fileNames;
-    bool ok = true;
-    for (const FUNCTYPE& cell : cells) {
-      c.OutputCell(0) = cell;
-      ok = ok && c.compile_output(0, false);
-    }
-    out.dataOffset = c.dataOffset;
-    out.minFirmware = c.minFirmware;
-    out.minFeature = c.minFeature;
-    out.featureFlags = c.featureFlagsA;
-    out.featureFlags2 = c.featureFlagsB;
-    return ok;
-  });
-  EXPECT_TRUE(fragment.built) << ::testing::PrintToString(fragment.lines);
-  out.lines = fragment.lines;
-  if (!fragment.built) return out;
-  out.code = Hex(fragment.Body());
-  out.data = Hex(fragment.data);
-  return out;
-}
 
 FUNCTYPE Named(FUNCTYPE cell, const char* name) {
   std::strncpy(cell.name, name, sizeof cell.name - 1);

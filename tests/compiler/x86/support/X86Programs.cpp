@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "HexText.h"
 #include "TargetPrograms.h"
 #include "compiler/CompiledLogicFile.h"
 
@@ -46,6 +47,47 @@ Fragment BuildFragment(const X86Target& target, const std::function<bool(LadderX
   fragment.dataInCode = compiler.DataInCode();
   fragment.built = true;
   return fragment;
+}
+
+std::vector<std::uint8_t> GeneratedBytes(bool bits32, const FUNCTYPE& cell) {
+  X86Target target;
+  target.bits32 = bits32;
+  const Fragment fragment = BuildFragment(target, [&](LadderX86Compiler& c) {
+    c.OutputCell(0) = cell;
+    return c.compile_output(0, false);
+  });
+  EXPECT_TRUE(fragment.built) << ::testing::PrintToString(fragment.lines);
+  if (!fragment.built) return {};
+  return fragment.Body();
+}
+
+Generated Generate(const X86Target& target, const std::vector<FUNCTYPE>& cells,
+                   const std::vector<std::string>& fileNames) {
+  Generated out;
+  const Fragment fragment = BuildFragment(target, [&](LadderX86Compiler& c) {
+    c.fileNames = fileNames;
+    bool ok = true;
+    for (const FUNCTYPE& cell : cells) {
+      c.OutputCell(0) = cell;
+      ok = ok && c.compile_output(0, false);
+    }
+    out.dataOffset = c.dataOffset;
+    out.minFirmware = c.minFirmware;
+    out.minFeature = c.minFeature;
+    out.maxFirmware = c.maxFirmware;
+    out.maxFeature = c.maxFeature;
+    out.featureFlags = c.featureFlagsA;
+    out.featureFlags2 = c.featureFlagsB;
+    const auto* table = &c.eventLogTable[0][0];
+    out.eventLogTable.assign(table, table + sizeof c.eventLogTable);
+    return ok;
+  });
+  EXPECT_TRUE(fragment.built) << ::testing::PrintToString(fragment.lines);
+  out.lines = fragment.lines;
+  if (!fragment.built) return out;
+  out.code = testsupport::Hex(fragment.Body());
+  out.data = testsupport::Hex(fragment.data);
+  return out;
 }
 
 std::unique_ptr<X86Machine> LoadMachine(const X86Target& target, const std::vector<std::uint8_t>& file,

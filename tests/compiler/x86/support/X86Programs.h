@@ -69,6 +69,34 @@ struct Fragment {
 };
 Fragment BuildFragment(const X86Target& target, const std::function<bool(LadderX86Compiler&)>& body);
 
+// The generator's code for `cell` alone (in row 0), between a prologue and
+// an epilogue.
+std::vector<std::uint8_t> GeneratedBytes(bool bits32, const FUNCTYPE& cell);
+
+// What the generator made of cells compiled in turn through the dispatch as
+// one fragment: its code and data as hex text, and what the cells asked of
+// the firmware.
+struct Generated {
+  std::string code;
+  std::string data;
+  int dataOffset = 0;
+  int minFirmware = 0;
+  std::string minFeature;
+  int maxFirmware = 0;
+  std::string maxFeature;
+  int featureFlags = 0;
+  int featureFlags2 = 0;
+  std::vector<std::uint8_t> eventLogTable;  // the whole table
+  std::vector<std::string> lines;
+};
+
+Generated Generate(const X86Target& target, const std::vector<FUNCTYPE>& cells,
+                   const std::vector<std::string>& fileNames = {});
+inline Generated Generate(bool bits32, const std::vector<FUNCTYPE>& cells,
+                          const std::vector<std::string>& fileNames = {}) {
+  return Generate(X86Target{bits32, kLatestFirmware}, cells, fileNames);
+}
+
 // The code that hands a record to a firmware service, as hex text: the push
 // of the record's address and the call of `service` (a hex byte), in 16-bit
 // and in 32-bit code.
