@@ -11,14 +11,11 @@
 #include <initializer_list>
 #include <string>
 
-#include "ScriptedPrompter.h"
-#include "TempFolder.h"
+#include "AppInFolder.h"
 #include "comms/KorvaneV2Comms.h"
 #include "ladder/LadderLogicDocument.h"
 #include "ladder/gui/LadderLogicView.h"
 #include "ladder/gui/LadderViewHooks.h"
-#include "platform/Prompter.h"
-#include "shell/gui/KorvaneApp.h"
 #include "shell/gui/KorvaneMDIClient.h"
 #include "shell/gui/KorvaneMainFrame.h"
 #include "ladder/LadderViewCommands.h"
@@ -42,16 +39,10 @@ inline std::string EmptyProgram(int pages = 1) {
   return bytes + Bytes({0});
 }
 
-class LadderWindowFixture : public testing::Test {
+class LadderWindowFixture : public testing::Test, protected guitest::AppInFolder {
  protected:
-  LadderWindowFixture()
-      : xdg("XDG_DATA_HOME", (root.path() / "data").string()),
-        tmp("TMPDIR", (root.path() / "tmp").string()),
-        installed(prompter),
-        app(argc, argv, (root.path() / "korvane.ini").string()) {
-    std::filesystem::create_directories(root.path() / "tmp");
+  LadderWindowFixture() {
     LadderLogicDocument::Clipboard() = BlockClipboard{};
-    app.accessLevel = 0;
     theComms.ipAddress[0] = '\0';
     app.docManager.SetViewFactory(DocKind::Site, CreateSiteView);
     app.docManager.SetViewFactory(DocKind::Ladder, CreateLadderView);
@@ -103,15 +94,6 @@ class LadderWindowFixture : public testing::Test {
     return view.GetDocument().stream.grid[row][column];
   }
 
-  testsupport::TempFolder root;
-  testsupport::ScopedEnv xdg;
-  testsupport::ScopedEnv tmp;
-  testsupport::ScriptedPrompter prompter;
-  platform::ScopedPrompter installed;
-  int argc = 1;
-  char name[16] = "korvane32";
-  char* argv[2] = {name, nullptr};
-  korvaneApp app;
 };
 
 }  // namespace laddertest

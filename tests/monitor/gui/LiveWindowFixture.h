@@ -12,30 +12,21 @@
 #include <filesystem>
 #include <functional>
 
-#include "ScriptedPrompter.h"
+#include "AppInFolder.h"
 #include "Simulator.h"
-#include "TempFolder.h"
 #include "comms/KorvaneV2Comms.h"
 #include "monitor/gui/KorvaneHWOverview.h"
 #include "monitor/gui/KorvaneRTUStatus.h"
 #include "monitor/gui/MonitorCommands.h"
-#include "platform/Prompter.h"
 #include "shell/CommandIds.h"
-#include "shell/gui/KorvaneApp.h"
 #include "shell/gui/KorvaneCommandRouter.h"
 #include "shell/gui/KorvaneMainFrame.h"
 
-class LiveWindowFixture : public testing::Test {
+class LiveWindowFixture : public testing::Test, protected guitest::AppInFolder {
  protected:
   static constexpr int kPollPeriodMs = 50;
 
-  LiveWindowFixture()
-      : xdg("XDG_DATA_HOME", (root.path() / "data").string()),
-        tmp("TMPDIR", (root.path() / "tmp").string()),
-        installed(prompter),
-        app(argc, argv, (root.path() / "korvane.ini").string()) {
-    std::filesystem::create_directories(root.path() / "tmp");
-    app.accessLevel = 0;
+  LiveWindowFixture() {
     theComms.Close();
     theComms.portNumber = 0;
     std::strcpy(theComms.ipAddress, "127.0.0.1");
@@ -82,14 +73,5 @@ class LiveWindowFixture : public testing::Test {
     return true;
   }
 
-  testsupport::TempFolder root;
-  testsupport::ScopedEnv xdg;
-  testsupport::ScopedEnv tmp;
-  testsupport::ScriptedPrompter prompter;
-  platform::ScopedPrompter installed;
   rtusim::Simulator sim;
-  int argc = 1;
-  char name[16] = "korvane32";
-  char* argv[2] = {name, nullptr};
-  korvaneApp app;
 };

@@ -8,11 +8,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "ScriptedPrompter.h"
-#include "TempFolder.h"
+#include "AppInFolder.h"
 #include "comms/KorvaneV2Comms.h"
-#include "platform/Prompter.h"
-#include "shell/gui/KorvaneApp.h"
 #include "shell/gui/KorvaneCommandRouter.h"
 #include "shell/gui/KorvaneMDIChild.h"
 #include "shell/gui/KorvaneMDIClient.h"
@@ -21,15 +18,9 @@
 #include "site/TextField.h"
 #include "siteview/gui/KorvaneSiteView.h"
 
-class SiteWindowFixture : public testing::Test {
+class SiteWindowFixture : public testing::Test, protected guitest::AppInFolder {
  protected:
-  SiteWindowFixture()
-      : xdg("XDG_DATA_HOME", (root.path() / "data").string()),
-        tmp("TMPDIR", (root.path() / "tmp").string()),
-        installed(prompter),
-        app(argc, argv, (root.path() / "korvane.ini").string()) {
-    std::filesystem::create_directories(root.path() / "tmp");
-    app.accessLevel = 0;
+  SiteWindowFixture() {
     theComms.ipAddress[0] = '\0';
     app.docManager.SetViewFactory(Korvane32::DocKind::Site, CreateSiteView);
     app.InitMainWindow();
@@ -102,14 +93,5 @@ class SiteWindowFixture : public testing::Test {
     return child ? qobject_cast<korvaneSiteView*>(child->widget()) : nullptr;
   }
 
-  testsupport::TempFolder root;
-  testsupport::ScopedEnv xdg;
-  testsupport::ScopedEnv tmp;
-  testsupport::ScriptedPrompter prompter;
-  platform::ScopedPrompter installed;
-  int argc = 1;
-  char name[16] = "korvane32";
-  char* argv[2] = {name, nullptr};
-  korvaneApp app;
   const std::filesystem::path data = K32_SITEVIEW_DATA;
 };
