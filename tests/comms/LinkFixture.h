@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <memory>
+#include <ostream>
 
 #include "CommsTestSupport.h"
 #include "Simulator.h"
@@ -16,9 +17,11 @@ namespace commstest {
 
 enum class Road { kTcp, kSerial };
 
-inline std::string RoadName(const ::testing::TestParamInfo<Road>& info) {
-  return info.param == Road::kTcp ? "Tcp" : "Serial";
-}
+inline const char* Name(Road road) { return road == Road::kTcp ? "Tcp" : "Serial"; }
+// Test names and parameter texts come from the case, never from its bytes.
+inline void PrintTo(Road road, std::ostream* out) { *out << Name(road); }
+
+inline std::string RoadName(const ::testing::TestParamInfo<Road>& info) { return Name(info.param); }
 
 class LinkToSimulator {
  public:

@@ -30,6 +30,8 @@ struct ExitCase {
   Exit exit;
 };
 
+void PrintTo(const ExitCase& exitCase, std::ostream* out) { *out << exitCase.name; }
+
 class TransferGuardExits : public ::testing::TestWithParam<std::tuple<Road, ExitCase>> {};
 
 // A transfer that raises the time-out and the speed (as a firmware dialogue

@@ -278,6 +278,8 @@ struct EndOfLogin {
   const char* logLine;
 };
 
+void PrintTo(const EndOfLogin& end, std::ostream* out) { *out << end.name; }
+
 class LoginEnd : public Dialogs, public ::testing::WithParamInterface<EndOfLogin> {};
 
 // The library's next dialog: each wrong password is typed with OK pressed
