@@ -84,8 +84,8 @@ struct FieldSpec {
   bool optional = false;          // a blank text clears the parameter instead of failing
   const char* message = nullptr;  // the text does not parse
   const char* messageCaption = nullptr;  // this field's refusals under another caption than the family's
-  std::vector<FieldRule> rules;   // tested in order after a parse
-  std::vector<std::string> items;  // drop-down lists
+  std::vector<FieldRule> rules{};   // tested in order after a parse
+  std::vector<std::string> items{};  // drop-down lists
   int variableRow = 0;             // Arrange::Variables: 1-32, the numbered row the field sits on
   int group = 0;                   // Arrange::Groups and Rows: 1-based entry of the family's `groups`
   int groupColumn = 0;             // Arrange::Groups: 0 left, 1 right
@@ -103,13 +103,13 @@ struct CommandSpec {
 // The hooks a family may add to the engine's steps.
 struct FamilyHooks {
   // After the fields were filled from the cell.
-  std::function<void(InstructionDialog&)> load;
+  std::function<void(InstructionDialog&)> load{};
   // After every field passed: the family's own checks and cell writes.
-  std::function<Refusal(InstructionDialog&)> finish;
+  std::function<Refusal(InstructionDialog&)> finish{};
   // Puts the accepted result in place (default: the working cell into the cell).
-  std::function<void(InstructionDialog&)> commit;
+  std::function<void(InstructionDialog&)> commit{};
   // A push button other than OK and Cancel.
-  std::function<Refusal(InstructionDialog&, int id)> command;
+  std::function<Refusal(InstructionDialog&, int id)> command{};
 };
 
 struct InstructionFamily {
@@ -122,11 +122,11 @@ struct InstructionFamily {
   bool storesComment = true;  // the comment field 7900 goes into the cell's text
   int helpContext = 0;        // the help context of every code; 0: the command of the code
   Arrange arrange = Arrange::Rows;
-  std::vector<const char*> groups;  // Arrange::Groups and Rows: the group boxes' titles, top to bottom
-  FamilyHooks hooks;
+  std::vector<const char*> groups{};  // Arrange::Groups and Rows: the group boxes' titles, top to bottom
+  FamilyHooks hooks{};
   // Arrange::Rows: the field ids top to bottom where the screen order is not
   // the order OK reads them in; empty: the table's order.
-  std::vector<int> screenOrder;
+  std::vector<int> screenOrder{};
 
   const CommandSpec* FindCommand(int command) const;
   const CommandSpec* FindCode(std::uint8_t code) const;

@@ -186,7 +186,9 @@ float FloatAt(const PARAMETER& parameter) {
   return number;
 }
 
-void PutFloat(PARAMETER& parameter, float number) { std::memcpy(&parameter, &number, sizeof number); }
+void PutFloat(PARAMETER& parameter, float number) {
+  std::memcpy(static_cast<void*>(&parameter), &number, sizeof number);  // trivially copyable: raw bytes are fine
+}
 
 std::string FloatText(float number) {
   char text[64];

@@ -80,7 +80,9 @@ inline void ExpectOutcome(const TypedCase& c, const std::function<void(DialogRun
   for (const auto& [id, text] : c.typed) dialog.SetText(id, text);
   const char* last = c.typed.empty() ? "" : c.typed.back().second;
   EXPECT_EQ(Describe(dialog.Ok()), c.outcome) << c.command << " " << last;
-  if (c.outcome != "accepted") EXPECT_TRUE(SameBytes(run.Cell(), before)) << c.command << " " << last;
+  if (c.outcome != "accepted") {
+    EXPECT_TRUE(SameBytes(run.Cell(), before)) << c.command << " " << last;
+  }
 }
 
 }  // namespace instructiontest

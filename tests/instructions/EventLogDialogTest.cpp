@@ -30,7 +30,9 @@ void RunCases(const std::vector<Case>& cases) {
     for (const auto& [id, item] : c.chosen) configtest::Choose(dialog, id, item);
     const std::string where = std::to_string(c.command) + " " + (c.typed.empty() ? "" : c.typed.back().second);
     EXPECT_EQ(Describe(dialog.Ok()), c.outcome) << where;
-    if (c.outcome != "accepted") EXPECT_TRUE(SameBytes(run.Cell(), before)) << where;
+    if (c.outcome != "accepted") {
+      EXPECT_TRUE(SameBytes(run.Cell(), before)) << where;
+    }
   }
 }
 

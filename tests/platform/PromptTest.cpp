@@ -75,7 +75,10 @@ TEST(ScriptedPrompter, AnswersInOrderAndFlagsUnscriptedQuestions) {
 
   EXPECT_EQ(MessageBox("fail", "Download", MB_ABORTRETRYIGNORE), IDRETRY);
   EXPECT_EQ(CurrentPrompter().InputText({"RTU", "Number", "", 3}), std::optional<std::string>("7"));
-  EXPECT_FALSE(CurrentPrompter().OpenFile({"Open", "*.sdb|*.sdb", {}, "", ""}).has_value());
+  FileRequest open;
+  open.caption = "Open";
+  open.filter = "*.sdb|*.sdb";
+  EXPECT_FALSE(CurrentPrompter().OpenFile(open).has_value());
   EXPECT_EQ(prompter.Unanswered(), 0u);
 
   EXPECT_EQ(MessageBox("again", "Download", MB_ABORTRETRYIGNORE | MB_DEFBUTTON3), IDIGNORE);

@@ -47,11 +47,11 @@ inline constexpr int kPagerSteps = 15;  // five sequences of three calls
 struct PagerSettings {
   bool newForm = false;
   std::uint8_t pagerType = 0;
-  std::vector<std::string> numberTexts;      // newer form
-  std::vector<std::uint32_t> numberValues;   // older form
+  std::vector<std::string> numberTexts{};    // newer form
+  std::vector<std::uint32_t> numberValues{}; // older form
   std::array<std::uint16_t, kPagerSteps> groups{};
   std::array<std::uint8_t, kPagerSteps> waits{};
-  std::string password;
+  std::string password{};
 };
 
 struct ConfigBlocks {

@@ -23,9 +23,9 @@ struct RecordedQuestion {
   unsigned type = 0;  // the raw message box style
   bool answered = true;  // false when the queue was empty
   // File dialogs: the folder they start in and their accept button's text.
-  std::filesystem::path folder;
-  std::string acceptLabel;
-  std::string initial;   // an input question's starting text
+  std::filesystem::path folder{};
+  std::string acceptLabel{};
+  std::string initial{};   // an input question's starting text
 };
 
 class ScriptedPrompter final : public platform::Prompter {

@@ -729,7 +729,11 @@ void LadderLogicView::EvKeyDown(int key, Qt::KeyboardModifiers modifiers) {
     }
     case Qt::Key_P:
       // Ctrl+P is the frame's Go To Page accelerator; P alone prints.
-      Command(ctrl ? CM_GOTOPAGE : CM_LADDERPRINTTEXT);
+      if (ctrl) {
+        Command(CM_GOTOPAGE);
+      } else {
+        Command(CM_LADDERPRINTTEXT);
+      }
       break;
     case Qt::Key_S: Command(alt ? CM_FILESAVEAS : CM_FILESAVE); break;
     case Qt::Key_F12: Command(CM_FILESAVEAS); break;
