@@ -4,9 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <functional>
+#include <mutex>
 #include <thread>
 #include <tuple>
 
@@ -25,6 +26,43 @@ using monitortest::FakePollTimer;
 using Tick = PollingWindow::TickResult;
 
 namespace {
+
+// Holds the download in each of its waits until the polls have ticked once,
+// so that ticks certainly fall inside the download's conversation.
+class TicksInWaits {
+ public:
+  // The download's wait.
+  void Wait() {
+    std::unique_lock lock(mutex);
+    inWait = true;
+    changed.notify_all();
+    changed.wait(lock, [this] { return !inWait; });
+  }
+  void Done() {
+    std::lock_guard lock(mutex);
+    done = true;
+    changed.notify_all();
+  }
+  // Runs `tick` once in each wait of the download, until the download ends.
+  void TickDuringEach(const std::function<void()>& tick) {
+    std::unique_lock lock(mutex);
+    for (;;) {
+      changed.wait(lock, [this] { return inWait || done; });
+      if (!inWait) return;
+      lock.unlock();
+      tick();
+      lock.lock();
+      inWait = false;
+      changed.notify_all();
+    }
+  }
+
+ private:
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool inWait = false;
+  bool done = false;
+};
 
 struct LocalTarget : IDownloadTargetDialog {
   int Execute() override { return kLocalRtu; }
@@ -63,10 +101,10 @@ class DownloadWhilePolling : public testing::Test {
     });
   }
 
-  // The download alone, each of its waits a real pause of `pauseMs`.
-  bool Download(commstest::LinkToSimulator& link, int pauseMs) {
+  // The download alone, each of its waits a call of `wait`.
+  bool Download(commstest::LinkToSimulator& link, std::function<void()> wait) {
     ConfigDownload download(site, *link.link, target);
-    download.Context().wait = [pauseMs](int) { std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs)); };
+    download.Context().wait = [wait = std::move(wait)](int) { wait(); };
     return download.DownloadConfigOnly();
   }
 
@@ -93,7 +131,7 @@ TEST_F(DownloadWhilePolling, TheDownloadsFramesReachTheRtuWholeAndThePollsGoOnAr
   {
     commstest::LinkToSimulator link;
     PrepareRtu(link);
-    ASSERT_TRUE(Download(link, 0));
+    ASSERT_TRUE(Download(link, [] {}));
     alone = Shapes(link);
   }
   ASSERT_GT(alone.size(), 5u);
@@ -107,22 +145,24 @@ TEST_F(DownloadWhilePolling, TheDownloadsFramesReachTheRtuWholeAndThePollsGoOnAr
   ASSERT_EQ(status.EvTimer(kPollTimer), Tick::kPolled);
   ASSERT_EQ(overview.EvTimer(kOverviewTimer), Tick::kPolled);
 
-  std::atomic<bool> downloading{true};
+  TicksInWaits waits;
   bool downloaded = false;
   std::thread worker([&] {
-    downloaded = Download(link, 20);
-    downloading = false;
+    downloaded = Download(link, [&] { waits.Wait(); });
+    waits.Done();
   });
+  int ticked = 0;
   int skipped = 0;
-  while (downloading) {
+  waits.TickDuringEach([&] {
     for (Tick tick : {status.EvTimer(kPollTimer), overview.EvTimer(kOverviewTimer)}) {
+      ++ticked;
       if (tick == Tick::kSkipped) ++skipped;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  });
   worker.join();
   ASSERT_TRUE(downloaded);
-  EXPECT_GT(skipped, 0);
+  ASSERT_GT(ticked, 0);
+  EXPECT_EQ(skipped, ticked);  // the download's conversation holds through its waits
   // After the download (and the warm start's reconnection) both poll again.
   ASSERT_TRUE(link.sim.WaitForConnections(2, 5000));
   EXPECT_EQ(status.EvTimer(kPollTimer), Tick::kPolled);

@@ -143,7 +143,6 @@ TEST(ProgressDialog, CancelIsSeenByTheWorkerAndOnlyTheWorkerClosesTheWindow) {
         ++polls;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(30));
       dialog.CloseProgress();
     });
     // The Close box and Escape also only cancel.
