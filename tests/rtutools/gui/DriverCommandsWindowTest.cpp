@@ -129,7 +129,9 @@ TEST_F(DriverCommandsWindow, OlderFirmwareGetsTheRedundancyCodeDownloadInstead) 
   EXPECT_EQ(messages.front().rfind("Download " + image.string() + " now?", 0), 0u);
   EXPECT_EQ(messages.back(), "Download completed successfully.\nRTU needs to be reconfigured.");
   for (const auto& asked : prompter.Questions())
-    if (asked.text == messages.front()) EXPECT_EQ(asked.caption, "Download Redundancy");
+    if (asked.text == messages.front()) {
+      EXPECT_EQ(asked.caption, "Download Redundancy");
+    }
   const rtusim::RtuState s = sim.State();
   const rtusim::Bytes& flashed = s.firmware.flash.at(0xC000);
   EXPECT_EQ(std::string(flashed.begin(), flashed.begin() + 1000), bytes);
