@@ -258,7 +258,9 @@ TEST_P(Exchange, OnlyTheAddressedRtuAnswers) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.destination);
     EXPECT_EQ(Status(0, c.destination), c.answered);
-    if (c.answered) EXPECT_EQ(link->rxFrame[3], c.source);
+    if (c.answered) {
+      EXPECT_EQ(link->rxFrame[3], c.source);
+    }
   }
   EXPECT_EQ(sim.Received().size(), std::size(cases));  // every request arrived whole
 }

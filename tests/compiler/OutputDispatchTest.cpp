@@ -227,8 +227,9 @@ TEST(OutputGenerators, EveryRowIsGeneratedCompiledToNothingOrRefusedWithALine) {
     }
   }
   for (int code = 0; code < 256; ++code)
-    if (OutputGeneratorOf(static_cast<std::uint8_t>(code)))
+    if (OutputGeneratorOf(static_cast<std::uint8_t>(code))) {
       EXPECT_EQ(generated.count(code), 1u) << code << ": a generator that no target reaches";
+    }
 }
 
 TEST(CompilerRegistry, RtuTypesChooseTheirTarget) {

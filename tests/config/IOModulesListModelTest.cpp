@@ -110,7 +110,9 @@ TEST_F(ModuleList, AFullListAndADuplicateSlotAreRefused) {
   EXPECT_EQ(Describe(model.CmAddModule(AddAs("4", "QA-32"))), Refused(kDuplicate, "Add IO Module", 0));
   EXPECT_EQ(model.Entries().size(), 1u);
   for (int slot = 1; slot <= 64; ++slot)
-    if (slot != 4) ASSERT_EQ(Describe(model.CmAddModule(AddAs(std::to_string(slot)))), "accepted");
+    if (slot != 4) {
+      ASSERT_EQ(Describe(model.CmAddModule(AddAs(std::to_string(slot)))), "accepted");
+    }
   bool dialogOpened = false;
   const auto refused = model.CmAddModule([&](ConfigDialogModel&, int) { return dialogOpened = true; });
   EXPECT_EQ(Describe(refused), Refused(kFull, "Add IO Module", 0));

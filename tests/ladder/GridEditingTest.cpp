@@ -114,7 +114,9 @@ TEST_F(GridEditing, DeletingOneCellOfACommentEmptiesTheWholeComment) {
   for (int c = 1; c <= 3; ++c) {
     EXPECT_EQ(At(2, c).code, CodeByte(LadderFuncCode::EmptyIn)) << c;
     EXPECT_EQ(At(2, c).links, 0) << c;
-    if (c != 2) EXPECT_EQ(CellText(At(2, c)), "") << c;
+    if (c != 2) {
+      EXPECT_EQ(CellText(At(2, c)), "") << c;
+    }
   }
   EXPECT_EQ(At(2, 0).code, 18);
   EXPECT_EQ(prompter.Questions()[0].caption, "Logic Delete");

@@ -50,8 +50,9 @@ TEST_F(FyPage, FullScaleSupplyAndAZeroCurrentAndTheStates) {
   EXPECT_EQ(TextAt(Drawn(), 430, 255), " AUTO");
   EXPECT_EQ(TextAt(Drawn(), 430, 300), " 31 ");
   for (const DisplayItem& item : Drawn())  // f = 0.5 on IBat: no green at all in its column
-    if (item.kind == DisplayItem::Kind::kFill && item.rect.left == 145 && item.rect.bottom > item.rect.top)
+    if (item.kind == DisplayItem::Kind::kFill && item.rect.left == 145 && item.rect.bottom > item.rect.top) {
       EXPECT_NE(item.colour, fy.green) << Describe(item);
+    }
 }
 
 TEST_F(FyPage, TheControlByteComesFromTheLastPollAndTrimStopsAtItsEnds) {

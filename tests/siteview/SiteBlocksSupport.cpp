@@ -135,7 +135,7 @@ void ExpectPorts(const rtusim::ConfigBlocks& rtu, const korvaneSiteDocument& sit
     }
     EXPECT_EQ(Word(rtu, base), port.moduleCode);
     EXPECT_EQ(Word(rtu, base + 1), port.slot);
-    EXPECT_EQ(Word(rtu, base + 2), port.portType == kPortTypeY2Fsk ? kPortTypeRadio : port.portType);
+    EXPECT_EQ(Word(rtu, base + 2), port.portType == kPortTypeY2Fsk ? static_cast<int>(kPortTypeRadio) : port.portType);
     EXPECT_EQ(Word(rtu, base + 3), std::min<std::uint32_t>(port.baudRate, 65535));
     EXPECT_EQ(Word(rtu, base + 4), port.preTxMs & 0xFFFF);
     EXPECT_EQ(Word(rtu, base + 5), port.postTxMs & 0xFFFF);

@@ -90,7 +90,9 @@ TEST(H8sRungs, TruthTablesOfNetworks) {
       plant.SetInputs(static_cast<std::uint16_t>(inputs));
       ASSERT_TRUE(plant.Scan()) << plant.machine->Fault();
       EXPECT_EQ(plant.Output(0), c.expected0[inputs] != 0) << "inputs " << inputs;
-      if (!c.expected1.empty()) EXPECT_EQ(plant.Output(1), c.expected1[inputs] != 0) << "inputs " << inputs;
+      if (!c.expected1.empty()) {
+        EXPECT_EQ(plant.Output(1), c.expected1[inputs] != 0) << "inputs " << inputs;
+      }
     }
   }
 }

@@ -205,10 +205,11 @@ TEST(X86RtuCommsBytes, RegisterListLimits) {
       return true;
     });
     EXPECT_EQ(ok, c.refusal == nullptr) << c.name;
-    if (c.refusal)
+    if (c.refusal) {
       EXPECT_NE(std::find(fragment.lines.begin(), fragment.lines.end(), c.refusal),
                 fragment.lines.end())
           << c.name << ::testing::PrintToString(fragment.lines);
+    }
   }
 }
 

@@ -310,7 +310,9 @@ TEST_F(LadderWindow, AnInstructionChosenFromTheMenuIsEditedOnTheCursorCell) {
   LadderLogicView::runPopupMenu = [](QMenu& menu, const QPoint&) {
     // The comment is offered only in column 0.
     for (QAction* action : menu.actions())
-      if (action->data().toInt() == CM_COMMENTFIELD) EXPECT_FALSE(action->isEnabled());
+      if (action->data().toInt() == CM_COMMENTFIELD) {
+        EXPECT_FALSE(action->isEnabled());
+      }
     return 7132;
   };
   SetInstructionDialogRunner([](const InstructionEditRequest& request) {

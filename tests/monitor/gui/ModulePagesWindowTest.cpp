@@ -28,7 +28,9 @@ class ModulePagesWindow : public LiveWindowFixture {
       s.monitor.moduleSlots[1].words = slot.words;
       s.monitor.moduleSlots[2].words = std::vector<std::uint16_t>(16, 0);
     });
-    if (!theHWOverviewWindow) EXPECT_TRUE(Command(CM_HWOVERVIEW));
+    if (!theHWOverviewWindow) {
+      EXPECT_TRUE(Command(CM_HWOVERVIEW));
+    }
     korvaneHWOverview& overview = *theHWOverviewWindow;
     // Two more overview polls: the slot's version byte (which names no
     // differently) is the new one too.
