@@ -7,6 +7,12 @@
 
 namespace {
 
+using namespace h8s;
+
+// Opcodes of the 8-bit branches whose displacement is landed later.
+const std::uint8_t kBra = Bra(0).bytes[0];
+const std::uint8_t kBne = Bcc(kNe, 0).bytes[0];
+
 constexpr std::int32_t kIndirectBits = kIndirectIndex | kIndirectBit | kIndirectRtu;
 constexpr int kNoLimit = 0x7FFFFFFF;
 
@@ -41,7 +47,7 @@ bool LadderHitachiCompiler::CompileCoil(int row, bool setWhenTrue) {
     return false;
   }
   if (!emit_write_bit(setWhenTrue, coil)) return false;
-  std::uint8_t* overFalsePath = StartShortBranch(0x40);
+  std::uint8_t* overFalsePath = StartShortBranch(kBra);
   // The rung's false exit lands here.
   SetLatestJumpTarget(codeCursor);
   if (!emit_write_bit(!setWhenTrue, coil) || !EmitFalseExit(kTooManyElementJumps)) return false;
@@ -176,51 +182,44 @@ bool LadderHitachiCompiler::compile_block_copy(int row) {
   const bool wide = type == kTypeFloat || type == kTypeLong;
   int d = 0;
   if (!resolve_operand(dest, &d)) return false;
-  Put({0x7A, 0x12});
-  PutLong(static_cast<std::uint32_t>(d));
-  Put({0x0F, 0xA1});  // ER1 = destination address
+  Put({AddLImm(static_cast<std::uint32_t>(d), ER2), MovL(ER2, ER1)});  // ER1 = destination address
   if (!emit_load_value(countParam)) return false;
-  Put({0x0D, 0x05});  // R5 = count
+  Put({MovW(R0, R5)});  // R5 = count
   if (!constantCount) {
-    // CMP.W #max,R5; BLS +4; MOV.W #max,R5
+    // At most the elements that fit.
     const int cap = std::min(maxCount, 0xFFFF);
-    Put({0x79, 0x25});
-    PutWord(cap);
-    Put({0x43, 0x04, 0x79, 0x05});
-    PutWord(cap);
+    Put({CmpWImm(cap, R5), Bcc(kLs, 4), MovWImm(cap, R5)});
   }
   const bool constantSource = IsConstantKind(source.kind);
   if (constantSource && wide) {
     // Stored by MOV.L, whose high word goes to the lower address: the RTU
     // keeps the low word first, so the constant's words are swapped here.
     const auto c = static_cast<std::uint32_t>(source.LongConstant());
-    Put({0x7A, 0x00});
-    PutLong((c << 16) | (c >> 16));
+    Put({MovLImm((c << 16) | (c >> 16), ER0)});
   } else if (constantSource) {
     if (!emit_load_value(&source)) return false;
   } else {
     int ds = 0;
     if (!resolve_operand(&cell.param[1], &ds)) return false;
-    Put({0x7A, 0x12});
-    PutLong(static_cast<std::uint32_t>(ds));
+    Put({AddLImm(static_cast<std::uint32_t>(ds), ER2)});
   }
-  Put({0x64, 0x55});  // OR.W R5,R5
-  std::uint8_t* toTest = StartShortBranch(0x40);
+  Put({OrW(R5, R5)});
+  std::uint8_t* toTest = StartShortBranch(kBra);
   std::uint8_t* body = codeCursor;
   if (!constantSource) {
     if (wide)
-      Put({0x01, 0x00, 0x6D, 0x20});  // MOV.L @ER2+,ER0
+      Put({LoadLInc(ER2, ER0)});
     else
-      Put({0x6D, 0x20});  // MOV.W @ER2+,R0
+      Put({LoadWInc(ER2, R0)});
   }
   if (wide)
-    Put({0x01, 0x00, 0x69, 0x90, 0x0B, 0x91});  // MOV.L ER0,@ER1; ADDS #4,ER1
+    Put({StoreLAt(ER0, ER1), AddsL(4, ER1)});
   else
-    Put({0x69, 0x90, 0x0B, 0x81});  // MOV.W R0,@ER1; ADDS #2,ER1
-  if (dest->kind == kParamTimer) Put({0x0B, 0x81});
+    Put({StoreWAt(R0, ER1), AddsL(2, ER1)});
+  if (dest->kind == kParamTimer) Put({AddsL(2, ER1)});  // each timer's count word
   if (dest->kind == kParamPortRegister || dest->kind == kParamLinkRegister)
-    Put({0x7A, 0x11, 0x00, 0x00, 0x00, 0x2E});  // 48 bytes a port or link
-  Put({0x1B, 0x55});  // DEC.W #1,R5
+    Put({AddLImm(0x2E, ER1)});  // 48 bytes a port or link
+  Put({DecW1(R5)});
   if (!LandShortBranch(toTest)) return false;
-  return EmitShortBranchBack(0x46, body);  // BNE to the body
+  return EmitShortBranchBack(kBne, body);  // to the body
 }

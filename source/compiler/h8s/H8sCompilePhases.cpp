@@ -11,11 +11,7 @@
 
 namespace {
 
-// BRA d:16: 58 00 followed by the displacement.
-constexpr std::uint8_t kBraLong0 = 0x58;
-constexpr std::uint8_t kBraLong1 = 0x00;
-// BRA d:8.
-constexpr std::uint8_t kBra = 0x40;
+using namespace h8s;
 
 }  // namespace
 
@@ -32,15 +28,16 @@ void RegisterHitachiCompiler() {
 
 CompilerJumpForm LadderHitachiCompiler::JumpForm() const {
   CompilerJumpForm form;
-  form.opcode[0] = kBraLong0;
-  form.opcode[1] = kBraLong1;
+  const Instruction jump = Bra16(0);
+  form.opcode[0] = jump.bytes[0];
+  form.opcode[1] = jump.bytes[1];
   form.opcodeSize = 2;
   form.width = 2;
   form.bigEndian = true;
   form.least = INT16_MIN;
   form.most = INT16_MAX;
   form.threads = true;
-  form.shortJump = kBra;
+  form.shortJump = Bra(0).bytes[0];
   return form;
 }
 

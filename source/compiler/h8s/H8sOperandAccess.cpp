@@ -7,6 +7,8 @@
 
 namespace {
 
+using namespace h8s;
+
 // @(d:16,ERn) sign-extends d: larger data offsets need the 32-bit form.
 constexpr int kLargestShortDisplacement = 0x7FFF;
 
@@ -50,41 +52,39 @@ bool LadderHitachiCompiler::Put(std::initializer_list<std::uint8_t> bytes) {
   return !emitFailed;
 }
 
-bool LadderHitachiCompiler::PutWord(int value) { return Put({Hi(value), Lo(value)}); }
-
-bool LadderHitachiCompiler::PutLong(std::uint32_t value) {
-  return PutWord(static_cast<int>(value >> 16)) && PutWord(static_cast<int>(value & 0xFFFF));
+bool LadderHitachiCompiler::Put(std::initializer_list<h8s::Instruction> instructions) {
+  for (const h8s::Instruction& in : instructions)
+    if (!EmitCode(in.bytes.data(), in.size)) emitFailed = true;
+  return !emitFailed;
 }
+
+bool LadderHitachiCompiler::PutWord(int value) { return Put({Hi(value), Lo(value)}); }
 
 // ---- entry, exit, services ----
 
 void LadderHitachiCompiler::emit_prologue(std::uint8_t** slot) {
-  Put({0x58, 0x00, 0x00, 0x66, 0x00});
+  Put({Bra16(kEntryOffset - 4)});
   // Header (filled by the driver) and the byte before the entry.
-  for (int i = 5; i < kEntryOffset; ++i) Put({0x00});
-  Put({0x01, 0x30, 0x6D, 0xF0});  // STM.L ER0-ER3,@-SP
-  Put({0x01, 0x20, 0x6D, 0xF4});  // STM.L ER4-ER6,@-SP
-  Put({0x0F, 0xF6});              // MOV.L ER7,ER6
-  Put({0x55, 0x00});              // BSR .+0: pushes the address 118
-  Put({0x7A, 0x00});              // MOV.L #(data - 118),ER0
-  *slot = codeCursor;
-  PutLong(0);
-  Put({0x01, 0x00, 0x6D, 0x73});  // POP.L ER3
-  Put({0x0A, 0x83});              // ADD.L ER0,ER3: ER3 = the data segment
+  for (int i = 4; i < kEntryOffset; ++i) Put({0x00});
+  Put({StmL(ER0, 4), StmL(ER4, 3), MovL(ER7, ER6)});
+  Put({Bsr(0)});  // pushes the address 118
+  Put({MovLImm(0, ER0)});  // data - 118, filled at link time
+  *slot = codeCursor - 4;
+  Put({PopL(ER3), AddL(ER0, ER3)});  // ER3 = the data segment
 }
 
 void LadderHitachiCompiler::emit_epilogue() {
-  Put({0x01, 0x20, 0x6D, 0x76, 0x01, 0x30, 0x6D, 0x73, 0x54, 0x70});
+  Put({LdmL(ER4, 3), LdmL(ER0, 4), Rts()});
 }
 
 void LadderHitachiCompiler::emit_service_call(int service) {
-  Put({0x79, 0x05, 0x00, Lo(service), 0x6D, 0xF5});
+  Put({MovWImm(service & 0xFF, R5), PushW(R5)});
   emit_load_system_area();
-  Put({0x01, 0x00, 0x6F, 0x24, 0x00, kServiceEntry, 0x5D, 0x40, 0x6D, 0x75});
+  Put({LoadL(ER2, kServiceEntry, ER4), Jsr(ER4), PopW(R5)});
 }
 
 bool LadderHitachiCompiler::emit_int_to_float() {
-  Put({0x17, 0xF0});
+  Put({ExtsL(ER0)});
   emit_service_call(kServiceLongToFloat);
   return !emitFailed;
 }
@@ -99,15 +99,15 @@ bool LadderHitachiCompiler::emit_float_to_long() {
   return !emitFailed;
 }
 
-bool LadderHitachiCompiler::emit_extend_long() { return Put({0x17, 0xF0}); }
+bool LadderHitachiCompiler::emit_extend_long() { return Put({ExtsL(ER0)}); }
 
-void LadderHitachiCompiler::emit_beq(int d) { Put({0x47, Lo(d)}); }
-void LadderHitachiCompiler::emit_bne(int d) { Put({0x46, Lo(d)}); }
-void LadderHitachiCompiler::emit_bra(int d) { Put({0x40, Lo(d)}); }
+void LadderHitachiCompiler::emit_beq(int d) { Put({Bcc(kEq, d)}); }
+void LadderHitachiCompiler::emit_bne(int d) { Put({Bcc(kNe, d)}); }
+void LadderHitachiCompiler::emit_bra(int d) { Put({Bra(d)}); }
 
 // ---- area pointers ----
 
-void LadderHitachiCompiler::emit_load_area_at(int k) { Put({0x01, 0x00, 0x6F, 0x62, Hi(k), Lo(k)}); }
+void LadderHitachiCompiler::emit_load_area_at(int k) { Put({LoadL(ER6, k, ER2)}); }
 
 void LadderHitachiCompiler::emit_load_system_area() { emit_load_area_at(kFrameSystemArea); }
 
@@ -119,7 +119,7 @@ void LadderHitachiCompiler::emit_load_area(PARAMETER* p) {
   const int kind = p->kind;
   if (kind == kParamFormal) {
     const int d = FormalOffset(p, 8);
-    Put({0x01, 0x00, 0x6F, 0x72, Hi(d), Lo(d)});
+    Put({LoadL(ER7, d, ER2)});
     return;
   }
   if (kind == 11 || kind == 49) {
@@ -145,36 +145,28 @@ void LadderHitachiCompiler::emit_load_area(PARAMETER* p) {
 bool LadderHitachiCompiler::LoadIndirectRegister(PARAMETER* p) {
   const int index = p->value & kIndexMask;
   const int o = p->sub2;
-  Put({0x01, 0x00, 0x6D, 0xF0});  // PUSH.L ER0
+  Put({PushL(ER0)});
   emit_load_area_at(kFrameRegisters);
   emit_load_word(2 * index);
-  Put({0x1B, 0x50});  // DEC.W #1,R0: registers count from 1
+  Put({DecW1(R0)});  // registers count from 1
   if (o >= 128)
-    Put({0x79, 0x30, 0x00, Lo(o - 128)});
+    Put({SubWImm((o - 128) & 0xFF, R0)});
   else if (o >= 1)
-    Put({0x79, 0x10, 0x00, Lo(o)});
-  Put({0x79, 0x60, 0x07, 0xFF,   // AND.W #0x07FF,R0
-       0x09, 0x00,               // ADD.W R0,R0
-       0x17, 0x70,               // EXTU.L ER0
-       0x0A, 0x82,               // ADD.L ER0,ER2
-       0x01, 0x00, 0x6D, 0x70});  // POP.L ER0
+    Put({AddWImm(o & 0xFF, R0)});
+  Put({AndWImm(0x07FF, R0), AddW(R0, R0), ExtuL(ER0), AddL(ER0, ER2), PopL(ER0)});
   return !emitFailed;
 }
 
 bool LadderHitachiCompiler::LoadIndirectLink(PARAMETER* p) {
   const int index = p->value & kIndexMask;
   const int code = 2 * p->sub2;
-  Put({0x01, 0x00, 0x6D, 0xF0});
+  Put({PushL(ER0)});
   emit_load_area_at(kFrameRegisters);
   emit_load_word(2 * index);
-  Put({0x79, 0x60, 0x00, 0xFF,         // AND.W #0xFF,R0
-       0x79, 0x01, 0x00, 0x30,         // MOV.W #48,R1
-       0x01, 0xC0, 0x52, 0x10,         // MULXS.W R1,ER0
-       0x79, 0x01, Hi(code), Lo(code),  // MOV.W #2s,R1
-       0x09, 0x10});                   // ADD.W R1,R0
+  Put({AndWImm(0xFF, R0), MovWImm(48, R1), MulxsW(R1, ER0), MovWImm(code, R1), AddW(R1, R0)});
   emit_load_area_at(kFrameLinks);
   // The whole pointer takes the offset (a 16-bit add would wrap inside ER2).
-  Put({0x17, 0x70, 0x0A, 0x82, 0x01, 0x00, 0x6D, 0x70});
+  Put({ExtuL(ER0), AddL(ER0, ER2), PopL(ER0)});
   return !emitFailed;
 }
 
@@ -220,18 +212,19 @@ int LadderHitachiCompiler::status_offset(PARAMETER* p) {
 bool LadderHitachiCompiler::ResolvePoint(PARAMETER* p) {
   const int kind = p->kind;
   const int value = p->value;
-  Put({0x01, 0x10, 0x6D, 0xF0});  // STM.L ER0-ER1,@-SP
+  Put({StmL(ER0, 2)});
   if (value & kIndirectIndex) {
     emit_load_area_at(kFrameRegisters);
     emit_load_word(2 * (value & kIndexMask));
-    Put({0x01, 0x00, 0x6D, 0xF5});  // PUSH.L ER5
+    Put({PushL(ER5)});
     if (kind == 9 || kind == 16 || kind == 55 || kind == 56) {
-      Put({0x1B, 0x50, 0x0D, 0x05, 0x79, 0x60, 0x00, 0x3F, 0x0C, 0x81, 0x0D, 0x50, 0x11, 0xD0, 0x11, 0xD0, 0x11,
-           0xD0, 0x79, 0x60, 0x00, 0x3F, 0x88, 0x40, 0x0C, 0x89});
+      // R1H = the point (index - 1, low six bits), R1L = its group + 0x40.
+      Put({DecW1(R0), MovW(R0, R5), AndWImm(0x3F, R0), MovB(R0L, R1H), MovW(R5, R0), SharW2(R0), SharW2(R0),
+           SharW2(R0), AndWImm(0x3F, R0), AddBImm(0x40, R0L), MovB(R0L, R1L)});
     } else {
-      Put({0x0C, 0x81, 0xF8, 0x00, 0x0C, 0x89});
+      Put({MovB(R0L, R1H), MovBImm(0, R0L), MovB(R0L, R1L)});
     }
-    Put({0x01, 0x00, 0x6D, 0x75});  // POP.L ER5
+    Put({PopL(ER5)});
   } else {
     int descriptor = value & 0x3F;
     if (kind == 7) descriptor = (value & 3) * 16 + p->sub1;
@@ -240,21 +233,18 @@ bool LadderHitachiCompiler::ResolvePoint(PARAMETER* p) {
     if (kind == 7) group = (value >> 2) & 0x0F;
     if (kind == 8 || kind == 15) group = 0x20;
     if (kind >= 64 && kind <= 68) group = 0;
-    Put({0xF1, Lo(descriptor), 0xF9, Lo(group)});
+    Put({MovBImm(descriptor, R1H), MovBImm(group, R1L)});
   }
   if (value & kIndirectRtu) {
     emit_load_area_at(kFrameRegisters);
     emit_load_word(2 * p->sub2);
-    Put({0x0C, 0x80});  // MOV.B R0L,R0H
+    Put({MovB(R0L, R0H)});
   } else {
-    Put({0xF0, p->sub2});
+    Put({MovBImm(p->sub2, R0H)});
   }
-  Put({0xF8, static_cast<std::uint8_t>(kind >= 64 && kind <= 68 ? 1 : 0)});
+  Put({MovBImm(kind >= 64 && kind <= 68 ? 1 : 0, R0L)});
   emit_load_system_area();
-  Put({0x01, 0x00, 0x6F, 0x24, 0x00, kPointAddressEntry,  // MOV.L @(60,ER2),ER4
-       0x5D, 0x40,                                       // JSR @ER4
-       0x0F, 0x82,                                       // MOV.L ER0,ER2
-       0x01, 0x10, 0x6D, 0x71});                         // LDM.L @SP+,ER0-ER1
+  Put({LoadL(ER2, kPointAddressEntry, ER4), Jsr(ER4), MovL(ER0, ER2), LdmL(ER0, 2)});
   return !emitFailed;
 }
 
@@ -276,31 +266,32 @@ bool LadderHitachiCompiler::resolve_operand(PARAMETER* p, int* offset) {
 
 // ---- loads and stores ----
 
-void LadderHitachiCompiler::emit_load_word(int d) { Put({0x6F, 0x20, Hi(d), Lo(d)}); }
-void LadderHitachiCompiler::emit_store_word(int d) { Put({0x6F, 0xA0, Hi(d), Lo(d)}); }
-void LadderHitachiCompiler::emit_load_long(int d) { Put({0x6F, 0x20, Hi(d), Lo(d), 0x6F, 0x28, Hi(d + 2), Lo(d + 2)}); }
-void LadderHitachiCompiler::emit_store_long(int d) { Put({0x6F, 0xA0, Hi(d), Lo(d), 0x6F, 0xA8, Hi(d + 2), Lo(d + 2)}); }
-void LadderHitachiCompiler::emit_load_byte(int d) { Put({0x6E, 0x28, Hi(d), Lo(d), 0x17, 0x50}); }
+void LadderHitachiCompiler::emit_load_word(int d) { Put({LoadW(ER2, d, R0)}); }
+void LadderHitachiCompiler::emit_store_word(int d) { Put({StoreW(R0, ER2, d)}); }
+// The low word first.
+void LadderHitachiCompiler::emit_load_long(int d) { Put({LoadW(ER2, d, R0), LoadW(ER2, d + 2, E0)}); }
+void LadderHitachiCompiler::emit_store_long(int d) { Put({StoreW(R0, ER2, d), StoreW(E0, ER2, d + 2)}); }
+void LadderHitachiCompiler::emit_load_byte(int d) { Put({LoadB(ER2, d, R0L), ExtuW(R0)}); }
 
 void LadderHitachiCompiler::emit_load_data_word(int d) {
   if (d <= kLargestShortDisplacement)
-    Put({0x6F, 0x30, Hi(d), Lo(d)});
+    Put({LoadW(ER3, d, R0)});
   else
-    Put({0x78, 0x30, 0x6B, 0x20, 0x00, 0x00, Hi(d), Lo(d)});
+    Put({LoadWFar(ER3, d, R0)});
 }
 
 void LadderHitachiCompiler::emit_store_data_word(int d) {
   if (d <= kLargestShortDisplacement)
-    Put({0x6F, 0xB0, Hi(d), Lo(d)});
+    Put({StoreW(R0, ER3, d)});
   else
-    Put({0x78, 0x30, 0x6B, 0xA0, 0x00, 0x00, Hi(d), Lo(d)});
+    Put({StoreWFar(R0, ER3, d)});
 }
 
 void LadderHitachiCompiler::emit_store_data_byte(int d) {
   if (d <= kLargestShortDisplacement)
-    Put({0x6E, 0xB8, Hi(d), Lo(d)});
+    Put({StoreB(R0L, ER3, d)});
   else
-    Put({0x78, 0x30, 0x6A, 0xA8, 0x00, 0x00, Hi(d), Lo(d)});
+    Put({StoreBFar(R0L, ER3, d)});
 }
 
 bool LadderHitachiCompiler::emit_load_value(PARAMETER* p) {
@@ -308,8 +299,8 @@ bool LadderHitachiCompiler::emit_load_value(PARAMETER* p) {
   int d = 0;
   switch (kind) {
     case 0: return false;
-    case 11: case 49: return PutWord(0x7900) && PutWord(p->value);
-    case 51: case 54: return Put({0x7A, 0x00}) && PutLong(static_cast<std::uint32_t>(p->LongConstant()));
+    case 11: case 49: return Put({MovWImm(p->value, R0)});
+    case 51: case 54: return Put({MovLImm(static_cast<std::uint32_t>(p->LongConstant()), ER0)});
     case 20: case 21:
       if (!resolve_operand(p, &d)) return false;
       emit_load_byte(d);
@@ -355,14 +346,14 @@ bool LadderHitachiCompiler::emit_mark_written(PARAMETER* p) {
   if (kind != 4 && kind != 13 && kind != 32) return true;
   emit_load_area(p);
   const int s = status_offset(p);
-  Put({0x6F, 0x20, Hi(s), Lo(s), 0x70, 0x08, 0x6F, 0xA0, Hi(s), Lo(s)});
+  Put({LoadW(ER2, s, R0), BsetImm(0, R0L), StoreW(R0, ER2, s)});
   return !emitFailed;
 }
 
 bool LadderHitachiCompiler::emit_load_float(PARAMETER* p) {
   PARAMETER work = *p;
   const int type = type_check(&work, 0);
-  if (p->kind == kParamFloatConst) return Put({0x7A, 0x00}) && PutLong(static_cast<std::uint32_t>(p->LongConstant()));
+  if (p->kind == kParamFloatConst) return Put({MovLImm(static_cast<std::uint32_t>(p->LongConstant()), ER0)});
   int d = 0;
   switch (type) {
     case kTypeFloat:
@@ -403,11 +394,8 @@ bool LadderHitachiCompiler::emit_load_register_number(PARAMETER* p) {
     message_out("ERROR 2. Indirect variable not supported by Hitachi compiler");
     return false;
   }
-  if (kind == 11 || kind == 51 || kind == 54) return Put({0x19, 0x00});
-  if (kind == kParamFormal) {
-    const int d = FormalOffset(p, 18);
-    return Put({0x6F, 0x70, Hi(d), Lo(d)});
-  }
+  if (kind == 11 || kind == 51 || kind == 54) return Put({SubW(R0, R0)});
+  if (kind == kParamFormal) return Put({LoadW(ER7, FormalOffset(p, 18), R0)});
   const bool indexable = (kind >= 3 && kind <= 5) || kind == 8 || kind == 9 || (kind >= 12 && kind <= 14) ||
                          kind == 16 || kind == 50 || kind == 53 || kind == 55 || kind == 56;
   if ((value & kIndirectIndex) && indexable) {
@@ -415,13 +403,13 @@ bool LadderHitachiCompiler::emit_load_register_number(PARAMETER* p) {
     emit_load_word(2 * (value & kIndexMask));
     const bool module = kind == 3 || kind == 4 || kind == 8 || kind == 12 || kind == 13;
     const int base = module ? 2047 : 4095;
-    return Put({0x79, 0x60, 0x07, 0xFF, 0x79, 0x10, Hi(base), Lo(base)});
+    return Put({AndWImm(0x07FF, R0), AddWImm(base, R0)});
   }
   if ((value & kIndirectIndex) && IsLinkKind(kind)) {
     emit_load_area_at(kFrameRegisters);
     emit_load_word(2 * (value & kIndexMask));
     const int base = p->sub2 + 0x3000;
-    return Put({0x79, 0x60, 0x00, 0xFF, 0x79, 0x01, 0x00, 0x08, 0x52, 0x10, 0x79, 0x10, Hi(base), Lo(base)});
+    return Put({AndWImm(0xFF, R0), MovWImm(8, R1), MulxuW(R1, ER0), AddWImm(base, R0)});
   }
   const bool numbered = (kind >= 1 && kind <= 9) || (kind >= 12 && kind <= 14) || (kind >= 16 && kind <= 18) ||
                         (kind >= 20 && kind <= 25) || kind == 50 || kind == 53 || kind == 55 || kind == 56;
@@ -429,50 +417,48 @@ bool LadderHitachiCompiler::emit_load_register_number(PARAMETER* p) {
     message_out("  Error: Register ID not allowed");
     return false;
   }
-  return PutWord(0x7900) && PutWord(register_number(p));
+  return Put({MovWImm(register_number(p), R0)});
 }
 
 // ---- bits ----
 
 namespace {
 
-std::uint8_t BitOperand(int bit) {
-  return static_cast<std::uint8_t>(bit <= 7 ? (bit * 16) | 8 : (bit - 8) * 16);
-}
+// Bit b of R0: bits 0-7 in R0L, 8-15 in R0H.
+int BitOf(int bit) { return bit <= 7 ? bit : bit - 8; }
+Reg8 ByteOf(int bit) { return bit <= 7 ? R0L : R0H; }
 
 }  // namespace
 
-void LadderHitachiCompiler::emit_btst(int bit) { Put({0x73, BitOperand(bit)}); }
-void LadderHitachiCompiler::emit_bset(int bit) { Put({0x70, BitOperand(bit)}); }
-void LadderHitachiCompiler::emit_bclr(int bit) { Put({0x72, BitOperand(bit)}); }
+void LadderHitachiCompiler::emit_btst(int bit) { Put({BtstImm(BitOf(bit), ByteOf(bit))}); }
+void LadderHitachiCompiler::emit_bset(int bit) { Put({BsetImm(BitOf(bit), ByteOf(bit))}); }
+void LadderHitachiCompiler::emit_bclr(int bit) { Put({BclrImm(BitOf(bit), ByteOf(bit))}); }
 
 bool LadderHitachiCompiler::emit_bit_mask(PARAMETER* p) {
   if (HasBitInRegister(p)) {
     emit_load_area_at(kFrameRegisters);
     emit_load_word(2 * p->sub1);
-    // R0 = 1 << (bit register - 1)
-    return Put({0x1B, 0x50, 0x0D, 0x01, 0x79, 0x00, 0x00, 0x01, 0x1A, 0x09, 0x58, 0xB0, 0x00, 0x04, 0x10, 0x10,
-                0x40, 0xF6});
+    // R0 = 1 << (bit register - 1): shifted while R1L counts down.
+    return Put({DecW1(R0), MovW(R0, R1), MovWImm(1, R0), DecB(R1L), Bcc16(kMi, 4), ShllW(R0), Bra(-10)});
   }
-  if (p->kind == kParamFormal) {
-    const int d = FormalOffset(p, 14);
-    return Put({0x6F, 0x70, Hi(d), Lo(d)});
-  }
-  return PutWord(0x7900) && PutWord(1 << (p->sub1 & 15));
+  if (p->kind == kParamFormal) return Put({LoadW(ER7, FormalOffset(p, 14), R0)});
+  return Put({MovWImm(1 << (p->sub1 & 15), R0)});
 }
 
 bool LadderHitachiCompiler::emit_test_bit(PARAMETER* p) {
   if (!emit_load_value(p)) return false;
   if (p->kind == kParamFormal) {
-    Put({0x0D, 0x05});
+    Put({MovW(R0, R5)});
     if (!emit_bit_mask(p)) return false;
-    return Put({0x66, 0x50});
+    return Put({AndW(R5, R0)});
   }
   if (HasBitInRegister(p)) {
-    Put({0x0F, 0x85});
+    Put({MovL(ER0, ER5)});
     emit_load_area_at(kFrameRegisters);
     emit_load_word(2 * p->sub1);
-    return Put({0x1A, 0x08, 0xE8, 0x0F, 0x73, 0x38, 0x46, 0x04, 0x63, 0x8D, 0x40, 0x04, 0xE8, 0x07, 0x63, 0x85});
+    // Bit (register - 1) of R5: in R5H from bit 8 on.
+    return Put({DecB(R0L), AndBImm(0x0F, R0L), BtstImm(3, R0L), Bcc(kNe, 4), BtstReg(R0L, R5L), Bra(4),
+                AndBImm(7, R0L), BtstReg(R0L, R5H)});
   }
   emit_btst(p->sub1 & 15);
   return !emitFailed;
@@ -482,25 +468,26 @@ bool LadderHitachiCompiler::emit_write_bit(bool value, PARAMETER* p) {
   int d = 0;
   if (p->kind == kParamFormal) {
     if (!emit_bit_mask(p) || !resolve_operand(p, &d)) return false;
-    Put({0x69, 0x21});
+    Put({LoadWAt(ER2, R1)});
     if (value)
-      Put({0x64, 0x10});
+      Put({OrW(R1, R0)});
     else
-      Put({0x17, 0x10, 0x66, 0x10});
-    return Put({0x69, 0xA0});
+      Put({NotW(R0), AndW(R1, R0)});
+    return Put({StoreWAt(R0, ER2)});
   }
   if (HasBitInRegister(p)) {
     emit_load_area_at(kFrameRegisters);
     emit_load_word(2 * p->sub1);
-    Put({0x1A, 0x08, 0xE8, 0x0F, 0x0C, 0x8D});
+    Put({DecB(R0L), AndBImm(0x0F, R0L), MovB(R0L, R5L)});
     if (p->kind == kParamDigitalOutBit) {
       message_out("ERROR. Indirect variable not supported by Hitachi compiler");
       return false;
     }
     if (!resolve_operand(p, &d)) return false;
     emit_load_word(d);
-    Put({0x73, 0x3D, 0x46, 0x04, static_cast<std::uint8_t>(value ? 0x60 : 0x62), 0xD8, 0x40, 0x04, 0xED, 0x07,
-         static_cast<std::uint8_t>(value ? 0x60 : 0x62), 0xD0});
+    // Bit R5L of R0: in R0H from bit 8 on.
+    Put({BtstImm(3, R5L), Bcc(kNe, 4), value ? BsetReg(R5L, R0L) : BclrReg(R5L, R0L), Bra(4), AndBImm(7, R5L),
+         value ? BsetReg(R5L, R0H) : BclrReg(R5L, R0H)});
     emit_store_word(d);
     return !emitFailed;
   }
@@ -545,7 +532,7 @@ bool LadderHitachiCompiler::emit_load_bit_index(PARAMETER* p) {
     emit_load_word(2 * p->sub1);
     return !emitFailed;
   }
-  return Put({0xF8, static_cast<std::uint8_t>(p->sub1 + 1)});
+  return Put({MovBImm(p->sub1 + 1, R0L)});
 }
 
 bool LadderHitachiCompiler::emit_load_module_number(PARAMETER* p) {
@@ -556,12 +543,9 @@ bool LadderHitachiCompiler::emit_load_module_number(PARAMETER* p) {
       emit_load_word(2 * p->sub2);
       return !emitFailed;
     }
-    return Put({0xF8, p->sub2});
+    return Put({MovBImm(p->sub2, R0L)});
   }
-  if (kind == kParamFormal) {
-    const int d = FormalOffset(p, 22);
-    return Put({0x6F, 0x70, Hi(d), Lo(d)});
-  }
+  if (kind == kParamFormal) return Put({LoadW(ER7, FormalOffset(p, 22), R0)});
   return false;
 }
 
@@ -569,31 +553,29 @@ bool LadderHitachiCompiler::emit_load_module_number(PARAMETER* p) {
 
 bool LadderHitachiCompiler::emit_push_fb_argument(PARAMETER* p) {
   const int kind = p->kind;
-  const std::initializer_list<std::uint8_t> pushEr0 = {0x01, 0x00, 0x6D, 0xF0};
-  if (!emit_load_module_number(p) && !Put({0x79, 0x00, 0x00, 0x00})) return false;
-  Put(pushEr0);
+  if (!emit_load_module_number(p) && !Put({MovWImm(0, R0)})) return false;
+  Put({PushL(ER0)});
   pushedBytes += 4;
   if (!emit_load_register_number(p)) return false;
-  Put(pushEr0);
+  Put({PushL(ER0)});
   pushedBytes += 4;
   if (!emit_bit_mask(p)) return false;
-  Put(pushEr0);
+  Put({PushL(ER0)});
   pushedBytes += 4;
   if (kind == 11 || kind == 49) {
-    // The pushed return address is the constant's address.
-    Put({0x55, 0x02});
+    // The pushed return address is the constant's address; the constant
+    // is data the BSR steps over.
+    Put({Bsr(2)});
     PutWord(p->value);
   } else if (kind == 51 || kind == 54) {
     const auto c = static_cast<std::uint32_t>(p->LongConstant());
-    Put({0x55, 0x04});
+    Put({Bsr(4)});
     PutWord(static_cast<int>(c & 0xFFFF));
     PutWord(static_cast<int>(c >> 16));
   } else {
     int d = 0;
     if (!resolve_operand(p, &d)) return false;
-    Put({0x7A, 0x12});
-    PutLong(static_cast<std::uint32_t>(d));
-    Put({0x01, 0x00, 0x6D, 0xF2});
+    Put({AddLImm(static_cast<std::uint32_t>(d), ER2), PushL(ER2)});
   }
   pushedBytes += 4;
   return !emitFailed;

@@ -10,9 +10,9 @@ bool LadderHitachiCompiler::compile_jump(int row) {
     return false;
   }
   // BSR .+0 pushes its own end; ER4 = that address + the linked distance.
-  Put({0x55, 0x00});
+  Put({h8s::Bsr(0)});
   const int base = static_cast<int>(CodeSize());
   if (!AddJumpRef(target, base, base + 6)) return false;
-  Put({0x01, 0x00, 0x6D, 0x74, 0x7A, 0x14, 0x00, 0x00, 0x00, 0x00, 0x59, 0x40});
+  Put({h8s::PopL(h8s::ER4), h8s::AddLImm(0, h8s::ER4), h8s::Jmp(h8s::ER4)});
   return !emitFailed;
 }

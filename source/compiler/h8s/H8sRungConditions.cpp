@@ -7,21 +7,24 @@
 
 namespace {
 
-constexpr std::uint8_t kBne = 0x46;
-constexpr std::uint8_t kBeq = 0x47;
-constexpr std::uint8_t kBcs = 0x45;
-constexpr std::uint8_t kBra = 0x40;
-constexpr int kTimerCount = 64;
+using namespace h8s;
 
-// Branch taken when an unsigned integer or long compare holds.
-std::uint8_t CompareBranch(std::uint8_t code) {
+// Opcodes of the 8-bit branches whose displacement is landed later.
+const std::uint8_t kBcs = Bcc(kCs, 0).bytes[0];
+const std::uint8_t kBra = Bra(0).bytes[0];
+constexpr int kTimerCount = 64;
+// A condition's branch over its false exit (BRA d:16).
+constexpr int kOverFalseExit = 4;
+
+// Condition under which an unsigned integer or long compare holds.
+Cond CompareHolds(std::uint8_t code) {
   switch (static_cast<LadderFuncCode>(code)) {
-    case LadderFuncCode::LessThan: return 0x45;          // BCS
-    case LadderFuncCode::LessOrEqual: return 0x43;     // BLS
-    case LadderFuncCode::Equal: return 0x47;         // BEQ
-    case LadderFuncCode::GreaterOrEqual: return 0x44;  // BCC
-    case LadderFuncCode::GreaterThan: return 0x42;       // BHI
-    default: return 0x46;                 // BNE
+    case LadderFuncCode::LessThan: return kCs;
+    case LadderFuncCode::LessOrEqual: return kLs;
+    case LadderFuncCode::Equal: return kEq;
+    case LadderFuncCode::GreaterOrEqual: return kCc;
+    case LadderFuncCode::GreaterThan: return kHi;
+    default: return kNe;
   }
 }
 
@@ -50,7 +53,7 @@ bool LadderHitachiCompiler::compile_input_cell(int row, int col, bool* inputcond
     case LadderFuncCode::PeriodicTimer: case LadderFuncCode::OnDelay: case LadderFuncCode::OffDelay: tested = CompileTimerTest(cell); break;
     case LadderFuncCode::FbCall:
       // The block's result in R0: non-zero holds.
-      tested = compile_fb_call(row, col) && Put({0x64, 0x00, kBne, 0x04});
+      tested = compile_fb_call(row, col) && Put({OrW(R0, R0), Bcc(kNe, kOverFalseExit)});
       break;
     default: return false;
   }
@@ -65,7 +68,7 @@ bool LadderHitachiCompiler::CompileContact(FUNCTYPE& cell, bool normallyOpen) {
     message_out("  Contact: parameter type checking error");
     return false;
   }
-  return emit_test_bit(&cell.param[0]) && Put({normallyOpen ? kBne : kBeq, 0x04});
+  return emit_test_bit(&cell.param[0]) && Put({Bcc(normallyOpen ? kNe : kEq, kOverFalseExit)});
 }
 
 bool LadderHitachiCompiler::CompileCompare(FUNCTYPE& cell) {
@@ -82,24 +85,24 @@ bool LadderHitachiCompiler::CompileCompare(FUNCTYPE& cell) {
   }
   const std::uint8_t code = cell.code;
   if (type == kTypeFloat) {
-    if (!emit_load_float(&second) || !Put({0x0F, 0x81}) || !emit_load_float(&first)) return false;
+    if (!emit_load_float(&second) || !Put({MovL(ER0, ER1)}) || !emit_load_float(&first)) return false;
     emit_service_call(kServiceFloatCompare);
     // R0L: bit 0 equal, bit 1 greater, bit 2 less.
     switch (static_cast<LadderFuncCode>(code)) {
-      case LadderFuncCode::LessThan: return Put({0x73, 0x28, kBne, 0x04});
-      case LadderFuncCode::LessOrEqual: return Put({0xE8, 0x05, kBne, 0x04});
-      case LadderFuncCode::Equal: return Put({0x73, 0x08, kBne, 0x04});
-      case LadderFuncCode::GreaterOrEqual: return Put({0xE8, 0x03, kBne, 0x04});
-      case LadderFuncCode::GreaterThan: return Put({0x73, 0x18, kBne, 0x04});
-      default: return Put({0x73, 0x08, kBeq, 0x04});
+      case LadderFuncCode::LessThan: return Put({BtstImm(2, R0L), Bcc(kNe, kOverFalseExit)});
+      case LadderFuncCode::LessOrEqual: return Put({AndBImm(5, R0L), Bcc(kNe, kOverFalseExit)});
+      case LadderFuncCode::Equal: return Put({BtstImm(0, R0L), Bcc(kNe, kOverFalseExit)});
+      case LadderFuncCode::GreaterOrEqual: return Put({AndBImm(3, R0L), Bcc(kNe, kOverFalseExit)});
+      case LadderFuncCode::GreaterThan: return Put({BtstImm(1, R0L), Bcc(kNe, kOverFalseExit)});
+      default: return Put({BtstImm(0, R0L), Bcc(kEq, kOverFalseExit)});
     }
   }
   const bool isLong = type == kTypeLong;
   if (!emit_load_value(&second)) return false;
-  Put(isLong ? std::initializer_list<std::uint8_t>{0x0F, 0x85} : std::initializer_list<std::uint8_t>{0x0D, 0x05});
+  Put({isLong ? MovL(ER0, ER5) : MovW(R0, R5)});
   if (!emit_load_value(&first)) return false;
-  Put(isLong ? std::initializer_list<std::uint8_t>{0x1F, 0xD0} : std::initializer_list<std::uint8_t>{0x1D, 0x50});
-  return Put({CompareBranch(code), 0x04});
+  Put({isLong ? CmpL(ER5, ER0) : CmpW(R5, R0)});
+  return Put({Bcc(CompareHolds(code), kOverFalseExit)});
 }
 
 bool LadderHitachiCompiler::CompileMask(FUNCTYPE& cell) {
@@ -109,13 +112,13 @@ bool LadderHitachiCompiler::CompileMask(FUNCTYPE& cell) {
     message_out("  Logic Mask: parameter type checking error");
     return false;
   }
-  if (!emit_load_value(&cell.param[1]) || !Put({0x0D, 0x05}) || !emit_load_value(&cell.param[0])) return false;
-  Put({0x66, 0x50});  // AND.W R5,R0
+  if (!emit_load_value(&cell.param[1]) || !Put({MovW(R0, R5)}) || !emit_load_value(&cell.param[0])) return false;
+  Put({AndW(R5, R0)});
   switch (static_cast<LadderFuncCode>(cell.code)) {
-    case LadderFuncCode::MaskOr: return Put({kBne, 0x04});
-    case LadderFuncCode::MaskNor: return Put({kBeq, 0x04});
-    case LadderFuncCode::MaskAnd: return Put({0x1D, 0x50, kBeq, 0x04});
-    default: return Put({0x1D, 0x50, kBne, 0x04});
+    case LadderFuncCode::MaskOr: return Put({Bcc(kNe, kOverFalseExit)});
+    case LadderFuncCode::MaskNor: return Put({Bcc(kEq, kOverFalseExit)});
+    case LadderFuncCode::MaskAnd: return Put({CmpW(R5, R0), Bcc(kEq, kOverFalseExit)});
+    default: return Put({CmpW(R5, R0), Bcc(kNe, kOverFalseExit)});
   }
 }
 
@@ -129,7 +132,7 @@ int LadderHitachiCompiler::TakeStateWord() {
 // Z <- not (p's bit of R0). A bit number held in a register, or a formal
 // parameter's bit, has no fixed bit to test: its mask is ANDed instead.
 bool LadderHitachiCompiler::TestBitOfR0(PARAMETER* p) {
-  if (p->kind == kParamFormal || HasBitInRegister(*p)) return Put({0x0D, 0x05}) && emit_bit_mask(p) && Put({0x66, 0x50});
+  if (p->kind == kParamFormal || HasBitInRegister(*p)) return Put({MovW(R0, R5)}) && emit_bit_mask(p) && Put({AndW(R5, R0)});
   emit_btst(p->sub1 & 15);
   return !emitFailed;
 }
@@ -142,12 +145,12 @@ bool LadderHitachiCompiler::CompileEdge(FUNCTYPE& cell, bool positive) {
   }
   const int m = dataOffset;
   emit_load_data_word(m);  // the register word as seen last scan
-  Put({0x0D, 0x05});
+  Put({MovW(R0, R5)});
   if (!emit_load_value(&cell.param[0])) return false;
   emit_store_data_word(m);
-  Put({0x0D, 0x01, 0x65, 0x50});  // R0 = changed bits
-  Put({0x66, static_cast<std::uint8_t>(positive ? 0x10 : 0x50)});
-  if (!TestBitOfR0(&cell.param[0]) || !Put({kBne, 0x04})) return false;
+  Put({MovW(R0, R1), XorW(R5, R0)});  // R0 = changed bits
+  Put({AndW(positive ? R1 : R5, R0)});  // now set, or formerly set
+  if (!TestBitOfR0(&cell.param[0]) || !Put({Bcc(kNe, kOverFalseExit)})) return false;
   TakeStateWord();
   return !emitFailed;
 }
@@ -165,12 +168,12 @@ bool LadderHitachiCompiler::CompileChangeDetect(FUNCTYPE& cell) {
   }
   const int m = dataOffset;
   emit_load_data_word(m);
-  Put({0x0D, 0x05});
+  Put({MovW(R0, R5)});
   if (!emit_load_value(&cell.param[0])) return false;
   emit_store_data_word(m);
-  Put({0x65, 0x50});  // XOR.W R5,R0: any change of the word
+  Put({XorW(R5, R0)});  // any change of the word
   if (type == kTypeBit && !TestBitOfR0(&cell.param[0])) return false;
-  if (!Put({kBne, 0x04})) return false;
+  if (!Put({Bcc(kNe, kOverFalseExit)})) return false;
   TakeStateWord();
   return !emitFailed;
 }
@@ -183,7 +186,7 @@ bool LadderHitachiCompiler::CompileTimerTest(FUNCTYPE& cell) {
   }
   emit_load_area(timer);
   emit_load_word(status_offset(timer));
-  return Put({0x73, 0x60, kBne, 0x04});  // bit 14: the timer's output
+  return Put({BtstImm(6, R0H), Bcc(kNe, kOverFalseExit)});  // bit 14: the timer's output
 }
 
 // ---- timer generators ----
@@ -204,14 +207,14 @@ bool LadderHitachiCompiler::TimerParameters(int row, int col, PARAMETER** timer,
 
 bool LadderHitachiCompiler::EmitPresetCompare(PARAMETER* timer, PARAMETER* preset, int d, bool run) {
   if (!emit_load_value(preset)) return false;
-  Put({0x0D, 0x05});
+  Put({MovW(R0, R5)});
   emit_load_area(timer);
   emit_load_word(d);
-  if (run) Put({0x70, 0x70});  // BSET #7,R0H: running
-  Put({0xF8, preset->sub2});   // the time base
+  if (run) Put({BsetImm(7, R0H)});  // running
+  Put({MovBImm(preset->sub2, R0L)});  // the time base
   emit_store_word(d);
   emit_load_word(d + 2);
-  Put({0x1D, 0x50});  // CMP.W R5,R0: count against preset
+  Put({CmpW(R5, R0)});  // count against preset
   return !emitFailed;
 }
 
@@ -220,10 +223,10 @@ bool LadderHitachiCompiler::EmitTimerReset(PARAMETER* timer, int d) {
   // another area in ER2.
   emit_load_area(timer);
   emit_load_word(d);
-  Put({0xE0, 0x3F});  // AND.B #0x3F,R0H: stopped, output off
+  Put({AndBImm(0x3F, R0H)});  // stopped, output off
   emit_store_word(d);
   emit_load_word(d + 2);
-  Put({0x65, 0x00});  // count = 0
+  Put({XorW(R0, R0)});  // count = 0
   emit_store_word(d + 2);
   return !emitFailed;
 }
@@ -235,15 +238,15 @@ bool LadderHitachiCompiler::compile_period_timer(int row, int col, bool inputcon
   const int d = status_offset(timer);
   if (!EmitPresetCompare(timer, preset, d, true)) return false;
   std::uint8_t* notDue = StartShortBranch(kBcs);
-  Put({0x65, 0x00});
+  Put({XorW(R0, R0)});
   emit_store_word(d + 2);
   emit_load_word(d);
-  Put({0x70, 0x60});  // output on for this scan
+  Put({BsetImm(6, R0H)});  // output on for this scan
   emit_store_word(d);
   std::uint8_t* toEnd = StartShortBranch(kBra);
   if (!LandShortBranch(notDue)) return false;
   emit_load_word(d);
-  Put({0x72, 0x60});
+  Put({BclrImm(6, R0H)});
   emit_store_word(d);
   std::uint8_t* overReset = nullptr;
   if (inputcond) {
@@ -263,12 +266,12 @@ bool LadderHitachiCompiler::compile_on_delay(int row, int col) {
   if (!EmitPresetCompare(timer, preset, d, false)) return false;
   std::uint8_t* running = StartShortBranch(kBcs);
   emit_load_word(d);
-  Put({0x72, 0x70, 0x70, 0x60});  // expired: stopped, output on
+  Put({BclrImm(7, R0H), BsetImm(6, R0H)});  // expired: stopped, output on
   emit_store_word(d);
   std::uint8_t* toEnd = StartShortBranch(kBra);
   if (!LandShortBranch(running)) return false;
   emit_load_word(d);
-  Put({0x70, 0x70, 0x72, 0x60});  // running, output off
+  Put({BsetImm(7, R0H), BclrImm(6, R0H)});  // running, output off
   emit_store_word(d);
   std::uint8_t* overReset = StartShortBranch(kBra);
   if (timerHasInput) SetLatestJumpTarget(codeCursor);
@@ -284,10 +287,10 @@ bool LadderHitachiCompiler::compile_off_delay(int row, int col) {
   // While the input holds: stopped, output on, count 0.
   emit_load_area(timer);
   emit_load_word(d);
-  Put({0x72, 0x70, 0x70, 0x60});
+  Put({BclrImm(7, R0H), BsetImm(6, R0H)});
   emit_store_word(d);
   emit_load_word(d + 2);
-  Put({0x65, 0x00});
+  Put({XorW(R0, R0)});
   emit_store_word(d + 2);
   std::uint8_t* holdToEnd = StartShortBranch(kBra);
   // The false target: the delay runs.
@@ -295,12 +298,12 @@ bool LadderHitachiCompiler::compile_off_delay(int row, int col) {
   if (!EmitPresetCompare(timer, preset, d, false)) return false;
   std::uint8_t* delaying = StartShortBranch(kBcs);
   emit_load_word(d);
-  Put({0xE0, 0x3F});  // expired: stopped, output off
+  Put({AndBImm(0x3F, R0H)});  // expired: stopped, output off
   emit_store_word(d);
   std::uint8_t* expiredToEnd = StartShortBranch(kBra);
   if (!LandShortBranch(delaying)) return false;
   emit_load_word(d);
-  Put({0xC0, 0xC0});  // running, output on
+  Put({OrBImm(0xC0, R0H)});  // running, output on
   emit_store_word(d);
   return LandShortBranch(holdToEnd) && LandShortBranch(expiredToEnd);
 }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "compiler/LadderCompilerBase.h"
+#include "compiler/h8s/H8sInstructionForms.h"
 
 class LadderHitachiCompiler : public LadderCompilerBase {
  public:
@@ -125,10 +126,13 @@ class LadderHitachiCompiler : public LadderCompilerBase {
   bool compile_jump(int row) override;
 
   // ---- for the generators and the tests ----
-  // Appends code; false (and the compile fails) once the buffer is full.
+  // Appends instructions (H8sInstructionForms.h); false (and the compile
+  // fails) once the buffer is full.
+  bool Put(std::initializer_list<h8s::Instruction> instructions);
+  // Appends bytes that are data within the code (the header, constants a
+  // BSR steps over); false once the buffer is full.
   bool Put(std::initializer_list<std::uint8_t> bytes);
   bool PutWord(int value);
-  bool PutLong(std::uint32_t value);
   // Bytes the code has pushed since the stack was as a function block's
   // entry left it; formal parameters (ER7-relative) are addressed past them.
   int pushedBytes = 0;

@@ -1,0 +1,156 @@
+// Every H8S instruction form of the Hitachi generator: its exact bytes, one
+// line per form, and h8300-hms-objdump's reading of them.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "TempFolder.h"
+#include "compiler/h8s/H8sInstructionForms.h"
+
+namespace {
+
+using namespace h8s;
+
+struct FormCase {
+  const char* call;
+  Instruction form;
+  const char* bytes;  // hexadecimal, blank-separated
+  const char* text;   // objdump, branch targets left out
+};
+
+std::string Hex(const Instruction& in) {
+  std::string text;
+  char cell[4];
+  for (int i = 0; i < in.size; ++i) {
+    std::snprintf(cell, sizeof cell, "%02X ", in.bytes[static_cast<std::size_t>(i)]);
+    text += cell;
+  }
+  if (!text.empty()) text.pop_back();
+  return text;
+}
+
+// objdump's text of each instruction in `code`, in order.
+std::vector<std::string> Objdump(const std::vector<std::uint8_t>& code) {
+  testsupport::TempFolder folder;
+  const std::string path = (folder / "forms.bin").string();
+  testsupport::WriteFileBytes(path, std::string(code.begin(), code.end()));
+  const std::string command = "h8300-hms-objdump -D -b binary -m h8300s " + path + " 2>&1";
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+  std::vector<std::string> texts;
+  if (!pipe) return texts;
+  std::array<char, 512> buffer{};
+  std::string output;
+  while (std::fgets(buffer.data(), buffer.size(), pipe.get())) output += buffer.data();
+  std::istringstream lines(output);
+  std::string line;
+  const std::regex target(R"( \(0x[0-9a-f]+\))");
+  while (std::getline(lines, line)) {
+    // "   6:\t58 b0 00 04 \tbmi\t.+4 (0xe)"; continuation lines hold bytes only.
+    const std::size_t colon = line.find(":\t");
+    if (colon == std::string::npos) continue;
+    const std::size_t textAt = line.find('\t', colon + 2);
+    if (textAt == std::string::npos) continue;
+    std::string text = line.substr(textAt + 1);
+    for (char& c : text)
+      if (c == '\t') c = ' ';
+    text = std::regex_replace(text, target, "");
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    texts.push_back(text);
+  }
+  return texts;
+}
+
+TEST(H8sInstructionForms, EachFormHasItsBytesAndObjdumpsReading) {
+  const std::vector<FormCase> cases = {
+      {"Bcc(kNe, 4)", Bcc(kNe, 4), "46 04", "bne .+4"},
+      {"Bcc(kEq, 4)", Bcc(kEq, 4), "47 04", "beq .+4"},
+      {"Bcc(kHi, 4)", Bcc(kHi, 4), "42 04", "bhi .+4"},
+      {"Bcc(kLs, 4)", Bcc(kLs, 4), "43 04", "bls .+4"},
+      {"Bcc(kCc, 4)", Bcc(kCc, 4), "44 04", "bcc .+4"},
+      {"Bcc(kCs, 4)", Bcc(kCs, 4), "45 04", "bcs .+4"},
+      {"Bcc16(kMi, 4)", Bcc16(kMi, 4), "58 B0 00 04", "bmi .+4"},
+      {"Bra(-10)", Bra(-10), "40 F6", "bra .-10"},
+      {"Bra16(0x66)", Bra16(0x66), "58 00 00 66", "bra .+102"},
+      {"Bsr(2)", Bsr(2), "55 02", "bsr .+2"},
+      {"Jsr(ER4)", Jsr(ER4), "5D 40", "jsr @er4"},
+      {"Jmp(ER4)", Jmp(ER4), "59 40", "jmp @er4"},
+      {"Rts()", Rts(), "54 70", "rts"},
+      {"MovB(R0L, R1H)", MovB(R0L, R1H), "0C 81", "mov.b r0l,r1h"},
+      {"MovW(R0, R5)", MovW(R0, R5), "0D 05", "mov.w r0,r5"},
+      {"MovL(ER0, ER5)", MovL(ER0, ER5), "0F 85", "mov.l er0,er5"},
+      {"AddW(R1, R0)", AddW(R1, R0), "09 10", "add.w r1,r0"},
+      {"AddL(ER0, ER3)", AddL(ER0, ER3), "0A 83", "add.l er0,er3"},
+      {"SubW(R0, R0)", SubW(R0, R0), "19 00", "sub.w r0,r0"},
+      {"CmpW(R5, R0)", CmpW(R5, R0), "1D 50", "cmp.w r5,r0"},
+      {"CmpL(ER5, ER0)", CmpL(ER5, ER0), "1F D0", "cmp.l er5,er0"},
+      {"AndW(R5, R0)", AndW(R5, R0), "66 50", "and.w r5,r0"},
+      {"OrW(R0, R0)", OrW(R0, R0), "64 00", "or.w r0,r0"},
+      {"XorW(R5, R0)", XorW(R5, R0), "65 50", "xor.w r5,r0"},
+      {"MulxuW(R1, ER0)", MulxuW(R1, ER0), "52 10", "mulxu.w r1,er0"},
+      {"MulxsW(R1, ER0)", MulxsW(R1, ER0), "01 C0 52 10", "mulxs.w r1,er0"},
+      {"ExtuW(R0)", ExtuW(R0), "17 50", "extu.w r0"},
+      {"ExtuL(ER0)", ExtuL(ER0), "17 70", "extu.l er0"},
+      {"ExtsL(ER0)", ExtsL(ER0), "17 F0", "exts.l er0"},
+      {"NotW(R0)", NotW(R0), "17 10", "not.w r0"},
+      {"DecB(R0L)", DecB(R0L), "1A 08", "dec.b r0l"},
+      {"DecW1(R5)", DecW1(R5), "1B 55", "dec.w #1,r5"},
+      {"AddsL(2, ER1)", AddsL(2, ER1), "0B 81", "adds #2,er1"},
+      {"AddsL(4, ER1)", AddsL(4, ER1), "0B 91", "adds #4,er1"},
+      {"ShllW(R0)", ShllW(R0), "10 10", "shll.w r0"},
+      {"SharW2(R0)", SharW2(R0), "11 D0", "shar.w #2,r0"},
+      {"MovBImm(0x12, R0L)", MovBImm(0x12, R0L), "F8 12", "mov.b #0x12,r0l"},
+      {"AddBImm(0x40, R0L)", AddBImm(0x40, R0L), "88 40", "add.b #0x40,r0l"},
+      {"AndBImm(0x3F, R0H)", AndBImm(0x3F, R0H), "E0 3F", "and.b #0x3f,r0h"},
+      {"OrBImm(0xC0, R0H)", OrBImm(0xC0, R0H), "C0 C0", "or.b #0xc0,r0h"},
+      {"MovWImm(0x1234, R0)", MovWImm(0x1234, R0), "79 00 12 34", "mov.w #0x1234,r0"},
+      {"AddWImm(5, R0)", AddWImm(5, R0), "79 10 00 05", "add.w #0x5,r0"},
+      {"SubWImm(2, R0)", SubWImm(2, R0), "79 30 00 02", "sub.w #0x2,r0"},
+      {"CmpWImm(0x100, R5)", CmpWImm(0x100, R5), "79 25 01 00", "cmp.w #0x100,r5"},
+      {"AndWImm(0x07FF, R0)", AndWImm(0x07FF, R0), "79 60 07 FF", "and.w #0x7ff,r0"},
+      {"MovLImm(0x3FC00000, ER0)", MovLImm(0x3FC00000, ER0), "7A 00 3F C0 00 00", "mov.l #0x3fc00000,er0"},
+      {"AddLImm(0x2E, ER1)", AddLImm(0x2E, ER1), "7A 11 00 00 00 2E", "add.l #0x2e,er1"},
+      {"BsetImm(7, R0H)", BsetImm(7, R0H), "70 70", "bset #0x7,r0h"},
+      {"BclrImm(6, R0H)", BclrImm(6, R0H), "72 60", "bclr #0x6,r0h"},
+      {"BtstImm(2, R0L)", BtstImm(2, R0L), "73 28", "btst #0x2,r0l"},
+      {"BsetReg(R5L, R0L)", BsetReg(R5L, R0L), "60 D8", "bset r5l,r0l"},
+      {"BclrReg(R5L, R0H)", BclrReg(R5L, R0H), "62 D0", "bclr r5l,r0h"},
+      {"BtstReg(R0L, R5L)", BtstReg(R0L, R5L), "63 8D", "btst r0l,r5l"},
+      {"LoadB(ER2, 0x10, R0L)", LoadB(ER2, 0x10, R0L), "6E 28 00 10", "mov.b @(0x10:16,er2),r0l"},
+      {"StoreB(R0L, ER3, 0x10)", StoreB(R0L, ER3, 0x10), "6E B8 00 10", "mov.b r0l,@(0x10:16,er3)"},
+      {"StoreBFar(R0L, ER3, 0x8000)", StoreBFar(R0L, ER3, 0x8000), "78 30 6A A8 00 00 80 00", "mov.b r0l,@(0x8000:32,er3)"},
+      {"LoadW(ER2, 0x14, R0)", LoadW(ER2, 0x14, R0), "6F 20 00 14", "mov.w @(0x14:16,er2),r0"},
+      {"StoreW(E0, ER2, 0x16)", StoreW(E0, ER2, 0x16), "6F A8 00 16", "mov.w e0,@(0x16:16,er2)"},
+      {"LoadWFar(ER3, 0x8000, R0)", LoadWFar(ER3, 0x8000, R0), "78 30 6B 20 00 00 80 00", "mov.w @(0x8000:32,er3),r0"},
+      {"StoreWFar(R0, ER3, 0x8000)", StoreWFar(R0, ER3, 0x8000), "78 30 6B A0 00 00 80 00", "mov.w r0,@(0x8000:32,er3)"},
+      {"LoadL(ER6, 24, ER2)", LoadL(ER6, 24, ER2), "01 00 6F 62 00 18", "mov.l @(0x18:16,er6),er2"},
+      {"LoadWAt(ER2, R1)", LoadWAt(ER2, R1), "69 21", "mov.w @er2,r1"},
+      {"StoreWAt(R0, ER2)", StoreWAt(R0, ER2), "69 A0", "mov.w r0,@er2"},
+      {"StoreLAt(ER0, ER1)", StoreLAt(ER0, ER1), "01 00 69 90", "mov.l er0,@er1"},
+      {"LoadWInc(ER2, R0)", LoadWInc(ER2, R0), "6D 20", "mov.w @er2+,r0"},
+      {"LoadLInc(ER2, ER0)", LoadLInc(ER2, ER0), "01 00 6D 20", "mov.l @er2+,er0"},
+      {"PushW(R5)", PushW(R5), "6D F5", "mov.w r5,@-er7"},
+      {"PopW(R5)", PopW(R5), "6D 75", "mov.w @er7+,r5"},
+      {"PushL(ER0)", PushL(ER0), "01 00 6D F0", "mov.l er0,@-er7"},
+      {"PopL(ER3)", PopL(ER3), "01 00 6D 73", "mov.l @er7+,er3"},
+      {"StmL(ER0, 4)", StmL(ER0, 4), "01 30 6D F0", "stm.l er0-er3,@-sp"},
+      {"StmL(ER4, 3)", StmL(ER4, 3), "01 20 6D F4", "stm.l er4-er6,@-sp"},
+      {"LdmL(ER4, 3)", LdmL(ER4, 3), "01 20 6D 76", "ldm.l @sp+,er4-er6"},
+      {"LdmL(ER0, 2)", LdmL(ER0, 2), "01 10 6D 71", "ldm.l @sp+,er0-er1"},
+  };
+  std::vector<std::uint8_t> code;
+  for (const FormCase& c : cases) {
+    EXPECT_EQ(Hex(c.form), c.bytes) << c.call;
+    code.insert(code.end(), c.form.bytes.begin(), c.form.bytes.begin() + c.form.size);
+  }
+  const std::vector<std::string> texts = Objdump(code);
+  ASSERT_EQ(texts.size(), cases.size()) << "h8300-hms-objdump read another number of instructions";
+  for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(texts[i], cases[i].text) << cases[i].call;
+}
+
+}  // namespace
