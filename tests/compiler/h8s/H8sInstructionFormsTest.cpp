@@ -2,15 +2,12 @@
 // line per form, and h8300-hms-objdump's reading of them.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdio>
-#include <memory>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "TempFolder.h"
+#include "H8sPrograms.h"
 #include "compiler/h8s/H8sInstructionForms.h"
 
 namespace {
@@ -35,34 +32,13 @@ std::string Hex(const Instruction& in) {
   return text;
 }
 
-// objdump's text of each instruction in `code`, in order.
+// objdump's text of each instruction in `code`, in order, without the
+// offset and branch targets.
 std::vector<std::string> Objdump(const std::vector<std::uint8_t>& code) {
-  testsupport::TempFolder folder;
-  const std::string path = (folder / "forms.bin").string();
-  testsupport::WriteFileBytes(path, std::string(code.begin(), code.end()));
-  const std::string command = "h8300-hms-objdump -D -b binary -m h8300s " + path + " 2>&1";
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+  const std::regex decoration(R"(^[0-9a-f]+: | \(0x[0-9a-f]+\))");
   std::vector<std::string> texts;
-  if (!pipe) return texts;
-  std::array<char, 512> buffer{};
-  std::string output;
-  while (std::fgets(buffer.data(), buffer.size(), pipe.get())) output += buffer.data();
-  std::istringstream lines(output);
-  std::string line;
-  const std::regex target(R"( \(0x[0-9a-f]+\))");
-  while (std::getline(lines, line)) {
-    // "   6:\t58 b0 00 04 \tbmi\t.+4 (0xe)"; continuation lines hold bytes only.
-    const std::size_t colon = line.find(":\t");
-    if (colon == std::string::npos) continue;
-    const std::size_t textAt = line.find('\t', colon + 2);
-    if (textAt == std::string::npos) continue;
-    std::string text = line.substr(textAt + 1);
-    for (char& c : text)
-      if (c == '\t') c = ' ';
-    text = std::regex_replace(text, target, "");
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    texts.push_back(text);
-  }
+  for (const std::string& line : h8stest::Disassemble(code, 0, code.size()).objdump)
+    texts.push_back(std::regex_replace(line, decoration, ""));
   return texts;
 }
 
