@@ -7,7 +7,6 @@
 #include "compiler/CompiledLogicFile.h"
 #include "compiler/OutputDispatch.h"
 #include "ladder/ElementCodes.h"
-#include "ladder/LadderViewCommands.h"
 #include "shell/ProgramLogger.h"
 #include "site/TextField.h"
 
@@ -540,10 +539,10 @@ void LadderCompilerBase::LowerMaxFirmware(int version, const char* feature) {
 std::string LadderCompilerBase::ElementName(std::uint8_t code) {
   // The name the user chose it by: the editor's menu item that places it.
   const ElementInfo* element = FindElement(code);
-  const Korvane32::CommandInfo* command = element ? Korvane32::FindLadderViewCommand(element->editCommand) : nullptr;
+  const char* menuText = element ? MenuTextOf(*element) : nullptr;
   std::string name;
-  if (command && command->menuText) {
-    for (const char* c = command->menuText; *c && *c != '\t'; ++c)
+  if (menuText) {
+    for (const char* c = menuText; *c && *c != '\t'; ++c)
       if (*c != '&') name += *c;
   } else if (element && element->mnemonic[0]) {
     name = element->mnemonic;

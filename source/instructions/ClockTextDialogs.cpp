@@ -164,9 +164,9 @@ Refusal FinishPager(InstructionDialog& dialog) {
 std::vector<InstructionFamily> MakeFamilies() {
   std::vector<InstructionFamily> families;
 
-  families.push_back({.className = "ladderSyncDlg", .templateId = 7038, .caption = "Clock Synchronization",
+  families.push_back({.dialog = DialogFamily::ClockSync, .className = "ladderSyncDlg", .templateId = 7038, .caption = "Clock Synchronization",
                       .messageCaption = "Logic Sync",
-                      .commands = {{7212, "Clock Synchronization", LadderFuncCode::ClockSync}},
+                      .commands = {{LadderFuncCode::ClockSync, "Clock Synchronization"}},
                       .fields = {Comment(),
                                  {.id = kSyncRtuField, .label = "RTU # (1-255):", .limit = 32, .bind = Bind::IntConst,
                                   .show = Show::UnsignedInt, .rules = {{IsRtuAddress, "Invalid RTU address."}}},
@@ -174,9 +174,9 @@ std::vector<InstructionFamily> MakeFamilies() {
                                   .note = "(works only on selected RTU's comms port)"}},
                       .hooks = {.load = LoadSync, .finish = FinishSync}});
 
-  families.push_back({.className = "ladderStringCopyDlg", .templateId = 7066, .caption = "String Copy",
+  families.push_back({.dialog = DialogFamily::StringCopy, .className = "ladderStringCopyDlg", .templateId = 7066, .caption = "String Copy",
                       .messageCaption = "String Copy",
-                      .commands = {{7258, "String Copy", LadderFuncCode::StringCopy}},
+                      .commands = {{LadderFuncCode::StringCopy, "String Copy"}},
                       .fields = {Comment(),
                                  {.id = kStringDestinationField, .label = "Destination:", .limit = 32,
                                   .bind = Bind::Free},
@@ -184,18 +184,18 @@ std::vector<InstructionFamily> MakeFamilies() {
                                  {.id = kVerticalBarBox, .label = "Swap Bytes", .bind = Bind::Check}},
                       .hooks = {.load = LoadStringCopy, .finish = FinishStringCopy}});
 
-  families.push_back({.className = "ladderReportDlg", .templateId = 7065, .caption = "Report Printer",
+  families.push_back({.dialog = DialogFamily::ReportPrinter, .className = "ladderReportDlg", .templateId = 7065, .caption = "Report Printer",
                       .messageCaption = "Logic Report",
-                      .commands = {{7257, "Report Printer", LadderFuncCode::ReportPrinter}},
+                      .commands = {{LadderFuncCode::ReportPrinter, "Report Printer"}},
                       .fields = {Comment(),
                                  {.id = kReportFileField, .label = "Filename:", .bind = Bind::Free,
                                   .shownOnly = true},
                                  {.id = kReportPortField, .label = "Port:", .limit = 32, .bind = Bind::Free}},
                       .hooks = {.load = LoadReport, .finish = FinishReport, .commit = CommitReport}});
 
-  families.push_back({.className = "ladderPagerDlg", .templateId = 7022, .caption = "Pager Message",
+  families.push_back({.dialog = DialogFamily::Pager, .className = "ladderPagerDlg", .templateId = 7022, .caption = "Pager Message",
                       .messageCaption = "Logic Pager",
-                      .commands = {{7188, "Pager Message", LadderFuncCode::Pager}},
+                      .commands = {{LadderFuncCode::Pager, "Pager Message"}},
                       .fields = {Comment(kPagerComment),
                                  {.id = kPagerLine1, .label = "Line 1", .limit = 17, .bind = Bind::Free, .group = 1},
                                  {.id = kPagerLine2, .label = "Line 2", .limit = 17, .bind = Bind::Free, .group = 1},

@@ -59,9 +59,9 @@ Refusal FinishReport(InstructionDialog& dialog) {
 std::vector<InstructionFamily> MakeFamilies() {
   std::vector<InstructionFamily> families;
   families.push_back(
-      {.className = "ladderErDNP3CommsDlg", .templateId = 7075, .caption = "DNP-3 Comms: Exception Report",
+      {.dialog = DialogFamily::DnpExceptionReport, .className = "ladderErDNP3CommsDlg", .templateId = 7075, .caption = "DNP-3 Comms: Exception Report",
        .messageCaption = "DNP3 Comms",
-       .commands = {{7271, "DNP-3 Comms: Exception Report", LadderFuncCode::ErDnp3}},
+       .commands = {{LadderFuncCode::ErDnp3, "DNP-3 Comms: Exception Report"}},
        .fields = {{.id = kCommentField, .label = "Comment:", .limit = 13, .bind = Bind::Text},
                   {.id = 7901, .label = "RTU number:", .limit = 32, .bind = Bind::Param, .slot = 0,
                    .parse = Parse::Operand, .message = "Invalid RTU address.",

@@ -160,10 +160,10 @@ void LoadFilter(InstructionDialog& dialog, const Filter& filter) {
 }
 
 void LoadTransfer(InstructionDialog& dialog) {
-  const bool count = dialog.Code() == 136;
-  dialog.AddLabel(kRtuLabel, dialog.Code() == 134   ? "Dest RTU:"
-                             : dialog.Code() == 135 ? "Source RTU:"
-                                                    : "RTU (0 for local logs):");
+  const bool count = dialog.Code() == LadderFuncCode::LogCount;
+  dialog.AddLabel(kRtuLabel, dialog.Code() == LadderFuncCode::TxLogs   ? "Dest RTU:"
+                             : dialog.Code() == LadderFuncCode::RxLogs ? "Source RTU:"
+                                                                       : "RTU (0 for local logs):");
   dialog.AddLabel(kFlagLabel, count ? "Destination:" : "'Finished' flag:");
   const FUNCTYPE& cell = *dialog.Context().cell;
   if (!IsTransfer(cell.code)) {
@@ -185,7 +185,7 @@ PARAMETER& ConstantFilter(InstructionDialog& dialog, const Filter& filter) {
 }
 
 Refusal FinishTransfer(InstructionDialog& dialog) {
-  const bool count = dialog.Code() == 136;
+  const bool count = dialog.Code() == LadderFuncCode::LogCount;
   PARAMETER flag = dialog.Work().param[2];
   const bool accepted = dialog.ParseOperand(flag, dialog.Text(kFlagField), Parse::Destination) &&
                         (count ? IsLocalRegister(flag, dialog.Code()) : IsRegisterBit(flag, dialog.Code()));
@@ -335,9 +335,9 @@ std::vector<FieldSpec> PackFields() {
 std::vector<InstructionFamily> MakeFamilies() {
   std::vector<InstructionFamily> families;
 
-  families.push_back({.className = "ladderEventLogDlg", .templateId = 7016, .caption = "Event Log",
+  families.push_back({.dialog = DialogFamily::EventLog, .className = "ladderEventLogDlg", .templateId = 7016, .caption = "Event Log",
                       .messageCaption = "Event Log",
-                      .commands = {{7183, "Event Log", LadderFuncCode::EventLog2}},
+                      .commands = {{LadderFuncCode::EventLog2, "Event Log"}},
                       .fields = {Comment(),
                                  Operand(kVariableField, "Variable:", 0, Parse::Operand, "Invalid Variable.",
                                          {{NotConstant, "Invalid Variable."}}),
@@ -349,19 +349,19 @@ std::vector<InstructionFamily> MakeFamilies() {
                                   .shownOnly = true}},
                       .hooks = {.load = LoadEventLog, .finish = FinishEventLog, .commit = CommitEventLog}});
 
-  families.push_back({.className = "ladderEventLogCommsDlg", .templateId = 7039,
+  families.push_back({.dialog = DialogFamily::EventLogComms, .className = "ladderEventLogCommsDlg", .templateId = 7039,
                       .messageCaption = "Event Log Comms",
-                      .commands = {{7213, "Tx Event Logs", LadderFuncCode::TxLogs},
-                                   {7214, "Rx Event Logs", LadderFuncCode::RxLogs},
-                                   {7215, "Get Event Log Count", LadderFuncCode::LogCount}},
+                      .commands = {{LadderFuncCode::TxLogs, "Tx Event Logs"},
+                                   {LadderFuncCode::RxLogs, "Rx Event Logs"},
+                                   {LadderFuncCode::LogCount, "Get Event Log Count"}},
                       .fields = TransferFields(),
                       .groups = {"Filter logs by"},
                       .hooks = {.load = LoadTransfer, .finish = FinishTransfer}});
 
   families.push_back(
-      {.className = "ladderEventLogClearDlg", .templateId = 7040, .caption = "Set Event Log Pointer",
+      {.dialog = DialogFamily::EventLogPointer, .className = "ladderEventLogClearDlg", .templateId = 7040, .caption = "Set Event Log Pointer",
        .messageCaption = "Event Log Clear",
-       .commands = {{7216, "Set Event Log Pointer", LadderFuncCode::SetLogPointer}},
+       .commands = {{LadderFuncCode::SetLogPointer, "Set Event Log Pointer"}},
        .fields = {Comment(), Operand(7901, "RTU (1-255, 0 for local):", 0, Parse::Operand, "Invalid RTU."),
                   [] {
                     const char* const kMessage =
@@ -375,16 +375,16 @@ std::vector<InstructionFamily> MakeFamilies() {
                   Operand(7903, "Time before now (minutes):", 2, Parse::Operand,
                           "Invalid time.\nSpecify minutes (1-32767) or a local register (#R...)")}});
 
-  families.push_back({.className = "ladderRxEventLogPeriodDlg", .templateId = 7051,
+  families.push_back({.dialog = DialogFamily::RxLogPeriod, .className = "ladderRxEventLogPeriodDlg", .templateId = 7051,
                       .caption = "Receive Event Logs from Specific Period", .messageCaption = "Event Log Period",
-                      .commands = {{7236, "Receive Event Logs from Specific Period", LadderFuncCode::RxLogPeriod}},
+                      .commands = {{LadderFuncCode::RxLogPeriod, "Receive Event Logs from Specific Period"}},
                       .fields = PeriodFields(),
                       .groups = {" Interval ", " Log Filter "},
                       .hooks = {.load = LoadPeriod, .finish = FinishPeriod}});
 
-  families.push_back({.className = "ladderPackLogsDlg", .templateId = 7052, .caption = "Pack Event Logs",
+  families.push_back({.dialog = DialogFamily::PackLogs, .className = "ladderPackLogsDlg", .templateId = 7052, .caption = "Pack Event Logs",
                       .messageCaption = "Pack Logs",
-                      .commands = {{7237, "Pack Event Logs", LadderFuncCode::PackLogs}},
+                      .commands = {{LadderFuncCode::PackLogs, "Pack Event Logs"}},
                       .fields = PackFields(),
                       .groups = {"Log Retention Period"},
                       .hooks = {.load = LoadPack}});

@@ -54,9 +54,9 @@ std::vector<InstructionFamily> MakeFamilies() {
   std::vector<InstructionFamily> families;
 
   families.push_back(
-      {.className = "ladderConfigPicDlg", .templateId = 7059, .caption = "Configure Image Capture Parameters",
+      {.dialog = DialogFamily::ConfigImage, .className = "ladderConfigPicDlg", .templateId = 7059, .caption = "Configure Image Capture Parameters",
        .messageCaption = "PIC Configuration",
-       .commands = {{7249, "Configure Image Capture Parameters", LadderFuncCode::ConfigImage}},
+       .commands = {{LadderFuncCode::ConfigImage, "Configure Image Capture Parameters"}},
        .fields = {Comment(), SlotAddress("(0 for CPU daughterboard)"),
                   Operand(7902, "Channel Number:", ConstantOrLocal<1, 4>, "Invalid channel number.",
                           "(1-2 for port 2, 3-4 for port 3)"),
@@ -65,17 +65,17 @@ std::vector<InstructionFamily> MakeFamilies() {
                   Operand(7904, "Quality Factor:", ConstantOrLocal<1, 32768>, "Invalid quality factor.",
                           "(1=low quality to 100=high quality)")}});
 
-  families.push_back({.className = "ladderCapturePicDlg", .templateId = 7058, .caption = "Capture Image",
+  families.push_back({.dialog = DialogFamily::CaptureImage, .className = "ladderCapturePicDlg", .templateId = 7058, .caption = "Capture Image",
                       .messageCaption = "Logic Capture",
-                      .commands = {{7248, "Capture Image", LadderFuncCode::CaptureImage}},
+                      .commands = {{LadderFuncCode::CaptureImage, "Capture Image"}},
                       .fields = {Comment(), SlotAddress("(0 for CPU daughterboard)")}});
 
   FieldSpec statisticsSlot = SlotAddress();
   statisticsSlot.messageCaption = "Get PIC Statistics.";
   families.push_back(
-      {.className = "ladderGetPicStatsDlg", .templateId = 7060, .caption = "Get Image Buffer Statistics",
+      {.dialog = DialogFamily::ImageStats, .className = "ladderGetPicStatsDlg", .templateId = 7060, .caption = "Get Image Buffer Statistics",
        .messageCaption = "Get PIC Statistics",
-       .commands = {{7250, "Get Image Buffer Statistics", LadderFuncCode::ImageStats7}},
+       .commands = {{LadderFuncCode::ImageStats7, "Get Image Buffer Statistics"}},
        .fields = {Comment(), statisticsSlot,
                   Statistic(7902, "Image Pointer:", "Invalid image pointer.\nSpecify a local register (#R)."),
                   Statistic(7903, "Total Images:",
@@ -92,18 +92,18 @@ std::vector<InstructionFamily> MakeFamilies() {
        .screenOrder = {kCommentField, 7901, 7903, kUnreadImagesField, 7906, 7902, 7904, 7905}});
 
   families.push_back(
-      {.className = "ladderRxPicDlg", .templateId = 7061, .caption = "Receive Image from Remote RTU or Module",
+      {.dialog = DialogFamily::RxImage, .className = "ladderRxPicDlg", .templateId = 7061, .caption = "Receive Image from Remote RTU or Module",
        .messageCaption = "Logic Rx",
-       .commands = {{7251, "Receive Image from Remote RTU or Module", LadderFuncCode::RxImage}},
+       .commands = {{LadderFuncCode::RxImage, "Receive Image from Remote RTU or Module"}},
        .fields = {Comment(), Operand(7901, "RTU Number:", ConstantOrLocal<0, 249>, "Invalid RTU number."),
                   Operand(7902, "Slot Address:", ConstantOrLocal<0, 64>, "Invalid module number."),
                   Operand(7903, "Index Pointer:", IsLocalRegister,
                           "Invalid index pointer.\nSpecify a local register (#R).")}});
 
   families.push_back(
-      {.className = "ladderTxPicDlg", .templateId = 7062, .caption = "Transmit Image to Remote RTU",
+      {.dialog = DialogFamily::TxImage, .className = "ladderTxPicDlg", .templateId = 7062, .caption = "Transmit Image to Remote RTU",
        .messageCaption = "Logic Tx",
-       .commands = {{7252, "Transmit Image to Remote RTU", LadderFuncCode::TxImage}},
+       .commands = {{LadderFuncCode::TxImage, "Transmit Image to Remote RTU"}},
        .fields = {Comment(), Operand(7901, "RTU Number:", ConstantOrLocal<1, 249>, "Invalid RTU number."),
                   Operand(7902, "Index Pointer:", IsLocalRegister,
                           "Invalid index pointer.\nSpecify a local register (#R).")}});

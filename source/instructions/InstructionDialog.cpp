@@ -33,9 +33,8 @@ bool IsList(const FieldSpec& field) {
 }  // namespace
 
 const CommandSpec* InstructionFamily::FindCommand(int command) const {
-  for (const CommandSpec& spec : commands)
-    if (spec.command == command) return &spec;
-  return nullptr;
+  const ElementInfo* element = FindElementOfCommand(command);
+  return element != nullptr ? FindCode(CodeByte(element->code)) : nullptr;
 }
 
 const CommandSpec* InstructionFamily::FindCode(std::uint8_t elementCode) const {
@@ -201,8 +200,8 @@ Refusal InstructionDialog::Command(int id) {
 
 int InstructionDialog::HelpContext() const {
   if (family.helpContext != 0) return family.helpContext;
-  const CommandSpec* spec = family.FindCode(code);
-  return spec != nullptr ? spec->command : 0;
+  const ElementInfo* element = family.FindCode(code) != nullptr ? FindElement(code) : nullptr;
+  return element != nullptr ? element->menu.item.command : 0;
 }
 
 }  // namespace Korvane32

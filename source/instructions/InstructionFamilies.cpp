@@ -1,6 +1,5 @@
 #include "instructions/InstructionFamilies.h"
 
-#include <map>
 
 #include "ladder/LadderRecords.h"
 
@@ -18,16 +17,20 @@ constexpr FamilyList kFamilyLists[] = {RungConditionFamilies, OutputFamilies, Pr
 
 bool NotIndirect(const PARAMETER& parameter, std::uint8_t) { return (parameter.value & 0xE000) == 0; }
 
+const InstructionFamily* FamilyOfCode(std::uint8_t code) {
+  const ElementInfo* element = FindElement(code);
+  if (element == nullptr || element->dialog == DialogFamily::None) return nullptr;
+  for (FamilyList list : kFamilyLists)
+    for (const InstructionFamily& family : list())
+      if (family.dialog == element->dialog && family.FindCode(code) != nullptr) return &family;
+  return nullptr;
+}
+
 const InstructionFamily* FamilyOfCommand(int command) {
-  static const std::map<int, const InstructionFamily*> byCommand = [] {
-    std::map<int, const InstructionFamily*> map;
-    for (FamilyList list : kFamilyLists)
-      for (const InstructionFamily& family : list())
-        for (const CommandSpec& spec : family.commands) map.emplace(spec.command, &family);
-    return map;
-  }();
-  const auto found = byCommand.find(command);
-  return found == byCommand.end() ? nullptr : found->second;
+  // The row the command offers names the dialog; an older form's row names
+  // the same dialog as the row whose command it borrows.
+  const ElementInfo* element = FindElementOfCommand(command);
+  return element != nullptr ? FamilyOfCode(CodeByte(element->code)) : nullptr;
 }
 
 }  // namespace Korvane32

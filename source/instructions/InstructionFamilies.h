@@ -1,16 +1,19 @@
 #pragma once
-// Every instruction dialog family the editor can open, found by the menu
-// command that opens it. Each family's tables live in a file of their own;
-// this is where they are listed.
+// Every instruction dialog family the editor can open, found through the
+// element row of the menu command that opens it. Each family's tables live
+// in a file of their own; this is where they are listed.
 #include <vector>
 
 #include "instructions/InstructionFamily.h"
 
 namespace Korvane32 {
 
-// The family that edits the command's element; null when no dialog does
-// (commands of families not built yet, the program call and its return).
+// The family that edits the command's element, found by the dialog its
+// element row names; null when the row names none (families not built yet,
+// the program call and its return) or the command offers no element.
 const InstructionFamily* FamilyOfCommand(int command);
+// The family that edits cells of the code; null when none does.
+const InstructionFamily* FamilyOfCode(std::uint8_t code);
 
 // The tables of each family.
 const std::vector<InstructionFamily>& RungConditionFamilies();

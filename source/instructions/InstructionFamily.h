@@ -1,6 +1,6 @@
 #pragma once
-// What one family of instruction dialogs is, as data: its commands with their
-// captions and element codes, and its fields with the part of the cell each
+// What one family of instruction dialogs is, as data: the element codes it
+// edits with their captions, and its fields with the part of the cell each
 // edits, how its text is read, what it must hold and what the user is told
 // when it does not. The engine (InstructionDialog) runs every family from
 // such a table; a family whose cell layout no table can say adds a hook.
@@ -94,10 +94,11 @@ struct FieldSpec {
   bool sameRow = false;            // Arrange::Rows: beside the previous field, without a label
 };
 
+// A code the family edits and the caption its dialog shows for it; the
+// command that opens it is the one the code's row names.
 struct CommandSpec {
-  int command = 0;
-  const char* caption = "";
   LadderFuncCode code = LadderFuncCode::EmptyIn;
+  const char* caption = "";
 };
 
 // The hooks a family may add to the engine's steps.
@@ -113,6 +114,7 @@ struct FamilyHooks {
 };
 
 struct InstructionFamily {
+  DialogFamily dialog = DialogFamily::None;  // the dialog the element rows of its codes name
   const char* className = "";
   int templateId = 0;
   const char* caption = nullptr;  // a fixed caption; null: the command's
@@ -128,6 +130,7 @@ struct InstructionFamily {
   // the order OK reads them in; empty: the table's order.
   std::vector<int> screenOrder{};
 
+  // The code of the row that the command offers, if the family edits it.
   const CommandSpec* FindCommand(int command) const;
   const CommandSpec* FindCode(std::uint8_t code) const;
 };

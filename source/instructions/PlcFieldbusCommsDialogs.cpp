@@ -370,7 +370,7 @@ FieldSpec IdecField(int id, const char* label, int slot, const char* message, Fi
 InstructionFamily ModbusFamily(CommandSpec command, const char* offsetNote) {
   FieldSpec offset{.id = kModbusRegister, .labelId = kFirstLabel, .limit = 32, .bind = Bind::Free};
   offset.note = offsetNote;
-  return {.className = "ladderModbusCommsDlg", .templateId = 7017, .messageCaption = "Modbus",
+  return {.dialog = DialogFamily::Modbus, .className = "ladderModbusCommsDlg", .templateId = 7017, .messageCaption = "Modbus",
           .commands = {command},
           .fields = {Comment(),
                      {.id = kModbusRtu, .label = "RTU # (1 - 255):", .limit = 12, .bind = Bind::Param, .slot = 0,
@@ -386,22 +386,22 @@ InstructionFamily ModbusFamily(CommandSpec command, const char* offsetNote) {
 std::vector<InstructionFamily> MakeFamilies() {
   std::vector<InstructionFamily> families;
   // One dialog class; only the request has the note on extended offsets.
-  families.push_back(ModbusFamily({7186, "MODBUS Comms: Send Data", LadderFuncCode::TxModbus}, ""));
-  families.push_back(ModbusFamily({7187, "MODBUS Comms: Request Data", LadderFuncCode::RxModbus},
+  families.push_back(ModbusFamily({LadderFuncCode::TxModbus, "MODBUS Comms: Send Data"}, ""));
+  families.push_back(ModbusFamily({LadderFuncCode::RxModbus, "MODBUS Comms: Request Data"},
                                   "  (or 0 to -65535 when using extended addressing)"));
 
   families.push_back(
-      {.className = "ladderINLINECommsDlg", .templateId = 7024, .caption = "Data Comms: Rx from INLINE Flow Computer",
+      {.dialog = DialogFamily::Inline, .className = "ladderINLINECommsDlg", .templateId = 7024, .caption = "Data Comms: Rx from INLINE Flow Computer",
        .messageCaption = "Inline Comms",
-       .commands = {{7190, "Data Comms: Rx from INLINE Flow Computer", LadderFuncCode::RxInline}},
+       .commands = {{LadderFuncCode::RxInline, "Data Comms: Rx from INLINE Flow Computer"}},
        .fields = {Comment(), Number(7901, "RTU # (1 - 255):", 4, 0, {{RtuByteFits, "Invalid RTU address."}}),
                   {.id = 7902, .label = "Command:", .bind = Bind::ValueList, .slot = 1, .items = InlineItems()}},
        .hooks = {.finish = FinishInline}});
 
   families.push_back(
-      {.className = "ladderADSCommsDlg", .templateId = 7025, .caption = "Data Comms: Rx from ADS Data Logger",
+      {.dialog = DialogFamily::Ads, .className = "ladderADSCommsDlg", .templateId = 7025, .caption = "Data Comms: Rx from ADS Data Logger",
        .messageCaption = "Inline Comms",
-       .commands = {{7193, "Data Comms: Rx from ADS Data Logger", LadderFuncCode::RxAds}},
+       .commands = {{LadderFuncCode::RxAds, "Data Comms: Rx from ADS Data Logger"}},
        .fields = {Comment(), Hooked(kAdsLogger, "Logger No. (1-255):", 4),
                   {.id = kAdsDatabase, .label = "Database Index:", .bind = Bind::Free,
                    .items = {"LD0", "LD1", "LD2", "LD3", "LD4", "LD5"}},
@@ -410,26 +410,26 @@ std::vector<InstructionFamily> MakeFamilies() {
        .hooks = {.load = LoadAds, .finish = FinishAds}});
 
   families.push_back(
-      {.className = "ladderMAC800TxCommsDlg", .templateId = 7026, .caption = "Data Comms: Tx to MAC800 Data Logger",
+      {.dialog = DialogFamily::Mac800Tx, .className = "ladderMAC800TxCommsDlg", .templateId = 7026, .caption = "Data Comms: Tx to MAC800 Data Logger",
        .messageCaption = "MAC800 Tx",
-       .commands = {{7184, "Data Comms: Tx to MAC800 Data Logger", LadderFuncCode::TxMac}},
+       .commands = {{LadderFuncCode::TxMac, "Data Comms: Tx to MAC800 Data Logger"}},
        .fields = {Comment(), Number(7901, "RTU # (1-63):", 3, 0, {{MacRtuFits, "Invalid RTU number."}}),
                   Number(7902, "Card (1-10):", 3, 1, {{MacCardFits, "Invalid card number."}}),
                   {.id = 7903, .label = "Register:", .limit = 32, .bind = Bind::Param, .slot = 2,
                    .parse = Parse::Operand, .message = "Invalid register number"}}});
 
   families.push_back(
-      {.className = "ladderMAC800RxCommsDlg", .templateId = 7027, .caption = "Data Comms: Rx from MAC800 Data Logger",
+      {.dialog = DialogFamily::Mac800Rx, .className = "ladderMAC800RxCommsDlg", .templateId = 7027, .caption = "Data Comms: Rx from MAC800 Data Logger",
        .messageCaption = "MAC800 Rx",
-       .commands = {{7185, "Data Comms: Rx from MAC800 Data Logger", LadderFuncCode::RxMac}},
+       .commands = {{LadderFuncCode::RxMac, "Data Comms: Rx from MAC800 Data Logger"}},
        .fields = MacRxFields(),
        .arrange = Arrange::Groups,
        .groups = {"Cards (1-10):"}});
 
   families.push_back(
-      {.className = "ladder4CTxCommsDlg", .templateId = 7028, .caption = "Data Comms: Tx to Form 4C",
+      {.dialog = DialogFamily::Form4cTx, .className = "ladder4CTxCommsDlg", .templateId = 7028, .caption = "Data Comms: Tx to Form 4C",
        .messageCaption = "4C Comms Tx",
-       .commands = {{7191, "Data Comms: Tx to Form 4C", LadderFuncCode::Tx4c}},
+       .commands = {{LadderFuncCode::Tx4c, "Data Comms: Tx to Form 4C"}},
        .fields = {Comment(), Hooked(kPort, "Port # (1-2):", 3), Hooked(kDevice, "Device (1-255):", 4),
                   {.id = k4CCommand, .label = "Command:", .bind = Bind::Free,
                    .items = {"TRIP", "CLOSE", "TRIP & LOCKOUT", "NON RECLOSE ON", "NON RECLOSE OFF", "RESET ON ON",
@@ -437,26 +437,26 @@ std::vector<InstructionFamily> MakeFamilies() {
        .hooks = {.load = Load4C, .finish = Finish4C}});
 
   families.push_back(
-      {.className = "ladder4CRxCommsDlg", .templateId = 7029, .caption = "Data Comms: Rx from Form 4C",
+      {.dialog = DialogFamily::Form4cRx, .className = "ladder4CRxCommsDlg", .templateId = 7029, .caption = "Data Comms: Rx from Form 4C",
        .messageCaption = "4C Comms Rx",
-       .commands = {{7192, "Data Comms: Rx from Form 4C", LadderFuncCode::Rx4c}},
+       .commands = {{LadderFuncCode::Rx4c, "Data Comms: Rx from Form 4C"}},
        .fields = {Comment(), Hooked(kPort, "Port # (1-2):", 3), Hooked(kDevice, "Device (1-255):", 4)},
        .hooks = {.load = Load4C, .finish = Finish4C}});
 
   // One dialog class; the direction sets its list and which field is which.
-  families.push_back({.className = "ladderOmronCommsDlg", .templateId = 7034, .messageCaption = "Omron",
-                      .commands = {{7207, "Data Comms: Tx to Omron PLC", LadderFuncCode::TxOmron}},
+  families.push_back({.dialog = DialogFamily::Omron, .className = "ladderOmronCommsDlg", .templateId = 7034, .messageCaption = "Omron",
+                      .commands = {{LadderFuncCode::TxOmron, "Data Comms: Tx to Omron PLC"}},
                       .fields = OmronFields(true),
                       .hooks = {.load = LoadOmron, .finish = FinishOmron}});
-  families.push_back({.className = "ladderOmronCommsDlg", .templateId = 7034, .messageCaption = "Omron",
-                      .commands = {{7208, "Data Comms: Rx from Omron PLC", LadderFuncCode::RxOmron}},
+  families.push_back({.dialog = DialogFamily::Omron, .className = "ladderOmronCommsDlg", .templateId = 7034, .messageCaption = "Omron",
+                      .commands = {{LadderFuncCode::RxOmron, "Data Comms: Rx from Omron PLC"}},
                       .fields = OmronFields(false),
                       .hooks = {.load = LoadOmron, .finish = FinishOmron}});
 
   families.push_back(
-      {.className = "ladderIDECCommsDlg", .templateId = 7079, .caption = "Data Comms: Rx/Tx to IDEC-FAx PLC",
+      {.dialog = DialogFamily::Idec, .className = "ladderIDECCommsDlg", .templateId = 7079, .caption = "Data Comms: Rx/Tx to IDEC-FAx PLC",
        .messageCaption = "IDEC Comms",
-       .commands = {{7276, "Data Comms: Rx/Tx to IDEC-FAx PLC", LadderFuncCode::RxIdec}},
+       .commands = {{LadderFuncCode::RxIdec, "Data Comms: Rx/Tx to IDEC-FAx PLC"}},
        .fields = {Comment(), IdecField(7901, "RTU number:", 0, "Invalid RTU address.", IdecRtuFits),
                   IdecField(7902, "Message Type:", 1, "Invalid message type.", IdecMessageFits),
                   IdecField(7903, "Status Reg start:", 2, "Invalid status register.", LocalOrConstant),

@@ -164,18 +164,18 @@ std::vector<FieldSpec> Aga8DetailFields() {
 std::vector<InstructionFamily> MakeFamilies() {
   std::vector<InstructionFamily> families;
 
-  families.push_back({.className = "ladderPIDDlg", .templateId = 7021, .caption = "P.I.D. Control Block",
+  families.push_back({.dialog = DialogFamily::Pid, .className = "ladderPIDDlg", .templateId = 7021, .caption = "P.I.D. Control Block",
                       .messageCaption = "PID Logic",
-                      .commands = {{7182, "P.I.D. Control Block", LadderFuncCode::Pid}},
+                      .commands = {{LadderFuncCode::Pid, "P.I.D. Control Block"}},
                       .fields = PidFields(false),
                       .helpContext = kPidHelp,
                       .arrange = Arrange::Groups,
                       .groups = {" System Parameters ", " System Parameters "},
                       .hooks = {.load = LoadPid, .commit = CommitPid}});
 
-  families.push_back({.className = "ladderPID_ADVDlg", .templateId = 7098, .caption = "PID Advanced Control Block",
+  families.push_back({.dialog = DialogFamily::PidAdvanced, .className = "ladderPID_ADVDlg", .templateId = 7098, .caption = "PID Advanced Control Block",
                       .messageCaption = "Advanced PID Logic",
-                      .commands = {{7302, "PID Advanced Control Block", LadderFuncCode::PidAdvanced}},
+                      .commands = {{LadderFuncCode::PidAdvanced, "PID Advanced Control Block"}},
                       .fields = PidFields(true),
                       .helpContext = kPidHelp,  // shares the PID block's help
                       .arrange = Arrange::Groups,
@@ -183,9 +183,9 @@ std::vector<InstructionFamily> MakeFamilies() {
                       .hooks = {.load = LoadPid, .commit = CommitPid}});
 
   families.push_back(
-      {.className = "ladderAGA8Dlg", .templateId = 7035, .caption = "AGA-8 Gas Compressibility (Gross calculation)",
+      {.dialog = DialogFamily::Aga8, .className = "ladderAGA8Dlg", .templateId = 7035, .caption = "AGA-8 Gas Compressibility (Gross calculation)",
        .messageCaption = "AGA-8",
-       .commands = {{7209, "AGA-8 Gas Compressibility (Gross calculation)", LadderFuncCode::Aga8}},
+       .commands = {{LadderFuncCode::Aga8, "AGA-8 Gas Compressibility (Gross calculation)"}},
        .fields = {Comment(), In(2, 0, Destination(7901, "Compressibility:", 0, "Invalid parameter.")),
                   In(1, 0, Source(7903, "Temperature (deg C):", 1, "Invalid temperature.")),
                   In(1, 0, Source(7904, "Pressure (MPa):", 2, "Invalid pressure.")),
@@ -198,18 +198,18 @@ std::vector<InstructionFamily> MakeFamilies() {
        .arrange = Arrange::Groups,
        .groups = {"Input Parameters", "Output Parameters"}});
 
-  families.push_back({.className = "ladderAGA8DetailDlg", .templateId = 7076,
+  families.push_back({.dialog = DialogFamily::Aga8Detail, .className = "ladderAGA8DetailDlg", .templateId = 7076,
                       .caption = "AGA-8 Gas Compressibility (Detail calculation)", .messageCaption = "AGA-8 Detail",
-                      .commands = {{7272, "AGA-8 Gas Compressibility (Detail calculation)", LadderFuncCode::Aga8Detail}},
+                      .commands = {{LadderFuncCode::Aga8Detail, "AGA-8 Gas Compressibility (Detail calculation)"}},
                       .fields = Aga8DetailFields(),
                       .arrange = Arrange::Groups,
                       .groups = {"Output Parameters", "Input Parameters", "Input Components, Molar Fractions"},
                       .hooks = {.load = LoadAga8Detail}});
 
   // The flow and density outputs take any operand; only the status must be writable.
-  families.push_back({.className = "ladderSteamDlg", .templateId = 7105, .caption = "AGA-9 Steam Flow Calculation",
+  families.push_back({.dialog = DialogFamily::SteamFlow, .className = "ladderSteamDlg", .templateId = 7105, .caption = "AGA-9 Steam Flow Calculation",
                       .messageCaption = "AGA-9",
-                      .commands = {{7211, "AGA-9 Steam Flow Calculation", LadderFuncCode::SteamFlow}},
+                      .commands = {{LadderFuncCode::SteamFlow, "AGA-9 Steam Flow Calculation"}},
                       .fields = {Comment(), In(1, 0, Source(7901, "Temperature (deg C):", 0, "Invalid temperature.")),
                                  In(1, 0, Source(7902, "Pressure (kPa):", 1, "Invalid pressure.")),
                                  In(1, 1, Source(7903, "Diff. Pressure (kPa):", 2, "Invalid diff. pressure.")),

@@ -33,7 +33,7 @@ FieldSpec Comment(int limit = 13) {
 // ---- jump and end program: caption and label follow the element code.
 
 void LoadProgramFlow(InstructionDialog& dialog) {
-  const bool jump = dialog.Code() == 64 || dialog.Code() == 65;
+  const bool jump = dialog.Code() == LadderFuncCode::Jump || dialog.Code() == LadderFuncCode::Call;
   dialog.AddLabel(kProgramLabel, jump ? "Destination:" : "Label:");
 }
 
@@ -153,33 +153,33 @@ void LoadLibrary(InstructionDialog& dialog) { dialog.AddButton(kSearchButton, "S
 std::vector<InstructionFamily> MakeFamilies() {
   std::vector<InstructionFamily> families;
 
-  families.push_back({.className = "ladderProgramDlg", .templateId = 7020,
-                      .commands = {{7165, "Program Jump", LadderFuncCode::Jump}, {7168, "End Program", LadderFuncCode::End}},
+  families.push_back({.dialog = DialogFamily::Program, .className = "ladderProgramDlg", .templateId = 7020,
+                      .commands = {{LadderFuncCode::Jump, "Program Jump"}, {LadderFuncCode::End, "End Program"}},
                       .fields = {{.id = kCommentField, .label = "", .labelId = kProgramLabel, .limit = 13,
                                   .bind = Bind::Text}},
                       .hooks = {.load = LoadProgramFlow}});
 
-  families.push_back({.className = "ladderFBStartDlg", .templateId = 7030, .caption = "Function Block Definition",
+  families.push_back({.dialog = DialogFamily::FbStart, .className = "ladderFBStartDlg", .templateId = 7030, .caption = "Function Block Definition",
                       .messageCaption = "Function Block Definition",
-                      .commands = {{7202, "Function Block Definition", LadderFuncCode::FbStart}},
+                      .commands = {{LadderFuncCode::FbStart, "Function Block Definition"}},
                       .fields = BlockStartFields(),
                       .arrange = Arrange::Variables,
                       .hooks = {.load = LoadBlockStart, .finish = FinishBlockStart, .commit = CommitBlockStart}});
 
-  families.push_back({.className = "ladderFBCallDlg", .templateId = 7031, .caption = "Function Block Call",
+  families.push_back({.dialog = DialogFamily::FbCall, .className = "ladderFBCallDlg", .templateId = 7031, .caption = "Function Block Call",
                       .messageCaption = "Logic Parameter",
-                      .commands = {{7204, "Function Block Call", LadderFuncCode::FbCall}},
+                      .commands = {{LadderFuncCode::FbCall, "Function Block Call"}},
                       .fields = BlockCallFields(),
                       .arrange = Arrange::Variables,
                       .hooks = {.load = LoadBlockCall}});
 
-  families.push_back({.className = "ladderFBReturnDlg", .templateId = 7032, .caption = "Return from Function Block",
-                      .commands = {{7205, "Return from Function Block", LadderFuncCode::FbReturn}},
+  families.push_back({.dialog = DialogFamily::FbReturn, .className = "ladderFBReturnDlg", .templateId = 7032, .caption = "Return from Function Block",
+                      .commands = {{LadderFuncCode::FbReturn, "Return from Function Block"}},
                       .fields = {Comment(), {.id = 7576, .label = "Return Value:", .bind = Bind::ValueList,
                                              .items = {" ", "TRUE", "FALSE"}}}});
 
-  families.push_back({.className = "ladderLibraryDlg", .templateId = 7033, .caption = "Include Library File",
-                      .commands = {{7206, "Include Library File", LadderFuncCode::Include}},
+  families.push_back({.dialog = DialogFamily::Library, .className = "ladderLibraryDlg", .templateId = 7033, .caption = "Include Library File",
+                      .commands = {{LadderFuncCode::Include, "Include Library File"}},
                       .fields = {Comment(), {.id = kLibraryField, .label = "Library File Name:", .limit = 32,
                                              .bind = Bind::Name}},
                       .hooks = {.load = LoadLibrary, .command = CmBrowse}});

@@ -103,13 +103,13 @@ constexpr int kListEntries = 32;
 constexpr int kMaxNetworkEntries = 25;
 
 void LoadDataComms(InstructionDialog& dialog) {
-  dialog.AddLabel(kListLabel, dialog.Code() == 100 ? "RTUs:" : "Registers:");
+  dialog.AddLabel(kListLabel, dialog.Code() == LadderFuncCode::TxImages ? "RTUs:" : "Registers:");
   ShowPacked(dialog, kFirstListField, 1, kListEntries);
 }
 
 Refusal FinishDataComms(InstructionDialog& dialog) {
   FUNCTYPE& cell = dialog.Work();
-  const bool updates = dialog.Code() == 100;
+  const bool updates = dialog.Code() == LadderFuncCode::TxImages;
   bool network = false;
   for (int n = 1; n <= kListEntries; ++n) {
     const int id = kFirstListField + n - 1;
@@ -379,36 +379,36 @@ Refusal FinishSingleUpdate(InstructionDialog& dialog) {
 std::vector<InstructionFamily> MakeFamilies() {
   std::vector<InstructionFamily> families;
 
-  families.push_back({.className = "ladderDataCommsDlg", .templateId = 7018, .messageCaption = "Logic Data Comms",
-                      .commands = {{7174, "Vela 2 Comms: Transmit Data", LadderFuncCode::TxData},
-                                   {7175, "Vela 2 Comms: Receive Data", LadderFuncCode::RxData},
-                                   {7178, "Vela 2 Comms: Tx Update Network RTU Data", LadderFuncCode::TxImages}},
+  families.push_back({.dialog = DialogFamily::RtuDataComms, .className = "ladderDataCommsDlg", .templateId = 7018, .messageCaption = "Logic Data Comms",
+                      .commands = {{LadderFuncCode::TxData, "Vela 2 Comms: Transmit Data"},
+                                   {LadderFuncCode::RxData, "Vela 2 Comms: Receive Data"},
+                                   {LadderFuncCode::TxImages, "Vela 2 Comms: Tx Update Network RTU Data"}},
                       .fields = DataCommsFields(),
                       .arrange = Arrange::Groups,
                       .groups = {""},
                       .hooks = {.load = LoadDataComms, .finish = FinishDataComms}});
 
-  families.push_back({.className = "ladderRxUpdateLocalDlg", .templateId = 7048,
+  families.push_back({.dialog = DialogFamily::RxUpdate, .className = "ladderRxUpdateLocalDlg", .templateId = 7048,
                       .caption = "Vela 2 Comms: Receive Update of RTU Info", .messageCaption = "Logic Rx Update Logs",
-                      .commands = {{7234, "Vela 2 Comms: Receive Update of RTU Info", LadderFuncCode::RxUpdate}},
+                      .commands = {{LadderFuncCode::RxUpdate, "Vela 2 Comms: Receive Update of RTU Info"}},
                       .fields = LocalUpdateFields(),
                       .arrange = Arrange::Groups,
                       .groups = {"RTUs to update", "Selection Controls", "Event Log Controls", "Status Controls"},
                       .hooks = {.load = LoadLocalUpdate, .finish = FinishLocalUpdate}});
 
-  families.push_back({.className = "ladderRxUpdateNetwkDlg", .templateId = 7049,
+  families.push_back({.dialog = DialogFamily::RxImages, .className = "ladderRxUpdateNetwkDlg", .templateId = 7049,
                       .caption = "Vela 2 Comms: Receive Update of Network RTU Data",
                       .messageCaption = "Logic Rx Update Network",
-                      .commands = {{7179, "Vela 2 Comms: Receive Update of Network RTU Data", LadderFuncCode::RxImages}},
+                      .commands = {{LadderFuncCode::RxImages, "Vela 2 Comms: Receive Update of Network RTU Data"}},
                       .fields = NetworkUpdateFields(),
                       .arrange = Arrange::Groups,
                       .groups = {"RTUs to update", "Selection and Status Controls"},
                       .hooks = {.load = LoadNetworkUpdate, .finish = FinishNetworkUpdate}});
 
-  families.push_back({.className = "ladderRxUpdateSingleDlg", .templateId = 7050,
+  families.push_back({.dialog = DialogFamily::RxUpdateSingle, .className = "ladderRxUpdateSingleDlg", .templateId = 7050,
                       .caption = "Vela 2 Comms: Receive Update of Single RTU Info",
                       .messageCaption = "Logic Rx Update Single",
-                      .commands = {{7235, "Vela 2 Comms: Receive Update of Single RTU Info", LadderFuncCode::RxUpdateSingle}},
+                      .commands = {{LadderFuncCode::RxUpdateSingle, "Vela 2 Comms: Receive Update of Single RTU Info"}},
                       .fields = SingleUpdateFields(),
                       .arrange = Arrange::Groups,
                       .groups = {"Selection and Status Controls", "Event Log Controls"},
@@ -417,9 +417,9 @@ std::vector<InstructionFamily> MakeFamilies() {
   const char* const pointer = "Invalid event log index pointer.\nSpecify a local register (#R...).";
   const char* const status = "Invalid status register.\nSpecify a local register (#R...).";
   const char* const count = "Invalid number of logs.\nSpecify a constant (0 - 65535) or local register (#R...).";
-  families.push_back({.className = "ladderTxUpdateLogsDlg", .templateId = 7057,
+  families.push_back({.dialog = DialogFamily::TxUpdateLogs, .className = "ladderTxUpdateLogsDlg", .templateId = 7057,
                       .caption = "Vela 2 Comms: Tx Update of Event Logs", .messageCaption = "Logic Tx Update Logs",
-                      .commands = {{7244, "Vela 2 Comms: Tx Update of Event Logs", LadderFuncCode::TxUpdateLogs}},
+                      .commands = {{LadderFuncCode::TxUpdateLogs, "Vela 2 Comms: Tx Update of Event Logs"}},
                       .fields = {Comment(),
                                  Operand(7901, "Destination RTU:", 0, "Invalid target RTU.\nSpecify RTU in range (1-249).",
                                          {{ConstantRtuFits, "Invalid target RTU.\nSpecify RTU in range (1-249)."}}),
@@ -427,8 +427,8 @@ std::vector<InstructionFamily> MakeFamilies() {
                                  Operand(7903, "Status Register:", 2, status, {{IsRegisterOrFormal, status}}),
                                  Operand(7904, "Max. number of logs:", 3, count, {{IsCountOperand, count}})}});
 
-  families.push_back({.className = "ladderGCU7CommsDlg", .templateId = 7019, .messageCaption = "CPU Comms",
-                      .commands = {{7180, "Data Comms: Tx to GCU7", LadderFuncCode::TxGcu7}, {7181, "Data Comms: Rx from GCU7", LadderFuncCode::RxGcu7}},
+  families.push_back({.dialog = DialogFamily::Gcu7Comms, .className = "ladderGCU7CommsDlg", .templateId = 7019, .messageCaption = "CPU Comms",
+                      .commands = {{LadderFuncCode::TxGcu7, "Data Comms: Tx to GCU7"}, {LadderFuncCode::RxGcu7, "Data Comms: Rx from GCU7"}},
                       .fields = GcuFields(),
                       .arrange = Arrange::Groups,
                       .groups = {""},

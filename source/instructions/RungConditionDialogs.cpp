@@ -81,56 +81,56 @@ const std::vector<std::string> kUnits = {"100ths", "Seconds", "Minutes", "Hours"
 std::vector<InstructionFamily> MakeFamilies() {
   std::vector<InstructionFamily> families;
 
-  families.push_back({.className = "ladderCommentDlg", .templateId = 7000, .caption = "Ladder Logic Comment",
-                      .commands = {{7145, "Ladder Logic Comment", LadderFuncCode::Comment}},
+  families.push_back({.dialog = DialogFamily::Comment, .className = "ladderCommentDlg", .templateId = 7000, .caption = "Ladder Logic Comment",
+                      .commands = {{LadderFuncCode::Comment, "Ladder Logic Comment"}},
                       .fields = {Comment(14)},
                       .storesComment = false,
                       .hooks = {.load = LoadComment, .commit = CommitComment}});
 
-  families.push_back({.className = "ladderHorizBarDlg", .templateId = 7001, .caption = "Horizontal Bar",
-                      .commands = {{7131, "Horizontal Bar", LadderFuncCode::Horizontal}},
+  families.push_back({.dialog = DialogFamily::HorizontalBar, .className = "ladderHorizBarDlg", .templateId = 7001, .caption = "Horizontal Bar",
+                      .commands = {{LadderFuncCode::Horizontal, "Horizontal Bar"}},
                       .fields = {Comment(14), VerticalBar(" Vertical Bar")}});
 
-  families.push_back({.className = "ladderContactDlg", .templateId = 7002, .messageCaption = "Contact",
-                      .commands = {{7132, "Normally Open Contact", LadderFuncCode::NormallyOpen},
-                                   {7133, "Normally Closed Contact", LadderFuncCode::NormallyClosed},
-                                   {7143, "Positive Edge Trigger", LadderFuncCode::PositiveEdge},
-                                   {7144, "Negative Edge Trigger", LadderFuncCode::NegativeEdge}},
+  families.push_back({.dialog = DialogFamily::Contact, .className = "ladderContactDlg", .templateId = 7002, .messageCaption = "Contact",
+                      .commands = {{LadderFuncCode::NormallyOpen, "Normally Open Contact"},
+                                   {LadderFuncCode::NormallyClosed, "Normally Closed Contact"},
+                                   {LadderFuncCode::PositiveEdge, "Positive Edge Trigger"},
+                                   {LadderFuncCode::NegativeEdge, "Negative Edge Trigger"}},
                       .fields = {Comment(),
                                  Operand(7901, "Test Bit:", 0, "Invalid register bit.",
                                          {{EdgeNotIndirect, "Indirect addressing not allowed."}}),
                                  VerticalBar()}});
 
-  families.push_back({.className = "ladderChangeDlg", .templateId = 7053, .caption = "Change Detect",
+  families.push_back({.dialog = DialogFamily::ChangeDetect, .className = "ladderChangeDlg", .templateId = 7053, .caption = "Change Detect",
                       .messageCaption = "Change Logic",
-                      .commands = {{7239, "Change Detect", LadderFuncCode::ChangeDetect}},
+                      .commands = {{LadderFuncCode::ChangeDetect, "Change Detect"}},
                       .fields = {Comment(),
                                  Operand(7901, "Parameter:", 0, "Invalid parameter.",
                                          {{NotIndirect, "Indirect addressing not allowed."}}),
                                  VerticalBar()}});
 
-  families.push_back({.className = "ladderCompareDlg", .templateId = 7003, .messageCaption = "Compare",
-                      .commands = {{7134, "Compare: Less Than", LadderFuncCode::LessThan},
-                                   {7135, "Compare: Less Or Equal", LadderFuncCode::LessOrEqual},
-                                   {7136, "Compare: Equal To", LadderFuncCode::Equal},
-                                   {7137, "Compare: Greater Or Equal", LadderFuncCode::GreaterOrEqual},
-                                   {7138, "Compare: Greater Than", LadderFuncCode::GreaterThan},
-                                   {7149, "Compare: Not Equal To", LadderFuncCode::NotEqual}},
+  families.push_back({.dialog = DialogFamily::Compare, .className = "ladderCompareDlg", .templateId = 7003, .messageCaption = "Compare",
+                      .commands = {{LadderFuncCode::LessThan, "Compare: Less Than"},
+                                   {LadderFuncCode::LessOrEqual, "Compare: Less Or Equal"},
+                                   {LadderFuncCode::Equal, "Compare: Equal To"},
+                                   {LadderFuncCode::GreaterOrEqual, "Compare: Greater Or Equal"},
+                                   {LadderFuncCode::GreaterThan, "Compare: Greater Than"},
+                                   {LadderFuncCode::NotEqual, "Compare: Not Equal To"}},
                       .fields = {Comment(), Operand(7901, "Parameter 1:", 0, "Invalid parameter 1."),
                                  Operand(7902, "Parameter 2:", 1, "Invalid parameter 2."), VerticalBar()}});
 
-  families.push_back({.className = "ladderMaskDlg", .templateId = 7004, .messageCaption = "Logic Mask",
-                      .commands = {{7139, "Logical OR Mask", LadderFuncCode::MaskOr},
-                                   {7140, "Logical AND Mask", LadderFuncCode::MaskAnd},
-                                   {7141, "Logical NOR Mask", LadderFuncCode::MaskNor},
-                                   {7142, "Logical NAND Mask", LadderFuncCode::MaskNand}},
+  families.push_back({.dialog = DialogFamily::LogicMask, .className = "ladderMaskDlg", .templateId = 7004, .messageCaption = "Logic Mask",
+                      .commands = {{LadderFuncCode::MaskOr, "Logical OR Mask"},
+                                   {LadderFuncCode::MaskAnd, "Logical AND Mask"},
+                                   {LadderFuncCode::MaskNor, "Logical NOR Mask"},
+                                   {LadderFuncCode::MaskNand, "Logical NAND Mask"}},
                       .fields = {Comment(), Operand(7901, "Test Register:", 0, "Invalid register."),
                                  Operand(7902, "Bit Mask:", 1, "Invalid bit mask.", {}, Show::Cut30),
                                  VerticalBar()}});
 
   families.push_back(
-      {.className = "ladderTimerDlg", .templateId = 7005, .messageCaption = "Timer",
-       .commands = {{7146, "Periodic Timer", LadderFuncCode::PeriodicTimer}, {7147, "On-Delay Timer", LadderFuncCode::OnDelay}, {7148, "Off-Delay Timer", LadderFuncCode::OffDelay}},
+      {.dialog = DialogFamily::Timer, .className = "ladderTimerDlg", .templateId = 7005, .messageCaption = "Timer",
+       .commands = {{LadderFuncCode::PeriodicTimer, "Periodic Timer"}, {LadderFuncCode::OnDelay, "On-Delay Timer"}, {LadderFuncCode::OffDelay, "Off-Delay Timer"}},
        .fields = {Comment(),
                   Operand(7901, "Timer Register:", 0, "Invalid register.\nMust be a timer register",
                           {{IsTimerRegister, "Invalid register.\nMust be a timer register"}}),

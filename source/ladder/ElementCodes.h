@@ -2,7 +2,8 @@
 // The element codes of ladder cells and everything about each code, in one
 // table row per code: its name, the word and symbol its cell shows and the
 // operands the cell's lines show, which side of a row offers it, the editor
-// commands that open its instruction dialog, the layout of its record in
+// commands with their menu texts and places that offer it and open its
+// instruction dialog, the dialog that edits it, the layout of its record in
 // the element stream, and what each code generator does with it. Nothing
 // outside this header and its table names a code by number.
 #include <cstdint>
@@ -270,12 +271,121 @@ struct CompileRules {
   CompileRule h8s = CompileRule::Nothing;     // the H8S (Hitachi) generator
 };
 
+// Where an element menu offers a command. The skeleton of the two menus
+// (their pop-ups and titles) is the editor's; the row says in which pop-up
+// its command sits and at which rank among that pop-up's commands. A
+// pop-up of both menus (FunctionBlocks) offers each row on the menu of its
+// side.
+enum class MenuPlace : std::uint8_t {
+  None,  // on no menu
+  // "Select Rung Function"
+  RungTop,  // the menu itself, above its pop-ups
+  Contact,
+  Compare,
+  LogicalMask,
+  EdgeTrigger,
+  Timer,
+  FunctionBlocks,  // in both menus
+  // "Select Coil Function"
+  Coil,
+  Copy,
+  Maths,
+  Logic,
+  EventLogging,
+  EventLoggingAdvanced,
+  TxComms,
+  TxOtherDrivers,
+  RxComms,
+  RxOtherDrivers,
+  Program,
+  Advanced,
+  ImageCapture,
+};
+
+// One editor command of an element: its id, its menu text (null: a
+// command no menu names) and where the element menus offer it.
+struct MenuItem {
+  int command = 0;  // 0: none
+  const char* text = nullptr;
+  MenuPlace place = MenuPlace::None;
+  std::uint8_t rank = 0;  // order within the pop-up
+};
+
+// The editor commands of an element.
+struct ElementMenu {
+  MenuItem item;      // the command that offers the element and opens its dialog
+  MenuItem transmit;  // RX/TX pairs in one code: the TX form, edited while slot 1 is above 100
+  MenuItem also;      // `item`'s command offered once more in another pop-up under another text
+  // An older form of another row's element: `item` names that row's command,
+  // which opens the same dialog on cells of this code; no menu offers it.
+  bool olderForm = false;
+};
+
+// The instruction dialog that edits an element; None: no dialog does.
+enum class DialogFamily : std::uint8_t {
+  None,
+  Comment,
+  HorizontalBar,
+  Contact,
+  ChangeDetect,
+  Compare,
+  LogicMask,
+  Timer,
+  OneOperand,
+  TwoOperands,
+  ThreeOperands,
+  MultiplyDivide,
+  MultiCopy,
+  BlockCopy,
+  CalcBlock,
+  Program,
+  FbStart,
+  FbCall,
+  FbReturn,
+  Library,
+  Pid,
+  PidAdvanced,
+  Aga8,
+  Aga8Detail,
+  SteamFlow,
+  ConfigImage,
+  CaptureImage,
+  ImageStats,
+  RxImage,
+  TxImage,
+  DnpExceptionReport,
+  EventLog,
+  EventLogComms,
+  EventLogPointer,
+  RxLogPeriod,
+  PackLogs,
+  ClockSync,
+  StringCopy,
+  ReportPrinter,
+  Pager,
+  RtuDataComms,
+  RxUpdate,
+  RxImages,
+  RxUpdateSingle,
+  TxUpdateLogs,
+  Gcu7Comms,
+  Modbus,
+  Inline,
+  Ads,
+  Mac800Tx,
+  Mac800Rx,
+  Form4cTx,
+  Form4cRx,
+  Omron,
+  Idec,
+};
+
 struct ElementInfo {
   LadderFuncCode code;
   const char* mnemonic;  // empty where the symbol is drawn rather than named
   ElementSide side;
-  int editCommand;       // 0: no dialog edits the element
-  int transmitCommand;   // RX/TX pairs in one code: the command (and TX_ symbol) while slot 1 is above 100
+  ElementMenu menu;
+  DialogFamily dialog;
   RecordLayout record;
   CellSymbol symbol;
   CellLine upper;  // the line above the symbol
@@ -307,3 +417,11 @@ int llfunc_param_count(std::uint8_t code);
 
 // The editor command that opens the cell's instruction dialog; 0 when none.
 int EditCommandOf(const FUNCTYPE& cell);
+
+// The row whose element a command offers (its item, its transmit form or the
+// item offered once more); null for a command of no element. Older forms
+// offer nothing: their command finds the row they are an older form of.
+const ElementInfo* FindElementOfCommand(int command);
+// The menu text of the command that edits the element (an older form's:
+// the text of the row it is an older form of); null when no menu names it.
+const char* MenuTextOf(const ElementInfo& element);

@@ -96,7 +96,7 @@ std::string LadderCellText::FuncSymbolText(int code, int row, int column) const 
   std::string line = lineDraw ? LineDrawSymbol(element->symbol) : element->symbol.text;
   // An element offered on both sides reaches the rail from the output column.
   if (element->side == ElementSide::Both && output) line += lineDraw ? kWire : '-';
-  if (element->transmitCommand != 0 && Transmitting(cell)) {
+  if (element->menu.transmit.command != 0 && Transmitting(cell)) {
     if (const std::size_t rx = line.find("RX_"); rx != std::string::npos) line[rx] = 'T';
   }
   return line;

@@ -73,7 +73,7 @@ int PARAMETER::RegisterAddress(int* rtuOut, int kindIndex) const {
 
 void erase_func(FUNCTYPE* cell) {
   *cell = FUNCTYPE{};
-  cell->code = 16;
+  cell->code = CodeByte(LadderFuncCode::EmptyIn);
 }
 
 bool IsEmptyCell(const FUNCTYPE& cell) {

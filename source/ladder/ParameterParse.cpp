@@ -604,7 +604,9 @@ bool FormalParameter(std::string_view text, PARAMETER& p) {
   return true;
 }
 
-bool IsTimerContact(std::uint8_t code) { return code >= 32 && code <= 34; }
+bool IsTimerContact(std::uint8_t code) {
+  return code == LadderFuncCode::PeriodicTimer || code == LadderFuncCode::OnDelay || code == LadderFuncCode::OffDelay;
+}
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 
 #include "comms/RtuFrame.h"
 #include "comms/RtuStatus.h"
+#include "ladder/ElementCodes.h"
 #include "ladder/LadderCellText.h"
 #include "ladder/LadderLogicDocument.h"
 #include "ladder/ParameterText.h"
@@ -24,6 +25,7 @@ constexpr int kValueWidth = 12;
 
 using ladder_screen::CellX;
 using ladder_screen::CellY;
+using E = LadderFuncCode;
 
 // Kept across polls and windows for the edges, change detects and periodic timers.
 std::uint32_t previousValues[kRows][kColumns] = {};
@@ -75,13 +77,13 @@ std::uint32_t MaskOf(const PARAMETER& p) {
 }
 
 bool FloatCompare(std::uint8_t code, float a, float b) {
-  switch (code) {
-    case 20: return a < b;
-    case 21: return a <= b;
-    case 22: return a == b;
-    case 23: return a >= b;
-    case 24: return a > b;
-    case 35: return a != b;
+  switch (static_cast<E>(code)) {
+    case E::LessThan: return a < b;
+    case E::LessOrEqual: return a <= b;
+    case E::Equal: return a == b;
+    case E::GreaterOrEqual: return a >= b;
+    case E::GreaterThan: return a > b;
+    case E::NotEqual: return a != b;
     default: return false;
   }
 }
@@ -100,20 +102,40 @@ int TypeOf(const PARAMETER& p, int wanted) {
 }
 
 bool ValueOnLine3(std::uint8_t code) {
-  return code == 18 || code == 19 || (code >= 25 && code <= 28) || (code >= 32 && code <= 34) ||
-         (code >= 49 && code <= 52) || code == 54 || code == 55;
+  switch (static_cast<E>(code)) {
+    case E::NormallyOpen: case E::NormallyClosed:
+    case E::MaskOr: case E::MaskAnd: case E::MaskNor: case E::MaskNand:
+    case E::PeriodicTimer: case E::OnDelay: case E::OffDelay:
+    case E::Coil: case E::NegatedCoil: case E::SetCoil: case E::ResetCoil:
+    case E::Increment: case E::Decrement:
+      return true;
+    default:
+      return false;
+  }
 }
 
-bool ValuesOnLines1And3(std::uint8_t code) { return (code >= 20 && code <= 24) || code == 35 || code == 53; }
+bool ValuesOnLines1And3(std::uint8_t code) {
+  switch (static_cast<E>(code)) {
+    case E::LessThan: case E::LessOrEqual: case E::Equal: case E::GreaterOrEqual: case E::GreaterThan:
+    case E::NotEqual: case E::Copy:
+      return true;
+    default:
+      return false;
+  }
+}
 
 }  // namespace
 
 int MonitoredOperandCount(std::uint8_t code) {
-  switch (code) {
-    case 18: case 19: case 25: case 26: case 27: case 28: case 29: case 30: case 32:
-    case 49: case 50: case 51: case 52: case 54: case 55: case 156:
+  switch (static_cast<E>(code)) {
+    case E::NormallyOpen: case E::NormallyClosed:
+    case E::MaskOr: case E::MaskAnd: case E::MaskNor: case E::MaskNand:
+    case E::PositiveEdge: case E::NegativeEdge: case E::PeriodicTimer:
+    case E::Coil: case E::NegatedCoil: case E::SetCoil: case E::ResetCoil:
+    case E::Increment: case E::Decrement: case E::ChangeDetect:
       return 1;
-    case 20: case 21: case 22: case 23: case 24: case 33: case 34: case 35: case 53:
+    case E::LessThan: case E::LessOrEqual: case E::Equal: case E::GreaterOrEqual: case E::GreaterThan:
+    case E::OnDelay: case E::OffDelay: case E::NotEqual: case E::Copy:
       return 2;
     default:
       return 0;
@@ -129,24 +151,24 @@ bool EvalContact(std::uint8_t code, std::uint32_t a, std::uint32_t b, const FUNC
   }
   const std::uint32_t bit = 1u << (p0.sub1 & 31);
   const std::uint32_t mask = MaskOf(p1);
-  switch (code) {
-    case 18: return (a & bit) != 0;
-    case 19: return (a & bit) == 0;
-    case 20: return a < b;
-    case 21: return a <= b;
-    case 22: case 33: return a == b;
-    case 23: return a >= b;
-    case 24: return a > b;
-    case 25: return (a & mask) != 0;
-    case 26: return (a & mask) == mask;
-    case 27: return (a & mask) == 0;
-    case 28: return (a & mask) != mask;
-    case 29: return (a & ~b & bit) != 0;
-    case 30: return (~a & b & bit) != 0;
-    case 31: return false;
-    case 32: return static_cast<std::int32_t>(a) < static_cast<std::int32_t>(b);
-    case 156: return TypeOf(p0, 1) == kTypeBit ? ((a ^ b) & bit) != 0 : a != b;
-    case 34: case 35: return a != b;
+  switch (static_cast<E>(code)) {
+    case E::NormallyOpen: return (a & bit) != 0;
+    case E::NormallyClosed: return (a & bit) == 0;
+    case E::LessThan: return a < b;
+    case E::LessOrEqual: return a <= b;
+    case E::Equal: case E::OnDelay: return a == b;
+    case E::GreaterOrEqual: return a >= b;
+    case E::GreaterThan: return a > b;
+    case E::MaskOr: return (a & mask) != 0;
+    case E::MaskAnd: return (a & mask) == mask;
+    case E::MaskNor: return (a & mask) == 0;
+    case E::MaskNand: return (a & mask) != mask;
+    case E::PositiveEdge: return (a & ~b & bit) != 0;
+    case E::NegativeEdge: return (~a & b & bit) != 0;
+    case E::Comment: return false;
+    case E::PeriodicTimer: return static_cast<std::int32_t>(a) < static_cast<std::int32_t>(b);
+    case E::ChangeDetect: return TypeOf(p0, 1) == kTypeBit ? ((a ^ b) & bit) != 0 : a != b;
+    case E::OffDelay: case E::NotEqual: return a != b;
     default: return true;
   }
 }
@@ -262,14 +284,15 @@ void LadderPageMonitor::ShowReply(const std::uint8_t* reply, int received) {
       const int operands = MonitoredOperandCount(cell.code);
       if (operands >= 1) {
         ReadOperand(cell.param[0], nextItem, items, reply, received, false, live.value0, live.valid0);
-        if (cell.code == 29 || cell.code == 30 || cell.code == 32 || cell.code == 156) {
+        if (cell.code == E::PositiveEdge || cell.code == E::NegativeEdge || cell.code == E::PeriodicTimer ||
+            cell.code == E::ChangeDetect) {
           live.value1 = previousValues[row][column];
           previousValues[row][column] = live.value0;
         }
       }
       if (operands == 2) ReadOperand(cell.param[1], nextItem, items, reply, received, true, live.value1, live.valid1);
       power[row][column] = EvalContact(cell.code, live.value0, live.value1, cell) && live.valid0 && live.valid1 &&
-                           (cell.code == 33 || PowerIn(row, column));
+                           (cell.code == E::OnDelay || PowerIn(row, column));
     }
   Draw();
 }
@@ -277,11 +300,11 @@ void LadderPageMonitor::ShowReply(const std::uint8_t* reply, int received) {
 bool LadderPageMonitor::PowerIn(int row, int column) const {
   const auto& grid = document.stream.grid;
   const FUNCTYPE& cell = grid[row][column];
-  if (cell.code == 34) return true;
-  if (cell.code == 16) {
+  if (cell.code == E::OffDelay) return true;
+  if (cell.code == E::EmptyIn) {
     if (row == 0) return false;
     const FUNCTYPE& above = grid[row - 1][column];
-    return (above.code == 16 || above.code == 17) && above.links != 0 && power[row - 1][column];
+    return (above.code == E::EmptyIn || above.code == E::Horizontal) && above.links != 0 && power[row - 1][column];
   }
   if (column == 0) return true;
   int from = row;
