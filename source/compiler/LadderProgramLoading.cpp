@@ -22,8 +22,8 @@ namespace {
 
 constexpr std::uint8_t kEventLogUsedByte = 14;
 // Where the event-log number lies in the element records that carry one.
-constexpr std::size_t kEventLogNumberAt = 14;   // code 113: parameter 2's value
-constexpr std::size_t kEventLog2NumberAt = 19;  // code 173: parameter 3's value
+constexpr std::size_t kEventLogNumberAt = 14;   // EventLog: parameter 2's value
+constexpr std::size_t kEventLog2NumberAt = 19;  // EventLog2: parameter 3's value
 
 bool IsMarker(std::uint8_t byte) { return byte == kStreamEnd || byte == kPageEnd || byte == kRowEnd; }
 

@@ -25,7 +25,7 @@ int get_llfunc(const std::uint8_t*& cursor, const std::uint8_t* end, FUNCTYPE* c
 int skip_llfunc(const std::uint8_t*& cursor, const std::uint8_t* end);
 
 // Appends the cell's text record (when due) and its element record. Invalid
-// codes and codes 98 and 99 get no element record.
+// codes and the block transfers TxBlock and RxBlock get no element record.
 void put_llfunc(std::vector<std::uint8_t>& out, const FUNCTYPE& cell);
 
 // As put_llfunc; after a function-block start it adds one text record per

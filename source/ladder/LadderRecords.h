@@ -102,10 +102,10 @@ struct FUNCTYPE {
 static_assert(sizeof(PARAMETER) == 7);
 static_assert(sizeof(FUNCTYPE) == 281);
 
-// Clears a cell: code 16, links 0, empty text and name, every parameter zero.
+// Clears a cell: EmptyIn, links 0, empty text and name, every parameter zero.
 void erase_func(FUNCTYPE* cell);
 
-// A cell with nothing to write: code 16 or 48 and no vertical link.
+// A cell with nothing to write: EmptyIn or EmptyOut and no vertical link.
 bool IsEmptyCell(const FUNCTYPE& cell);
 
 // The text and name fields, never read past their ends.

@@ -23,9 +23,9 @@ bool GetParameter(PARAMETER* parameter, std::string& text, int destination, cons
 // The same on a copy of the text.
 bool GetParameter(PARAMETER* parameter, std::string_view text, int destination, const Korvane32::AppSettings* app);
 // Parses into slot `index` of the cell; the slot changes only on success. For
-// the timer contacts (codes 32 to 34) slot 0 must be a timer and slot 1 a
-// direct register word or a non-zero integer constant, which keeps the slot's
-// time base (sub1 and sub2).
+// the timer contacts (PeriodicTimer, OnDelay, OffDelay) slot 0 must be a
+// timer and slot 1 a direct register word or a non-zero integer constant,
+// which keeps the slot's time base (sub1 and sub2).
 bool GetParameter(FUNCTYPE* cell, std::uint8_t code, int index, std::string& text, int destination,
                   const Korvane32::AppSettings* app);
 
