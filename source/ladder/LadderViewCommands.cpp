@@ -46,7 +46,8 @@ bool OnMenuOf(ElementSide side, ElementSide menu) { return side == menu || side 
 std::vector<MenuEntry> Fill(ElementSide menu, MenuPlace place, const std::vector<PopupShape>& popups) {
   std::vector<std::pair<int, MenuEntry>> ranked;
   const auto offer = [&](const MenuItem& item, const char* text) {
-    if (item.command != 0 && item.place == place && place != MenuPlace::None) ranked.emplace_back(item.rank, Cmd(item.command, text));
+    if (item.command != 0 && item.place == place && place != MenuPlace::None)
+      ranked.emplace_back(item.rank, Cmd(item.command, text));
   };
   for (const ElementInfo& element : AllElements()) {
     if (element.menu.olderForm || !OnMenuOf(element.side, menu)) continue;

@@ -2,7 +2,9 @@
 // The ladder window's commands: ids, menu texts and the access level each is
 // granted at; the layout of the window's own menu, whose pop-ups join the
 // main menu while a ladder window is active; and the two popup menus of new
-// elements for an empty input cell and an empty output cell.
+// elements for an empty input cell and an empty output cell. The instruction
+// commands, their texts and their places on the element menus come from the
+// element rows (ladder/ElementCodes.h); only the pop-ups' titles are here.
 #include <vector>
 
 #include "shell/CommandTable.h"
