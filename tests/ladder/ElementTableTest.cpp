@@ -54,7 +54,9 @@ TEST(ElementTable, EveryCodeHasASymbol) {
     const std::size_t width = std::strlen(row.symbol.text);
     EXPECT_GE(width, 12u) << code;
     EXPECT_LE(width, 13u) << code;
-    if (row.symbol.lineDraw) EXPECT_LE(std::strlen(row.symbol.lineDraw), 13u) << code;
+    if (row.symbol.lineDraw) {
+      EXPECT_LE(std::strlen(row.symbol.lineDraw), 13u) << code;
+    }
   }
 }
 
@@ -62,7 +64,9 @@ TEST(ElementTable, CellLinesShowOnlyTheElementsOwnSlots) {
   for (const ElementInfo& row : AllElements()) {
     const int slots = llfunc_param_count(CodeByte(row.code));
     for (const CellLine* line : {&row.upper, &row.lower})
-      if (NamesASlot(line->kind)) EXPECT_LT(line->slot, slots) << CodeByte(row.code);
+      if (NamesASlot(line->kind)) {
+        EXPECT_LT(line->slot, slots) << CodeByte(row.code);
+      }
   }
 }
 
@@ -72,10 +76,13 @@ TEST(ElementTable, EveryCodeIsCompiledOrRefusedOnEachTarget) {
     for (CodeTarget target : kTargets) {
       const CompileRule rule = CompileRuleOf(CodeByte(row.code), target);
       // Only an element the output column offers has a generator there.
-      if (row.side == ElementSide::In) EXPECT_NE(rule, CompileRule::Generate) << code;
-      // 32-bit code refuses what the 16-bit code cannot do, never the reverse.
-      if (target == CodeTarget::X86_32 && CompileRuleOf(CodeByte(row.code), CodeTarget::X86) != CompileRule::Generate)
+      if (row.side == ElementSide::In) {
         EXPECT_NE(rule, CompileRule::Generate) << code;
+      }
+      // 32-bit code refuses what the 16-bit code cannot do, never the reverse.
+      if (target == CodeTarget::X86_32 && CompileRuleOf(CodeByte(row.code), CodeTarget::X86) != CompileRule::Generate) {
+        EXPECT_NE(rule, CompileRule::Generate) << code;
+      }
     }
   }
   // Codes without a row: nothing in 16-bit x86 code, refused elsewhere.
