@@ -53,7 +53,6 @@ bool IntConstWithin(const PARAMETER& parameter, std::int64_t low, std::int64_t h
 
 // ---- Modbus master: send or request data
 
-constexpr std::uint8_t kModbusTx = 117;
 constexpr int kModbusRtu = 7901;
 constexpr int kModbusRegister = 7902;
 constexpr int kModbusAddress = 7903;
@@ -65,7 +64,7 @@ bool IsExtended(const PARAMETER& address) { return address.kind == kParamLongCon
 
 void LoadModbus(InstructionDialog& dialog) {
   const FUNCTYPE& cell = *dialog.Context().cell;
-  const bool tx = dialog.Code() == kModbusTx;
+  const bool tx = dialog.Code() == LadderFuncCode::TxModbus;
   dialog.AddLabel(kFirstLabel, tx ? "Register:" : "Dest. Offset (-9999 to 9999):");
   dialog.AddLabel(kSecondLabel, tx ? "No. of Points (1 - 123):" : "No. of Points (1 - 124):");
   const PARAMETER& offset = cell.param[1];
@@ -112,7 +111,7 @@ Refusal ReadModbusAddress(InstructionDialog& dialog) {
 
 Refusal FinishModbus(InstructionDialog& dialog) {
   FUNCTYPE& cell = dialog.Work();
-  const bool tx = dialog.Code() == kModbusTx;
+  const bool tx = dialog.Code() == LadderFuncCode::TxModbus;
   if (Refusal refused = ReadModbusAddress(dialog)) return refused;
 
   PARAMETER points = cell.param[3];
@@ -275,7 +274,6 @@ Refusal Finish4C(InstructionDialog& dialog) {
 
 // ---- Omron PLCs
 
-constexpr std::uint8_t kOmronTx = 128;
 constexpr int kOmronCommand = 7576;
 constexpr int kOmronLength = 7904;
 
@@ -293,12 +291,12 @@ std::uint32_t OmronBound(int command) {
 
 bool OmronUnitFits(const PARAMETER& parameter, std::uint8_t) { return static_cast<std::uint32_t>(parameter.value) <= 99; }
 
-int RegisterField(std::uint8_t code) { return code == kOmronTx ? 7902 : 7903; }
-int PlcAddressField(std::uint8_t code) { return code == kOmronTx ? 7903 : 7902; }
+int RegisterField(std::uint8_t code) { return code == LadderFuncCode::TxOmron ? 7902 : 7903; }
+int PlcAddressField(std::uint8_t code) { return code == LadderFuncCode::TxOmron ? 7903 : 7902; }
 
 void LoadOmron(InstructionDialog& dialog) {
   const FUNCTYPE& cell = *dialog.Context().cell;
-  const bool tx = dialog.Code() == kOmronTx;
+  const bool tx = dialog.Code() == LadderFuncCode::TxOmron;
   const int command = cell.param[0].sub1;
   dialog.Select(kOmronCommand, tx ? std::max(command - 12, 0) : command - 1);
   dialog.SetText(RegisterField(dialog.Code()), dialog.OperandText(cell.param[1]));
@@ -311,7 +309,7 @@ Refusal FinishOmron(InstructionDialog& dialog) {
   const std::uint8_t code = dialog.Code();
   const int item = dialog.Selection(kOmronCommand);
   if (item < 0) return dialog.Fail("No command selected.", kOmronCommand);
-  const int command = item + (code == kOmronTx ? 12 : 1);
+  const int command = item + (code == LadderFuncCode::TxOmron ? 12 : 1);
   cell.param[0].sub1 = static_cast<std::uint8_t>(command);
 
   const int registerField = RegisterField(code);
