@@ -11,7 +11,7 @@ using FamilyList = const std::vector<InstructionFamily>& (*)();
 constexpr FamilyList kFamilyLists[] = {RungConditionFamilies, OutputFamilies, ProgramFlowFamilies,
                                        ProcessCalcFamilies, ImageCaptureFamilies, DnpExceptionReportFamilies,
                                        EventLogFamilies, ClockTextFamilies,
-                                       RtuDataCommsFamilies, PlcFieldbusCommsFamilies};
+                                       RtuDataCommsFamilies, PlcFieldbusCommsFamilies, FieldDeviceCommsFamilies};
 
 }  // namespace
 

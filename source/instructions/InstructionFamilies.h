@@ -26,6 +26,7 @@ const std::vector<InstructionFamily>& EventLogFamilies();
 const std::vector<InstructionFamily>& ClockTextFamilies();
 const std::vector<InstructionFamily>& RtuDataCommsFamilies();
 const std::vector<InstructionFamily>& PlcFieldbusCommsFamilies();
+const std::vector<InstructionFamily>& FieldDeviceCommsFamilies();
 
 // Shared rules of operand fields.
 bool NotIndirect(const PARAMETER& parameter, std::uint8_t code);

@@ -378,6 +378,9 @@ enum class DialogFamily : std::uint8_t {
   Form4cRx,
   Omron,
   Idec,
+  ShaftEncoder,
+  SticGauge,
+  MercuryCorrector,
 };
 
 struct ElementInfo {
