@@ -71,8 +71,8 @@ class LadderPageMonitor : public PollingWindow {
 
   const MonitoredCell& Cell(int row, int column) const { return cells[row][column]; }
   const Grid& Power() const { return power; }
-  // What the last good poll drew; empty before one, after a failed poll and
-  // after the request was built again.
+  // What the last good poll drew; empty before one, after a failed poll,
+  // once the values are stale and after the request was built again.
   const std::vector<MonitorText>& Overlay() const { return overlay; }
   void SetFormat(LiveFormat format) { this->format = format; }
 
@@ -82,6 +82,8 @@ class LadderPageMonitor : public PollingWindow {
 
  protected:
   PollJob StartPoll() override;
+  // Values too old to show as live go, with the power flow.
+  void WentStale() override { Clear(); }
 
  private:
   // No live values and no power flow.

@@ -1,5 +1,7 @@
 #include "monitor/PollingWindow.h"
 
+#include <algorithm>
+
 namespace Korvane32 {
 
 namespace {
@@ -38,6 +40,31 @@ PollingWindow::~PollingWindow() { *self = nullptr; }
 
 int PollingWindow::PollPeriod() const { return comms.repeatMs; }
 
+namespace {
+// A period of 0 polls as fast as the link allows; age it as a short one.
+std::chrono::milliseconds AgePeriod(int periodMs) { return std::chrono::milliseconds(std::max(periodMs, 100)); }
+}  // namespace
+
+std::chrono::milliseconds PollingWindow::StaleAge() const { return 3 * AgePeriod(PollPeriod()); }
+
+void PollingWindow::SetClock(Clock now) {
+  clock = std::move(now);
+  lastAnswer = clock();
+}
+
+void PollingWindow::Answered(bool answered) {
+  stale = !answered;
+  if (answered) lastAnswer = clock();
+  if (answerObserver) answerObserver(answered);
+}
+
+void PollingWindow::AgeOnSkip() {
+  if (stale || clock() - lastAnswer <= StaleAge()) return;
+  stale = true;
+  WentStale();
+  TellListener(TickResult::kWentStale);
+}
+
 PollingWindow::TickResult PollingWindow::EvTimer(int id) {
   if (form == Form::kPage && (id != timerId || !IsActiveWindow())) return TickResult::kSkipped;
   return Tick();
@@ -61,8 +88,12 @@ PollingWindow::TickResult PollingWindow::TellListener(TickResult result) {
 }
 
 PollingWindow::TickResult PollingWindow::Tick() {
-  if (Suspended()) return Skip();
+  if (Suspended()) {
+    AgeOnSkip();
+    return Skip();
+  }
   if (inFlight) {
+    AgeOnSkip();
     // Like a window timer's pending message, one tick waits for the poll to
     // end (the page timer keeps ticking; a re-armed one ticks only when its
     // opener starts it during the first poll).
@@ -97,9 +128,9 @@ PollingWindow::TickResult PollingWindow::Finish(const Flight& flight, const std:
   if (flight.busy) {
     if (form == Form::kReArmed) timer.Start(PollPeriod());
     result = TickResult::kSkipped;
+    AgeOnSkip();
   } else {
-    stale = !flight.answered;
-    if (answerObserver) answerObserver(flight.answered);
+    Answered(flight.answered);
     const bool keep = !show || show(flight.answered);
     if (form == Form::kReArmed) {
       if (keep) {

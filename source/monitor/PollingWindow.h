@@ -23,12 +23,16 @@
 // One poll is in flight per window: a page-form tick that falls due meanwhile
 // is taken up once, when the poll ends (as a window timer's pending tick is).
 // A poll the RTU did not answer leaves the window's values stale (Stale())
-// until one it answers.
+// until one it answers. So does a tick skipped while the values have gone
+// unanswered for longer than StaleAge(): a window whose ticks all find the
+// link taken (by other windows' polls waiting out a silent RTU's time-outs,
+// or by a transfer) is not shown as live.
 //
 // A window derives from this class, implements StartPoll() (or, for a poll
 // that stays on the window's thread, Poll()), and draws into its display
 // list or control texts; its Qt window forwards the timer's ticks to
 // EvTimer() and repaints when the listener hears of a finished poll.
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -85,7 +89,9 @@ class PollingWindow {
     kPolled,
     kStopped,  // the poll gave up: the timer stays stopped (re-armed form)
     kStarted,  // the exchange is under way; the listener hears how it ended
+    kWentStale,  // a skipped tick found the values too old: they are stale now
   };
+  using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
   // `timerId`: the window's timer (PollTimerId); the page form polls only on its ticks.
   PollingWindow(korvaneV2Comms& comms, IPollTimer& timer, int timerId, Form form);
@@ -113,6 +119,10 @@ class PollingWindow {
   bool Stale() const { return stale; }
   // A poll's exchange is under way.
   bool PollInFlight() const { return inFlight; }
+  // Values unanswered for longer than this are stale: three poll periods.
+  std::chrono::milliseconds StaleAge() const;
+  // Tests: the time the values' age is measured in.
+  void SetClock(Clock now);
   // Hears how every poll ended (kPolled, kStopped, or kSkipped for a link
   // found busy), on the window's thread, also when it ended at once.
   void SetPollListener(std::function<void(TickResult)> listener) { pollListener = std::move(listener); }
@@ -130,6 +140,8 @@ class PollingWindow {
   virtual void Stopped() {}
   // The window's values are stale again, or current again.
   void MarkStale(bool value) { stale = value; }
+  // A skipped tick made the values stale: what shows live goes.
+  virtual void WentStale() {}
 
   // Page form: runs `write` (a request to the RTU) with the timer stopped,
   // then arms it again with the poll period.
@@ -153,15 +165,26 @@ class PollingWindow {
   TickResult PollHere();
   TickResult Finish(const Flight& flight, const std::function<bool(bool)>& show);
   TickResult TellListener(TickResult result);
+  // A tick skipped for the link or a suspension: are the values too old?
+  void AgeOnSkip();
+  void Answered(bool answered);
 
   int timerId;
   Form form;
   bool stale = false;
   bool inFlight = false;
   bool tickPending = false;
+  Clock clock = [] { return std::chrono::steady_clock::now(); };
+  // When the values were last answered (or the window opened).
+  std::chrono::steady_clock::time_point lastAnswer = clock();
   std::function<void(TickResult)> pollListener;
   // The window, while it lives; a poll that ends after it closed draws nothing.
   std::shared_ptr<PollingWindow*> self;
 };
+
+// The window has something new to show: a poll's drawing, or its values gone stale.
+inline bool ShowsNewState(PollingWindow::TickResult result) {
+  return result == PollingWindow::TickResult::kPolled || result == PollingWindow::TickResult::kWentStale;
+}
 
 }  // namespace Korvane32

@@ -1,5 +1,8 @@
 #include "rtutools/DialSite.h"
 
+#include <array>
+#include <memory>
+
 #include "comms/FunctionCode.h"
 #include "comms/RtuFrame.h"
 #include "comms/RtuStatus.h"
@@ -87,22 +90,30 @@ bool DialSitePoller::Dial() {
   return true;
 }
 
-bool DialSitePoller::StatusPoll() {
-  std::uint8_t* reply = comms.rxFrame;
-  int received = comms.Receive(reply, kDialFrameSize, kUnsolicitedWaitSeconds);
-  if (!IsWholeDialFrame(reply, received, comms.systemId)) {
-    RtuRequest request = DirectRequest(comms, GetMultiData::kCode);
-    request.Add8(1);
-    request.Add16(static_cast<std::uint32_t>(CommStatRecordAddress(rtu) + kStatusWord));
-    // A failed exchange only re-arms the timer; the text stays.
-    if (!Exchange(comms, request, 0, reply)) return true;
-    received = kMaxFrameSize;
-  }
-  const auto progress = ReadDialStatus(reply, received, dialingSeen);
-  if (!progress) return true;
-  statusText = progress->text;
-  stopped = progress->stop;
-  return !stopped;
+PollJob DialSitePoller::StartPoll() {
+  RtuRequest request = DirectRequest(comms, GetMultiData::kCode);
+  request.Add8(1);
+  request.Add16(static_cast<std::uint32_t>(CommStatRecordAddress(rtu) + kStatusWord));
+  struct Status {
+    std::array<std::uint8_t, kMaxFrameSize> reply{};
+    int received = 0;
+  };
+  auto status = std::make_shared<Status>();
+  return {[link = &comms, request, status]() mutable {
+            std::uint8_t* reply = status->reply.data();
+            status->received = link->Receive(reply, kDialFrameSize, kUnsolicitedWaitSeconds);
+            if (IsWholeDialFrame(reply, status->received, link->systemId)) return true;
+            // A failed exchange only re-arms the timer; the text stays.
+            status->received = Exchange(*link, request, 0, reply) ? kMaxFrameSize : 0;
+            return status->received > 0;
+          },
+          [this, status](bool) {
+            const auto progress = ReadDialStatus(status->reply.data(), status->received, dialingSeen);
+            if (!progress) return true;
+            statusText = progress->text;
+            stopped = progress->stop;
+            return !stopped;
+          }};
 }
 
 }  // namespace Korvane32

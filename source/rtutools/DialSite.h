@@ -50,12 +50,12 @@ class DialSitePoller : public PollingWindow {
   const std::string& StatusText() const { return statusText; }
   // False once a status ended the polling.
   bool Polling() const { return !stopped; }
-  // One status poll, with the link held: a dial frame that came by itself,
-  // else the status register. False once the polling has ended.
-  bool StatusPoll();
 
  protected:
-  bool Poll() override { return StatusPoll(); }
+  // One status poll: a dial frame that came by itself, else the status
+  // register; the wait for the frame and the exchange run on a poll thread.
+  // The drawing ends the polling once a status says so.
+  PollJob StartPoll() override;
 
  private:
   int rtu = 0;

@@ -5,6 +5,8 @@
 // falling due meanwhile taken once, stale values after a failed poll.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -313,4 +315,55 @@ TEST_F(PollingBase, AReArmedPollThatGivesUpStopsOnceItsDrawingRuns) {
   runner.Finish();
   EXPECT_EQ(window.stops, 1);
   EXPECT_FALSE(timer.running);
+}
+
+// A window whose ticks all find the link taken (other windows' polls waiting
+// out a silent RTU, or a transfer) gets no failed poll of its own: its
+// values go stale once they are older than three poll periods.
+TEST_F(PollingBase, ValuesGoStaleWhenEveryTickIsSkippedForThreePeriods) {
+  monitortest::HeldPollRunner runner;
+  auto now = std::chrono::steady_clock::time_point{};
+  struct Case {
+    const char* why;
+    PollingWindow::Form form;
+    bool suspend;  // a transfer suspends polling; otherwise the link is taken when the exchange runs
+  };
+  for (const Case& c : {Case{"link taken", PollingWindow::Form::kReArmed, false},
+                        Case{"link taken", PollingWindow::Form::kPage, false},
+                        Case{"suspended", PollingWindow::Form::kReArmed, true}}) {
+    SCOPED_TRACE(c.why);
+    SplitProbe window(*link.link, timer, c.form);
+    window.SetClock([&] { return now; });
+    std::vector<Tick> heard;
+    window.SetPollListener([&](Tick result) { heard.push_back(result); });
+    window.EvTimer(window.TimerId());
+    runner.Finish();  // answered
+    ASSERT_FALSE(window.Stale());
+
+    const auto skippedTick = [&] {
+      if (c.suspend) {
+        TransferGuard taken(*link.link);
+        window.EvTimer(window.TimerId());
+        return;
+      }
+      window.EvTimer(window.TimerId());
+      TransferGuard taken(*link.link);
+      runner.Finish();
+    };
+    now += std::chrono::milliseconds(1500);  // three periods of 500 ms: not yet older
+    skippedTick();
+    EXPECT_FALSE(window.Stale());
+    now += std::chrono::milliseconds(1);
+    skippedTick();
+    EXPECT_TRUE(window.Stale());
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), Tick::kWentStale), 1) << "the window hears it once, to grey its values";
+    skippedTick();
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), Tick::kWentStale), 1);
+
+    window.EvTimer(window.TimerId());
+    runner.Finish();  // answered again
+    EXPECT_FALSE(window.Stale());
+    EXPECT_EQ(window.shown.back(), true);
+    timer = FakePollTimer{};
+  }
 }

@@ -37,7 +37,7 @@ korvaneFreeFormDisplay::korvaneFreeFormDisplay(const std::filesystem::path& temp
   setUndoRedoEnabled(false);
   normalInk = palette().color(QPalette::Active, QPalette::Text);
   display.SetPollListener([this](PollingWindow::TickResult result) {
-    if (result == PollingWindow::TickResult::kPolled) ShowText();
+    if (ShowsNewState(result)) ShowText();
   });
 }
 

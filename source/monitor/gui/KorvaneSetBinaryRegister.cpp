@@ -36,7 +36,7 @@ korvaneSetBinaryRegister::korvaneSetBinaryRegister(QWidget* parent, int address,
   connect(ok, &QPushButton::clicked, this, [this] { CmOk(); });
   editor.SetActiveQuery([this] { return isActiveWindow(); });
   editor.SetPollListener([this](PollingWindow::TickResult result) {
-    if (result == PollingWindow::TickResult::kPolled) update();
+    if (ShowsNewState(result)) update();
   });
 }
 

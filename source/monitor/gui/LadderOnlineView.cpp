@@ -62,7 +62,7 @@ OnlineView& OnlineViewOf(LadderLogicView& view) {
   QPointer<LadderLogicView> window(&view);
   view.buildRequest = [&monitor] { monitor.BuildRequest(); };
   monitor.SetPollListener([window](PollingWindow::TickResult result) {
-    if (result == PollingWindow::TickResult::kPolled && window) window->Repaint();
+    if (ShowsNewState(result) && window) window->Repaint();
   });
   view.poll = [&monitor] {
     monitor.SetFormat(RegisterViewFormat());

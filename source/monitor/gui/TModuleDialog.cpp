@@ -83,7 +83,7 @@ void TModuleDialog::Attach(ModulePage& logic) {
   page = &logic;
   page->SetActiveQuery([this] { return isActiveWindow(); });
   page->SetPollListener([this](PollingWindow::TickResult result) {
-    if (result != PollingWindow::TickResult::kPolled) return;
+    if (!ShowsNewState(result)) return;
     ShowPageState();
     FitDrawing(page->LastPoll());
     update();

@@ -47,7 +47,7 @@ TRegDialog::TRegDialog(const ISecurityAccess* security, korvaneV2Comms* comms, Q
   grid.SetActiveQuery([this] { return isActiveWindow(); });
   grid.SetBitEditor([this](int address, int rtu) { RunBitEditor(address, rtu); });
   grid.SetPollListener([this](PollingWindow::TickResult result) {
-    if (result != PollingWindow::TickResult::kPolled) return;
+    if (!ShowsNewState(result)) return;
     if (RestoresFocus()) RestoreFocus();
     EvPaint();
   });
