@@ -1,6 +1,7 @@
 // The program's entry: questions are shown as Qt dialogs over the active
 // window, transfers let the windows repaint between their blocks, live
-// windows poll on threads of their own, the document templates learn their
+// windows poll on threads of their own and wait for their writes' replies
+// away from the GUI thread, the document templates learn their
 // views, the later subsystems hand over their commands, then OwlMain builds
 // the application and runs it.
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include "platform/Prompter.h"
 #include "platform/gui/QtEventPump.h"
 #include "platform/gui/QtPrompter.h"
+#include "platform/gui/ThreadExchangeRunner.h"
 #include "monitor/gui/LadderOnlineView.h"
 #include "monitor/gui/MonitorCommands.h"
 #include "monitor/gui/ThreadPollRunner.h"
@@ -31,6 +33,8 @@ int main(int argc, char* argv[]) {
   platform::gui::ScopedQtEventPump pump;
   ThreadPollRunner pollRunner;
   Korvane32::ScopedPollRunner pollsOffTheGuiThread(pollRunner);
+  platform::gui::ThreadExchangeRunner exchangeRunner;
+  platform::ScopedExchangeRunner writesOffTheGuiThread(exchangeRunner);
   RegisterProjectView();
   RegisterSiteView();
   RegisterX86Compiler();

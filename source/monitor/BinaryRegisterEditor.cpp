@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "comms/FunctionCode.h"
+#include "platform/ExchangeAway.h"
 #include "comms/RtuStatus.h"
 #include "siteview/RtuRequest.h"
 
@@ -109,7 +110,9 @@ void BinaryRegisterEditor::ToggleBit(int bit) {
   request.Add16(static_cast<std::uint32_t>(address));
   request.Add16(value);
   std::uint8_t reply[kMaxFrameSize] = {};
-  comms.ConverseWait(request.Frame(), request.Length(), reply, 0);
+  // The reply is waited for away from the window's thread; a read out
+  // meanwhile draws nothing (writes moved on).
+  platform::RunAway([&] { comms.ConverseWait(request.Frame(), request.Length(), reply, 0); });
   timer.Start(kFastPeriodMs);
 }
 

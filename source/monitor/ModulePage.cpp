@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "comms/FunctionCode.h"
+#include "platform/ExchangeAway.h"
 #include "comms/RtuStatus.h"
 #include "monitor/PageValues.h"
 #include "monitor/RequestPolls.h"
@@ -188,7 +189,7 @@ std::optional<ModuleSetting> ModulePage::QueryModuleSetting(const char* caption,
   const auto converse = [&] {
     return comms.ConverseWait(request.Frame(), request.Length(), reply, kAcceptNak | kAcceptNoAccess);
   };
-  const bool answered = stopTimer ? WithTimerStopped(converse) : converse();
+  const bool answered = stopTimer ? WithTimerStopped(converse) : platform::RunAwayFor(converse);
   if (!answered) {
     platform::MessageBox(kUnableToCommunicateText, caption, kStopBox);
     return std::nullopt;

@@ -31,6 +31,7 @@ void SetPollAnswerObserver(std::function<void(bool)> observer) { answerObserver 
 struct PollingWindow::Flight {
   bool busy = false;  // the link was held elsewhere: nothing was sent
   bool answered = false;
+  int writesBefore = 0;  // the window's writes when the poll started
 };
 
 PollingWindow::PollingWindow(korvaneV2Comms& comms, IPollTimer& timer, int timerId, Form form)
@@ -106,6 +107,7 @@ PollingWindow::TickResult PollingWindow::Tick() {
   if (form == Form::kReArmed) timer.Kill();
   inFlight = true;
   auto flight = std::make_shared<Flight>();
+  flight->writesBefore = writes;
   auto result = std::make_shared<TickResult>(TickResult::kStarted);
   ThePollRunner().Run(
       [flight, link = &comms, exchange = std::move(job.exchange)] {
@@ -125,10 +127,13 @@ PollingWindow::TickResult PollingWindow::Tick() {
 PollingWindow::TickResult PollingWindow::Finish(const Flight& flight, const std::function<bool(bool)>& show) {
   inFlight = false;
   TickResult result = TickResult::kPolled;
-  if (flight.busy) {
+  // A reply read before one of the window's writes is no longer the
+  // RTU's state; the write armed the timer for the next poll.
+  const bool overtaken = flight.writesBefore != writes;
+  if (flight.busy || overtaken) {
     if (form == Form::kReArmed) timer.Start(PollPeriod());
     result = TickResult::kSkipped;
-    AgeOnSkip();
+    if (flight.busy) AgeOnSkip();
   } else {
     Answered(flight.answered);
     const bool keep = !show || show(flight.answered);

@@ -9,7 +9,9 @@
 //    interval instead of queueing ticks;
 //  - page (module pages): the timer runs at the poll period throughout; only
 //    the window in front polls; write commands stop the timer around their
-//    request (WithTimerStopped).
+//    request (WithTimerStopped), which waits for its reply away from the
+//    window's thread (platform::RunAway); a poll out meanwhile read the
+//    module before the write and draws nothing.
 //
 // A tick is skipped, never queued, while polling is suspended (a transfer's
 // TransferGuard sets korvaneV2Comms::suspendPolling for its whole run) or
@@ -35,10 +37,12 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 #include "comms/KorvaneV2Comms.h"
 #include "monitor/PollTimer.h"
+#include "platform/ExchangeAway.h"
 
 namespace Korvane32 {
 
@@ -143,16 +147,21 @@ class PollingWindow {
   // A skipped tick made the values stale: what shows live goes.
   virtual void WentStale() {}
 
-  // Page form: runs `write` (a request to the RTU) with the timer stopped,
-  // then arms it again with the poll period.
+  // Page form: runs `write` (a request to the RTU and its reply, touching
+  // nothing of the window) with the timer stopped, away from the window's
+  // thread, then arms the timer again with the poll period.
   template <typename Fn>
   auto WithTimerStopped(Fn&& write) {
     timer.Kill();
+    ++writes;
     struct Rearm {
       PollingWindow& window;
       ~Rearm() { window.timer.Start(window.PollPeriod()); }
     } rearm{*this};
-    return std::forward<Fn>(write)();
+    if constexpr (std::is_void_v<decltype(write())>)
+      platform::RunAway(write);
+    else
+      return platform::RunAwayFor(std::forward<Fn>(write));
   }
 
   korvaneV2Comms& comms;
@@ -174,6 +183,7 @@ class PollingWindow {
   bool stale = false;
   bool inFlight = false;
   bool tickPending = false;
+  int writes = 0;  // requests sent by WithTimerStopped
   Clock clock = [] { return std::chrono::steady_clock::now(); };
   // When the values were last answered (or the window opened).
   std::chrono::steady_clock::time_point lastAnswer = clock();

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "comms/FunctionCode.h"
+#include "platform/ExchangeAway.h"
 #include "platform/MessageBox.h"
 #include "platform/Prompter.h"
 #include "shell/AccessLevel.h"
@@ -360,7 +361,8 @@ bool RegisterGrid::SendWrite(int address, const RegisterValue& value) {
   }
   std::uint8_t reply[kMaxFrameSize] = {};
   const unsigned flags = network ? kAcceptNak | kAcceptNoAccess : 0;
-  if (!comms.ConverseWait(request.Frame(), request.Length(), reply, flags)) {
+  // The reply is waited for away from the window's thread.
+  if (!platform::RunAwayFor([&] { return comms.ConverseWait(request.Frame(), request.Length(), reply, flags); })) {
     StopMessage("Unable to communicate with RTU.", info.writeCaption);
     return false;
   }

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "comms/FunctionCode.h"
+#include "platform/ExchangeAway.h"
 #include "comms/RtuFrame.h"
 #include "comms/RtuStatus.h"
 #include "rtutools/CommStatistics.h"
@@ -75,7 +76,7 @@ bool DialSitePoller::Dial() {
   dialingSeen = false;
   RtuRequest request = DirectRequest(comms, DialSite::kCode);
   request.Add8(static_cast<std::uint32_t>(rtu));
-  const auto reply = Exchange(comms, request, kAcceptNak);
+  const auto reply = platform::RunAwayFor([&] { return Exchange(comms, request, kAcceptNak); });
   if (!reply) {
     ShowPicture(comms, 4);
     Tell("Cannot communicate with RTU.", kDialCaption, platform::MB_ICONSTOP);

@@ -3,6 +3,8 @@
 #include <charconv>
 
 #include "comms/FunctionCode.h"
+#include "monitor/PollingWindow.h"
+#include "platform/ExchangeAway.h"
 #include "platform/MessageBox.h"
 #include "rtutools/DirectCommand.h"
 #include "rtutools/TerminalRequests.h"
@@ -72,20 +74,44 @@ void LocalTerminal::EvTimer(int timerId) {
 
 RemoteTerminal::RemoteTerminal(korvaneV2Comms& comms, IPollTimer& timer, ITerminalDisplay& display, int rtu,
                                int portIndex, bool vt100, bool echo)
-    : TerminalSession(comms, timer, display, vt100, echo), rtu(rtu), portIndex(portIndex) {}
+    : TerminalSession(comms, timer, display, vt100, echo),
+      rtu(rtu),
+      portIndex(portIndex),
+      self(std::make_shared<RemoteTerminal*>(this)) {}
+
+RemoteTerminal::~RemoteTerminal() { *self = nullptr; }
+
+namespace {
+
+bool CarriesTerminalBytes(int result, const std::uint8_t* frame) {
+  return result > 0 && frame[6] == CommsAnalyser::kCode && frame[7] == kTerminalReceived;
+}
+
+}  // namespace
+
+void RemoteTerminal::ShowFrames(const std::vector<Frame>& frames) {
+  for (const Frame& frame : frames) ShowReceived(frame.data(), frame[2] + 1);
+}
 
 void RemoteTerminal::EvChar(std::uint8_t c) {
   timer.Kill();
   if (Echo()) Show(&c, 1);
-  bool failed = false;
-  {
+  const auto frame = RemoteKeyFrame(comms, rtu, c, portIndex);
+  std::vector<Frame> received;
+  // The key, then every terminal frame waiting; false when a receive failed.
+  const bool failed = platform::RunAwayFor([&] {
     auto link = comms.TryConversation();
-    if (link.owns_lock()) {
-      const auto frame = RemoteKeyFrame(comms, rtu, c, portIndex);
-      comms.Send(frame.data(), static_cast<int>(frame.size()));
-      failed = !DrainReplies();
+    if (!link.owns_lock()) return false;
+    comms.Send(frame.data(), static_cast<int>(frame.size()));
+    for (;;) {
+      Frame reply{};
+      const int result = comms.ReceiveMessage(reply.data());
+      if (result < 0) return true;
+      if (!CarriesTerminalBytes(result, reply.data())) return false;
+      received.push_back(reply);
     }
-  }
+  });
+  ShowFrames(received);
   // Told with the link free again, so no other window waits on it.
   if (failed) {
     Tell(kNoAnswer, kRemoteTerminalCaption, platform::MB_ICONSTOP);
@@ -94,28 +120,23 @@ void RemoteTerminal::EvChar(std::uint8_t c) {
   if (!left) StartTimer();
 }
 
-bool RemoteTerminal::DrainReplies() {
-  for (;;) {
-    const int result = comms.ReceiveMessage(rx);
-    if (result < 0) return false;
-    if (result == 0 || !ShowIfTerminalBytes(result)) return true;
-  }
-}
-
-bool RemoteTerminal::ShowIfTerminalBytes(int result) {
-  if (result <= 0 || rx[6] != CommsAnalyser::kCode || rx[7] != kTerminalReceived) return false;
-  ShowReceived(rx, rx[2] + 1);
-  return true;
-}
-
 void RemoteTerminal::EvTimer(int timerId) {
   if (timerId != kTerminalTimer) return;
   timer.Kill();
-  {
-    auto link = comms.TryConversation();
-    if (link.owns_lock()) ShowIfTerminalBytes(comms.ReceiveMessage(rx));
-  }
-  if (!left) StartTimer();
+  auto received = std::make_shared<std::vector<Frame>>();
+  ThePollRunner().Run(
+      [link = &comms, received] {
+        auto held = link->TryConversation();
+        if (!held.owns_lock()) return;
+        Frame reply{};
+        if (CarriesTerminalBytes(link->ReceiveMessage(reply.data()), reply.data())) received->push_back(reply);
+      },
+      [terminal = self, received] {
+        RemoteTerminal* t = *terminal;
+        if (!t) return;
+        t->ShowFrames(*received);
+        if (!t->left) t->StartTimer();
+      });
 }
 
 void RemoteTerminal::ShowReceived(const std::uint8_t* frame, int count) {
@@ -131,7 +152,8 @@ void RemoteTerminal::Leave() {
   left = true;
   RtuRequest request = PortModeRequest(comms, rtu, PortMode::kLeave, portIndex);
   std::uint8_t reply[256];
-  if (Exchange(comms, request, 0, reply)) return;  // whatever it answered, the port was told
+  // whatever it answered, the port was told
+  if (platform::RunAwayFor([&] { return Exchange(comms, request, 0, reply).has_value(); })) return;
   Tell(kStillInMode, kRemoteTerminalCaption, platform::MB_ICONSTOP);
   ShowPicture(comms, 0);
 }
@@ -141,13 +163,13 @@ std::optional<RemoteTerminalTarget> EnterRemoteTerminal(korvaneV2Comms& comms, c
   const RemoteTerminalTarget target{TerminalRtuAddress(TypedNumber(choice.rtuAddress)),
                                     TerminalPortIndex(TypedNumber(choice.portNumber))};
   comms.rtuAddress = target.rtu;
-  comms.ReDetectPort(noDocumentViews);
+  platform::RunAway([&] { comms.ReDetectPort(noDocumentViews); });
   ShowPicture(comms, 0);
   for (;;) {
     RtuRequest request = PortModeRequest(comms, target.rtu, PortMode::kTerminal, target.portIndex);
     std::uint8_t reply[256];
     reply[6] = 55;  // an empty reply must not read as an acknowledgement
-    const auto code = Exchange(comms, request, 0, reply);
+    const auto code = platform::RunAwayFor([&] { return Exchange(comms, request, 0, reply); });
     if (code) {
       if (*code == 0) return target;
       KLOG_WARN(kNoSupport);

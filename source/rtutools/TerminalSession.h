@@ -1,4 +1,7 @@
 #pragma once
+#include <array>
+#include <memory>
+#include <vector>
 // The comms terminals behind their windows: the local terminal types to and
 // reads from the device on the PC's own link; the remote terminal reaches a
 // device on a port of an RTU, which relays the bytes in function code 60
@@ -86,10 +89,19 @@ class LocalTerminal : public TerminalSession {
 
 // The device on port `portIndex` (0 to 15) of RTU `rtu`, which has taken
 // terminal mode for it.
+//
+// The window never waits on the RTU: a key's frame and the replies drained
+// after it are waited for away from the window's thread (platform::RunAway),
+// and each tick's read runs on a poll thread (the installed IPollRunner),
+// the bytes shown afterwards on the window's thread; the timer is re-armed
+// once the read is back, so one read is out at a time.
 class RemoteTerminal : public TerminalSession {
  public:
   RemoteTerminal(korvaneV2Comms& comms, IPollTimer& timer, ITerminalDisplay& display, int rtu,
                  int portIndex, bool vt100, bool echo);
+  ~RemoteTerminal() override;
+  RemoteTerminal(const RemoteTerminal&) = delete;
+  RemoteTerminal& operator=(const RemoteTerminal&) = delete;
 
   void EvChar(std::uint8_t c) override;
   void EvTimer(int timerId) override;
@@ -102,16 +114,14 @@ class RemoteTerminal : public TerminalSession {
   int PortIndex() const { return portIndex; }
 
  private:
-  // Shows the terminal frames waiting; false when a receive failed.
-  bool DrainReplies();
-  // Shows the frame in `rx` (ReceiveMessage gave `result`) when it carries
-  // terminal bytes; false otherwise.
-  bool ShowIfTerminalBytes(int result);
+  using Frame = std::array<std::uint8_t, 256>;
+  void ShowFrames(const std::vector<Frame>& frames);
 
   int rtu;
   int portIndex;
   bool left = false;
-  std::uint8_t rx[256] = {};
+  // The terminal, while it lives; a read that ends after it closed shows nothing.
+  std::shared_ptr<RemoteTerminal*> self;
 };
 
 struct RemoteTerminalTarget {

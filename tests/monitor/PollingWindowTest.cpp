@@ -207,6 +207,9 @@ class SplitProbe : public PollingWindow {
             }};
   }
   void Stopped() override { ++stops; }
+  void Write() {
+    WithTimerStopped([] {});
+  }
 
   int started = 0;
   std::vector<bool> shown;
@@ -366,4 +369,18 @@ TEST_F(PollingBase, ValuesGoStaleWhenEveryTickIsSkippedForThreePeriods) {
     EXPECT_EQ(window.shown.back(), true);
     timer = FakePollTimer{};
   }
+}
+
+TEST_F(PollingBase, APollOutWhenAPageWritesDrawsNothingOfTheModuleBeforeTheWrite) {
+  monitortest::HeldPollRunner runner;
+  SplitProbe page(*link.link, timer, PollingWindow::Form::kPage);
+  page.StartTimer(500);
+  EXPECT_EQ(page.EvTimer(kModulePageTimer), Tick::kStarted);
+  page.Write();
+  runner.Finish();
+  EXPECT_TRUE(page.shown.empty()) << "the reply tells the state before the write";
+  EXPECT_TRUE(timer.running) << "the write armed the timer for the next poll";
+  page.EvTimer(kModulePageTimer);
+  runner.Finish();
+  EXPECT_EQ(page.shown, std::vector<bool>{true});
 }

@@ -1,5 +1,7 @@
 #include "monitor/gui/KorvaneHWOverview.h"
 
+#include "platform/ExchangeAway.h"
+
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -116,7 +118,10 @@ void korvaneHWOverview::Create() {
 
 void korvaneHWOverview::EvTimer(int timerId) { poller.EvTimer(timerId); }
 
-void korvaneHWOverview::ShowSlot(int slot) { poller.ShowSlot(slot, *this); }
+void korvaneHWOverview::ShowSlot(int slot) {
+  // A page asks its module as it opens: not while another request is out.
+  if (!platform::Away()) poller.ShowSlot(slot, *this);
+}
 
 bool korvaneHWOverview::OpenPage(const SlotAction& action, const ModulePageArgs& args) {
   QDialog* page = OpenModulePage(action.page, this, args);

@@ -1,5 +1,7 @@
 #include "monitor/gui/KorvaneSetBinaryRegister.h"
 
+#include "platform/ExchangeAway.h"
+
 #include <QPainter>
 #include <QPushButton>
 
@@ -53,7 +55,10 @@ void korvaneSetBinaryRegister::EvTimer(int timerId) {
   editor.Tick(timerId);  // the poll listener repaints
 }
 
-void korvaneSetBinaryRegister::ToggleBit(int bit) { editor.ToggleBit(bit); }
+void korvaneSetBinaryRegister::ToggleBit(int bit) {
+  // One request out at a time; a click meanwhile is not taken.
+  if (!platform::Away()) editor.ToggleBit(bit);
+}
 
 void korvaneSetBinaryRegister::CmOk() {
   editor.CmOk();

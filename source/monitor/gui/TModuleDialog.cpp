@@ -1,5 +1,7 @@
 #include "monitor/gui/TModuleDialog.h"
 
+#include "platform/ExchangeAway.h"
+
 #include <QAbstractButton>
 #include <QGroupBox>
 #include <QLabel>
@@ -165,7 +167,8 @@ void TModuleDialog::Command(int id) {
     CmOk();
     return;
   }
-  if (!page) return;
+  // One request out at a time; a click meanwhile is not taken.
+  if (!page || platform::Away()) return;
   page->Command(id);
   ShowPageState();
   update();

@@ -1,5 +1,7 @@
 #include "monitor/gui/TRegDialog.h"
 
+#include "platform/ExchangeAway.h"
+
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -68,7 +70,10 @@ void TRegDialog::BuildLayout() {
       cell->setObjectName(QString::number(kFirstCell + k - 1));
       cell->setAutoDefault(false);
       cell->setGeometry(Units(kColumnX[column], 12 + 12 * row, 36, 12));
-      connect(cell, &QPushButton::clicked, this, [this, k] { grid.CmCellClicked(k); });
+      connect(cell, &QPushButton::clicked, this, [this, k] {
+        // One request out at a time; a click meanwhile is not taken.
+        if (!platform::Away()) grid.CmCellClicked(k);
+      });
       auto* value = new QLabel(QStringLiteral("-"), this);
       value->setObjectName(QString::number(kFirstValue + k - 1));
       value->setGeometry(Units(kValueX[column], 14 + 12 * row, 46, 12));

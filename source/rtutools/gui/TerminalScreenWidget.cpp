@@ -1,5 +1,9 @@
 #include "rtutools/gui/TerminalScreenWidget.h"
 
+#include <QTimer>
+
+#include "platform/ExchangeAway.h"
+
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QScrollBar>
@@ -39,12 +43,29 @@ QSize TerminalScreenWidget::sizeHint() const {
           metrics.lineSpacing() * TerminalScreen::kRows + margins};
 }
 
+void TerminalScreenWidget::SendTyped() {
+  if (sending) return;  // the character out now is followed by these
+  sending = true;
+  while (!typed.empty()) {
+    if (platform::Away()) {
+      // Another window waits for its reply: try again at the next tick.
+      QTimer::singleShot(Korvane32::kTerminalPeriodMs, this, [this] { SendTyped(); });
+      break;
+    }
+    const std::uint8_t c = typed.front();
+    typed.pop_front();
+    EvChar(c);
+  }
+  sending = false;
+}
+
 void TerminalScreenWidget::keyPressEvent(QKeyEvent* event) {
   const QString text = event->text();
   if (text.size() == 1) {
     const std::string bytes = platform::gui::FromQString(text);
     if (bytes.size() == 1) {
-      EvChar(static_cast<std::uint8_t>(bytes[0]));
+      typed.push_back(static_cast<std::uint8_t>(bytes[0]));
+      SendTyped();
       event->accept();
       return;
     }

@@ -6,6 +6,7 @@
 // the user put it. Keys without a character (arrows, page keys) move the
 // caret as in any text control.
 #include <QPlainTextEdit>
+#include <deque>
 
 #include "rtutools/TerminalSession.h"
 
@@ -29,5 +30,11 @@ class TerminalScreenWidget : public QPlainTextEdit, public Korvane32::ITerminalD
   void SetupScreen(const Korvane32::TerminalScreen& screen);
 
  private:
+  // Typed characters go out one after the other, in order: those typed
+  // while one is out, or while another window's exchange is, wait here.
+  void SendTyped();
+
   bool lastWasCr = false;  // the last byte put in was a CR
+  std::deque<std::uint8_t> typed;
+  bool sending = false;
 };

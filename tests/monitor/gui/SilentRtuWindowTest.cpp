@@ -7,10 +7,13 @@
 #include <QLabel>
 #include <QMetaObject>
 #include <QPointer>
+#include <QPushButton>
+#include <future>
 
 #include "LiveWindowFixture.h"
 #include "monitor/gui/TRegDialog.h"
 #include "monitor/gui/ThreadPollRunner.h"
+#include "platform/gui/ThreadExchangeRunner.h"
 
 using namespace Korvane32;
 
@@ -38,6 +41,8 @@ class SilentRtu : public LiveWindowFixture {
 
   ThreadPollRunner runner;
   ScopedPollRunner installed{runner};
+  platform::gui::ThreadExchangeRunner writeRunner;
+  platform::ScopedExchangeRunner writesInstalled{writeRunner};
   QPointer<korvaneLocalRegisters> window;
 };
 
@@ -95,4 +100,38 @@ TEST_F(SilentRtu, ValuesGoGreyWhileTheRtuIsSilentAndComeBackWithItsAnswer) {
   EXPECT_FALSE(registers.Grid().Stale());
   EXPECT_TRUE(Value(1)->isEnabled());
   EXPECT_EQ(StatusBar(), linkState);
+}
+
+TEST_F(SilentRtu, ARegisterWriteWaitsForItsReplyWhileTheGuiThreadServesMenusAndRepaints) {
+  korvaneLocalRegisters& registers = Open();
+  ASSERT_TRUE(WaitFor([&] { return registers.ValueText(1) == "100"; }));
+
+  // The RTU answers the write only once the GUI thread has served an event
+  // during it: a write waiting on the GUI thread would never end.
+  std::promise<void> answer;
+  std::shared_future<void> answered = answer.get_future().share();
+  sim.SetHandler(20, [answered](const rtusim::Bytes& request, rtusim::RtuState& state) {
+    answered.wait();
+    return rtusim::DefaultHandlers().at(20)(request, state);
+  });
+  bool servedWhileAway = false;
+  bool menuOpenedAWindow = false;
+  QMetaObject::invokeMethod(
+      qApp,
+      [&] {
+        servedWhileAway = platform::Away();
+        menuOpenedAWindow = Command(CM_TIMERREGS) && theTimerRegistersWindow;
+        answer.set_value();
+      },
+      Qt::QueuedConnection);
+  prompter.AnswerText("321");
+  auto* cell = window->findChild<QPushButton*>(QString::number(TRegDialog::kFirstCell));
+  ASSERT_NE(cell, nullptr);
+  cell->click();
+
+  EXPECT_TRUE(servedWhileAway);
+  EXPECT_TRUE(menuOpenedAWindow);
+  EXPECT_EQ(Requests(20), 1u);
+  ASSERT_TRUE(WaitFor([&] { return registers.ValueText(1) == "321"; }));
+  delete theTimerRegistersWindow.data();
 }

@@ -1,0 +1,29 @@
+#pragma once
+// The program's exchange runner: a window's exchange runs on a thread of its
+// own while the GUI thread goes on with its events in a local loop, as it
+// does under a modal dialog. The window whose code waits there must outlive
+// the wait: while an exchange is away, windows closed meanwhile are hidden
+// at once and deleted only after the outermost wait has ended. When the
+// application quits during the wait, the wait ends with the exchange (at
+// most its time-out), the windows already gone from the screen.
+#include <QObject>
+#include <QPointer>
+#include <vector>
+
+#include "platform/ExchangeAway.h"
+
+namespace platform::gui {
+
+class ThreadExchangeRunner final : public QObject, public ExchangeRunner {
+ public:
+  void RunAway(const std::function<void()>& exchange) override;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  int depth = 0;
+  std::vector<QPointer<QObject>> heldDeletes;
+};
+
+}  // namespace platform::gui
