@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
+#include "platform/gui/ThreadExchangeRunner.h"
+
 ThreadPollRunner::ThreadPollRunner() {
   // Each window has at most one poll out, and a poll waits mostly on the
   // RTU: enough threads that a silent RTU's polls never hold up another's.
@@ -15,9 +17,14 @@ ThreadPollRunner::~ThreadPollRunner() { WaitForAll(); }
 void ThreadPollRunner::Run(std::function<void()> exchange, std::function<void()> done) {
   if (!hooked && QCoreApplication::instance()) {
     // The exchanges still out end before the application (and the link) do.
-    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] { WaitForAll(); });
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
+      platform::gui::HideAllWindows();  // nothing frozen stays on the screen meanwhile
+      quitting = true;                  // ticks served meanwhile send nothing more
+      WaitForAll();
+    });
     hooked = true;
   }
+  if (quitting) return;
   // The runner waits for its pool before it goes: `this` outlives every job.
   pool.start([this, exchange = std::move(exchange), done = std::move(done)]() mutable {
     exchange();

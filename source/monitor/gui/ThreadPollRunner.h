@@ -22,4 +22,5 @@ class ThreadPollRunner final : public QObject, public Korvane32::IPollRunner {
  private:
   QThreadPool pool;
   bool hooked = false;
+  bool quitting = false;  // the application is ending: no more polls go out
 };

@@ -1,6 +1,8 @@
 #include "platform/gui/ThreadExchangeRunner.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QWidget>
 #include <QEvent>
 #include <QEventLoop>
 #include <QMetaObject>
@@ -13,6 +15,10 @@
 #include "platform/gui/GuiThread.h"
 
 namespace platform::gui {
+
+void HideAllWindows() {
+  for (QWidget* window : QApplication::topLevelWidgets()) window->hide();
+}
 
 namespace {
 
@@ -53,8 +59,10 @@ void ThreadExchangeRunner::RunAway(const std::function<void()>& exchange) {
   });
   loop.exec();
   {
-    // Only when the application quits does the loop end first.
+    // Only when the application quits does the loop end first: its windows
+    // leave the screen while the exchange runs out its time-out.
     std::unique_lock lock(wait->mutex);
+    if (!wait->done) HideAllWindows();
     wait->ended.wait(lock, [&] { return wait->done; });
   }
   worker.join();

@@ -14,6 +14,10 @@
 
 namespace platform::gui {
 
+// Takes every window of the application off the screen (it is quitting and
+// waits for an exchange still out).
+void HideAllWindows();
+
 class ThreadExchangeRunner final : public QObject, public ExchangeRunner {
  public:
   void RunAway(const std::function<void()>& exchange) override;
