@@ -273,6 +273,9 @@ TEST_F(PollingBase, AFailedPollLeavesTheValuesStaleUntilOneIsAnswered) {
   runner.Finish();
   EXPECT_TRUE(window.Stale());
   EXPECT_TRUE(timer.running) << "polling goes on";
+  // The answered poll ends with its reply: a short time-out would only make
+  // a busy machine's late reply count as none.
+  link.link->SetReplyTimeoutMs(10000);
   window.EvTimer(kPollTimer);
   runner.Finish();
   EXPECT_FALSE(window.Stale());

@@ -16,7 +16,7 @@
 
 namespace {
 
-QApplication& App() {
+QApplication& ExchangeTestApp() {
   static int argc = 1;
   static char name[] = "test";
   static char* argv[] = {name, nullptr};
@@ -27,7 +27,7 @@ QApplication& App() {
 
 class ExchangeAway : public testing::Test {
  protected:
-  ExchangeAway() { App(); }
+  ExchangeAway() { ExchangeTestApp(); }
   platform::gui::ThreadExchangeRunner runner;
   platform::ScopedExchangeRunner installed{runner};
 };
