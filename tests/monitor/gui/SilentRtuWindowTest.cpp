@@ -108,6 +108,7 @@ TEST_F(SilentRtu, ARegisterWriteWaitsForItsReplyWhileTheGuiThreadServesMenusAndR
 
   // The RTU answers the write only once the GUI thread has served an event
   // during it: a write waiting on the GUI thread would never end.
+  theComms.SetReplyTimeoutMs(60000);
   std::promise<void> answer;
   std::shared_future<void> answered = answer.get_future().share();
   sim.SetHandler(20, [answered](const rtusim::Bytes& request, rtusim::RtuState& state) {
