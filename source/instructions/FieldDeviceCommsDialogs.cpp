@@ -1,7 +1,8 @@
-// The dialogs of the instructions with which the RTU reads an outside field
-// device on one of its ports: the shaft encoder, the STIC gauge and the
-// Mercury corrector. The cell layouts here are the ones the code generators
-// read.
+// The dialogs of the instructions with which the RTU talks to an outside
+// field device on one of its ports: the NEC DCU, the shaft encoder, the
+// MultiTrode pump controller, the STIC gauge and the Mercury corrector. The
+// cell layouts here are the ones the code generators read; the small device
+// numbers are packed into the sub-bytes and value of parameter 0.
 #include <string>
 
 #include "instructions/InstructionDialog.h"
@@ -19,6 +20,118 @@ FieldSpec Comment() { return {.id = kCommentField, .label = "Comment:", .limit =
 FieldSpec Operand(int id, const char* label, int slot, const char* message, std::vector<FieldRule> rules = {}) {
   return {.id = id, .label = label, .limit = 8, .bind = Bind::Param, .slot = slot, .parse = Parse::Operand,
           .message = message, .rules = std::move(rules)};
+}
+
+// A field the family's hooks show and read.
+FieldSpec Hooked(int id, const char* label, int limit) { return {.id = id, .label = label, .limit = limit, .bind = Bind::Free}; }
+
+// A number field: an optional sign and the leading digits, tested as read
+// (before it is cut to the byte it is stored in).
+bool NumberWithin(const InstructionDialog& dialog, int id, long long low, long long high, long long& number) {
+  number = ReadDecimal(dialog.Text(id));
+  return number >= low && number <= high;
+}
+
+// ---- NEC DCU: region and DCU in parameter 0's sub-bytes.
+
+constexpr int kRegion = 7901;
+constexpr int kDcu = 7902;
+
+void LoadNec(InstructionDialog& dialog) {
+  const FUNCTYPE& cell = *dialog.Context().cell;
+  dialog.SetText(kRegion, std::to_string(cell.param[0].sub2));
+  dialog.SetText(kDcu, std::to_string(cell.param[0].sub1));
+  if (dialog.Code() == LadderFuncCode::TxNec) {
+    dialog.SetText(7903, dialog.OperandText(cell.param[1]));
+    dialog.SetText(7904, dialog.OperandText(cell.param[2]));
+    dialog.SetText(7905, std::to_string(cell.param[0].value));
+    dialog.SetText(7906, dialog.OperandText(cell.param[3]));
+  } else {
+    dialog.SetText(7903, std::to_string(cell.param[1].value));
+    dialog.SetText(7904, std::to_string(cell.param[2].value));
+  }
+}
+
+Refusal ReadRegionAndDcu(InstructionDialog& dialog) {
+  PARAMETER& packed = dialog.Work().param[0];
+  packed.kind = kParamIntConst;
+  long long number = 0;
+  if (!NumberWithin(dialog, kRegion, 0, 9, number)) return dialog.Fail("Invalid region.\nAllowed range is 0-9.", kRegion);
+  packed.sub2 = static_cast<std::uint8_t>(number);
+  if (!NumberWithin(dialog, kDcu, 1, 249, number)) return dialog.Fail("Invalid DCU ID.\nAllowed range 1-249.", kDcu);
+  packed.sub1 = static_cast<std::uint8_t>(number);
+  return std::nullopt;
+}
+
+// A local register is kept; any other text is read as a number, 0 to 255.
+Refusal ReadRegisterOrByte(InstructionDialog& dialog, int id, PARAMETER& target, const char* message) {
+  PARAMETER parsed = target;
+  if (dialog.ParseOperand(parsed, dialog.Text(id), Parse::Operand) && parsed.kind == kParamRegister) {
+    target = parsed;
+    return std::nullopt;
+  }
+  const long long number = ReadDecimal(dialog.Text(id));
+  if (number < 0 || number > 255) return dialog.Fail(message, id);
+  target = PARAMETER{};
+  target.kind = kParamIntConst;
+  target.value = static_cast<std::int32_t>(number);
+  return std::nullopt;
+}
+
+Refusal FinishNecTx(InstructionDialog& dialog) {
+  FUNCTYPE& cell = dialog.Work();
+  if (Refusal refused = ReadRegionAndDcu(dialog)) return refused;
+  if (Refusal refused = ReadRegisterOrByte(dialog, 7903, cell.param[1],
+                                           "Invalid destination.\nCan specify local register (#R...) or constant 0-255."))
+    return refused;
+  PARAMETER source = cell.param[2];
+  if (!dialog.ParseOperand(source, dialog.Text(7904), Parse::Operand) || source.kind != kParamRegisterBit)
+    return dialog.Fail("Invalid source.\nMust specify a local register bit (#R...).", 7904);
+  cell.param[2] = source;
+  long long bits = 0;
+  if (!NumberWithin(dialog, 7905, 1, 3, bits)) return dialog.Fail("Invalid number of bits.\nAllowed range 1-3.", 7905);
+  cell.param[0].value = static_cast<std::int32_t>(bits);
+  return ReadRegisterOrByte(dialog, 7906, cell.param[3], "Invalid time.\nCan specify local register (#R...) or constant 0-255.");
+}
+
+Refusal ReadDestinationNumber(InstructionDialog& dialog, int id, PARAMETER& target, const char* message) {
+  long long number = 0;
+  if (!NumberWithin(dialog, id, 1, 1024, number)) return dialog.Fail(message, id);
+  target = PARAMETER{};
+  target.kind = kParamIntConst;
+  target.value = static_cast<std::int32_t>(number);
+  return std::nullopt;
+}
+
+Refusal FinishNecRx(InstructionDialog& dialog) {
+  FUNCTYPE& cell = dialog.Work();
+  if (Refusal refused = ReadRegionAndDcu(dialog)) return refused;
+  if (Refusal refused = ReadDestinationNumber(dialog, 7903, cell.param[1], "Invalid digital destination.\nAllowed range 1-1024."))
+    return refused;
+  return ReadDestinationNumber(dialog, 7904, cell.param[2], "Invalid analog destination.\nAllowed range 1-1024.");
+}
+
+// ---- MultiTrode pump controller: the RTU in the destination's sub2.
+
+constexpr int kPumpRtu = 7901;
+constexpr int kPumpDestination = 7902;
+
+void LoadMultiTrode(InstructionDialog& dialog) {
+  const PARAMETER& destination = dialog.Context().cell->param[0];
+  dialog.SetText(kPumpRtu, std::to_string(destination.sub2));
+  dialog.SetText(kPumpDestination, dialog.OperandText(destination));
+}
+
+Refusal FinishMultiTrode(InstructionDialog& dialog) {
+  PARAMETER destination = dialog.Work().param[0];
+  if (!dialog.ParseOperand(destination, dialog.Text(kPumpDestination), Parse::Operand) ||
+      destination.kind != kParamRegister)
+    return dialog.Fail("Invalid destination register.\nMust specify a local register (#R...).", kPumpDestination);
+  long long rtu = 0;
+  if (!NumberWithin(dialog, kPumpRtu, 1, 249, rtu)) return dialog.Fail("Invalid RTU address.", kPumpRtu);
+  destination.sub2 = static_cast<std::uint8_t>(rtu);
+  dialog.Work().param[0] = destination;
+  return std::nullopt;
 }
 
 // ---- shaft encoder: the encoder and its port packed into parameter 0.
@@ -103,12 +216,35 @@ std::vector<FieldSpec> MercuryFields() {
 
 std::vector<InstructionFamily> MakeFamilies() {
   std::vector<InstructionFamily> families;
+  families.push_back({.dialog = DialogFamily::NecTx, .className = "ladderNECTxCommsDlg", .templateId = 7042,
+                      .caption = "Data Comms: Tx to NEC DCU", .messageCaption = "NEC DCU Tx",
+                      .commands = {{LadderFuncCode::TxNec, "Data Comms: Tx to NEC DCU"}},
+                      .fields = {Comment(), Hooked(kRegion, "Region:", 4), Hooked(kDcu, "DCU ID:", 4),
+                                 Hooked(7903, "Destination:", 32), Hooked(7904, "Source:", 32),
+                                 Hooked(7905, "No. of bits:", 4), Hooked(7906, "Time (x 50ms):", 8)},
+                      .hooks = {.load = LoadNec, .finish = FinishNecTx}});
+
+  families.push_back({.dialog = DialogFamily::NecRx, .className = "ladderNECRxCommsDlg", .templateId = 7043,
+                      .caption = "Data Comms: Rx from NEC DCU", .messageCaption = "NEC DCU Rx",
+                      .commands = {{LadderFuncCode::RxNec, "Data Comms: Rx from NEC DCU"}},
+                      .fields = {Comment(), Hooked(kRegion, "Region:", 4), Hooked(kDcu, "DCU ID:", 4),
+                                 Hooked(7903, "Dest. Reg for Digitals:", 5), Hooked(7904, "Dest. Reg for Analogs:", 5)},
+                      .hooks = {.load = LoadNec, .finish = FinishNecRx}});
+
+  families.push_back({.dialog = DialogFamily::MultiTrode, .className = "ladderMT2PCCommsDlg", .templateId = 7045,
+                      .caption = "Data Comms: Get Status from MultiTrode Pump Controller",
+                      .messageCaption = "Multitrode 2PC",
+                      .commands = {{LadderFuncCode::RxMt2pc, "Data Comms: Get Status from MultiTrode Pump Controller"}},
+                      .fields = {Comment(), Hooked(kPumpRtu, "RTU number:", 4),
+                                 Hooked(kPumpDestination, "Destination Register:", 32)},
+                      .hooks = {.load = LoadMultiTrode, .finish = FinishMultiTrode}});
+
   families.push_back({.dialog = DialogFamily::ShaftEncoder, .className = "ladderShaftEncCommsDlg", .templateId = 7036,
                       .caption = "Data Comms: Get Shaft Encoder Position", .messageCaption = "Shaft Encoder",
                       .commands = {{LadderFuncCode::RxShaft, "Data Comms: Get Shaft Encoder Position"}},
-                      .fields = {Comment(), {.id = kEncoderId, .label = "Shaft Encoder ID (1-8):", .limit = 4, .bind = Bind::Free},
-                                 {.id = kEncoderPort, .label = "Port Number:", .limit = 8, .bind = Bind::Free},
-                                 {.id = kEncoderDestination, .label = "Destination Register:", .limit = 8, .bind = Bind::Free}},
+                      .fields = {Comment(), Hooked(kEncoderId, "Shaft Encoder ID (1-8):", 4),
+                                 Hooked(kEncoderPort, "Port Number:", 8),
+                                 Hooked(kEncoderDestination, "Destination Register:", 8)},
                       .hooks = {.load = LoadShaftEncoder, .finish = FinishShaftEncoder}});
 
   families.push_back(

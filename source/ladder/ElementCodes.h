@@ -381,6 +381,9 @@ enum class DialogFamily : std::uint8_t {
   ShaftEncoder,
   SticGauge,
   MercuryCorrector,
+  NecTx,
+  NecRx,
+  MultiTrode,
 };
 
 struct ElementInfo {

@@ -1,5 +1,5 @@
-// The field device comms dialogs (shaft encoder, STIC gauge, Mercury
-// corrector): the checks in their order, the cell each accepted OK builds,
+// The field device comms dialogs (NEC DCU, shaft encoder, MultiTrode pump
+// controller, STIC gauge, Mercury corrector): the checks in their order, the cell each accepted OK builds,
 // what a saved and reloaded cell shows when reopened, and refusals that name
 // the field and leave the cell as it was.
 #include <gtest/gtest.h>
@@ -18,6 +18,9 @@ using namespace instructiontest;
 // two files would meet.
 namespace fielddevicetest {
 
+constexpr int kNecTx = 7222;
+constexpr int kNecRx = 7223;
+constexpr int kMultiTrode = 7231;
 constexpr int kShaft = 7210;
 constexpr int kStic = 7240;
 constexpr int kMercury = 7241;
@@ -34,6 +37,73 @@ FUNCTYPE SavedAndReloaded(const FUNCTYPE& cell) {
   FUNCTYPE read = EmptyCell();
   EXPECT_EQ(get_llfunc(cursor, bytes.data() + bytes.size(), &read), 0);
   return read;
+}
+
+TEST(FieldDeviceCommsDialogs, NecTransmitChecksEachFieldInOrder) {
+  const char* caption = "NEC DCU Tx";
+  const std::string region = Refused("Invalid region.\nAllowed range is 0-9.", caption, 7901);
+  const std::string dcu = Refused("Invalid DCU ID.\nAllowed range 1-249.", caption, 7902);
+  const std::string destination =
+      Refused("Invalid destination.\nCan specify local register (#R...) or constant 0-255.", caption, 7903);
+  const std::string source = Refused("Invalid source.\nMust specify a local register bit (#R...).", caption, 7904);
+  const std::string bits = Refused("Invalid number of bits.\nAllowed range 1-3.", caption, 7905);
+  const std::string time = Refused("Invalid time.\nCan specify local register (#R...) or constant 0-255.", caption, 7906);
+  const std::vector<std::pair<int, const char*>> valid = {{7901, "0"}, {7902, "1"}, {7903, "#R1"},
+                                                          {7904, "#R2.1"}, {7905, "1"}, {7906, "20"}};
+  const std::vector<TypedCase> cases = {
+      {kNecTx, {}, "accepted"},
+      {kNecTx, {{7901, "9"}, {7902, "249"}, {7905, "3"}}, "accepted"},
+      {kNecTx, {{7901, "10"}}, region},
+      {kNecTx, {{7901, "256"}}, region},
+      {kNecTx, {{7901, "-1"}}, region},
+      {kNecTx, {{7902, "0"}}, dcu},
+      {kNecTx, {{7902, "250"}}, dcu},
+      {kNecTx, {{7903, "255"}}, "accepted"},
+      {kNecTx, {{7903, "256"}}, destination},
+      {kNecTx, {{7903, "-1"}}, destination},
+      {kNecTx, {{7903, "#T1"}}, "accepted"},  // not a local register: the constant 0
+      {kNecTx, {{7904, "#R2"}}, source},
+      {kNecTx, {{7904, ""}}, source},
+      {kNecTx, {{7905, "0"}}, bits},
+      {kNecTx, {{7905, "4"}}, bits},
+      {kNecTx, {{7906, "256"}}, time},
+      {kNecTx, {{7906, "#R9"}}, "accepted"},
+      {kNecTx, {{7901, "10"}, {7902, "0"}, {7905, "9"}}, region},
+      {kNecTx, {{7904, "#R2"}, {7905, "9"}}, source},
+  };
+  for (const TypedCase& c : cases) ExpectOutcome(c, {}, valid);
+}
+
+TEST(FieldDeviceCommsDialogs, NecReceiveDestinationsAreRegisterNumbersOneTo1024) {
+  const char* caption = "NEC DCU Rx";
+  const std::string digital = Refused("Invalid digital destination.\nAllowed range 1-1024.", caption, 7903);
+  const std::string analog = Refused("Invalid analog destination.\nAllowed range 1-1024.", caption, 7904);
+  const std::vector<std::pair<int, const char*>> valid = {{7901, "2"}, {7902, "5"}, {7903, "1"}, {7904, "1"}};
+  const std::vector<TypedCase> cases = {
+      {kNecRx, {{7903, "1024"}, {7904, "1024"}}, "accepted"},
+      {kNecRx, {{7903, "0"}}, digital},
+      {kNecRx, {{7903, "1025"}}, digital},
+      {kNecRx, {{7904, "0"}}, analog},
+      {kNecRx, {{7904, "1025"}}, analog},
+      {kNecRx, {{7901, "10"}, {7903, "0"}}, Refused("Invalid region.\nAllowed range is 0-9.", caption, 7901)},
+      {kNecRx, {{7902, "250"}, {7903, "0"}}, Refused("Invalid DCU ID.\nAllowed range 1-249.", caption, 7902)},
+  };
+  for (const TypedCase& c : cases) ExpectOutcome(c, {}, valid);
+}
+
+TEST(FieldDeviceCommsDialogs, MultiTrodeChecksTheDestinationBeforeTheRtu) {
+  const char* caption = "Multitrode 2PC";
+  const std::string destination =
+      Refused("Invalid destination register.\nMust specify a local register (#R...).", caption, 7902);
+  const std::string rtu = Refused("Invalid RTU address.", caption, 7901);
+  const std::vector<TypedCase> cases = {
+      {kMultiTrode, {{7901, "249"}, {7902, "#R3"}}, "accepted"},
+      {kMultiTrode, {{7901, "0"}, {7902, ""}}, destination},
+      {kMultiTrode, {{7901, "1"}, {7902, "7"}}, destination},
+      {kMultiTrode, {{7901, "0"}, {7902, "#R3"}}, rtu},
+      {kMultiTrode, {{7901, "250"}, {7902, "#R3"}}, rtu},
+  };
+  for (const TypedCase& c : cases) ExpectOutcome(c);
 }
 
 TEST(FieldDeviceCommsDialogs, ShaftEncoderChecksIdThenPortThenRegister) {
@@ -138,6 +208,50 @@ TEST(FieldDeviceCommsDialogs, CellsHoldTheirLayoutAndShowItAgainAfterAReload) {
   DialogRun mercury(kMercury, 5, 48);
   ASSERT_EQ(mercury.OkWith({{7901, "9"}}), "accepted");
   EXPECT_EQ(mercury.Cell().code, 158);
+
+  DialogRun necTx(kNecTx, 5, 48);
+  ASSERT_EQ(necTx.OkWith({{7901, "9"}, {7902, "249"}, {7903, "255"}, {7904, "#R2.1"}, {7905, "3"}, {7906, "#R4"}}),
+            "accepted");
+  EXPECT_EQ(necTx.Cell().code, 140);
+  EXPECT_TRUE(Same(necTx.Cell().param[0], Param(kParamIntConst, 3, 249, 9)));
+  EXPECT_TRUE(Same(necTx.Cell().param[1], Param(kParamIntConst, 255)));
+  EXPECT_EQ(necTx.Cell().param[2].kind, kParamRegisterBit);
+  EXPECT_EQ(necTx.Cell().param[3].kind, kParamRegister);
+  necTx.Cell() = SavedAndReloaded(necTx.Cell());
+  Korvane32::InstructionDialog& necTxAgain = necTx.Open();
+  EXPECT_EQ(necTxAgain.Text(7901), "9");
+  EXPECT_EQ(necTxAgain.Text(7902), "249");
+  EXPECT_EQ(necTxAgain.Text(7903), "255");
+  EXPECT_EQ(necTxAgain.Text(7904), "#R2.1");
+  EXPECT_EQ(necTxAgain.Text(7905), "3");
+  EXPECT_EQ(necTxAgain.Text(7906), "#R4");
+  // A text that is not a local register is read as a number: none here, so 0.
+  ASSERT_EQ(Describe(necTxAgain.Ok()), "accepted");
+  necTxAgain.SetText(7903, "#T1");
+  ASSERT_EQ(Describe(necTxAgain.Ok()), "accepted");
+  EXPECT_TRUE(Same(necTx.Cell().param[1], Param(kParamIntConst, 0)));
+
+  DialogRun necRx(kNecRx, 5, 48);
+  necRx.Cell().param[0].value = 77;  // receive leaves parameter 0's value as it was
+  ASSERT_EQ(necRx.OkWith({{7901, "4"}, {7902, "12"}, {7903, "1024"}, {7904, "300"}}), "accepted");
+  EXPECT_EQ(necRx.Cell().code, 141);
+  EXPECT_TRUE(Same(necRx.Cell().param[0], Param(kParamIntConst, 77, 12, 4)));
+  EXPECT_TRUE(Same(necRx.Cell().param[1], Param(kParamIntConst, 1024)));
+  EXPECT_TRUE(Same(necRx.Cell().param[2], Param(kParamIntConst, 300)));
+  necRx.Cell() = SavedAndReloaded(necRx.Cell());
+  Korvane32::InstructionDialog& necRxAgain = necRx.Open();
+  EXPECT_EQ(necRxAgain.Text(7903), "1024");
+  EXPECT_EQ(necRxAgain.Text(7904), "300");
+
+  DialogRun pump(kMultiTrode, 5, 48);
+  ASSERT_EQ(pump.OkWith({{7901, "17"}, {7902, "#R8"}}), "accepted");
+  EXPECT_EQ(pump.Cell().code, 149);
+  EXPECT_EQ(pump.Cell().param[0].kind, kParamRegister);
+  EXPECT_EQ(pump.Cell().param[0].sub2, 17);
+  pump.Cell() = SavedAndReloaded(pump.Cell());
+  Korvane32::InstructionDialog& pumpAgain = pump.Open();
+  EXPECT_EQ(pumpAgain.Text(7901), "17");
+  EXPECT_EQ(pumpAgain.Text(7902), "#R8");
 }
 
 TEST(FieldDeviceCommsDialogs, ANewCellOpensWithZeroNumbersAndBlankOperands) {
