@@ -63,6 +63,17 @@ Refusal ReadRegionAndDcu(InstructionDialog& dialog) {
   return std::nullopt;
 }
 
+// The number field as an integer constant in `target`, `low` to `high`.
+Refusal ReadConstant(InstructionDialog& dialog, int id, long long low, long long high, PARAMETER& target,
+                     const char* message) {
+  long long number = 0;
+  if (!NumberWithin(dialog, id, low, high, number)) return dialog.Fail(message, id);
+  target = PARAMETER{};
+  target.kind = kParamIntConst;
+  target.value = static_cast<std::int32_t>(number);
+  return std::nullopt;
+}
+
 // A local register is kept; any other text is read as a number, 0 to 255.
 Refusal ReadRegisterOrByte(InstructionDialog& dialog, int id, PARAMETER& target, const char* message) {
   PARAMETER parsed = target;
@@ -70,12 +81,7 @@ Refusal ReadRegisterOrByte(InstructionDialog& dialog, int id, PARAMETER& target,
     target = parsed;
     return std::nullopt;
   }
-  const long long number = ReadDecimal(dialog.Text(id));
-  if (number < 0 || number > 255) return dialog.Fail(message, id);
-  target = PARAMETER{};
-  target.kind = kParamIntConst;
-  target.value = static_cast<std::int32_t>(number);
-  return std::nullopt;
+  return ReadConstant(dialog, id, 0, 255, target, message);
 }
 
 Refusal FinishNecTx(InstructionDialog& dialog) {
@@ -94,21 +100,13 @@ Refusal FinishNecTx(InstructionDialog& dialog) {
   return ReadRegisterOrByte(dialog, 7906, cell.param[3], "Invalid time.\nCan specify local register (#R...) or constant 0-255.");
 }
 
-Refusal ReadDestinationNumber(InstructionDialog& dialog, int id, PARAMETER& target, const char* message) {
-  long long number = 0;
-  if (!NumberWithin(dialog, id, 1, 1024, number)) return dialog.Fail(message, id);
-  target = PARAMETER{};
-  target.kind = kParamIntConst;
-  target.value = static_cast<std::int32_t>(number);
-  return std::nullopt;
-}
 
 Refusal FinishNecRx(InstructionDialog& dialog) {
   FUNCTYPE& cell = dialog.Work();
   if (Refusal refused = ReadRegionAndDcu(dialog)) return refused;
-  if (Refusal refused = ReadDestinationNumber(dialog, 7903, cell.param[1], "Invalid digital destination.\nAllowed range 1-1024."))
+  if (Refusal refused = ReadConstant(dialog, 7903, 1, 1024, cell.param[1], "Invalid digital destination.\nAllowed range 1-1024."))
     return refused;
-  return ReadDestinationNumber(dialog, 7904, cell.param[2], "Invalid analog destination.\nAllowed range 1-1024.");
+  return ReadConstant(dialog, 7904, 1, 1024, cell.param[2], "Invalid analog destination.\nAllowed range 1-1024.");
 }
 
 // ---- MultiTrode pump controller: the RTU in the destination's sub2.
