@@ -262,6 +262,72 @@ TEST_F(InstructionDialogs, ProcessCalculationsPlacedFromTheAdvancedMenuAreSavedA
   EXPECT_EQ(reloaded.stream.grid[3][5].param[5].kind, kParamFloatConst);  // untouched components stay 0.0
 }
 
+// The field device instructions are reached from the output column's menu,
+// under the comms pop-ups' "&Other Comms Drivers ...", enabled; what their
+// dialogs store survives a save and a reload.
+TEST_F(InstructionDialogs, FieldDeviceInstructionsPlacedFromTheCommsMenusAreSavedAndReloaded) {
+  struct Placed {
+    const char* popup;
+    const char* menuText;
+    std::uint8_t code;
+    int keptParams;  // what the ladder file keeps of the cell
+    std::vector<std::pair<int, QString>> fields;
+  };
+  const std::vector<Placed> placed = {
+      {"&TX Comms", "--[TX-NEC]-- &NEC DCU", 140, 4,
+       {{7900, "Valve"}, {7901, "3"}, {7902, "40"}, {7903, "#R5"}, {7904, "#R6.2"}, {7905, "2"}, {7906, "10"}}},
+      {"&RX Comms", "--[RX-NEC]-- &NEC DCU", 141, 3, {{7901, "1"}, {7902, "2"}, {7903, "100"}, {7904, "200"}}},
+      {"&RX Comms", "--[RX-SHAFT]-- Hohner Shaft &Encoder", 131, 2, {{7901, "4"}, {7902, "12"}, {7903, "#R30"}}},
+      {"&RX Comms", "--[RX-MT2PC]-- &MultiTrode Pump Ctrlr", 149, 1, {{7901, "33"}, {7902, "#R31"}}},
+      {"&RX Comms", "--[RX-STIC]-- &STIC Gauge", 157, 3, {{7901, "#R32"}, {7902, "3"}, {7903, "9"}}},
+      {"&RX Comms", "--[RX-MERCURY]-- Me&rcury", 158, 2, {{7901, "6"}}},
+  };
+  LadderLogicView& view = Open(EmptyProgram());
+  for (std::size_t row = 0; row < placed.size(); ++row) {
+    const Placed& p = placed[row];
+    bool enabled = false;
+    LadderLogicView::runPopupMenu = [&p, &enabled](QMenu& menu, const QPoint&) {
+      for (QAction* comms : menu.actions()) {
+        if (comms->menu() == nullptr || comms->text() != QString::fromLatin1(p.popup)) continue;
+        for (QAction* others : comms->menu()->actions()) {
+          if (others->menu() == nullptr) continue;
+          for (QAction* item : others->menu()->actions())
+            if (item->text() == QString::fromLatin1(p.menuText)) {
+              enabled = item->isEnabled();
+              return item->data().toInt();
+            }
+        }
+      }
+      return 0;
+    };
+    view.SetCursor(static_cast<int>(row), 5);
+    ModalScript script;
+    script.Then(TypeAndOk(p.fields));
+    view.EditCurrentElement();
+    ASSERT_TRUE(script.Done()) << p.menuText;
+    EXPECT_TRUE(enabled) << p.menuText;
+    ASSERT_EQ(Cell(view, static_cast<int>(row), 5).code, p.code) << p.menuText;
+  }
+  EXPECT_TRUE(prompter.Messages().empty());
+  ASSERT_TRUE(view.GetDocument().SaveLadderLogic());
+
+  LadderLogicDocument reloaded;
+  reloaded.SetDocPath(Path());
+  ASSERT_EQ(reloaded.LoadLadderFile(), 0);
+  for (std::size_t row = 0; row < placed.size(); ++row) {
+    const FUNCTYPE& saved = Cell(view, static_cast<int>(row), 5);
+    const FUNCTYPE& back = reloaded.stream.grid[row][5];
+    EXPECT_EQ(back.code, placed[row].code);
+    for (int i = 0; i < placed[row].keptParams; ++i)
+      EXPECT_EQ(std::memcmp(&saved.param[i], &back.param[i], sizeof(PARAMETER)), 0)
+          << placed[row].menuText << " parameter " << i;
+  }
+  EXPECT_EQ(CellText(reloaded.stream.grid[0][5]), "Valve");
+  EXPECT_EQ(reloaded.stream.grid[0][5].param[0].sub1, 40);
+  EXPECT_EQ(reloaded.stream.grid[2][5].param[0].sub2, 12);
+  EXPECT_EQ(reloaded.stream.grid[3][5].param[0].sub2, 33);
+}
+
 TEST_F(InstructionDialogs, ARefusedPidBlockNumberKeepsTheDialogOpenAndTheCellUnchanged) {
   LadderLogicView& view = Open(EmptyProgram());
   const FUNCTYPE before = Cell(view, 1, 5);
