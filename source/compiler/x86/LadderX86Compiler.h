@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "compiler/LadderCompilerBase.h"
+#include "compiler/x86/X86MachineForms.h"
 
 class LadderX86Compiler : public LadderCompilerBase {
  public:
@@ -201,6 +202,8 @@ class LadderX86Compiler : public LadderCompilerBase {
   int AreaFrameOffset(int area) const;
   // Appends bytes; false (and the compile fails) once the buffer is full.
   bool Put(std::initializer_list<std::uint8_t> bytes);
+  // Appends instructions (X86MachineForms.h).
+  bool Put(std::initializer_list<x86::Instruction> instructions);
   bool PutWord(int value);
   bool PutDword(std::uint32_t value);
   // [66] in 32-bit code only.
@@ -280,19 +283,21 @@ class LadderX86Compiler : public LadderCompilerBase {
   bool FirmwareAtLeast(int version, const char* refusal, const char* feature);
   bool FloatOperands(FUNCTYPE& cell, int count, const char* refusal);
   bool IncrementBy(int row, bool up);
-  bool FloatArithmetic(FUNCTYPE& cell, std::uint8_t op16, std::uint8_t op32);
-  bool IntegerArithmetic(FUNCTYPE& cell, std::initializer_list<std::uint8_t> op);
-  bool LongArithmetic32(FUNCTYPE& cell, std::initializer_list<std::uint8_t> op);
+  bool FloatArithmetic(FUNCTYPE& cell, x86::FloatOp op);
+  bool IntegerArithmetic(FUNCTYPE& cell, std::initializer_list<x86::Instruction> op);
+  bool LongArithmetic32(FUNCTYPE& cell, const x86::Instruction& op);
   bool Divide(int row, bool remainder);
   // cdq/cwd done, divisor in CX/ECX: the division that cannot fault.
   bool GuardedDivide(bool remainder);
   bool OverflowMark32();
+  // 32-bit code: p1 (AX) times p2 (on the stack) pushed as a dword.
+  bool PushProduct32();
   bool Divisor32ThenDivide();
   // Logic steps: parameter 0 writable and parameters 0..operands integers,
   // else `refusal`; the two-operand logic; a rotation by its ModR/M (rol or
   // ror ax,cl); a BCD conversion of AX between load p1 and store p0.
   bool WordOperands(FUNCTYPE& cell, int operands, const char* refusal);
-  bool LogicFunction(int row, std::initializer_list<std::uint8_t> op);
+  bool LogicFunction(int row, std::initializer_list<x86::Instruction> op);
   bool Rotate(int row, std::uint8_t modrm);
   bool BcdConversion(int row, const char* typeRefusal, const std::uint8_t* sequence, std::size_t length);
   // Process-calculation steps: ES:BX / EBX at the PID area; a PID flag byte

@@ -23,6 +23,12 @@ bool LadderX86Compiler::Put(std::initializer_list<std::uint8_t> bytes) {
   return !emitFailed;
 }
 
+bool LadderX86Compiler::Put(std::initializer_list<x86::Instruction> instructions) {
+  for (const x86::Instruction& in : instructions)
+    if (!EmitCode(in.bytes.data(), in.size)) emitFailed = true;
+  return !emitFailed;
+}
+
 bool LadderX86Compiler::PutWord(int value) { return Put({Lo(value), Hi(value)}); }
 
 bool LadderX86Compiler::PutDword(std::uint32_t value) {

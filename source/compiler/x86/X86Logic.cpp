@@ -83,7 +83,7 @@ bool LadderX86Compiler::WordOperands(FUNCTYPE& cell, int operands, const char* r
   return ok;
 }
 
-bool LadderX86Compiler::LogicFunction(int row, std::initializer_list<std::uint8_t> op) {
+bool LadderX86Compiler::LogicFunction(int row, std::initializer_list<x86::Instruction> op) {
   FUNCTYPE& cell = OutputCell(row);
   // load p2; push ax; load p1; pop dx; <op>; store p0
   return WordOperands(cell, 2, kLogicRefusal) && IntegerArithmetic(cell, op);
@@ -129,19 +129,19 @@ bool LadderX86Compiler::compile_invert(int row) {
          store_operand(&cell.param[0]);
 }
 
-bool LadderX86Compiler::compile_and(int row) { return LogicFunction(row, {0x23, 0xC2}); }  // and ax,dx
+bool LadderX86Compiler::compile_and(int row) { return LogicFunction(row, {x86::AndRegReg(x86::AX, x86::DX)}); }
 
-bool LadderX86Compiler::compile_or(int row) { return LogicFunction(row, {0x0B, 0xC2}); }  // or ax,dx
+bool LadderX86Compiler::compile_or(int row) { return LogicFunction(row, {x86::OrRegReg(x86::AX, x86::DX)}); }
 
 bool LadderX86Compiler::compile_nand(int row) {
-  return LogicFunction(row, {0x23, 0xC2, 0xF7, 0xD0});  // and ax,dx; not ax
+  return LogicFunction(row, {x86::AndRegReg(x86::AX, x86::DX), x86::Not(x86::AX)});
 }
 
 bool LadderX86Compiler::compile_nor(int row) {
-  return LogicFunction(row, {0x0B, 0xC2, 0xF7, 0xD0});  // or ax,dx; not ax
+  return LogicFunction(row, {x86::OrRegReg(x86::AX, x86::DX), x86::Not(x86::AX)});
 }
 
-bool LadderX86Compiler::compile_xor(int row) { return LogicFunction(row, {0x33, 0xC2}); }  // xor ax,dx
+bool LadderX86Compiler::compile_xor(int row) { return LogicFunction(row, {x86::XorRegReg(x86::AX, x86::DX)}); }
 
 // ---- rotations: the count modulo 16, as the 16-bit rotation takes it ----
 

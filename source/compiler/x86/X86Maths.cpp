@@ -11,6 +11,12 @@
 
 namespace {
 
+using namespace x86;
+
+// Opcodes of the short jumps whose displacement is landed later.
+const std::uint8_t kJe = Jcc(x86::kE, 0).bytes[0];
+const std::uint8_t kJmpShort = JmpShort(0).bytes[0];
+
 constexpr int kServiceLongMultiply = 0x6C;
 constexpr int kServiceLongDivide = 0x70;
 constexpr int kServiceLongModulus = 0x74;
@@ -95,15 +101,14 @@ bool LadderX86Compiler::LoadWide(PARAMETER* p) {
 }
 
 bool LadderX86Compiler::PushStackDouble(int below) {
-  if (Is32Bit()) return Put({0x83, 0xC4, 0xF8, 0xDD, 0x1C, 0x24});  // add esp,-8; fstp qword [esp]
-  // sub sp,8; fstp qword ss:[si-below]
-  return Put({0x83, 0xEC, 0x08, 0xCD, 0x3C, 0x5D, 0x5C, static_cast<std::uint8_t>(0x100 - below)});
+  if (Is32Bit()) return Put({AddRegImm8(SP, -8), FstpQwordEsp()});
+  return Put({SubRegImm8(SP, 8), EmulatedFstpQwordSsSi(-below)});
 }
 
 bool LadderX86Compiler::DoubleService(FUNCTYPE& cell, int service) {
   if (!emit_load_float(&cell.param[1]) || !PushStackDouble(8)) return false;
   emit_call_service(service);
-  return Put({0x83, 0xC4, 0x08}) && emit_store_float(&cell.param[0]);
+  return Put({AddRegImm8(SP, 8)}) && emit_store_float(&cell.param[0]);
 }
 
 bool LadderX86Compiler::FirmwareAtLeast(int version, const char* refusal, const char* feature) {
@@ -158,20 +163,20 @@ bool LadderX86Compiler::compile_decrement(int row) { return IncrementBy(row, fal
 
 // ---- add, subtract, multiply ----
 
-bool LadderX86Compiler::FloatArithmetic(FUNCTYPE& cell, std::uint8_t op16, std::uint8_t op32) {
+bool LadderX86Compiler::FloatArithmetic(FUNCTYPE& cell, x86::FloatOp op) {
   if (!emit_load_float(&cell.param[1]) || !emit_load_float(&cell.param[2])) return false;
-  if (Is32Bit() ? !Put({0xDE, op32}) : !Put({0xCD, 0x3A, op16})) return false;
+  if (!Put({Is32Bit() ? FloatPop(op) : EmulatedFloatPop(op)})) return false;
   return emit_store_float(&cell.param[0]);
 }
 
-bool LadderX86Compiler::IntegerArithmetic(FUNCTYPE& cell, std::initializer_list<std::uint8_t> op) {
-  // load p2; push ax; load p1; pop dx; <op>
-  return load_operand(&cell.param[2]) && Put({0x50}) && load_operand(&cell.param[1]) && Put({0x5A}) && Put(op) &&
+bool LadderX86Compiler::IntegerArithmetic(FUNCTYPE& cell, std::initializer_list<x86::Instruction> op) {
+  // p1 in AX, p2 in DX; op
+  return load_operand(&cell.param[2]) && Put({Push(AX)}) && load_operand(&cell.param[1]) && Put({Pop(DX)}) && Put(op) &&
          store_operand(&cell.param[0]);
 }
 
-bool LadderX86Compiler::LongArithmetic32(FUNCTYPE& cell, std::initializer_list<std::uint8_t> op) {
-  return LoadWide(&cell.param[2]) && Put({0x50}) && LoadWide(&cell.param[1]) && Put({0x5A}) && Put(op) &&
+bool LadderX86Compiler::LongArithmetic32(FUNCTYPE& cell, const x86::Instruction& op) {
+  return LoadWide(&cell.param[2]) && Put({Push(AX)}) && LoadWide(&cell.param[1]) && Put({Pop(DX), op}) &&
          store_operand(&cell.param[0]);
 }
 
@@ -179,13 +184,14 @@ bool LadderX86Compiler::compile_add(int row) {
   FUNCTYPE& cell = OutputCell(row);
   if (!CheckWritable(&cell.param[0])) return false;
   switch (ArithmeticForm(cell)) {
-    case kTypeInteger: return IntegerArithmetic(cell, {0x03, 0xC2});
-    case kTypeFloat: return FloatArithmetic(cell, 0xC1, 0xC1);
+    case kTypeInteger: return IntegerArithmetic(cell, {AddRegReg(AX, DX)});
+    case kTypeFloat: return FloatArithmetic(cell, kFaddp);
     case kTypeLong:
-      if (Is32Bit()) return LongArithmetic32(cell, {0x03, 0xC2});
+      if (Is32Bit()) return LongArithmetic32(cell, AddRegReg(AX, DX));
       // low words added in CX, then the high words with the carry
-      return LoadWide(&cell.param[2]) && Put({0x52, 0x50}) && LoadWide(&cell.param[1]) &&
-             Put({0x8B, 0xC8, 0x58, 0x03, 0xC1, 0x8B, 0xC8, 0x58, 0x13, 0xC2, 0x8B, 0xD0, 0x8B, 0xC1}) &&
+      return LoadWide(&cell.param[2]) && Put({Push(DX), Push(AX)}) && LoadWide(&cell.param[1]) &&
+             Put({MovRegReg(CX, AX), Pop(AX), AddRegReg(AX, CX), MovRegReg(CX, AX), Pop(AX), AdcRegReg(AX, DX),
+                  MovRegReg(DX, AX), MovRegReg(AX, CX)}) &&
              store_operand(&cell.param[0]);
     default: return false;
   }
@@ -195,12 +201,13 @@ bool LadderX86Compiler::compile_subtract(int row) {
   FUNCTYPE& cell = OutputCell(row);
   if (!CheckWritable(&cell.param[0])) return false;
   switch (ArithmeticForm(cell)) {
-    case kTypeInteger: return IntegerArithmetic(cell, {0x2B, 0xC2});
-    case kTypeFloat: return FloatArithmetic(cell, 0xE9, 0xE9);
+    case kTypeInteger: return IntegerArithmetic(cell, {SubRegReg(AX, DX)});
+    case kTypeFloat: return FloatArithmetic(cell, kFsubp);
     case kTypeLong:
-      if (Is32Bit()) return LongArithmetic32(cell, {0x2B, 0xC2});
-      return LoadWide(&cell.param[1]) && Put({0x52, 0x50}) && LoadWide(&cell.param[2]) &&
-             Put({0x8B, 0xC8, 0x58, 0x2B, 0xC1, 0x8B, 0xC8, 0x58, 0x1B, 0xC2, 0x8B, 0xD0, 0x8B, 0xC1}) &&
+      if (Is32Bit()) return LongArithmetic32(cell, SubRegReg(AX, DX));
+      return LoadWide(&cell.param[1]) && Put({Push(DX), Push(AX)}) && LoadWide(&cell.param[2]) &&
+             Put({MovRegReg(CX, AX), Pop(AX), SubRegReg(AX, CX), MovRegReg(CX, AX), Pop(AX), SbbRegReg(AX, DX),
+                  MovRegReg(DX, AX), MovRegReg(AX, CX)}) &&
              store_operand(&cell.param[0]);
     default: return false;
   }
@@ -210,16 +217,16 @@ bool LadderX86Compiler::compile_multiply(int row) {
   FUNCTYPE& cell = OutputCell(row);
   if (!CheckWritable(&cell.param[0])) return false;
   switch (ArithmeticForm(cell)) {
-    case kTypeInteger: return IntegerArithmetic(cell, {0xF7, 0xEA});
-    case kTypeFloat: return FloatArithmetic(cell, 0xC9, 0xC9);
+    case kTypeInteger: return IntegerArithmetic(cell, {Imul(DX)});
+    case kTypeFloat: return FloatArithmetic(cell, kFmulp);
     case kTypeLong:
       if (!FirmwareAtLeast(kLongMultiplyFirmware, "  Long Multiply func requires firmware 1.30f or later",
                            "Long Mult func"))
         return false;
-      if (Is32Bit()) return LongArithmetic32(cell, {0xF7, 0xEA});
-      if (!LoadWide(&cell.param[2]) || !Put({0x52, 0x50}) || !LoadWide(&cell.param[1])) return false;
+      if (Is32Bit()) return LongArithmetic32(cell, Imul(DX));
+      if (!LoadWide(&cell.param[2]) || !Put({Push(DX), Push(AX)}) || !LoadWide(&cell.param[1])) return false;
       emit_call_service(kServiceLongMultiply);
-      return Put({0x5B, 0x59}) && store_operand(&cell.param[0]);
+      return Put({Pop(BX), Pop(CX)}) && store_operand(&cell.param[0]);
     default: return false;
   }
 }
@@ -229,22 +236,26 @@ bool LadderX86Compiler::compile_multiply(int row) {
 bool LadderX86Compiler::GuardedDivide(bool remainder) {
   // A divisor of -1 negates (quotient) or gives 0 (remainder) instead of
   // dividing: the processor faults on the one quotient it cannot hold.
-  // cmp cx,-1 (ecx in 32-bit code); jne idiv
-  if (!Put({0x83, 0xF9, 0xFF, 0x75, 0x04})) return false;
-  if (remainder) return Put({0x31, 0xC0, 0xEB, 0x04, 0xF7, 0xF9, 0x8B, 0xC2});  // xor ax,ax; jmp; idiv; mov ax,dx
-  return Put({0xF7, 0xD8, 0xEB, 0x02, 0xF7, 0xF9});                            // neg ax; jmp; idiv
+  if (!Put({CmpRegImm8(CX, -1), Jcc(kNe, 4)})) return false;
+  if (remainder) return Put({XorRegRegAlt(AX, AX), JmpShort(4), Idiv(CX), MovRegReg(AX, DX)});
+  return Put({Neg(AX), JmpShort(2), Idiv(CX)});
 }
 
 bool LadderX86Compiler::OverflowMark32() {
-  // A quotient outside -32768..32767 is stored as 0x8000:
-  // movsx edx,ax; cmp edx,eax; je +4; mov ax,0x8000
-  return Put({0x0F, 0xBF, 0xD0, 0x3B, 0xD0, 0x74, 0x04, 0x66, 0xB8, 0x00, 0x80});
+  // A quotient outside -32768..32767 is stored as 0x8000.
+  return Put({MovsxWord(DX, AX), CmpRegReg(DX, AX), Jcc(kE, 4), OperandSize(), MovRegImm16(AX, 0x8000)});
+}
+
+bool LadderX86Compiler::PushProduct32() {
+  // p1 * p2 (AX, and DX from the stack) as the dword EDX, pushed.
+  return Put({Pop(DX), OperandSize(), Imul(DX), Shl(DX, 16), OperandSize(), MovRegRegAlt(DX, AX), Push(DX)});
 }
 
 bool LadderX86Compiler::Divisor32ThenDivide() {
   // The 32-bit dividend is on the stack; a zero divisor is taken as 1.
-  // cmp ax,0; jne +2; inc ax; cwde; mov ecx,eax; pop eax; cdq
-  return Put({0x66, 0x3D, 0x00, 0x00, 0x75, 0x02, 0x66, 0x40, 0x98, 0x89, 0xC1, 0x58, 0x99}) && GuardedDivide(false) &&
+  return Put({OperandSize(), CmpAxImm16(0), Jcc(kNe, 2), OperandSize(), Inc(AX), Cbw(), MovRegRegAlt(CX, AX),
+              Pop(AX), Cwd()}) &&
+         GuardedDivide(false) &&
          OverflowMark32();
 }
 
@@ -258,21 +269,21 @@ bool LadderX86Compiler::Divide(int row, bool remainder) {
       message_out("  Error: Float Type not allowed in Modulus Function");
       return false;
     }
-    return FloatArithmetic(cell, 0xF9, 0xF9);
+    return FloatArithmetic(cell, kFdivp);
   }
   PARAMETER* dividend = &cell.param[1];
   PARAMETER* divisor = &cell.param[2];
   if (Is32Bit() && (form == kTypeLong || remainder)) {
     // load p2; widen; cmp eax,0; je L; push eax; load p1; widen; pop ecx; cdq; idiv ecx [mov eax,edx]; L:
-    if (!LoadWide(divisor) || !Put({0x83, 0xF8, 0x00})) return false;
-    std::uint8_t* toEnd = StartShortBranch(0x74);
-    if (!Put({0x50}) || !LoadWide(dividend) || !Put({0x59, 0x99}) || !GuardedDivide(remainder)) return false;
+    if (!LoadWide(divisor) || !Put({CmpRegImm8(AX, 0)})) return false;
+    std::uint8_t* toEnd = StartShortBranch(kJe);
+    if (!Put({Push(AX)}) || !LoadWide(dividend) || !Put({Pop(CX), Cwd()}) || !GuardedDivide(remainder)) return false;
     return LandShortBranch(toEnd) && store_operand(&cell.param[0]);
   }
   if (Is32Bit()) {
     // The dividend sign-extended through imul by 1, pushed as a dword.
-    if (!Put({0x66, 0xB8, 0x01, 0x00, 0x50}) || !load_operand(dividend) ||
-        !Put({0x5A, 0x66, 0xF7, 0xEA, 0xC1, 0xE2, 0x10, 0x66, 0x89, 0xC2, 0x52}) || !load_operand(divisor))
+    if (!Put({OperandSize(), MovRegImm16(AX, 1), Push(AX)}) || !load_operand(dividend) || !PushProduct32() ||
+        !load_operand(divisor))
       return false;
     return Divisor32ThenDivide() && store_operand(&cell.param[0]);
   }
@@ -283,16 +294,17 @@ bool LadderX86Compiler::Divide(int row, bool remainder) {
                                                 "Long Div func");
     if (!ok) return false;
     // cmp dx,0; jne +5; cmp ax,0; je L: a zero divisor skips the service.
-    if (!LoadWide(divisor) || !Put({0x83, 0xFA, 0x00, 0x75, 0x05, 0x3D, 0x00, 0x00})) return false;
-    std::uint8_t* toEnd = StartShortBranch(0x74);
-    if (!Put({0x52, 0x50}) || !LoadWide(dividend) || !Put({0x52, 0x50})) return false;
+    if (!LoadWide(divisor) || !Put({CmpRegImm8(DX, 0), Jcc(kNe, 5), CmpAxImm16(0)})) return false;
+    std::uint8_t* toEnd = StartShortBranch(kJe);
+    if (!Put({Push(DX), Push(AX)}) || !LoadWide(dividend) || !Put({Push(DX), Push(AX)})) return false;
     emit_call_service(remainder ? kServiceLongModulus : kServiceLongDivide);
     return LandShortBranch(toEnd) && store_operand(&cell.param[0]);
   }
   // load p2; cmp ax,0; je L; mov cx,ax; push cx; load p1; pop cx; cwd; idiv cx [mov ax,dx]; L:
-  if (!load_operand(divisor) || !Put({0x3D, 0x00, 0x00})) return false;
-  std::uint8_t* toEnd = StartShortBranch(0x74);
-  if (!Put({0x8B, 0xC8, 0x51}) || !load_operand(dividend) || !Put({0x59, 0x99}) || !GuardedDivide(remainder))
+  if (!load_operand(divisor) || !Put({CmpAxImm16(0)})) return false;
+  std::uint8_t* toEnd = StartShortBranch(kJe);
+  if (!Put({MovRegReg(CX, AX), Push(CX)}) || !load_operand(dividend) || !Put({Pop(CX), Cwd()}) ||
+      !GuardedDivide(remainder))
     return false;
   return LandShortBranch(toEnd) && store_operand(&cell.param[0]);
 }
@@ -315,31 +327,31 @@ bool LadderX86Compiler::compile_muldiv(int row) {
   if (Is32Bit()) {
     RaiseMinFirmware(kMulDivFirmware32, "MulDiv func");
     // The product of p1 and p2 in EDX, pushed.
-    if (!load_operand(&cell.param[2]) || !Put({0x50}) || !load_operand(&cell.param[1]) ||
-        !Put({0x5A, 0x66, 0xF7, 0xEA, 0xC1, 0xE2, 0x10, 0x66, 0x89, 0xC2, 0x52}) || !load_operand(divisor))
+    if (!load_operand(&cell.param[2]) || !Put({Push(AX)}) || !load_operand(&cell.param[1]) || !PushProduct32() ||
+        !load_operand(divisor))
       return false;
     return Divisor32ThenDivide() && store_operand(&cell.param[0]);
   }
   // The product in DX:AX.
-  if (!load_operand(&cell.param[2]) || !Put({0x8B, 0xD0, 0x52}) || !load_operand(&cell.param[1]) ||
-      !Put({0x5A, 0xF7, 0xEA}))
+  if (!load_operand(&cell.param[2]) || !Put({MovRegReg(DX, AX), Push(DX)}) || !load_operand(&cell.param[1]) ||
+      !Put({Pop(DX), Imul(DX)}))
     return false;
   std::uint8_t* zeroDivisor = nullptr;
   if (divisor->kind == kParamIntConst) {
-    Put({0xB9}), PutWord(divisor->value), Put({0x50, 0x52});
+    Put({MovRegImm16(CX, divisor->value), Push(AX), Push(DX)});
   } else {
-    if (!Put({0x50, 0x52}) || !load_operand(divisor) || !Put({0x5A, 0x5B, 0x3D, 0x00, 0x00})) return false;
-    zeroDivisor = StartShortBranch(0x74);
-    Put({0x53, 0x52, 0x8B, 0xC8, 0x89, 0xD8});
+    if (!Put({Push(AX), Push(DX)}) || !load_operand(divisor) || !Put({Pop(DX), Pop(BX), CmpAxImm16(0)})) return false;
+    zeroDivisor = StartShortBranch(kJe);
+    Put({Push(BX), Push(DX), MovRegReg(CX, AX), MovRegRegAlt(AX, BX)});
   }
   // The quotient fits when bits 15-30 of the product's magnitude are below
   // the divisor's magnitude.
-  Put({0x0B, 0xC9, 0x79, 0x02, 0xF7, 0xD9});
-  Put({0x0B, 0xD2, 0x79, 0x0B, 0xF7, 0xD0, 0xF7, 0xD2, 0x05, 0x01, 0x00, 0x81, 0xD2, 0x00, 0x00});
-  Put({0xD1, 0xD0, 0x8B, 0xC2, 0xD1, 0xD0, 0x3B, 0xC1, 0x72, 0x07});
-  Put({0xB8, 0x00, 0x80, 0x5A, 0x5B});
-  std::uint8_t* overflowEnd = StartShortBranch(0xEB);
-  if (!load_operand(divisor) || !Put({0x8B, 0xC8, 0x5A, 0x58, 0xF7, 0xF9})) return false;
+  Put({OrRegReg(CX, CX), Jcc(kNs, 2), Neg(CX)});
+  Put({OrRegReg(DX, DX), Jcc(kNs, 0x0B), Not(AX), Not(DX), AddAxImm16(1), AdcRegImm16(DX, 0)});
+  Put({Rcl1(AX), MovRegReg(AX, DX), Rcl1(AX), CmpRegReg(AX, CX), Jcc(kB, 7)});
+  Put({MovRegImm16(AX, 0x8000), Pop(DX), Pop(BX)});
+  std::uint8_t* overflowEnd = StartShortBranch(kJmpShort);
+  if (!load_operand(divisor) || !Put({MovRegReg(CX, AX), Pop(DX), Pop(AX), Idiv(CX)})) return false;
   if (zeroDivisor && !LandShortBranch(zeroDivisor)) return false;
   return LandShortBranch(overflowEnd) && store_operand(&cell.param[0]);
 }
@@ -355,7 +367,7 @@ bool LadderX86Compiler::compile_sqrt(int row) {
     std::uint8_t descriptor[4] = {};
     if (!OldRootId(cell.param[1], true, descriptor) || !OldRootId(cell.param[0], false, descriptor + 2)) return false;
     // push cs; call over the descriptor: its far address is the argument.
-    Put({0x0E, 0xE8, 0x04, 0x00});
+    Put({PushCs(), CallNear16(4)});
     NoteDataInCode(4);
     if (!EmitCode(descriptor, 4)) return false;
     if (targetFirmware > kFuncIndexingLast) {
@@ -365,7 +377,7 @@ bool LadderX86Compiler::compile_sqrt(int row) {
       LowerMaxFirmware(kFuncIndexingLast, "Func Indexing");
       emit_call_service(kServiceOldRootEarly);
     }
-    return Put({0x59, 0x59});
+    return Put({Pop(CX), Pop(CX)});
   }
   RaiseMinFirmware(kNewRootFirmware, "SquareRoot func");
   for (int i = 0; i < 2; ++i) {
@@ -390,7 +402,7 @@ bool LadderX86Compiler::compile_exp(int row) {
   if (!emit_load_float(&cell.param[2]) || !PushStackDouble(8) || !emit_load_float(&cell.param[1]) || !PushStackDouble(16))
     return false;
   emit_call_service(kServiceExponent);
-  return Put({0x83, 0xC4, 0x10}) && emit_store_float(&cell.param[0]);
+  return Put({AddRegImm8(SP, 16)}) && emit_store_float(&cell.param[0]);
 }
 
 bool LadderX86Compiler::compile_log10(int row) {
