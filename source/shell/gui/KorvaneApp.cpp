@@ -21,6 +21,7 @@
 #include "shell/FrameTexts.h"
 #include "shell/ProgramLogger.h"
 #include "shell/Version.h"
+#include "shell/gui/KorvaneCommandRouter.h"
 #include "shell/gui/KorvaneMDIClient.h"
 #include "shell/gui/KorvaneMainFrame.h"
 
@@ -224,6 +225,7 @@ void korvaneApp::OnCommsStatus(Korvane32::PhysicalCommsStatus status) {
     portStatusColour = colour;
     rtuSilent = false;  // a port opened or closed again: its state is the news
     SetStatusField(portStatusText, text, colour);
+    if (router) router->RequestUpdate();  // commands that need the link follow it
   };
   if (gui::OnGuiThread())
     show();

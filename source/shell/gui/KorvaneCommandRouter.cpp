@@ -18,9 +18,9 @@ using Korvane32::ResponseTable;
 korvaneCommandRouter::korvaneCommandRouter(QMainWindow& frame, QMdiArea& client, ResponseTable& application,
                                            std::function<QList<QAction*>()> actions)
     : QObject(&frame), frame(frame), client(client), application(application), actions(std::move(actions)) {
-  connect(&idle, &QTimer::timeout, this, [this] { UpdateEnablers(); });
-  idle.start(kIdlePeriodMs);
   connect(&client, &QMdiArea::subWindowActivated, this, [this] { UpdateEnablers(); });
+  // The active view is the focused window: its chain may enable other commands.
+  connect(qApp, &QApplication::focusChanged, this, [this] { RequestUpdate(); });
   frame.installEventFilter(this);
   // Shortcut overrides go to the focused window, wherever it lies.
   qApp->installEventFilter(this);
@@ -30,6 +30,18 @@ korvaneCommandRouter::~korvaneCommandRouter() { qApp->removeEventFilter(this); }
 
 bool korvaneCommandRouter::eventFilter(QObject* watched, QEvent* event) {
   if (watched == &frame && event->type() == QEvent::Show) UpdateEnablers();
+  switch (event->type()) {
+    // What the user does edits documents, starts and ends transfers, opens
+    // and closes windows: the state is looked at again once it is handled.
+    case QEvent::KeyPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::WindowActivate:
+    case QEvent::Close:
+      RequestUpdate();
+      break;
+    default: break;
+  }
   if (event->type() == QEvent::ShortcutOverride && LeavesKeyToWindow(watched, static_cast<QKeyEvent&>(*event)))
     event->accept();  // no shortcut: the key goes to the focused window
   return QObject::eventFilter(watched, event);
@@ -112,6 +124,18 @@ void korvaneCommandRouter::UpdateEnablers() {
   if (!frame.isVisible()) return;
   for (QAction* action : actions())
     if (action->data().isValid()) action->setEnabled(IsEnabled(action->data().toInt()));
+}
+
+void korvaneCommandRouter::RequestUpdate() {
+  if (updatePending) return;
+  updatePending = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        updatePending = false;
+        UpdateEnablers();
+      },
+      Qt::QueuedConnection);
 }
 
 void korvaneCommandRouter::UpdateEnablers(QMenu& menu) {

@@ -2,8 +2,11 @@
 // Routes the main frame's commands: from the active view through its MDI
 // child and the MDI client to the frame, then to the application; the first
 // window whose response table holds the command handles it. Before a menu
-// opens, and while the program is idle, the same chain says which commands
-// are enabled. Windows post commands to one another through it.
+// opens, the same chain says which commands are enabled; the toolbar's
+// state follows the events that can change it (a window activated, shown or
+// closed, the focus moving, a command routed, a key or click handled, the
+// link opening or closing), never a timer, so an idle program sleeps.
+// Windows post commands to one another through it.
 //
 // Keys: the focused window sees a key before the frame's accelerators do
 // when it asks for it (it accepts the key's shortcut-override event), and
@@ -12,7 +15,6 @@
 #include <QKeySequence>
 #include <QList>
 #include <QObject>
-#include <QTimer>
 #include <functional>
 #include <vector>
 
@@ -50,6 +52,9 @@ class korvaneCommandRouter : public QObject {
 
   bool IsEnabled(int id) const;
   void UpdateEnablers();
+  // The enabling may have changed: one update once the events waiting now
+  // have been handled, however many ask meanwhile.
+  void RequestUpdate();
   void UpdateEnablers(QMenu& menu);
   // Runs the enablers of a menu's actions each time it opens.
   void WatchMenu(QMenu& menu);
@@ -59,8 +64,6 @@ class korvaneCommandRouter : public QObject {
   // The window commands start from: the focused window when it lies in the
   // active MDI child, else that child's client window; null when no child.
   QWidget* ActiveView() const;
-
-  static constexpr int kIdlePeriodMs = 200;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -78,5 +81,5 @@ class korvaneCommandRouter : public QObject {
   Korvane32::ResponseTable frameResponses;
   std::function<QList<QAction*>()> actions;
   std::vector<std::pair<QKeySequence, int>> accelerators;
-  QTimer idle;
+  bool updatePending = false;
 };
