@@ -27,6 +27,21 @@
 
 class IProgressListener;
 
+namespace Korvane32 {
+
+// The link's counts of its own exchanges. The link updates them as it
+// exchanges; a window reads or resets them whole, from any thread.
+struct LinkStatistics {
+  std::int32_t goodReplies = 0;
+  std::int32_t failedAttempts = 0;
+  std::int32_t consecutiveGood = 0;
+  float averageReplyMs = 0.0f;
+  std::int32_t averagePending = 1;  // 1: the next good reply sets averageReplyMs directly
+  FrameErrorCounts frameErrors;
+};
+
+}  // namespace Korvane32
+
 class korvaneV2Comms {
  public:
   using PhysicalCommsStatus = Korvane32::PhysicalCommsStatus;
@@ -148,6 +163,12 @@ class korvaneV2Comms {
   // The port-list name behind a port number ("TCP" for 0); empty when none.
   std::string PortName(int number) const;
 
+  // The counts of this link's exchanges, taken whole; any thread.
+  Korvane32::LinkStatistics Statistics() const;
+  // The counts start again from nothing; the next good reply sets the
+  // average reply time. Any thread, also while another one exchanges.
+  void ResetStatistics();
+
   // ---- the link's state: settings, buffers, outcome and statistics ----
   // The TCP connection and the serial port (the socket and serial handles).
   Korvane32::TcpTransport tcpLink;
@@ -167,15 +188,8 @@ class korvaneV2Comms {
   std::uint8_t rxFrame[256] = {};   // whole reply frame from byte 0
   std::uint8_t lastResult = 1;
   bool inMonitorMode = false;  // the RTU on the link runs its ROM monitor
-  std::int32_t goodReplies = 0;
-  std::int32_t failedAttempts = 0;
-  std::int32_t consecutiveGood = 0;
-  float averageReplyMs = 0.0f;
-  std::int32_t averagePending = 1;  // the next good reply sets averageReplyMs directly
-  std::int32_t& averageRestart = averagePending;  // the statistics window's name for it
   std::int32_t tcpPort = 473;  // the RTU's TCP port; never stored in a file
   int messageCounter = 1;      // the next request's number: 1 to 15, then 1 again
-  Korvane32::FrameErrorCounts frameErrors;
   AnalyserMessageNotifier analyserNotifier;
   Korvane32::PhysicalCommsStatusNotifier portStatusNotifier;
   Korvane32::CommsStatusGadgetNotifier gadgetNotifier;
@@ -211,9 +225,16 @@ class korvaneV2Comms {
   bool ReadSourceBlock(const Korvane32::MemoryAddress& at, int count, unsigned flags, const char* caption,
                        bool& ignored);
   void CountGoodReply(Korvane32::LinkClock::time_point start);
+  void CountFailedAttempt();
+  // Adds to one of the frame error counts.
+  void CountFrameError(std::uint32_t Korvane32::FrameErrorCounts::*count, std::uint32_t added = 1);
 
   std::shared_ptr<Korvane32::IAvailablePcPorts> ports;
   std::recursive_mutex conversationMutex;
+  // Guards `statistics` alone: a window reads them without waiting for an
+  // exchange or a transfer to end.
+  mutable std::mutex statisticsMutex;
+  Korvane32::LinkStatistics statistics;
   Korvane32::LinkTime* linkTime = &Korvane32::WallLinkTime();
   int replyTimeoutMsOverride = -1;
   bool lineDropped = false;  // the serial line was lost during this exchange

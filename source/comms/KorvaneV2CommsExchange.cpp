@@ -38,20 +38,20 @@ int korvaneV2Comms::ReadFrame(std::uint8_t* frame, Deadline deadline) {
       return 0;
     }
     if (frame[0] == systemId) break;
-    ++frameErrors.droppedBytes;
+    CountFrameError(&FrameErrorCounts::droppedBytes);
   }
   KLOG_TRACE("Received sync character");
   KLOG_TRACE("Getting the rest of the header");
   int count = 1 + ReceiveUntil(frame + 1, kFrameHeaderSize - 1, deadline);
   if (count < kFrameHeaderSize) {
-    ++frameErrors.incomplete;
+    CountFrameError(&FrameErrorCounts::incomplete);
     return count;
   }
   KLOG_TRACE("Received rest of header");
   const int size = frame[2] + 1;  // at most 256: bounded by the buffer
   KLOG_TRACE("Getting rest of message");
   if (size > count) count += ReceiveUntil(frame + count, size - count, deadline);
-  if (count < size) ++frameErrors.incomplete;
+  if (count < size) CountFrameError(&FrameErrorCounts::incomplete);
   return count;
 }
 
@@ -65,22 +65,45 @@ void korvaneV2Comms::DrainLine() {
   for (int drained = 0; drained < kMostDrained;) {
     const int count = ReceiveSome(bytes, kMaxFrameSize, linkTime->Now());
     if (count <= 0) return;
-    frameErrors.droppedBytes += static_cast<std::uint32_t>(count);
+    CountFrameError(&FrameErrorCounts::droppedBytes, static_cast<std::uint32_t>(count));
     drained += count;
   }
 }
 
 void korvaneV2Comms::CountGoodReply(LinkClock::time_point start) {
-  ++goodReplies;
-  ++consecutiveGood;
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(linkTime->Now() - start);
   const float replyMs = static_cast<float>(ms.count());
-  if (averagePending) {
-    averageReplyMs = replyMs;
-    averagePending = 0;
+  std::lock_guard lock(statisticsMutex);
+  LinkStatistics& s = statistics;
+  ++s.goodReplies;
+  ++s.consecutiveGood;
+  if (s.averagePending) {
+    s.averageReplyMs = replyMs;
+    s.averagePending = 0;
   } else {
-    averageReplyMs = 0.1f * replyMs + 0.9f * averageReplyMs;
+    s.averageReplyMs = 0.1f * replyMs + 0.9f * s.averageReplyMs;
   }
+}
+
+void korvaneV2Comms::CountFailedAttempt() {
+  std::lock_guard lock(statisticsMutex);
+  ++statistics.failedAttempts;
+  statistics.consecutiveGood = 0;
+}
+
+void korvaneV2Comms::CountFrameError(std::uint32_t FrameErrorCounts::*count, std::uint32_t added) {
+  std::lock_guard lock(statisticsMutex);
+  statistics.frameErrors.*count += added;
+}
+
+LinkStatistics korvaneV2Comms::Statistics() const {
+  std::lock_guard lock(statisticsMutex);
+  return statistics;
+}
+
+void korvaneV2Comms::ResetStatistics() {
+  std::lock_guard lock(statisticsMutex);
+  statistics = LinkStatistics{};
 }
 
 korvaneV2Comms::Attempt korvaneV2Comms::ListenForReply(const std::uint8_t* request,
@@ -96,7 +119,7 @@ korvaneV2Comms::Attempt korvaneV2Comms::ListenForReply(const std::uint8_t* reque
     analyserNotifier.Notify(frame, count, 0);
     if (frame != reply) std::memcpy(reply, frame, static_cast<size_t>(std::min(count, replyCapacity)));
     if (count < kMinFrameSize) {
-      ++frameErrors.tooShort;
+      CountFrameError(&FrameErrorCounts::tooShort);
       return Attempt::kFailed;
     }
     // Cut short by the deadline (ReadFrame counted it): the bytes that never
@@ -105,14 +128,14 @@ korvaneV2Comms::Attempt korvaneV2Comms::ListenForReply(const std::uint8_t* reque
     KLOG_TRACE("Received rest of message");
     KLOG_TRACE("Function Code = " << static_cast<int>(frame[6]));
     if ((frame[5] >> 4) != (request[4] & 0x0F)) {
-      ++frameErrors.staleNumber;
+      CountFrameError(&FrameErrorCounts::staleNumber);
       lastResult = kResultNoReply;
       SetPicture(flags, kGadgetNoReply);
       continue;
     }
     KLOG_TRACE("Message number correct");
     if (!CheckCrc(frame + 1, frame[2] + 1 - 3)) {
-      ++frameErrors.badCrc;
+      CountFrameError(&FrameErrorCounts::badCrc);
       lastResult = kResultCrcError;
       SetPicture(flags, kGadgetCrcError);
       continue;
@@ -184,8 +207,7 @@ bool korvaneV2Comms::ConverseWait(std::uint8_t* request, int len, std::uint8_t* 
       case Attempt::kFailed:
         lastResult = kResultNoReply;
         SetPicture(flags, kGadgetNoReply);
-        ++failedAttempts;
-        consecutiveGood = 0;
+        CountFailedAttempt();
         break;
     }
     // A serial line that hung up was closed: no further attempt can get through.

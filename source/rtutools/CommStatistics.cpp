@@ -64,24 +64,19 @@ void RtuCommStatPoller::ShowReply(const std::uint8_t* reply) {
 }
 
 ControlTexts PcCommStatTexts(const korvaneV2Comms& comms) {
-  const double good = static_cast<std::uint32_t>(comms.goodReplies);
-  const double all = good + static_cast<std::uint32_t>(comms.failedAttempts);
+  const LinkStatistics counts = comms.Statistics();  // one moment's counts: the percentage matches them
+  const double good = static_cast<std::uint32_t>(counts.goodReplies);
+  const double all = good + static_cast<std::uint32_t>(counts.failedAttempts);
   return {
-      {kPcStatGood, Unsigned(comms.goodReplies)},
-      {kPcStatFailed, Unsigned(comms.failedAttempts)},
+      {kPcStatGood, Unsigned(counts.goodReplies)},
+      {kPcStatFailed, Unsigned(counts.failedAttempts)},
       {kPcStatPercent, Percent(100.0 * good / (all == 0 ? 1.0 : all))},
-      {kPcStatConsecutive, Unsigned(comms.consecutiveGood)},
-      {kPcStatAverageMs, Percent(comms.averageReplyMs)},
+      {kPcStatConsecutive, Unsigned(counts.consecutiveGood)},
+      {kPcStatAverageMs, Percent(counts.averageReplyMs)},
   };
 }
 
-void ResetPcCommStats(korvaneV2Comms& comms) {
-  comms.goodReplies = 0;
-  comms.failedAttempts = 0;
-  comms.consecutiveGood = 0;
-  comms.averageReplyMs = 0.0f;
-  comms.averageRestart = 1;
-}
+void ResetPcCommStats(korvaneV2Comms& comms) { comms.ResetStatistics(); }
 
 std::optional<int> AskNetworkRtuNumber(korvaneV2Comms& comms, std::string& lastEntry) {
   const bool answered = comms.DetectRtuAddress() >= 0;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <ctime>
 #include <functional>
@@ -54,11 +55,11 @@ TEST_P(Exchange, StatusRequestGoesOutExactlyAndTheReplyLandsWhole) {
   EXPECT_EQ(link->rxFrame[7], 0xF1);
   EXPECT_EQ(link->lastResult, 1);
   EXPECT_EQ(pictures.States(), (std::vector<int>{1, 2}));
-  EXPECT_EQ(link->goodReplies, 1);
-  EXPECT_EQ(link->consecutiveGood, 1);
-  EXPECT_EQ(link->averagePending, 0);
-  EXPECT_GE(link->averageReplyMs, 0.0f);
-  EXPECT_LT(link->averageReplyMs, 100.0f);
+  EXPECT_EQ(link->Statistics().goodReplies, 1);
+  EXPECT_EQ(link->Statistics().consecutiveGood, 1);
+  EXPECT_EQ(link->Statistics().averagePending, 0);
+  EXPECT_GE(link->Statistics().averageReplyMs, 0.0f);
+  EXPECT_LT(link->Statistics().averageReplyMs, 100.0f);
   // The CRC was appended in the caller's buffer behind the request.
   EXPECT_EQ(link->txFrame[6], 0x98);
   EXPECT_EQ(link->txFrame[7], 0x4D);
@@ -71,10 +72,10 @@ TEST_P(Exchange, StaleAndCorruptedRepliesAreSkippedWithinOneDeadline) {
   EXPECT_EQ(sim.Received().size(), 1u);  // no resend
   EXPECT_EQ(link->lastResult, 1);
   EXPECT_EQ(pictures.States(), (std::vector<int>{1, 4, 5, 2}));
-  EXPECT_EQ(link->frameErrors.staleNumber, 1u);
-  EXPECT_EQ(link->frameErrors.badCrc, 1u);
-  EXPECT_EQ(link->goodReplies, 1);
-  EXPECT_EQ(link->failedAttempts, 0);
+  EXPECT_EQ(link->Statistics().frameErrors.staleNumber, 1u);
+  EXPECT_EQ(link->Statistics().frameErrors.badCrc, 1u);
+  EXPECT_EQ(link->Statistics().goodReplies, 1);
+  EXPECT_EQ(link->Statistics().failedAttempts, 0);
   // The analyser heard the request and all three replies.
   const auto notices = analyser.Notices();
   ASSERT_EQ(notices.size(), 4u);
@@ -88,18 +89,19 @@ TEST_P(Exchange, CorruptedReplyThenSilenceEndsAsNoReply) {
   EXPECT_FALSE(Status());
   EXPECT_EQ(link->lastResult, 2);
   EXPECT_EQ(pictures.States(), (std::vector<int>{1, 5, 4}));
-  EXPECT_EQ(link->failedAttempts, 1);
+  EXPECT_EQ(link->Statistics().failedAttempts, 1);
 }
 
 TEST_P(Exchange, SilenceWithoutRetriesIsOneTransmission) {
-  link->consecutiveGood = 5;
+  ASSERT_TRUE(Status());
+  ASSERT_EQ(link->Statistics().consecutiveGood, 1);
   sim.QueuePlans({rtusim::kSilence});
   const auto start = time.Now();
   EXPECT_FALSE(Status());
   EXPECT_EQ(time.Now() - start, std::chrono::milliseconds(LinkToSimulator::kReplyTimeoutMs));
-  EXPECT_EQ(sim.Received().size(), 1u);
-  EXPECT_EQ(link->failedAttempts, 1);
-  EXPECT_EQ(link->consecutiveGood, 0);
+  EXPECT_EQ(sim.Received().size(), 2u);
+  EXPECT_EQ(link->Statistics().failedAttempts, 1);
+  EXPECT_EQ(link->Statistics().consecutiveGood, 0);
   EXPECT_EQ(link->lastResult, 2);
 }
 
@@ -112,8 +114,8 @@ TEST_P(Exchange, RetriesResendTheSameFrame) {
   EXPECT_EQ(frames[0], frames[1]);
   EXPECT_EQ(frames[1], frames[2]);
   EXPECT_EQ(pictures.States(), (std::vector<int>{1, 4, 6, 4, 6, 2}));
-  EXPECT_EQ(link->failedAttempts, 2);
-  EXPECT_EQ(link->consecutiveGood, 1);
+  EXPECT_EQ(link->Statistics().failedAttempts, 2);
+  EXPECT_EQ(link->Statistics().consecutiveGood, 1);
 }
 
 TEST_P(Exchange, NegativeAckAndNoAccessFollowTheFlags) {
@@ -132,13 +134,13 @@ TEST_P(Exchange, NegativeAckAndNoAccessFollowTheFlags) {
   link->retries = 2;  // a refusal is final: never a second attempt
   for (const auto& c : cases) {
     const std::size_t before = sim.Received().size();
-    const int good = link->goodReplies;
+    const int good = link->Statistics().goodReplies;
     sim.QueuePlans({{{c.step}}});
     EXPECT_EQ(Status(c.flags), c.result) << c.flags;
     EXPECT_EQ(link->lastResult, c.lastResult);
     EXPECT_EQ(pictures.States().back(), c.picture);
     EXPECT_EQ(sim.Received().size(), before + 1);
-    EXPECT_EQ(link->goodReplies, good + 1);  // a refusal still is a good reply
+    EXPECT_EQ(link->Statistics().goodReplies, good + 1);  // a refusal still is a good reply
   }
 }
 
@@ -161,7 +163,7 @@ TEST_P(Exchange, QuietExchangesSetNoPicture) {
 TEST_P(Exchange, NoiseBeforeTheStartByteIsDropped) {
   sim.QueuePlans({{{Step::kGarbage, 7}, {Step::kReply}}});
   ASSERT_TRUE(Status());
-  EXPECT_EQ(link->frameErrors.droppedBytes, 7u);
+  EXPECT_EQ(link->Statistics().frameErrors.droppedBytes, 7u);
 }
 
 TEST_P(Exchange, FrameCutShortFailsTheAttemptAndTheRetryGetsThrough) {
@@ -169,8 +171,8 @@ TEST_P(Exchange, FrameCutShortFailsTheAttemptAndTheRetryGetsThrough) {
   sim.QueuePlans({{{Step::kCutShort, 12}}});
   ASSERT_TRUE(Status());
   EXPECT_EQ(sim.Received().size(), 2u);
-  EXPECT_EQ(link->failedAttempts, 1);
-  EXPECT_EQ(link->frameErrors.incomplete, 1u);
+  EXPECT_EQ(link->Statistics().failedAttempts, 1);
+  EXPECT_EQ(link->Statistics().frameErrors.incomplete, 1u);
 }
 
 // The reply buffer already holds the whole reply from an earlier read: a
@@ -183,7 +185,7 @@ TEST_P(Exchange, FrameCutShortIsNeverCheckedOverBytesThatDidNotCome) {
   std::copy(whole.begin(), whole.end(), link->rxFrame);
   sim.QueuePlans({{{Step::kCutShort, static_cast<int>(whole.size()) - 1}}});
   EXPECT_FALSE(Status());
-  EXPECT_EQ(link->goodReplies, 0);
+  EXPECT_EQ(link->Statistics().goodReplies, 0);
   EXPECT_EQ(link->lastResult, kResultNoReply);
 
   std::uint8_t buffer[256];
@@ -198,8 +200,8 @@ TEST_P(Exchange, ReplyWithAnotherSystemIdIsNeverRecognised) {
   // A reply with the right number but another start byte is not taken.
   sim.QueuePlans({{{Step::kOtherStart, 0x55}}});
   EXPECT_FALSE(Status());
-  EXPECT_EQ(link->goodReplies, 0);
-  EXPECT_GT(link->frameErrors.droppedBytes, 0u);
+  EXPECT_EQ(link->Statistics().goodReplies, 0);
+  EXPECT_GT(link->Statistics().frameErrors.droppedBytes, 0u);
 }
 
 TEST_P(Exchange, ShortStatusLayoutOfOldFirmware) {
@@ -300,12 +302,12 @@ TEST_P(Exchange, LateReplyIsNeverTakenForALaterRequestWithTheSameNumber) {
     return std::optional<rtusim::Reply>(rtusim::Reply{11, {2, 0, 0, 0x12, 0x34}});
   });
   link->messageCounter = number;
-  const std::uint32_t droppedBefore = link->frameErrors.droppedBytes;
+  const std::uint32_t droppedBefore = link->Statistics().frameErrors.droppedBytes;
   ASSERT_TRUE(link->RequestDataFrame(2, 1, link->rxFrame));
   EXPECT_EQ(link->rxFrame[5] >> 4, number);
   EXPECT_EQ(link->rxFrame[6], 11);  // the data frame, not the late status reply (35)
   EXPECT_EQ(link->rxFrame[10], 0x12);
-  EXPECT_GT(link->frameErrors.droppedBytes, droppedBefore);
+  EXPECT_GT(link->Statistics().frameErrors.droppedBytes, droppedBefore);
 }
 
 TEST_P(Exchange, SimpleAckCarriesTheRtusNumberInItsHighNibble) {
@@ -533,5 +535,44 @@ TEST(TcpRoad, NothingListeningFailsTheExchangeWithoutPictures) {
   EXPECT_FALSE(fixture.Status());
   EXPECT_TRUE(fixture.pictures.States().empty());
   EXPECT_EQ(fixture.link->lastResult, 1);
-  EXPECT_EQ(fixture.link->failedAttempts, 0);
+  EXPECT_EQ(fixture.link->Statistics().failedAttempts, 0);
+}
+
+// The statistics window reads the counts and its Reset clears them on the
+// GUI thread while a worker exchanges: each reading is one moment's counts,
+// and a reset is never half undone by an exchange ending meanwhile.
+TEST(LinkStatistics, ReadAndResetWhileAWorkerExchanges) {
+  LinkToSimulator fixture;
+  constexpr int kExchanges = 120;
+  std::vector<rtusim::Plan> plans;
+  for (int i = 0; i < kExchanges; ++i)
+    plans.push_back(i % 4 == 3 ? rtusim::Plan{{Step::kBadCrc}} : rtusim::Plan{{Step::kReply}});
+  fixture.sim.QueuePlans(plans);
+  std::atomic<bool> done{false};
+  int answered = 0;
+  std::thread worker([&] {
+    for (int i = 0; i < kExchanges; ++i) answered += fixture.Status() ? 1 : 0;
+    done = true;
+  });
+  int readings = 0;
+  int torn = 0;  // readings that mix two moments
+  while (!done) {
+    const LinkStatistics counts = fixture.link->Statistics();
+    if (counts.consecutiveGood > counts.goodReplies || counts.averagePending != (counts.goodReplies == 0 ? 1 : 0))
+      ++torn;
+    if (++readings % 8 == 0) fixture.link->ResetStatistics();
+    std::this_thread::yield();
+  }
+  worker.join();
+  EXPECT_EQ(torn, 0);
+  EXPECT_EQ(answered, kExchanges - kExchanges / 4);
+
+  fixture.link->ResetStatistics();
+  const LinkStatistics cleared = fixture.link->Statistics();
+  EXPECT_EQ(cleared.goodReplies, 0);
+  EXPECT_EQ(cleared.failedAttempts, 0);
+  EXPECT_EQ(cleared.consecutiveGood, 0);
+  EXPECT_EQ(cleared.averageReplyMs, 0.0f);
+  EXPECT_EQ(cleared.averagePending, 1);
+  EXPECT_EQ(cleared.frameErrors.badCrc, 0u);
 }

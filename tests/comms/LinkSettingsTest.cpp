@@ -22,8 +22,7 @@ TEST(LinkSettings, ConstructionState) {
   korvaneV2Comms link(Ports());
   EXPECT_EQ(link.systemId, 0xAE);
   EXPECT_EQ(link.lastResult, 1);
-  EXPECT_EQ(link.averagePending, 1);
-  EXPECT_EQ(&link.averageRestart, &link.averagePending);
+  EXPECT_EQ(link.Statistics().averagePending, 1);
   EXPECT_EQ(link.speed, 0);
   EXPECT_EQ(link.isOpen, 0);
   EXPECT_EQ(link.tcpPort, 473);

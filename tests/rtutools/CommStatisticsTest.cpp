@@ -103,7 +103,7 @@ TEST_F(CommStats, PcTextsBeforeTrafficAndAfterThreeGoodAndOneFailed) {
   ResetPcCommStats(*link.link);
   EXPECT_EQ(PcCommStatTexts(*link.link), before);
   poller.EvTimer(kPollTimer);
-  EXPECT_EQ(link.link->averageRestart, 0);  // the first reply after a reset became the average
+  EXPECT_EQ(link.link->Statistics().averagePending, 0);  // the first reply after a reset became the average
 }
 
 TEST_F(CommStats, PromptRefusesNumbersOutsideTheRangeAndKeepsTheEntry) {

@@ -74,8 +74,11 @@ TEST_F(DiagnosticWindows, PcStatisticsWindowIsSingleAndResets) {
   ASSERT_TRUE(first);
   ASSERT_TRUE(Command(CM_PCCOMMSTAT));
   EXPECT_EQ(thePCCommStatWindow, first);
-  theComms.goodReplies = 3;
-  theComms.failedAttempts = 1;
+  // Three good exchanges and one that fails.
+  theComms.ResetStatistics();
+  sim.QueuePlans({{{rtusim::Step::kReply}}, {{rtusim::Step::kReply}}, {{rtusim::Step::kReply}}, rtusim::kSilence});
+  std::uint8_t reply[Korvane32::kMaxFrameSize];
+  for (bool answered : {true, true, true, false}) EXPECT_EQ(theComms.RequestRtuStatus(0, reply), answered);
   ASSERT_TRUE(WaitFor([&] { return first->ControlText(kPcStatPercent) == " 75.00"; }));
   Shot(*first, "pc-comms-statistics");
   first->CmReset();
