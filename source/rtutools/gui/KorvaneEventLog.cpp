@@ -36,10 +36,6 @@ namespace {
 constexpr int kTextLength = 49;
 constexpr int kLineLength = 255;
 
-// The window the keyboard hook serves on this thread, and one repeat counter.
-thread_local korvaneEventLog* theEventLogWindow = nullptr;
-EventLogKeyRepeat theKeyRepeat;
-
 QComboBox* Choices(QWidget* parent, int id, std::initializer_list<const char*> items, int selected) {
   auto* box = new QComboBox(parent);
   box->setObjectName(QString::number(id));
@@ -195,10 +191,9 @@ korvaneEventLog::korvaneEventLog(QWidget* parent, korvaneV2Comms& comms, const I
   whole->addLayout(buttons);
 
   TheEventLogUploadData().Reset(LocalNow());
-  EventLogKeyboardHook::Install(this);
 }
 
-korvaneEventLog::~korvaneEventLog() { EventLogKeyboardHook::Install(nullptr); }
+korvaneEventLog::~korvaneEventLog() = default;
 
 void korvaneEventLog::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
@@ -308,40 +303,31 @@ QString korvaneEventLog::Header() const { return header->text(); }
 
 // ---- the keyboard hook ----
 
-void EventLogKeyboardHook::Install(korvaneEventLog* window) {
-  static EventLogKeyboardHook* hook = nullptr;
-  theEventLogWindow = window;
-  if (window && !hook) {
-    hook = new EventLogKeyboardHook;
-    QCoreApplication::instance()->installEventFilter(hook);
-  } else if (!window && hook) {
-    QCoreApplication::instance()->removeEventFilter(hook);
-    delete hook;
-    hook = nullptr;
-  }
+EventLogKeyboardHook::EventLogKeyboardHook(korvaneEventLog& window) : window(window) {
+  // Removed from the application again when the hook is destroyed.
+  QCoreApplication::instance()->installEventFilter(this);
 }
 
 bool EventLogKeyboardHook::eventFilter(QObject* watched, QEvent* event) {
   const bool press = event->type() == QEvent::KeyPress;
-  if ((!press && event->type() != QEvent::KeyRelease) || !theEventLogWindow || !watched->isWidgetType())
-    return false;
-  if (QApplication::activeWindow() != theEventLogWindow) return false;
+  if ((!press && event->type() != QEvent::KeyRelease) || !watched->isWidgetType()) return false;
+  if (QApplication::activeWindow() != &window) return false;
   auto* key = static_cast<QKeyEvent*>(event);
   const int code = key->key();
   if (code != Qt::Key_PageUp && code != Qt::Key_PageDown && code != Qt::Key_Home && code != Qt::Key_End) return false;
   // Before the widget with the focus (which may use the key itself) and only
   // once: the widgets it passes on to see the same event again.
-  QWidget* first = QApplication::focusWidget() ? QApplication::focusWidget() : theEventLogWindow;
+  QWidget* first = QApplication::focusWidget() ? QApplication::focusWidget() : &window;
   if (watched != first) return false;
   using Key = EventLogKeyRepeat::Key;
   if (!press && key->isAutoRepeat()) return true;  // the release half of a repeat
   const Key kind = !press ? Key::kRelease : key->isAutoRepeat() ? Key::kRepeat : Key::kPress;
-  if (!theKeyRepeat.Handles(kind)) return false;
+  if (!repeat.Handles(kind)) return false;
   switch (code) {
-    case Qt::Key_PageUp: theEventLogWindow->ScrollUp(7); break;
-    case Qt::Key_PageDown: theEventLogWindow->ScrollDown(7); break;
-    case Qt::Key_Home: theEventLogWindow->ScrollToFirst(); break;
-    default: theEventLogWindow->ScrollToLast(); break;
+    case Qt::Key_PageUp: window.ScrollUp(7); break;
+    case Qt::Key_PageDown: window.ScrollDown(7); break;
+    case Qt::Key_Home: window.ScrollToFirst(); break;
+    default: window.ScrollToLast(); break;
   }
   return true;
 }

@@ -16,6 +16,24 @@ class QLabel;
 class QLineEdit;
 class QScrollBar;
 class korvaneApp;
+class korvaneEventLog;
+
+// The scrolling keys of an event log window while it is in front (Page Up,
+// Page Down, Home, End), with their repeat rule, before any widget sees
+// them. Watches the application's keys from its construction on; each
+// window owns its own.
+class EventLogKeyboardHook : public QObject {
+  Q_OBJECT
+ public:
+  explicit EventLogKeyboardHook(korvaneEventLog& window);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  korvaneEventLog& window;
+  Korvane32::EventLogKeyRepeat repeat;
+};
 
 // The upload dialog: the filters and the maximum, kept in
 // TheEventLogUploadData() between runs.
@@ -118,18 +136,7 @@ class korvaneEventLog : public QDialog, private Korvane32::EventLogUploadHost {
   std::array<QLabel*, Korvane32::kEventLogLines> lines{};
   QScrollBar* scrollBar;
   bool setUp = false;
-};
-
-// The scrolling keys of the event log window in front (Page Up, Page Down,
-// Home, End), with their repeat rule, before any widget sees them.
-class EventLogKeyboardHook : public QObject {
-  Q_OBJECT
- public:
-  // Serves `window` from now on (null: none).
-  static void Install(korvaneEventLog* window);
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
+  EventLogKeyboardHook keys{*this};
 };
 
 // "&Event Logging": the event log window, run modally.
