@@ -1,7 +1,9 @@
 #include "config/ConfigDialogModel.h"
 
-#include <cassert>
 #include <cctype>
+#include <stdexcept>
+#include <string>
+#include <utility>
 
 #include "shell/ProgramLogger.h"
 
@@ -31,17 +33,13 @@ void ShowFailure(const FieldFailure& failure) {
 
 const ConfigDialogModel::Control& ConfigDialogModel::At(int id) const {
   const auto found = controls.find(id);
-  assert(found != controls.end() && "the dialog has no control of this id");
-  static const Control kNone{};
-  return found == controls.end() ? kNone : found->second;
+  // A control the dialog does not have is a fault of the program, never of the user's input.
+  if (found == controls.end()) throw std::out_of_range("the dialog has no control " + std::to_string(id));
+  return found->second;
 }
 
 ConfigDialogModel::Control& ConfigDialogModel::Mutable(int id) {
-  const auto found = controls.find(id);
-  assert(found != controls.end() && "the dialog has no control of this id");
-  static Control scratch;
-  if (found == controls.end()) return scratch = Control{};
-  return found->second;
+  return const_cast<Control&>(std::as_const(*this).At(id));
 }
 
 void ConfigDialogModel::SetText(int id, std::string_view text) {
