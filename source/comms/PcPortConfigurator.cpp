@@ -73,11 +73,11 @@ std::int32_t PcPortConfigurator::PortNumberFromName(const std::string& name) {
   return 0;
 }
 
-IPcPortsInfo* PcPortConfigurator::ReadPortConfigFromFile() {
+std::unique_ptr<IPcPortsInfo> PcPortConfigurator::ReadPortConfigFromFile() {
   // A file that opens but cannot be read (a folder of that name) is as
   // unreadable as a missing one.
   const std::optional<std::string> bytes = ReadWholeFileTelling(filePath, FileSizeLimits::kPcPortConfig, "PC Port Settings");
-  if (!bytes) return new EmptyPcPortsInfo();
+  if (!bytes) return std::make_unique<EmptyPcPortsInfo>();
 
   Settings s;
   std::istringstream file(*bytes);
@@ -102,7 +102,7 @@ IPcPortsInfo* PcPortConfigurator::ReadPortConfigFromFile() {
     else if (key == "IP ADDR" && value.size() <= kMaxIpAddressLength)
       s.ipAddress = value;  // a longer text would not fit the link; the line is ignored
   }
-  return new PCPortsInfo(s.port, s.speed, s.timeout, s.repeat, s.retries, s.address, s.ipAddress);
+  return std::make_unique<PCPortsInfo>(s.port, s.speed, s.timeout, s.repeat, s.retries, s.address, s.ipAddress);
 }
 
 bool PcPortConfigurator::WritePortConfigToFile(const IPcPortsInfo& settings) {

@@ -16,9 +16,9 @@ class PcPortConfigurator {
   // `ports` is not owned; it must outlive the configurator.
   PcPortConfigurator(std::string folder, IAvailablePcPorts* ports);
 
-  // A new PCPortsInfo with the file's settings over the defaults, or a new
-  // EmptyPcPortsInfo when the file cannot be opened. The caller owns it.
-  IPcPortsInfo* ReadPortConfigFromFile();
+  // A PCPortsInfo with the file's settings over the defaults, or an
+  // EmptyPcPortsInfo when the file cannot be opened.
+  std::unique_ptr<IPcPortsInfo> ReadPortConfigFromFile();
   // Replaces the file (temporary file + rename); false when it cannot be written.
   bool WritePortConfigToFile(const IPcPortsInfo& settings);
   // Number of the port-list entry with exactly this name; 0 (TCP) when none.
