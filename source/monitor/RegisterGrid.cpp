@@ -15,7 +15,6 @@
 namespace Korvane32 {
 
 std::uint8_t theNetworkRegisterKind = kNetworkKindRegisters;
-int theLocalRegistersBusy = 0;
 
 RegisterKind NetworkKind(int chosen) {
   switch (chosen) {
@@ -291,9 +290,9 @@ PollJob RegisterGrid::StartPoll() {
                        [this, polledPage](bool answered, const std::uint8_t* reply) {
                          // The values of a page left while its poll was out are not this page's.
                          if (!answered || polledPage != page || reply[6] != SendDataBlock::kCode) return true;
-                         if (kind == RegisterKind::kLocal) theLocalRegistersBusy = 1;
+                         showingValues = true;
                          ShowValues(reply, kMaxFrameSize);
-                         if (kind == RegisterKind::kLocal) theLocalRegistersBusy = 0;
+                         showingValues = false;
                          return true;  // a failed poll keeps the texts; polling goes on
                        });
 }

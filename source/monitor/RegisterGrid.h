@@ -39,8 +39,6 @@ inline constexpr const char* kNetworkRtuRangeMessage = "The network RTU number m
 
 // The network opener writes the kind chosen last here.
 extern std::uint8_t theNetworkRegisterKind;
-// 1 while a local register window polls.
-extern int theLocalRegistersBusy;
 
 // The address a write or the bit editor sends for number `n` of a kind.
 int RegisterAddressOf(RegisterKind kind, int n);
@@ -59,6 +57,9 @@ class RegisterGrid : public PollingWindow {
   int Pages() const;
   // The timer window hides its navigation.
   bool HasNavigation() const { return kind != RegisterKind::kTimers; }
+  // True while a reply's values are being shown (a dialog of the link's may
+  // run events meanwhile): the window waits for it before it closes.
+  bool ShowingValues() const { return showingValues; }
 
   // Texts of cell k (1..64): its label, its value and whether it is shown.
   const std::string& CellLabel(int k) const { return labels[Index(k)]; }
@@ -135,6 +136,7 @@ class RegisterGrid : public PollingWindow {
   int labelledFormat = kFormatUnsigned;  // the format the labels were made for
   std::function<bool()> isActive;
   std::function<void(int, int)> bitEditor;
+  bool showingValues = false;
 };
 
 }  // namespace Korvane32

@@ -280,7 +280,7 @@ korvaneLocalRegisters::korvaneLocalRegisters(const ISecurityAccess* security, ko
 void korvaneLocalRegisters::CmClose() {
   Timer().Kill();
   // A poll under way (a dialog of the link's may run events meanwhile): close once it is done.
-  if (theLocalRegistersBusy) {
+  if (Grid().ShowingValues()) {
     QMetaObject::invokeMethod(this, [this] { CmClose(); }, Qt::QueuedConnection);
     return;
   }

@@ -95,7 +95,7 @@ class korvaneLocalRegisters : public TRegDialog {
  public:
   korvaneLocalRegisters(const Korvane32::ISecurityAccess* security, korvaneV2Comms* comms, QWidget* parent,
                         int resourceId);
-  // Waits for a poll under way (theLocalRegistersBusy) before closing.
+  // Waits for a reply being shown (RegisterGrid::ShowingValues) before closing.
   void CmClose() override;
 };
 
