@@ -1,8 +1,9 @@
 // The dialogs of the instructions with which the RTU talks to an outside
-// field device on one of its ports: the NEC DCU, the shaft encoder, the
+// field device on one of its ports: Allen-Bradley PLCs, the NEC DCU, the shaft encoder, the
 // MultiTrode pump controller, the STIC gauge and the Mercury corrector. The
 // cell layouts here are the ones the code generators read; the small device
 // numbers are packed into the sub-bytes and value of parameter 0.
+#include <algorithm>
 #include <string>
 
 #include "instructions/InstructionDialog.h"
@@ -82,6 +83,59 @@ Refusal ReadRegisterOrByte(InstructionDialog& dialog, int id, PARAMETER& target,
     return std::nullopt;
   }
   return ReadConstant(dialog, id, 0, 255, target, message);
+}
+
+// ---- Allen-Bradley PLCs: station, register count and PLC type in parameter
+// 0; the PLC's own register address is free text in the cell's name.
+
+constexpr int kStation = 7901;
+constexpr int kAbDestination = 7902;
+constexpr int kAbSource = 7903;
+constexpr int kAbCount = 7904;
+constexpr int kPlcType = 7576;
+constexpr std::size_t kAbAddressCharacters = 31;
+
+void LoadAllenBradley(InstructionDialog& dialog) {
+  const FUNCTYPE& cell = *dialog.Context().cell;
+  const bool tx = dialog.Code() == LadderFuncCode::TxAllenBradley;
+  dialog.SetText(kStation, std::to_string(cell.param[0].value));
+  if (tx) {
+    dialog.SetText(kAbDestination, std::string(CellName(cell)));
+    dialog.SetText(kAbSource, dialog.OperandText(cell.param[1]));
+  } else {
+    dialog.SetText(kAbDestination, std::to_string(cell.param[1].value));
+    dialog.SetText(kAbSource, std::string(CellName(cell)));
+  }
+  dialog.SetText(kAbCount, std::to_string(cell.param[0].sub1));
+  dialog.Select(kPlcType, cell.param[0].sub2);
+}
+
+Refusal FinishAllenBradley(InstructionDialog& dialog) {
+  FUNCTYPE& cell = dialog.Work();
+  const bool tx = dialog.Code() == LadderFuncCode::TxAllenBradley;
+  PARAMETER& packed = cell.param[0];
+  packed.kind = kParamIntConst;
+  // Taken as unsigned, a negative station is out of range.
+  const long long station = ReadDecimal(dialog.Text(kStation));
+  if (station < 0 || station > 250) return dialog.Fail("Invalid PLC address.\nAllowed range is 0-250.", kStation);
+  packed.value = static_cast<std::int32_t>(station);
+  // The PLC's register address is kept as typed; nothing checks it.
+  const std::string& address = dialog.Text(tx ? kAbDestination : kAbSource);
+  SetCellName(cell, address.substr(0, kAbAddressCharacters));
+  if (tx) {
+    PARAMETER source = cell.param[1];
+    if (!dialog.ParseOperand(source, dialog.Text(kAbSource), Parse::Operand) || source.kind != kParamRegister)
+      return dialog.Fail("Invalid source register.\nMust specify a local register (#R...).", kAbSource);
+    cell.param[1] = source;
+  } else if (Refusal refused = ReadConstant(dialog, kAbDestination, 1, 1024, cell.param[1],
+                                            "Invalid destination register.\nAllowed range 1-1024.")) {
+    return refused;
+  }
+  long long count = 0;
+  if (!NumberWithin(dialog, kAbCount, 1, 100, count)) return dialog.Fail("Invalid data length.\nAllowed range 1-100.", kAbCount);
+  packed.sub1 = static_cast<std::uint8_t>(count);
+  packed.sub2 = static_cast<std::uint8_t>(std::max(dialog.Selection(kPlcType), 0));
+  return std::nullopt;
 }
 
 Refusal FinishNecTx(InstructionDialog& dialog) {
@@ -214,6 +268,16 @@ std::vector<FieldSpec> MercuryFields() {
 
 std::vector<InstructionFamily> MakeFamilies() {
   std::vector<InstructionFamily> families;
+  families.push_back({.dialog = DialogFamily::AllenBradley, .className = "ladderABCommsDlg", .templateId = 7041,
+                      .messageCaption = "Allen Bradley",
+                      .commands = {{LadderFuncCode::TxAllenBradley, "Data Comms: Tx to Allen Bradley"},
+                                   {LadderFuncCode::RxAllenBradley, "Data Comms: Rx from Allen Bradley"}},
+                      .fields = {Comment(), Hooked(kStation, "Station No. (decimal):", 4),
+                                 Hooked(kAbDestination, "Destination Register:", 32),
+                                 Hooked(kAbSource, "Source Register:", 32), Hooked(kAbCount, "No. of Registers:", 4),
+                                 {.id = kPlcType, .label = "PLC Type:", .bind = Bind::Free, .items = {"PLC 5", "SLC 500"}}},
+                      .hooks = {.load = LoadAllenBradley, .finish = FinishAllenBradley}});
+
   families.push_back({.dialog = DialogFamily::NecTx, .className = "ladderNECTxCommsDlg", .templateId = 7042,
                       .caption = "Data Comms: Tx to NEC DCU", .messageCaption = "NEC DCU Tx",
                       .commands = {{LadderFuncCode::TxNec, "Data Comms: Tx to NEC DCU"}},

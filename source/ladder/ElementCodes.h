@@ -384,6 +384,7 @@ enum class DialogFamily : std::uint8_t {
   NecTx,
   NecRx,
   MultiTrode,
+  AllenBradley,
 };
 
 struct ElementInfo {

@@ -1,4 +1,4 @@
-// The field device comms dialogs (NEC DCU, shaft encoder, MultiTrode pump
+// The field device comms dialogs (Allen-Bradley, NEC DCU, shaft encoder, MultiTrode pump
 // controller, STIC gauge, Mercury corrector): the checks in their order, the cell each accepted OK builds,
 // what a saved and reloaded cell shows when reopened, and refusals that name
 // the field and leave the cell as it was.
@@ -18,6 +18,8 @@ using namespace instructiontest;
 // two files would meet.
 namespace fielddevicetest {
 
+constexpr int kTxAb = 7220;
+constexpr int kRxAb = 7221;
 constexpr int kNecTx = 7222;
 constexpr int kNecRx = 7223;
 constexpr int kMultiTrode = 7231;
@@ -37,6 +39,72 @@ FUNCTYPE SavedAndReloaded(const FUNCTYPE& cell) {
   FUNCTYPE read = EmptyCell();
   EXPECT_EQ(get_llfunc(cursor, bytes.data() + bytes.size(), &read), 0);
   return read;
+}
+
+TEST(FieldDeviceCommsDialogs, AllenBradleyChecksStationThenRegisterThenCount) {
+  const char* caption = "Allen Bradley";
+  const std::string station = Refused("Invalid PLC address.\nAllowed range is 0-250.", caption, 7901);
+  const std::string source = Refused("Invalid source register.\nMust specify a local register (#R...).", caption, 7903);
+  const std::string destination = Refused("Invalid destination register.\nAllowed range 1-1024.", caption, 7902);
+  const std::string count = Refused("Invalid data length.\nAllowed range 1-100.", caption, 7904);
+  const std::vector<std::pair<int, const char*>> tx = {{7901, "1"}, {7902, "N7:0"}, {7903, "#R1"}, {7904, "1"}};
+  const std::vector<std::pair<int, const char*>> rx = {{7901, "1"}, {7902, "1"}, {7903, "N7:0"}, {7904, "1"}};
+  const std::vector<TypedCase> txCases = {
+      {kTxAb, {{7901, "250"}, {7904, "100"}}, "accepted"},
+      {kTxAb, {{7901, "0"}}, "accepted"},
+      {kTxAb, {{7901, "251"}}, station},
+      {kTxAb, {{7901, "-1"}}, station},
+      {kTxAb, {{7903, "5"}}, source},
+      {kTxAb, {{7903, "#R1.2"}}, source},
+      {kTxAb, {{7904, "300"}}, count},
+      {kTxAb, {{7904, "0"}}, count},
+      {kTxAb, {{7902, ""}}, "accepted"},  // the PLC address is not checked
+      {kTxAb, {{7901, "251"}, {7903, "5"}}, station},
+      {kTxAb, {{7903, "5"}, {7904, "0"}}, source},
+  };
+  for (const TypedCase& c : txCases) ExpectOutcome(c, {}, tx);
+  const std::vector<TypedCase> rxCases = {
+      {kRxAb, {{7902, "1024"}}, "accepted"},
+      {kRxAb, {{7902, "0"}}, destination},
+      {kRxAb, {{7902, "1025"}}, destination},
+      {kRxAb, {{7902, "#R1"}}, destination},
+      {kRxAb, {{7901, "251"}}, station},
+      {kRxAb, {{7904, "101"}}, count},
+  };
+  for (const TypedCase& c : rxCases) ExpectOutcome(c, {}, rx);
+}
+
+TEST(FieldDeviceCommsDialogs, AllenBradleyCellsKeepTheDirectionLayoutAndThePlcAddress) {
+  DialogRun tx(kTxAb, 5, 48);
+  Korvane32::InstructionDialog& txDialog = tx.Open();
+  EXPECT_EQ(txDialog.Caption(), "Data Comms: Tx to Allen Bradley");
+  configtest::Type(txDialog, {{7900, "To PLC"}, {7901, "250"}, {7902, "N7:10"}, {7903, "#R12"}, {7904, "100"}});
+  ASSERT_TRUE(txDialog.SelectItem(7576, "SLC 500"));
+  ASSERT_EQ(Describe(txDialog.Ok()), "accepted");
+  EXPECT_EQ(tx.Cell().code, 138);
+  EXPECT_TRUE(Same(tx.Cell().param[0], Param(kParamIntConst, 250, 100, 1)));
+  EXPECT_EQ(tx.Cell().param[1].kind, kParamRegister);
+  EXPECT_EQ(CellName(tx.Cell()), "N7:10");
+  tx.Cell() = SavedAndReloaded(tx.Cell());
+  Korvane32::InstructionDialog& txAgain = tx.Open();
+  EXPECT_EQ(txAgain.Text(7901), "250");
+  EXPECT_EQ(txAgain.Text(7902), "N7:10");
+  EXPECT_EQ(txAgain.Text(7903), "#R12");
+  EXPECT_EQ(txAgain.Text(7904), "100");
+  EXPECT_EQ(txAgain.SelectedItem(7576), "SLC 500");
+
+  DialogRun rx(kRxAb, 5, 48);
+  ASSERT_EQ(rx.Open().Caption(), "Data Comms: Rx from Allen Bradley");
+  ASSERT_EQ(rx.OkWith({{7901, "7"}, {7902, "1024"}, {7903, "F8:3"}, {7904, "12"}}), "accepted");
+  EXPECT_EQ(rx.Cell().code, 139);
+  EXPECT_TRUE(Same(rx.Cell().param[0], Param(kParamIntConst, 7, 12, 0)));
+  EXPECT_TRUE(Same(rx.Cell().param[1], Param(kParamIntConst, 1024)));
+  EXPECT_EQ(CellName(rx.Cell()), "F8:3");
+  rx.Cell() = SavedAndReloaded(rx.Cell());
+  Korvane32::InstructionDialog& rxAgain = rx.Open();
+  EXPECT_EQ(rxAgain.Text(7902), "1024");
+  EXPECT_EQ(rxAgain.Text(7903), "F8:3");
+  EXPECT_EQ(rxAgain.SelectedItem(7576), "PLC 5");
 }
 
 TEST(FieldDeviceCommsDialogs, NecTransmitChecksEachFieldInOrder) {

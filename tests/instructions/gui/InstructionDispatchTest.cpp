@@ -274,6 +274,8 @@ TEST_F(InstructionDialogs, FieldDeviceInstructionsPlacedFromTheCommsMenusAreSave
     std::vector<std::pair<int, QString>> fields;
   };
   const std::vector<Placed> placed = {
+      {"&TX Comms", "--[TX-AB]-- &Allen Bradley", 138, 2, {{7901, "5"}, {7902, "N7:0"}, {7903, "#R40"}, {7904, "3"}}},
+      {"&RX Comms", "--[RX-AB]-- Allen &Bradley", 139, 2, {{7901, "6"}, {7902, "9"}, {7903, "N7:1"}, {7904, "4"}}},
       {"&TX Comms", "--[TX-NEC]-- &NEC DCU", 140, 4,
        {{7900, "Valve"}, {7901, "3"}, {7902, "40"}, {7903, "#R5"}, {7904, "#R6.2"}, {7905, "2"}, {7906, "10"}}},
       {"&RX Comms", "--[RX-NEC]-- &NEC DCU", 141, 3, {{7901, "1"}, {7902, "2"}, {7903, "100"}, {7904, "200"}}},
@@ -282,50 +284,58 @@ TEST_F(InstructionDialogs, FieldDeviceInstructionsPlacedFromTheCommsMenusAreSave
       {"&RX Comms", "--[RX-STIC]-- &STIC Gauge", 157, 3, {{7901, "#R32"}, {7902, "3"}, {7903, "9"}}},
       {"&RX Comms", "--[RX-MERCURY]-- Me&rcury", 158, 2, {{7901, "6"}}},
   };
-  LadderLogicView& view = Open(EmptyProgram());
-  for (std::size_t row = 0; row < placed.size(); ++row) {
-    const Placed& p = placed[row];
-    bool enabled = false;
-    LadderLogicView::runPopupMenu = [&p, &enabled](QMenu& menu, const QPoint&) {
-      for (QAction* comms : menu.actions()) {
-        if (comms->menu() == nullptr || comms->text() != QString::fromLatin1(p.popup)) continue;
-        for (QAction* others : comms->menu()->actions()) {
-          if (others->menu() == nullptr) continue;
-          for (QAction* item : others->menu()->actions())
-            if (item->text() == QString::fromLatin1(p.menuText)) {
-              enabled = item->isEnabled();
-              return item->data().toInt();
-            }
+  // The empty program has room for six output rows: a new program for each six.
+  std::vector<FUNCTYPE> reloadedCells;
+  for (std::size_t first = 0; first < placed.size(); first += 6) {
+    const std::size_t count = std::min<std::size_t>(6, placed.size() - first);
+    LadderLogicView& view = Open(EmptyProgram());
+    for (std::size_t row = 0; row < count; ++row) {
+      const Placed& p = placed[first + row];
+      bool enabled = false;
+      LadderLogicView::runPopupMenu = [&p, &enabled](QMenu& menu, const QPoint&) {
+        for (QAction* comms : menu.actions()) {
+          if (comms->menu() == nullptr || comms->text() != QString::fromLatin1(p.popup)) continue;
+          for (QAction* others : comms->menu()->actions()) {
+            if (others->menu() == nullptr) continue;
+            for (QAction* item : others->menu()->actions())
+              if (item->text() == QString::fromLatin1(p.menuText)) {
+                enabled = item->isEnabled();
+                return item->data().toInt();
+              }
+          }
         }
-      }
-      return 0;
-    };
-    view.SetCursor(static_cast<int>(row), 5);
-    ModalScript script;
-    script.Then(TypeAndOk(p.fields));
-    view.EditCurrentElement();
-    ASSERT_TRUE(script.Done()) << p.menuText;
-    EXPECT_TRUE(enabled) << p.menuText;
-    ASSERT_EQ(Cell(view, static_cast<int>(row), 5).code, p.code) << p.menuText;
-  }
-  EXPECT_TRUE(prompter.Messages().empty());
-  ASSERT_TRUE(view.GetDocument().SaveLadderLogic());
+        return 0;
+      };
+      view.SetCursor(static_cast<int>(row), 5);
+      ModalScript script;
+      script.Then(TypeAndOk(p.fields));
+      view.EditCurrentElement();
+      ASSERT_TRUE(script.Done()) << p.menuText;
+      EXPECT_TRUE(enabled) << p.menuText;
+      ASSERT_EQ(Cell(view, static_cast<int>(row), 5).code, p.code) << p.menuText;
+    }
+    EXPECT_TRUE(prompter.Messages().empty());
+    ASSERT_TRUE(view.GetDocument().SaveLadderLogic());
 
-  LadderLogicDocument reloaded;
-  reloaded.SetDocPath(Path());
-  ASSERT_EQ(reloaded.LoadLadderFile(), 0);
-  for (std::size_t row = 0; row < placed.size(); ++row) {
-    const FUNCTYPE& saved = Cell(view, static_cast<int>(row), 5);
-    const FUNCTYPE& back = reloaded.stream.grid[row][5];
-    EXPECT_EQ(back.code, placed[row].code);
-    for (int i = 0; i < placed[row].keptParams; ++i)
-      EXPECT_EQ(std::memcmp(&saved.param[i], &back.param[i], sizeof(PARAMETER)), 0)
-          << placed[row].menuText << " parameter " << i;
+    LadderLogicDocument reloaded;
+    reloaded.SetDocPath(Path());
+    ASSERT_EQ(reloaded.LoadLadderFile(), 0);
+    for (std::size_t row = 0; row < count; ++row) {
+      const FUNCTYPE& saved = Cell(view, static_cast<int>(row), 5);
+      const FUNCTYPE& back = reloaded.stream.grid[row][5];
+      EXPECT_EQ(back.code, placed[first + row].code);
+      for (int i = 0; i < placed[first + row].keptParams; ++i)
+        EXPECT_EQ(std::memcmp(&saved.param[i], &back.param[i], sizeof(PARAMETER)), 0)
+            << placed[first + row].menuText << " parameter " << i;
+    }
+    for (std::size_t row = 0; row < count; ++row) reloadedCells.push_back(reloaded.stream.grid[row][5]);
   }
-  EXPECT_EQ(CellText(reloaded.stream.grid[0][5]), "Valve");
-  EXPECT_EQ(reloaded.stream.grid[0][5].param[0].sub1, 40);
-  EXPECT_EQ(reloaded.stream.grid[2][5].param[0].sub2, 12);
-  EXPECT_EQ(reloaded.stream.grid[3][5].param[0].sub2, 33);
+  EXPECT_EQ(CellText(reloadedCells[2]), "Valve");
+  EXPECT_EQ(reloadedCells[2].param[0].sub1, 40);
+  EXPECT_EQ(reloadedCells[4].param[0].sub2, 12);
+  EXPECT_EQ(reloadedCells[5].param[0].sub2, 33);
+  EXPECT_EQ(CellName(reloadedCells[0]), "N7:0");
+  EXPECT_EQ(CellName(reloadedCells[1]), "N7:1");
 }
 
 TEST_F(InstructionDialogs, ARefusedPidBlockNumberKeepsTheDialogOpenAndTheCellUnchanged) {
