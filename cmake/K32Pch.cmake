@@ -111,3 +111,50 @@ function(k32_precompile_headers_everywhere)
     endif()
   endforeach()
 endfunction()
+
+# The program's own libraries and programs are compiled in batches of eight
+# files too (see tests/CMakeLists.txt). Files whose file-local names clash with
+# a neighbour's are compiled alone.
+set(K32_SOURCES_COMPILED_ALONE
+  source/config/tables/RtuTypes.cpp
+  source/comms/KorvaneV2CommsLadder.cpp source/comms/KorvaneV2CommsSource.cpp
+  source/site/VariableRecord.cpp
+  tests/rtusim/RegisterHandlers.cpp tests/rtusim/MonitorHandlers.cpp tests/rtusim/ModuleCommandHandlers.cpp
+  tests/rtusim/DriverHandlers.cpp tests/rtusim/UploadHandlers.cpp tests/rtusim/EventLogHandlers.cpp
+  source/config/MemoryUsage.cpp source/config/NetListModel.cpp source/config/IOPointsListModel.cpp
+  source/compiler/x86/X86InstructionForms.cpp source/compiler/h8s/H8sRungConditions.cpp
+  source/compiler/x86/X86RtuComms.cpp source/compiler/x86/X86TextAndImages.cpp
+  source/compiler/x86/X86OperandAddressing.cpp
+  source/config/gui/KorvaneIOPointsList.cpp source/config/gui/KorvaneMemoryCfgDlg.cpp
+  source/config/gui/KorvaneVariablesList.cpp
+  source/siteview/ConfigUpload.cpp source/siteview/DownloadModuleBlocks.cpp source/siteview/RtuParameterItems.cpp
+  source/monitor/FreeFormTemplate.cpp source/monitor/ModulePage.cpp source/monitor/ModuleSlotTable.cpp
+  source/monitor/MultiIOPages.cpp source/monitor/PicoBoardPages.cpp source/siteview/gui/KorvaneSiteViewLogic.cpp
+  source/monitor/Gl31ModulePage.cpp source/monitor/RegisterFormat.cpp
+  source/rtutools/DriversInfo.cpp source/rtutools/DriversInfoCommand.cpp source/rtutools/EventLogRecords.cpp
+  source/rtutools/RedundancyDownload.cpp source/rtutools/RtuClockCommand.cpp source/rtutools/gui/RtuCommandsGui.cpp
+  tests/rtusim/FirmwareHandlers.cpp)
+# Libraries whose files each keep helpers of the same names (one dialog family
+# per file), compiled file by file.
+set(K32_COMPILED_FILE_BY_FILE k32_instructions)
+
+function(k32_compile_in_batches)
+  _k32_collect_targets(${CMAKE_SOURCE_DIR} targets)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    get_target_property(test ${target} K32_TEST_PROGRAM)
+    if(NOT type MATCHES "^(STATIC_LIBRARY|EXECUTABLE)$" OR test OR target IN_LIST K32_COMPILED_FILE_BY_FILE)
+      continue()
+    endif()
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    get_target_property(dir ${target} SOURCE_DIR)
+    get_target_property(sources ${target} SOURCES)
+    foreach(src IN LISTS sources)
+      get_filename_component(absolute ${src} ABSOLUTE BASE_DIR ${dir})
+      file(RELATIVE_PATH path ${CMAKE_SOURCE_DIR} ${absolute})
+      if(path IN_LIST K32_SOURCES_COMPILED_ALONE)
+        set_property(SOURCE ${absolute} TARGET_DIRECTORY ${target} PROPERTY SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
