@@ -124,7 +124,7 @@ set(K32_SOURCES_COMPILED_ALONE
   source/config/MemoryUsage.cpp source/config/NetListModel.cpp source/config/IOPointsListModel.cpp
   source/compiler/x86/X86InstructionForms.cpp source/compiler/h8s/H8sRungConditions.cpp
   source/compiler/x86/X86RtuComms.cpp source/compiler/x86/X86TextAndImages.cpp
-  source/compiler/x86/X86OperandAddressing.cpp source/platform/ExchangeAway.cpp
+  source/compiler/x86/X86OperandAddressing.cpp source/platform/ExchangeAway.cpp source/compiler/h8s/H8sOperandAccess.cpp
   source/config/gui/KorvaneIOPointsList.cpp source/config/gui/KorvaneMemoryCfgDlg.cpp
   source/config/gui/KorvaneVariablesList.cpp
   source/siteview/ConfigUpload.cpp source/siteview/DownloadModuleBlocks.cpp source/siteview/RtuParameterItems.cpp
