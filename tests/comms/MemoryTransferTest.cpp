@@ -141,7 +141,9 @@ TEST(CompiledLogicHeader, AnyBytesOfAnyLengthAreReadWithinTheFile) {
       for (auto& b : bytes) b = static_cast<std::uint8_t>(random());
       if (size > 0 && round % 3 == 0) bytes[0] = round % 2 ? 'Z' : 'X';
       const CompiledLogicHeader header = ReadCompiledLogicHeader(bytes.data(), bytes.size());
-      if (size < 104) EXPECT_FALSE(header.current) << size;
+      if (size < 104) {
+        EXPECT_FALSE(header.current) << size;
+      }
       EXPECT_LE(header.lowestText.size(), 16u);
     }
   }

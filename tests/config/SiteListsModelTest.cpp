@@ -185,7 +185,9 @@ TEST(NetList, NumbersThatDoNotFitTheirBytesAreRefusedNotCut) {
     NetworkLinks links{};
     korvaneNetListModel list(links);
     EXPECT_EQ(Edit(list, 0, c.typed), c.result);
-    if (c.result != "accepted") EXPECT_EQ(links[0].targetRtu, 0) << "a refused link changes nothing";
+    if (c.result != "accepted") {
+      EXPECT_EQ(links[0].targetRtu, 0) << "a refused link changes nothing";
+    }
   }
   NetworkLinks links{};
   korvaneNetListModel list(links);

@@ -215,7 +215,9 @@ TEST(FreeFormTemplate, RandomAndMutatedTemplatesStayWithinTheirBounds) {
       ASSERT_LE(field.text.size(), FreeFormTemplate::kTextSize);
       ASSERT_GE(field.column, 0);
       ASSERT_LE(field.page, FreeFormTemplate::kMaxPage);
-      if (field.parameter.kind != 0) ASSERT_TRUE(IsAllowedFieldFormat(field.format));
+      if (field.parameter.kind != 0) {
+        ASSERT_TRUE(IsAllowedFieldFormat(field.format));
+      }
     }
     for (int page = 0; page <= form.pageBreaks + 1; ++page) {
       ASSERT_LE(TemplatePageText(bytes, page).size(), bytes.size());

@@ -26,7 +26,9 @@ class LineKinds : public testing::TestWithParam<LineCase> {};
 TEST_P(LineKinds, NameTheirVariableOnlyInRange) {
   const auto read = ReadRegisterLine(GetParam().line);
   ASSERT_EQ(read.has_value(), GetParam().variable.has_value()) << GetParam().line;
-  if (read) EXPECT_EQ(read->variable, *GetParam().variable) << GetParam().line;
+  if (read) {
+    EXPECT_EQ(read->variable, *GetParam().variable) << GetParam().line;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
