@@ -9,17 +9,11 @@
 
 #include "platform/EventPump.h"
 #include "platform/gui/QtEventPump.h"
+#include "GuiTestApp.h"
 
 namespace {
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "test";
-  static char* argv[] = {name, nullptr};
-  if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) return *existing;
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
+using guitest::App;
 
 TEST(QtEventPump, GuiThreadsTimersRunBetweenBlocksAWorkersCallLeavesThem) {
   App();

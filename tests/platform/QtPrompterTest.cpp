@@ -20,20 +20,11 @@
 #include "platform/gui/GuiThread.h"
 #include "platform/gui/QtEventPump.h"
 #include "platform/gui/QtPrompter.h"
+#include "GuiTestApp.h"
 
 using namespace platform;
 
-namespace {
-// Never destroyed: tearing Qt down in the exit handlers, once windows have
-// been shown, crashes.
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "test";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
-}  // namespace
+using guitest::App;
 
 TEST(QtPrompter, WorkerQuestionIsShownOnTheGuiThreadAndBlocksTheWorker) {
   QApplication& app = App();

@@ -13,21 +13,13 @@
 
 #include "platform/ExchangeAway.h"
 #include "platform/gui/ThreadExchangeRunner.h"
+#include "GuiTestApp.h"
 
 namespace {
 
-QApplication& ExchangeTestApp() {
-  static int argc = 1;
-  static char name[] = "test";
-  static char* argv[] = {name, nullptr};
-  if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) return *existing;
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
-
 class ExchangeAway : public testing::Test {
  protected:
-  ExchangeAway() { ExchangeTestApp(); }
+  ExchangeAway() { guitest::App(); }
   platform::gui::ThreadExchangeRunner runner;
   platform::ScopedExchangeRunner installed{runner};
 };
