@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 #include "PrivateFile.h"
 #include "shell/Folders.h"
@@ -15,7 +17,10 @@ namespace Korvane32::Login {
 
 namespace {
 
-constexpr const char* kHeader = "K32USERS 1";
+// Records of both forms (below) are read under either header; files are
+// written as version 2, which older builds refuse as a whole.
+constexpr const char* kHeader = "K32USERS 2";
+constexpr const char* kOldHeader = "K32USERS 1";
 constexpr std::size_t kSaltBytes = crypto_pwhash_SALTBYTES;
 constexpr std::size_t kNonceBytes = crypto_secretbox_NONCEBYTES;
 // Second strings are sealed padded to one length, so the file does not tell
@@ -98,8 +103,15 @@ Session::~Session() { Wipe(second); }
 struct UserStore::Record {
   std::string name;
   int level = kLowestLevel;
-  std::string passwordHash;  // argon2id string: algorithm, cost, salt and hash
-  std::string keySalt;       // salt of the key that seals this user's own copies
+  // One Argon2id computation over the password and `keySalt` gives a master
+  // secret; the verifier kept here and the key that seals the user's own
+  // copies are derived from it under distinct labels, so a login costs one
+  // hash and the verifier tells nothing of the key. Records of the older form
+  // hold a separate argon2id string instead and seal under the master itself;
+  // they are rewritten in the new form at their user's next login.
+  std::string verifier;
+  std::string passwordHash;  // older form only: argon2id string with its own salt
+  std::string keySalt;
   unsigned long long opsLimit = 0;
   std::size_t memLimit = 0;
   std::string ownNonce, ownBox;    // second string under the user's key
@@ -109,13 +121,39 @@ struct UserStore::Record {
 
 namespace {
 
-std::optional<SecretKey> DeriveUserKey(const std::string& password, const UserStore::Record& record) {
+// Marks a record's verifier in the password field; the older form holds a
+// full argon2id string there.
+constexpr std::string_view kVerifierMark = "$argon2id$split$";
+constexpr char kDeriveContext[crypto_kdf_CONTEXTBYTES] = {'K', '3', '2', 'L', 'O', 'G', 'I', 'N'};
+constexpr std::uint64_t kVerifierLabel = 1;
+constexpr std::uint64_t kSealingLabel = 2;
+
+bool OlderForm(const UserStore::Record& record) { return !record.passwordHash.empty(); }
+
+// The one expensive step of a login.
+std::optional<SecretKey> DeriveMaster(const std::string& password, const std::string& salt,
+                                      unsigned long long ops, std::size_t mem) {
   SecretKey key;
   if (crypto_pwhash(key.data(), kKeyBytes, password.data(), password.size(),
-                    reinterpret_cast<const unsigned char*>(record.keySalt.data()), record.opsLimit,
-                    record.memLimit, crypto_pwhash_ALG_ARGON2ID13) != 0)
+                    reinterpret_cast<const unsigned char*>(salt.data()), ops, mem,
+                    crypto_pwhash_ALG_ARGON2ID13) != 0)
     return std::nullopt;
   return key;
+}
+
+std::optional<SecretKey> DeriveMaster(const std::string& password, const UserStore::Record& record) {
+  return DeriveMaster(password, record.keySalt, record.opsLimit, record.memLimit);
+}
+
+SecretKey Subkey(const SecretKey& master, std::uint64_t label) {
+  SecretKey key;
+  crypto_kdf_derive_from_key(key.data(), kKeyBytes, label, kDeriveContext, master.data());
+  return key;
+}
+
+std::string VerifierOf(const SecretKey& master) {
+  const SecretKey verifier = Subkey(master, kVerifierLabel);
+  return std::string(reinterpret_cast<const char*>(verifier.data()), kKeyBytes);
 }
 
 void Seal(const std::string& plain, const SecretKey& key, std::string& nonce, std::string& box) {
@@ -155,9 +193,23 @@ std::optional<std::string> OpenSecond(const std::string& nonce, const std::strin
   return UnpadSecond(std::move(*plain));
 }
 
+// The user's own copies: the second string and, for level 0, the list key.
+void SealOwn(UserStore::Record& r, const SecretKey& key, const std::string& second, const SecretKey* listKey) {
+  std::string padded = PadSecond(second);
+  Seal(padded, key, r.ownNonce, r.ownBox);
+  Wipe(padded);
+  r.wrapNonce.clear();
+  r.wrappedListKey.clear();
+  if (listKey) {
+    const std::string keyBytes(reinterpret_cast<const char*>(listKey->data()), kKeyBytes);
+    Seal(keyBytes, key, r.wrapNonce, r.wrappedListKey);
+  }
+}
+
 std::string FormatRecord(const UserStore::Record& r) {
   std::ostringstream line;
-  line << r.name << '\t' << r.level << '\t' << r.opsLimit << '\t' << r.memLimit << '\t' << r.passwordHash << '\t'
+  line << r.name << '\t' << r.level << '\t' << r.opsLimit << '\t' << r.memLimit << '\t'
+       << (OlderForm(r) ? r.passwordHash : std::string(kVerifierMark) + ToHex(r.verifier)) << '\t'
        << ToHex(r.keySalt) << '\t' << ToHex(r.ownNonce) << '\t' << ToHex(r.ownBox) << '\t' << ToHex(r.listNonce)
        << '\t' << ToHex(r.listBox) << '\t' << ToHex(r.wrapNonce) << '\t' << ToHex(r.wrappedListKey);
   return line.str();
@@ -185,9 +237,16 @@ std::optional<UserStore::Record> ParseRecord(const std::string& line) {
     return std::nullopt;
   r.opsLimit = ops;
   r.memLimit = static_cast<std::size_t>(mem);
-  r.passwordHash = f[4];
-  if (r.passwordHash.rfind("$argon2id$", 0) != 0 || r.passwordHash.size() >= crypto_pwhash_STRBYTES)
-    return std::nullopt;
+  if (f[4].starts_with(kVerifierMark)) {
+    auto verifier = FromHex(f[4].substr(kVerifierMark.size()), kKeyBytes);
+    if (!verifier) return std::nullopt;
+    r.verifier = *verifier;
+  } else {
+    r.passwordHash = f[4];
+    if (!r.passwordHash.starts_with("$argon2id$") || r.passwordHash.starts_with(kVerifierMark) ||
+        r.passwordHash.size() >= crypto_pwhash_STRBYTES)
+      return std::nullopt;
+  }
   const std::size_t boxBytes = kSecondPadded + crypto_secretbox_MACBYTES;
   auto salt = FromHex(f[5], kSaltBytes);
   auto ownNonce = FromHex(f[6], kNonceBytes);
@@ -241,10 +300,12 @@ bool UserStore::Load(std::string& error) {
     return false;
   }
   std::string line;
-  if (!std::getline(in, line) || (line != kHeader && line != std::string(kHeader) + "\r")) {
+  if (std::getline(in, line) && !line.empty() && line.back() == '\r') line.pop_back();
+  if (!in || (line != kHeader && line != kOldHeader)) {
     error = "The user file " + file_.string() + " is not a user file.";
     return false;
   }
+
   std::vector<Record> users;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -296,34 +357,52 @@ bool UserStore::IsAdmin(const Session& session) const {
   return session.level == 0 && session.listKey && record && record->level == 0;
 }
 
-std::optional<Session> UserStore::Authenticate(const std::string& name, const std::string& password) const {
-  const Record* record = Find(name);
+std::optional<Session> UserStore::Authenticate(const std::string& name, const std::string& password) {
+  Record* record = Find(name);
   if (!record) {
     // Spend the same effort on an unknown name as on a known one.
-    static const std::string dummy = [c = CostOf(cost_)] {
-      char out[crypto_pwhash_STRBYTES];
-      if (crypto_pwhash_str_alg(out, "x", 1, c.ops, c.mem, crypto_pwhash_ALG_ARGON2ID13) != 0) return std::string();
-      return std::string(out);
-    }();
-    if (!dummy.empty()) (void)!crypto_pwhash_str_verify(dummy.c_str(), password.data(), password.size());
+    const Cost cost = CostOf(cost_);
+    static const std::string salt(kSaltBytes, '\0');
+    (void)DeriveMaster(password, salt, cost.ops, cost.mem);
     return std::nullopt;
   }
-  if (crypto_pwhash_str_verify(record->passwordHash.c_str(), password.data(), password.size()) != 0)
+  // A record of the older form checks its own argon2id string first, as it
+  // always did, and seals under the master itself.
+  if (OlderForm(*record) &&
+      crypto_pwhash_str_verify(record->passwordHash.c_str(), password.data(), password.size()) != 0)
     return std::nullopt;
-  auto key = DeriveUserKey(password, *record);
-  if (!key) return std::nullopt;
-  auto second = OpenSecond(record->ownNonce, record->ownBox, *key);
+  const auto master = DeriveMaster(password, *record);
+  if (!master) return std::nullopt;
+  if (!OlderForm(*record)) {
+    const std::string verifier = VerifierOf(*master);
+    if (record->verifier.size() != kKeyBytes ||
+        sodium_memcmp(verifier.data(), record->verifier.data(), kKeyBytes) != 0)
+      return std::nullopt;
+  }
+  const SecretKey key = OlderForm(*record) ? *master : Subkey(*master, kSealingLabel);
+  auto second = OpenSecond(record->ownNonce, record->ownBox, key);
   if (!second) return std::nullopt;
   Session session;
   session.name = record->name;
   session.level = record->level;
   session.second = std::move(*second);
   if (record->level == 0) {
-    auto listKey = Open(record->wrapNonce, record->wrappedListKey, *key);
+    auto listKey = Open(record->wrapNonce, record->wrappedListKey, key);
     if (!listKey || listKey->size() != kKeyBytes) return std::nullopt;
     session.listKey.emplace();
     std::copy(listKey->begin(), listKey->end(), session.listKey->data());
     Wipe(*listKey);
+  }
+  if (OlderForm(*record)) {
+    // Rewritten in the new form from the same master: no further hash. A
+    // failed save leaves the file as it was, still readable.
+    const Record before = *record;
+    record->passwordHash.clear();
+    record->verifier = VerifierOf(*master);
+    SealOwn(*record, Subkey(*master, kSealingLabel), session.second,
+            session.listKey ? &*session.listKey : nullptr);
+    std::string error;
+    if (!Save(error)) *record = before;
   }
   return session;
 }
@@ -347,27 +426,17 @@ std::optional<UserStore::Record> UserStore::MakeRecord(const std::string& name, 
   r.level = level;
   r.opsLimit = cost.ops;
   r.memLimit = cost.mem;
-  char hash[crypto_pwhash_STRBYTES];
-  if (crypto_pwhash_str_alg(hash, password.data(), password.size(), cost.ops, cost.mem,
-                            crypto_pwhash_ALG_ARGON2ID13) != 0) {
-    error = "Not enough memory to protect the password.";
-    return std::nullopt;
-  }
-  r.passwordHash = hash;
   r.keySalt = RandomBytes(kSaltBytes);
-  auto userKey = DeriveUserKey(password, r);
-  if (!userKey) {
+  const auto master = DeriveMaster(password, r);
+  if (!master) {
     error = "Not enough memory to protect the password.";
     return std::nullopt;
   }
+  r.verifier = VerifierOf(*master);
+  SealOwn(r, Subkey(*master, kSealingLabel), second, level == 0 ? &listKey : nullptr);
   std::string padded = PadSecond(second);
-  Seal(padded, *userKey, r.ownNonce, r.ownBox);
   Seal(padded, listKey, r.listNonce, r.listBox);
   Wipe(padded);
-  if (level == 0) {
-    const std::string keyBytes(reinterpret_cast<const char*>(listKey.data()), kKeyBytes);
-    Seal(keyBytes, *userKey, r.wrapNonce, r.wrappedListKey);
-  }
   return r;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The login library's user file. Each user has a name, an access level 0..4,
-// a salted argon2id password hash and a second string. The second string is
+// a salted argon2id password verifier and a second string. The second string is
 // kept twice, never in the clear: sealed under a key derived from the user's
 // own password (so the login can hand it back), and sealed under a list key
 // that only level-0 users can unwrap (so the security lists for an RTU can be
@@ -76,7 +76,9 @@ class UserStore {
   std::vector<UserSummary> Users() const;
 
   // A wrong name or password gives nothing; both take the same time.
-  std::optional<Session> Authenticate(const std::string& name, const std::string& password) const;
+  // A record of the older form is rewritten in the current form (and the file
+  // saved) at its first good login.
+  std::optional<Session> Authenticate(const std::string& name, const std::string& password);
 
   // First run: the first user, level 0, and the list key. Saves the file.
   std::optional<Session> CreateFirstUser(const std::string& name, const std::string& password,

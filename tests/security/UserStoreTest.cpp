@@ -1,5 +1,6 @@
 // The login library's user file, checks and user management.
 #include <gtest/gtest.h>
+#include <sodium.h>
 #include <sys/stat.h>
 
 #include "SecurityLists.h"
@@ -30,6 +31,43 @@ std::string Hex(const std::string& bytes) {
     out += digits[c & 15];
   }
   return out;
+}
+
+std::string Sealed(const std::string& plain, const unsigned char* key, std::string& nonce) {
+  nonce.assign(crypto_secretbox_NONCEBYTES, '\0');
+  randombytes_buf(nonce.data(), nonce.size());
+  std::string box(plain.size() + crypto_secretbox_MACBYTES, '\0');
+  crypto_secretbox_easy(reinterpret_cast<unsigned char*>(box.data()),
+                        reinterpret_cast<const unsigned char*>(plain.data()), plain.size(),
+                        reinterpret_cast<const unsigned char*>(nonce.data()), key);
+  return box;
+}
+
+// A record as earlier builds wrote it: an argon2id string of its own to check
+// the password, and a second hash over the key salt whose output sealed the
+// user's own copies directly.
+std::string OlderFormRecord(const std::string& name, int level, const std::string& password,
+                            const std::string& second, const unsigned char* listKey) {
+  const auto ops = crypto_pwhash_OPSLIMIT_MIN;
+  const auto mem = crypto_pwhash_MEMLIMIT_MIN;
+  char hash[crypto_pwhash_STRBYTES];
+  EXPECT_EQ(crypto_pwhash_str_alg(hash, password.data(), password.size(), ops, mem, crypto_pwhash_ALG_ARGON2ID13), 0);
+  std::string salt(crypto_pwhash_SALTBYTES, '\0');
+  randombytes_buf(salt.data(), salt.size());
+  unsigned char key[32];
+  EXPECT_EQ(crypto_pwhash(key, sizeof key, password.data(), password.size(),
+                          reinterpret_cast<const unsigned char*>(salt.data()), ops, mem, crypto_pwhash_ALG_ARGON2ID13),
+            0);
+  std::string padded = second;
+  padded.resize(16, '\0');
+  std::string ownNonce, listNonce, wrapNonce;
+  const std::string ownBox = Sealed(padded, key, ownNonce);
+  const std::string listBox = Sealed(padded, listKey, listNonce);
+  const std::string wrapped =
+      level == 0 ? Sealed(std::string(reinterpret_cast<const char*>(listKey), 32), key, wrapNonce) : "";
+  return name + "\t" + std::to_string(level) + "\t" + std::to_string(ops) + "\t" + std::to_string(mem) + "\t" +
+         hash + "\t" + Hex(salt) + "\t" + Hex(ownNonce) + "\t" + Hex(ownBox) + "\t" + Hex(listNonce) + "\t" +
+         Hex(listBox) + "\t" + Hex(wrapNonce) + "\t" + Hex(wrapped) + "\r\n";
 }
 
 class Users : public ::testing::Test {
@@ -228,4 +266,70 @@ TEST_F(Users, InteractiveCostHashesVerifyToo) {
   UserStore reread(File());
   ASSERT_TRUE(reread.Load(error)) << error;
   EXPECT_TRUE(reread.Authenticate("admin", kAdminPassword));
+}
+
+TEST_F(Users, AnAlteredVerifierRefusesTheRightPassword) {
+  {
+    UserStore store(File(), HashCost::Minimum);
+    MakeAdmin(store);
+  }
+  std::string bytes = ReadFileBytes(File());
+  const std::size_t mark = bytes.find("$argon2id$split$");
+  ASSERT_NE(mark, std::string::npos);
+  char& digit = bytes[mark + 16];
+  digit = digit == '0' ? '1' : '0';
+  WriteFileBytes(File(), bytes);
+  EXPECT_FALSE(Login("admin", kAdminPassword));
+}
+
+TEST_F(Users, AFileOfTheOlderFormOpensAndIsRewrittenAtEachUsersNextLogin) {
+  ASSERT_GE(sodium_init(), 0);
+  unsigned char listKey[32];
+  randombytes_buf(listKey, sizeof listKey);
+  WriteFileBytes(File(), "K32USERS 1\r\n" + OlderFormRecord("admin", 0, kAdminPassword, kAdminSecond, listKey) +
+                             OlderFormRecord("operator", 2, "operator-pass", "op-pin", listKey));
+
+  EXPECT_FALSE(Login("admin", "correct horsE"));
+  EXPECT_EQ(ReadFileBytes(File()).substr(0, 12), "K32USERS 1\r\n") << "a failed login rewrites nothing";
+  auto admin = Login("admin", kAdminPassword);
+  ASSERT_TRUE(admin);
+  EXPECT_EQ(admin->level, 0);
+  EXPECT_EQ(admin->second, kAdminSecond);
+  ASSERT_TRUE(admin->listKey);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(admin->listKey->data()), 32),
+            std::string(reinterpret_cast<const char*>(listKey), 32));
+
+  // The admin's record is in the new form now; the operator's waits for his login.
+  const std::string migrated = ReadFileBytes(File());
+  EXPECT_EQ(migrated.substr(0, 12), "K32USERS 2\r\n");
+  const std::string adminLine = migrated.substr(12, migrated.find("\r\n", 12) - 12);
+  EXPECT_EQ(adminLine.find("$argon2id$v="), std::string::npos) << adminLine;
+  EXPECT_NE(migrated.find("operator\t2\t"), std::string::npos);
+  EXPECT_NE(migrated.find("$argon2id$v="), std::string::npos) << "the operator's record is still the older form";
+  EXPECT_EQ(Permissions(File()), 0600u);
+
+  auto again = Login("admin", kAdminPassword);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->second, kAdminSecond);
+  ASSERT_TRUE(again->listKey);
+  EXPECT_FALSE(Login("admin", "correct horsE"));
+  EXPECT_EQ(ReadFileBytes(File()), migrated) << "a record of the new form is left as it is";
+
+  // The operator's second string still reaches the RTU lists through the list key.
+  UserStore store(File(), HashCost::Minimum);
+  std::string error;
+  ASSERT_TRUE(store.Load(error)) << error;
+  auto users = store.ListForRtu(*again, error);
+  ASSERT_TRUE(users) << error;
+  ASSERT_EQ(users->size(), 2u);
+  EXPECT_EQ((*users)[1].second, "op-pin");
+
+  auto op = Login("operator", "operator-pass");
+  ASSERT_TRUE(op);
+  EXPECT_EQ(op->level, 2);
+  EXPECT_EQ(op->second, "op-pin");
+  EXPECT_FALSE(op->listKey);
+  EXPECT_EQ(ReadFileBytes(File()).find("$argon2id$v="), std::string::npos) << "both records in the new form";
+  EXPECT_TRUE(Login("operator", "operator-pass"));
+  EXPECT_FALSE(Login("operator", "operator-pasS"));
 }
