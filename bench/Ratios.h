@@ -1,0 +1,57 @@
+#pragma once
+// A figure measured against its anchor in the same run: each sample times the
+// anchor and the measured work back to back, and the benchmark reports the
+// ratios' min, median and max as counters.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+template <typename Work>
+double SecondsOf(Work&& work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The calling thread's CPU time, for work that does not wait: steadier than
+// the wall clock on a busy machine.
+template <typename Work>
+double CpuSecondsOf(Work&& work) {
+  const auto now = [] {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+  };
+  const double start = now();
+  work();
+  return now() - start;
+}
+
+class Ratios {
+ public:
+  void Add(double measured, double anchor) {
+    if (anchor > 0) ratios_.push_back(measured / anchor);
+  }
+  // Counters "<name>_min", "<name>_median", "<name>_max".
+  void Report(benchmark::State& state, const std::string& name = "ratio") {
+    if (ratios_.empty()) return;
+    std::vector<double> sorted = ratios_;
+    std::sort(sorted.begin(), sorted.end());
+    const std::size_t n = sorted.size();
+    const double median = n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+    state.counters[name + "_min"] = sorted.front();
+    state.counters[name + "_median"] = median;
+    state.counters[name + "_max"] = sorted.back();
+  }
+
+ private:
+  std::vector<double> ratios_;
+};
+
+}  // namespace bench
