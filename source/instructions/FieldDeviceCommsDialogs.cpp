@@ -1,6 +1,6 @@
 // The dialogs of the instructions with which the RTU talks to an outside
-// field device on one of its ports: Allen-Bradley PLCs, the NEC DCU, the shaft encoder, the
-// MultiTrode pump controller, the STIC gauge and the Mercury corrector. The
+// field device on one of its ports: Allen-Bradley PLCs, the NEC DCU, HART field devices, the
+// shaft encoder, the MultiTrode pump controller, the STIC gauge and the Mercury corrector. The
 // cell layouts here are the ones the code generators read; the small device
 // numbers are packed into the sub-bytes and value of parameter 0.
 #include <algorithm>
@@ -163,6 +163,152 @@ Refusal FinishNecRx(InstructionDialog& dialog) {
   return ReadConstant(dialog, 7904, 1, 1024, cell.param[2], "Invalid analog destination.\nAllowed range 1-1024.");
 }
 
+// ---- HART field devices: device, command and RTU in parameter 0, then four
+// register operands. The device request names each operand as a local
+// register; an operand that is not one would read or write local register 0
+// instead, so such a text is refused. The device address, source and status
+// registers are not used by every command: left empty they are stored as the
+// constant 0, which the request sends as "none".
+
+constexpr int kHartDevice = 7901;
+constexpr int kHartCommand = 7576;
+constexpr int kHartRtu = 7902;
+constexpr int kHartDestination = 7903;
+
+struct HartCommand {
+  const char* item;
+  std::uint8_t number;
+};
+
+constexpr HartCommand kHartCommands[] = {
+    {"Read Unique Identifier #0", 0},
+    {"Read PV #1", 1},
+    {"Read Current and % of range #2", 2},
+    {"Read Current and 4 dyn vars #3", 3},
+    {"Write Polling Address #6", 6},
+    {"Read Unique Identifier with Tag #11", 11},
+    {"Read Message #12", 12},
+    {"Read Tag, Descriptor, Date #13", 13},
+    {"Read PV Sensor Information #14", 14},
+    {"Read Output Information #15", 15},
+    {"Read Final Assembly Number #16", 16},
+    {"Write Message #17", 17},
+    {"Write Tag, Descriptor, Date #18", 18},
+    {"Write Final Assembly Number #19", 19},
+    {"Read Transmitter Variables #33", 33},
+    {"Write Damping Value #34", 34},
+    {"Write Range Values #35", 35},
+    {"Set Upper Range Value #36", 36},
+    {"Set Lower Range Value #37", 37},
+    {"Reset Configuration Changed Flag #38", 38},
+    {"EEPROM Control #39", 39},
+    {"Enter/Exit Fixed Current Mode #40", 40},
+    {"Perform Transmitter Self Test #41", 41},
+    {"Perform Master Reset #42", 42},
+    {"Set PV Zero #43", 43},
+    {"Write PV Units #44", 44},
+    {"Trim DAC Zero #45", 45},
+    {"Trim DAC Gain #46", 46},
+    {"Write Transfer Function #47", 47},
+    {"Read Additional Transmitter Status #48", 48},
+    {"Write PC Sensor Serial Number #49", 49},
+    {"Read Dynamic Variable Assignments #50", 50},
+    {"Write Dynamic Variable Assignments #51", 51},
+    {"Set Transmitter Variable Zero #52", 52},
+    {"Write Transmitter Variable Units #53", 53},
+    {"Read Transmitter Variable Info #54", 54},
+    {"Write T'mitter Variable Damping Val #55", 55},
+    {"Write T'mitter Variable Sensor Ser No #56", 56},
+    {"Read All Dynamic Variables #108", 108},
+};
+
+struct HartRegister {
+  int id;
+  const char* label;
+  int slot;
+  bool optional;  // empty: the constant 0, "not used"
+  const char* message;
+};
+
+constexpr HartRegister kHartRegisters[] = {
+    {kHartDestination, "Destination Register:", 1, false,
+     "Invalid destination register.\nMust specify a local register (#R...)."},
+    {7904, "Device Address (3 regs):", 2, true,
+     "Invalid device address.\nMust specify a local register (#R...) or leave it empty."},
+    {7905, "Source Register:", 3, true, "Invalid source register.\nMust specify a local register (#R...) or leave it empty."},
+    {7906, "Status:", 4, true, "Invalid status register.\nMust specify a local register (#R...) or leave it empty."},
+};
+
+std::vector<std::string> HartCommandItems() {
+  std::vector<std::string> items;
+  for (const HartCommand& command : kHartCommands) items.emplace_back(command.item);
+  return items;
+}
+
+void LoadHart(InstructionDialog& dialog) {
+  const FUNCTYPE& cell = *dialog.Context().cell;
+  const PARAMETER packed = cell.param[0];
+  dialog.SetText(kHartDevice, std::to_string(packed.value));
+  dialog.SetText(kHartRtu, std::to_string(packed.sub2));
+  // A stored command the list does not hold selects nothing.
+  int selected = -1;
+  for (std::size_t i = 0; i < std::size(kHartCommands); ++i)
+    if (kHartCommands[i].number == packed.sub1) selected = static_cast<int>(i);
+  dialog.Select(kHartCommand, selected);
+  for (const HartRegister& field : kHartRegisters) {
+    const PARAMETER& parameter = cell.param[field.slot];
+    const bool shown = !field.optional || parameter.kind == kParamRegister;
+    dialog.SetText(field.id, shown ? dialog.OperandText(parameter) : std::string());
+  }
+}
+
+Refusal FinishHart(InstructionDialog& dialog) {
+  FUNCTYPE& cell = dialog.Work();
+  PARAMETER& packed = cell.param[0];
+  packed.kind = kParamIntConst;
+  // Taken as unsigned, a negative device number is out of range.
+  const long long device = ReadDecimal(dialog.Text(kHartDevice));
+  if (device < 0 || device > 15) return dialog.Fail("Invalid device number.\nAllowed range is 0-15.", kHartDevice);
+  packed.value = static_cast<std::int32_t>(device);
+  // With no entry selected (a stored command the list does not hold) the
+  // stored command stays.
+  const int selected = dialog.Selection(kHartCommand);
+  if (selected >= 0 && selected < static_cast<int>(std::size(kHartCommands)))
+    packed.sub1 = kHartCommands[selected].number;
+  long long rtu = 0;
+  if (!NumberWithin(dialog, kHartRtu, 1, 249, rtu)) return dialog.Fail("Invalid RTU address.", kHartRtu);
+  packed.sub2 = static_cast<std::uint8_t>(rtu);
+  for (const HartRegister& field : kHartRegisters) {
+    PARAMETER& target = cell.param[field.slot];
+    const std::string& text = dialog.Text(field.id);
+    if (field.optional && text.find_first_not_of(" \t") == std::string::npos) {
+      target = PARAMETER{};
+      target.kind = kParamIntConst;
+      continue;
+    }
+    PARAMETER parsed = target;
+    if (!dialog.ParseOperand(parsed, text, Parse::Operand) || parsed.kind != kParamRegister)
+      return dialog.Fail(field.message, field.id);
+    target = parsed;
+  }
+  return std::nullopt;
+}
+
+// Both HART codes compile to the same device request; the dialog stores the
+// receive form.
+void CommitHart(InstructionDialog& dialog) {
+  dialog.Work().code = CodeByte(LadderFuncCode::RxHart);
+  *dialog.Context().cell = dialog.Work();
+}
+
+std::vector<FieldSpec> HartFields() {
+  std::vector<FieldSpec> fields{Comment(), Hooked(kHartDevice, "Hart device no. (0-15):", 4),
+                                {.id = kHartCommand, .label = "Command:", .bind = Bind::Free, .items = HartCommandItems()},
+                                Hooked(kHartRtu, "RTU", 4)};
+  for (const HartRegister& field : kHartRegisters) fields.push_back(Hooked(field.id, field.label, 32));
+  return fields;
+}
+
 // ---- MultiTrode pump controller: the RTU in the destination's sub2.
 
 constexpr int kPumpRtu = 7901;
@@ -292,6 +438,14 @@ std::vector<InstructionFamily> MakeFamilies() {
                       .fields = {Comment(), Hooked(kRegion, "Region:", 4), Hooked(kDcu, "DCU ID:", 4),
                                  Hooked(7903, "Dest. Reg for Digitals:", 5), Hooked(7904, "Dest. Reg for Analogs:", 5)},
                       .hooks = {.load = LoadNec, .finish = FinishNecRx}});
+
+  families.push_back({.dialog = DialogFamily::Hart, .className = "ladderHARTCommsDlg", .templateId = 7044,
+                      .caption = "Data Comms: Rx from HART Field Device", .messageCaption = "HART",
+                      .commands = {{LadderFuncCode::RxHart, "Data Comms: Rx from HART Field Device"},
+                                   {LadderFuncCode::TxHart, "Data Comms: Rx from HART Field Device"}},
+                      .fields = HartFields(),
+                      .helpContext = 7225,
+                      .hooks = {.load = LoadHart, .finish = FinishHart, .commit = CommitHart}});
 
   families.push_back({.dialog = DialogFamily::MultiTrode, .className = "ladderMT2PCCommsDlg", .templateId = 7045,
                       .caption = "Data Comms: Get Status from MultiTrode Pump Controller",

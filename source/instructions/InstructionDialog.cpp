@@ -123,6 +123,12 @@ void InstructionDialog::SetLimit(int id, std::size_t characters) {
 
 void InstructionDialog::SetLabelText(int id, std::string text) { Mutable(id).text = std::move(text); }
 
+void InstructionDialog::SetEnabled(int id, bool enabled) { Mutable(id).enabled = enabled; }
+
+void InstructionDialog::SelectionChanged(int id) {
+  if (family.hooks.selectionChanged) family.hooks.selectionChanged(*this, id);
+}
+
 Refusal InstructionDialog::ReadField(const FieldSpec& field) {
   if (field.slot < 0 || field.slot >= kParamSlots) return std::nullopt;
   PARAMETER& target = work.param[field.slot];

@@ -54,6 +54,7 @@ class InstructionDialog : public ConfigDialogModel {
   // Changes an edit's limit in characters (the text is cut to it).
   void SetLimit(int id, std::size_t characters);
   void SetLabelText(int id, std::string text);
+  void SetEnabled(int id, bool enabled);
   using ConfigDialogModel::AddButton;
   using ConfigDialogModel::AddLabel;
   // The parameter text of the operand as the editor shows it.
@@ -69,6 +70,7 @@ class InstructionDialog : public ConfigDialogModel {
   Refusal ReadField(const FieldSpec& field);
   FieldFailure FailField(const FieldSpec& field, const char* message) const;
   void StoreTexts();
+  void SelectionChanged(int id) override;
 
   const InstructionFamily& family;
   InstructionContext context;

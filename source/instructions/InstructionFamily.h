@@ -111,6 +111,8 @@ struct FamilyHooks {
   std::function<void(InstructionDialog&)> commit{};
   // A push button other than OK and Cancel.
   std::function<Refusal(InstructionDialog&, int id)> command{};
+  // The user chose another entry of list `id` (fields it enables or empties).
+  std::function<void(InstructionDialog&, int id)> selectionChanged{};
 };
 
 struct InstructionFamily {

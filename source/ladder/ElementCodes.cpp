@@ -132,8 +132,8 @@ constexpr ElementInfo kElements[] = {
     {E::RxAllenBradley, "(RX_AB)", kOut, Menu({7221, "--[RX-AB]-- Allen &Bradley", P::RxOtherDrivers, 1}), D::AllenBradley, {.params = 2, .string = kNameString}, Sym("---(RX_AB)---"), Value(0, " PLC #"), {}, {kNotBuilt, kNotBuilt, kNotSupported}},  // Allen-Bradley PLC receive
     {E::TxNec, "(TX_NEC)", kOut, Menu({7222, "--[TX-NEC]-- &NEC DCU", P::TxOtherDrivers, 18}), D::NecTx, {.params = 4}, Sym("--(TX_NEC)---"), Line(L::Sub1, " DCU #"), {}, {kNotBuilt, kNot32, kNotSupported}},  // NEC DCU transmit
     {E::RxNec, "(RX_NEC)", kOut, Menu({7223, "--[RX-NEC]-- &NEC DCU", P::RxOtherDrivers, 24}), D::NecRx, {.params = 4}, Sym("--(RX_NEC)---"), Line(L::Sub1, " DCU #"), {}, {kNotBuilt, kNot32, kNotSupported}},  // NEC DCU receive
-    {E::TxHart, "(TX_HART)", kOut, Menu({7224}), D::None, {.params = 5}, Sym("--(TX_HART)--"), Value(0, " Device #"), {}, {kGen, kNot32, kGen}},  // HART transmit
-    {E::RxHart, "(RX_HART)", kOut, Menu({7225, "--[RX-HART]-- &Hart", P::RxOtherDrivers, 13}), D::None, {.params = 5}, Sym("--(RX_HART)--"), Value(0, " Device #"), {}, {kGen, kNot32, kGen}},  // HART receive
+    {E::TxHart, "(TX_HART)", kOut, Menu({7224}), D::Hart, {.params = 5}, Sym("--(TX_HART)--"), Value(0, " Device #"), {}, {kGen, kNot32, kGen}},  // HART transmit
+    {E::RxHart, "(RX_HART)", kOut, Menu({7225, "--[RX-HART]-- &Hart", P::RxOtherDrivers, 13}), D::Hart, {.params = 5}, Sym("--(RX_HART)--"), Value(0, " Device #"), {}, {kGen, kNot32, kGen}},  // HART receive
     {E::Exp, "(Exp)", kOut, Menu({7226, "&Exponential", P::Maths, 10}), D::ThreeOperands, {.params = 3}, Sym("----(Exp)----"), Slot(0, 12), Slot(1, 12), {kGen, kGen, kGen}},  // exponential
     {E::Log10, "(Log10)", kOut, Menu({7227, "&Logarithm", P::Maths, 11}), D::TwoOperands, {.params = 2}, Sym("---(Log10)---"), Slot(0, 12), Slot(1, 12), {kGen, kGen, kGen}},  // logarithm
     {E::Sin, "(Sin)", kOut, Menu({7228, "&Sine", P::Maths, 12}), D::TwoOperands, {.params = 2}, Sym("----(Sin)----"), Slot(0, 12), Slot(1, 12), {kGen, kNot32, kGen}},  // sine

@@ -385,6 +385,7 @@ enum class DialogFamily : std::uint8_t {
   NecRx,
   MultiTrode,
   AllenBradley,
+  Hart,
 };
 
 struct ElementInfo {

@@ -1,4 +1,4 @@
-// The field device comms dialogs (Allen-Bradley, NEC DCU, shaft encoder, MultiTrode pump
+// The field device comms dialogs (Allen-Bradley, NEC DCU, HART, shaft encoder, MultiTrode pump
 // controller, STIC gauge, Mercury corrector): the checks in their order, the cell each accepted OK builds,
 // what a saved and reloaded cell shows when reopened, and refusals that name
 // the field and leave the cell as it was.
@@ -22,6 +22,8 @@ constexpr int kTxAb = 7220;
 constexpr int kRxAb = 7221;
 constexpr int kNecTx = 7222;
 constexpr int kNecRx = 7223;
+constexpr int kTxHart = 7224;
+constexpr int kRxHart = 7225;
 constexpr int kMultiTrode = 7231;
 constexpr int kShaft = 7210;
 constexpr int kStic = 7240;
@@ -157,6 +159,103 @@ TEST(FieldDeviceCommsDialogs, NecReceiveDestinationsAreRegisterNumbersOneTo1024)
       {kNecRx, {{7902, "250"}, {7903, "0"}}, Refused("Invalid DCU ID.\nAllowed range 1-249.", caption, 7902)},
   };
   for (const TypedCase& c : cases) ExpectOutcome(c, {}, valid);
+}
+
+TEST(FieldDeviceCommsDialogs, HartChecksDeviceRtuThenEachRegister) {
+  const char* caption = "HART";
+  const std::string device = Refused("Invalid device number.\nAllowed range is 0-15.", caption, 7901);
+  const std::string rtu = Refused("Invalid RTU address.", caption, 7902);
+  const std::string destination =
+      Refused("Invalid destination register.\nMust specify a local register (#R...).", caption, 7903);
+  const std::string address =
+      Refused("Invalid device address.\nMust specify a local register (#R...) or leave it empty.", caption, 7904);
+  const std::string source =
+      Refused("Invalid source register.\nMust specify a local register (#R...) or leave it empty.", caption, 7905);
+  const std::string status =
+      Refused("Invalid status register.\nMust specify a local register (#R...) or leave it empty.", caption, 7906);
+  const std::vector<std::pair<int, const char*>> valid = {{7901, "0"}, {7902, "1"}, {7903, "#R1"},
+                                                          {7904, ""},  {7905, ""},  {7906, ""}};
+  const std::vector<TypedCase> cases = {
+      {kRxHart, {}, "accepted"},
+      {kRxHart, {{7901, "15"}, {7902, "249"}, {7904, "#R2"}, {7905, "#R5"}, {7906, "#R9"}}, "accepted"},
+      {kRxHart, {{7901, "16"}}, device},
+      {kRxHart, {{7901, "-1"}}, device},  // large when taken as unsigned
+      {kRxHart, {{7902, "0"}}, rtu},
+      {kRxHart, {{7902, "250"}}, rtu},
+      {kRxHart, {{7902, "257"}}, rtu},  // tested before it is cut to a byte
+      // Register fields that are not a local register would address local
+      // register 0: refused, each with its own message.
+      {kRxHart, {{7903, ""}}, destination},
+      {kRxHart, {{7903, "5"}}, destination},
+      {kRxHart, {{7903, "#T1"}}, destination},
+      {kRxHart, {{7904, "7"}}, address},
+      {kRxHart, {{7905, "#R2.1"}}, source},
+      {kRxHart, {{7906, "3"}}, status},
+      {kRxHart, {{7906, "junk"}}, status},
+      {kRxHart, {{7904, "  "}}, "accepted"},  // blank is "not used"
+      {kRxHart, {{7901, "16"}, {7902, "0"}, {7903, ""}}, device},
+      {kRxHart, {{7903, "5"}, {7906, "3"}}, destination},
+      {kTxHart, {{7901, "16"}}, device},
+  };
+  for (const TypedCase& c : cases) ExpectOutcome(c, {}, valid);
+}
+
+TEST(FieldDeviceCommsDialogs, HartStoresItsLayoutAndShowsItAgainAfterAReload) {
+  DialogRun run(kRxHart, 5, 48);
+  Korvane32::InstructionDialog& dialog = run.Open();
+  EXPECT_EQ(dialog.Caption(), "Data Comms: Rx from HART Field Device");
+  EXPECT_EQ(dialog.HelpContext(), 7225);
+  // A new cell: command #0, zero numbers, a blank destination, empty optional registers.
+  EXPECT_EQ(dialog.SelectedItem(7576), "Read Unique Identifier #0");
+  EXPECT_EQ(dialog.At(7576).items.size(), 39u);
+  EXPECT_EQ(dialog.Text(7901), "0");
+  EXPECT_EQ(dialog.Text(7902), "0");
+  EXPECT_EQ(dialog.Text(7903), " ");
+  EXPECT_EQ(dialog.Text(7904), "");
+  EXPECT_EQ(dialog.Text(7906), "");
+  configtest::Type(dialog, {{7900, "Flow"}, {7901, "15"}, {7902, "249"}, {7903, "#R20"}, {7904, "#R30"},
+                            {7905, ""}, {7906, "#R9"}});
+  ASSERT_TRUE(dialog.SelectItem(7576, "Read All Dynamic Variables #108"));
+  ASSERT_EQ(Describe(dialog.Ok()), "accepted");
+  const FUNCTYPE& cell = run.Cell();
+  EXPECT_EQ(cell.code, 143);
+  EXPECT_EQ(CellText(cell), "Flow");
+  EXPECT_TRUE(Same(cell.param[0], Param(kParamIntConst, 15, 108, 249)));
+  EXPECT_EQ(cell.param[1].kind, kParamRegister);
+  EXPECT_EQ(cell.param[2].kind, kParamRegister);
+  EXPECT_TRUE(Same(cell.param[3], Param(kParamIntConst, 0)));
+  EXPECT_EQ(cell.param[4].kind, kParamRegister);
+  run.Cell() = SavedAndReloaded(run.Cell());
+  Korvane32::InstructionDialog& again = run.Open();
+  EXPECT_EQ(again.Text(7900), "Flow");
+  EXPECT_EQ(again.Text(7901), "15");
+  EXPECT_EQ(again.SelectedItem(7576), "Read All Dynamic Variables #108");
+  EXPECT_EQ(again.Text(7902), "249");
+  EXPECT_EQ(again.Text(7903), "#R20");
+  EXPECT_EQ(again.Text(7904), "#R30");
+  EXPECT_EQ(again.Text(7905), "");
+  EXPECT_EQ(again.Text(7906), "#R9");
+}
+
+TEST(FieldDeviceCommsDialogs, HartKeepsAnUnlistedCommandAndStoresTheReceiveCode) {
+  // Both HART codes compile to one device request: OK stores the receive
+  // form, whichever the cell held.
+  DialogRun run(kTxHart, 5, 48);
+  run.Cell().code = 142;
+  run.Cell().param[0] = Param(kParamIntConst, 3, 4, 7);  // command 4 is not in the list
+  run.Cell().param[4] = Param(kParamIntConst, 12);        // a constant status shows empty
+  Korvane32::InstructionDialog& dialog = run.Open();
+  EXPECT_EQ(dialog.Selection(7576), -1);
+  EXPECT_EQ(dialog.Text(7906), "");
+  EXPECT_EQ(dialog.HelpContext(), 7225);
+  ASSERT_EQ(Describe(dialog.Ok()), Refused("Invalid destination register.\nMust specify a local register (#R...).",
+                                           "HART", 7903));
+  EXPECT_EQ(run.Cell().code, 142);  // refused: nothing changed
+  dialog.SetText(7903, "#R1");
+  ASSERT_EQ(Describe(dialog.Ok()), "accepted");
+  EXPECT_EQ(run.Cell().code, 143);
+  EXPECT_TRUE(Same(run.Cell().param[0], Param(kParamIntConst, 3, 4, 7)));
+  EXPECT_TRUE(Same(run.Cell().param[4], Param(kParamIntConst, 0)));
 }
 
 TEST(FieldDeviceCommsDialogs, MultiTrodeChecksTheDestinationBeforeTheRtu) {

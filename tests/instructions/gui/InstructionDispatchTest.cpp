@@ -283,6 +283,7 @@ TEST_F(InstructionDialogs, FieldDeviceInstructionsPlacedFromTheCommsMenusAreSave
       {"&RX Comms", "--[RX-MT2PC]-- &MultiTrode Pump Ctrlr", 149, 1, {{7901, "33"}, {7902, "#R31"}}},
       {"&RX Comms", "--[RX-STIC]-- &STIC Gauge", 157, 3, {{7901, "#R32"}, {7902, "3"}, {7903, "9"}}},
       {"&RX Comms", "--[RX-MERCURY]-- Me&rcury", 158, 2, {{7901, "6"}}},
+      {"&RX Comms", "--[RX-HART]-- &Hart", 143, 5, {{7901, "7"}, {7902, "12"}, {7903, "#R10"}, {7906, "#R11"}}},
   };
   // The empty program has room for six output rows: a new program for each six.
   std::vector<FUNCTYPE> reloadedCells;
