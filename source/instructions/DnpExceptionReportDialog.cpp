@@ -18,15 +18,6 @@ constexpr int kMaxLogsField = 7903;
 constexpr int kDataSlot = 2;
 constexpr int kMaxLogsSlot = 3;
 
-// Any operand that holds the number at run time, or a constant RTU 0 to 249.
-// The parser makes every whole number outside 0 to 65535 a long constant, and
-// the record keeps only 16 bits of it: long and float constants never name an
-// RTU and would report to another one than typed.
-bool RtuAddressFits(const PARAMETER& parameter, std::uint8_t) {
-  if (parameter.kind == kParamLongConst || parameter.kind == kParamFloatConst) return false;
-  return parameter.kind != kParamIntConst || static_cast<std::uint32_t>(parameter.value) <= 249;
-}
-
 bool IsLocalRegister(const PARAMETER& parameter, std::uint8_t) { return parameter.kind == kParamRegister; }
 
 PARAMETER IntConstant(std::int32_t value) {

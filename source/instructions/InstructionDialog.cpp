@@ -125,6 +125,12 @@ void InstructionDialog::SetLabelText(int id, std::string text) { Mutable(id).tex
 
 void InstructionDialog::SetEnabled(int id, bool enabled) { Mutable(id).enabled = enabled; }
 
+void InstructionDialog::SetItems(int id, std::vector<std::string> items, int selection) {
+  Control& list = Mutable(id);
+  list.items = std::move(items);
+  list.selection = selection >= 0 && selection < static_cast<int>(list.items.size()) ? selection : -1;
+}
+
 void InstructionDialog::SelectionChanged(int id) {
   if (family.hooks.selectionChanged) family.hooks.selectionChanged(*this, id);
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "config/ConfigDialogModel.h"
 #include "instructions/InstructionFamily.h"
@@ -55,6 +56,8 @@ class InstructionDialog : public ConfigDialogModel {
   void SetLimit(int id, std::size_t characters);
   void SetLabelText(int id, std::string text);
   void SetEnabled(int id, bool enabled);
+  // Gives a list its entries and selects `selection` (-1 or out of range: none).
+  void SetItems(int id, std::vector<std::string> items, int selection);
   using ConfigDialogModel::AddButton;
   using ConfigDialogModel::AddLabel;
   // The parameter text of the operand as the editor shows it.

@@ -27,8 +27,14 @@ const std::vector<InstructionFamily>& ClockTextFamilies();
 const std::vector<InstructionFamily>& RtuDataCommsFamilies();
 const std::vector<InstructionFamily>& PlcFieldbusCommsFamilies();
 const std::vector<InstructionFamily>& FieldDeviceCommsFamilies();
+const std::vector<InstructionFamily>& PlcDataTransferFamilies();
 
 // Shared rules of operand fields.
 bool NotIndirect(const PARAMETER& parameter, std::uint8_t code);
+// An RTU address: any operand that holds the number at run time, or a
+// constant RTU 0 to 249. The parser makes every whole number outside 0 to
+// 65535 a long constant, and the cell keeps only 16 bits of it: long and
+// float constants never name an RTU and would address another one than typed.
+bool RtuAddressFits(const PARAMETER& parameter, std::uint8_t code);
 
 }  // namespace Korvane32

@@ -386,6 +386,11 @@ enum class DialogFamily : std::uint8_t {
   MultiTrode,
   AllenBradley,
   Hart,
+  Micrex,
+  FujiNJ,
+  Ts5000,
+  Mtran,
+  GeSnpx,
 };
 
 struct ElementInfo {

@@ -5,6 +5,7 @@
 
 #include <QMdiSubWindow>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "LadderWindowFixture.h"
@@ -337,6 +338,125 @@ TEST_F(InstructionDialogs, FieldDeviceInstructionsPlacedFromTheCommsMenusAreSave
   EXPECT_EQ(reloadedCells[5].param[0].sub2, 33);
   EXPECT_EQ(CellName(reloadedCells[0]), "N7:0");
   EXPECT_EQ(CellName(reloadedCells[1]), "N7:1");
+}
+
+// An instruction placed from "&Other Comms Drivers ..." of a comms pop-up:
+// the fields typed (a list field 7576 is chosen by its text) and, after a
+// save and a reload, what its dialog shows again.
+struct OtherDriverCell {
+  const char* popup;
+  const char* menuText;
+  std::uint8_t code;
+  std::vector<std::pair<int, QString>> typed;
+  std::vector<std::pair<int, QString>> shown;
+};
+
+// What the dialog of the cell at (row, column) shows in field `id`.
+QString ShownInDialog(LadderLogicView& view, int row, int column, int id) {
+  QString text;
+  ModalScript script;
+  script.Then([&text, id](QDialog& dialog) {
+    if (QLineEdit* edit = ModalScript::Find<QLineEdit>(dialog, id)) text = edit->text();
+    if (QComboBox* list = ModalScript::Find<QComboBox>(dialog, id)) text = list->currentText();
+    ModalScript::Cancel(dialog);
+  });
+  view.SetCursor(row, column);
+  view.EditCurrentElement();
+  EXPECT_TRUE(script.Done()) << row;
+  return text;
+}
+
+// Places the cells (six output rows to a program), saves and reloads each
+// program, and reopens every reloaded cell in its dialog.
+void PlaceSaveReloadReopen(const std::vector<OtherDriverCell>& cells, const std::function<LadderLogicView&()>& open,
+                           const std::filesystem::path& path) {
+  for (std::size_t first = 0; first < cells.size(); first += 6) {
+    const std::size_t count = std::min<std::size_t>(6, cells.size() - first);
+    LadderLogicView& view = open();
+    for (std::size_t row = 0; row < count; ++row) {
+      const OtherDriverCell& c = cells[first + row];
+      bool enabled = false;
+      LadderLogicView::runPopupMenu = [&c, &enabled](QMenu& menu, const QPoint&) {
+        for (QAction* comms : menu.actions()) {
+          if (comms->menu() == nullptr || comms->text() != QString::fromLatin1(c.popup)) continue;
+          for (QAction* others : comms->menu()->actions()) {
+            if (others->menu() == nullptr) continue;
+            for (QAction* item : others->menu()->actions())
+              if (item->text() == QString::fromLatin1(c.menuText)) {
+                enabled = item->isEnabled();
+                return item->data().toInt();
+              }
+          }
+        }
+        return 0;
+      };
+      view.SetCursor(static_cast<int>(row), 5);
+      ModalScript script;
+      script.Then([&c](QDialog& dialog) {
+        for (const auto& [id, text] : c.typed) {
+          if (id == 7576)
+            ModalScript::Choose(dialog, id, text);
+          else
+            ModalScript::Type(dialog, id, text);
+        }
+        ModalScript::Ok(dialog);
+      });
+      view.EditCurrentElement();
+      ASSERT_TRUE(script.Done()) << c.menuText;
+      EXPECT_TRUE(enabled) << c.menuText;
+      ASSERT_EQ(view.GetDocument().stream.grid[row][5].code, c.code) << c.menuText;
+    }
+    ASSERT_TRUE(view.GetDocument().SaveLadderLogic());
+    LadderLogicDocument reloaded;
+    reloaded.SetDocPath(path);
+    ASSERT_EQ(reloaded.LoadLadderFile(), 0);
+    for (std::size_t row = 0; row < count; ++row) {
+      const OtherDriverCell& c = cells[first + row];
+      EXPECT_EQ(reloaded.stream.grid[row][5].code, c.code) << c.menuText;
+      view.GetDocument().stream.grid[row][5] = reloaded.stream.grid[row][5];
+      for (const auto& [id, text] : c.shown)
+        EXPECT_EQ(ShownInDialog(view, static_cast<int>(row), 5, id), text) << c.menuText << " " << id;
+    }
+  }
+}
+
+// The PLC data transfer instructions: the Fuji addresses in the PLC's own
+// notation, the direction's lists and the GE PLC name come back as typed.
+TEST_F(InstructionDialogs, PlcDataTransfersArePlacedFromTheCommsMenusAndReopenAfterAReload) {
+  const std::vector<OtherDriverCell> cells = {
+      {"&RX Comms", "--[RX-MICREX]-- Fuji Mi&crex", 159,
+       {{7900, "Tank"}, {7901, "3"}, {7902, "w24.100"}, {7903, "#R40"}, {7904, "106"}},
+       {{7900, "Tank"}, {7901, "3"}, {7902, "W24.100"}, {7903, "#R40"}, {7904, "106"}}},
+      {"&TX Comms", "--[TX-MICREX]-- Fuji &Micrex", 160,
+       {{7901, "#R1"}, {7902, "#R41"}, {7903, "W5.100"}, {7904, "58"}},
+       {{7901, "#R1"}, {7902, "#R41"}, {7903, "D100"}, {7904, "58"}}},
+      {"&RX Comms", "--[RX-FUJI-NJ]-- F&uji NJ-Series", 178,
+       {{7901, "4"}, {7902, "l70"}, {7903, "#R42"}, {7904, "1"}},
+       {{7901, "4"}, {7902, "L70"}, {7903, "#R42"}, {7904, "1"}}},
+      {"&TX Comms", "--[TX-FUJI-NJ]-- F&uji NJ-Series", 179,
+       {{7901, "5"}, {7902, "#R43"}, {7903, "D32768"}, {7904, "2"}},
+       {{7901, "5"}, {7902, "#R43"}, {7903, "D32768"}, {7904, "2"}}},
+      {"&RX Comms", "--[RX-TS5000]-- &TS 5000", 169,
+       {{7901, "255"}, {7902, "256"}, {7903, "16"}, {7904, "#R44"}},
+       {{7901, "255"}, {7902, "256"}, {7903, "16"}, {7904, "#R44"}}},
+      {"&TX Comms", "--[TX-TS5000]-- &TS 5000", 170,
+       {{7901, "#R45"}, {7902, "1"}, {7903, "4"}, {7904, "1"}},
+       {{7901, "#R45"}, {7902, "1"}, {7903, "4"}, {7904, "1"}}},
+      {"&RX Comms", "--[RX-MTRAN]-- Mi&croTran and MiniTran", 171,
+       {{7901, "0"}, {7902, "9"}, {7576, "Tx_SF_Flags"}, {7903, "#R46"}},
+       {{7901, "0"}, {7902, "9"}, {7576, "Tx_SF_Flags"}, {7903, "#R46"}}},
+      {"&TX Comms", "--[TX-MTRAN]-- Mi&croTran and MiniTran", 172,
+       {{7901, "1"}, {7902, "#R47"}, {7576, "Pump_Setpt"}, {7903, "#R48"}},
+       {{7901, "1"}, {7902, "#R47"}, {7576, "Pump_Setpt"}, {7903, "#R48"}}},
+      {"&RX Comms", "--[RX-GE-SNPX]-- &GE SNP-X", 190,
+       {{7900, "Fanuc"}, {7901, "PLC_NORTH"}, {7902, "249"}, {7903, "#R49"}, {7904, "100"}},
+       {{7900, "Fanuc"}, {7901, "PLC_NORTH"}, {7902, "249"}, {7903, "#R49"}, {7904, "100"}}},
+      {"&TX Comms", "--[TX-GE-SNPX]-- &GE SNP-X", 191,
+       {{7901, "PLC_SOUTH"}, {7902, "#R50"}, {7903, "1000"}, {7904, "0"}},
+       {{7901, "PLC_SOUTH"}, {7902, "#R50"}, {7903, "1000"}, {7904, "0"}}},
+  };
+  PlaceSaveReloadReopen(cells, [this]() -> LadderLogicView& { return Open(EmptyProgram()); }, Path());
+  EXPECT_TRUE(prompter.Messages().empty());
 }
 
 TEST_F(InstructionDialogs, ARefusedPidBlockNumberKeepsTheDialogOpenAndTheCellUnchanged) {
