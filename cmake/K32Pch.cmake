@@ -119,8 +119,6 @@ set(K32_SOURCES_COMPILED_ALONE
   source/config/tables/RtuTypes.cpp
   source/comms/KorvaneV2CommsLadder.cpp source/comms/KorvaneV2CommsSource.cpp
   source/site/VariableRecord.cpp
-  tests/rtusim/RegisterHandlers.cpp tests/rtusim/MonitorHandlers.cpp tests/rtusim/ModuleCommandHandlers.cpp
-  tests/rtusim/DriverHandlers.cpp tests/rtusim/UploadHandlers.cpp tests/rtusim/EventLogHandlers.cpp
   source/config/MemoryUsage.cpp source/config/NetListModel.cpp source/config/IOPointsListModel.cpp
   source/compiler/x86/X86InstructionForms.cpp source/compiler/h8s/H8sRungConditions.cpp
   source/compiler/x86/X86RtuComms.cpp source/compiler/x86/X86TextAndImages.cpp
@@ -132,8 +130,7 @@ set(K32_SOURCES_COMPILED_ALONE
   source/monitor/MultiIOPages.cpp source/monitor/PicoBoardPages.cpp source/siteview/gui/KorvaneSiteViewLogic.cpp
   source/monitor/Gl31ModulePage.cpp source/monitor/RegisterFormat.cpp
   source/rtutools/DriversInfo.cpp source/rtutools/DriversInfoCommand.cpp source/rtutools/EventLogRecords.cpp
-  source/rtutools/RedundancyDownload.cpp source/rtutools/RtuClockCommand.cpp source/rtutools/gui/RtuCommandsGui.cpp
-  tests/rtusim/FirmwareHandlers.cpp)
+  source/rtutools/RedundancyDownload.cpp source/rtutools/RtuClockCommand.cpp source/rtutools/gui/RtuCommandsGui.cpp)
 # Libraries whose files each keep helpers of the same names (one dialog family
 # per file), compiled file by file.
 set(K32_COMPILED_FILE_BY_FILE k32_instructions)

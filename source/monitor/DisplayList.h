@@ -56,9 +56,9 @@ struct DisplayItem {
   Colour colour = kBlack;
   Colour brush = kWhite;
   int penWidth = 1;  // lines and outlines
-  std::optional<Colour> background;
+  std::optional<Colour> background{};
   TextAlign align = TextAlign::kLeft;
-  std::string text;  // 8-bit (Windows-1252)
+  std::string text{};  // 8-bit (Windows-1252)
 
   bool operator==(const DisplayItem&) const = default;
 };

@@ -6,11 +6,6 @@ namespace {
 
 constexpr std::size_t kNameBytes = 13;
 
-void PutWord(Bytes& data, std::uint16_t value) {
-  data.push_back(static_cast<std::uint8_t>(value >> 8));
-  data.push_back(static_cast<std::uint8_t>(value));
-}
-
 // Data: present(1) address(2) name(13) released(1) version(1) 0 size(2) 0 0
 // stored checksum(2) computed checksum(2).
 Bytes DriverRecord(const LoadedDriver& driver) {

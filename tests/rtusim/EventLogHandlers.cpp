@@ -13,21 +13,14 @@ constexpr int kCurrentFormatLevel = 0x30A;
 constexpr std::uint16_t kTableAddressItem = 0x2412;  // '$' 18
 constexpr std::uint16_t kTableCountItem = 0x2414;    // '$' 20
 
-void Put16(Bytes& data, std::uint32_t value) {
-  data.push_back(static_cast<std::uint8_t>(value >> 8));
-  data.push_back(static_cast<std::uint8_t>(value));
-}
-
 void Put32(Bytes& data, std::uint32_t value) {
-  Put16(data, value >> 16);
-  Put16(data, value);
+  PutWord(data, static_cast<std::uint16_t>(value >> 16));
+  PutWord(data, static_cast<std::uint16_t>(value));
 }
 
 std::size_t DataSize(const Bytes& request) { return request.size() - 9; }
 std::uint8_t Data(const Bytes& request, std::size_t index) { return request[7 + index]; }
-std::uint16_t Data16(const Bytes& request, std::size_t index) {
-  return static_cast<std::uint16_t>(Data(request, index) << 8 | Data(request, index + 1));
-}
+std::uint16_t Data16(const Bytes& request, std::size_t index) { return WordAt(request, 7 + index); }
 std::uint32_t Data32(const Bytes& request, std::size_t index) {
   return static_cast<std::uint32_t>(Data16(request, index)) << 16 | Data16(request, index + 2);
 }
@@ -76,10 +69,10 @@ struct Walk {
 
 void PutEntry(Bytes& data, const SimEventLog& log, int level) {
   Put32(data, log.time);
-  Put16(data, log.msecs);
-  Put16(data, log.value);
+  PutWord(data, log.msecs);
+  PutWord(data, log.value);
   if (level >= kCurrentFormatLevel) {
-    Put16(data, log.address);
+    PutWord(data, log.address);
     data.push_back(log.rtu);
     data.push_back(log.logClass);
   } else {
@@ -100,7 +93,7 @@ Reply Entries(const Bytes& request, const RtuState& state, std::size_t from, std
     ++count;
   }
   Reply reply{kSendEventLogging, {Data(request, 0), Data(request, 1), count}};
-  Put16(reply.data, walk.NextIndex());
+  PutWord(reply.data, walk.NextIndex());
   reply.data.insert(reply.data.end(), entries.begin(), entries.end());
   return reply;
 }
@@ -109,9 +102,9 @@ std::optional<Reply> Count(const Bytes&, RtuState& state) {
   const EventLogState& logs = state.eventLogs;
   const std::uint32_t count = logs.reportedCount.value_or(static_cast<std::uint32_t>(logs.ring.size()));
   Reply reply{kSendEventLogging, {5, 0}};
-  Put16(reply.data, logs.wideCount ? count & 0xFFFF : count);
+  PutWord(reply.data, logs.wideCount ? count & 0xFFFF : count);
   if (logs.wideCount) {
-    Put16(reply.data, count >> 16);
+    PutWord(reply.data, count >> 16);
     Put32(reply.data, 0);  // up to length byte 18
   }
   return reply;
@@ -129,7 +122,7 @@ std::optional<Reply> FirstLog(const Bytes& request, RtuState& state) {
   if (!atIndex && FirmwareLevel(state) < kLevelWithFirstLog) {
     // Older firmware only tells where to ask: two slots past the newest.
     Reply reply{kSendEventLogging, {2, Data(request, 1), 0}};
-    Put16(reply.data, static_cast<std::uint32_t>((logs.newest + 2) % logs.ring.size()));
+    PutWord(reply.data, static_cast<std::uint32_t>((logs.newest + 2) % logs.ring.size()));
     return reply;
   }
   return Entries(request, state, atIndex ? Data16(request, 3) : logs.newest, 1, filter);

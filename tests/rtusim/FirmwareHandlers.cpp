@@ -8,10 +8,6 @@ namespace {
 
 constexpr char kKeyword[] = "TN2MONITOR";
 
-std::uint16_t Word(const Bytes& frame, std::size_t at) {
-  return static_cast<std::uint16_t>(frame[at] << 8 | frame[at + 1]);
-}
-
 // Where the RTU finds an image staged at `staging`: each CPU names its
 // staging area in the unit of its own memory (64 KiB pages on the paged
 // CPUs, kilobytes on VK-51, real-mode paragraphs on the others).
@@ -36,10 +32,10 @@ std::optional<Reply> ProgramFlash(const Bytes& request, RtuState& state) {
   if (data != 6 && data != 8) return Reply{kNegativeAck, {}};
   FlashRequest flash;
   flash.destination = request[1];
-  flash.segment = Word(request, 7);
-  flash.staging = Word(request, 9);
-  flash.paragraphs = Word(request, 11);
-  if (data == 8) flash.crc = Word(request, 13);
+  flash.segment = WordAt(request, 7);
+  flash.staging = WordAt(request, 9);
+  flash.paragraphs = WordAt(request, 11);
+  if (data == 8) flash.crc = WordAt(request, 13);
   const std::uint32_t start = StagingLinearAddress(state.cpuBits, flash.staging);
   Bytes image(static_cast<std::size_t>(flash.paragraphs) * 16, 0);
   for (std::size_t i = 0; i < image.size(); ++i) {

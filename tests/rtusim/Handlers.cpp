@@ -17,15 +17,6 @@
 
 namespace rtusim {
 
-namespace {
-
-void PutWord(Bytes& data, std::uint16_t value) {
-  data.push_back(static_cast<std::uint8_t>(value >> 8));
-  data.push_back(static_cast<std::uint8_t>(value));
-}
-
-}  // namespace
-
 std::optional<Reply> AckHandler(const Bytes&, RtuState&) { return Reply{kSimpleAck, {}}; }
 
 std::optional<Reply> StatusHandler(const Bytes&, RtuState& s) {

@@ -13,10 +13,6 @@ bool PagedCpu(std::uint8_t cpuBits) {
   }
 }
 
-std::uint16_t Word(const Bytes& frame, std::size_t at) {
-  return static_cast<std::uint16_t>(frame[at] << 8 | frame[at + 1]);
-}
-
 // Data bytes of a request frame: from byte 7 to the CRC.
 std::size_t DataSize(const Bytes& request) { return request.size() - 9; }
 
@@ -41,7 +37,7 @@ std::optional<Reply> SendFile(const Bytes& request, RtuState& state) {
   const std::size_t count = request[11];
   if (count == 0 || count > kMaxBlock || DataSize(request) != 5 + count) return Reply{kNegativeAck, {}};
   if (CountTransfer(state.transfers, count)) return CutConnection();
-  const std::uint32_t start = LinearAddress(state.cpuBits, Word(request, 7), Word(request, 9));
+  const std::uint32_t start = LinearAddress(state.cpuBits, WordAt(request, 7), WordAt(request, 9));
   for (std::size_t i = 0; i < count; ++i) state.transfers.memory[start + static_cast<std::uint32_t>(i)] = request[12 + i];
   return Reply{kSimpleAck, {}};
 }
@@ -50,7 +46,7 @@ std::optional<Reply> SendFile(const Bytes& request, RtuState& state) {
 std::optional<Reply> RequestFile(const Bytes& request, RtuState& state) {
   if (DataSize(request) != 5 || request[11] == 0 || request[11] > kMaxBlock) return Reply{kNegativeAck, {}};
   Reply reply{kSendFile, Bytes(request.begin() + 7, request.begin() + 12)};
-  const Bytes bytes = ReadMemory(state, Word(request, 7), Word(request, 9), request[11]);
+  const Bytes bytes = ReadMemory(state, WordAt(request, 7), WordAt(request, 9), request[11]);
   reply.data.insert(reply.data.end(), bytes.begin(), bytes.end());
   return reply;
 }

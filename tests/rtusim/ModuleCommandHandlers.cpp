@@ -13,11 +13,6 @@ Bytes DataOf(const Bytes& request) {
   return Bytes(request.begin() + kFirstDataByte, request.end() - kCrcBytes);
 }
 
-void PutWord(Bytes& data, std::uint16_t value) {
-  data.push_back(static_cast<std::uint8_t>(value >> 8));
-  data.push_back(static_cast<std::uint8_t>(value));
-}
-
 // Data: slot - 1, 0x0E, channel, sub-command, and in the long form value A
 // and value B, high bytes first.
 std::optional<Reply> ModuleMessage(const Bytes& request, RtuState& state) {

@@ -21,11 +21,6 @@ bool StatesInWordZero(std::uint8_t type) {
   }
 }
 
-void PutWord(Bytes& data, std::uint16_t value) {
-  data.push_back(static_cast<std::uint8_t>(value >> 8));
-  data.push_back(static_cast<std::uint8_t>(value));
-}
-
 // Data: word count, register address (slot - 1) x 16, high first. Reply data:
 // present flag, the address, then the words.
 std::optional<Reply> GetDataFrame(const Bytes& request, RtuState& state) {

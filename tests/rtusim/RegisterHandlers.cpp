@@ -11,11 +11,6 @@ constexpr int kBlockWords = 64;
 // Get Data Frame below this address reads the module slots' frames (MonitorState).
 constexpr int kFirstRegisterFrame = 0x400;
 
-void PutWord(Bytes& data, std::uint16_t value) {
-  data.push_back(static_cast<std::uint8_t>(value >> 8));
-  data.push_back(static_cast<std::uint8_t>(value));
-}
-
 std::map<std::uint16_t, std::uint16_t>& WordsOf(RtuState& state, int rtu) {
   if (rtu == 0 || rtu == state.address) return state.config.words;
   return state.registers.network[rtu];

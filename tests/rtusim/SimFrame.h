@@ -12,6 +12,17 @@ namespace rtusim {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// A protocol word onto a reply's data: high byte first.
+inline void PutWord(Bytes& data, std::uint16_t value) {
+  data.push_back(static_cast<std::uint8_t>(value >> 8));
+  data.push_back(static_cast<std::uint8_t>(value));
+}
+
+// The protocol word at a frame's byte offset, high byte first.
+inline std::uint16_t WordAt(const Bytes& frame, std::size_t at) {
+  return static_cast<std::uint16_t>(frame[at] << 8 | frame[at + 1]);
+}
+
 // The protocol CRC, computed as CRC-16/XMODEM of all but the last two bytes
 // XORed with those two bytes (high first): the remainder of the message
 // polynomial itself, with no zero bits appended.

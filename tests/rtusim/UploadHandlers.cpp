@@ -9,11 +9,6 @@ namespace {
 
 constexpr std::uint8_t kSendDataBlock = 13;
 
-void PutWord(Bytes& data, std::uint32_t value) {
-  data.push_back(static_cast<std::uint8_t>(value >> 8));
-  data.push_back(static_cast<std::uint8_t>(value));
-}
-
 void PutText(Bytes& data, const std::string& text) {
   data.insert(data.end(), text.begin(), text.end());
   data.push_back(0);
