@@ -118,6 +118,10 @@ class korvaneSiteDocument {
  private:
   void TakeIdentity();
   int LabelSlot(std::string_view label) const;
+  // LoadVariables' two roads: false (and the table to be read again) when
+  // the file repeats a label or an address.
+  bool LoadVariablesWithoutRepeats(std::string_view text);
+  void LoadVariablesOneByOne(std::string_view text);
 
   std::filesystem::path docPath;
   std::string title;

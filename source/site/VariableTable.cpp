@@ -1,6 +1,10 @@
 // The site's variables: records in address order with a second index in label
 // order, and the variables file beside the site file.
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <numeric>
 #include <sstream>
 #include <unordered_set>
 #include <utility>
@@ -130,10 +134,125 @@ bool korvaneSiteDocument::LoadVariables(std::istream& in) {
   return LoadVariables(std::string_view(text.str()));
 }
 
+namespace {
+
+// A label as three numbers that order as CompareLabels orders its text: the
+// field is zero-padded after the text and a label holds no NUL, so the padded
+// bytes compared unsigned give the same order, and equal keys equal labels.
+struct LabelKey {
+  std::uint64_t high;
+  std::uint64_t middle;
+  std::uint8_t last;
+  auto operator<=>(const LabelKey&) const = default;
+};
+static_assert(sizeof VariableRecord::label == 18, "a label key covers the 17 characters of a label");
+
+std::uint64_t BigEndianWord(const char* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+  return word;
+}
+
+LabelKey KeyOf(const VariableRecord& record) {
+  return {BigEndianWord(record.label), BigEndianWord(record.label + 8), static_cast<std::uint8_t>(record.label[16])};
+}
+
+// Puts the first `count` entries of `index` (record numbers) in label order;
+// false when two records have the same label.
+bool SortByLabel(const std::vector<VariableRecord>& records, std::vector<int>& index, int count) {
+  std::iota(index.begin(), index.begin() + count, 0);
+  const auto before = [&](int a, int b) { return KeyOf(records[a]) < KeyOf(records[b]); };
+  std::sort(index.begin(), index.begin() + count, before);
+  for (int i = 1; i < count; ++i)
+    if (!before(index[i - 1], index[i])) return false;
+  return true;
+}
+
+struct AddressKey {
+  RegisterAddress parsed;
+  std::string_view text;
+  int index;
+};
+
+bool AddressBefore(const AddressKey& a, const AddressKey& b) {
+  return CompareParsedAddresses(a.parsed, a.text, b.parsed, b.text) < 0;
+}
+
+void StoreVariable(VariableRecord& record, const VariableLine& variable) {
+  CopyField(record.label, variable.label);
+  record.type = variable.type;
+  CopyField(record.address, variable.address);
+  CopyField(record.description, variable.description);
+}
+
+}  // namespace
+
 // Gives the same table as adding the lines one by one with AddVariable (the
 // first of two equal labels or addresses wins, duplicates do not count towards
-// the limit), but sorts once instead of inserting 3000 times.
+// the limit), but sorts once instead of inserting 3000 times. A file without
+// repeated labels or addresses (every file this program writes) is read
+// straight into the table; one with repeats is read again line by line.
 bool korvaneSiteDocument::LoadVariables(std::string_view text) {
+  if (!LoadVariablesWithoutRepeats(text)) LoadVariablesOneByOne(text);
+  modified = 0;
+  return true;
+}
+
+bool korvaneSiteDocument::LoadVariablesWithoutRepeats(std::string_view text) {
+  variableCount = 0;
+  int count = 0;
+  bool inOrder = true;  // a file this program wrote is in address order already
+  AddressKey previous{};
+  LineReader lines(text, kVariableLineLimit);
+  std::string_view line;
+  while (count < kMaxVariables && lines.Next(line)) {
+    const std::optional<VariableLine> variable = ParseVariableLine(line);
+    if (!variable) break;
+    VariableRecord& record = variables[count];
+    StoreVariable(record, *variable);
+    const std::string_view address = FieldText(record.address);
+    const AddressKey key{ParseRegisterAddress(address), address, count};
+    if (count > 0 && inOrder) inOrder = AddressBefore(previous, key);
+    previous = key;
+    ++count;
+  }
+
+  // A repeated label or address sends the file the slow way.
+  if (!SortByLabel(variables, labelIndex, count)) return false;
+  std::vector<int> position;  // where each record of the file goes in address order
+  if (!inOrder) {
+    std::vector<AddressKey> order;
+    order.reserve(count);
+    for (int i = 0; i < count; ++i) {
+      const std::string_view address = FieldText(variables[i].address);
+      order.push_back({ParseRegisterAddress(address), address, i});
+    }
+    // Equal addresses sort next to each other.
+    std::sort(order.begin(), order.end(), AddressBefore);
+    for (int i = 1; i < count; ++i)
+      if (!AddressBefore(order[i - 1], order[i])) return false;
+    position.resize(count);
+    for (int i = 0; i < count; ++i) position[order[i].index] = i;
+  }
+
+  if (ISiteProject* project = OpenProject())
+    for (int i = 0; i < count; ++i) {
+      const VariableRecord& record = variables[i];
+      project->AddVariable(FieldText(record.label), record.type, static_cast<std::uint8_t>(siteAddress),
+                           FieldText(record.address), FieldText(record.description));
+    }
+
+  if (!inOrder) {
+    const std::vector<VariableRecord> fileOrder(variables.begin(), variables.begin() + count);
+    for (int i = 0; i < count; ++i) variables[position[i]] = fileOrder[i];
+    for (int i = 0; i < count; ++i) labelIndex[i] = position[labelIndex[i]];
+  }
+  variableCount = count;
+  return true;
+}
+
+void korvaneSiteDocument::LoadVariablesOneByOne(std::string_view text) {
   variableCount = 0;
   // Room for every record up front: the sets below look into the records.
   std::vector<VariableRecord> loaded;
@@ -146,10 +265,7 @@ bool korvaneSiteDocument::LoadVariables(std::string_view text) {
     const std::optional<VariableLine> variable = ParseVariableLine(line);
     if (!variable) break;
     VariableRecord& record = loaded.emplace_back();
-    CopyField(record.label, variable->label);
-    record.type = variable->type;
-    CopyField(record.address, variable->address);
-    CopyField(record.description, variable->description);
+    StoreVariable(record, *variable);
     // A label or address already present is dropped without a message.
     const std::string_view label = FieldText(record.label);
     const std::string_view address = FieldText(record.address);
@@ -164,35 +280,16 @@ bool korvaneSiteDocument::LoadVariables(std::string_view text) {
                            FieldText(record.description));
   }
 
-  struct Key {
-    RegisterAddress parsed;
-    std::string_view text;
-    int index;
-  };
-  std::vector<Key> order;
+  std::vector<AddressKey> order;
   order.reserve(loaded.size());
   for (std::size_t i = 0; i < loaded.size(); ++i) {
     const std::string_view address = FieldText(loaded[i].address);
     order.push_back({ParseRegisterAddress(address), address, static_cast<int>(i)});
   }
-  const auto byAddress = [](const Key& a, const Key& b) {
-    return CompareParsedAddresses(a.parsed, a.text, b.parsed, b.text) < 0;
-  };
-  // A file this program wrote is in address order already.
-  if (!std::is_sorted(order.begin(), order.end(), byAddress))
-    std::sort(order.begin(), order.end(), byAddress);
+  std::sort(order.begin(), order.end(), AddressBefore);
   variableCount = static_cast<int>(loaded.size());
-  std::vector<std::pair<std::string_view, int>> byLabel;
-  byLabel.reserve(loaded.size());
-  for (int i = 0; i < variableCount; ++i) {
-    variables[i] = loaded[order[i].index];
-    byLabel.emplace_back(FieldText(loaded[order[i].index].label), i);
-  }
-  // string_view compares bytes unsigned, as the label order does.
-  std::sort(byLabel.begin(), byLabel.end());
-  for (int i = 0; i < variableCount; ++i) labelIndex[i] = byLabel[i].second;
-  modified = 0;
-  return true;
+  for (int i = 0; i < variableCount; ++i) variables[i] = loaded[order[i].index];
+  SortByLabel(variables, labelIndex, variableCount);
 }
 
 bool korvaneSiteDocument::LoadVariablesFile() {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <random>
 #include <sstream>
 #include <string>
@@ -264,3 +265,48 @@ TEST(Variables, ProjectMirrorsAddsAndDeletes) {
 }
 
 }  // namespace
+
+// Reading a file gives the table that adding its lines one by one gives, in
+// any line order, with or without repeated labels and addresses.
+TEST(VariablesFile, ReadsAsAddingTheLinesOneByOne) {
+  std::mt19937 random(11);
+  const char* prefixes[] = {"#R", "#A", "#D", "#NR", "#T", "#F", "#L", "#Y", "#ND", "?"};
+  for (int round = 0; round < 40; ++round) {
+    std::vector<std::string> lines;
+    const int count = 1 + static_cast<int>(random() % 400);
+    const bool repeats = round % 2 == 1;
+    for (int i = 0; i < count; ++i) {
+      // Labels sharing long prefixes, bytes above 0x7F, the longest label.
+      std::string label = (i % 7 == 0 ? std::string("LONG_PREFIX_") : std::string("v")) + std::to_string(i);
+      if (i % 11 == 0) label += "\xE9";
+      if (i % 13 == 0) label = std::string(17 - std::to_string(i).size(), 'Z') + std::to_string(i);
+      std::string address = prefixes[random() % 10] + std::to_string(random() % 300);
+      if (random() % 4 == 0) address += "." + std::to_string(random() % 16);
+      if (repeats && random() % 6 == 0 && i > 0) {
+        if (random() % 2)
+          label = "v" + std::to_string(random() % i);
+        else
+          address = "#R" + std::to_string(random() % 20);
+      }
+      lines.push_back(label + "\tINT\t" + address + "\tline " + std::to_string(i) + "\r\n");
+    }
+    std::shuffle(lines.begin(), lines.end(), random);
+    std::string file;
+    korvaneSiteDocument expected;
+    for (const std::string& line : lines) {
+      file += line;
+      const std::string text = line.substr(0, line.size() - 2);
+      const auto variable = ParseVariableLine(text);
+      ASSERT_TRUE(variable);
+      expected.AddVariable(variable->label, variable->type, variable->address, variable->description);
+    }
+    korvaneSiteDocument doc;
+    ASSERT_TRUE(doc.LoadVariables(std::string_view(file)));
+    ASSERT_EQ(doc.variableCount, expected.variableCount) << "round " << round;
+    for (int i = 0; i < doc.variableCount; ++i) {
+      EXPECT_EQ(std::memcmp(&doc.variables[i], &expected.variables[i], sizeof(VariableRecord)), 0)
+          << "round " << round << " record " << i << " " << doc.variables[i].label;
+      EXPECT_EQ(doc.labelIndex[i], expected.labelIndex[i]) << "round " << round << " label " << i;
+    }
+  }
+}
