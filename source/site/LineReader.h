@@ -17,8 +17,9 @@ class LineReader {
     if (newline != std::string_view::npos) length = newline + 1;
     line = rest.substr(0, length);
     rest.remove_prefix(length);
-    std::size_t end = 0;
-    while (end < line.size() && line[end] != '\r' && line[end] != '\n') ++end;
+    // A LF can only be the line's last character.
+    std::size_t end = line.find('\r');
+    if (end == std::string_view::npos) end = line.size() - (line.ends_with('\n') ? 1 : 0);
     line = line.substr(0, end);
     return true;
   }

@@ -47,9 +47,11 @@ int Sign(long difference) { return difference < 0 ? -1 : (difference > 0 ? 1 : 0
 
 // Up to `limit` characters of `text` from `pos`, up to a TAB or LF.
 std::string_view TakeField(std::string_view text, std::size_t& pos, std::size_t limit) {
-  const std::size_t start = pos;
-  while (pos < text.size() && pos - start < limit && text[pos] != '\t' && text[pos] != '\n') ++pos;
-  return text.substr(start, pos - start);
+  if (pos >= text.size()) return {};
+  std::string_view field = text.substr(pos, limit);
+  for (const char stop : {'\t', '\n'}) field = field.substr(0, field.find(stop));
+  pos += field.size();
+  return field;
 }
 
 std::uint8_t ReadTypeWord(std::string_view text, std::size_t& pos) {

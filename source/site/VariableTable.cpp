@@ -4,7 +4,6 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <numeric>
 #include <sstream>
 #include <unordered_set>
 #include <utility>
@@ -136,16 +135,22 @@ bool korvaneSiteDocument::LoadVariables(std::istream& in) {
 
 namespace {
 
-// A label as three numbers that order as CompareLabels orders its text: the
-// field is zero-padded after the text and a label holds no NUL, so the padded
-// bytes compared unsigned give the same order, and equal keys equal labels.
+// A label as numbers that order as CompareLabels orders its text: the field
+// is zero-padded after the text and a label holds no NUL, so the padded bytes
+// compared unsigned give the same order, and equal keys mean equal labels.
+// The record number rides in the low bits of the last word.
 struct LabelKey {
   std::uint64_t high;
   std::uint64_t middle;
-  std::uint8_t last;
+  std::uint32_t lastAndIndex;
   auto operator<=>(const LabelKey&) const = default;
+  int Index() const { return static_cast<int>(lastAndIndex & 0xFFFFFF); }
+  bool SameLabel(const LabelKey& other) const {
+    return high == other.high && middle == other.middle && (lastAndIndex >> 24) == (other.lastAndIndex >> 24);
+  }
 };
 static_assert(sizeof VariableRecord::label == 18, "a label key covers the 17 characters of a label");
+static_assert(kMaxVariables < (1 << 24), "a record number fits beside the last label byte");
 
 std::uint64_t BigEndianWord(const char* bytes) {
   std::uint64_t word;
@@ -154,18 +159,19 @@ std::uint64_t BigEndianWord(const char* bytes) {
   return word;
 }
 
-LabelKey KeyOf(const VariableRecord& record) {
-  return {BigEndianWord(record.label), BigEndianWord(record.label + 8), static_cast<std::uint8_t>(record.label[16])};
-}
-
-// Puts the first `count` entries of `index` (record numbers) in label order;
-// false when two records have the same label.
+// Puts the first `count` entries of `index` in the label order of the first
+// `count` records; false when two records have the same label.
 bool SortByLabel(const std::vector<VariableRecord>& records, std::vector<int>& index, int count) {
-  std::iota(index.begin(), index.begin() + count, 0);
-  const auto before = [&](int a, int b) { return KeyOf(records[a]) < KeyOf(records[b]); };
-  std::sort(index.begin(), index.begin() + count, before);
+  std::vector<LabelKey> keys(count);
+  for (int i = 0; i < count; ++i) {
+    const char* label = records[i].label;
+    keys[i] = {BigEndianWord(label), BigEndianWord(label + 8),
+               static_cast<std::uint32_t>(static_cast<unsigned char>(label[16])) << 24 | static_cast<std::uint32_t>(i)};
+  }
+  std::sort(keys.begin(), keys.end());
+  for (int i = 0; i < count; ++i) index[i] = keys[i].Index();
   for (int i = 1; i < count; ++i)
-    if (!before(index[i - 1], index[i])) return false;
+    if (keys[i].SameLabel(keys[i - 1])) return false;
   return true;
 }
 
