@@ -37,8 +37,11 @@ class Ratios {
  public:
   void Add(double measured, double anchor) {
     if (anchor > 0) ratios_.push_back(measured / anchor);
+    measured_ += measured;
+    anchor_ += anchor;
   }
-  // Counters "<name>_min", "<name>_median", "<name>_max".
+  // Counters "<name>_min", "<name>_median", "<name>_max", and the mean
+  // times of the two in microseconds.
   void Report(benchmark::State& state, const std::string& name = "ratio") {
     if (ratios_.empty()) return;
     std::vector<double> sorted = ratios_;
@@ -48,10 +51,14 @@ class Ratios {
     state.counters[name + "_min"] = sorted.front();
     state.counters[name + "_median"] = median;
     state.counters[name + "_max"] = sorted.back();
+    state.counters["anchor_us"] = anchor_ / static_cast<double>(ratios_.size()) * 1e6;
+    state.counters["measured_us"] = measured_ / static_cast<double>(ratios_.size()) * 1e6;
   }
 
  private:
   std::vector<double> ratios_;
+  double measured_ = 0;
+  double anchor_ = 0;
 };
 
 }  // namespace bench

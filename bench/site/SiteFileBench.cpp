@@ -9,6 +9,8 @@
 #include <string>
 
 #include "FullSite.h"
+#include "Ratios.h"
+#include "shell/SafeFile.h"
 #include "shell/ProgramLogger.h"
 #include "site/KorvaneSiteDocument.h"
 
@@ -121,3 +123,70 @@ void BM_LoadVariablesOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadVariablesOnly)->Unit(benchmark::kMicrosecond);
 }
+
+namespace {
+
+// A plain read as a reader that knows the size does it: one buffer of the
+// file's size, filled by fread.
+std::string ReadSized(const std::filesystem::path& path) {
+  std::string bytes;
+  bytes.reserve(std::filesystem::file_size(path));
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  char buffer[65536];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, n);
+  std::fclose(file);
+  return bytes;
+}
+
+// The figures against their anchors, sample by sample in the same run: a site
+// load against a plain read of its two files (thread CPU time: neither waits),
+// and a load and save against that read plus a safe write of the same bytes
+// (wall time: both wait for the disk).
+void BM_LoadAgainstPlainRead(benchmark::State& state) {
+  korvaneSiteDocument& source = FullSite();
+  source.SaveAs(source.GetDocPath());
+  const std::filesystem::path variables = source.VariablesFilePath();
+  korvaneSiteDocument doc;
+  bench::Ratios ratios;
+  for (auto _ : state) {
+    const double anchor = bench::CpuSecondsOf([&] {
+      benchmark::DoNotOptimize(ReadSized(source.GetDocPath()));
+      benchmark::DoNotOptimize(ReadSized(variables));
+    });
+    const double load = bench::CpuSecondsOf([&] { doc.Open(source.GetDocPath()); });
+    ratios.Add(load, anchor);
+    state.SetIterationTime(load);
+  }
+  if (doc.variableCount != kMaxVariables) state.SkipWithError("the site did not read back whole");
+  ratios.Report(state);
+}
+BENCHMARK(BM_LoadAgainstPlainRead)->Iterations(200)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_LoadSaveAgainstReadAndSafeWrite(benchmark::State& state) {
+  korvaneSiteDocument& source = FullSite();
+  source.SaveAs(source.GetDocPath());
+  const std::filesystem::path path = source.GetDocPath();
+  const std::filesystem::path variables = source.VariablesFilePath();
+  const std::filesystem::path plain = Folder().path / "PLAIN.SDB";
+  const std::filesystem::path plainVariables = Folder().path / "PLAIN.VAR";
+  korvaneSiteDocument doc;
+  bench::Ratios ratios;
+  for (auto _ : state) {
+    const double anchor = bench::SecondsOf([&] {
+      const std::string site = ReadSized(path);
+      const std::string vars = ReadSized(variables);
+      const SafeFileContent files[] = {{plain, site}, {plainVariables, vars}};
+      if (WriteFilesSafely(files) != 0) std::abort();
+    });
+    const double loadSave = bench::SecondsOf([&] {
+      doc.Open(path);
+      if (doc.SaveAs(path) != 0) std::abort();
+    });
+    ratios.Add(loadSave, anchor);
+    state.SetIterationTime(loadSave);
+  }
+  ratios.Report(state);
+}
+BENCHMARK(BM_LoadSaveAgainstReadAndSafeWrite)->Iterations(40)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace
