@@ -564,6 +564,21 @@ bool LadderCompilerBase::compile_pid(int) { return NotBuilt("compile_pid"); }
 bool LadderCompilerBase::compile_pid_advanced(int) { return NotBuilt("compile_pid_advanced"); }
 bool LadderCompilerBase::compile_gcu7_tx(int) { return NotBuilt("compile_gcu7_tx"); }
 bool LadderCompilerBase::compile_gcu7_rx(int) { return NotBuilt("compile_gcu7_rx"); }
+bool LadderCompilerBase::compile_mtran(int, int) { return NotBuilt("compile_mtran"); }
+bool LadderCompilerBase::compile_ab(int) { return NotBuilt("compile_ab"); }
+bool LadderCompilerBase::compile_rdl(int) { return NotBuilt("compile_rdl"); }
+bool LadderCompilerBase::compile_gps(int) { return NotBuilt("compile_gps"); }
+bool LadderCompilerBase::compile_bclarc(int) { return NotBuilt("compile_bclarc"); }
+bool LadderCompilerBase::compile_tsc(int) { return NotBuilt("compile_tsc"); }
+bool LadderCompilerBase::compile_mier(int) { return NotBuilt("compile_mier"); }
+bool LadderCompilerBase::compile_tandberg(int) { return NotBuilt("compile_tandberg"); }
+bool LadderCompilerBase::compile_cooper(int) { return NotBuilt("compile_cooper"); }
+bool LadderCompilerBase::compile_ti500(int) { return NotBuilt("compile_ti500"); }
+bool LadderCompilerBase::compile_peek(int) { return NotBuilt("compile_peek"); }
+bool LadderCompilerBase::compile_sspa(int) { return NotBuilt("compile_sspa"); }
+bool LadderCompilerBase::compile_sm6615(int) { return NotBuilt("compile_sm6615"); }
+bool LadderCompilerBase::compile_tt4030(int) { return NotBuilt("compile_tt4030"); }
+bool LadderCompilerBase::compile_genisys(int) { return NotBuilt("compile_genisys"); }
 bool LadderCompilerBase::emit_write_bit(bool, PARAMETER*) { return NotBuilt("emit_write_bit"); }
 bool LadderCompilerBase::emit_load_bit_index(PARAMETER*) { return NotBuilt("emit_load_bit_index"); }
 bool LadderCompilerBase::emit_load_module_number(PARAMETER*) { return NotBuilt("emit_load_module_number"); }

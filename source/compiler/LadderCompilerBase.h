@@ -300,6 +300,23 @@ class LadderCompilerBase : public TypeCheck {
   virtual bool compile_pid_advanced(int row);                 // 220
   virtual bool compile_gcu7_tx(int row);                      // 102
   virtual bool compile_gcu7_rx(int row);                      // 103
+  // Requests to devices outside the RTU family that only the x86 target
+  // compiles, reached without a slot; `direction` 0 receive, 1 transmit.
+  virtual bool compile_ab(int row);                           // 138, 139
+  virtual bool compile_mtran(int row, int direction);         // 171, 172
+  virtual bool compile_rdl(int row);                          // 180
+  virtual bool compile_gps(int row);                          // 194
+  virtual bool compile_bclarc(int row);                       // 197
+  virtual bool compile_tsc(int row);                          // 202
+  virtual bool compile_mier(int row);                         // 203, 204
+  virtual bool compile_tandberg(int row);                     // 205, 206
+  virtual bool compile_cooper(int row);                       // 208
+  virtual bool compile_ti500(int row);                        // 210
+  virtual bool compile_peek(int row);                         // 211
+  virtual bool compile_sspa(int row);                         // 213, 214
+  virtual bool compile_sm6615(int row);                       // 215, 216
+  virtual bool compile_tt4030(int row);                       // 217
+  virtual bool compile_genisys(int row);                      // 218, 219
 
   // ---- the target's part of the shared phases ----
 

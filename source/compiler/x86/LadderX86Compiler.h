@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "compiler/DeviceRequests.h"
 #include "compiler/LadderCompilerBase.h"
 #include "compiler/x86/X86MachineForms.h"
 
@@ -156,6 +157,42 @@ class LadderX86Compiler : public LadderCompilerBase {
   bool compile_gcu7(int row, bool transmit);
   bool compile_gcu7_tx(int row) override { return compile_gcu7(row, true); }
   bool compile_gcu7_rx(int row) override { return compile_gcu7(row, false); }
+
+  // ---- comms with devices outside the RTU family ----
+  // A record in the data segment handed to the device request service
+  // (Modbus: its own service); both code sizes unless the dispatch refuses.
+  bool compile_modbus(int row) override;
+  bool compile_inline(int row);
+  bool compile_rx_inline(int row) override { return compile_inline(row); }
+  bool compile_ascii_comms(int row);
+  bool compile_ascii(int row) override { return compile_ascii_comms(row); }
+  bool compile_dnp3(int row) override;
+  bool compile_user_comms(int row) override;
+  bool compile_datran(int row);
+  bool compile_tx_datran(int row) override { return compile_datran(row); }
+  bool compile_trio_e(int row);
+  bool compile_rx_trio_e(int row) override { return compile_trio_e(row); }
+  bool compile_ss_radio(int row);
+  bool compile_rx_ssradio(int row) override { return compile_ss_radio(row); }
+  bool compile_ab(int row) override;
+  bool compile_mtran(int row, int direction) override;
+  bool compile_rdl(int row) override;
+  bool compile_gps(int row) override;
+  bool compile_bclarc(int row) override;
+  bool compile_tsc(int row) override;
+  bool compile_mier(int row) override;
+  bool compile_tandberg(int row) override;
+  bool compile_cooper(int row) override;
+  bool compile_ti500(int row) override;
+  bool compile_peek(int row) override;
+  bool compile_sspa(int row) override;
+  bool compile_sm6615(int row) override;
+  bool compile_tt4030(int row) override;
+  bool compile_genisys(int row) override;
+  // The steps of a device request: gating, the run-time fields stored into
+  // the record, the record's address pushed, the record and the call.
+  bool DeviceRequestInData(int row);
+  bool StoreRunTimeField(FUNCTYPE& cell, const RunTimeField& field);
 
   // ---- program flow ----
   bool compile_jump(int row) override;

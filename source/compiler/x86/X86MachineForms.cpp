@@ -63,4 +63,7 @@ Instruction FstpQwordEsp() { return Bytes({0xDD, 0x1C, 0x24}); }
 Instruction EmulatedFloatPop(FloatOp op) { return Bytes({0xCD, 0x3A, op}); }
 Instruction EmulatedFstpQwordSsSi(int displacement) { return Bytes({0xCD, 0x3C, 0x5D, 0x5C, displacement}); }
 
+Instruction XchgAlAh() { return Bytes({0x86, 0xE0}); }
+Instruction Shr(Reg r, int n) { return Bytes({0xC1, RegReg(5, r), n}); }
+
 }  // namespace x86

@@ -76,4 +76,8 @@ Instruction FstpQwordEsp();                     // DD 1C 24
 Instruction EmulatedFloatPop(FloatOp op);       // CD 3A op
 Instruction EmulatedFstpQwordSsSi(int displacement);  // CD 3C 5D 5C d8
 
+// ---- byte order ----
+Instruction XchgAlAh();         // 86 E0: swaps AX's bytes
+Instruction Shr(Reg r, int n);  // C1 /5 ib
+
 }  // namespace x86

@@ -95,6 +95,8 @@ TEST(X86MachineForms, EachFormHasItsBytesAndNdisasmsReading) {
       {"FloatPop(kFdivp)", true, {FloatPop(kFdivp)}, "DE F9", "fdivp st1"},
       {"FstpQwordEsp()", true, {FstpQwordEsp()}, "DD 1C 24", "fstp qword [esp]"},
       {"EmulatedFloatPop(kFaddp)", false, {EmulatedFloatPop(kFaddp)}, "CD 3A C1", "int 0x3a; db 0xc1"},
+      {"XchgAlAh()", false, {XchgAlAh()}, "86 E0", "xchg ah,al"},
+      {"Shr(AX, 16)", true, {Shr(AX, 16)}, "C1 E8 10", "shr eax,byte 0x10"},
       {"EmulatedFstpQwordSsSi(-8)", false, {EmulatedFstpQwordSsSi(-8)}, "CD 3C 5D 5C F8", "int 0x3c; pop bp; pop sp; clc"},
   };
   for (const MachineFormCase& c : cases) {

@@ -78,6 +78,7 @@ Generated Generate(const X86Target& target, const std::vector<FUNCTYPE>& cells,
     out.maxFeature = c.maxFeature;
     out.featureFlags = c.featureFlagsA;
     out.featureFlags2 = c.featureFlagsB;
+    out.featureFlags3 = c.featureFlagsC;
     const auto* table = &c.eventLogTable[0][0];
     out.eventLogTable.assign(table, table + sizeof c.eventLogTable);
     return ok;

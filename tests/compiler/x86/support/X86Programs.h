@@ -86,6 +86,7 @@ struct Generated {
   std::string maxFeature;
   int featureFlags = 0;
   int featureFlags2 = 0;
+  int featureFlags3 = 0;
   std::vector<std::uint8_t> eventLogTable;  // the whole table
   std::vector<std::string> lines;
 };
