@@ -93,6 +93,9 @@ Instruction StoreWFar(Reg16 from, Reg32 base, int d) {
   return Bytes({0x78, base << 4, 0x6B, 0xA0 | from, 0x00, 0x00, Hi(d), Lo(d)});
 }
 Instruction LoadL(Reg32 base, int d, Reg32 to) { return Bytes({0x01, 0x00, 0x6F, Pair(base, to), Hi(d), Lo(d)}); }
+Instruction StoreL(Reg32 from, Reg32 base, int d) {
+  return Bytes({0x01, 0x00, 0x6F, 0x80 | Pair(base, from), Hi(d), Lo(d)});
+}
 Instruction LoadWAt(Reg32 base, Reg16 to) { return Bytes({0x69, Pair(base, to)}); }
 Instruction StoreWAt(Reg16 from, Reg32 base) { return Bytes({0x69, 0x80 | Pair(base, from)}); }
 Instruction StoreLAt(Reg32 from, Reg32 base) { return Bytes({0x01, 0x00, 0x69, 0x80 | Pair(base, from)}); }

@@ -88,6 +88,7 @@ Instruction StoreW(Reg16 from, Reg32 base, int displacement);
 Instruction LoadWFar(Reg32 base, int displacement, Reg16 to);
 Instruction StoreWFar(Reg16 from, Reg32 base, int displacement);
 Instruction LoadL(Reg32 base, int displacement, Reg32 to);
+Instruction StoreL(Reg32 from, Reg32 base, int displacement);
 Instruction LoadWAt(Reg32 base, Reg16 to);
 Instruction StoreWAt(Reg16 from, Reg32 base);
 Instruction StoreLAt(Reg32 from, Reg32 base);

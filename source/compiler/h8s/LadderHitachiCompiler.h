@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "compiler/DeviceRequests.h"
 #include "compiler/LadderCompilerBase.h"
 #include "compiler/h8s/H8sInstructionForms.h"
 
@@ -124,6 +125,27 @@ class LadderHitachiCompiler : public LadderCompilerBase {
 
   // ---- program flow ----
   bool compile_jump(int row) override;
+
+  // ---- comms with devices outside the RTU family, pager message ----
+  bool compile_ascii(int row) override;
+  bool compile_dnp3(int row) override;
+  bool compile_gesnpx(int row) override;
+  bool compile_rx_idec(int row) override;
+  bool compile_user_comms(int row) override;
+  bool compile_tx_datran(int row) override;
+  bool compile_rx_trio_e(int row) override;
+  bool compile_rx_ssradio(int row) override;
+  bool compile_modbus(int row) override;
+  bool compile_rx_inline(int row) override;
+  bool compile_omron(int row) override;
+  bool compile_hart(int row) override;
+  bool compile_pager(int row) override;
+  // The steps of a device request: the run-time fields stored into the
+  // record at m, then ER0 = the record and the call of the system table's
+  // entry at offset `entry`.
+  bool DeviceRequest(int row);
+  bool StoreRunTimeField(FUNCTYPE& cell, const RunTimeField& field, int m);
+  bool CallRecordEntry(int m, int entry);
 
   // ---- for the generators and the tests ----
   // Appends instructions (H8sInstructionForms.h); false (and the compile

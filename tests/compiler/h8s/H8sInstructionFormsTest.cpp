@@ -105,6 +105,7 @@ TEST(H8sInstructionForms, EachFormHasItsBytesAndObjdumpsReading) {
       {"LoadWFar(ER3, 0x8000, R0)", LoadWFar(ER3, 0x8000, R0), "78 30 6B 20 00 00 80 00", "mov.w @(0x8000:32,er3),r0"},
       {"StoreWFar(R0, ER3, 0x8000)", StoreWFar(R0, ER3, 0x8000), "78 30 6B A0 00 00 80 00", "mov.w r0,@(0x8000:32,er3)"},
       {"LoadL(ER6, 24, ER2)", LoadL(ER6, 24, ER2), "01 00 6F 62 00 18", "mov.l @(0x18:16,er6),er2"},
+      {"StoreL(ER2, ER3, 0x108)", StoreL(ER2, ER3, 0x108), "01 00 6F B2 01 08", "mov.l er2,@(0x108:16,er3)"},
       {"LoadWAt(ER2, R1)", LoadWAt(ER2, R1), "69 21", "mov.w @er2,r1"},
       {"StoreWAt(R0, ER2)", StoreWAt(R0, ER2), "69 A0", "mov.w r0,@er2"},
       {"StoreLAt(ER0, ER1)", StoreLAt(ER0, ER1), "01 00 69 90", "mov.l er0,@er1"},

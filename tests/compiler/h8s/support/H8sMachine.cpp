@@ -364,6 +364,9 @@ H8sMachine::H8sMachine() : memory(kMemorySize, 0) {
   };
   putLong(kSystemArea + 60, kPointEntry);
   putLong(kSystemArea + 64, kServiceEntry);
+  // The entries that take a record (ER0 its address): device requests,
+  // Modbus, the pager.
+  for (const std::uint32_t entry : {0x28u, 0x34u, 0x38u}) putLong(kSystemArea + entry, kRecordEntries + entry);
   writable = {{kIoImage, kClock + 0x100}, {kNetworkPoints, kNetworkPoints + kPointPoolSize},
               {kStackTop - kStackSize, kStackTop}};
   services[5] = [](H8sMachine& m) {
@@ -393,6 +396,11 @@ bool H8sMachine::Load(const std::vector<std::uint8_t>& file, std::size_t dataSta
   writable.push_back({kLoadAddress + static_cast<std::uint32_t>(dataStart), kLoadAddress + static_cast<std::uint32_t>(file.size())});
   loaded = true;
   return true;
+}
+
+int H8sMachine::EntryCalls(int entry) const {
+  const auto it = entryCalls.find(entry);
+  return it == entryCalls.end() ? 0 : it->second;
 }
 
 int H8sMachine::ServiceCalls(int service) const {
@@ -584,8 +592,27 @@ bool H8sMachine::CallStub(std::uint32_t entry) {
   return fault.empty();
 }
 
+bool H8sMachine::CallRecordEntry(int entry) {
+  const auto it = entries.find(entry);
+  if (it == entries.end()) {
+    Stop("no firmware entry " + std::to_string(entry));
+    return false;
+  }
+  ++entryCalls[entry];
+  const std::uint32_t kept[4] = {er[1], er[3], er[5], er[6]};
+  it->second(*this);
+  er[1] = kept[0];
+  er[3] = kept[1];
+  er[5] = kept[2];
+  er[6] = kept[3];
+  pc = Read(er[7], 4) & kAddressMask;
+  er[7] += 4;
+  return fault.empty();
+}
+
 bool H8sMachine::Step() {
   if (pc == kServiceEntry || pc == kPointEntry) return CallStub(pc);
+  if (pc >= kRecordEntries && pc < kRecordEntries + 0x100) return CallRecordEntry(static_cast<int>(pc - kRecordEntries));
   if (pc < kLoadAddress || pc >= kSystemArea || (pc & 1)) {
     Stop("execution outside the program");
     return false;

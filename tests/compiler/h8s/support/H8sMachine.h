@@ -59,6 +59,9 @@ class H8sMachine {
   static constexpr std::uint32_t kServiceEntry = 0x0F0000;
   static constexpr std::uint32_t kPointEntry = 0x0F0100;
   static constexpr std::uint32_t kReturnToFirmware = 0x0F0200;
+  // The system table's entries that take a record, at this address plus
+  // their offset in the table.
+  static constexpr std::uint32_t kRecordEntries = 0x0F0300;
   static constexpr std::uint32_t kMemorySize = 0x100000;
 
   // A firmware service: reads and sets the registers.
@@ -97,6 +100,10 @@ class H8sMachine {
 
   void SetService(int service, Service handler) { services[service] = std::move(handler); }
   int ServiceCalls(int service) const;
+  // A firmware entry that takes a record (ER0 its address), by its offset
+  // in the system table, and how often the program called it.
+  void SetEntry(int entry, Service handler) { entries[entry] = std::move(handler); }
+  int EntryCalls(int entry) const;
   std::uint32_t& Er(int n) { return er[n]; }
   std::uint16_t R(int n) const { return static_cast<std::uint16_t>(er[n] & 0xFFFF); }
   std::uint64_t Steps() const { return steps; }
@@ -104,6 +111,7 @@ class H8sMachine {
  private:
   bool Step();
   bool CallStub(std::uint32_t entry);
+  bool CallRecordEntry(int entry);
   bool Check(std::uint32_t address, int size, bool write);
   std::uint32_t Read(std::uint32_t address, int size);
   bool Write(std::uint32_t address, int size, std::uint32_t value);
@@ -121,6 +129,8 @@ class H8sMachine {
   std::vector<std::pair<std::uint32_t, std::uint32_t>> writable;
   std::map<int, Service> services;
   std::map<int, int> serviceCalls;
+  std::map<int, Service> entries;
+  std::map<int, int> entryCalls;
   std::map<std::tuple<int, int, int>, std::uint32_t> pointBlocks;
   std::string fault;
   std::uint64_t steps = 0;
