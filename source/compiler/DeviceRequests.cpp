@@ -422,6 +422,136 @@ bool Hart(Builder& b, const FUNCTYPE& cell, RecordTarget) {
   return true;
 }
 
+// ---- the older drivers, whose x86 record lies in the code ----
+
+constexpr int kNecRegisterMark = 0x8000;
+
+// The MAC 800 card digit of a parameter: one below its value, modulo 10,
+// on unsigned 32-bit numbers (a card stored as 0 gives 5).
+int CardDigit(const PARAMETER& p) { return static_cast<int>((static_cast<std::uint32_t>(p.value) - 1u) % 10u); }
+
+bool Form4c(Builder& b, const FUNCTYPE& cell, RecordTarget) {
+  const PARAMETER& p = cell.param[0];
+  b.Byte(p.sub1), b.Byte(p.value), b.Byte(p.sub2);
+  return true;
+}
+
+// A parameter's first four bytes as the cell stores them.
+void StoredBytes(Builder& b, const PARAMETER& p) { b.Byte(p.kind), b.Byte(p.sub1), b.Byte(p.sub2), b.Byte(p.value); }
+
+bool AdsLogger(Builder& b, const FUNCTYPE& cell, RecordTarget) {
+  const PARAMETER* p = cell.param;
+  b.Byte(p[0].sub1), b.Byte(p[0].sub2), b.BE(p[0].value + 0x0FFF);
+  StoredBytes(b, p[1]);
+  StoredBytes(b, p[2]);
+  return true;
+}
+
+bool Mac800(Builder& b, const FUNCTYPE& cell, RecordTarget) {
+  const PARAMETER* p = cell.param;
+  if (Is(cell, E::TxMac)) {
+    const int kind = p[2].kind;
+    // The call steps over five bytes: a point the request cannot name
+    // would leave the record short.
+    if (kind != kParamAnalogIn && kind != kParamDigitalInWord && kind != kParamRegister)
+      return b.Refuse("MAC800 Tx: the point must be an analogue input, a digital input word or a local register");
+    b.Byte(1), b.Byte(p[0].value), b.Byte(CardDigit(p[1]));
+    RtuPoint(b, p[2]);
+    return true;
+  }
+  int cards = 0;
+  for (int i = 1; i < kParamSlots && cards < kMac800Cards; ++i)
+    if (!IsEmpty(p[i])) ++cards;
+  b.Byte(0), b.Byte(p[0].value), b.Byte(cards);
+  for (int i = 1; i <= cards; ++i) b.Byte(CardDigit(p[i]));
+  return true;
+}
+
+bool ShaftEncoder(Builder& b, const FUNCTYPE& cell, RecordTarget) {
+  const PARAMETER* p = cell.param;
+  b.Byte(0x14), b.Byte(p[0].sub1), b.Byte(p[0].sub2), b.BE(p[1].value);
+  return true;
+}
+
+bool Nec(Builder& b, const FUNCTYPE& cell, RecordTarget) {
+  const PARAMETER* p = cell.param;
+  const bool transmit = Is(cell, E::TxNec);
+  // The transmit form marks register addresses in their high bit.
+  const auto address = [transmit](const PARAMETER& q) { return q.value | (transmit && IsLocal(q) ? kNecRegisterMark : 0); };
+  b.Byte(0x16), b.Byte(transmit ? 1 : 0), b.Byte(p[0].sub2), b.Byte(p[0].sub1);
+  b.BE(address(p[1])), b.BE(p[2].value);
+  if (transmit) b.Byte(p[2].sub1), b.Byte(p[0].value), b.BE(address(p[3]));
+  return true;
+}
+
+bool Mt2pc(Builder& b, const FUNCTYPE& cell, RecordTarget) {
+  b.Byte(0x19), b.Byte(cell.param[0].sub2), b.BE(cell.param[0].value);
+  return true;
+}
+
+bool Stic(Builder& b, const FUNCTYPE& cell, RecordTarget) {
+  b.ItemListHead(0x1B, cell, 2);
+  b.B(cell.param[1].value), b.B(cell.param[2].value);
+  return true;
+}
+
+bool Mercury(Builder& b, const FUNCTYPE& cell, RecordTarget) {
+  b.ItemListHead(0x1C, cell, 1);
+  b.Byte(2), b.BE(cell.param[1].value);
+  return true;
+}
+
+// Fuji NJ and Micrex: area and address, the count, and the registers; a
+// transmit names as many bytes as twice the count.
+void FujiRequest(Builder& b, const FUNCTYPE& cell, int type, bool transmit) {
+  const PARAMETER* p = cell.param;
+  b.ItemListHead(type, cell, 5);
+  b.B(transmit ? 1 : 0), b.B(p[1].sub2), b.W(p[1].value), b.W(A(p[3]));
+  transmit ? b.R(L(p[2]), 2 * p[3].value) : b.W(L(p[2]));
+}
+
+bool FujiNj(Builder& b, const FUNCTYPE& cell, RecordTarget) {
+  FujiRequest(b, cell, 0x24, Is(cell, E::TxFujiNj));
+  return true;
+}
+
+bool Micrex(Builder& b, const FUNCTYPE& cell, RecordTarget) {
+  FujiRequest(b, cell, 0x1D, Is(cell, E::TxMicrex));
+  return true;
+}
+
+bool Ts5000(Builder& b, const FUNCTYPE& cell, RecordTarget) {
+  b.ItemListHead(0x1E, cell, 4);
+  b.V1(cell.param[1]), b.B(Is(cell, E::TxTs5000) ? 1 : 0), b.V1(cell.param[2]), b.V1(cell.param[3]);
+  return true;
+}
+
+bool WeatherStation(Builder& b, const FUNCTYPE& cell, RecordTarget) {
+  b.ItemListHead(Is(cell, E::RxMonws) ? 0x2D : 0x2A, cell, 0);
+  return true;
+}
+
+bool Datataker(Builder& b, const FUNCTYPE& cell, RecordTarget) {
+  b.ItemListHead(0x2E, cell, 1);
+  b.B(cell.param[1].value);
+  return true;
+}
+
+// The relay logs: a register's number plus one, or 0.
+int RelayLogRegister(const PARAMETER& p) { return IsLocal(p) ? p.value + 1 : 0; }
+
+bool AlstomRelay(Builder& b, const FUNCTYPE& cell, RecordTarget) {
+  b.ItemListHead(0x32, cell, 3);
+  b.B(cell.param[3].value), b.V(cell.param[1]), b.W(RelayLogRegister(cell.param[2]));
+  return true;
+}
+
+bool GeRelay(Builder& b, const FUNCTYPE& cell, RecordTarget) {
+  b.ItemListHead(0x33, cell, 2);
+  b.V(cell.param[1]), b.W(RelayLogRegister(cell.param[2]));
+  return true;
+}
+
 using Describe = bool (*)(Builder&, const FUNCTYPE&, RecordTarget);
 
 struct FormRow {
@@ -447,6 +577,28 @@ constexpr DeviceGates kUserGates{{0x137C, nullptr, kC, 0x0200, 0, true}, Min(0x1
                                  Min(0x141B, "User Comms")};
 
 constexpr FormRow kForms[] = {
+    {E::Tx4c, Form4c, true, Older(Bit(kA, 0x0001))},
+    {E::Rx4c, Form4c, true, Older(Bit(kA, 0x0001))},
+    {E::RxAds, AdsLogger, true, Older(Bit(kA, 0x0002))},
+    {E::TxMac, Mac800, true, Older(Bit(kA, 0x0020))},
+    {E::RxMac, Mac800, true, Older(Bit(kA, 0x0020))},
+    {E::RxShaft, ShaftEncoder, true, Older(Bit(kA, 0x4000))},
+    {E::TxNec, Nec, true, Older(Bit(kB, 0x0001))},
+    {E::RxNec, Nec, true, Older(Bit(kB, 0x0001))},
+    {E::RxMt2pc, Mt2pc, true, Older(Bit(kB, 0x0010))},
+    {E::RxStic, Stic, true, Older(kDriverBit)},
+    {E::RxMercury, Mercury, true, Older(kDriverBit)},
+    {E::RxMicrex, Micrex, true, Older(kDriverBit)},
+    {E::TxMicrex, Micrex, true, Older(kDriverBit)},
+    {E::RxTs5000, Ts5000, true, Older(kDriverBit)},
+    {E::TxTs5000, Ts5000, true, Older(kDriverBit)},
+    {E::RxFujiNj, FujiNj, true, Older(kDriverBit)},
+    {E::TxFujiNj, FujiNj, true, Older(kDriverBit)},
+    {E::RxMonws, WeatherStation, true, Older(kDriverBit)},
+    {E::RxYsi, WeatherStation, true, Older(kDriverBit)},
+    {E::RxDatataker, Datataker, true, Older(kDriverBit)},
+    {E::RxAlstom, AlstomRelay, true, Older(kDriverBit)},
+    {E::RxGeRelay, GeRelay, true, Older(kDriverBit)},
     {E::TxModbus, Modbus, false, kModbusGates},
     {E::RxModbus, Modbus, false, kModbusGates},
     {E::RxInline, RxInline, false, {Bit(kA, 0x0100), Min(0x140B, "RxInline func"), Bit(kA, 0x0100)}},

@@ -579,6 +579,22 @@ bool LadderCompilerBase::compile_sspa(int) { return NotBuilt("compile_sspa"); }
 bool LadderCompilerBase::compile_sm6615(int) { return NotBuilt("compile_sm6615"); }
 bool LadderCompilerBase::compile_tt4030(int) { return NotBuilt("compile_tt4030"); }
 bool LadderCompilerBase::compile_genisys(int) { return NotBuilt("compile_genisys"); }
+bool LadderCompilerBase::compile_4c(int) { return NotBuilt("compile_4c"); }
+bool LadderCompilerBase::compile_ads(int) { return NotBuilt("compile_ads"); }
+bool LadderCompilerBase::compile_mac800(int) { return NotBuilt("compile_mac800"); }
+bool LadderCompilerBase::compile_shaft_encoder(int) { return NotBuilt("compile_shaft_encoder"); }
+bool LadderCompilerBase::compile_nec(int) { return NotBuilt("compile_nec"); }
+bool LadderCompilerBase::compile_mt2pc(int) { return NotBuilt("compile_mt2pc"); }
+bool LadderCompilerBase::compile_stic(int) { return NotBuilt("compile_stic"); }
+bool LadderCompilerBase::compile_mercury(int) { return NotBuilt("compile_mercury"); }
+bool LadderCompilerBase::compile_monws(int) { return NotBuilt("compile_monws"); }
+bool LadderCompilerBase::compile_ysi(int) { return NotBuilt("compile_ysi"); }
+bool LadderCompilerBase::compile_datataker(int) { return NotBuilt("compile_datataker"); }
+bool LadderCompilerBase::compile_alstom(int) { return NotBuilt("compile_alstom"); }
+bool LadderCompilerBase::compile_ge_relay(int) { return NotBuilt("compile_ge_relay"); }
+bool LadderCompilerBase::compile_micrex(int, int) { return NotBuilt("compile_micrex"); }
+bool LadderCompilerBase::compile_ts5000(int, int) { return NotBuilt("compile_ts5000"); }
+bool LadderCompilerBase::compile_fuji_nj(int, int) { return NotBuilt("compile_fuji_nj"); }
 bool LadderCompilerBase::emit_write_bit(bool, PARAMETER*) { return NotBuilt("emit_write_bit"); }
 bool LadderCompilerBase::emit_load_bit_index(PARAMETER*) { return NotBuilt("emit_load_bit_index"); }
 bool LadderCompilerBase::emit_load_module_number(PARAMETER*) { return NotBuilt("emit_load_module_number"); }

@@ -317,6 +317,22 @@ class LadderCompilerBase : public TypeCheck {
   virtual bool compile_sm6615(int row);                       // 215, 216
   virtual bool compile_tt4030(int row);                       // 217
   virtual bool compile_genisys(int row);                      // 218, 219
+  virtual bool compile_4c(int row);                           // 104, 105
+  virtual bool compile_ads(int row);                          // 114
+  virtual bool compile_mac800(int row);                       // 115, 116
+  virtual bool compile_shaft_encoder(int row);                // 131
+  virtual bool compile_nec(int row);                          // 140, 141
+  virtual bool compile_mt2pc(int row);                        // 149
+  virtual bool compile_stic(int row);                         // 157
+  virtual bool compile_mercury(int row);                      // 158
+  virtual bool compile_micrex(int row, int direction);        // 159, 160
+  virtual bool compile_ts5000(int row, int direction);        // 169, 170
+  virtual bool compile_fuji_nj(int row, int direction);       // 178, 179
+  virtual bool compile_monws(int row);                        // 181
+  virtual bool compile_ysi(int row);                          // 182
+  virtual bool compile_datataker(int row);                    // 192
+  virtual bool compile_alstom(int row);                       // 195
+  virtual bool compile_ge_relay(int row);                     // 196
 
   // ---- the target's part of the shared phases ----
 

@@ -120,7 +120,7 @@ TEST_F(OutputDispatchTest, X86Table) {
       {68, 1, true, {}, {}},
       {72, 1, true, {}, {}},
       {112, 1, true, {"pid"}, {}},
-      {171, 1, false, {}, {notBuilt}},  // a device protocol whose generator is still to come
+      {171, 1, false, {}, {notBuilt}},  // a device request whose generator this target lacks
       {220, 1, true, {"pid advanced"}, {}},
       {230, 1, true, {}, {}},
       {130, 3, false, {}, {vk50}},

@@ -189,6 +189,31 @@ class LadderX86Compiler : public LadderCompilerBase {
   bool compile_sm6615(int row) override;
   bool compile_tt4030(int row) override;
   bool compile_genisys(int row) override;
+  // The older drivers, 16-bit code only: the record inside the code.
+  bool compile_4c(int row) override;
+  bool compile_ads(int row) override;
+  bool compile_mac800(int row) override;
+  bool compile_omron(int row) override;
+  bool compile_shaft_encoder(int row) override;
+  bool compile_nec(int row) override;
+  bool compile_hart(int row) override;
+  bool compile_mt2pc(int row) override;
+  bool compile_stic(int row) override;
+  bool compile_mercury(int row) override;
+  bool compile_micrex(int row, int direction) override;
+  bool compile_ts5000(int row, int direction) override;
+  bool compile_fuji_nj(int row, int direction) override;
+  bool compile_monws(int row) override;
+  bool compile_ysi(int row) override;
+  bool compile_gesnpx(int row) override;
+  bool compile_datataker(int row) override;
+  bool compile_idec(int row);
+  bool compile_rx_idec(int row) override { return compile_idec(row); }
+  bool compile_alstom(int row) override;
+  bool compile_ge_relay(int row) override;
+  // push cs; a near call over the record, which leaves the record's far
+  // address on the stack; the record; the device request service.
+  bool DeviceRequestInCode(int row);
   // The steps of a device request: gating, the run-time fields stored into
   // the record, the record's address pushed, the record and the call.
   bool DeviceRequestInData(int row);

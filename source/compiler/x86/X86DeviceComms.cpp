@@ -66,3 +66,45 @@ bool LadderX86Compiler::compile_sspa(int row) { return DeviceRequestInData(row);
 bool LadderX86Compiler::compile_sm6615(int row) { return DeviceRequestInData(row); }
 bool LadderX86Compiler::compile_tt4030(int row) { return DeviceRequestInData(row); }
 bool LadderX86Compiler::compile_genisys(int row) { return DeviceRequestInData(row); }
+
+// ---- the older drivers: the record inside the code ----
+
+bool LadderX86Compiler::DeviceRequestInCode(int row) {
+  FUNCTYPE& cell = OutputCell(row);
+  DeviceRecord record;
+  if (!DescribeDeviceRequest(cell, RecordTarget::X86, &record)) {
+    if (!record.refusal.empty()) RefuseCell(record.refusal.c_str());
+    return false;
+  }
+  GateDeviceRequest(*this, cell.code, &DeviceGates::x86);
+  const int length = static_cast<int>(record.bytes.size());
+  Put({x86::PushCs(), x86::CallNear16(length)});
+  NoteDataInCode(length);
+  if (!EmitCode(record.bytes.data(), record.bytes.size())) {
+    emitFailed = true;
+    return false;
+  }
+  return CallRecordService(record.service) && !emitFailed;
+}
+
+bool LadderX86Compiler::compile_4c(int row) { return DeviceRequestInCode(row); }
+bool LadderX86Compiler::compile_ads(int row) { return DeviceRequestInCode(row); }
+bool LadderX86Compiler::compile_mac800(int row) { return DeviceRequestInCode(row); }
+bool LadderX86Compiler::compile_omron(int row) { return DeviceRequestInCode(row); }
+bool LadderX86Compiler::compile_shaft_encoder(int row) { return DeviceRequestInCode(row); }
+bool LadderX86Compiler::compile_nec(int row) { return DeviceRequestInCode(row); }
+bool LadderX86Compiler::compile_hart(int row) { return DeviceRequestInCode(row); }
+bool LadderX86Compiler::compile_mt2pc(int row) { return DeviceRequestInCode(row); }
+bool LadderX86Compiler::compile_stic(int row) { return DeviceRequestInCode(row); }
+bool LadderX86Compiler::compile_mercury(int row) { return DeviceRequestInCode(row); }
+// The direction is the element code's.
+bool LadderX86Compiler::compile_micrex(int row, int) { return DeviceRequestInCode(row); }
+bool LadderX86Compiler::compile_ts5000(int row, int) { return DeviceRequestInCode(row); }
+bool LadderX86Compiler::compile_fuji_nj(int row, int) { return DeviceRequestInCode(row); }
+bool LadderX86Compiler::compile_monws(int row) { return DeviceRequestInCode(row); }
+bool LadderX86Compiler::compile_ysi(int row) { return DeviceRequestInCode(row); }
+bool LadderX86Compiler::compile_gesnpx(int row) { return DeviceRequestInCode(row); }
+bool LadderX86Compiler::compile_datataker(int row) { return DeviceRequestInCode(row); }
+bool LadderX86Compiler::compile_idec(int row) { return DeviceRequestInCode(row); }
+bool LadderX86Compiler::compile_alstom(int row) { return DeviceRequestInCode(row); }
+bool LadderX86Compiler::compile_ge_relay(int row) { return DeviceRequestInCode(row); }
