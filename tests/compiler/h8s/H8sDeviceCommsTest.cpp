@@ -179,6 +179,21 @@ TEST(H8sDeviceCommsRun, RunTimeFieldsReachTheFirmware) {
   EXPECT_EQ(machine->EntryCalls(0x38), 1);
 }
 
+// A frequency held in a long register reaches the Trio record as its low
+// three bytes, low byte first (the register's number would name no
+// frequency).
+TEST(H8sDeviceCommsRun, TrioFrequencyFromALongRegister) {
+  testsupport::TempFolder folder;
+  const FUNCTYPE trio = Request(E::RxTrioE, {IntConstant(4), IntConstant(2), Reg(11), LongRegister(7)});
+  const H8sProgram program = CompileLadder(folder, {{RungRow({}, trio)}});
+  ASSERT_TRUE(program.Compiled()) << testing::PrintToString(program.lines);
+  auto machine = LoadMachine(program);
+  const auto seen = WatchEntry(*machine, 0x28, 14);
+  machine->SetValue32(machine->Register(LongRegister(7).value), 0x0A1B2C3D);
+  ASSERT_TRUE(machine->RunScan()) << machine->Fault();
+  EXPECT_EQ(Hex(*seen), "46 00 04 03 03 3D 2C 1B 01 02 02 0A 10 00");
+}
+
 // The pager: the acknowledge bit set at every pass, the message text or the
 // address of the register that holds it, the site's name first when asked.
 TEST(H8sDeviceCommsPager, RecordsAndAcknowledgeBit) {
