@@ -152,6 +152,11 @@ TEST(X86DeviceCommsRecords, RunTimeFieldsAreStoredBeforeTheCall) {
        Cell(E::TxDnp3, {Reg(3), kEmpty, Param(kParamIntConst, 1, 12), IntConst(0), IntConst(4), Reg(5), IntConst(0)}),
        "8B 5D 10 0F B7 83 06 00 00 00 86 E0 8B 5D F8 66 89 83 02 00 00 00 " + Request32("28"),
        "26 02 00 00 0C 00 00 00 00 00 04 00 05 00 00"},
+      // The data register named at run time: its ID low byte first, as the item's word.
+      {"RX_USER data register from an index", false,
+       Cell(E::RxUser, {IntConst(2), Param(kParamRegister, 0x8000 | 2), Reg(31), Reg(32), IntConst(0)}),
+       "C4 5E 0E 26 8B 87 04 00 05 FF 0F C4 5E F8 26 89 87 07 00 " + Request16("28"),
+       "39 00 02 06 01 00 02 00 00 00 10 1F 02 02 1F 10 02 20 10 01 00"},
       {"RX_MBUS RTU and count from registers", false, Cell(E::RxModbus, {Reg(3), IntConst(1), IntConst(40), Reg(4)}),
        "C4 5E 0E 26 8B 87 06 00 C4 5E F8 26 88 87 01 00 C4 5E 0E 26 8B 87 08 00 C4 5E F8 26 88 87 07 00 " +
            Request16("38"),
