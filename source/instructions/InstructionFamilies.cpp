@@ -12,7 +12,7 @@ constexpr FamilyList kFamilyLists[] = {RungConditionFamilies, OutputFamilies, Pr
                                        ProcessCalcFamilies, ImageCaptureFamilies, DnpExceptionReportFamilies,
                                        EventLogFamilies, ClockTextFamilies,
                                        RtuDataCommsFamilies, PlcFieldbusCommsFamilies, FieldDeviceCommsFamilies,
-                                       PlcDataTransferFamilies};
+                                       PlcDataTransferFamilies, LoggerAsciiDnp3Families};
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "instructions/InstructionFamily.h"
+#include "ladder/LadderRecords.h"
 
 namespace Korvane32 {
 
@@ -28,6 +29,7 @@ const std::vector<InstructionFamily>& RtuDataCommsFamilies();
 const std::vector<InstructionFamily>& PlcFieldbusCommsFamilies();
 const std::vector<InstructionFamily>& FieldDeviceCommsFamilies();
 const std::vector<InstructionFamily>& PlcDataTransferFamilies();
+const std::vector<InstructionFamily>& LoggerAsciiDnp3Families();
 
 // Shared rules of operand fields.
 bool NotIndirect(const PARAMETER& parameter, std::uint8_t code);
@@ -36,5 +38,16 @@ bool NotIndirect(const PARAMETER& parameter, std::uint8_t code);
 // 65535 a long constant, and the cell keeps only 16 bits of it: long and
 // float constants never name an RTU and would address another one than typed.
 bool RtuAddressFits(const PARAMETER& parameter, std::uint8_t code);
+
+// A local register, or an integer constant `low` to `high`.
+template <int low, int high>
+bool RegisterOrConstant(const PARAMETER& parameter, std::uint8_t) {
+  return parameter.kind == kParamRegister ||
+         (parameter.kind == kParamIntConst && parameter.value >= low && parameter.value <= high);
+}
+// A local register or any integer constant.
+inline bool RegisterOrAnyConstant(const PARAMETER& parameter, std::uint8_t) {
+  return parameter.kind == kParamRegister || parameter.kind == kParamIntConst;
+}
 
 }  // namespace Korvane32

@@ -36,17 +36,6 @@ bool IsReceive(std::uint8_t code) {
 
 bool IsLocalRegister(const PARAMETER& parameter, std::uint8_t) { return parameter.kind == kParamRegister; }
 
-// A local register, or an integer constant `low` to `high`.
-template <int low, int high>
-bool RegisterOrConstant(const PARAMETER& parameter, std::uint8_t) {
-  return parameter.kind == kParamRegister ||
-         (parameter.kind == kParamIntConst && parameter.value >= low && parameter.value <= high);
-}
-
-bool RegisterOrAnyConstant(const PARAMETER& parameter, std::uint8_t) {
-  return parameter.kind == kParamRegister || parameter.kind == kParamIntConst;
-}
-
 // ---- Fuji Micrex-F and NJ: the PLC's data address in parameter 1 as an
 // area code and a number, shown and read in the PLC's own notation.
 

@@ -391,6 +391,13 @@ enum class DialogFamily : std::uint8_t {
   Ts5000,
   Mtran,
   GeSnpx,
+  RemoteDataLogger,
+  MonitorWeatherStation,
+  YsiLogger,
+  AsciiRx,
+  AsciiTx,
+  Dnp3Rx,
+  Dnp3Tx,
 };
 
 struct ElementInfo {

@@ -20,7 +20,8 @@ constexpr FamilyList kLists[] = {Korvane32::RungConditionFamilies, Korvane32::Ou
                                  Korvane32::ImageCaptureFamilies,  Korvane32::DnpExceptionReportFamilies,
                                  Korvane32::EventLogFamilies,      Korvane32::ClockTextFamilies,
                                  Korvane32::RtuDataCommsFamilies,  Korvane32::PlcFieldbusCommsFamilies,
-                                 Korvane32::FieldDeviceCommsFamilies, Korvane32::PlcDataTransferFamilies};
+                                 Korvane32::FieldDeviceCommsFamilies, Korvane32::PlcDataTransferFamilies,
+                                 Korvane32::LoggerAsciiDnp3Families};
 
 TEST(DialogTable, EveryCommandOpensTheDialogItsRowNamesOrTheRowSaysNone) {
   for (const ElementInfo& row : AllElements()) {

@@ -459,6 +459,60 @@ TEST_F(InstructionDialogs, PlcDataTransfersArePlacedFromTheCommsMenusAndReopenAf
   EXPECT_TRUE(prompter.Messages().empty());
 }
 
+// The logger, ASCII and DNP3 master instructions come back as typed; the
+// DNP3 lists disable the fields their choice does not use, in the window too.
+TEST_F(InstructionDialogs, LoggerAsciiAndDnp3MasterArePlacedFromTheCommsMenusAndReopenAfterAReload) {
+  const std::vector<OtherDriverCell> cells = {
+      {"&RX Comms", "--[RX-RDL]-- Remote &Data Logger", 180,
+       {{7900, "Logger"}, {7901, "4"}, {7576, "Rx History"}, {7902, "12"}, {7903, "1"}, {7904, "145"}, {7905, "#R5"}},
+       {{7900, "Logger"}, {7901, "4"}, {7576, "Rx History"}, {7902, "12"}, {7903, "1"}, {7904, "145"}, {7905, "#R5"}}},
+      {"&RX Comms", "--[RX-MONWS]-- Monitor &Weather Stn", 181, {{7901, "249"}}, {{7901, "249"}}},
+      {"&RX Comms", "--[RX-YSI]-- &YSI Logger", 182, {{7900, "River"}, {7901, "#R6"}}, {{7900, "River"}, {7901, "#R6"}}},
+      {"&RX Comms", "--[RX-ASCII]-- ASCII", 183,
+       {{7901, "7"}, {7902, "READ?"}, {7903, "#F5"}, {7904, "3"}},
+       {{7901, "7"}, {7902, "READ?"}, {7903, "#F5"}, {7904, "3"}}},
+      {"&TX Comms", "--[TX-ASCII]-- AS&CII", 184,
+       {{7901, "8"}, {7902, "#R20"}, {7903, "64"}, {7904, "#R21"}, {7905, "#R22"}},
+       {{7901, "8"}, {7902, "#R20"}, {7903, "64"}, {7904, "#R21"}, {7905, "#R22"}}},
+      {"&RX Comms", "--[RX-DNP3]-- DNP&3 (Master)", 185,
+       {{7901, "9"}, {7576, "class 2"}, {7902, "#R23"}, {7903, "50"}},
+       {{7901, "9"}, {7576, "class 2"}, {7902, "#R23"}, {7903, "50"}}},
+      {"&TX Comms", "--[TX-DNP3]-- &DNP3 (Master)", 186,
+       {{7901, "300"}, {7576, "Enable Unsolicited"}, {7904, "#R24"}, {7905, "#R25"}},
+       {{7901, "300"}, {7576, "Enable Unsolicited"}, {7902, ""}, {7903, ""}, {7904, "#R24"}, {7905, "#R25"}}},
+  };
+  PlaceSaveReloadReopen(cells, [this]() -> LadderLogicView& { return Open(EmptyProgram()); }, Path());
+  EXPECT_TRUE(prompter.Messages().empty());
+
+  // The reopened transmit has its start and count disabled; choosing "Time"
+  // disables the source too, choosing "DNP3 Float" enables all three.
+  LadderLogicView& view = Open(EmptyProgram());
+  FUNCTYPE& cell = Cell(view, 0, 5);
+  cell.code = 186;
+  cell.param[2].kind = kParamIntConst;
+  cell.param[2].sub1 = 61;
+  cell.param[2].value = 9;
+  std::vector<bool> enabled;
+  ModalScript script;
+  script.Then([&enabled](QDialog& dialog) {
+    const auto note = [&dialog, &enabled] {
+      for (int id : {7902, 7903, 7904}) enabled.push_back(ModalScript::Find<QLineEdit>(dialog, id)->isEnabled());
+    };
+    note();
+    ModalScript::Choose(dialog, 7576, "Time");
+    note();
+    ModalScript::Choose(dialog, 7576, "DNP3 Float");
+    note();
+    ModalScript::Cancel(dialog);
+  });
+  const FUNCTYPE before = cell;
+  view.SetCursor(0, 5);
+  view.EditCurrentElement();
+  ASSERT_TRUE(script.Done());
+  EXPECT_EQ(enabled, (std::vector<bool>{false, false, true, false, false, false, true, true, true}));
+  EXPECT_EQ(std::memcmp(&before, &Cell(view, 0, 5), sizeof before), 0);
+}
+
 TEST_F(InstructionDialogs, ARefusedPidBlockNumberKeepsTheDialogOpenAndTheCellUnchanged) {
   LadderLogicView& view = Open(EmptyProgram());
   const FUNCTYPE before = Cell(view, 1, 5);
