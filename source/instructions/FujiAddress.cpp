@@ -1,6 +1,7 @@
 #include "instructions/FujiAddress.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstdint>
 
 #include "config/ConfigDialogModel.h"
@@ -12,15 +13,20 @@ namespace {
 struct Area {
   const char* letters;
   std::uint8_t code;
+  const char* format;  // the area's text of an unsigned number
 };
 
 // Micrex-F areas, in the order the letters are tested ("BD" before "B").
-constexpr Area kMicrexAreas[] = {{"BD", 14}, {"B", 0},   {"M", 1},   {"K", 2},   {"F", 3},   {"A", 4},
-                                 {"D", 5},   {"TS", 10}, {"TR", 11}, {"CS", 12}, {"CR", 13}, {"WL", 20}};
+constexpr Area kMicrexAreas[] = {{"BD", 14, "BD%u"}, {"B", 0, "B%u"},    {"M", 1, "M%u"},    {"K", 2, "K%u"},
+                                 {"F", 3, "F%u"},    {"A", 4, "A%u"},    {"D", 5, "D%u"},    {"TS", 10, "TS%u"},
+                                 {"TR", 11, "TR%u"}, {"CS", 12, "CS%u"}, {"CR", 13, "CR%u"}, {"WL", 20, "WL%u"}};
+// Any other area is a file number.
+constexpr const char* kMicrexFileFormat = "W%u.%u";
 
 // NJ areas, in the order the prefixes are tried ("TR" before "T").
-constexpr Area kNJAreas[] = {{"TR", 10}, {"CR", 11}, {"Y", 0}, {"X", 1},  {"M", 2},  {"L", 3},
-                             {"T", 4},   {"C", 5},   {"S", 9}, {"D", 12}, {"R", 13}, {"W", 14}};
+constexpr Area kNJAreas[] = {{"TR", 10, "TR%u"}, {"CR", 11, "CR%u"}, {"Y", 0, "Y%u"}, {"X", 1, "X%u"},
+                             {"M", 2, "M%u"},    {"L", 3, "L%u"},    {"T", 4, "T%u"}, {"C", 5, "C%u"},
+                             {"S", 9, "S%u"},    {"D", 12, "D%u"},   {"R", 13, "R%u"}, {"W", 14, "W%u"}};
 
 // NJ areas that hold the upper part of a letter's range: the letter, the
 // first address of the part and its area code, tried in this order.
@@ -28,8 +34,9 @@ struct UpperRange {
   char letter;
   long long first;
   std::uint8_t code;
+  std::uint8_t letterArea;  // the area of the letter's lower part, whose text it shares
 };
-constexpr UpperRange kNJUpperRanges[] = {{'M', 64, 7}, {'M', 2048, 6}, {'L', 64, 8}, {'D', 32768, 15}};
+constexpr UpperRange kNJUpperRanges[] = {{'M', 64, 7, 2}, {'M', 2048, 6, 2}, {'L', 64, 8, 3}, {'D', 32768, 15, 12}};
 
 constexpr long long kHighestNumber = 0xFFFF;  // the ladder file keeps 16 bits of the value
 
@@ -59,16 +66,19 @@ PARAMETER Address(std::uint8_t area, long long number) {
   return address;
 }
 
-std::string Unsigned(std::uint32_t number) { return std::to_string(number); }
+std::string Formatted(const char* format, unsigned first, unsigned second = 0) {
+  char text[32];
+  std::snprintf(text, sizeof text, format, first, second);
+  return text;
+}
 
 }  // namespace
 
 std::string MicrexAddressToText(const PARAMETER& parameter) {
-  const std::uint8_t area = parameter.sub2;
-  const std::uint32_t number = static_cast<std::uint32_t>(parameter.value);
+  const unsigned number = static_cast<std::uint32_t>(parameter.value);
   for (const Area& known : kMicrexAreas)
-    if (known.code == area) return known.letters + Unsigned(number);
-  return "W" + Unsigned(area) + "." + Unsigned(number);
+    if (known.code == parameter.sub2) return Formatted(known.format, number);
+  return Formatted(kMicrexFileFormat, parameter.sub2, number);
 }
 
 bool GetMicrexAddress(PARAMETER& parameter, std::string_view typed) {
@@ -99,27 +109,25 @@ bool GetMicrexAddress(PARAMETER& parameter, std::string_view typed) {
   return true;
 }
 
+namespace {
+
+const char* NJFormat(std::uint8_t code) {
+  for (const Area& known : kNJAreas)
+    if (known.code == code) return known.format;
+  return nullptr;
+}
+
+}  // namespace
+
 std::string FujiNJAddressToText(const PARAMETER& parameter) {
   const std::uint32_t n = static_cast<std::uint32_t>(parameter.value);
-  switch (parameter.sub2) {
-    case 0: return "Y" + Unsigned(n);
-    case 1: return "X" + Unsigned(n);
-    case 2: return "M" + Unsigned(n);
-    case 3: return "L" + Unsigned(n);
-    case 4: return "T" + Unsigned(n);
-    case 5: return "C" + Unsigned(n);
-    case 6: return "M" + Unsigned(n + 2048);
-    case 7: return "M" + Unsigned(n + 64);
-    case 8: return "L" + Unsigned(n + 64);
-    case 9: return "S" + Unsigned(n);
-    case 10: return "TR" + Unsigned(n);
-    case 11: return "CR" + Unsigned(n);
-    case 12: return "D" + Unsigned(n);
-    case 13: return "R" + Unsigned(n);
-    case 14: return "W" + Unsigned(n);
-    case 15: return "D" + Unsigned(n + 32768);
-    default: return "Y" + Unsigned(n);
-  }
+  // The upper ranges show through their letter's area.
+  for (const UpperRange& range : kNJUpperRanges)
+    if (range.code == parameter.sub2)
+      return Formatted(NJFormat(range.letterArea), static_cast<std::uint32_t>(n + range.first));
+  // Areas the NJ does not name show as its area 0.
+  const char* format = NJFormat(parameter.sub2);
+  return Formatted(format != nullptr ? format : NJFormat(0), n);
 }
 
 bool GetFujiNJAddress(PARAMETER& parameter, std::string_view typed) {

@@ -124,7 +124,7 @@ FieldSpec AsciiString() { return {.id = kString, .label = "String:", .limit = 32
 
 constexpr int kMaxLogs = 7903;
 
-void DataChosen(InstructionDialog& dialog, int id) {
+void CmDataSelChange(InstructionDialog& dialog, int id) {
   if (id != kList) return;
   const bool classZero = dialog.SelectedItem(kList) == "class 0";
   dialog.SetEnabled(kMaxLogs, !classZero);
@@ -182,7 +182,7 @@ std::vector<std::string> ObjectTypeItems() {
   return items;
 }
 
-void ObjectTypeChosen(InstructionDialog& dialog, int id) {
+void CmObjectTypeSelChange(InstructionDialog& dialog, int id) {
   if (id != kList) return;
   Uses uses = Uses::StartCountSource;
   for (const ObjectType& type : kObjectTypes)
@@ -275,9 +275,9 @@ std::vector<InstructionFamily> MakeFamilies() {
                    .items = {"class 0", "class 1", "class 2", "class 3", "MITS History"}},
                   // Read by FinishDnp3Rx: class 0 has no limit to read.
                   {.id = kMaxLogs, .label = "Max. Event Logs:", .limit = 32, .bind = Bind::Param, .slot = 3}},
-       .hooks = {.load = [](InstructionDialog& dialog) { DataChosen(dialog, kList); },
+       .hooks = {.load = [](InstructionDialog& dialog) { CmDataSelChange(dialog, kList); },
                  .finish = FinishDnp3Rx,
-                 .selectionChanged = DataChosen},
+                 .selectionChanged = CmDataSelChange},
        .screenOrder = {kCommentField, 7901, kList, 7902, kMaxLogs}});
 
   constexpr const char* kTxRtu = "Invalid RTU address.\n.Enter a local register or constant.";
@@ -295,7 +295,7 @@ std::vector<InstructionFamily> MakeFamilies() {
                   Operand(kObjectCount, "No. of objects:", 4, "Invalid number of objects.",
                           {{ConstantBelow250, "Invalid number of objects."}}, true),
                   Operand(kSource, "Source Register:", 5, kSourceMessage, {{IsLocalRegister, kSourceMessage}}, true)},
-       .hooks = {.load = LoadDnp3Tx, .finish = FinishDnp3Tx, .selectionChanged = ObjectTypeChosen},
+       .hooks = {.load = LoadDnp3Tx, .finish = FinishDnp3Tx, .selectionChanged = CmObjectTypeSelChange},
        .screenOrder = {kCommentField, 7901, kList, kObjectStart, kObjectCount, kSource, 7905}});
   return families;
 }

@@ -501,6 +501,8 @@ TEST_F(InstructionDialogs, LoggerAsciiAndDnp3MasterArePlacedFromTheCommsMenusAnd
     note();
     ModalScript::Choose(dialog, 7576, "Time");
     note();
+    if (const char* folder = std::getenv("K32_SCREENSHOTS"))
+      dialog.grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/7270-time.png"));
     ModalScript::Choose(dialog, 7576, "DNP3 Float");
     note();
     ModalScript::Cancel(dialog);
