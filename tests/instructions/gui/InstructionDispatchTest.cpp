@@ -406,6 +406,9 @@ void PlaceSaveReloadReopen(const std::vector<OtherDriverCell>& cells, const std:
       EXPECT_TRUE(enabled) << c.menuText;
       ASSERT_EQ(view.GetDocument().stream.grid[row][5].code, c.code) << c.menuText;
     }
+    // With K32_SCREENSHOTS naming a folder, the window with the placed cells is saved there.
+    if (const char* folder = std::getenv("K32_SCREENSHOTS"))
+      view.window()->grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/placed-%1-%2.png").arg(cells[first].code).arg(first));
     ASSERT_TRUE(view.GetDocument().SaveLadderLogic());
     LadderLogicDocument reloaded;
     reloaded.SetDocPath(path);
