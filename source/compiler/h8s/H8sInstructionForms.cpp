@@ -109,4 +109,11 @@ Instruction PopL(Reg32 r) { return Bytes({0x01, 0x00, 0x6D, 0x70 | r}); }
 Instruction StmL(Reg32 first, int count) { return Bytes({0x01, (count - 1) << 4, 0x6D, 0xF0 | first}); }
 Instruction LdmL(Reg32 first, int count) { return Bytes({0x01, (count - 1) << 4, 0x6D, 0x70 | (first + count - 1)}); }
 
+Instruction LoadBInc(Reg32 base, Reg8 to) { return Bytes({0x6C, Pair(base, to)}); }
+Instruction StoreBAt(Reg8 from, Reg32 base) { return Bytes({0x68, 0x80 | Pair(base, from)}); }
+Instruction IncW1(Reg16 r) { return Bytes({0x0B, 0x50 | r}); }
+Instruction DecL1(Reg32 r) { return Bytes({0x1B, 0x70 | r}); }
+Instruction ShlrW(Reg16 r) { return Bytes({0x11, 0x10 | r}); }
+Instruction ShllW2(Reg16 r) { return Bytes({0x10, 0x50 | r}); }
+
 }  // namespace h8s

@@ -104,4 +104,12 @@ Instruction PopL(Reg32 r);
 Instruction StmL(Reg32 first, int count);
 Instruction LdmL(Reg32 first, int count);
 
+// ---- byte copies and counting (string copy, event-log bit numbers) ----
+Instruction LoadBInc(Reg32 base, Reg8 to);    // MOV.B @ERs+,Rd
+Instruction StoreBAt(Reg8 from, Reg32 base);  // MOV.B Rs,@ERd
+Instruction IncW1(Reg16 r);                   // INC.W #1
+Instruction DecL1(Reg32 r);                   // DEC.L #1
+Instruction ShlrW(Reg16 r);                   // SHLR.W #1
+Instruction ShllW2(Reg16 r);                  // SHLL.W #2
+
 }  // namespace h8s

@@ -147,6 +147,29 @@ class LadderHitachiCompiler : public LadderCompilerBase {
   bool StoreRunTimeField(FUNCTYPE& cell, const RunTimeField& field, int m);
   bool CallRecordEntry(int m, int entry);
 
+  // ---- records for the firmware: image capture, RTU data transfer, event
+  // logs (H8sRecords.cpp) ----
+  bool compile_capture_image(int row) override;
+  bool compile_config_image(int row) override;
+  bool compile_image_stats(int row) override;
+  bool compile_rx_image(int row) override;
+  bool compile_tx_image(int row) override;
+  bool compile_data_transfer(int row) override;
+  bool compile_tx_images(int row) override;
+  bool compile_rx_update(int row) override;
+  bool compile_rx_images(int row) override;
+  bool compile_rx_update_single(int row) override;
+  bool compile_rx_log_period(int row) override;
+  bool compile_tx_update_logs(int row) override;
+  bool compile_pack_logs(int row) override;
+  bool compile_event_log(int row) override;
+
+  // ---- gas and steam calculations, string copy (H8sRecordsCalc.cpp) ----
+  bool compile_aga8(int row) override;
+  bool compile_aga8_detail(int row) override;
+  bool compile_steam_flow(int row) override;
+  bool compile_string_copy(int row) override;
+
   // ---- for the generators and the tests ----
   // Appends instructions (H8sInstructionForms.h); false (and the compile
   // fails) once the buffer is full.
@@ -189,6 +212,29 @@ class LadderHitachiCompiler : public LadderCompilerBase {
   bool CopyByType(int destType, int srcType, PARAMETER* dest, PARAMETER* src);
   // Checks the block copy's ranges; *maxCount: the most elements that fit.
   bool BlockCopyRanges(const FUNCTYPE& cell, int count, bool constantCount, int* maxCount);
+
+  // Records (H8sRecords.cpp). ER0 = the record at data offset m, then the
+  // firmware entry at system-table offset `entry` is called.
+  bool CallFirmwareEntry(int m, int entry);
+  // The call of the firmware entry at system-table offset `entry`.
+  bool CallSystemEntry(int entry);
+  // Appends a record to the data segment, padded to an even length.
+  bool PlaceRecord(const std::vector<std::uint8_t>& record);
+  // R0 into the data segment at `at` byte by byte (low byte first), so that
+  // an odd offset is written where it lies.
+  bool StoreDataWordBytes(int at);
+  // A field of an update request named only at run time: its register
+  // address (bit 15 set for a count) stored at `at`.
+  bool StoreRunTimeAddress(PARAMETER* p, int at, bool count);
+  // The listed RTU numbers that are not constants, one byte each from `at`.
+  bool StoreRunTimeBytes(const std::vector<const PARAMETER*>& listed, int at);
+  bool ImageRequest(int row, int subtype, int count, bool lastIsIndex);
+  bool UpdateRequest(const std::vector<std::uint8_t>& record, int m, int entry);
+  // Gas and steam (H8sRecordsCalc.cpp): each parameter's value pushed, from
+  // `from` down to `to`.
+  bool PushValues(FUNCTYPE& cell, int from, int to);
+  // ER0 = the address of p.
+  bool LoadAddress(PARAMETER* p);
 
 };
 

@@ -42,6 +42,18 @@ std::vector<std::string> Objdump(const std::vector<std::uint8_t>& code) {
   return texts;
 }
 
+// Each form's bytes, and objdump's reading of them all in one listing.
+void ExpectForms(const std::vector<FormCase>& cases) {
+  std::vector<std::uint8_t> code;
+  for (const FormCase& c : cases) {
+    EXPECT_EQ(Hex(c.form), c.bytes) << c.call;
+    code.insert(code.end(), c.form.bytes.begin(), c.form.bytes.begin() + c.form.size);
+  }
+  const std::vector<std::string> texts = Objdump(code);
+  ASSERT_EQ(texts.size(), cases.size()) << "h8300-hms-objdump read another number of instructions";
+  for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(texts[i], cases[i].text) << cases[i].call;
+}
+
 TEST(H8sInstructionForms, EachFormHasItsBytesAndObjdumpsReading) {
   const std::vector<FormCase> cases = {
       {"Bcc(kNe, 4)", Bcc(kNe, 4), "46 04", "bne .+4"},
@@ -120,14 +132,20 @@ TEST(H8sInstructionForms, EachFormHasItsBytesAndObjdumpsReading) {
       {"LdmL(ER4, 3)", LdmL(ER4, 3), "01 20 6D 76", "ldm.l @sp+,er4-er6"},
       {"LdmL(ER0, 2)", LdmL(ER0, 2), "01 10 6D 71", "ldm.l @sp+,er0-er1"},
   };
-  std::vector<std::uint8_t> code;
-  for (const FormCase& c : cases) {
-    EXPECT_EQ(Hex(c.form), c.bytes) << c.call;
-    code.insert(code.end(), c.form.bytes.begin(), c.form.bytes.begin() + c.form.size);
-  }
-  const std::vector<std::string> texts = Objdump(code);
-  ASSERT_EQ(texts.size(), cases.size()) << "h8300-hms-objdump read another number of instructions";
-  for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(texts[i], cases[i].text) << cases[i].call;
+  ExpectForms(cases);
+}
+
+TEST(H8sInstructionForms, ByteCopyAndCountingForms) {
+  ExpectForms({
+      {"LoadBInc(ER1, R0L)", LoadBInc(ER1, R0L), "6C 18", "mov.b @er1+,r0l"},
+      {"StoreBAt(R0L, ER2)", StoreBAt(R0L, ER2), "68 A8", "mov.b r0l,@er2"},
+      {"StoreBAt(R0H, ER2)", StoreBAt(R0H, ER2), "68 A0", "mov.b r0h,@er2"},
+      {"AddsL(1, ER2)", AddsL(1, ER2), "0B 02", "adds #1,er2"},
+      {"IncW1(R0)", IncW1(R0), "0B 50", "inc.w #1,r0"},
+      {"DecL1(ER2)", DecL1(ER2), "1B 72", "dec.l #1,er2"},
+      {"ShlrW(R1)", ShlrW(R1), "11 11", "shlr.w r1"},
+      {"ShllW2(R0)", ShllW2(R0), "10 50", "shll.w #2,r0"},
+  });
 }
 
 }  // namespace

@@ -119,10 +119,15 @@ class Decoder {
         }
         break;
       case 0x0B:
-        if ((hi == 8 || hi == 9) && lo < 8) {
+        if ((hi == 0 || hi == 8 || hi == 9) && lo < 8) {
           in.rd = lo;
-          in.imm = hi == 8 ? 2 : 4;
+          in.imm = hi == 0 ? 1 : hi == 8 ? 2 : 4;
           Set(in, Op::Adds, 2, "adds\t#" + std::to_string(in.imm) + "," + LongReg(lo));
+        } else if (hi == 5) {
+          in.size = 2;
+          in.rd = lo;
+          in.imm = 1;
+          Set(in, Op::Inc, 2, "inc.w\t#1," + WordReg(lo));
         }
         break;
       case 0x0C: case 0x0D:
@@ -140,15 +145,19 @@ class Decoder {
         }
         break;
       case 0x10:
-        if (hi == 1) {
+        if (hi == 1 || hi == 5) {
           in.rd = lo;
-          Set(in, Op::Shll, 2, "shll.w\t" + WordReg(lo));
+          in.imm = hi == 1 ? 1 : 2;
+          Set(in, Op::Shll, 2, std::string("shll.w\t") + (hi == 5 ? "#2," : "") + WordReg(lo));
         }
         break;
       case 0x11:
         if (hi == 0xD) {
           in.rd = lo;
           Set(in, Op::Shar2, 2, "shar.w\t#2," + WordReg(lo));
+        } else if (hi == 1) {
+          in.rd = lo;
+          Set(in, Op::Shlr, 2, "shlr.w\t" + WordReg(lo));
         }
         break;
       case 0x17: DecodeExtend(in, hi, lo); break;
@@ -158,6 +167,11 @@ class Decoder {
           in.rd = lo;
           in.imm = 1;
           Set(in, Op::Dec, 2, "dec.w\t#1," + WordReg(lo));
+        } else if (hi == 7 && lo < 8) {
+          in.size = 4;
+          in.rd = lo;
+          in.imm = 1;
+          Set(in, Op::Dec, 2, "dec.l\t#1," + LongReg(lo));
         }
         break;
       case 0x40: case 0x41: case 0x42: case 0x43: case 0x44: case 0x45: case 0x46: case 0x47:
@@ -199,6 +213,8 @@ class Decoder {
         break;
       }
       case 0x69: case 0x6D: case 0x6E: case 0x6F: DecodeMemory(in, b0, b1, b0 == 0x6E ? 1 : 2); break;
+      case 0x68: DecodeMemory(in, 0x69, b1, 1); break;  // MOV.B @ERs / Rs,@ERd
+      case 0x6C: DecodeMemory(in, 0x6D, b1, 1); break;  // MOV.B @ERs+ / Rs,@-ERd
       case 0x70: case 0x72: case 0x73:
         if (!(b1 & 0x80)) {
           const Op op = b0 == 0x70 ? Op::Bset : b0 == 0x72 ? Op::Bclr : Op::Btst;
@@ -364,9 +380,13 @@ H8sMachine::H8sMachine() : memory(kMemorySize, 0) {
   };
   putLong(kSystemArea + 60, kPointEntry);
   putLong(kSystemArea + 64, kServiceEntry);
-  // The entries that take a record (ER0 its address): device requests,
-  // Modbus, the pager.
-  for (const std::uint32_t entry : {0x28u, 0x34u, 0x38u}) putLong(kSystemArea + entry, kRecordEntries + entry);
+  // The entries that take a record (ER0 its address): register lists and
+  // network images for other RTUs, update requests, device requests and
+  // images, the event log, Modbus, the pager, the gas and steam routines,
+  // pack logs.
+  for (const std::uint32_t entry : {0x00u, 0x04u, 0x08u, 0x0Cu, 0x10u, 0x14u, 0x28u, 0x2Cu, 0x34u, 0x38u, 0x54u, 0x58u,
+                                    0x60u, 0x78u})
+    putLong(kSystemArea + entry, kRecordEntries + entry);
   writable = {{kIoImage, kClock + 0x100}, {kNetworkPoints, kNetworkPoints + kPointPoolSize},
               {kStackTop - kStackSize, kStackTop}};
   services[5] = [](H8sMachine& m) {
@@ -610,6 +630,10 @@ bool H8sMachine::CallRecordEntry(int entry) {
   return fault.empty();
 }
 
+std::uint32_t H8sMachine::Long(std::uint32_t a) const {
+  return (static_cast<std::uint32_t>(Word(a)) << 16) | Word(a + 2);
+}
+
 bool H8sMachine::Step() {
   if (pc == kServiceEntry || pc == kPointEntry) return CallStub(pc);
   if (pc >= kRecordEntries && pc < kRecordEntries + 0x100) return CallRecordEntry(static_cast<int>(pc - kRecordEntries));
@@ -669,6 +693,12 @@ bool H8sMachine::Step() {
       c = carry;
       break;
     }
+    case Op::Inc: {
+      const bool carry = c;
+      SetReg(size, in.rd, Arith(size, GetReg(size, in.rd), static_cast<std::uint32_t>(in.imm), false));
+      c = carry;
+      break;
+    }
     case Op::Adds: er[in.rd] += static_cast<std::uint32_t>(in.imm); break;
     case Op::Not: SetReg(size, in.rd, ~GetReg(size, in.rd)); SetNz(size, GetReg(size, in.rd)); break;
     case Op::Extu:
@@ -687,9 +717,16 @@ bool H8sMachine::Step() {
       break;
     case Op::Shll: {
       const std::uint32_t value = GetReg(2, in.rd);
-      c = (value & 0x8000) != 0;
-      SetReg(2, in.rd, value << 1);
-      SetNz(2, value << 1);
+      c = ((value << (in.imm - 1)) & 0x8000) != 0;
+      SetReg(2, in.rd, value << in.imm);
+      SetNz(2, value << in.imm);
+      break;
+    }
+    case Op::Shlr: {
+      const std::uint32_t value = GetReg(2, in.rd);
+      SetReg(2, in.rd, value >> 1);
+      SetNz(2, value >> 1);
+      c = (value & 1) != 0;
       break;
     }
     case Op::Shar2: {

@@ -25,7 +25,7 @@ struct H8sInstruction {
   enum class Op {
     Invalid, Nop, MovReg, MovImm, Load, Store, Push, Pop, PostIncLoad, Add, Sub, Cmp, And, Or, Xor, AddImm, SubImm,
     CmpImm, AndImm, OrImm, XorImm, Dec, Adds, Not, Extu, Exts, Shll, Shar2, Mulxu, Mulxs, Btst, Bset, Bclr, BtstReg,
-    BsetReg, BclrReg, Branch, Bsr, Jsr, Jmp, Rts, Stm, Ldm
+    BsetReg, BclrReg, Branch, Bsr, Jsr, Jmp, Rts, Stm, Ldm, Inc, Shlr
   };
   Op op = Op::Invalid;
   int length = 2;
@@ -99,6 +99,8 @@ class H8sMachine {
   std::uint32_t PointAddress(int rtu, int group, int descriptor, int flag);
 
   void SetService(int service, Service handler) { services[service] = std::move(handler); }
+  // A long as the H8S reads it (high byte first), e.g. from the stack.
+  std::uint32_t Long(std::uint32_t address) const;
   int ServiceCalls(int service) const;
   // A firmware entry that takes a record (ER0 its address), by its offset
   // in the system table, and how often the program called it.
