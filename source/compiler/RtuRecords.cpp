@@ -66,11 +66,16 @@ Bytes ImageRequest(const FUNCTYPE& cell, int subtype, int count) {
   return record;
 }
 
-std::vector<const PARAMETER*> ListedParameters(const FUNCTYPE& cell, int first, int limit) {
-  std::vector<const PARAMETER*> out;
+std::vector<PARAMETER*> ListedParameters(FUNCTYPE& cell, int first, int limit) {
+  std::vector<PARAMETER*> out;
   for (int i = first; i < kParamSlots && static_cast<int>(out.size()) < limit; ++i)
     if (cell.param[i].kind != kParamNone) out.push_back(&cell.param[i]);
   return out;
+}
+
+std::vector<const PARAMETER*> ListedParameters(const FUNCTYPE& cell, int first, int limit) {
+  const std::vector<PARAMETER*> listed = ListedParameters(const_cast<FUNCTYPE&>(cell), first, limit);
+  return {listed.begin(), listed.end()};
 }
 
 Bytes RxUpdateRecord(const FUNCTYPE& cell) {

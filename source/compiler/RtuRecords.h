@@ -23,6 +23,7 @@ Bytes ImageRequest(const FUNCTYPE& cell, int subtype, int count);
 
 // The parameters from `first` on that are not empty, at most `limit`, in order.
 std::vector<const PARAMETER*> ListedParameters(const FUNCTYPE& cell, int first, int limit);
+std::vector<PARAMETER*> ListedParameters(FUNCTYPE& cell, int first, int limit);
 
 // Update requests of another RTU's data (record types 0 to 4) and the
 // network images pushed to another RTU.

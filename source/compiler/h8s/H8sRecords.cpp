@@ -67,11 +67,10 @@ bool LadderHitachiCompiler::StoreRunTimeAddress(PARAMETER* p, int at, bool count
   return StoreDataWordBytes(at);
 }
 
-bool LadderHitachiCompiler::StoreRunTimeBytes(const std::vector<const PARAMETER*>& listed, int at) {
+bool LadderHitachiCompiler::StoreRunTimeBytes(const std::vector<PARAMETER*>& listed, int at) {
   for (std::size_t i = 0; i < listed.size(); ++i) {
     if (IsIntegerConstant(*listed[i])) continue;
-    PARAMETER p = *listed[i];
-    if (!emit_load_value(&p)) return false;
+    if (!emit_load_value(listed[i])) return false;
     emit_store_data_byte(at + static_cast<int>(i));
   }
   return !emitFailed;
@@ -158,11 +157,10 @@ bool LadderHitachiCompiler::compile_tx_images(int row) {
     emit_store_data_byte(m);
   }
   // The words carry the registers' values of this scan.
-  const std::vector<const PARAMETER*> listed = rtu_records::ListedParameters(cell, 1, 32);
+  const std::vector<PARAMETER*> listed = rtu_records::ListedParameters(cell, 1, 32);
   for (std::size_t i = 0; i < listed.size(); ++i) {
     if (IsIntegerConstant(*listed[i])) continue;
-    PARAMETER p = *listed[i];
-    if (!emit_load_value(&p)) return false;
+    if (!emit_load_value(listed[i])) return false;
     emit_store_data_word(m + 2 + 2 * static_cast<int>(i));
   }
   return CallFirmwareEntry(m, kEntryTxNetworkImages) && PlaceRecord(rtu_records::TxImagesRecord(cell));

@@ -41,20 +41,10 @@ bool LadderHitachiCompiler::LoadAddress(PARAMETER* p) {
   return Put({MovL(ER2, ER0), AddLImm(static_cast<std::uint32_t>(d), ER0)});
 }
 
-namespace {
-
-// Refuses the cell with `refusal` when there is one.
-bool Refused(LadderHitachiCompiler& compiler, const char* refusal) {
-  if (refusal) compiler.message_out(refusal);
-  return refusal != nullptr;
-}
-
-}  // namespace
-
 bool LadderHitachiCompiler::compile_aga8(int row) {
   featureFlagsA |= process_calc::kFeatureAga8Gross;
   FUNCTYPE& cell = OutputCell(row);
-  if (Refused(*this, process_calc::CheckAga8Gross(*this, cell))) return false;
+  if (!process_calc::CheckAga8Gross(*this, cell)) return false;
   // P8 to P3 on the stack (P3 on top), P2 in ER1, the Status address in ER0.
   if (!PushValues(cell, 7, 2) || !emit_load_value(&cell.param[1])) return false;
   Put({MovL(ER0, ER1)});
@@ -67,7 +57,7 @@ bool LadderHitachiCompiler::compile_aga8(int row) {
 bool LadderHitachiCompiler::compile_aga8_detail(int row) {
   featureFlagsC |= process_calc::kFeatureAga8Detail;
   FUNCTYPE& cell = OutputCell(row);
-  if (Refused(*this, process_calc::CheckAga8Detail(*this, cell))) return false;
+  if (!process_calc::CheckAga8Detail(*this, cell)) return false;
   // P25 to P4 on the stack (P4 on top), P3 in ER1, the Status address in ER0.
   if (!PushValues(cell, 24, 3) || !emit_load_value(&cell.param[2])) return false;
   Put({MovL(ER0, ER1)});
@@ -80,7 +70,7 @@ bool LadderHitachiCompiler::compile_aga8_detail(int row) {
 bool LadderHitachiCompiler::compile_steam_flow(int row) {
   featureFlagsA |= process_calc::kFeatureSteamFlow;
   FUNCTYPE& cell = OutputCell(row);
-  if (Refused(*this, process_calc::CheckSteamFlow(*this, cell))) return false;
+  if (!process_calc::CheckSteamFlow(*this, cell)) return false;
   // P4 to P1 on the stack (P1 on top), the Status address in ER0; the
   // result is Qv (P5).
   if (!PushValues(cell, 3, 0) || !LoadAddress(&cell.param[6]) || !CallSystemEntry(kEntrySteamFlow)) return false;

@@ -227,7 +227,7 @@ class LadderHitachiCompiler : public LadderCompilerBase {
   // address (bit 15 set for a count) stored at `at`.
   bool StoreRunTimeAddress(PARAMETER* p, int at, bool count);
   // The listed RTU numbers that are not constants, one byte each from `at`.
-  bool StoreRunTimeBytes(const std::vector<const PARAMETER*>& listed, int at);
+  bool StoreRunTimeBytes(const std::vector<PARAMETER*>& listed, int at);
   bool ImageRequest(int row, int subtype, int count, bool lastIsIndex);
   bool UpdateRequest(const std::vector<std::uint8_t>& record, int m, int entry);
   // Gas and steam (H8sRecordsCalc.cpp): each parameter's value pushed, from

@@ -365,14 +365,13 @@ class LadderX86Compiler : public LadderCompilerBase {
   // Process-calculation steps: ES:BX / EBX at the PID area; a PID flag byte
   // at `d` set from the test of p's bit; the block-number limits; a PID
   // block; a float's raw bits pushed high word first; the far address of an
-  // operand pushed; whether type_check gives `type`.
+  // operand pushed.
   void LoadPidArea();
   bool PidFlag(PARAMETER* p, int d);
   bool PidBlockFits(int n, bool advanced);
   bool CompilePid(int row, bool advanced);
   bool PushFloat(PARAMETER* p);
   bool PushFarAddress(PARAMETER* p);
-  bool IsType(PARAMETER* p, int type);
   // Whether a copy converts a source type to a destination type.
   static bool CopyPairs(int destType, int srcType);
   // The copy's conversion by the destination's type; `source` is the source

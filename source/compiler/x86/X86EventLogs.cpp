@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "compiler/RtuRecords.h"
 #include "compiler/x86/LadderX86Compiler.h"
 #include "ladder/ElementCodes.h"
 
@@ -31,46 +32,6 @@ std::uint8_t Hi(int v) { return static_cast<std::uint8_t>((v >> 8) & 0xFF); }
 std::uint8_t Lo8(int v) { return static_cast<std::uint8_t>(v & 0xFF); }
 
 bool IsIntConst(const PARAMETER& p) { return p.kind == kParamIntConst; }
-
-// Where the logged variable lives, as the firmware's log names it.
-struct LoggedVariable {
-  int address = 0;  // D
-  int type = 0;     // T: 0 word, bit + 1, 0x11 float, 0x12 long
-  int rtu = 0;      // R
-};
-
-bool Describe(const PARAMETER& p, LoggedVariable* out) {
-  const int v = p.value & 0x0FFF;
-  const int bit = p.sub1 + 1;
-  const int link = p.sub2 < 8 ? 0x3000 + v * 8 + p.sub2 : 0x37F8 + v * 8 + p.sub2;
-  switch (p.kind) {
-    case kParamAnalogIn: case kParamAnalogOut: *out = {v * 16 + p.sub1, 0, 0}; return true;
-    case kParamDigitalInWord: case kParamDigitalOutWord: *out = {0x0800 + v, 0, 0}; return true;
-    case kParamDigitalInBit: case kParamDigitalOutBit: *out = {0x0800 + v, bit, 0}; return true;
-    case kParamRegister: *out = {0x1000 + v, 0, 0}; return true;
-    case kParamRegisterBit: *out = {0x1000 + v, bit, 0}; return true;
-    case kParamFloatRegister: *out = {0x1000 + v, 0x11, 0}; return true;
-    case kParamLongRegister: *out = {0x1000 + v, 0x12, 0}; return true;
-    case kParamTimer: *out = {0x2000 + v, 0, 0}; return true;
-    case kParamModuleInfo: *out = {0x2100 + v, 0, 0}; return true;
-    case 21: *out = {0x2100 + v, bit, 0}; return true;  // module information bit
-    case kParamSystemRegister: *out = {0x2400 + p.sub2, 0, 0}; return true;
-    case kParamSystemRegisterBit: *out = {0x2400 + p.sub2, bit, 0}; return true;
-    case kParamPortRegister: *out = {0x2800 + v * 32 + p.sub2, 0, 0}; return true;
-    case kParamPortStatusBit: *out = {0x2800 + v * 32 + p.sub2, bit, 0}; return true;
-    case kParamLinkRegister: *out = {link, 0, 0}; return true;
-    case kParamLinkRegisterBit: *out = {link, bit, 0}; return true;
-    case kParamNetAnalog: *out = {v * 16 + p.sub1, 0, p.sub2}; return true;
-    case kParamNetDigitalWord: *out = {0x0800 + v, 0, p.sub2}; return true;
-    case kParamNetDigitalBit: *out = {0x0800 + v, bit, p.sub2}; return true;
-    case kParamNetRegister: *out = {0x1000 + v, 0, p.sub2}; return true;
-    case kParamNetRegisterBit: *out = {0x1000 + v, bit, p.sub2}; return true;
-    case kParamNetFloatRegister: *out = {0x1000 + v, 0x11, p.sub2}; return true;
-    case kParamNetLongRegister: *out = {0x1000 + v, 0x12, p.sub2}; return true;
-    case kParamFormal: *out = {p.value, 0, 0}; return true;
-    default: return false;
-  }
-}
 
 }  // namespace
 
@@ -109,8 +70,8 @@ bool LadderX86Compiler::compile_clock_sync(int row) {
 bool LadderX86Compiler::compile_event_log(int row) {
   FUNCTYPE& cell = OutputCell(row);
   PARAMETER* p0 = &cell.param[0];
-  LoggedVariable var;
-  if (!Describe(*p0, &var)) {
+  rtu_records::LoggedVariable var;
+  if (!rtu_records::DescribeLoggedVariable(*p0, &var)) {
     message_out("  Event Log Error: parameter type not allowed");
     return false;
   }
@@ -192,9 +153,8 @@ bool LadderX86Compiler::compile_event_log(int row) {
     emit_store_data_byte(5);
   }
   emit_push_data_address();
-  const std::uint8_t record[] = {Hi(var.address), Lo8(var.address), 0, Lo8(var.type),
-                                 Hi(filters),     Lo8(filters),     Lo8(var.rtu)};
-  if (!EmitData(record, sizeof record)) return false;
+  const std::vector<std::uint8_t> record = rtu_records::EventLogRecord(var, filters);
+  if (!EmitData(record.data(), record.size())) return false;
   return CallRecordService(kServiceEventLogEntry);
 }
 
@@ -286,17 +246,7 @@ bool LadderX86Compiler::compile_rx_log_period(int row) {
     if (emitFailed) return false;
   }
   emit_push_data_address();
-  const auto local = [](const PARAMETER& p) { return p.kind == kParamRegister; };
-  const auto count = [&](const PARAMETER& p) { return local(p) ? 0x9000 + p.value : p.value; };
-  const auto filter = [&](const PARAMETER& p) {
-    return local(p) ? 0x1000 + p.value : p.sub2 != 0 ? (p.sub2 << 6) + p.value : 0;
-  };
-  const PARAMETER* p = cell.param;
-  const int rtu = local(p[0]) ? 0x1000 + p[0].value : p[0].value;
-  const int status = local(p[1]) ? 0x1000 + p[1].value : 1;
-  const int fields[] = {rtu, status, count(p[2]), count(p[3]), count(p[4]), filter(p[5]), filter(p[6])};
-  std::vector<std::uint8_t> record = {0x03};
-  for (int field : fields) record.insert(record.end(), {Hi(field), Lo8(field)});
+  const std::vector<std::uint8_t> record = rtu_records::RxLogPeriodRecord(cell);
   if (!EmitData(record.data(), record.size())) return false;
   return CallRecordService(kServiceUpdateRequests);
 }
@@ -306,15 +256,10 @@ bool LadderX86Compiler::compile_rx_log_period(int row) {
 bool LadderX86Compiler::compile_pack_logs(int row) {
   FUNCTYPE& cell = OutputCell(row);
   featureFlagsB |= kUpdateRequestsFeature;
-  // function 6, then the retention period of each priority 0 to 7
-  std::uint8_t record[17] = {0x06};
-  for (int i = 0; i < 8; ++i) {
-    record[1 + 2 * i] = Hi(cell.param[i].value);
-    record[2 + 2 * i] = Lo8(cell.param[i].value);
-  }
-  Put({0x0E, 0xE8, static_cast<std::uint8_t>(sizeof record), 0x00});  // push cs; call over the record
-  NoteDataInCode(static_cast<int>(sizeof record));
-  if (!EmitCode(record, sizeof record)) {
+  const std::vector<std::uint8_t> record = rtu_records::PackLogsRecord(cell);
+  Put({0x0E, 0xE8, Lo8(static_cast<int>(record.size())), 0x00});  // push cs; call over the record
+  NoteDataInCode(static_cast<int>(record.size()));
+  if (!EmitCode(record.data(), record.size())) {
     emitFailed = true;
     return false;
   }

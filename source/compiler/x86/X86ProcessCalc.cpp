@@ -5,6 +5,7 @@
 // inputs and a far pointer to their status word (and, for steam flow, to
 // the density), call a firmware service and store the float it returns;
 // they are 16-bit code only, the dispatch refuses them for RTU type 3.
+#include "compiler/ProcessCalcChecks.h"
 #include "compiler/x86/LadderX86Compiler.h"
 
 namespace {
@@ -36,13 +37,6 @@ constexpr int kPidAdvancedWords[][2] = {{17, 46}, {18, 48}};
 constexpr int kServiceAga8Gross = 0x54;
 constexpr int kServiceSteamFlow = 0x58;
 constexpr int kServiceAga8Detail = 0x78;
-
-constexpr int kFeatureAga8Gross = 0x2000;   // featureFlagsA
-constexpr int kFeatureSteamFlow = 0x8000;   // featureFlagsA
-constexpr int kFeatureAga8Detail = 0x0002;  // featureFlagsC
-
-constexpr const char* kAgaStatusRefusal = "  AGA-8 Calc: integer type expected in Status";
-constexpr const char* kAgaFloatRefusal = "  AGA-8 Calc: type checking error (float expected)";
 
 }  // namespace
 
@@ -154,22 +148,11 @@ bool LadderX86Compiler::PushFarAddress(PARAMETER* p) {
   return Put({0x06, 0x53});  // push es; push bx
 }
 
-bool LadderX86Compiler::IsType(PARAMETER* p, int type) { return type_check(p, kTypeInteger) == type; }
-
 bool LadderX86Compiler::compile_aga8(int row) {
-  featureFlagsA |= kFeatureAga8Gross;
+  featureFlagsA |= process_calc::kFeatureAga8Gross;
   FUNCTYPE& cell = OutputCell(row);
   PARAMETER* status = &cell.param[8];
-  if (!IsType(status, kTypeInteger)) {
-    message_out(kAgaStatusRefusal);
-    return false;
-  }
-  for (int k = 0; k <= 7; ++k) {
-    if (!IsType(&cell.param[k], kTypeFloat)) {
-      message_out(kAgaFloatRefusal);
-      return false;
-    }
-  }
+  if (!process_calc::CheckAga8Gross(*this, cell)) return false;
   for (int k = 7; k >= 1; --k)
     if (!PushFloat(&cell.param[k])) return false;
   if (!PushFarAddress(status)) return false;
@@ -178,19 +161,10 @@ bool LadderX86Compiler::compile_aga8(int row) {
 }
 
 bool LadderX86Compiler::compile_aga8_detail(int row) {
-  featureFlagsC |= kFeatureAga8Detail;
+  featureFlagsC |= process_calc::kFeatureAga8Detail;
   FUNCTYPE& cell = OutputCell(row);
   PARAMETER* status = &cell.param[1];
-  if (!IsType(status, kTypeInteger)) {
-    message_out(kAgaStatusRefusal);
-    return false;
-  }
-  for (int k = 0; k <= 24; ++k) {
-    if (k != 1 && !IsType(&cell.param[k], kTypeFloat)) {
-      message_out(kAgaFloatRefusal);
-      return false;
-    }
-  }
+  if (!process_calc::CheckAga8Detail(*this, cell)) return false;
   for (int k = 24; k >= 2; --k)
     if (!PushFloat(&cell.param[k])) return false;
   if (!PushFarAddress(status)) return false;
@@ -199,21 +173,9 @@ bool LadderX86Compiler::compile_aga8_detail(int row) {
 }
 
 bool LadderX86Compiler::compile_steam_flow(int row) {
-  featureFlagsA |= kFeatureSteamFlow;
+  featureFlagsA |= process_calc::kFeatureSteamFlow;
   FUNCTYPE& cell = OutputCell(row);
-  const char* refusal = nullptr;
-  if (!IsType(&cell.param[6], kTypeInteger))
-    refusal = " Steam Flow: integer type expected in Status";
-  else if (!IsType(&cell.param[4], kTypeFloat))
-    refusal = " Steam Flow: floating point type expected in Qv ";
-  else if (!IsType(&cell.param[0], kTypeFloat))
-    refusal = " Steam Flow: floating point type expected in temp.";
-  for (int k = 0; !refusal && k <= 5; ++k)
-    if (!IsType(&cell.param[k], kTypeFloat)) refusal = "  Steam Flow: float type expected";
-  if (refusal) {
-    message_out(refusal);
-    return false;
-  }
+  if (!process_calc::CheckSteamFlow(*this, cell)) return false;
   for (int k = 3; k >= 0; --k)
     if (!PushFloat(&cell.param[k])) return false;
   if (!PushFarAddress(&cell.param[5]) || !PushFarAddress(&cell.param[6])) return false;

@@ -4,9 +4,10 @@
 // service; fields known only at run time are stored into the record first.
 #include <vector>
 
-#include "ladder/TypeCheck.h"
-
+#include "compiler/RtuRecords.h"
 #include "compiler/x86/LadderX86Compiler.h"
+#include "ladder/ElementCodes.h"
+#include "ladder/TypeCheck.h"
 
 namespace {
 
@@ -31,52 +32,6 @@ std::uint8_t Lo8(int v) { return static_cast<std::uint8_t>(v & 0xFF); }
 
 bool IsIntConst(const PARAMETER& p) { return p.kind == kParamIntConst; }
 bool IsLocal(const PARAMETER& p) { return p.kind == kParamRegister; }
-// Named by a register only at run time: a formal parameter or an indexed register.
-bool AtRunTime(const PARAMETER& p) { return p.kind == kParamFormal || (p.value & kIndirectIndex); }
-
-int LocalId(const PARAMETER& p) { return 0x1000 + p.value; }
-int Mask(const PARAMETER& p) { return IsLocal(p) ? LocalId(p) : (p.value != 0 ? 1 : 0); }
-int Flag(const PARAMETER& p) { return IsLocal(p) ? LocalId(p) : 0; }
-int Count(const PARAMETER& p) { return IsLocal(p) ? 0x9000 + p.value : p.value; }
-int Filter(const PARAMETER& p) { return IsLocal(p) ? LocalId(p) : p.sub2 != 0 ? (p.sub2 << 6) + p.value : 0; }
-int Address(const PARAMETER& p) { return IsLocal(p) ? LocalId(p) : p.value; }
-
-void PutBE(std::vector<std::uint8_t>& record, int value) { record.insert(record.end(), {Hi(value), Lo8(value)}); }
-
-// The listed parameters from `first` on that are not empty, at most `limit`,
-// in parameter order.
-std::vector<PARAMETER*> Listed(FUNCTYPE& cell, int first, int limit) {
-  std::vector<PARAMETER*> out;
-  for (int i = first; i < kParamSlots && static_cast<int>(out.size()) < limit; ++i)
-    if (cell.param[i].kind != kParamNone) out.push_back(&cell.param[i]);
-  return out;
-}
-
-constexpr int kListParams = 32;
-constexpr int kListEntries = 32;
-constexpr int kNetworkListEntries = 25;
-constexpr std::uint8_t kTxData = 96;
-
-bool IsNetworkKind(int kind) {
-  return kind == kParamNetAnalog || kind == kParamNetDigitalWord || kind == kParamNetRegister ||
-         kind == kParamFormal || kind == kParamNetFloatRegister || kind == kParamNetLongRegister;
-}
-
-// A listed operand's register ID at compile time and the RTU it lives in;
-// false for a kind a register list cannot name.
-bool ListEntry(const PARAMETER& p, int* id, int* rtu) {
-  const int v = p.value & kIndexMask;
-  *rtu = 0;
-  switch (p.kind) {
-    case kParamNetAnalog: *rtu = p.sub2; [[fallthrough]];
-    case kParamAnalogIn: case kParamAnalogOut: *id = v * 16 + p.sub1; return true;
-    case kParamNetDigitalWord: *rtu = p.sub2; [[fallthrough]];
-    case kParamDigitalInWord: case kParamDigitalOutWord: *id = 0x0800 + (v & 0xFF); return true;
-    case kParamNetRegister: case kParamNetFloatRegister: case kParamNetLongRegister: *rtu = p.sub2; [[fallthrough]];
-    case kParamRegister: case kParamFloatRegister: case kParamLongRegister: *id = 0x1000 + v; return true;
-    default: return false;
-  }
-}
 
 }  // namespace
 
@@ -84,32 +39,12 @@ bool ListEntry(const PARAMETER& p, int* id, int* rtu) {
 
 bool LadderX86Compiler::compile_data_transfer(int row) {
   FUNCTYPE& cell = OutputCell(row);
-  for (int i = 1; i <= kListParams; ++i) {
-    if (type_check(&cell.param[i], kTypeInteger) == kTypeBit) {
-      message_out("  Tx/Rx Data Function: Bit parameter type not allowed");
-      return false;
-    }
-  }
-  // The list ends at the first empty parameter; a float or long takes two
-  // entries, its register and the next.
-  struct Listed {
-    PARAMETER* p;
-    bool wide;
-  };
-  std::vector<Listed> listed;
-  bool network = false;
-  int entries = 0;
-  for (int i = 1; i <= kListParams && cell.param[i].kind != kParamNone; ++i) {
-    PARAMETER* p = &cell.param[i];
-    if (IsNetworkKind(p->kind)) network = true;
-    const bool wide = type_check(p, kTypeInteger) > kTypeInteger;
-    entries += wide ? 2 : 1;
-    listed.push_back({p, wide});
-  }
-  if (entries > kListEntries || (network && entries > kNetworkListEntries)) {
-    message_out("  Tx/Rx Data Function: too many parameters");
+  rtu_records::RegisterList list;
+  if (const char* refusal = rtu_records::ScanRegisterList(*this, cell, &list)) {
+    message_out(refusal);
     return false;
   }
+  const bool network = list.network;
   PARAMETER* target = &cell.param[0];
   if (!IsIntConst(*target)) {
     if (!load_operand(target)) return false;
@@ -119,7 +54,7 @@ bool LadderX86Compiler::compile_data_transfer(int row) {
   const int entrySize = network ? 3 : 2;
   const int idField = network ? 1 : 0;
   int at = 2;
-  for (const Listed& entry : listed) {
+  for (const rtu_records::ListedWord& entry : list.listed) {
     PARAMETER* p = entry.p;
     const bool formal = p->kind == kParamFormal;
     if (network && (formal || (p->value & kIndirectRtu))) {
@@ -142,20 +77,14 @@ bool LadderX86Compiler::compile_data_transfer(int row) {
     at += entrySize * (entry.wide ? 2 : 1);
   }
   emit_push_data_address();
-  std::vector<std::uint8_t> record = {Lo8(target->value), Lo8(entries)};
-  for (const Listed& entry : listed) {
-    int id = 0, rtu = 0;
-    if (!ListEntry(*entry.p, &id, &rtu)) {
-      message_out("  Tx/Rx Data Function: parameter type not allowed");
-      return false;
-    }
-    for (int k = 0; k < (entry.wide ? 2 : 1); ++k) {
-      if (network) record.push_back(Lo8(rtu));
-      PutBE(record, id + k);
-    }
+  std::vector<std::uint8_t> record;
+  if (const char* refusal = rtu_records::RegisterListRecord(cell, list, false, &record)) {
+    message_out(refusal);
+    return false;
   }
   if (!EmitData(record.data(), record.size())) return false;
-  const int service = (cell.code == kTxData ? kServiceTxList : kServiceRxList) + (network ? kServiceNetworkForm : 0);
+  const int service =
+      (cell.code == LadderFuncCode::TxData ? kServiceTxList : kServiceRxList) + (network ? kServiceNetworkForm : 0);
   return CallRecordService(service);
 }
 
@@ -175,7 +104,7 @@ void LadderX86Compiler::GateUpdateRequest(bool transmit) {
 // at `at`; a count so given has bit 15 set to tell the firmware to read the
 // count there.
 bool LadderX86Compiler::StoreUpdateField(PARAMETER* p, int at, bool count) {
-  if (!AtRunTime(*p)) return true;
+  if (!rtu_records::NamedAtRunTime(*p)) return true;
   if (!load_register_id(p)) return false;
   if (count) {
     PutOperandSizePrefix();
@@ -206,37 +135,23 @@ bool LadderX86Compiler::EmitUpdateRecord(const std::vector<std::uint8_t>& record
 bool LadderX86Compiler::compile_rx_update(int row) {
   FUNCTYPE& cell = OutputCell(row);
   GateUpdateRequest(false);
-  const std::vector<PARAMETER*> rtus = Listed(cell, 8, 16);
-  if (!StoreRtuList(rtus, 18)) return false;
+  if (!StoreRtuList(rtu_records::ListedParameters(cell, 8, 16), 18)) return false;
   for (int i = 0; i <= 7; ++i)
     if (!StoreUpdateField(&cell.param[i], 1 + 2 * i, i == 5)) return false;
-  const PARAMETER* p = cell.param;
-  std::vector<std::uint8_t> record = {0x00};
-  for (int field : {Mask(p[0]), Mask(p[1]), Mask(p[2]), Flag(p[3]), Flag(p[4]), Count(p[5]), Filter(p[6]),
-                    Filter(p[7])})
-    PutBE(record, field);
-  record.push_back(Lo8(static_cast<int>(rtus.size())));
-  for (const PARAMETER* rtu : rtus) record.push_back(Lo8(rtu->value));
-  return EmitUpdateRecord(record);
+  return EmitUpdateRecord(rtu_records::RxUpdateRecord(cell));
 }
 
 bool LadderX86Compiler::compile_rx_images(int row) {
   FUNCTYPE& cell = OutputCell(row);
   GateUpdateRequest(false);
-  const std::vector<PARAMETER*> rtus = Listed(cell, 4, 16);
-  if (!StoreRtuList(rtus, 10)) return false;
+  if (!StoreRtuList(rtu_records::ListedParameters(cell, 4, 16), 10)) return false;
   for (int i = 0; i <= 2; ++i)
     if (!StoreUpdateField(&cell.param[i], 3 + 2 * i, false)) return false;
   PARAMETER* target = &cell.param[3];
   if (!IsIntConst(*target) && (!IsLocal(*target) || (target->value & kIndirectIndex)) &&
       !StoreRegisterIdBE(target, 1))
     return false;
-  const PARAMETER* p = cell.param;
-  std::vector<std::uint8_t> record = {0x01};
-  for (int field : {Address(p[3]), Mask(p[0]), Flag(p[1]), Flag(p[2])}) PutBE(record, field);
-  record.push_back(Lo8(static_cast<int>(rtus.size())));
-  for (const PARAMETER* rtu : rtus) record.push_back(Lo8(rtu->value));
-  return EmitUpdateRecord(record);
+  return EmitUpdateRecord(rtu_records::RxImagesRecord(cell));
 }
 
 bool LadderX86Compiler::compile_rx_update_single(int row) {
@@ -244,11 +159,7 @@ bool LadderX86Compiler::compile_rx_update_single(int row) {
   GateUpdateRequest(false);
   for (int i = 0; i <= 4; ++i)
     if (!StoreUpdateField(&cell.param[i], 1 + 2 * i, i == 2)) return false;
-  const PARAMETER* p = cell.param;
-  std::vector<std::uint8_t> record = {0x02};
-  for (int field : {Address(p[0]), IsLocal(p[1]) ? LocalId(p[1]) : 1, Count(p[2]), Filter(p[3]), Filter(p[4])})
-    PutBE(record, field);
-  return EmitUpdateRecord(record);
+  return EmitUpdateRecord(rtu_records::RxUpdateSingleRecord(cell));
 }
 
 bool LadderX86Compiler::compile_tx_update_logs(int row) {
@@ -262,10 +173,7 @@ bool LadderX86Compiler::compile_tx_update_logs(int row) {
   for (int i = 1; i <= 3; ++i)
     if (!StoreUpdateField(&cell.param[i], 1 + 2 * i, i == 3)) return false;
   if (!IsIntConst(cell.param[0]) && !StoreRegisterIdBE(&cell.param[0], 1)) return false;
-  const PARAMETER* p = cell.param;
-  std::vector<std::uint8_t> record = {0x04};
-  for (int field : {Address(p[0]), LocalId(p[1]), LocalId(p[2]), Count(p[3])}) PutBE(record, field);
-  return EmitUpdateRecord(record);
+  return EmitUpdateRecord(rtu_records::TxUpdateLogsRecord(cell));
 }
 
 // ---- network data pushed to another RTU ----
@@ -279,7 +187,7 @@ bool LadderX86Compiler::compile_tx_images(int row) {
     emit_store_data_byte(0);
     if (emitFailed) return false;
   }
-  const std::vector<PARAMETER*> listed = Listed(cell, 1, 32);
+  const std::vector<PARAMETER*> listed = rtu_records::ListedParameters(cell, 1, 32);
   for (std::size_t i = 0; i < listed.size(); ++i) {
     if (IsIntConst(*listed[i])) continue;
     if (!load_operand(listed[i])) return false;
@@ -288,8 +196,7 @@ bool LadderX86Compiler::compile_tx_images(int row) {
     if (emitFailed) return false;
   }
   emit_push_data_address();
-  std::vector<std::uint8_t> record = {Lo8(target->value), Lo8(static_cast<int>(listed.size()))};
-  for (const PARAMETER* p : listed) PutBE(record, p->value);
+  const std::vector<std::uint8_t> record = rtu_records::TxImagesRecord(cell);
   if (!EmitData(record.data(), record.size())) return false;
   return CallRecordService(kServiceTxNetworkData);
 }
@@ -299,7 +206,7 @@ bool LadderX86Compiler::compile_tx_images(int row) {
 bool LadderX86Compiler::compile_gcu7(int row, bool transmit) {
   FUNCTYPE& cell = OutputCell(row);
   featureFlagsB |= kFirstGenFeature;
-  const std::vector<PARAMETER*> points = Listed(cell, 2, kFirstGenPoints);
+  const std::vector<PARAMETER*> points = rtu_records::ListedParameters(cell, 2, kFirstGenPoints);
   std::vector<std::uint8_t> record = {Lo8(cell.param[0].value), Lo8(cell.param[1].value),
                                       Lo8(static_cast<int>(points.size()))};
   for (const PARAMETER* p : points) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "compiler/OutputDispatch.h"
+#include "compiler/RtuRecords.h"
 #include "compiler/x86/LadderX86Compiler.h"
 #include "ladder/ElementCodes.h"
 #include "ladder/ParameterText.h"
@@ -20,27 +21,11 @@ namespace {
 
 constexpr int kServiceDeviceRequest = 0x28;
 constexpr int kServicePager = 0x34;
-constexpr std::uint8_t kImageRequest = 0x28;
 constexpr int kImageFeature = 0x4000;  // second header feature word
 constexpr int kPagerFeature = 0x0400;  // first header feature word
 constexpr int kPagerFirmware32 = 0x141D;
 constexpr std::size_t kPagerTextLimit = 99;
 constexpr int kStringCopyRegisters = 2048;
-
-// The ID the firmware's image functions take: a local register is 0x1000
-// plus its index, anything else (a constant) its own value.
-int ImageId(const PARAMETER& p) {
-  const int value = p.value & 0xFFFF;
-  return p.kind == kParamRegister ? (0x1000 + value) & 0xFFFF : value;
-}
-
-void AppendIdsBE(std::vector<std::uint8_t>& record, const FUNCTYPE& cell, int count) {
-  for (int i = 0; i < count; ++i) {
-    const int id = ImageId(cell.param[i]);
-    record.push_back(static_cast<std::uint8_t>(id >> 8));
-    record.push_back(static_cast<std::uint8_t>(id & 0xFF));
-  }
-}
 
 std::uint8_t Lo(int v) { return static_cast<std::uint8_t>(v & 0xFF); }
 std::uint8_t Hi(int v) { return static_cast<std::uint8_t>((v >> 8) & 0xFF); }
@@ -55,9 +40,7 @@ std::string NameOf(const FUNCTYPE& cell) { return std::string(cell.name, strnlen
 // A record in the data segment: its address pushed, the record appended and
 // the device-request service called.
 bool LadderX86Compiler::ImageRecordInData(int row, int command, int ids) {
-  const FUNCTYPE& cell = OutputCell(row);
-  std::vector<std::uint8_t> record = {kImageRequest, static_cast<std::uint8_t>(command)};
-  AppendIdsBE(record, cell, ids);
+  const std::vector<std::uint8_t> record = rtu_records::ImageRequest(OutputCell(row), command, ids);
   emit_push_data_address();
   if (!EmitData(record.data(), record.size())) return false;
   return CallRecordService(kServiceDeviceRequest) && !emitFailed;
@@ -87,8 +70,7 @@ bool LadderX86Compiler::ImageRecordInCode(int row, int command, int ids) {
   }
   const FUNCTYPE& cell = OutputCell(row);
   if (cell.param[ids - 1].kind != kParamRegister) return false;
-  std::vector<std::uint8_t> record = {kImageRequest, static_cast<std::uint8_t>(command)};
-  AppendIdsBE(record, cell, ids);
+  const std::vector<std::uint8_t> record = rtu_records::ImageRequest(cell, command, ids);
   Put({0x0E, 0xE8, Lo(static_cast<int>(record.size())), 0x00});  // push cs; call over the record
   NoteDataInCode(static_cast<int>(record.size()));
   if (!EmitCode(record.data(), record.size())) {

@@ -260,7 +260,9 @@ TEST(H8sRecords, CalculationsPassTheirFloatsAndTheStatusAddress) {
     ASSERT_TRUE(m.RunScan()) << m.Fault();
     EXPECT_EQ(m.EntryCalls(c.entry), 1);
     EXPECT_EQ(er0, m.Register(c.status));
-    if (c.inEr1 >= 0) EXPECT_EQ(er1, FloatBits(static_cast<float>(c.inEr1) + 0.5f));
+    if (c.inEr1 >= 0) {
+      EXPECT_EQ(er1, FloatBits(static_cast<float>(c.inEr1) + 0.5f));
+    }
     ASSERT_EQ(stack.size(), c.stacked.size());
     for (std::size_t i = 0; i < stack.size(); ++i)
       EXPECT_EQ(stack[i], FloatBits(static_cast<float>(c.stacked[i]) + 0.5f)) << "stack slot " << i;
