@@ -37,11 +37,6 @@ bool IsIntegerConstant(const PARAMETER& p) { return p.kind == kParamIntConst || 
 
 // ---- shared steps ----
 
-bool LadderHitachiCompiler::CallFirmwareEntry(int m, int entry) {
-  Put({MovL(ER3, ER0), AddLImm(static_cast<std::uint32_t>(m), ER0)});
-  return CallSystemEntry(entry);
-}
-
 bool LadderHitachiCompiler::CallSystemEntry(int entry) {
   emit_load_system_area();
   return Put({LoadL(ER2, entry, ER4), Jsr(ER4)});
@@ -87,7 +82,7 @@ bool LadderHitachiCompiler::ImageRequest(int row, int subtype, int count, bool l
     return false;
   }
   const int m = dataOffset;
-  return CallFirmwareEntry(m, kEntryImage) && PlaceRecord(rtu_records::ImageRequest(cell, subtype, count));
+  return CallRecordEntry(m, kEntryImage) && PlaceRecord(rtu_records::ImageRequest(cell, subtype, count));
 }
 
 bool LadderHitachiCompiler::compile_capture_image(int row) { return ImageRequest(row, 1, 1, false); }
@@ -142,7 +137,7 @@ bool LadderHitachiCompiler::compile_data_transfer(int row) {
   }
   const int entryPoint = (cell.code == LadderFuncCode::TxData ? kEntryTxList : kEntryRxList) +
                          (list.network ? kEntryNetworkList : 0);
-  return CallFirmwareEntry(m, entryPoint) && PlaceRecord(record);
+  return CallRecordEntry(m, entryPoint) && PlaceRecord(record);
 }
 
 // ---- network images pushed to another RTU ----
@@ -163,13 +158,13 @@ bool LadderHitachiCompiler::compile_tx_images(int row) {
     if (!emit_load_value(listed[i])) return false;
     emit_store_data_word(m + 2 + 2 * static_cast<int>(i));
   }
-  return CallFirmwareEntry(m, kEntryTxNetworkImages) && PlaceRecord(rtu_records::TxImagesRecord(cell));
+  return CallRecordEntry(m, kEntryTxNetworkImages) && PlaceRecord(rtu_records::TxImagesRecord(cell));
 }
 
 // ---- update requests ----
 
 bool LadderHitachiCompiler::UpdateRequest(const std::vector<std::uint8_t>& record, int m, int entry) {
-  return !emitFailed && CallFirmwareEntry(m, entry) && PlaceRecord(record);
+  return !emitFailed && CallRecordEntry(m, entry) && PlaceRecord(record);
 }
 
 bool LadderHitachiCompiler::compile_rx_update(int row) {
@@ -292,5 +287,5 @@ bool LadderHitachiCompiler::compile_event_log(int row) {
   const int filters = filtersAtRunTime ? 0 : (priority->value << 5) + userType->value;
   RecordBytes record = rtu_records::EventLogRecord(variable, filters);
   record.push_back(0);
-  return !emitFailed && CallFirmwareEntry(m, kEntryEventLog) && PlaceRecord(record);
+  return !emitFailed && CallRecordEntry(m, kEntryEventLog) && PlaceRecord(record);
 }

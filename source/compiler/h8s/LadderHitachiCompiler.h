@@ -213,10 +213,8 @@ class LadderHitachiCompiler : public LadderCompilerBase {
   // Checks the block copy's ranges; *maxCount: the most elements that fit.
   bool BlockCopyRanges(const FUNCTYPE& cell, int count, bool constantCount, int* maxCount);
 
-  // Records (H8sRecords.cpp). ER0 = the record at data offset m, then the
-  // firmware entry at system-table offset `entry` is called.
-  bool CallFirmwareEntry(int m, int entry);
-  // The call of the firmware entry at system-table offset `entry`.
+  // Records (H8sRecords.cpp). The call of the firmware entry at
+  // system-table offset `entry`.
   bool CallSystemEntry(int entry);
   // Appends a record to the data segment, padded to an even length.
   bool PlaceRecord(const std::vector<std::uint8_t>& record);
