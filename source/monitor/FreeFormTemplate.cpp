@@ -29,21 +29,21 @@ int ReadNumber(std::string_view bytes, std::size_t& at) {
   return number;
 }
 
-// Part 1 as the scanner finds it: each page's bytes (its marker excluded),
-// each field marker with its place, and where part 2 starts.
+// The display text as the scanner finds it: each page's bytes (its marker excluded),
+// each field marker with its place, and where the field lines start.
 struct FieldMarker {
   int field;
   int page;
   int column;
 };
-struct Part1 {
+struct DisplayText {
   std::vector<std::pair<std::size_t, std::size_t>> pages;  // [start, end)
   std::vector<FieldMarker> markers;
-  std::size_t part2 = 0;
+  std::size_t fieldLines = 0;
 };
 
-Part1 ScanPart1(std::string_view bytes) {
-  Part1 scan;
+DisplayText ScanDisplayText(std::string_view bytes) {
+  DisplayText scan;
   std::size_t pageStart = 0;
   int page = 0;
   int column = 0;
@@ -70,7 +70,7 @@ Part1 ScanPart1(std::string_view bytes) {
       column = 0;
     } else if (next == 'V' || next == 'v') {
       scan.pages.emplace_back(pageStart, i);
-      scan.part2 = i + 2;
+      scan.fieldLines = i + 2;
       return scan;
     } else {
       column += 2;  // an ordinary "%" and the character after it
@@ -78,20 +78,20 @@ Part1 ScanPart1(std::string_view bytes) {
     }
   }
   scan.pages.emplace_back(pageStart, bytes.size());
-  scan.part2 = bytes.size();
+  scan.fieldLines = bytes.size();
   return scan;
 }
 
-// The pieces of at most 255 characters part 2 is read in: each ends after
+// The pieces of at most 255 characters the field lines are read in: each ends after
 // its line feed, at 255 characters or at the end.
-std::vector<std::string_view> LinePieces(std::string_view part2) {
+std::vector<std::string_view> LinePieces(std::string_view lines) {
   std::vector<std::string_view> pieces;
   std::size_t at = 0;
-  while (at < part2.size()) {
-    const std::size_t lineFeed = part2.find('\n', at);
-    std::size_t end = lineFeed == std::string_view::npos ? part2.size() : lineFeed + 1;
+  while (at < lines.size()) {
+    const std::size_t lineFeed = lines.find('\n', at);
+    std::size_t end = lineFeed == std::string_view::npos ? lines.size() : lineFeed + 1;
     end = std::min(end, at + FreeFormTemplate::kLinePiece);
-    pieces.push_back(part2.substr(at, end - at));
+    pieces.push_back(lines.substr(at, end - at));
     at = end;
   }
   return pieces;
@@ -101,7 +101,7 @@ void SkipSpace(std::string_view line, std::size_t& at) {
   while (at < line.size() && IsSpace(line[at])) ++at;
 }
 
-// One part-2 line for a field that has a marker.
+// One field line for a field that has a marker.
 void ReadFieldLine(std::string_view line, std::size_t at, int number, FreeFormField& field, const AppSettings* app) {
   SkipSpace(line, at);
   const std::size_t parameterStart = at;
@@ -132,16 +132,16 @@ void ReadFieldLine(std::string_view line, std::size_t at, int number, FreeFormFi
 
 FreeFormTemplate ReadTemplate(std::string_view bytes, const AppSettings* app) {
   FreeFormTemplate form;
-  const Part1 part1 = ScanPart1(bytes);
-  for (const FieldMarker& marker : part1.markers) {
+  const DisplayText text = ScanDisplayText(bytes);
+  for (const FieldMarker& marker : text.markers) {
     if (marker.field > kMaxFieldNumber || marker.page > FreeFormTemplate::kMaxPage) continue;
     FreeFormField& field = form.fields[static_cast<std::size_t>(marker.field)];
     field.page = marker.page;
     field.column = marker.column;
   }
-  form.pageBreaks = std::min(static_cast<int>(part1.pages.size()) - 1, FreeFormTemplate::kMaxPage);
+  form.pageBreaks = std::min(static_cast<int>(text.pages.size()) - 1, FreeFormTemplate::kMaxPage);
 
-  for (std::string_view line : LinePieces(bytes.substr(std::min(part1.part2, bytes.size())))) {
+  for (std::string_view line : LinePieces(bytes.substr(std::min(text.fieldLines, bytes.size())))) {
     const auto digit = std::find_if(line.begin(), line.end(), IsDigit);
     if (digit == line.end()) continue;
     std::size_t at = static_cast<std::size_t>(digit - line.begin());
@@ -155,9 +155,9 @@ FreeFormTemplate ReadTemplate(std::string_view bytes, const AppSettings* app) {
 }
 
 std::string TemplatePageText(std::string_view bytes, int page) {
-  const Part1 part1 = ScanPart1(bytes);
-  if (page < 0 || page >= static_cast<int>(part1.pages.size())) return {};
-  const auto [start, end] = part1.pages[static_cast<std::size_t>(page)];
+  const DisplayText text = ScanDisplayText(bytes);
+  if (page < 0 || page >= static_cast<int>(text.pages.size())) return {};
+  const auto [start, end] = text.pages[static_cast<std::size_t>(page)];
   return std::string(bytes.substr(start, end - start));
 }
 

@@ -3,10 +3,10 @@
 // into pages, followed by one line per field naming its register and how to
 // format its value.
 //
-// Part 1, the display text, runs to "%V"; "%N" ends a page (the rest of its
+// The display text runs to "%V"; "%N" ends a page (the rest of its
 // line is skipped); "%" and digits mark field n at the "%"'s column of its
 // page; "%" and any other character is plain text. Letters in either case.
-// Part 2: per line the field number, the parameter text (a register name,
+// Then the field lines: per line the field number, the parameter text (a register name,
 // a variable label or a constant), an optional format and an optional text.
 //
 // Pure functions of the file's bytes: carriage returns and line feeds count
@@ -24,7 +24,7 @@
 namespace Korvane32 {
 
 struct FreeFormField {
-  int page = -1;   // -1: the field has no marker in part 1
+  int page = -1;   // -1: the field has no marker in the display text
   int column = 0;  // the "%"'s character offset within its page
   PARAMETER parameter;  // kind 0: nothing to show
   std::string format;   // at most 7 characters
@@ -36,11 +36,11 @@ struct FreeFormTemplate {
   static constexpr int kMaxPage = 255;  // pages are numbered in 8 bits
   static constexpr std::size_t kFormatSize = 7;
   static constexpr std::size_t kTextSize = 31;
-  static constexpr std::size_t kLinePiece = 255;  // part 2 is read in pieces of this many characters
+  static constexpr std::size_t kLinePiece = 255;  // the field lines are read in pieces of this many characters
 
   std::array<FreeFormField, kFields> fields;
   int pageBreaks = 0;  // pages 0 to pageBreaks exist
-  int maxField = 0;    // the highest field number of part 2
+  int maxField = 0;    // the highest field number of the field lines
 };
 
 // Reads a template. `app` looks up variable labels (may be null). Lines
