@@ -11,8 +11,6 @@
 
 namespace Korvane32 {
 
-RegDisplayFormat theRegDisplayFormat = {1, 0, 0, 0, 0, 0, 0, 0};
-
 int SelectedFormat(const RegDisplayFormat& format) {
   for (int i = 0; i < kValueFormatCount; ++i)
     if (format[static_cast<std::size_t>(i)]) return i;

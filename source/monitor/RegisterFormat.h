@@ -10,8 +10,8 @@
 
 namespace Korvane32 {
 
-// The flags of theRegDisplayFormat, in their order. Exactly one of the first
-// seven is set; the eighth is set while byte order is reversed.
+// The flags of a register display format, in their order. Exactly one of the
+// first seven is set; the eighth is set while byte order is reversed.
 enum RegFormat : int {
   kFormatUnsigned = 0,
   kFormatSigned = 1,
@@ -24,10 +24,9 @@ enum RegFormat : int {
 };
 inline constexpr int kValueFormatCount = 7;
 
+// The application owns the one format its register windows share
+// (korvaneApp::regDisplayFormats, Unsigned at start) and hands it to each.
 using RegDisplayFormat = std::array<std::uint16_t, 8>;
-
-// Shared by every register window of the process; Unsigned at start.
-extern RegDisplayFormat theRegDisplayFormat;
 
 // The first set flag of the seven (Unsigned when none is).
 int SelectedFormat(const RegDisplayFormat& format);

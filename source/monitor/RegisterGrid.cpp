@@ -115,7 +115,7 @@ const RegisterGrid::KindInfo& RegisterGrid::Info() const {
 }
 
 RegisterGrid::RegisterGrid(korvaneV2Comms& comms, IPollTimer& timer, const ISecurityAccess* security,
-                           RegisterKind kind, int rtuNumber, RegDisplayFormat& format)
+                           RegisterKind kind, RegDisplayFormat& format, int rtuNumber)
     : PollingWindow(comms, timer, kPollTimer, Form::kReArmed),
       kind(kind),
       rtuNumber(rtuNumber),

@@ -47,8 +47,10 @@ class RegisterGrid : public PollingWindow {
  public:
   static constexpr int kValueBlank = 24;  // blanks in a value text of a new page
 
+  // `format` is the display format the grid shares with the other register
+  // windows; it outlives the grid.
   RegisterGrid(korvaneV2Comms& comms, IPollTimer& timer, const ISecurityAccess* security, RegisterKind kind,
-               int rtuNumber = 0, RegDisplayFormat& format = theRegDisplayFormat);
+               RegDisplayFormat& format, int rtuNumber = 0);
 
   std::string Caption() const;
   RegisterKind Kind() const { return kind; }

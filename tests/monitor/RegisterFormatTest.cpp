@@ -73,7 +73,6 @@ TEST(RegisterFormat, OneFormatIsSelectedAtATime) {
   format[kFormatReverseBytes] = 1;
   SelectFormat(format, 9);  // out of range: Unsigned, the byte order untouched
   EXPECT_EQ(format, (RegDisplayFormat{1, 0, 0, 0, 0, 0, 0, 1}));
-  EXPECT_EQ(theRegDisplayFormat, (RegDisplayFormat{1, 0, 0, 0, 0, 0, 0, 0}));  // at program start
 }
 
 TEST(RegisterFormat, IntegerFormatsOfOneWord) {

@@ -36,10 +36,8 @@ class RegisterGridFixture : public testing::Test {
       s.registers.network[5][0x80] = 900;  // analog slot 9 channel 1
     });
   }
-  ~RegisterGridFixture() override { theRegDisplayFormat = {1, 0, 0, 0, 0, 0, 0, 0}; }
-
   std::unique_ptr<RegisterGrid> Grid(RegisterKind kind, int rtu = 0) {
-    return std::make_unique<RegisterGrid>(*link.link, timer, &security, kind, rtu);
+    return std::make_unique<RegisterGrid>(*link.link, timer, &security, kind, format, rtu);
   }
   // Request frames of `code` from the destination byte to the data's end.
   std::vector<rtusim::Bytes> Sent(std::uint8_t code) const {
@@ -58,6 +56,7 @@ class RegisterGridFixture : public testing::Test {
   commstest::LinkToSimulator link;
   FakePollTimer timer;
   FixedLevel security;
+  RegDisplayFormat format = {1, 0, 0, 0, 0, 0, 0, 0};  // what every grid of a test shares
   testsupport::ScriptedPrompter prompter;
   platform::ScopedPrompter installed{prompter};
 };
@@ -361,11 +360,11 @@ TEST_F(RegisterGridFixture, BinaryClicksOpenTheBitEditorForTheRegistersAddress) 
 }
 
 TEST_F(RegisterGridFixture, TheTimerWindowOffersFourFormatsAndWritesOneWord) {
-  SelectFormat(theRegDisplayFormat, kFormatFloat);
+  SelectFormat(format, kFormatFloat);
   auto timers = Grid(RegisterKind::kTimers);
   EXPECT_EQ(timers->FormatItems(), (std::vector<std::string>{"Unsigned", "Signed", "Hex", "Binary"}));
   EXPECT_EQ(timers->FillFormats(), 0);
-  EXPECT_EQ(SelectedFormat(theRegDisplayFormat), kFormatUnsigned);
+  EXPECT_EQ(SelectedFormat(format), kFormatUnsigned);
 
   timers->EvTimer(kPollTimer);
   EXPECT_EQ(Sent(12).back()[8], 128);
@@ -377,7 +376,7 @@ TEST_F(RegisterGridFixture, TheTimerWindowOffersFourFormatsAndWritesOneWord) {
   EXPECT_EQ(Word(0x2004), static_cast<std::uint16_t>(1234567));
 
   // A pair format chosen in another window: the timer still writes one word.
-  SelectFormat(theRegDisplayFormat, kFormatFloat);
+  SelectFormat(format, kFormatFloat);
   prompter.AnswerText("9");
   timers->SetRegister(5);
   EXPECT_EQ(prompter.Questions().back().text, "Enter value for register 5 (Unsigned):");
@@ -388,7 +387,7 @@ TEST_F(RegisterGridFixture, AValueWrittenInOneGridReadsBackInAnother) {
   auto writer = Grid(RegisterKind::kNetworkRegisters, 5);
   auto reader = Grid(RegisterKind::kNetworkRegisters, 5);
   FakePollTimer otherTimer;
-  RegisterGrid local(*link.link, otherTimer, &security, RegisterKind::kLocal);
+  RegisterGrid local(*link.link, otherTimer, &security, RegisterKind::kLocal, format);
   writer->FormatSelected(kFormatSigned);
   prompter.AnswerText("-300");
   writer->SetRegister(7);

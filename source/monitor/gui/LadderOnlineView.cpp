@@ -49,8 +49,8 @@ class OnlineView : public QObject {
 
 LiveFormat RegisterViewFormat() {
   const auto* app = qobject_cast<const korvaneApp*>(QCoreApplication::instance());
-  if (app == nullptr || app->regDisplayFormats == nullptr) return {};
-  const std::uint16_t* flags = app->regDisplayFormats;
+  if (app == nullptr) return {};
+  const RegDisplayFormat& flags = app->regDisplayFormats;
   return {flags[kFormatSigned] != 0 || flags[kFormatLong] != 0, flags[kFormatHex] != 0};
 }
 

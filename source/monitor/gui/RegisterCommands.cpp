@@ -18,7 +18,6 @@ using namespace Korvane32;
 
 void InstallRegisterCommands() {
   korvaneApp::AddCommandInstaller("registers", [](korvaneApp& app) {
-    app.regDisplayFormats = theRegDisplayFormat.data();
     app.SetCommandHandler(CM_LOCALREGS, [&app] { CmLocalRegs(app); });
     app.SetCommandHandler(CM_NETWORKREGS, [&app] { CmNetworkRegs(app); });
     app.SetCommandHandler(CM_TIMERREGS, [&app] { CmTimerRegs(app); });
@@ -28,7 +27,8 @@ void InstallRegisterCommands() {
 
 void CmLocalRegs(korvaneApp& app) {
   KLOG_INFO("Open local registers dialog.");
-  auto* window = new korvaneLocalRegisters(&app, app.comms, app.MainWindow(), TRegDialog::kResourceId);
+  auto* window =
+      new korvaneLocalRegisters(&app, app.comms, app.regDisplayFormats, app.MainWindow(), TRegDialog::kResourceId);
   theLocalRegistersWindow = window;
   window->Create();
   window->StartTimer(0);
@@ -42,7 +42,8 @@ void CmTimerRegs(korvaneApp& app) {
     theTimerRegistersWindow->activateWindow();
     return;
   }
-  auto* window = new korvaneTimerRegisters(&app, app.comms, app.MainWindow(), TRegDialog::kResourceId);
+  auto* window =
+      new korvaneTimerRegisters(&app, app.comms, app.regDisplayFormats, app.MainWindow(), TRegDialog::kResourceId);
   theTimerRegistersWindow = window;
   window->Create();
   window->StartTimer(0);
@@ -58,7 +59,8 @@ void CmNetworkRegs(korvaneApp& app) {
                                                           : "network";
   KLOG_INFO("Open network registers dialog. RTU " << number << " Register type: " << kind);
   auto* window =
-      new korvaneNetworkRegisters(&app, app.comms, number, app.MainWindow(), TRegDialog::kResourceId);
+      new korvaneNetworkRegisters(&app, app.comms, app.regDisplayFormats, number, app.MainWindow(),
+                                  TRegDialog::kResourceId);
   theNetworkRegistersWindow = window;
   window->Create();
   window->StartTimer(0);

@@ -35,11 +35,11 @@ QRect Units(int x, int y, int width, int height) { return TModuleDialog::DialogR
 
 }  // namespace
 
-TRegDialog::TRegDialog(const ISecurityAccess* security, korvaneV2Comms* comms, QWidget* parent, int /*resourceId*/,
-                       RegisterKind kind, int rtuNumber)
+TRegDialog::TRegDialog(const ISecurityAccess* security, korvaneV2Comms* comms, RegDisplayFormat& format,
+                       QWidget* parent, int /*resourceId*/, RegisterKind kind, int rtuNumber)
     : QDialog(parent),
       timer(this, kPollTimer, [this](int id) { EvTimer(id); }),
-      grid(*comms, timer, security, kind, rtuNumber) {
+      grid(*comms, timer, security, kind, format, rtuNumber) {
   setWindowTitle(platform::gui::ToQString(grid.Caption()));
   QFont small = font();  // the resource's 8-point dialog font
   small.setPointSize(8);
@@ -274,8 +274,8 @@ void TRegDialog::closeEvent(QCloseEvent* event) {
 // ---- the three windows ----
 
 korvaneLocalRegisters::korvaneLocalRegisters(const ISecurityAccess* security, korvaneV2Comms* comms,
-                                             QWidget* parent, int resourceId)
-    : TRegDialog(security, comms, parent, resourceId, RegisterKind::kLocal) {}
+                                             RegDisplayFormat& format, QWidget* parent, int resourceId)
+    : TRegDialog(security, comms, format, parent, resourceId, RegisterKind::kLocal) {}
 
 void korvaneLocalRegisters::CmClose() {
   Timer().Kill();
@@ -288,12 +288,13 @@ void korvaneLocalRegisters::CmClose() {
 }
 
 korvaneNetworkRegisters::korvaneNetworkRegisters(const ISecurityAccess* security, korvaneV2Comms* comms,
-                                                 int rtuNumber, QWidget* parent, int resourceId)
-    : TRegDialog(security, comms, parent, resourceId, NetworkKind(theNetworkRegisterKind), rtuNumber) {}
+                                                 RegDisplayFormat& format, int rtuNumber, QWidget* parent,
+                                                 int resourceId)
+    : TRegDialog(security, comms, format, parent, resourceId, NetworkKind(theNetworkRegisterKind), rtuNumber) {}
 
 korvaneTimerRegisters::korvaneTimerRegisters(const ISecurityAccess* security, korvaneV2Comms* comms,
-                                             QWidget* parent, int resourceId)
-    : TRegDialog(security, comms, parent, resourceId, RegisterKind::kTimers) {}
+                                             RegDisplayFormat& format, QWidget* parent, int resourceId)
+    : TRegDialog(security, comms, format, parent, resourceId, RegisterKind::kTimers) {}
 
 korvaneTimerRegisters::~korvaneTimerRegisters() {
   if (theTimerRegistersWindow == this) theTimerRegistersWindow = nullptr;

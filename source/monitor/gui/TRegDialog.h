@@ -28,8 +28,9 @@ class TRegDialog : public QDialog {
   static constexpr int kReverseBytes = 201;
   static constexpr int kNavigationGroup = 401;
 
-  TRegDialog(const Korvane32::ISecurityAccess* security, korvaneV2Comms* comms, QWidget* parent, int resourceId,
-             Korvane32::RegisterKind kind, int rtuNumber = 0);
+  // `format`: the display format all register windows share (the application's).
+  TRegDialog(const Korvane32::ISecurityAccess* security, korvaneV2Comms* comms, Korvane32::RegDisplayFormat& format,
+             QWidget* parent, int resourceId, Korvane32::RegisterKind kind, int rtuNumber = 0);
   ~TRegDialog() override;
 
   // Modeless: shown; the opener then starts timer 50 with period 0.
@@ -93,8 +94,8 @@ class TRegDialog : public QDialog {
 class korvaneLocalRegisters : public TRegDialog {
   Q_OBJECT
  public:
-  korvaneLocalRegisters(const Korvane32::ISecurityAccess* security, korvaneV2Comms* comms, QWidget* parent,
-                        int resourceId);
+  korvaneLocalRegisters(const Korvane32::ISecurityAccess* security, korvaneV2Comms* comms,
+                        Korvane32::RegDisplayFormat& format, QWidget* parent, int resourceId);
   // Waits for a reply being shown (RegisterGrid::ShowingValues) before closing.
   void CmClose() override;
 };
@@ -102,8 +103,8 @@ class korvaneLocalRegisters : public TRegDialog {
 class korvaneNetworkRegisters : public TRegDialog {
   Q_OBJECT
  public:
-  korvaneNetworkRegisters(const Korvane32::ISecurityAccess* security, korvaneV2Comms* comms, int rtuNumber,
-                          QWidget* parent, int resourceId);
+  korvaneNetworkRegisters(const Korvane32::ISecurityAccess* security, korvaneV2Comms* comms,
+                          Korvane32::RegDisplayFormat& format, int rtuNumber, QWidget* parent, int resourceId);
   // The cell labels of the network kind shown.
   void ShowLabels() { EvPaint(); }
 };
@@ -111,8 +112,8 @@ class korvaneNetworkRegisters : public TRegDialog {
 class korvaneTimerRegisters : public TRegDialog {
   Q_OBJECT
  public:
-  korvaneTimerRegisters(const Korvane32::ISecurityAccess* security, korvaneV2Comms* comms, QWidget* parent,
-                        int resourceId);
+  korvaneTimerRegisters(const Korvane32::ISecurityAccess* security, korvaneV2Comms* comms,
+                        Korvane32::RegDisplayFormat& format, QWidget* parent, int resourceId);
   ~korvaneTimerRegisters() override;
   void CmClose() override;
 

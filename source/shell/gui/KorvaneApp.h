@@ -6,6 +6,7 @@
 #include <QCursor>
 #include <QLockFile>
 #include <QStringList>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -150,8 +151,10 @@ class korvaneApp : public QApplication,
   // The ladder download, called on `comms` by the site window.
   bool (korvaneV2Comms::*downloadLadder)(const std::string&, int, IProgressListener*) =
       &korvaneV2Comms::DownloadLadder;
-  // The register windows' eight display-format flags; set when they exist.
-  std::uint16_t* regDisplayFormats = nullptr;
+  // The one display format of every register window, eight flags (Unsigned,
+  // Signed, Hex, Binary, Float, Long, ASCII, reversed bytes): Unsigned at
+  // start. The register windows change it; the ladder editor's online view reads it.
+  std::array<std::uint16_t, 8> regDisplayFormats = {1, 0, 0, 0, 0, 0, 0, 0};
 
  protected:
   bool eventFilter(QObject* receiver, QEvent* event) override;

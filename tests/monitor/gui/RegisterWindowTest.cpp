@@ -38,7 +38,6 @@ class RegisterWindows : public LiveWindowFixture {
   }
   ~RegisterWindows() override {
     for (TRegDialog* window : Windows()) delete window;
-    theRegDisplayFormat = {1, 0, 0, 0, 0, 0, 0, 0};
   }
   static std::vector<TRegDialog*> Windows() {
     std::vector<TRegDialog*> windows;
@@ -56,6 +55,7 @@ class RegisterWindows : public LiveWindowFixture {
 }  // namespace
 
 TEST_F(RegisterWindows, LocalWindowsOpenEachTimeAndShowTheRegisters) {
+  EXPECT_EQ(app.regDisplayFormats, (RegDisplayFormat{1, 0, 0, 0, 0, 0, 0, 0}));  // Unsigned at start
   korvaneLocalRegisters& first = OpenLocal();
   korvaneLocalRegisters& second = OpenLocal();
   EXPECT_NE(&first, &second);
@@ -106,7 +106,7 @@ TEST_F(RegisterWindows, AValueWrittenInOneWindowShowsInTheRtuAndInAnother) {
 }
 
 TEST_F(RegisterWindows, TheTimerWindowIsSingleAndTurnsAPairFormatIntoUnsigned) {
-  SelectFormat(theRegDisplayFormat, kFormatFloat);
+  SelectFormat(app.regDisplayFormats, kFormatFloat);
   ASSERT_TRUE(Command(CM_TIMERREGS));
   korvaneTimerRegisters* timers = theTimerRegistersWindow;
   ASSERT_TRUE(timers);
@@ -114,7 +114,7 @@ TEST_F(RegisterWindows, TheTimerWindowIsSingleAndTurnsAPairFormatIntoUnsigned) {
   EXPECT_EQ(theTimerRegistersWindow, timers);
   EXPECT_EQ(timers->windowTitle(), "Timer Registers Overview");
   EXPECT_EQ(timers->FormatList()->count(), 4);
-  EXPECT_EQ(SelectedFormat(theRegDisplayFormat), kFormatUnsigned);
+  EXPECT_EQ(SelectedFormat(app.regDisplayFormats), kFormatUnsigned);
   EXPECT_FALSE(timers->findChild<QWidget*>(QStringLiteral("401"))->isVisible());
   ASSERT_TRUE(WaitFor([&] { return timers->ValueText(1) == "77"; }));
   EXPECT_EQ(timers->CellText(1), "#T 1");
@@ -128,11 +128,11 @@ TEST_F(RegisterWindows, ASecondWindowOpensInTheSharedFormatWithReverseBytesUntic
   first.FormatList()->setCurrentIndex(kFormatFloat);
   emit first.FormatList()->activated(kFormatFloat);
   first.ReverseBox()->click();
-  EXPECT_EQ(theRegDisplayFormat[kFormatReverseBytes], 1);
+  EXPECT_EQ(app.regDisplayFormats[kFormatReverseBytes], 1);
   korvaneLocalRegisters& second = OpenLocal();
   EXPECT_EQ(second.FormatList()->currentText(), "Float");
   EXPECT_FALSE(second.ReverseBox()->isChecked());
-  EXPECT_EQ(theRegDisplayFormat[kFormatReverseBytes], 1);
+  EXPECT_EQ(app.regDisplayFormats[kFormatReverseBytes], 1);
   EXPECT_EQ(second.CellText(2), "#F   3");
   EXPECT_FALSE(second.Cell(17)->isVisible());
   Shot(second, "local-registers-float");
