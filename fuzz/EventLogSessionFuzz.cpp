@@ -12,10 +12,10 @@
 #include "FuzzFrames.h"
 #include "FuzzTarget.h"
 #include "comms/KorvaneV2Comms.h"
+#include "comms/RtuRequest.h"
 #include "platform/MessageBox.h"
 #include "platform/Prompter.h"
 #include "rtutools/EventLogSession.h"
-#include "siteview/RtuRequest.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "comms/FunctionCode.h"
-#include "platform/ExchangeAway.h"
+#include "comms/RtuRequest.h"
 #include "comms/RtuStatus.h"
-#include "siteview/RtuRequest.h"
+#include "platform/ExchangeAway.h"
 
 namespace Korvane32 {
 

@@ -7,12 +7,12 @@
 #include <system_error>
 
 #include "comms/FunctionCode.h"
+#include "comms/RtuRequest.h"
 #include "comms/RtuStatus.h"
 #include "monitor/FreeFormFormat.h"
 #include "platform/MessageBox.h"
 #include "shell/FileSizeLimits.h"
 #include "shell/ReadWholeFile.h"
-#include "siteview/RtuRequest.h"
 
 namespace Korvane32 {
 

@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
+#include "comms/RtuRequest.h"
 #include "monitor/FreeFormTemplate.h"
 #include "monitor/PollingWindow.h"
-#include "siteview/RtuRequest.h"
 
 namespace Korvane32 {
 

@@ -5,9 +5,9 @@
 #include <cstdio>
 
 #include "comms/FunctionCode.h"
+#include "comms/RtuRequest.h"
 #include "monitor/RequestPolls.h"
 #include "platform/MessageBox.h"
-#include "siteview/RtuRequest.h"
 
 namespace Korvane32 {
 

@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "comms/RtuFrame.h"
+#include "comms/RtuRequest.h"
 #include "monitor/DisplayList.h"
-#include "siteview/RtuRequest.h"
 #include "monitor/PollingWindow.h"
 #include "shell/ISecurityAccess.h"
 

@@ -5,12 +5,12 @@
 #include <cstdlib>
 
 #include "comms/FunctionCode.h"
+#include "comms/RtuRequest.h"
+#include "monitor/RequestPolls.h"
 #include "platform/ExchangeAway.h"
 #include "platform/MessageBox.h"
 #include "platform/Prompter.h"
 #include "shell/AccessLevel.h"
-#include "monitor/RequestPolls.h"
-#include "siteview/RtuRequest.h"
 
 namespace Korvane32 {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "comms/RtuRequest.h"
 #include "monitor/PollingWindow.h"
-#include "siteview/RtuRequest.h"
 
 namespace Korvane32 {
 

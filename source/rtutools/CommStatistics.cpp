@@ -4,13 +4,13 @@
 #include <cstdlib>
 
 #include "comms/FunctionCode.h"
+#include "comms/RtuRequest.h"
 #include "comms/RtuStatus.h"
 #include "monitor/RequestPolls.h"
 #include "platform/MessageBox.h"
 #include "platform/Prompter.h"
 #include "rtutools/DirectCommand.h"
 #include "shell/ProgramLogger.h"
-#include "siteview/RtuRequest.h"
 
 namespace Korvane32 {
 

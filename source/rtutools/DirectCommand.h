@@ -10,9 +10,9 @@
 #include <string>
 
 #include "comms/KorvaneV2Comms.h"
+#include "comms/RtuRequest.h"
 #include "platform/MessageBox.h"
 #include "shell/ISecurityAccess.h"
-#include "siteview/RtuRequest.h"
 
 namespace Korvane32 {
 

@@ -8,16 +8,16 @@
 #include <thread>
 
 #include "comms/FunctionCode.h"
+#include "comms/RtuRequest.h"
 #include "platform/EventPump.h"
 #include "platform/MessageBox.h"
 #include "platform/Prompter.h"
 #include "rtutools/DirectCommand.h"
 #include "rtutools/EventLogProgress.h"
 #include "rtutools/RtuDiagnostics.h"
-#include "shell/ReadWholeFile.h"
 #include "shell/FileSizeLimits.h"
 #include "shell/ProgramLogger.h"
-#include "siteview/RtuRequest.h"
+#include "shell/ReadWholeFile.h"
 
 namespace Korvane32 {
 namespace {

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "comms/KorvaneV2Comms.h"
-#include "siteview/RtuRequest.h"
+#include "comms/RtuRequest.h"
 
 namespace Korvane32 {
 

@@ -11,6 +11,7 @@
 
 #include "comms/CommsStatusGadgetNotifier.h"
 #include "comms/FunctionCode.h"
+#include "comms/MultiDataFrames.h"
 #include "comms/RtuFrame.h"
 #include "comms/TransferGuard.h"
 #include "monitor/RegisterFormat.h"
@@ -22,7 +23,6 @@
 #include "shell/FileSizeLimits.h"
 #include "shell/ReadWholeFile.h"
 #include "shell/SafeFile.h"
-#include "siteview/RtuParameterItems.h"
 
 namespace Korvane32 {
 

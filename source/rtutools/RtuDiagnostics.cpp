@@ -4,11 +4,11 @@
 
 #include "comms/FunctionCode.h"
 #include "comms/RtuFrame.h"
+#include "comms/RtuRequest.h"
 #include "comms/RtuStatus.h"
 #include "monitor/RequestPolls.h"
 #include "platform/MessageBox.h"
 #include "rtutools/DirectCommand.h"
-#include "siteview/RtuRequest.h"
 
 namespace Korvane32 {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "comms/KorvaneV2Comms.h"
-#include "siteview/RtuRequest.h"
+#include "comms/RtuRequest.h"
 
 namespace Korvane32 {
 

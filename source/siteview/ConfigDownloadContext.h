@@ -19,7 +19,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "siteview/RtuRequest.h"
+#include "comms/RtuRequest.h"
 
 class korvaneSiteDocument;
 class korvaneV2Comms;

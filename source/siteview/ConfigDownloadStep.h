@@ -10,8 +10,8 @@
 //          stops the download (kAborted).
 #include <cstdint>
 
+#include "comms/RtuRequest.h"
 #include "siteview/ConfigDownloadContext.h"
-#include "siteview/RtuRequest.h"
 
 namespace Korvane32 {
 

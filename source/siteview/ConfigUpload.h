@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "comms/RtuRequest.h"
 #include "siteview/ConfigDownloadContext.h"
-#include "siteview/RtuRequest.h"
 
 class korvaneSiteDocument;
 class korvaneV2Comms;

@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
+#include "comms/RtuRequest.h"
 #include "site/SiteRecords.h"
 #include "siteview/ConfigDownloadContext.h"
-#include "siteview/RtuRequest.h"
 
 namespace Korvane32 {
 

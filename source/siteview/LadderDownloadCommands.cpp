@@ -7,6 +7,7 @@
 
 #include "comms/FunctionCode.h"
 #include "comms/KorvaneV2Comms.h"
+#include "comms/RtuRequest.h"
 #include "comms/TransferGuard.h"
 #include "platform/MessageBox.h"
 #include "shell/Folders.h"
@@ -14,7 +15,6 @@
 #include "shell/SafeFile.h"
 #include "shell/SideFile.h"
 #include "site/KorvaneSiteDocument.h"
-#include "siteview/RtuRequest.h"
 
 namespace Korvane32 {
 

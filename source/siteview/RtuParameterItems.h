@@ -16,8 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "comms/MultiDataFrames.h"
+#include "comms/RtuRequest.h"
 #include "siteview/ConfigDownloadStep.h"
-#include "siteview/RtuRequest.h"
 
 class korvaneSiteDocument;
 struct MemoryConfig;
@@ -27,24 +28,10 @@ namespace Korvane32 {
 class IIpAddressType;
 
 inline constexpr std::uint8_t kParameterItemPage = '$';
-inline constexpr int kMaxItemsPerRequest = 32;
 
 constexpr std::uint16_t ParameterItem(std::uint8_t number) {
   return static_cast<std::uint16_t>(kParameterItemPage << 8 | number);
 }
-
-struct MultiDataItem {
-  std::uint16_t address = 0;
-  std::uint16_t value = 0;
-  bool operator==(const MultiDataItem&) const = default;
-};
-
-// SetMultiData: the count, then address and value of each item; length 4n + 9.
-RtuRequest BuildSetMultiData(RtuRoute route, int source, const std::vector<MultiDataItem>& items);
-// GetMultiData: the count, then each address; length 2n + 9.
-RtuRequest BuildGetMultiData(RtuRoute route, int source, const std::vector<std::uint16_t>& addresses);
-// The items of a SendMultiData reply, no more than the frame holds.
-std::vector<MultiDataItem> ParseMultiDataReply(const std::uint8_t* reply, int replySize);
 
 // Collects items and sends them in requests of `batchSize` items.
 class MultiDataSender {

@@ -10,7 +10,7 @@
 #include "CommsTestSupport.h"
 #include "DownloadTestSupport.h"
 #include "ScriptedPrompter.h"
-#include "siteview/RtuRequest.h"
+#include "comms/RtuRequest.h"
 
 namespace blocktest {
 

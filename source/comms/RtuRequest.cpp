@@ -1,4 +1,4 @@
-#include "siteview/RtuRequest.h"
+#include "comms/RtuRequest.h"
 
 namespace Korvane32 {
 

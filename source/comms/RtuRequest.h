@@ -1,9 +1,10 @@
 #pragma once
-// One request frame of the configuration transfers, built in place as the
-// link's exchange wants it: frame bytes from the destination on, with two
-// spare bytes behind the data for the CRC the exchange appends.
+// One request frame, built in place as the link's exchange wants it: frame
+// bytes from the destination on, with two spare bytes behind the data for
+// the CRC the exchange appends. Every subsystem that talks to an RTU builds
+// its requests with it.
 //
-//   RtuRequest request(context.later, context.comms.pcAddress, SetDataBlock);
+//   RtuRequest request({rtu, via}, comms.pcAddress, SetDataBlock::kCode);
 //   request.Add8(0x88);
 //   request.Add16(seconds >> 16);
 //
