@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "shell/IProjectLookup.h"
+#include "shell/LeadingNumber.h"
 #include "shell/ProgramLogger.h"
 #include "shell/SafeFile.h"
 
@@ -26,20 +27,17 @@ std::string Format(const char* format, Args... args) {
   return buffer;
 }
 
-// The leading decimal number of a text (atoi-style: blanks, sign, digits).
-long LeadingNumber(std::string_view text) {
+// The leading decimal number of a text as atoi reads it: blanks, a sign, digits.
+long AtoiNumber(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
   bool negative = false;
   if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-  long value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    if (value < 100000000L) value = value * 10 + (text[i] - '0');
-  }
+  const long value = LeadingNumber(text.substr(i), 100000000L);
   return negative ? -value : value;
 }
 
-long NumberAt(std::string_view text, std::size_t at) { return at < text.size() ? LeadingNumber(text.substr(at)) : 0; }
+long NumberAt(std::string_view text, std::size_t at) { return at < text.size() ? AtoiNumber(text.substr(at)) : 0; }
 
 struct Civil {
   int year, month, day, hour, minute, second;
@@ -113,7 +111,7 @@ bool FindSysLogName(unsigned code, const SysLogNames& file, std::string& name) {
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.size() > 79) line.resize(79);
-    if (line.empty() || line[0] < '0' || line[0] > '9' || LeadingNumber(line) != static_cast<long>(code)) continue;
+    if (line.empty() || line[0] < '0' || line[0] > '9' || AtoiNumber(line) != static_cast<long>(code)) continue;
     const auto tab = line.find('\t');
     name = tab == std::string::npos ? std::string() : line.substr(tab + 1);
     return true;
@@ -343,12 +341,12 @@ std::int64_t EventLogFilterTime(std::string_view date, std::string_view time) {
 
 std::uint8_t EventLogFilterByte(int comparison, std::string_view value) {
   const int index = comparison & 3;
-  const int bits = index == 0 ? 0 : static_cast<int>(LeadingNumber(value)) & 0x3F;
+  const int bits = index == 0 ? 0 : static_cast<int>(AtoiNumber(value)) & 0x3F;
   return static_cast<std::uint8_t>((index << 6) | bits);
 }
 
 std::uint8_t EventLogRtuFilter(std::string_view text) {
-  const long value = LeadingNumber(text);
+  const long value = AtoiNumber(text);
   return value < 0 || value > 255 ? 0 : static_cast<std::uint8_t>(value);
 }
 

@@ -8,6 +8,7 @@
 #include "comms/TransferGuard.h"
 #include "platform/MessageBox.h"
 #include "platform/Prompter.h"
+#include "shell/LeadingNumber.h"
 #include "shell/ProgramLogger.h"
 #include "site/KorvaneSiteDocument.h"
 #include "site/TextField.h"
@@ -31,16 +32,6 @@ std::uint8_t StatusByte(const std::uint8_t* reply, int index) {
 
 std::uint16_t StatusWord(const std::uint8_t* reply, int index) {
   return ReplyDataWord(reply, kStatusBufferSize, index);
-}
-
-// The value of the text's leading digits (none: 0), bounded above.
-int LeadingNumber(const std::string& text) {
-  int value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') break;
-    value = std::min(value * 10 + (c - '0'), 1000);
-  }
-  return value;
 }
 
 void CannotCommunicate(const char* warnLine) {
@@ -143,7 +134,7 @@ bool ConfigDownload::ChooseNetworkTarget() {
       KLOG_WARN("  Cancelled download.");
       return false;
     }
-    rtu = LeadingNumber(*answer);
+    rtu = static_cast<int>(LeadingNumber(*answer, 1000));
   }
   if (!RequestStatus(rtu, "Cannot communicate with RTU.")) return false;
   const bool routed = FirmwareVersionWord(context.reply[7], context.reply[8]) >= kRoutedFirmware;

@@ -15,6 +15,7 @@
 #include "platform/EventPump.h"
 #include "platform/MessageBox.h"
 #include "platform/Prompter.h"
+#include "shell/LeadingNumber.h"
 #include "shell/ProgramLogger.h"
 #include "site/KorvaneSiteDocument.h"
 #include "site/SiteFileReading.h"
@@ -120,16 +121,6 @@ std::string DottedAddress(const std::uint8_t* bytes) {
   char text[16];
   std::snprintf(text, sizeof text, "%u.%u.%u.%u", bytes[0], bytes[1], bytes[2], bytes[3]);
   return text;
-}
-
-// The value of the text's leading digits (none: 0), stopping once past any RTU number.
-int LeadingNumber(const std::string& text) {
-  int value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') break;
-    value = std::min(value * 10 + (c - '0'), 100000);
-  }
-  return value;
 }
 
 void StoreMonitorTime(InactivityMonitorEntry& monitor, std::uint32_t seconds) {
@@ -569,7 +560,7 @@ bool RunUploadConfigCommand(korvaneSiteDocument& site, korvaneV2Comms& comms,
   while (rtu < 0) {
     const auto answer = platform::CurrentPrompter().InputText(question);
     if (!answer) return false;
-    rtu = LeadingNumber(*answer);
+    rtu = static_cast<int>(LeadingNumber(*answer, 100000));
     if (rtu > kMaxRtuNumber) {
       platform::MessageBox("RTU number must be 0 to 255.", "Upload RTU Configuration",
                            platform::MB_OK | platform::MB_ICONERROR);
