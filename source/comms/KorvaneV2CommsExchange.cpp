@@ -37,7 +37,7 @@ int korvaneV2Comms::ReadFrame(std::uint8_t* frame, Deadline deadline) {
       KLOG_TRACE("Did not receive sync character");
       return 0;
     }
-    if (frame[0] == systemId) break;
+    if (frame[kFrameSystemIdAt] == systemId) break;
     CountFrameError(&FrameErrorCounts::droppedBytes);
   }
   KLOG_TRACE("Received sync character");
@@ -48,7 +48,7 @@ int korvaneV2Comms::ReadFrame(std::uint8_t* frame, Deadline deadline) {
     return count;
   }
   KLOG_TRACE("Received rest of header");
-  const int size = frame[2] + 1;  // at most 256: bounded by the buffer
+  const int size = FrameLength(frame) + 1;  // at most 256: bounded by the buffer
   KLOG_TRACE("Getting rest of message");
   if (size > count) count += ReceiveUntil(frame + count, size - count, deadline);
   if (count < size) CountFrameError(&FrameErrorCounts::incomplete);
@@ -124,17 +124,17 @@ korvaneV2Comms::Attempt korvaneV2Comms::ListenForReply(const std::uint8_t* reque
     }
     // Cut short by the deadline (ReadFrame counted it): the bytes that never
     // came are not in the buffer to be checked.
-    if (count < frame[2] + 1) return Attempt::kFailed;
+    if (count < FrameLength(frame) + 1) return Attempt::kFailed;
     KLOG_TRACE("Received rest of message");
-    KLOG_TRACE("Function Code = " << static_cast<int>(frame[6]));
-    if ((frame[5] >> 4) != (request[4] & 0x0F)) {
+    KLOG_TRACE("Function Code = " << static_cast<int>(FrameCode(frame)));
+    if (AnsweredNumber(frame) != (request[4] & 0x0F)) {
       CountFrameError(&FrameErrorCounts::staleNumber);
       lastResult = kResultNoReply;
       SetPicture(flags, kGadgetNoReply);
       continue;
     }
     KLOG_TRACE("Message number correct");
-    if (!CheckCrc(frame + 1, frame[2] + 1 - 3)) {
+    if (!CheckCrc(frame + 1, FrameLength(frame) + 1 - 3)) {
       CountFrameError(&FrameErrorCounts::badCrc);
       lastResult = kResultCrcError;
       SetPicture(flags, kGadgetCrcError);
@@ -142,7 +142,7 @@ korvaneV2Comms::Attempt korvaneV2Comms::ListenForReply(const std::uint8_t* reque
     }
     KLOG_TRACE("CRC correct");
     CountGoodReply(start);
-    switch (frame[6]) {
+    switch (FrameCode(frame)) {
       case NegativeAck::kCode:
         KLOG_TRACE("NAK received");
         lastResult = kResultNoReply;
@@ -175,7 +175,7 @@ bool korvaneV2Comms::ConverseWait(std::uint8_t* request, int len, std::uint8_t* 
 
   request[4] = static_cast<std::uint8_t>(messageCounter);
   messageCounter = messageCounter % 15 + 1;
-  KLOG_TRACE("Appending CRC. Msg " << static_cast<int>(reply[6]) << ", len " << len);
+  KLOG_TRACE("Appending CRC. Msg " << static_cast<int>(FrameCode(reply)) << ", len " << len);
   const std::uint16_t crc = Crc16(request, len);
   request[len] = static_cast<std::uint8_t>(crc >> 8);
   request[len + 1] = static_cast<std::uint8_t>(crc & 0xFF);
@@ -185,7 +185,7 @@ bool korvaneV2Comms::ConverseWait(std::uint8_t* request, int len, std::uint8_t* 
   lineDropped = false;
   DrainLine();
   std::uint8_t frame[kMaxFrameSize];
-  frame[0] = systemId;
+  frame[kFrameSystemIdAt] = systemId;
   std::memcpy(frame + 1, request, static_cast<size_t>(len + 2));
 
   for (int attempt = 0; attempt < attempts; ++attempt) {

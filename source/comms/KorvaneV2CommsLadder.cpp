@@ -116,7 +116,7 @@ class LadderDownloadRun {
       if (answer == platform::IDIGNORE)
         return Refuse("Could not upload RTU memory configuration parameters.", kLogicCaption);
     }
-    if (link.rxFrame[6] != SendMultiData::kCode)
+    if (FrameCode(link.rxFrame) != SendMultiData::kCode)
       return Refuse("Could not upload RTU memory configuration parameters.", kLogicCaption);
     partition = LogicPartitionOf(link.rxFrame, target.downloadType);
     return true;

@@ -15,7 +15,7 @@ constexpr int kStatusRequestLength = 6;
 constexpr int kReDetectWindowMs = 1000;
 constexpr int kDropBufferSize = 999;
 
-bool StartsWithOk(const std::uint8_t* reply) { return reply[3] == 'O' && reply[4] == 'K'; }
+bool StartsWithOk(const std::uint8_t* reply) { return reply[kFrameSourceAt] == 'O' && reply[kFrameViaAt] == 'K'; }
 
 void TellNoSite(const char* text) {
   platform::MessageBox(text, "Auto Detect",
@@ -36,18 +36,18 @@ bool ExchangeStatus(korvaneV2Comms& link, int rtu, std::uint8_t* reply) {
 bool korvaneV2Comms::RequestRtuStatus(int rtu, std::uint8_t* reply) {
   auto lock = Conversation();
   if (!ExchangeStatus(*this, rtu, reply)) return false;
-  if (reply[6] == kStatusReplyCode) return true;
+  if (FrameCode(reply) == kStatusReplyCode) return true;
   if (StartsWithOk(reply)) return false;
   // Only a status reply is of use to the callers, who read its bytes.
-  return ExchangeStatus(*this, rtu, reply) && reply[6] == kStatusReplyCode;
+  return ExchangeStatus(*this, rtu, reply) && FrameCode(reply) == kStatusReplyCode;
 }
 
 int korvaneV2Comms::DetectRtuAddress() {
   auto lock = Conversation();
   std::uint8_t reply[256] = {};
-  if (ExchangeStatus(*this, 0, reply) && reply[6] == kStatusReplyCode) return reply[3];
+  if (ExchangeStatus(*this, 0, reply) && FrameCode(reply) == kStatusReplyCode) return FrameSource(reply);
   if (!StartsWithOk(reply)) return -1;
-  if (ExchangeStatus(*this, 0, reply) && reply[6] == kStatusReplyCode) return reply[3];
+  if (ExchangeStatus(*this, 0, reply) && FrameCode(reply) == kStatusReplyCode) return FrameSource(reply);
   return -1;
 }
 

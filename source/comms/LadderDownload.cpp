@@ -79,8 +79,8 @@ LadderTarget LadderTargetOf(const std::uint8_t* reply) {
 
 LogicPartition LogicPartitionOf(const std::uint8_t* reply, int downloadType) {
   LogicPartition partition;
-  const int frameEnd = reply[2] - 1;  // the last byte before the CRC
-  const int items = reply[7];
+  const int frameEnd = FrameLength(reply) - 1;  // the last byte before the CRC
+  const int items = reply[kFrameDataAt];
   for (int i = 0, at = 8; i < items && at + 3 <= frameEnd; ++i, at += 4) {
     if (reply[at] != '$') continue;
     const std::uint32_t value = static_cast<std::uint32_t>(reply[at + 2] << 8 | reply[at + 3]);

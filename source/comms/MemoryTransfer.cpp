@@ -71,11 +71,11 @@ void SetMemoryBlock(std::uint8_t* request, const MemoryAddress& at, int count, b
   request[10] = static_cast<std::uint8_t>(count);
 }
 
-bool IsSimpleAck(const std::uint8_t* reply) { return reply[2] == 8 && reply[6] == 0; }
+bool IsSimpleAck(const std::uint8_t* reply) { return FrameLength(reply) == 8 && FrameCode(reply) == 0; }
 
 int ReplyDataCount(const std::uint8_t* reply) {
   // Frame bytes 0 .. length byte; the last two are the CRC.
-  const int count = reply[2] + 1 - 2 - kMemoryReplyData;
+  const int count = FrameLength(reply) + 1 - 2 - kMemoryReplyData;
   return count > 0 ? count : 0;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "comms/FunctionCode.h"
+#include "comms/RtuFrame.h"
 
 namespace Korvane32 {
 
@@ -27,8 +28,8 @@ std::vector<MultiDataItem> ParseMultiDataReply(const std::uint8_t* reply, int re
   std::vector<MultiDataItem> items;
   if (replySize < 10) return items;
   // Data runs from byte 8 up to the CRC; the frame may claim more than arrived.
-  const int frameEnd = std::min(replySize, reply[2] + 1) - 2;
-  const int count = reply[7];
+  const int frameEnd = std::min(replySize, FrameLength(reply) + 1) - 2;
+  const int count = reply[kFrameDataAt];
   for (int i = 0; i < count; ++i) {
     const int at = 8 + 4 * i;
     if (at + 4 > frameEnd) break;

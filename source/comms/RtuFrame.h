@@ -8,6 +8,27 @@
 
 namespace Korvane32 {
 
+// Where each field of a frame sits, counted from the system id: a reply as
+// the exchange stores it. (A request handed to the exchange starts at the
+// destination, one byte later: RtuRequest.)
+inline constexpr int kFrameSystemIdAt = 0;
+inline constexpr int kFrameDestinationAt = 1;
+inline constexpr int kFrameLengthAt = 2;
+inline constexpr int kFrameSourceAt = 3;
+inline constexpr int kFrameViaAt = 4;
+inline constexpr int kFrameNumberAt = 5;
+inline constexpr int kFrameCodeAt = 6;
+inline constexpr int kFrameDataAt = 7;
+
+// The fields of a frame held from byte 0, at least its header (bytes 0-6).
+inline int FrameLength(const std::uint8_t* frame) { return frame[kFrameLengthAt]; }  // index of the last byte
+inline std::uint8_t FrameSource(const std::uint8_t* frame) { return frame[kFrameSourceAt]; }
+inline std::uint8_t FrameCode(const std::uint8_t* frame) { return frame[kFrameCodeAt]; }
+// The sender's own message number (low nibble of byte 5) and the number of
+// the request it answers (high nibble).
+inline int OwnNumber(const std::uint8_t* frame) { return frame[kFrameNumberAt] & 0x0F; }
+inline int AnsweredNumber(const std::uint8_t* frame) { return frame[kFrameNumberAt] >> 4; }
+
 constexpr int kMinFrameSize = 9;
 constexpr int kMaxFrameSize = 256;
 constexpr int kFrameHeaderSize = 3;  // system id, destination, length

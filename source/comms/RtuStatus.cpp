@@ -92,7 +92,7 @@ void DecodeLong(const std::uint8_t* r, int n, RtuStatus& s) {
 
 std::uint8_t ReplyDataByte(const std::uint8_t* reply, int received, int index) {
   if (received < 3 || index < 0 || index >= received) return 0;
-  const int crcAt = reply[2] - 1;  // the frame's last two bytes are its CRC
+  const int crcAt = FrameLength(reply) - 1;  // the frame's last two bytes are its CRC
   return index < crcAt ? reply[index] : 0;
 }
 
@@ -164,12 +164,12 @@ std::vector<std::string> DriverNames(int wordNumber, std::uint16_t word, bool ol
 }
 
 std::optional<RtuStatus> DecodeRtuStatus(const std::uint8_t* reply, int received) {
-  if (received < kShortStatusLength + 1 || reply[6] != kStatusReplyCode) return std::nullopt;
-  const int lengthByte = reply[2];
+  if (received < kShortStatusLength + 1 || FrameCode(reply) != kStatusReplyCode) return std::nullopt;
+  const int lengthByte = FrameLength(reply);
   if (lengthByte < kShortStatusLength || received < lengthByte + 1) return std::nullopt;
   RtuStatus status;
   status.lengthByte = lengthByte;
-  status.address = reply[3];
+  status.address = FrameSource(reply);
   status.versionText = FirmwareVersionText(reply[7], reply[8]);
   status.firmware = FirmwareVersionWord(reply[7], reply[8]);
   for (int i = 0; i < 7; ++i) status.clock[static_cast<std::size_t>(i)] = reply[9 + i];

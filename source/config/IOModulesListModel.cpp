@@ -80,7 +80,7 @@ std::string Options(const IOModuleRecord& record) {
 
 // The entries the reply's length byte leaves room for, at most 64.
 int ReportedSlots(const std::uint8_t* reply) {
-  const int room = std::max(0, (reply[2] - 1 - kFirstEntryByte) / 2);
+  const int room = std::max(0, (FrameLength(reply) - 1 - kFirstEntryByte) / 2);
   return std::min({int{reply[kCountByte]}, kIoModuleCapacity, room});
 }
 
@@ -179,9 +179,9 @@ Refusal IOModulesListModel::ImportFromRtu() {
     SelectLine(entries.empty() ? -1 : 0);
     return std::nullopt;
   }
-  if (reply[6] != SendDataBlock::kCode)
+  if (FrameCode(reply) != SendDataBlock::kCode)
     return FieldFailure{"Comms Error. I/O Module List was not modified.", kImportCaption};
-  comms.SendSimpleAck(comms.rtuAddress, 0, reply[5]);
+  comms.SendSimpleAck(comms.rtuAddress, 0, reply[kFrameNumberAt]);
 
   entries.clear();
   modified = 1;

@@ -20,7 +20,7 @@ constexpr int kFirstEntryByte = 10;                   // slot k: type at 8 + 2k,
 // The slot entries the reply claims, bounded by the 64 slots and by the
 // entries its length byte leaves room for.
 int EntriesIn(const std::uint8_t* reply) {
-  const int lengthByte = reply[2];
+  const int lengthByte = FrameLength(reply);
   const int room = std::max(0, (lengthByte - 1 - kFirstEntryByte) / 2);
   return std::min({int{reply[kCountByte]}, HardwareOverviewPoller::kSlotCount, room});
 }
@@ -45,7 +45,7 @@ PollJob HardwareOverviewPoller::RequestOverview() {
   return DataBlockPoll(comms, 0, kModuleBlock, [this](bool answered, const std::uint8_t* reply) {
     if (!answered) return now() - lastReplyTime < kGiveUpSeconds;
     lastReplyTime = now();
-    if (reply[6] == SendDataBlock::kCode) ShowModuleList(reply);
+    if (FrameCode(reply) == SendDataBlock::kCode) ShowModuleList(reply);
     return true;
   });
 }

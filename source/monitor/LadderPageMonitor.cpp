@@ -270,7 +270,7 @@ void LadderPageMonitor::ReadOperand(const PARAMETER& parameter, int& nextItem, i
 
 void LadderPageMonitor::ShowReply(const std::uint8_t* reply, int received) {
   // The items the frame really carries bound what its count byte claims.
-  const int length = received > 2 ? reply[2] : 0;
+  const int length = received > 2 ? FrameLength(reply) : 0;
   const int carried = length >= 14 ? (length - 14) / 5 + 1 : 0;
   const int items = std::min<int>(ReplyDataByte(reply, received, 7), carried);
   const auto& grid = document.stream.grid;

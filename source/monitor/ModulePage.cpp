@@ -194,11 +194,11 @@ std::optional<ModuleSetting> ModulePage::QueryModuleSetting(const char* caption,
     platform::MessageBox(kUnableToCommunicateText, caption, kStopBox);
     return std::nullopt;
   }
-  if (reply[6] != ReplyIOmodule::kCode) {
+  if (FrameCode(reply) != ReplyIOmodule::kCode) {
     platform::MessageBox("Unexpected reply from RTU.", caption, kStopBox);
     return std::nullopt;
   }
-  if (reply[2] < kSettingReplyMinLength) return std::nullopt;
+  if (FrameLength(reply) < kSettingReplyMinLength) return std::nullopt;
   return ModuleSetting{ReplyDataWord(reply, kMaxFrameSize, 7 + 2), ReplyDataWord(reply, kMaxFrameSize, 7 + 4)};
 }
 

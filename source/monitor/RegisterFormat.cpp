@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "comms/RtuFrame.h"
 #include "comms/RtuStatus.h"
 
 namespace Korvane32 {
@@ -74,7 +75,7 @@ std::string FormatLong(std::int32_t value) {
 
 RegisterBlockReply::RegisterBlockReply(const std::uint8_t* reply, int received)
     : reply(reply), received(received) {
-  const int lengthByte = received > 2 ? reply[2] : 0;
+  const int lengthByte = received > 2 ? FrameLength(reply) : 0;
   const int dataBytes = lengthByte - 8;  // the length byte counts 8 header and CRC bytes
   const int room = std::max(0, (dataBytes - kFirstWordByte) / 2);
   count = std::min({int{Byte(kCountByte)}, kGridCells, room});

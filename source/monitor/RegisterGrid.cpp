@@ -289,7 +289,7 @@ PollJob RegisterGrid::StartPoll() {
                        static_cast<std::uint8_t>(info.firstBlock + page - 1),
                        [this, polledPage](bool answered, const std::uint8_t* reply) {
                          // The values of a page left while its poll was out are not this page's.
-                         if (!answered || polledPage != page || reply[6] != SendDataBlock::kCode) return true;
+                         if (!answered || polledPage != page || FrameCode(reply) != SendDataBlock::kCode) return true;
                          showingValues = true;
                          ShowValues(reply, kMaxFrameSize);
                          showingValues = false;
@@ -366,11 +366,11 @@ bool RegisterGrid::SendWrite(int address, const RegisterValue& value) {
     return false;
   }
   if (!network) return true;
-  if (reply[2] != 8) {
+  if (FrameLength(reply) != 8) {
     StopMessage("No valid reply.", info.writeCaption);
     return false;
   }
-  if (reply[6] != SimpleAck::kCode) {
+  if (FrameCode(reply) != SimpleAck::kCode) {
     StopMessage("Cannot change network register of RTU itself.", info.writeCaption);
     return false;
   }

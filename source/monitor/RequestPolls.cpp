@@ -17,7 +17,7 @@ RtuRequest SlotWordsRequest(const korvaneV2Comms& comms, int slot, int count) {
 
 bool ExchangeSlotWords(korvaneV2Comms& comms, RtuRequest& request, std::uint8_t* reply, int capacity) {
   return comms.ConverseWait(request.Frame(), request.Length(), reply, 0, capacity) &&
-         reply[6] == SendDataFrame::kCode;
+         FrameCode(reply) == SendDataFrame::kCode;
 }
 
 PollJob SlotWordsPoll(korvaneV2Comms& comms, int slot, int count, int capacity, ReplyShow show) {
@@ -53,7 +53,8 @@ PollJob DataBlockPoll(korvaneV2Comms& comms, std::uint8_t rtu, std::uint8_t bloc
   return {[link = &comms, request, reply, ackTo = comms.rtuAddress]() mutable {
             std::uint8_t* frame = reply->data();
             if (!link->ConverseWait(request.Frame(), request.Length(), frame, 0)) return false;
-            if (frame[6] == SendDataBlock::kCode && (frame[5] & 0x0F)) link->SendSimpleAck(ackTo, 0, frame[5]);
+            if (FrameCode(frame) == SendDataBlock::kCode && OwnNumber(frame))
+              link->SendSimpleAck(ackTo, 0, frame[kFrameNumberAt]);
             return true;
           },
           [reply, show = std::move(show)](bool answered) { return show(answered, reply->data()); }};

@@ -70,7 +70,7 @@ PollJob RtuStatusPoller::StartPoll() {
 
 void RtuStatusPoller::ShowReply(const std::uint8_t* reply) {
   ShowCommon(reply);
-  const int lengthByte = reply[2];
+  const int lengthByte = FrameLength(reply);
   if (lengthByte == kShortStatusLength) {
     ShowShortLayout(reply);
   } else if (lengthByte >= kLongStatusLength) {
@@ -79,7 +79,7 @@ void RtuStatusPoller::ShowReply(const std::uint8_t* reply) {
 }
 
 void RtuStatusPoller::ShowCommon(const std::uint8_t* reply) {
-  texts[kStatusAddress] = Number(reply[3]);
+  texts[kStatusAddress] = Number(FrameSource(reply));
   texts[kStatusFirmware] = FirmwareVersionText(Data(reply, 0), Data(reply, 1));
   char text[48];
   std::snprintf(text, sizeof text, "%02u/%02u/%04d", unsigned{Data(reply, 4)}, unsigned{Data(reply, 3)},

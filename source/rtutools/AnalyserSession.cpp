@@ -24,7 +24,7 @@ constexpr int kCrcSize = 2;
 std::optional<CapturedFrame> ReadCapturedFrame(const std::uint8_t* frame, int received) {
   if (!frame || received < kCaptureBytes + kCrcSize) return std::nullopt;
   // Another message that comes by itself (a dial status) is not a capture.
-  if (frame[6] != CommsAnalyser::kCode) return std::nullopt;
+  if (FrameCode(frame) != CommsAnalyser::kCode) return std::nullopt;
   CapturedFrame captured;
   captured.direction =
       frame[kCaptureKind] == kAnalyserSent ? FrameDirection::kSent : FrameDirection::kReceived;
@@ -118,7 +118,7 @@ void AnalyserSession::CaptureLoop() {
       result = comms.ReceiveMessage(frame);
     }
     if (result > 0) {
-      if (const auto captured = ReadCapturedFrame(frame, frame[2] + 1)) {
+      if (const auto captured = ReadCapturedFrame(frame, FrameLength(frame) + 1)) {
         std::lock_guard lock(formatMutex);
         formatter.FormatLine(captured->bytes, captured->count, captured->direction);
       }

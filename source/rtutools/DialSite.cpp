@@ -53,7 +53,7 @@ DialProgress FromDialFrame(std::uint8_t code, bool& dialingSeen) {
 std::optional<DialProgress> ReadDialStatus(const std::uint8_t* reply, int received, bool& dialingSeen) {
   if (received <= 6) return std::nullopt;
   // Reply data byte k is frame byte 7 + k.
-  switch (reply[6]) {
+  switch (FrameCode(reply)) {
     case SendMultiData::kCode: return FromRegister(ReplyDataByte(reply, received, 7 + 4), dialingSeen);
     case DialSite::kCode: return FromDialFrame(ReplyDataByte(reply, received, 7), dialingSeen);
     default: return std::nullopt;
@@ -61,7 +61,7 @@ std::optional<DialProgress> ReadDialStatus(const std::uint8_t* reply, int receiv
 }
 
 bool IsWholeDialFrame(const std::uint8_t* bytes, int count, std::uint8_t systemId) {
-  return count == kDialFrameSize && bytes[0] == systemId && bytes[2] == kDialFrameSize - 1 &&
+  return count == kDialFrameSize && bytes[kFrameSystemIdAt] == systemId && FrameLength(bytes) == kDialFrameSize - 1 &&
          CheckCrc(bytes + 1, kDialFrameSize - 3);
 }
 

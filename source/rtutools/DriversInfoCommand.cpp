@@ -26,7 +26,7 @@ constexpr std::uint8_t kRamSizeItem = 0x16;
 
 // The data bytes a reply frame carries, bounded by its length byte.
 std::span<const std::uint8_t> ReplyData(const std::uint8_t* reply) {
-  const int count = std::clamp(int{reply[2]} - 8, 0, kMaxFrameSize - 9);
+  const int count = std::clamp(FrameLength(reply) - 8, 0, kMaxFrameSize - 9);
   return {reply + 7, static_cast<std::size_t>(count)};
 }
 

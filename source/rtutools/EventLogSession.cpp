@@ -139,13 +139,13 @@ EventLogSession::Answer EventLogSession::ExchangeAsking(RtuRequest& request, uns
     const int answer = platform::MessageBox(question, kUploadCaption, kAbortRetryIgnore);
     if (answer == platform::IDABORT) return Answer::kAborted;
     if (answer == platform::IDIGNORE) {
-      reply[6] = 0;  // nothing arrived to be read
+      reply[kFrameCodeAt] = 0;  // nothing arrived to be read
       return Answer::kReply;
     }
   }
 }
 
-int EventLogSession::ReplyDataSize() const { return std::clamp(reply[2] - 8, 0, kMaxFrameSize - 9); }
+int EventLogSession::ReplyDataSize() const { return std::clamp(FrameLength(reply) - 8, 0, kMaxFrameSize - 9); }
 
 std::uint16_t EventLogSession::ReplyWord(int dataIndex) const {
   if (dataIndex + 2 > ReplyDataSize()) return 0;
@@ -178,7 +178,7 @@ bool EventLogSession::ReadLogCount() {
   request.Add8(0);
   if (!exchange(request, 0, reply)) return false;
   logCount = ReplyWord(2);
-  if (reply[2] >= 18) logCount |= static_cast<std::uint32_t>(ReplyWord(4)) << 16;
+  if (FrameLength(reply) >= 18) logCount |= static_cast<std::uint32_t>(ReplyWord(4)) << 16;
   return true;
 }
 
@@ -205,7 +205,7 @@ bool EventLogSession::ReadTablePointer() {
     Idle(link);
     return false;
   }
-  if (reply[6] != SendMultiData::kCode || ReplyDataSize() < 9) return false;
+  if (FrameCode(reply) != SendMultiData::kCode || ReplyDataSize() < 9) return false;
   tableAddress = ReplyWord(3);
   definitions.assign(ReplyWord(7), {});
   return true;
@@ -224,7 +224,7 @@ bool EventLogSession::ReadDefinitions() {
       Idle(link);
       return false;
     }
-    if (reply[6] != SendFile::kCode || ReplyDataSize() < kEntriesAt + kDefinitionSize) return false;
+    if (FrameCode(reply) != SendFile::kCode || ReplyDataSize() < kEntriesAt + kDefinitionSize) return false;
     const std::span<const std::uint8_t> bytes(reply + 7 + kEntriesAt, kDefinitionSize);
     if (bytes[14] == 0) break;  // a class of 0 ends the table
     definitions[read] = DecodeEventLogDefinition(bytes);
@@ -272,7 +272,7 @@ int EventLogSession::ReadFirstLog() {
     Idle(link);
     return 2;
   }
-  if (reply[6] != SendEventLogging::kCode) return 1;
+  if (FrameCode(reply) != SendEventLogging::kCode) return 1;
   if (EntriesClaimed() == 0 && firmwareLevel < kLevelWithFirstLog) {
     // Older firmware answers with where the newest log lies instead.
     std::uint32_t index = static_cast<std::uint32_t>(ReplyWord(3)) - 2u;
@@ -284,7 +284,7 @@ int EventLogSession::ReadFirstLog() {
       return 2;
     }
   }
-  if (reply[6] != SendEventLogging::kCode || EntriesHeld() == 0 || records.empty()) return 1;
+  if (FrameCode(reply) != SendEventLogging::kCode || EntriesHeld() == 0 || records.empty()) return 1;
   nextIndex = ReplyWord(3);
   const EventLogRecord first = Entry(0);
   filterTime = EventLogFilterTime(data.date, data.time);
@@ -333,7 +333,7 @@ void EventLogSession::UploadWorker(IDownloadListener& download, IProgressListene
     request.Add8(EventLogFilterByte(data.priorityComparison, data.priority));
     request.Add8(EventLogFilterByte(data.userTypeComparison, data.userType));
     if (ExchangeAsking(request, kQuiet, "Comms failure reading event logs.") == Answer::kAborted ||
-        reply[6] != SendEventLogging::kCode) {
+        FrameCode(reply) != SendEventLogging::kCode) {
       progress.CloseProgress();
       return;
     }

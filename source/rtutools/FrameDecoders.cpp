@@ -25,7 +25,7 @@ bool ValidMessageNumber(int number) {
   return number != 0 && ((number & 0xF0) == 0 || (number & 0x0F) == 0);
 }
 
-bool LengthMatches(const FrameBytes& f) { return f.Count() >= 3 && f.Count() == f[2] + 1; }
+bool LengthMatches(const FrameBytes& f) { return f.Count() >= 3 && f.Count() == f[kFrameLengthAt] + 1; }
 
 bool CrcMatches(const std::uint8_t* bytes, int count) {
   if (count < 3) return false;
@@ -102,16 +102,16 @@ std::string Dnp3FunctionName(int code) {
 
 std::string DecodeRtuProtocolHeader(const std::uint8_t* bytes, int count) {
   const FrameBytes f(bytes, count);
-  const int number = f[5];
+  const int number = f[kFrameNumberAt];
   std::string text;
   if (number & 0x0F) {
     text = "init:  ";
   } else if (number & 0xF0) {
     text = "reply: ";
   }
-  text += "TN2 Message, Dest " + std::to_string(f[1]) + ", Src " + std::to_string(f[3]) +
-          ", Via " + std::to_string(f[4]) + ", Command# " + std::to_string(f[6]) + " " +
-          CreateFunctionCode(f[6])->Name() + "\r\n";
+  text += "TN2 Message, Dest " + std::to_string(f[kFrameDestinationAt]) + ", Src " +
+          std::to_string(f[kFrameSourceAt]) + ", Via " + std::to_string(f[kFrameViaAt]) + ", Command# " +
+          std::to_string(f[kFrameCodeAt]) + " " + CreateFunctionCode(f[kFrameCodeAt])->Name() + "\r\n";
   if (LengthMatches(f)) {
     if (!ValidMessageNumber(number)) {
       text += ": Invalid message number ";
@@ -119,7 +119,7 @@ std::string DecodeRtuProtocolHeader(const std::uint8_t* bytes, int count) {
       text += ": CRC error ";
     }
   } else {
-    text += ": Invalid Length " + std::to_string(f[2] + 1) + ", msg " + std::to_string(f.Count());
+    text += ": Invalid Length " + std::to_string(f[kFrameLengthAt] + 1) + ", msg " + std::to_string(f.Count());
   }
   return text;
 }
@@ -136,8 +136,8 @@ std::string DecodeDnp3Header(const std::uint8_t* bytes, int count) {
 std::string DecodeFrameHeader(const std::uint8_t* bytes, int count) {
   const FrameBytes f(bytes, count);
   if (f.Count() >= 2 && f[0] == 0x05 && f[1] == 0x64) return DecodeDnp3Header(bytes, count);
-  if (f.Count() >= 1 && f[0] == kDefaultSystemId) return DecodeRtuProtocolHeader(bytes, count);
-  if (LengthMatches(f) && ValidMessageNumber(f[5])) return DecodeRtuProtocolHeader(bytes, count);
+  if (f.Count() >= 1 && f[kFrameSystemIdAt] == kDefaultSystemId) return DecodeRtuProtocolHeader(bytes, count);
+  if (LengthMatches(f) && ValidMessageNumber(f[kFrameNumberAt])) return DecodeRtuProtocolHeader(bytes, count);
   return "";
 }
 

@@ -43,7 +43,7 @@ FlashResult SendProgramFlash(korvaneV2Comms& comms, RtuRequest& request, unsigne
     const auto code = Exchange(comms, request, flags);
     if (code) {
       result.replyCode = code;
-      if (comms.rxFrame[2] == 8) {
+      if (FrameLength(comms.rxFrame) == 8) {
         result.acknowledged = true;
         return result;
       }

@@ -32,7 +32,7 @@ std::optional<std::uint16_t> ReadStagingAddress(korvaneV2Comms& comms) {
   request.Add8(0x0B);
   const auto code = Exchange(comms, request, 0);
   // Reply data byte k is frame byte 7 + k; the value is at data bytes 3 and 4.
-  if (!code || *code != SendMultiData::kCode || comms.rxFrame[2] < 13) return std::nullopt;
+  if (!code || *code != SendMultiData::kCode || FrameLength(comms.rxFrame) < 13) return std::nullopt;
   return static_cast<std::uint16_t>(comms.rxFrame[10] << 8 | comms.rxFrame[11]);
 }
 

@@ -104,7 +104,7 @@ class UploadedValues {
 };
 
 std::vector<MultiDataItem> ReplyItems(const std::uint8_t* reply) {
-  if (reply[6] != SendMultiData::kCode) return {};
+  if (FrameCode(reply) != SendMultiData::kCode) return {};
   return ParseMultiDataReply(reply, kMaxFrameSize);
 }
 
@@ -204,7 +204,7 @@ bool AppendLocalRegisters(korvaneV2Comms& comms, std::string& text) {
     // No reply, no values: the block's lines are left out rather than
     // written with values the RTU never gave.
     if (outcome == Outcome::kIgnored) continue;
-    if (reply[5] & 0x0F) comms.SendSimpleAck(comms.rtuAddress, 0, reply[5]);
+    if (OwnNumber(reply)) comms.SendSimpleAck(comms.rtuAddress, 0, reply[kFrameNumberAt]);
     const RegisterBlockReply words(reply, kMaxFrameSize);
     for (int i = 0; i < kBlockWords; ++i) {
       const std::uint16_t value = i < words.Count() ? words.GetWord(i, false) : 0;

@@ -56,7 +56,7 @@ ControlTexts DecodeDiagnosticReply(const std::uint8_t* reply) {
   const std::uint8_t hardware = DataByte(reply, 2);
   texts[kDiagFirmware] = FirmwareVersionText(DataByte(reply, 0), DataByte(reply, 1));
   std::uint8_t tests = 0;
-  if (reply[2] == kShortFormLength) {
+  if (FrameLength(reply) == kShortFormLength) {
     texts[kDiagProcessor] = hardware & 0x01 ? "TJX" : "CPU";
     texts[kDiagRamSize] = RamFromMemoryBits(hardware);
     tests = DataByte(reply, 4);
@@ -101,7 +101,7 @@ PollJob RtuAdvancedDiagnosticPoller::StartPoll() {
   RtuRequest request({comms.rtuAddress, 0}, comms.pcAddress, GetMultiData::kCode);
   for (std::uint32_t byte : {2u, 0x24u, 0x17u, 0x24u, 0x18u}) request.Add8(byte);
   return RequestPoll(comms, request, [this](bool answered, const std::uint8_t* reply) {
-    if (!answered || reply[6] != SendMultiData::kCode) return;
+    if (!answered || FrameCode(reply) != SendMultiData::kCode) return;
     texts[kAdvWatchdog] = std::to_string(ReplyDataWord(reply, kMaxFrameSize, 7 + 3));
     texts[kAdvColdStart] = std::to_string(ReplyDataWord(reply, kMaxFrameSize, 7 + 7));
   });

@@ -84,13 +84,13 @@ RemoteTerminal::~RemoteTerminal() { *self = nullptr; }
 namespace {
 
 bool CarriesTerminalBytes(int result, const std::uint8_t* frame) {
-  return result > 0 && frame[6] == CommsAnalyser::kCode && frame[7] == kTerminalReceived;
+  return result > 0 && FrameCode(frame) == CommsAnalyser::kCode && frame[kFrameDataAt] == kTerminalReceived;
 }
 
 }  // namespace
 
 void RemoteTerminal::ShowFrames(const std::vector<Frame>& frames) {
-  for (const Frame& frame : frames) ShowReceived(frame.data(), frame[2] + 1);
+  for (const Frame& frame : frames) ShowReceived(frame.data(), FrameLength(frame.data()) + 1);
 }
 
 void RemoteTerminal::EvChar(std::uint8_t c) {
@@ -168,7 +168,7 @@ std::optional<RemoteTerminalTarget> EnterRemoteTerminal(korvaneV2Comms& comms, c
   for (;;) {
     RtuRequest request = PortModeRequest(comms, target.rtu, PortMode::kTerminal, target.portIndex);
     std::uint8_t reply[256];
-    reply[6] = 55;  // an empty reply must not read as an acknowledgement
+    reply[kFrameCodeAt] = 55;  // an empty reply must not read as an acknowledgement
     const auto code = platform::RunAwayFor([&] { return Exchange(comms, request, 0, reply); });
     if (code) {
       if (*code == 0) return target;

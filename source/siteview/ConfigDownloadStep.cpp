@@ -10,7 +10,7 @@ namespace {
 
 bool Succeeded(ConfigDownloadContext& context, RtuRequest& request, int expectedReply) {
   if (!context.converse(request.Frame(), request.Length(), context.reply)) return false;
-  return expectedReply == kAnyReply || context.reply[6] == expectedReply;
+  return expectedReply == kAnyReply || FrameCode(context.reply) == expectedReply;
 }
 
 }  // namespace

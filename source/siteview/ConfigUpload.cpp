@@ -71,7 +71,7 @@ constexpr UploadFailure kPagerFailure{"Comms failure uploading pager configurati
 // A reply frame read within the bytes it carries: data bytes end before the CRC.
 class ReplyReader {
  public:
-  explicit ReplyReader(const std::uint8_t* frame) : frame(frame), end(frame[2] + 1 - 2) {}
+  explicit ReplyReader(const std::uint8_t* frame) : frame(frame), end(FrameLength(frame) + 1 - 2) {}
   bool Has(int at, int count) const { return at >= 0 && count >= 0 && at + count <= end; }
   std::uint8_t Byte(int at) const { return Has(at, 1) ? frame[at] : 0; }
   std::uint16_t Word(int at) const { return static_cast<std::uint16_t>(Byte(at) << 8 | Byte(at + 1)); }
@@ -162,7 +162,7 @@ void ConfigUpload::TakeStatus(const std::uint8_t* status) {
 ConfigUpload::Outcome ConfigUpload::Run(RtuRequest& request, const UploadFailure& failure, int expectedReply,
                                         WellFormed wellFormed) {
   for (;;) {
-    if (converse(request.Frame(), request.Length(), reply) && reply[6] == expectedReply &&
+    if (converse(request.Frame(), request.Length(), reply) && FrameCode(reply) == expectedReply &&
         (!wellFormed || wellFormed(reply)))
       return Outcome::kDone;
     const int answer = platform::MessageBox(
@@ -184,7 +184,7 @@ ConfigUpload::Outcome ConfigUpload::RunBlock(std::uint8_t rtuByte, std::uint8_t 
   request.Add8(block);
   const Outcome outcome = Run(request, failure, SendDataBlock::kCode, DataBlockFits);
   if (outcome != Outcome::kDone) return outcome;
-  if (const int own = reply[5] & 0x0F; own != 0) {
+  if (const int own = OwnNumber(reply); own != 0) {
     comms.SendSimpleAck(destination, 0, own);
     wait(kAckWaitMs);
   }
@@ -415,7 +415,7 @@ bool ConfigUpload::UploadMemoryConfig(MemoryConfig& memory, int type) {
     }
     if (answer == platform::IDIGNORE) return true;  // no reply: the partition stays cleared
   }
-  if (reply[6] != SendMultiData::kCode || !MultiDataFits(reply)) {
+  if (FrameCode(reply) != SendMultiData::kCode || !MultiDataFits(reply)) {
     platform::MessageBox(kMemoryFailure, kUploadCaption, platform::MB_OK | platform::MB_ICONERROR | platform::MB_TASKMODAL);
     return false;
   }

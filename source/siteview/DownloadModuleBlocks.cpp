@@ -46,11 +46,11 @@ std::uint8_t RtuSideType(std::uint8_t type) { return type == 29 ? 30 : type; }
 int HardwareByteIndex(int slot) { return 10 + 2 * slot; }
 
 bool SlotInReply(const std::uint8_t* reply, int slot) {
-  return HardwareByteIndex(slot) + 1 < reply[2] - 1;  // both bytes before the CRC
+  return HardwareByteIndex(slot) + 1 < FrameLength(reply) - 1;  // both bytes before the CRC
 }
 
 void AcknowledgeNumberedReply(ConfigDownloadContext& context) {
-  const int own = context.reply[5] & 0x0F;
+  const int own = OwnNumber(context.reply);
   if (own == 0) return;
   context.comms.SendSimpleAck(context.first.destination, context.first.via, own);
   context.wait(100);

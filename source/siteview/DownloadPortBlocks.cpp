@@ -246,7 +246,7 @@ void TakeOptionBoards(ConfigDownloadContext& context, const std::uint8_t* status
   constexpr int kBoardsByte = 30;
   const int cpuKind = context.cpuKind & 0xE0;
   const bool hasBoards = cpuKind == 0x40 || cpuKind == 0x60 || cpuKind == 0x80;
-  context.optionBoardsKnown = hasBoards && statusReply[2] >= kBoardsByte + 2;
+  context.optionBoardsKnown = hasBoards && FrameLength(statusReply) >= kBoardsByte + 2;
   context.port2Board = context.optionBoardsKnown ? statusReply[kBoardsByte] >> 4 : 0;
   context.port3Board = context.optionBoardsKnown ? statusReply[kBoardsByte] & 0x0F : 0;
 }

@@ -36,7 +36,7 @@ int SourceSizeKb(const std::filesystem::path& source) {
 
 bool AcceptedByRtu(korvaneV2Comms& link, RtuRequest& request) {
   std::uint8_t reply[256] = {};
-  return link.ConverseWait(request.Frame(), request.Length(), reply, 0) && reply[6] != NegativeAck::kCode;
+  return link.ConverseWait(request.Frame(), request.Length(), reply, 0) && FrameCode(reply) != NegativeAck::kCode;
 }
 
 bool ReadWholeFile(const std::filesystem::path& path, std::string& bytes) {
