@@ -374,6 +374,21 @@ TEST(H8sRecords, TheDecoderReadsTheGeneratedCodeAsObjdumpDoes) {
   EXPECT_EQ(listings.decoder, listings.objdump);
 }
 
+TEST(H8sRecords, ARefusedDetailCalculationPushesNothingButKeepsItsFeatureBit) {
+  std::vector<PARAMETER> params = {FloatRegister(0), RegisterWord(1)};
+  for (int i = 2; i < 25; ++i) params.push_back(i == 13 ? RegisterWord(100) : FloatRegister(10 + 2 * i));
+  int feature = 0;
+  const Fragment fragment = OutputFragment(Cell(CodeOf(E::Aga8Detail), params), [&](LadderHitachiCompiler& c) {
+    const bool compiled = c.compile_aga8_detail(0);
+    feature = c.featureFlagsC;
+    return !compiled;  // the fragment is laid out only after the refusal
+  });
+  ASSERT_TRUE(fragment.built);
+  EXPECT_TRUE(fragment.Body().empty());
+  EXPECT_EQ(feature & 0x0002, 0x0002);
+  EXPECT_EQ(fragment.lines, std::vector<std::string>{"  AGA-8 Calc: type checking error (float expected)"});
+}
+
 // ---- refusals ----
 
 struct RecordRefusal {
