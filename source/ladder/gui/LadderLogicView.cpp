@@ -9,6 +9,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -927,24 +928,24 @@ LadderScreen LadderLogicView::Screen() const {
   return RenderLadderPage(cells, selection);
 }
 
-void LadderLogicView::paintEvent(QPaintEvent*) {
+void LadderLogicView::paintEvent(QPaintEvent* event) {
   // The screen always shows the screen; printer pages are painted only when
   // the printout asks (Paint).
   if (!fontFitted) FitFont();
   QPainter dc(viewport());
-  PaintScreen(dc);
+  PaintScreen(dc, event->rect());
 }
 
-void LadderLogicView::PaintScreen(QPainter& dc) {
+void LadderLogicView::PaintScreen(QPainter& dc, const QRect& area) {
   dc.fillRect(viewport()->rect(), QColor(0, 0, 0));
   dc.setFont(font);
-  DrawPage(dc, false);
+  DrawPage(dc, false, area);
   if (debugOn && paintMonitor) paintMonitor(dc);
 }
 
 void LadderLogicView::Paint(QPainter& dc, bool /*erase*/, const QRect& rect) {
   korvaneApp* app = App();
-  if (!app || !app->printing || !app->printer || rect.isEmpty()) return PaintScreen(dc);
+  if (!app || !app->printing || !app->printer || rect.isEmpty()) return PaintScreen(dc, viewport()->rect());
   // The pages from..to of the print state, black on white, in the screen's
   // font; the page shown is packed first and shown again afterwards.
   PrintState& state = app->printer->State();
@@ -961,13 +962,17 @@ void LadderLogicView::Paint(QPainter& dc, bool /*erase*/, const QRect& rect) {
   grid.ShowPage(shown);
 }
 
-void LadderLogicView::DrawPage(QPainter& dc, bool printing) {
+void LadderLogicView::DrawPage(QPainter& dc, bool printing, const QRect& area) {
   const LadderScreen screen = Screen();
   // Backgrounds first, then the text: a glyph that reaches below its line
   // (the underscore of [ON_DELAY]) is not painted over by the next line.
   for (const bool text : {false, true}) {
     if (printing && !text) continue;
     for (int y = firstLine; y < kScreenLines; ++y) {
+      // A line's glyphs may reach a little into the lines above and below.
+      if (!printing && !area.isNull() &&
+          !area.intersects(QRect(0, (y - firstLine - 1) * charHeight, area.right() + 1, 3 * charHeight)))
+        continue;
       const std::string& line = screen.text[y];
       int x = firstCol;
       while (x < kScreenColumns && x < firstCol + visibleCols + 1) {
@@ -988,13 +993,20 @@ void LadderLogicView::DrawPage(QPainter& dc, bool printing) {
   }
 }
 
+QRect LadderLogicView::TextRect(int x, int y, int length) const {
+  return QRect((x - firstCol) * charWidth, (y - firstLine) * charHeight, length * charWidth, charHeight);
+}
+
+void LadderLogicView::RepaintText(int x, int y, int length) {
+  // With a line's margin above and below, for glyphs that reach out of their line.
+  viewport()->update(TextRect(x, y, length).adjusted(-charWidth, -charHeight, charWidth, charHeight));
+}
+
 void LadderLogicView::PutOverlayText(QPainter& dc, int x, int y, const std::string& text, const QColor& foreground) {
   if (y < firstLine || x + static_cast<int>(text.size()) <= firstCol) return;
   const int from = std::max(0, firstCol - x);
   const std::string shown = text.substr(static_cast<std::size_t>(from));
-  dc.fillRect(QRect((x + from - firstCol) * charWidth, (y - firstLine) * charHeight,
-                    static_cast<int>(shown.size()) * charWidth, charHeight),
-              QColor(0, 0, 0));
+  dc.fillRect(TextRect(x + from, y, static_cast<int>(shown.size())), QColor(0, 0, 0));
   dc.setPen(foreground);
   PutText(dc, x + from, y, shown);
 }

@@ -80,6 +80,8 @@ class LadderLogicView : public QAbstractScrollArea,
   // Writes `text` at character x of screen line y over the page, on black
   // (the online view's live values and powered cells).
   void PutOverlayText(QPainter& dc, int x, int y, const std::string& text, const QColor& foreground);
+  // Draws again only where such a text of `length` characters stands.
+  void RepaintText(int x, int y, int length);
 
   // ---- commands ----
   bool CmFileSave();
@@ -161,10 +163,13 @@ class LadderLogicView : public QAbstractScrollArea,
   void FollowDocumentPath();
   void FitFont();
   void UpdateScrollBars();
-  void PaintScreen(QPainter& dc);
+  // `area`: what needs painting; lines wholly outside it are left out.
+  void PaintScreen(QPainter& dc, const QRect& area);
   // The rails, the cells and the cursor or mark; black on white, without
   // the cursor's colours, when printing.
-  void DrawPage(QPainter& dc, bool printing);
+  void DrawPage(QPainter& dc, bool printing, const QRect& area = {});
+  // Where text of `length` characters at character x of line y is painted.
+  QRect TextRect(int x, int y, int length) const;
   void PutText(QPainter& dc, int x, int y, const std::string& text);
   // After a page move: the mark ends, the page indicator follows.
   void PageChanged();

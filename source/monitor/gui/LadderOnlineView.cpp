@@ -45,7 +45,23 @@ class OnlineView : public QObject {
 
   ViewTimer timer;
   LadderPageMonitor monitor;
+  std::vector<MonitorText> shown;  // the texts on screen now
 };
+
+// Only the texts a poll changed are drawn again (a poll that changes nothing
+// draws nothing): the page under them does not change with the values.
+void RepaintChangedTexts(LadderLogicView& view, std::vector<MonitorText>& shown,
+                         const std::vector<MonitorText>& overlay) {
+  if (overlay == shown) return;
+  const auto repaintMissing = [&view](const std::vector<MonitorText>& texts, const std::vector<MonitorText>& in) {
+    for (std::size_t i = 0; i < texts.size(); ++i)
+      if (i >= in.size() || !(texts[i] == in[i]))
+        view.RepaintText(texts[i].x, texts[i].y, static_cast<int>(texts[i].text.size()));
+  };
+  repaintMissing(shown, overlay);
+  repaintMissing(overlay, shown);
+  shown = overlay;
+}
 
 LiveFormat RegisterViewFormat() {
   const auto* app = qobject_cast<const korvaneApp*>(QCoreApplication::instance());
@@ -61,15 +77,16 @@ OnlineView& OnlineViewOf(LadderLogicView& view) {
   LadderPageMonitor& monitor = online->monitor;
   QPointer<LadderLogicView> window(&view);
   view.buildRequest = [&monitor] { monitor.BuildRequest(); };
-  monitor.SetPollListener([window](PollingWindow::TickResult result) {
-    if (ShowsNewState(result) && window) window->Repaint();
+  monitor.SetPollListener([window, online](PollingWindow::TickResult result) {
+    if (ShowsNewState(result) && window) RepaintChangedTexts(*window, online->shown, online->monitor.Overlay());
   });
   view.poll = [&monitor] {
     monitor.SetFormat(RegisterViewFormat());
     monitor.EvTimer(kOnlineViewTimer);  // the poll listener repaints
   };
-  view.paintMonitor = [&monitor, window](QPainter& dc) {
+  view.paintMonitor = [&monitor, window, online](QPainter& dc) {
     if (!window) return;
+    online->shown = monitor.Overlay();
     for (const MonitorText& text : monitor.Overlay())
       window->PutOverlayText(dc, text.x, text.y, text.text, text.highlight ? kPoweredText : kNormalText);
   };

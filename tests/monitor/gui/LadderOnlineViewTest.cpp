@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QKeyEvent>
+#include <QImage>
 #include <QMdiSubWindow>
+#include <QPaintEvent>
 
 #include "LiveWindowFixture.h"
 #include "TempFolder.h"
@@ -72,4 +74,62 @@ TEST_F(LadderOnlineView, CtrlDShowsThePageLiveAndCtrlDStopsIt) {
   EXPECT_TRUE(prompter.Messages().empty());
 }
 
+// Counts a widget's paint events and the area they covered.
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QWidget& widget) { widget.installEventFilter(this); }
+  int paints = 0;
+  QRegion painted;
+  void Reset() {
+    paints = 0;
+    painted = {};
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      ++paints;
+      painted += static_cast<QPaintEvent*>(event)->region();
+    }
+    return false;
+  }
+};
+
 }  // namespace
+
+// A poll that changes nothing paints nothing; one that changes a value paints
+// the texts it changed, not the page.
+TEST_F(LadderOnlineView, PollsRepaintOnlyWhatTheyChanged) {
+  sim.WithState([](rtusim::RtuState& s) { s.config.words[0x100A] = 1; });
+  LadderLogicView& view = Open();
+  auto& grid = view.GetDocument().stream.grid;
+  grid[0][0].code = 18;
+  grid[0][0].param[0] = PARAMETER{5, 0, 0, 10};
+  for (int column = 1; column < 5; ++column) grid[0][column].code = 17;
+  grid[0][5].code = 49;
+  grid[0][5].param[0] = PARAMETER{5, 0, 0, 20};
+  PaintCounter counter(*view.viewport());
+
+  CtrlD(view);
+  ASSERT_TRUE(WaitFor([&] { return Requests(18) >= 2 && counter.paints > 0; }));
+  WaitFor([] { return false; }, 100);  // what the first poll showed is painted
+  const QImage live = view.viewport()->grab().toImage();
+  counter.Reset();
+  const std::size_t sent = Requests(18);
+  ASSERT_TRUE(WaitFor([&] { return Requests(18) >= sent + 3; }));
+  WaitFor([] { return false; }, 2 * kPollPeriodMs);
+  EXPECT_EQ(counter.paints, 0) << "polls that change nothing";
+
+  sim.WithState([](rtusim::RtuState& s) { s.config.words[0x100A] = 0; });
+  ASSERT_TRUE(WaitFor([&] { return counter.paints > 0; }));
+  const QRect area = counter.painted.boundingRect();
+  EXPECT_LT(area.height(), view.viewport()->height() / 2) << "the changed rung's texts, not the page";
+  EXPECT_NE(view.viewport()->grab().toImage(), live) << "the contact no longer powered";
+  Shot(view, "ladder-online-changed");
+
+  // Drawn whole again, the window shows what the partial repaints showed.
+  const QImage partial = view.viewport()->grab().toImage();
+  view.viewport()->repaint();
+  EXPECT_EQ(view.viewport()->grab().toImage(), partial);
+  CtrlD(view);
+}
