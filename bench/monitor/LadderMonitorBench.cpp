@@ -8,8 +8,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <algorithm>
 #include <memory>
+#include <vector>
 
+#include "Ratios.h"
 #include "Simulator.h"
 #include "TempFolder.h"
 #include "comms/KorvaneV2Comms.h"
@@ -86,6 +89,50 @@ void BM_MonitorFullPagePoll(benchmark::State& state) {
   state.counters["core_percent"] = cpuPerPoll / (kPollPeriodMs / 1000.0) * 100.0;
 }
 
+// A poll that changes nothing against the bare exchange of the same request,
+// sample by sample (the polling thread's CPU time; the simulated RTU runs on
+// a thread of its own). "beyond_us" is what the poll costs past its exchange.
+void BM_NoChangePollAgainstItsExchange(benchmark::State& state) {
+  rtusim::Simulator sim;
+  korvaneV2Comms link(std::make_shared<TcpOnly>());
+  std::strcpy(link.ipAddress, "127.0.0.1");
+  link.tcpPort = sim.ListenTcp();
+  link.pcAddress = 254;
+  link.timeoutSeconds = 1;
+  link.repeatMs = static_cast<int>(kPollPeriodMs);
+  LadderLogicDocument document;
+  FillPage(document);
+  IdleTimer timer;
+  Korvane32::LadderPageMonitor monitor(link, timer, document, nullptr);
+  monitor.BuildRequest();
+  monitor.EvTimer(Korvane32::kOnlineViewTimer);  // connects
+  if (monitor.Overlay().empty()) {
+    state.SkipWithError("the simulated RTU did not answer");
+    return;
+  }
+  std::vector<std::uint8_t> frame = monitor.Request();
+  const int length = static_cast<int>(frame.size());
+  frame.resize(frame.size() + 2);
+  std::vector<std::uint8_t> reply(Korvane32::kMaxFrameSize);
+  bench::Ratios ratios;
+  std::vector<double> beyond;
+  for (auto _ : state) {
+    const double exchange = bench::CpuSecondsOf([&] {
+      if (!link.ConverseWait(frame.data(), length, reply.data(), 0, Korvane32::kMaxFrameSize)) std::abort();
+    });
+    const double poll = bench::CpuSecondsOf([&] { monitor.EvTimer(Korvane32::kOnlineViewTimer); });
+    ratios.Add(poll, exchange);
+    beyond.push_back((poll - exchange) * 1e6);
+    state.SetIterationTime(poll);
+  }
+  ratios.Report(state);
+  std::sort(beyond.begin(), beyond.end());
+  state.counters["beyond_us_min"] = beyond.front();
+  state.counters["beyond_us_median"] = beyond[beyond.size() / 2];
+  state.counters["beyond_us_max"] = beyond.back();
+}
+
 }  // namespace
 
+BENCHMARK(BM_NoChangePollAgainstItsExchange)->Iterations(200)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MonitorFullPagePoll)->Unit(benchmark::kMicrosecond)->UseRealTime();
