@@ -63,24 +63,35 @@ void FillPage(LadderLogicDocument& document) {
     }
 }
 
-void BM_MonitorFullPagePoll(benchmark::State& state) {
+// A full page monitored over loopback TCP, its first poll (which connects) done.
+struct OnlinePage {
+  OnlinePage() {
+    std::strcpy(link.ipAddress, "127.0.0.1");
+    link.tcpPort = sim.ListenTcp();
+    link.pcAddress = 254;
+    link.timeoutSeconds = 1;
+    link.repeatMs = static_cast<int>(kPollPeriodMs);
+    FillPage(document);
+    monitor.BuildRequest();
+    monitor.EvTimer(Korvane32::kOnlineViewTimer);
+  }
+  bool Connected() const { return !monitor.Overlay().empty(); }
+
   rtusim::Simulator sim;
-  korvaneV2Comms link(std::make_shared<TcpOnly>());
-  std::strcpy(link.ipAddress, "127.0.0.1");
-  link.tcpPort = sim.ListenTcp();
-  link.pcAddress = 254;
-  link.timeoutSeconds = 1;
-  link.repeatMs = static_cast<int>(kPollPeriodMs);
+  korvaneV2Comms link{std::make_shared<TcpOnly>()};
   LadderLogicDocument document;
-  FillPage(document);
   IdleTimer timer;
-  Korvane32::LadderPageMonitor monitor(link, timer, document, nullptr);
-  monitor.BuildRequest();
-  monitor.EvTimer(Korvane32::kOnlineViewTimer);  // connects
-  if (monitor.Overlay().empty()) {
+  Korvane32::LadderPageMonitor monitor{link, timer, document, nullptr};
+};
+
+void BM_MonitorFullPagePoll(benchmark::State& state) {
+  OnlinePage page;
+  if (!page.Connected()) {
     state.SkipWithError("the simulated RTU did not answer");
     return;
   }
+  korvaneV2Comms& link = page.link;
+  Korvane32::LadderPageMonitor& monitor = page.monitor;
   const double cpuStart = ThreadCpuSeconds();
   for (auto _ : state) monitor.EvTimer(Korvane32::kOnlineViewTimer);
   const double cpuPerPoll = (ThreadCpuSeconds() - cpuStart) / static_cast<double>(state.iterations());
@@ -93,23 +104,13 @@ void BM_MonitorFullPagePoll(benchmark::State& state) {
 // sample by sample (the polling thread's CPU time; the simulated RTU runs on
 // a thread of its own). "beyond_us" is what the poll costs past its exchange.
 void BM_NoChangePollAgainstItsExchange(benchmark::State& state) {
-  rtusim::Simulator sim;
-  korvaneV2Comms link(std::make_shared<TcpOnly>());
-  std::strcpy(link.ipAddress, "127.0.0.1");
-  link.tcpPort = sim.ListenTcp();
-  link.pcAddress = 254;
-  link.timeoutSeconds = 1;
-  link.repeatMs = static_cast<int>(kPollPeriodMs);
-  LadderLogicDocument document;
-  FillPage(document);
-  IdleTimer timer;
-  Korvane32::LadderPageMonitor monitor(link, timer, document, nullptr);
-  monitor.BuildRequest();
-  monitor.EvTimer(Korvane32::kOnlineViewTimer);  // connects
-  if (monitor.Overlay().empty()) {
+  OnlinePage page;
+  if (!page.Connected()) {
     state.SkipWithError("the simulated RTU did not answer");
     return;
   }
+  korvaneV2Comms& link = page.link;
+  Korvane32::LadderPageMonitor& monitor = page.monitor;
   std::vector<std::uint8_t> frame = monitor.Request();
   const int length = static_cast<int>(frame.size());
   frame.resize(frame.size() + 2);

@@ -46,6 +46,17 @@ class LadderOnlineView : public LiveWindowFixture {
     view->setFocus();
     return *view;
   }
+  // A contact on #R11 powering a coil on #R21 across the first row.
+  LadderLogicView& OpenWithOneRung() {
+    LadderLogicView& view = Open();
+    auto& grid = view.GetDocument().stream.grid;
+    grid[0][0].code = 18;
+    grid[0][0].param[0] = PARAMETER{5, 0, 0, 10};
+    for (int column = 1; column < 5; ++column) grid[0][column].code = 17;
+    grid[0][5].code = 49;
+    grid[0][5].param[0] = PARAMETER{5, 0, 0, 20};
+    return view;
+  }
   static void CtrlD(LadderLogicView& view) {
     QKeyEvent press(QEvent::KeyPress, Qt::Key_D, Qt::ControlModifier);
     QCoreApplication::sendEvent(&view, &press);
@@ -54,13 +65,7 @@ class LadderOnlineView : public LiveWindowFixture {
 
 TEST_F(LadderOnlineView, CtrlDShowsThePageLiveAndCtrlDStopsIt) {
   sim.WithState([](rtusim::RtuState& s) { s.config.words[0x100A] = 1; });
-  LadderLogicView& view = Open();
-  auto& grid = view.GetDocument().stream.grid;
-  grid[0][0].code = 18;
-  grid[0][0].param[0] = PARAMETER{5, 0, 0, 10};
-  for (int column = 1; column < 5; ++column) grid[0][column].code = 17;
-  grid[0][5].code = 49;
-  grid[0][5].param[0] = PARAMETER{5, 0, 0, 20};
+  LadderLogicView& view = OpenWithOneRung();
 
   CtrlD(view);
   EXPECT_TRUE(view.debugOn);
@@ -101,13 +106,7 @@ class PaintCounter : public QObject {
 // the texts it changed, not the page.
 TEST_F(LadderOnlineView, PollsRepaintOnlyWhatTheyChanged) {
   sim.WithState([](rtusim::RtuState& s) { s.config.words[0x100A] = 1; });
-  LadderLogicView& view = Open();
-  auto& grid = view.GetDocument().stream.grid;
-  grid[0][0].code = 18;
-  grid[0][0].param[0] = PARAMETER{5, 0, 0, 10};
-  for (int column = 1; column < 5; ++column) grid[0][column].code = 17;
-  grid[0][5].code = 49;
-  grid[0][5].param[0] = PARAMETER{5, 0, 0, 20};
+  LadderLogicView& view = OpenWithOneRung();
   PaintCounter counter(*view.viewport());
 
   CtrlD(view);
