@@ -395,6 +395,10 @@ bool LadderCompilerBase::compile_end(int /*row*/) {
 }
 
 bool LadderCompilerBase::compile_trig_function(int row) {
+  return CompileFloatFunction(row, 10, "  Trigonometry Funcs require float parameters");
+}
+
+bool LadderCompilerBase::CompileFloatFunction(int row, int service, const char* refusal) {
   FUNCTYPE& cell = OutputCell(row);
   if (!is_writable(&cell.param[0])) {
     message_out("  Error: Output is not writable");
@@ -403,11 +407,11 @@ bool LadderCompilerBase::compile_trig_function(int row) {
   PARAMETER destination = cell.param[0];
   PARAMETER source = cell.param[1];
   if (type_check(&destination, kTypeFloat) != kTypeFloat || type_check(&source, kTypeFloat) != kTypeFloat) {
-    message_out("  Trigonometry Funcs require float parameters");
+    message_out(refusal);
     return false;
   }
   if (!emit_load_float(&cell.param[1])) return false;
-  emit_service_call(10);
+  emit_service_call(service);
   return emit_store_float(&cell.param[0]);
 }
 

@@ -397,6 +397,9 @@ class LadderCompilerBase : public TypeCheck {
   int register_number(const PARAMETER* p);
   // The cosine output function (element code 147).
   bool compile_trig_function(int row);
+  // P1 = firmware service `service` of P2, both floats (else `refusal`):
+  // P2 loaded as a float, the result stored with conversion to P1's type.
+  bool CompileFloatFunction(int row, int service, const char* refusal);
   // Counts a use of timer `number` (0-based, already checked against the
   // table) by the timer element at grid cell (row, col), keeping where it is.
   void CountTimerUse(int number, int row, int col);

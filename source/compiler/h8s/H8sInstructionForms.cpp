@@ -35,14 +35,20 @@ Instruction MovW(Reg16 from, Reg16 to) { return Bytes({0x0D, Pair(from, to)}); }
 Instruction MovL(Reg32 from, Reg32 to) { return Bytes({0x0F, LongPair(from, to)}); }
 Instruction AddW(Reg16 from, Reg16 to) { return Bytes({0x09, Pair(from, to)}); }
 Instruction AddL(Reg32 from, Reg32 to) { return Bytes({0x0A, LongPair(from, to)}); }
+Instruction SubB(Reg8 from, Reg8 to) { return Bytes({0x18, Pair(from, to)}); }
 Instruction SubW(Reg16 from, Reg16 to) { return Bytes({0x19, Pair(from, to)}); }
+Instruction SubL(Reg32 from, Reg32 to) { return Bytes({0x1A, LongPair(from, to)}); }
 Instruction CmpW(Reg16 from, Reg16 to) { return Bytes({0x1D, Pair(from, to)}); }
 Instruction CmpL(Reg32 from, Reg32 to) { return Bytes({0x1F, LongPair(from, to)}); }
 Instruction AndW(Reg16 from, Reg16 to) { return Bytes({0x66, Pair(from, to)}); }
+Instruction OrB(Reg8 from, Reg8 to) { return Bytes({0x14, Pair(from, to)}); }
 Instruction OrW(Reg16 from, Reg16 to) { return Bytes({0x64, Pair(from, to)}); }
 Instruction XorW(Reg16 from, Reg16 to) { return Bytes({0x65, Pair(from, to)}); }
 Instruction MulxuW(Reg16 from, Reg32 to) { return Bytes({0x52, Pair(from, to)}); }
 Instruction MulxsW(Reg16 from, Reg32 to) { return Bytes({0x01, 0xC0, 0x52, Pair(from, to)}); }
+Instruction DivxuB(Reg8 from, Reg16 to) { return Bytes({0x51, Pair(from, to)}); }
+Instruction DivxuW(Reg16 from, Reg32 to) { return Bytes({0x53, Pair(from, to)}); }
+Instruction DivxsW(Reg16 from, Reg32 to) { return Bytes({0x01, 0xD0, 0x53, Pair(from, to)}); }
 
 Instruction ExtuW(Reg16 r) { return Bytes({0x17, 0x50 | r}); }
 Instruction ExtuL(Reg32 r) { return Bytes({0x17, 0x70 | r}); }
@@ -50,8 +56,11 @@ Instruction ExtsL(Reg32 r) { return Bytes({0x17, 0xF0 | r}); }
 Instruction NotW(Reg16 r) { return Bytes({0x17, 0x10 | r}); }
 Instruction DecB(Reg8 r) { return Bytes({0x1A, r}); }
 Instruction DecW1(Reg16 r) { return Bytes({0x1B, 0x50 | r}); }
+Instruction IncL1(Reg32 r) { return Bytes({0x0B, 0x70 | r}); }
 Instruction AddsL(int n, Reg32 r) { return Bytes({0x0B, (n == 4 ? 0x90 : n == 2 ? 0x80 : 0x00) | r}); }
 Instruction ShllW(Reg16 r) { return Bytes({0x10, 0x10 | r}); }
+Instruction ShllB2(Reg8 r) { return Bytes({0x10, 0x40 | r}); }
+Instruction ShllL2(Reg32 r) { return Bytes({0x10, 0x70 | r}); }
 Instruction SharW2(Reg16 r) { return Bytes({0x11, 0xD0 | r}); }
 
 Instruction MovBImm(int value, Reg8 to) { return Bytes({0xF0 | to, Lo(value)}); }

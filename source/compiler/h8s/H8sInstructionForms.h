@@ -38,14 +38,21 @@ Instruction MovW(Reg16 from, Reg16 to);
 Instruction MovL(Reg32 from, Reg32 to);
 Instruction AddW(Reg16 from, Reg16 to);
 Instruction AddL(Reg32 from, Reg32 to);
+Instruction SubB(Reg8 from, Reg8 to);
 Instruction SubW(Reg16 from, Reg16 to);
+Instruction SubL(Reg32 from, Reg32 to);
 Instruction CmpW(Reg16 from, Reg16 to);
 Instruction CmpL(Reg32 from, Reg32 to);
 Instruction AndW(Reg16 from, Reg16 to);
+Instruction OrB(Reg8 from, Reg8 to);
 Instruction OrW(Reg16 from, Reg16 to);
 Instruction XorW(Reg16 from, Reg16 to);
 Instruction MulxuW(Reg16 from, Reg32 to);
 Instruction MulxsW(Reg16 from, Reg32 to);
+// Divisions of `to` by `from`: quotient in the low half, remainder in the high.
+Instruction DivxuB(Reg8 from, Reg16 to);
+Instruction DivxuW(Reg16 from, Reg32 to);
+Instruction DivxsW(Reg16 from, Reg32 to);
 
 // ---- one register ----
 Instruction ExtuW(Reg16 r);
@@ -54,8 +61,11 @@ Instruction ExtsL(Reg32 r);
 Instruction NotW(Reg16 r);
 Instruction DecB(Reg8 r);
 Instruction DecW1(Reg16 r);         // DEC.W #1
+Instruction IncL1(Reg32 r);         // INC.L #1
 Instruction AddsL(int n, Reg32 r);  // ADDS #1, #2 or #4
 Instruction ShllW(Reg16 r);         // SHLL.W #1
+Instruction ShllB2(Reg8 r);         // SHLL.B #2
+Instruction ShllL2(Reg32 r);        // SHLL.L #2
 Instruction SharW2(Reg16 r);        // SHAR.W #2
 
 // ---- immediates ----

@@ -123,8 +123,40 @@ class LadderHitachiCompiler : public LadderCompilerBase {
   bool compile_copy(int row, int firstParam) override;
   bool compile_block_copy(int row) override;
 
+  // ---- maths ----
+  bool compile_increment(int row) override;
+  bool compile_decrement(int row) override;
+  bool compile_add(int row) override;
+  bool compile_subtract(int row) override;
+  bool compile_multiply(int row) override;
+  bool compile_divide(int row) override;
+  bool compile_muldiv(int row) override;
+  bool compile_modulus(int row) override;
+  bool compile_sqrt(int row) override;
+  bool compile_exp(int row) override;
+  bool compile_log10(int row) override;
+  bool compile_sin(int row) override;
+  bool compile_tan(int row) override;
+  bool compile_bcd_to_bin(int row) override;
+  bool compile_bin_to_bcd(int row) override;
+
+  // ---- logic, shift ----
+  bool compile_invert(int row) override;
+  bool compile_and(int row) override;
+  bool compile_or(int row) override;
+  bool compile_nand(int row) override;
+  bool compile_nor(int row) override;
+  bool compile_xor(int row) override;
+  bool compile_rol(int row) override;
+  bool compile_ror(int row) override;
+
   // ---- program flow ----
   bool compile_jump(int row) override;
+  bool compile_call(int row) override;
+  bool compile_return(int row) override;
+  bool compile_fb_start(int row) override;
+  bool compile_fb_call(int row, int col) override;
+  bool compile_fb_return(int row, bool inputcond) override;
 
   // ---- comms with devices outside the RTU family, pager message ----
   bool compile_ascii(int row) override;
@@ -206,6 +238,34 @@ class LadderHitachiCompiler : public LadderCompilerBase {
   bool EmitPresetCompare(PARAMETER* timer, PARAMETER* preset, int d, bool run);
   // The running-timer reset: the rung's false target.
   bool EmitTimerReset(PARAMETER* timer, int d);
+
+  // Maths. "  Error: Output is not writable" unless p may be written.
+  bool CheckWritable(PARAMETER* p);
+  // The mode of P1 = P2 op P3 (integer, long or float; none after a
+  // refusal). The operands are checked as integer requests, in place.
+  int ArithmeticMode(FUNCTYPE& cell, bool modulus);
+  // ER0 <- p, sign-extended when it is a word.
+  bool LoadAsLong(PARAMETER* p);
+  // ER0 <- ER0 op ER1 by the firmware routine at system-area entry `entry`.
+  bool CallLongRoutine(int entry);
+  // P1 = P2 op P3: float by `floatService`; long by `longOp` on ER0 and
+  // ER5, or by the routine at `longEntry` when it is not 0; word by
+  // `wordOp` on R0 and R5.
+  bool Arithmetic(int row, int floatService, std::initializer_list<h8s::Instruction> longOp, int longEntry,
+                  std::initializer_list<h8s::Instruction> wordOp, bool modulus = false);
+  // P1 = P1 + 1 or - 1.
+  bool Step(int row, bool up);
+
+  // Logic. The checks of P1 (writable, integer), P2 and, with
+  // `twoOperands`, P3; `refusal` for any failure.
+  bool LogicOperands(FUNCTYPE& cell, bool twoOperands, const char* refusal);
+  bool WordLogic(int row, std::initializer_list<h8s::Instruction> op);
+  // P1 = P2 shifted P3 times by `step` (on R0).
+  bool Shift(int row, const h8s::Instruction& step);
+
+  // Program flow: BSR .+0; POP.L ER4; ADD.L #distance,ER4 (a jump reference
+  // to user jump `target`); `transfer` through ER4.
+  bool EmitLinkedTransfer(int target, const h8s::Instruction& transfer);
 
   // Coils and copies.
   bool CompileCoil(int row, bool setWhenTrue);

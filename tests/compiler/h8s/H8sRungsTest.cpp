@@ -3,7 +3,7 @@
 // and jumps, and the compile-time refusals of the rung compilation.
 #include <gtest/gtest.h>
 
-#include "H8sPrograms.h"
+#include "H8sOperands.h"
 
 namespace h8stest {
 namespace {
@@ -50,15 +50,6 @@ class Plant {
   std::unique_ptr<H8sMachine> machine;
 };
 
-void ExpectWholeCodeDisassemblesAlike(const H8sProgram& program) {
-  const Listings listings = Disassemble(program.file.bytes, LadderHitachiCompiler::kEntryOffset, program.file.codeEnd);
-  ASSERT_FALSE(listings.objdump.empty());
-  // The first line that differs, for a short message on a long program.
-  std::size_t i = 0;
-  while (i < listings.decoder.size() && i < listings.objdump.size() && listings.decoder[i] == listings.objdump[i]) ++i;
-  EXPECT_EQ(i < listings.decoder.size() ? listings.decoder[i] : "(end)", i < listings.objdump.size() ? listings.objdump[i] : "(end)");
-}
-
 struct TruthCase {
   const char* name;
   std::vector<Row> rows;
@@ -85,7 +76,7 @@ TEST(H8sRungs, TruthTablesOfNetworks) {
     SCOPED_TRACE(c.name);
     Plant plant(c.rows);
     ASSERT_TRUE(plant.Ready()) << plant.Lines();
-    ExpectWholeCodeDisassemblesAlike(plant.program);
+    ExpectCodeDisassemblesAlike(plant.program);
     for (int inputs = 0; inputs < 8; ++inputs) {
       plant.SetInputs(static_cast<std::uint16_t>(inputs));
       ASSERT_TRUE(plant.Scan()) << plant.machine->Fault();
@@ -115,7 +106,7 @@ TEST(H8sRungs, EdgesFireOnceEachWithItsOwnMemory) {
   Plant plant({RungRow({Cell(29, {InputBit(kInputs, 0)})}, Out(0)), RungRow({Cell(29, {InputBit(kInputs, 0)})}, Out(1)),
                RungRow({Cell(30, {InputBit(kInputs, 0)})}, Out(2))});
   ASSERT_TRUE(plant.Ready()) << plant.Lines();
-  ExpectWholeCodeDisassemblesAlike(plant.program);
+  ExpectCodeDisassemblesAlike(plant.program);
   plant.SetInputs(1);
   ASSERT_TRUE(plant.Scan());
   EXPECT_TRUE(plant.Output(0));
@@ -177,7 +168,7 @@ void RunTimerSteps(Plant& plant, int timer, const std::vector<TimerStep>& steps)
 TEST(H8sRungs, OnDelayTimerSetsItsOutputAfterThePreset) {
   Plant plant({RungRow({In(0), Timer(33, 4, 3)}, Out(0))});
   ASSERT_TRUE(plant.Ready()) << plant.Lines();
-  ExpectWholeCodeDisassemblesAlike(plant.program);
+  ExpectCodeDisassemblesAlike(plant.program);
   RunTimerSteps(plant, 4, {{0, 0, false}, {1, 0, false}, {1, 1, false}, {1, 1, false}, {1, 1, true}, {1, 5, true},
                            {0, 0, false}, {1, 0, false}});
   EXPECT_EQ(plant.machine->Word(plant.machine->TimerStatus(4)) & 0xFF, 1) << "time base";
@@ -245,7 +236,7 @@ TEST(H8sRungs, LongComparesUseBothWords) {
   Plant plant({RungRow({Cell(24, {LongRegister(30), LongRegister(32)})}, Out(0)),
                RungRow({Cell(22, {LongRegister(30), LongConstant(0x00020001)})}, Out(1))});
   ASSERT_TRUE(plant.Ready()) << plant.Lines();
-  ExpectWholeCodeDisassemblesAlike(plant.program);
+  ExpectCodeDisassemblesAlike(plant.program);
   H8sMachine& m = *plant.machine;
   m.SetValue32(m.Register(30), 0x00020001);
   m.SetValue32(m.Register(32), 0x0001FFFF);
@@ -311,7 +302,7 @@ TEST(H8sRungs, CodePastSixtyThousandBytesContinuesInTheNextChunk) {
   ASSERT_TRUE(plant.Ready()) << plant.Lines();
   const std::vector<std::uint8_t>& bytes = plant.program.file.bytes;
   ASSERT_GT(plant.program.file.codeEnd, 60000u);
-  ExpectWholeCodeDisassemblesAlike(plant.program);
+  ExpectCodeDisassemblesAlike(plant.program);
   // The chunk's last instruction: a BRA over zero padding onto a paragraph.
   bool found = false;
   for (std::size_t at = 60000; at + 2 < plant.program.file.codeEnd && !found; at += 2) {
@@ -337,7 +328,7 @@ TEST(H8sRungs, JumpToALabelInALaterChunk) {
   rows.push_back(RungRow({WithText(In(1), "SKIP:")}, Out(0)));
   Plant plant(rows);
   ASSERT_TRUE(plant.Ready()) << plant.Lines();
-  ExpectWholeCodeDisassemblesAlike(plant.program);
+  ExpectCodeDisassemblesAlike(plant.program);
   plant.SetInputs(0x0002);
   ASSERT_TRUE(plant.Scan()) << plant.machine->Fault();
   EXPECT_TRUE(plant.Output(0));
@@ -417,27 +408,6 @@ TEST(H8sRungs, AHorizontalBarIsNoCondition) {
   EXPECT_FALSE(condition);
   EXPECT_EQ(compiler.CodeSize(), 0u);
   EXPECT_EQ(compiler.compilerJumpCount, 0);
-}
-
-TEST(H8sRungs, LogicRotateAndBcdOutputsAreStillRefused) {
-  // These are built for the x86 target only; the Hitachi compile must not
-  // take them up and emit nothing for them.
-  const struct {
-    std::uint8_t code;
-    const char* operation;
-  } cases[] = {{122, "Invert"}, {123, "AND"},  {124, "OR"},  {125, "NAND"},
-               {126, "NOR"},    {127, "XOR"},  {162, "ROL"}, {163, "ROR"},
-               {176, "BCD-Bin"}, {177, "Bin-BCD"}};
-  for (const auto& c : cases) {
-    testsupport::TempFolder folder;
-    const H8sProgram program =
-        CompileLadder(folder, Pages({RungRow({In(0)}, Cell(c.code, {RegisterWord(3), RegisterWord(1), RegisterWord(2)}))}));
-    EXPECT_FALSE(program.Compiled()) << int(c.code);
-    // Named as the user placed it, at its cell, never by a generator's name.
-    EXPECT_TRUE(program.Said(std::string("  ERROR: Page 1 Row 1 Col 6 ") + c.operation +
-                             " is not available in this compiler"))
-        << int(c.code) << testing::PrintToString(program.lines);
-  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "ParameterBuilders.h"
 #include "ladder/ElementStream.h"
 
 namespace compilertest {
@@ -65,6 +66,26 @@ FUNCTYPE FunctionBlockStart(const std::string& name) {
   cell.param[0].kind = kParamIntConst;
   cell.param[0].sub1 = 2;
   cell.param[0].value = 3;
+  return cell;
+}
+
+FUNCTYPE BlockStart(const std::string& name, int result, std::initializer_list<int> formals) {
+  FUNCTYPE cell = FunctionBlockStart(name);
+  cell.param[0] = Param(kParamIntConst, 0, static_cast<std::uint8_t>(result));
+  int i = 0;
+  for (int type : formals) {
+    if (i > 0) cell.param[i] = Param(kParamIntConst, 0);
+    cell.param[i].value = type;
+    ++i;
+  }
+  return cell;
+}
+
+FUNCTYPE BlockCall(const std::string& name, std::initializer_list<PARAMETER> actuals) {
+  FUNCTYPE cell = Output(70);
+  int i = 0;
+  for (const PARAMETER& p : actuals) cell.param[i++] = p;
+  SetCellName(cell, name);
   return cell;
 }
 

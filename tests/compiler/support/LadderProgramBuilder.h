@@ -4,6 +4,7 @@
 // marker 1, the program by 0, after a leading page-count byte.
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,11 @@ FUNCTYPE Coil(int bit);                            // output coil on a digital o
 FUNCTYPE Output(std::uint8_t code);                // an output cell of any code, no parameters
 FUNCTYPE EventLog(int number, std::uint8_t code = 113);
 FUNCTYPE FunctionBlockStart(const std::string& name);
+// A function-block start: its name, result type (0 none, 1 true/false) and
+// the types of its formal parameters from %1.
+FUNCTYPE BlockStart(const std::string& name, int result, std::initializer_list<int> formals);
+// A call of block `name` with its actual parameters.
+FUNCTYPE BlockCall(const std::string& name, std::initializer_list<PARAMETER> actuals);
 FUNCTYPE Include(const std::string& name);
 FUNCTYPE WithText(FUNCTYPE cell, const std::string& text);
 

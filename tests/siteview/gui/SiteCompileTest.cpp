@@ -18,6 +18,8 @@
 #include "CompiledFileReader.h"
 #include "GuiTestApp.h"
 #include "H8sMachine.h"
+#include "H8sPrograms.h"
+#include "ParameterBuilders.h"
 #include "LadderProgramBuilder.h"
 #include "PrologueOnlyCompiler.h"
 #include "SiteWindowFixture.h"
@@ -128,6 +130,92 @@ TEST_F(SiteCompile, AHitachiSiteCompilesIntoCodeThatRuns) {
     ASSERT_TRUE(machine.RunScan()) << machine.Fault();
     EXPECT_EQ(machine.Word(machine.ModuleWord(3)) & 1, inputs == 3 ? 1 : 0) << "inputs " << inputs;
   }
+}
+
+// Every maths, logic, shift and program-flow element in one Hitachi program.
+std::vector<Page> EveryMathsLogicAndFlowElement() {
+  using namespace h8stest;
+  const auto w = [](int n) { return RegisterWord(n); };
+  const auto f = [](int n) { return FloatRegister(n); };
+  const auto l = [](int n) { return LongRegister(n); };
+  const std::vector<Row> rows = {
+      RungRow({}, Cell(54, {w(1)})),                         // increment
+      RungRow({}, Cell(55, {w(2)})),                         // decrement
+      RungRow({}, Cell(56, {w(3), w(1), IntConstant(5)})),   // add
+      RungRow({}, Cell(57, {l(40), w(1), l(42)})),           // subtract, long
+      RungRow({}, Cell(58, {f(44), w(1), FloatConstant(0.5f)})),  // multiply, float
+      RungRow({}, Cell(59, {w(4), w(3), IntConstant(2)})),   // divide
+      RungRow({}, Cell(155, {w(5), w(3), IntConstant(4)})),  // modulus
+      RungRow({}, Cell(61, {w(6), w(1), IntConstant(1000), IntConstant(10)})),  // multiply/divide
+      RungRow({}, Cell(60, {f(46), f(44)})),                 // square root
+      RungRow({}, Cell(144, {f(48), f(44), FloatConstant(2.0f)})),  // exponential
+      RungRow({}, Cell(145, {f(50), f(44)})),                // logarithm
+      RungRow({}, Cell(146, {f(52), f(44)})),                // sine
+      RungRow({}, Cell(147, {f(54), f(44)})),                // cosine
+      RungRow({}, Cell(148, {f(56), f(44)})),                // tangent
+      RungRow({}, Cell(177, {w(7), w(1)})),                  // binary to BCD
+      RungRow({}, Cell(176, {w(8), w(7)})),                  // BCD to binary
+      RungRow({}, Cell(122, {w(9), w(1)})),                  // invert
+      RungRow({}, Cell(123, {w(10), w(1), IntConstant(0xFF)})),  // and
+      RungRow({}, Cell(124, {w(11), w(1), IntConstant(0x100)})),  // or
+      RungRow({}, Cell(125, {w(12), w(1), w(1)})),           // nand
+      RungRow({}, Cell(126, {w(13), w(1), w(1)})),           // nor
+      RungRow({}, Cell(127, {w(14), w(1), IntConstant(3)})),  // xor
+      RungRow({}, Cell(162, {w(15), w(1), IntConstant(3)})),  // rol
+      RungRow({}, Cell(163, {w(16), w(1), IntConstant(1)})),  // ror
+      RungRow({}, WithText(Cell(64, {}), "ON")),              // jump over the next rung
+      RungRow({}, Cell(54, {w(17)})),
+      RungRow({WithText(Bar(), "ON:")}, BlockCall("TRIPLE", {w(18), w(1)})),
+      RungRow({BlockCall("ODD", {RegisterBit(1, 0)})}, Cell(49, {RegisterBit(19, 0)})),
+      RungRow({}, Output(67)),                                // end
+  };
+  std::vector<Page> pages;
+  for (std::size_t i = 0; i < rows.size(); i += 7)
+    pages.emplace_back(rows.begin() + static_cast<long>(i), rows.begin() + static_cast<long>(std::min(rows.size(), i + 7)));
+  pages.push_back({Row{BlockStart("TRIPLE", 0, {2, 2})}, RungRow({}, Cell(58, {Param(kParamFormal, 0), Param(kParamFormal, 1), IntConstant(3)})),
+                   RungRow({}, Cell(71, {IntConstant(0)}))});
+  pages.push_back({Row{BlockStart("ODD", 1, {1})}, RungRow({Cell(18, {Param(kParamFormal, 0)})}, Cell(71, {IntConstant(1)})),
+                   RungRow({}, Cell(71, {IntConstant(2)}))});
+  return pages;
+}
+
+TEST_F(SiteCompile, AHitachiSiteCompilesEveryMathsLogicAndFlowElement) {
+  RegisterHitachiCompiler();
+  WriteProgram(ladderPath, EveryMathsLogicAndFlowElement());
+  korvaneSiteView& view = OpenSite(6);
+  const std::string text = Compile(view);
+  ASSERT_NE(text.find("Code Size : "), std::string::npos) << text;
+  EXPECT_EQ(text.find("ERROR"), std::string::npos) << text;
+  const CompiledFile file = ReadCompiledFile((root.path() / "pump.LLO").string());
+  EXPECT_EQ(file.fileName, "pump.LLO");
+  EXPECT_EQ(file.checksumA, ExpectedChecksumA(file.bytes, file.codeEnd));
+  h8stest::H8sMachine machine;
+  ASSERT_TRUE(machine.Load(file.bytes, file.dataStart));
+  const auto word = [&](int n) { return machine.Word(machine.Register(n)); };
+  for (int scan = 1; scan <= 3; ++scan) {
+    ASSERT_TRUE(machine.RunScan()) << machine.Fault();
+    EXPECT_EQ(word(1), scan);
+    EXPECT_EQ(word(3), scan + 5);
+    EXPECT_EQ(word(6), scan * 100);
+    EXPECT_EQ(word(7), scan) << "BCD of a digit";
+    EXPECT_EQ(word(8), scan);
+    EXPECT_EQ(word(15), scan << 3);
+    EXPECT_EQ(word(17), 0) << "jumped over";
+    EXPECT_EQ(word(18), 3 * scan);
+    EXPECT_EQ(word(19) & 1, scan & 1);
+  }
+  EXPECT_FLOAT_EQ(machine.Float(machine.Register(46)), std::sqrt(1.5f));
+}
+
+TEST_F(SiteCompile, AHitachiRefusalShowsItsTextAndCell) {
+  RegisterHitachiCompiler();
+  using namespace h8stest;
+  WriteProgram(ladderPath, {{RungRow({}, Cell(54, {RegisterWord(1)})), RungRow({}, Cell(146, {RegisterWord(2), FloatRegister(10)}))}});
+  korvaneSiteView& view = OpenSite(6);
+  const std::string text = Compile(view);
+  EXPECT_NE(text.find("\r\n  Trigonometry Funcs require float parameters\r\n  ERROR: Page 1 Row 2 Cannot compile output block\r\n"),
+            std::string::npos)
+      << text;
 }
 
 TEST_F(SiteCompile, RtuTypeOtherIsRefusedWithItsMessage) {

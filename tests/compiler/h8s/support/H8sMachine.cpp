@@ -123,11 +123,11 @@ class Decoder {
           in.rd = lo;
           in.imm = hi == 0 ? 1 : hi == 8 ? 2 : 4;
           Set(in, Op::Adds, 2, "adds\t#" + std::to_string(in.imm) + "," + LongReg(lo));
-        } else if (hi == 5) {
-          in.size = 2;
+        } else if (hi == 5 || (hi == 7 && lo < 8)) {
+          in.size = hi == 5 ? 2 : 4;
           in.rd = lo;
           in.imm = 1;
-          Set(in, Op::Inc, 2, "inc.w\t#1," + WordReg(lo));
+          Set(in, Op::Inc, 2, std::string("inc") + Suffix(in.size) + "\t#1," + Reg(in.size, lo));
         }
         break;
       case 0x0C: case 0x0D:
@@ -145,10 +145,13 @@ class Decoder {
         }
         break;
       case 0x10:
-        if (hi == 1 || hi == 5) {
+        // 1x: by one bit; 4x, 5x, 7x: by two (byte, word, long).
+        if (hi == 1 || hi == 4 || hi == 5 || (hi == 7 && lo < 8)) {
           in.rd = lo;
+          in.size = hi == 4 ? 1 : hi == 7 ? 4 : 2;
           in.imm = hi == 1 ? 1 : 2;
-          Set(in, Op::Shll, 2, std::string("shll.w\t") + (hi == 5 ? "#2," : "") + WordReg(lo));
+          Set(in, Op::Shll, 2,
+              std::string("shll") + Suffix(in.size) + "\t" + (in.imm == 2 ? "#2," : "") + Reg(in.size, lo));
         }
         break;
       case 0x11:
@@ -157,21 +160,36 @@ class Decoder {
           Set(in, Op::Shar2, 2, "shar.w\t#2," + WordReg(lo));
         } else if (hi == 1) {
           in.rd = lo;
+          in.imm = 1;
           Set(in, Op::Shlr, 2, "shlr.w\t" + WordReg(lo));
+        }
+        break;
+      case 0x14: case 0x18:
+        in.size = 1;
+        in.rs = hi;
+        in.rd = lo;
+        Set(in, b0 == 0x14 ? Op::Or : Op::Sub, 2, std::string(b0 == 0x14 ? "or" : "sub") + ".b\t" + ByteReg(hi) + "," + ByteReg(lo));
+        break;
+      case 0x51:
+        in.size = 1;
+        in.rs = hi;
+        in.rd = lo;
+        Set(in, Op::Divxu, 2, "divxu.b\t" + ByteReg(hi) + "," + WordReg(lo));
+        break;
+      case 0x53:
+        if (lo < 8) {
+          in.rs = hi;
+          in.rd = lo;
+          Set(in, Op::Divxu, 2, "divxu.w\t" + WordReg(hi) + "," + LongReg(lo));
         }
         break;
       case 0x17: DecodeExtend(in, hi, lo); break;
       case 0x1B:
-        if (hi == 5) {
-          in.size = 2;
+        if (hi == 5 || (hi == 7 && lo < 8)) {
+          in.size = hi == 5 ? 2 : 4;
           in.rd = lo;
           in.imm = 1;
-          Set(in, Op::Dec, 2, "dec.w\t#1," + WordReg(lo));
-        } else if (hi == 7 && lo < 8) {
-          in.size = 4;
-          in.rd = lo;
-          in.imm = 1;
-          Set(in, Op::Dec, 2, "dec.l\t#1," + LongReg(lo));
+          Set(in, Op::Dec, 2, std::string("dec") + Suffix(in.size) + "\t#1," + Reg(in.size, lo));
         }
         break;
       case 0x40: case 0x41: case 0x42: case 0x43: case 0x44: case 0x45: case 0x46: case 0x47:
@@ -339,6 +357,11 @@ class Decoder {
       in.rd = b3 & 7;
       Set(in, Op::Mulxs, 4, "mulxs.w\t" + WordReg(in.rs) + "," + LongReg(in.rd));
     }
+    if (b1 == 0xD0 && b2 == 0x53 && (b3 & 8) == 0) {
+      in.rs = b3 >> 4;
+      in.rd = b3 & 7;
+      Set(in, Op::Divxs, 4, "divxs.w\t" + WordReg(in.rs) + "," + LongReg(in.rd));
+    }
   }
 
   // 78 s0 6A/6B 2d/Ad disp32: MOV.B/W with a 32-bit displacement.
@@ -383,10 +406,19 @@ H8sMachine::H8sMachine() : memory(kMemorySize, 0) {
   // The entries that take a record (ER0 its address): register lists and
   // network images for other RTUs, update requests, device requests and
   // images, the event log, Modbus, the pager, the gas and steam routines,
-  // pack logs.
+  // pack logs; the long multiply, divide and modulus (ER0 <- ER0 op ER1).
   for (const std::uint32_t entry : {0x00u, 0x04u, 0x08u, 0x0Cu, 0x10u, 0x14u, 0x28u, 0x2Cu, 0x34u, 0x38u, 0x54u, 0x58u,
-                                    0x60u, 0x78u})
+                                    0x60u, 0x6Cu, 0x70u, 0x74u, 0x78u})
     putLong(kSystemArea + entry, kRecordEntries + entry);
+  for (const int entry : {0x6C, 0x70, 0x74}) {
+    entries[entry] = [entry](H8sMachine& m) {
+      const auto a = static_cast<std::int64_t>(static_cast<std::int32_t>(m.er[0]));
+      const auto b = static_cast<std::int64_t>(static_cast<std::int32_t>(m.er[1]));
+      // The firmware's answer to a zero divisor is its own; here 0.
+      const std::int64_t result = entry == 0x6C ? a * b : b == 0 ? 0 : entry == 0x70 ? a / b : a % b;
+      m.er[0] = static_cast<std::uint32_t>(result);
+    };
+  }
   writable = {{kIoImage, kClock + 0x100}, {kNetworkPoints, kNetworkPoints + kPointPoolSize},
               {kStackTop - kStackSize, kStackTop}};
   services[5] = [](H8sMachine& m) {
@@ -400,6 +432,28 @@ H8sMachine::H8sMachine() : memory(kMemorySize, 0) {
     const float f = static_cast<float>(static_cast<std::int32_t>(m.er[0]));
     std::memcpy(&m.er[0], &f, 4);
   };
+  // Float arithmetic: ER0 <- ER1 op ER0; the maths functions of ER0 (the
+  // exponential: ER0 raised to ER1).
+  auto floatService = [this](int number, std::function<float(float, float)> op) {
+    services[number] = [op](H8sMachine& m) {
+      float first;
+      float second;
+      std::memcpy(&first, &m.er[1], 4);
+      std::memcpy(&second, &m.er[0], 4);
+      const float result = op(first, second);
+      std::memcpy(&m.er[0], &result, 4);
+    };
+  };
+  floatService(1, [](float a, float b) { return a + b; });
+  floatService(2, [](float a, float b) { return a - b; });
+  floatService(3, [](float a, float b) { return a * b; });
+  floatService(4, [](float a, float b) { return a / b; });
+  floatService(8, [](float a, float b) { return std::pow(b, a); });
+  floatService(9, [](float, float b) { return std::sqrt(b); });
+  floatService(10, [](float, float b) { return std::cos(b); });
+  floatService(11, [](float, float b) { return std::sin(b); });
+  floatService(12, [](float, float b) { return std::tan(b); });
+  floatService(13, [](float, float b) { return std::log10(b); });
   services[7] = [](H8sMachine& m) {
     float first;
     float second;
@@ -687,15 +741,15 @@ bool H8sMachine::Step() {
       SetNz(size, result);
       break;
     }
-    case Op::Dec: {
-      const bool carry = c;
-      SetReg(size, in.rd, Arith(size, GetReg(size, in.rd), static_cast<std::uint32_t>(in.imm), true));
-      c = carry;
-      break;
-    }
     case Op::Inc: {
       const bool carry = c;
       SetReg(size, in.rd, Arith(size, GetReg(size, in.rd), static_cast<std::uint32_t>(in.imm), false));
+      c = carry;
+      break;
+    }
+    case Op::Dec: {
+      const bool carry = c;
+      SetReg(size, in.rd, Arith(size, GetReg(size, in.rd), static_cast<std::uint32_t>(in.imm), true));
       c = carry;
       break;
     }
@@ -716,17 +770,43 @@ bool H8sMachine::Step() {
       SetNz(size, GetReg(size, in.rd));
       break;
     case Op::Shll: {
-      const std::uint32_t value = GetReg(2, in.rd);
-      c = ((value << (in.imm - 1)) & 0x8000) != 0;
-      SetReg(2, in.rd, value << in.imm);
-      SetNz(2, value << in.imm);
+      const std::uint32_t value = GetReg(size, in.rd);
+      const std::uint32_t result = (value << in.imm) & Mask(size);
+      c = ((value << (in.imm - 1)) & SignBit(size)) != 0;
+      SetReg(size, in.rd, result);
+      SetNz(size, result);
       break;
     }
     case Op::Shlr: {
       const std::uint32_t value = GetReg(2, in.rd);
+      c = (value & 1) != 0;
       SetReg(2, in.rd, value >> 1);
       SetNz(2, value >> 1);
-      c = (value & 1) != 0;
+      break;
+    }
+    case Op::Divxu: case Op::Divxs: {
+      // A zero divisor sets Z and leaves an undefined result: the CPU has no
+      // trap for it. This stand-in keeps the dividend.
+      const bool byte = size == 1;
+      const std::uint32_t divisor = GetReg(byte ? 1 : 2, in.rs);
+      z = divisor == 0;
+      if (divisor == 0) break;
+      if (byte) {
+        const std::uint32_t dividend = GetReg(2, in.rd);
+        SetReg(2, in.rd, (((dividend % divisor) & 0xFF) << 8) | ((dividend / divisor) & 0xFF));
+        n = false;
+      } else if (in.op == Op::Divxu) {
+        const std::uint32_t dividend = er[in.rd];
+        er[in.rd] = ((dividend % divisor) << 16) | ((dividend / divisor) & 0xFFFF);
+        n = false;
+      } else {
+        const auto dividend = static_cast<std::int64_t>(static_cast<std::int32_t>(er[in.rd]));
+        const auto by = static_cast<std::int64_t>(static_cast<std::int16_t>(divisor));
+        const std::int64_t quotient = dividend / by;
+        const std::int64_t remainder = dividend % by;
+        er[in.rd] = ((static_cast<std::uint32_t>(remainder) & 0xFFFF) << 16) | (static_cast<std::uint32_t>(quotient) & 0xFFFF);
+        n = quotient < 0;
+      }
       break;
     }
     case Op::Shar2: {

@@ -24,8 +24,8 @@ namespace h8stest {
 struct H8sInstruction {
   enum class Op {
     Invalid, Nop, MovReg, MovImm, Load, Store, Push, Pop, PostIncLoad, Add, Sub, Cmp, And, Or, Xor, AddImm, SubImm,
-    CmpImm, AndImm, OrImm, XorImm, Dec, Adds, Not, Extu, Exts, Shll, Shar2, Mulxu, Mulxs, Btst, Bset, Bclr, BtstReg,
-    BsetReg, BclrReg, Branch, Bsr, Jsr, Jmp, Rts, Stm, Ldm, Inc, Shlr
+    CmpImm, AndImm, OrImm, XorImm, Inc, Dec, Adds, Not, Extu, Exts, Shll, Shlr, Shar2, Mulxu, Mulxs, Divxu, Divxs, Btst, Bset, Bclr, BtstReg,
+    BsetReg, BclrReg, Branch, Bsr, Jsr, Jmp, Rts, Stm, Ldm
   };
   Op op = Op::Invalid;
   int length = 2;
