@@ -75,6 +75,22 @@ bool LadderHitachiCompiler::LoadAsLong(PARAMETER* p) {
   return emit_load_value(p) && (!word || Put({ExtsL(ER0)}));
 }
 
+bool LadderHitachiCompiler::LoadKeepingEr1(PARAMETER* p, bool asFloat) {
+  // The address of a link register numbered by a register is computed in
+  // R1; ER1 holds the other operand then.
+  const bool usesR1 = (p->kind == kParamLinkRegister || p->kind == kParamLinkRegisterBit) && (p->value & kIndirectIndex);
+  if (usesR1) {
+    Put({PushL(ER1)});
+    pushedBytes += 4;
+  }
+  const bool loaded = asFloat ? emit_load_float(p) : LoadAsLong(p);
+  if (usesR1) {
+    Put({PopL(ER1)});
+    pushedBytes -= 4;
+  }
+  return loaded && !emitFailed;
+}
+
 bool LadderHitachiCompiler::CallLongRoutine(int entry) {
   emit_load_system_area();
   return Put({LoadL(ER2, entry, ER4), Jsr(ER4)});
@@ -90,7 +106,7 @@ bool LadderHitachiCompiler::Arithmetic(int row, int floatService, std::initializ
   switch (ArithmeticMode(cell, modulus)) {
     case kTypeFloat:
       // ER1 = P2, ER0 = P3.
-      if (!emit_load_float(first) || !Put({MovL(ER0, ER1)}) || !emit_load_float(second)) return false;
+      if (!emit_load_float(first) || !Put({MovL(ER0, ER1)}) || !LoadKeepingEr1(second, true)) return false;
       emit_service_call(floatService);
       return !emitFailed && emit_store_float(destination);
     case kTypeLong:
@@ -100,7 +116,7 @@ bool LadderHitachiCompiler::Arithmetic(int row, int floatService, std::initializ
         if (!Put({MovL(ER0, ER5)}) || !LoadAsLong(first) || !Put(longOp)) return false;
       } else {
         // ER0 = P2, ER1 = P3.
-        if (!Put({MovL(ER0, ER1)}) || !LoadAsLong(first) || !CallLongRoutine(longEntry)) return false;
+        if (!Put({MovL(ER0, ER1)}) || !LoadKeepingEr1(first, false) || !CallLongRoutine(longEntry)) return false;
       }
       return emit_store_value(destination);
     case kTypeInteger:

@@ -46,6 +46,14 @@ bool LadderHitachiCompiler::compile_jump(int row) {
   return EmitLinkedTransfer(target, Jmp(ER4));
 }
 
+bool LadderHitachiCompiler::compile_end(int row) {
+  // Inside a function block the stack holds the block's frames and
+  // parameters: back to the entry's stack (ER6) before returning to the
+  // firmware, so that END ends the scan from there too.
+  if (!mainOpen && !Put({MovL(ER6, ER7)})) return false;
+  return LadderCompilerBase::compile_end(row) && !emitFailed;
+}
+
 bool LadderHitachiCompiler::compile_call(int) {
   message_out("CALL/RETURN not currently supported by Hitachi compiler");
   return false;
@@ -83,7 +91,7 @@ bool LadderHitachiCompiler::compile_fb_call(int row, int col) {
   for (int j = 1; j <= kFbParameters; ++j) {
     PARAMETER* p = &cell.param[j - 1];
     if (p->kind == kParamClockRegister) {
-      message_out("  Time\\Date variable cannot be sent as");
+      message_out(R"(  Time\Date variable cannot be sent as)");
       message_out("                     function block parameter in ZN-31 code.");
       return false;
     }

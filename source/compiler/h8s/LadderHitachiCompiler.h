@@ -152,6 +152,7 @@ class LadderHitachiCompiler : public LadderCompilerBase {
 
   // ---- program flow ----
   bool compile_jump(int row) override;
+  bool compile_end(int row) override;
   bool compile_call(int row) override;
   bool compile_return(int row) override;
   bool compile_fb_start(int row) override;
@@ -246,6 +247,8 @@ class LadderHitachiCompiler : public LadderCompilerBase {
   int ArithmeticMode(FUNCTYPE& cell, bool modulus);
   // ER0 <- p, sign-extended when it is a word.
   bool LoadAsLong(PARAMETER* p);
+  // LoadAsLong, or emit_load_float with `asFloat`, while ER1 holds a value.
+  bool LoadKeepingEr1(PARAMETER* p, bool asFloat);
   // ER0 <- ER0 op ER1 by the firmware routine at system-area entry `entry`.
   bool CallLongRoutine(int entry);
   // P1 = P2 op P3: float by `floatService`; long by `longOp` on ER0 and

@@ -197,6 +197,33 @@ TEST(H8sMaths, AZeroDivisorNeitherStopsTheScanNorWritesElsewhere) {
   }
 }
 
+TEST(H8sMaths, ALinkRegisterNumberedByARegisterKeepsTheOtherOperand) {
+  // Its address is computed in R1, while ER1 holds the other operand of a
+  // float operation or a long divide.
+  PARAMETER link = Param(kParamLinkRegister, kIndirectIndex | 5, 0, 3);  // code 3 of the link in register 5
+  const struct {
+    const char* name;
+    FUNCTYPE cell;
+    double expected;
+  } cases[] = {
+      {"float add", Cell(kAdd, {kF1, kF2, link}), 8.5},
+      {"float subtract", Cell(kSub, {kF1, kF2, link}), -5.5},
+      {"long divide", Cell(kDiv, {kL1, link, kL3}), 3},
+  };
+  for (const auto& c : cases) {
+    OutputPlant plant(c.cell);
+    ASSERT_TRUE(plant.machine) << c.name << "\n" << plant.Lines();
+    H8sMachine& m = *plant.machine;
+    m.SetWord(m.Register(5), 2);
+    m.SetWord(H8sMachine::kLinks + 2 * 48 + 2 * 3, 7);
+    m.SetFloat(m.Register(12), 1.5f);
+    m.SetValue32(m.Register(14), 2);
+    ASSERT_TRUE(m.RunScan()) << c.name << ": " << m.Fault();
+    const double got = OperandValue(m, c.cell.param[0]);
+    EXPECT_NEAR(got, c.expected, 1e-4 * std::max(1.0, std::fabs(c.expected))) << c.name;
+  }
+}
+
 // ---- refusals ----
 
 TEST(H8sMaths, RefusalsThroughACompile) {
@@ -211,6 +238,7 @@ TEST(H8sMaths, RefusalsThroughACompile) {
       {"increment of a float", Cell(kInc, {kF1}), "  Maths Func: parameter type checking error"},
       {"decrement of an input word", Cell(kDec, {inputWord}), "  Error: Output is not writable"},
       {"add with a bit", Cell(kAdd, {kW1, bit, kW3}), "  Error: Bit Type not allowed in Maths Functions"},
+      {"add with an empty operand", Cell(kAdd, {kF1, kW2}), "Variable type is not supported by Hitachi compiler"},
       {"subtract into an input bit", Cell(kSub, {input, kW2, kW3}), "  Error: Output is not writable"},
       {"modulus with a bit", Cell(kMod, {kW1, kW2, bit}), "  Error: Bit Type not allowed in Maths Functions"},
       {"modulus of a float", Cell(kMod, {kW1, kF2, kW3}), "  Error: Float Type not allowed in Modulus Function"},

@@ -133,6 +133,22 @@ TEST(H8sFunctionBlocks, CallAndReturnCode) {
   ASSERT_TRUE(plant.machine->RunScans(2)) << plant.machine->Fault();
 }
 
+TEST(H8sFunctionBlocks, EndInsideABlockEndsTheScan) {
+  // STOP(%1): END when %1 is set, else register 3 counts; main counts in
+  // register 4 after the call.
+  const Page stop = {Row{BlockStart("STOP", 0, {1})}, RungRow({Cell(18, {Formal(0)})}, Cell(67, {})),
+                     RungRow({}, Cell(54, {RegisterWord(3)})), RungRow({}, Return(0))};
+  OutputPlant plant({{RungRow({}, BlockCall("STOP", {RegisterBit(1, 0)})), RungRow({}, Cell(54, {RegisterWord(4)}))}, stop});
+  ASSERT_TRUE(plant.machine) << plant.Lines();
+  H8sMachine& m = *plant.machine;
+  // RunScan checks that the firmware gets its stack and registers back.
+  ASSERT_TRUE(m.RunScan()) << m.Fault();
+  m.SetWord(m.Register(1), 1);
+  ASSERT_TRUE(m.RunScans(2)) << m.Fault();
+  EXPECT_EQ(WordOf(m, 3), 1);
+  EXPECT_EQ(WordOf(m, 4), 1) << "the scans that ended in the block ran no further rung";
+}
+
 std::vector<std::string> ErrorLines(const H8sProgram& program) {
   std::vector<std::string> errors;
   bool started = false;
