@@ -10,6 +10,7 @@
 
 #include "H8sPrograms.h"
 #include "ParameterBuilders.h"
+#include "ladder/ElementCodes.h"
 
 namespace h8stest {
 namespace {
