@@ -260,6 +260,13 @@ class LadderX86Compiler : public LadderCompilerBase {
 
   // ---- for the generators ----
   bool Is32Bit() const { return rtuType == 3; }
+  x86::Bits CodeBits() const { return Is32Bit() ? x86::Bits32 : x86::Bits16; }
+  // [BX+d] (ES:) / [EBX+d]: the operand ES:BX / EBX points at.
+  x86::Mem AtBx(int d, x86::Disp disp = x86::Disp::kWide) const;
+  // [SI+d] (SS:) / [ESI+d]: a formal parameter's ParamRef field.
+  x86::Mem AtSi(int d) const;
+  // [BP+d8] / [EBP+d8]: a frame slot.
+  x86::Mem AtBp(int d) const;
   // Frame offset of area n (1 service block .. 9 clock) in this mode.
   int AreaFrameOffset(int area) const;
   // Appends bytes; false (and the compile fails) once the buffer is full.
@@ -270,6 +277,10 @@ class LadderX86Compiler : public LadderCompilerBase {
   bool PutDword(std::uint32_t value);
   // [66] in 32-bit code only.
   bool PutOperandSizePrefix();
+  // A 16-bit operand form: after [66] in 32-bit code.
+  bool PutWordForm(const x86::Instruction& in);
+  // mov al,value; push ax: a byte argument of a firmware service.
+  bool PushByteValue(int value);
   // An immediate that is 16-bit in 16-bit code and 32-bit in 32-bit code,
   // the 16-bit value followed by 00 00.
   bool PutWideImm(int value);
@@ -305,6 +316,13 @@ class LadderX86Compiler : public LadderCompilerBase {
   bool AreaBase(PARAMETER* p);
   bool LoadLocalRegister(int index);
   bool LoadIndirectRegisterIndex(PARAMETER* p);
+  // ES:BX / EBX moved on by AX (a byte offset).
+  bool AddAxToAreaBase();
+  // ES:BX / EBX <- the pointer at formal field [SI+d] / [ESI+d].
+  bool LoadFormalPointer(int d);
+  // push es; push bx / push ebx.
+  bool PushAreaPointer();
+  bool MarkWrittenUnless(bool set, PARAMETER* p);
   bool CheckAddressable(PARAMETER* p);
   bool CallNetworkAddressService(PARAMETER* p);
   bool LoadNetworkValueOld(PARAMETER* p);

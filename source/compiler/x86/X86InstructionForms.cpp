@@ -1,17 +1,15 @@
-// The instruction forms of the x86 generator: one small function per form,
-// in 16-bit (ES-relative, real mode) and 32-bit (flat) encodings.
+// The operand emitters of the x86 generator, in 16-bit (ES-relative, real
+// mode) and 32-bit (flat) code, built from the machine forms.
 #include "compiler/x86/LadderX86Compiler.h"
+
+#include <vector>
+
+using namespace x86;
 
 namespace {
 
-constexpr std::uint8_t kEsPrefix = 0x26;
-constexpr std::uint8_t kOperandSize = 0x66;
-// Base register in the ModR/M r/m field: [BX] in 16-bit, [EBX] in 32-bit
-// addressing; [SI] / [ESI].
-constexpr int kRmBx16 = 7;
-constexpr int kRmBx32 = 3;
-constexpr int kRmSi16 = 4;
-constexpr int kRmSi32 = 6;
+// The header the driver writes is data in the code; the prologue steps over it.
+constexpr int kHeaderSize = 100;
 
 std::uint8_t Lo(int value) { return static_cast<std::uint8_t>(value & 0xFF); }
 std::uint8_t Hi(int value) { return static_cast<std::uint8_t>((value >> 8) & 0xFF); }
@@ -23,8 +21,8 @@ bool LadderX86Compiler::Put(std::initializer_list<std::uint8_t> bytes) {
   return !emitFailed;
 }
 
-bool LadderX86Compiler::Put(std::initializer_list<x86::Instruction> instructions) {
-  for (const x86::Instruction& in : instructions)
+bool LadderX86Compiler::Put(std::initializer_list<Instruction> instructions) {
+  for (const Instruction& in : instructions)
     if (!EmitCode(in.bytes.data(), in.size)) emitFailed = true;
   return !emitFailed;
 }
@@ -36,17 +34,13 @@ bool LadderX86Compiler::PutDword(std::uint32_t value) {
               static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)});
 }
 
-bool LadderX86Compiler::PutOperandSizePrefix() { return Is32Bit() ? Put({kOperandSize}) : !emitFailed; }
-
 bool LadderX86Compiler::PutWideImm(int value) {
   PutWord(value);
   return Is32Bit() ? Put({0x00, 0x00}) : !emitFailed;
 }
 
-// Displacements are taken as 16-bit values; a disp32 is the 16-bit value
-// followed by 00 00, as the firmware's areas and data segment stay below 64 KiB.
 bool LadderX86Compiler::PutModRM(int reg, int d) {
-  const int rm = Is32Bit() ? kRmBx32 : kRmBx16;
+  const int rm = Is32Bit() ? 3 : 7;
   const std::uint8_t regBits = static_cast<std::uint8_t>((reg & 7) << 3);
   if (d == 0) return Put({static_cast<std::uint8_t>(regBits | rm)});
   if (d > 0 && d < 0x80) return Put({static_cast<std::uint8_t>(0x40 | regBits | rm), Lo(d)});
@@ -54,47 +48,37 @@ bool LadderX86Compiler::PutModRM(int reg, int d) {
 }
 
 bool LadderX86Compiler::PutModRMWide(int reg, int d) {
-  const int rm = Is32Bit() ? kRmBx32 : kRmBx16;
+  const int rm = Is32Bit() ? 3 : 7;
   Put({static_cast<std::uint8_t>(0x80 | ((reg & 7) << 3) | rm)});
   return PutWideImm(d);
 }
 
-bool LadderX86Compiler::PutSiModRM(int reg, int d) {
-  const int rm = Is32Bit() ? kRmSi32 : kRmSi16;
-  Put({static_cast<std::uint8_t>(0x80 | ((reg & 7) << 3) | rm)});
-  return PutWideImm(d);
-}
+bool LadderX86Compiler::PutOperandSizePrefix() { return Is32Bit() ? Put({OperandSize()}) : !emitFailed; }
+
+bool LadderX86Compiler::PutWordForm(const Instruction& in) { return PutOperandSizePrefix() && Put({in}); }
+
+bool LadderX86Compiler::PushByteValue(int value) { return Put({MovReg8Imm(AL, value), Push(AX)}); }
+
+Mem LadderX86Compiler::AtBx(int d, Disp disp) const { return Mem{CodeBits(), BX, d, disp, Is32Bit() ? kNoSegment : ES}; }
+
+Mem LadderX86Compiler::AtSi(int d) const { return Mem{CodeBits(), SI, d, Disp::kWide, Is32Bit() ? kNoSegment : SS}; }
+
+Mem LadderX86Compiler::AtBp(int d) const { return Mem{CodeBits(), BP, d, Disp::kByte}; }
 
 int LadderX86Compiler::AreaFrameOffset(int area) const { return (Is32Bit() ? 8 : 6) + 4 * (area - 1); }
 
+// les bx,[bp+o] / mov ebx,[ebp+o]
 void LadderX86Compiler::emit_load_area(int frameOffset) {
-  // les bx,[bp+o] / mov ebx,[ebp+o]
-  if (Is32Bit())
-    Put({0x8B, 0x5D, Lo(frameOffset)});
-  else
-    Put({0xC4, 0x5E, Lo(frameOffset)});
+  Put({Is32Bit() ? MovRegMem(BX, AtBp(frameOffset)) : LoadFarPointer(BX, AtBp(frameOffset))});
 }
 
 void LadderX86Compiler::emit_load_system_area() { emit_load_area(AreaFrameOffset(1)); }
 
+// call far es:[bx+s] / call [ebx+s]
 void LadderX86Compiler::emit_call_service(int service) {
   emit_load_system_area();
-  // call far es:[bx+s] / call [ebx+s]
-  if (Is32Bit()) {
-    if (service == 0)
-      Put({0xFF, 0x13});
-    else if (service < 0x80)
-      Put({0xFF, 0x53, Lo(service)});
-    else
-      Put({0xFF, 0x93}), PutDword(static_cast<std::uint32_t>(service));
-    return;
-  }
-  if (service == 0)
-    Put({kEsPrefix, 0xFF, 0x1F});
-  else if (service < 0x80)
-    Put({kEsPrefix, 0xFF, 0x5F, Lo(service)});
-  else
-    Put({kEsPrefix, 0xFF, 0x9F}), PutWord(service);
+  const Mem at = AtBx(service, Disp::kShortest);
+  Put({Is32Bit() ? CallNearMem(at) : CallFarMem(at)});
 }
 
 // A 16-bit operand is read as a word in both modes: a dword read of the last
@@ -102,147 +86,89 @@ void LadderX86Compiler::emit_call_service(int service) {
 // `emit_extend_long` does, with zeros.
 void LadderX86Compiler::emit_load_ax(int d) {
   if (Is32Bit()) {
-    Put({0x0F, 0xB7});  // movzx eax,word [ebx+d32]
-    PutModRMWide(0, d);
+    Put({MovzxWordMem(AX, AtBx(d))});
     return;
   }
-  Put({kEsPrefix, 0x8B});  // mov ax,es:[bx+d]
-  if (d == 0)
-    PutModRM(0, 0);
-  else
-    PutModRMWide(0, d);
+  Put({MovRegMem(AX, AtBx(d, d == 0 ? Disp::kShortest : Disp::kWide))});
 }
 
-void LadderX86Compiler::emit_load_eax(int d) {
-  Put({0x8B});  // mov eax,[ebx+d32]
-  PutModRMWide(0, d);
-}
+void LadderX86Compiler::emit_load_eax(int d) { Put({MovRegMem(AX, AtBx(d))}); }
 
 void LadderX86Compiler::emit_load_dx(int d) {
-  if (!Is32Bit()) Put({kEsPrefix});
-  Put({0x8B});  // mov dx,es:[bx+d] / mov edx,[ebx+d32]
-  if (d == 0 && !Is32Bit())
-    PutModRM(2, 0);
-  else
-    PutModRMWide(2, d);
+  Put({MovRegMem(DX, AtBx(d, d == 0 && !Is32Bit() ? Disp::kShortest : Disp::kWide))});
 }
 
-void LadderX86Compiler::emit_load_byte(int d) {
-  if (!Is32Bit()) Put({kEsPrefix});
-  Put({0x8A});  // mov al,[bx+d]
-  PutModRMWide(0, d);
-  Put({0xB4, 0x00});  // mov ah,0
-}
+void LadderX86Compiler::emit_load_byte(int d) { Put({MovReg8Mem(AL, AtBx(d)), MovReg8Imm(AH, 0)}); }
 
-void LadderX86Compiler::emit_store_ax(int d) {
-  Put({Is32Bit() ? kOperandSize : kEsPrefix, 0x89});  // mov [bx+d],ax
-  PutModRMWide(0, d);
-}
+// Word operands: the operand-size prefix in 32-bit code.
+void LadderX86Compiler::emit_store_ax(int d) { PutOperandSizePrefix(), Put({MovMemReg(AtBx(d), AX)}); }
 
-void LadderX86Compiler::emit_mov_mem_imm16(int d, int imm) {
-  Put({Is32Bit() ? kOperandSize : kEsPrefix, 0xC7});  // mov word [bx+d],imm16
-  PutModRMWide(0, d);
-  PutWord(imm);
-}
+void LadderX86Compiler::emit_mov_mem_imm16(int d, int imm) { PutOperandSizePrefix(), Put({MovMemImm16(AtBx(d), imm)}); }
 
-void LadderX86Compiler::emit_mov_mem_imm8(int d, int imm) {
-  if (!Is32Bit()) Put({kEsPrefix});
-  Put({0xC6});  // mov byte [bx+d],imm8
-  PutModRMWide(0, d);
-  Put({Lo(imm)});
-}
+void LadderX86Compiler::emit_mov_mem_imm8(int d, int imm) { Put({MovMemImm8(AtBx(d), imm)}); }
 
-void LadderX86Compiler::emit_test_mem_imm16(int d, int imm) {
-  Put({Is32Bit() ? kOperandSize : kEsPrefix, 0xF7});  // test word [bx+d],imm16
-  PutModRMWide(0, d);
-  PutWord(imm);
-}
+void LadderX86Compiler::emit_test_mem_imm16(int d, int imm) { PutOperandSizePrefix(), Put({TestMemImm16(AtBx(d), imm)}); }
 
-void LadderX86Compiler::emit_and_mem_imm16(int d, int imm) {
-  Put({Is32Bit() ? kOperandSize : kEsPrefix, 0x81});  // and word [bx+d],imm16
-  PutModRMWide(4, d);
-  PutWord(imm);
-}
+void LadderX86Compiler::emit_and_mem_imm16(int d, int imm) { PutOperandSizePrefix(), Put({AndMemImm16(AtBx(d), imm)}); }
 
-void LadderX86Compiler::emit_or_mem_imm16(int d, int imm) {
-  Put({Is32Bit() ? kOperandSize : kEsPrefix, 0x81});  // or word [bx+d],imm16
-  PutModRMWide(1, d);
-  PutWord(imm);
-}
+void LadderX86Compiler::emit_or_mem_imm16(int d, int imm) { PutOperandSizePrefix(), Put({OrMemImm16(AtBx(d), imm)}); }
 
-void LadderX86Compiler::emit_test_ax_imm(int imm) {
-  Put({0xA9});  // test ax,imm16 / test eax,imm32
-  PutWideImm(imm);
-}
+void LadderX86Compiler::emit_test_ax_imm(int imm) { Put({TestAxImm(CodeBits(), imm)}); }
 
-void LadderX86Compiler::emit_cmp_ax_mem(int d) {
-  Put({Is32Bit() ? kOperandSize : kEsPrefix, 0x3B});  // cmp ax,[bx+d]
-  PutModRMWide(0, d);
-}
+void LadderX86Compiler::emit_cmp_ax_mem(int d) { PutOperandSizePrefix(), Put({CmpRegMem(AX, AtBx(d))}); }
 
-void LadderX86Compiler::emit_load_data_segment() {
-  // les bx,[bp-8] / mov ebx,[ebp-8]
-  if (Is32Bit())
-    Put({0x8B, 0x5D, 0xF8});
-  else
-    Put({0xC4, 0x5E, 0xF8});
-}
+// les bx,[bp-8] / mov ebx,[ebp-8]
+void LadderX86Compiler::emit_load_data_segment() { emit_load_area(-8); }
 
 void LadderX86Compiler::emit_store_data_byte(int k) {
   emit_load_data_segment();
-  if (!Is32Bit()) Put({kEsPrefix});
-  Put({0x88});  // mov [data+d],al
-  PutModRMWide(0, dataOffset + k);
+  Put({MovMemReg8(AtBx(dataOffset + k), AL)});
 }
 
 void LadderX86Compiler::emit_store_data_word(int k) {
   emit_load_data_segment();
-  Put({Is32Bit() ? kOperandSize : kEsPrefix, 0x89});  // mov [data+d],ax
-  PutModRMWide(0, dataOffset + k);
+  PutOperandSizePrefix(), Put({MovMemReg(AtBx(dataOffset + k), AX)});
 }
 
+// push es; push offset / push ebx after adding the offset.
 void LadderX86Compiler::emit_push_data_address() {
   emit_load_data_segment();
   if (Is32Bit()) {
-    Put({0x81, 0xC3});  // add ebx,d32; push ebx
-    PutWideImm(dataOffset);
-    Put({0x53});
+    Put({AddRegImm(Bits32, BX, dataOffset), Push(BX)});
     return;
   }
-  Put({0x06, 0xB8});  // push es; mov ax,d16; push ax
-  PutWord(dataOffset);
-  Put({0x50});
+  Put({PushSeg(ES), MovRegImm(Bits16, AX, dataOffset), Push(AX)});
 }
 
-void LadderX86Compiler::emit_beq(int displacement) { Put({0x74, Lo(displacement)}); }
+void LadderX86Compiler::emit_beq(int displacement) { Put({Jcc(kE, displacement)}); }
 
-void LadderX86Compiler::emit_bne(int displacement) { Put({0x75, Lo(displacement)}); }
+void LadderX86Compiler::emit_bne(int displacement) { Put({Jcc(kNe, displacement)}); }
 
 void LadderX86Compiler::emit_prologue(std::uint8_t** dataPointerSlot) {
-  // push bp; mov bp,sp; jmp over the header the driver writes.
-  Put({0x55, 0x8B, 0xEC, 0xEB, 0x64});
-  NoteDataInCode(100);
-  for (int i = 0; i < 100; ++i) Put({0x00});
+  Put({Push(BP), MovRegReg(BP, SP), JmpShort(kHeaderSize)});
+  NoteDataInCode(kHeaderSize);
+  const std::vector<std::uint8_t> header(kHeaderSize, 0);
+  if (!EmitCode(header.data(), header.size())) emitFailed = true;
   if (Is32Bit()) {
-    // push eax (scratch); call next; pop eax; add eax,imm32; push eax (data);
+    // push eax (scratch); call next; pop eax; add eax,data; push eax;
     // push esi; push edi; mov si,sp
-    Put({0x50, 0xE8, 0x00, 0x00, 0x00, 0x00, 0x58, 0x05});
-    *dataPointerSlot = codeCursor;
-    Put({0x00, 0x00, 0x00, 0x00, 0x50, 0x56, 0x57, 0x66, 0x89, 0xE6});
+    Put({Push(AX), CallNear32(0), Pop(AX), AddAxImm(Bits32, 0)});
+    *dataPointerSlot = codeCursor - 4;
+    Put({Push(AX), Push(SI), Push(DI), OperandSize(), MovRegRegAlt(SI, SP)});
     return;
   }
-  // push ax; push ax (scratch); mov ax,cs; add ax,imm16; push ax (data
-  // segment); xor ax,ax; push ax (offset 0); push si; push di; mov si,sp
-  Put({0x50, 0x50, 0x8C, 0xC8, 0x05});
-  *dataPointerSlot = codeCursor;
-  Put({0x00, 0x00, 0x50, 0x31, 0xC0, 0x50, 0x56, 0x57, 0x89, 0xE6});
+  // push ax; push ax (scratch); mov ax,cs; add ax,data paragraphs; push ax
+  // (data segment); xor ax,ax; push ax (offset 0); push si; push di; mov si,sp
+  Put({Push(AX), Push(AX), MovRegSeg(AX, CS), AddAxImm(Bits16, 0)});
+  *dataPointerSlot = codeCursor - 2;
+  Put({Push(AX), XorRegRegAlt(AX, AX), Push(AX), Push(SI), Push(DI), MovRegRegAlt(SI, SP)});
 }
 
 void LadderX86Compiler::emit_epilogue() {
   if (Is32Bit())
-    Put({0x5F, 0x5E, 0x58, 0x58, 0x5D, 0xC3});
+    Put({Pop(DI), Pop(SI), Pop(AX), Pop(AX), Pop(BP), Ret()});
   else
-    Put({0x5F, 0x5E, 0x58, 0x58, 0x58, 0x58, 0x5D, 0xCB});
+    Put({Pop(DI), Pop(SI), Pop(AX), Pop(AX), Pop(AX), Pop(AX), Pop(BP), RetFar()});
 }
 
 void LadderX86Compiler::NoteDataInCode(int length) {

@@ -102,7 +102,7 @@ bool LadderX86Compiler::LoadWide(PARAMETER* p) {
 
 bool LadderX86Compiler::PushStackDouble(int below) {
   if (Is32Bit()) return Put({AddRegImm8(SP, -8), FstpQwordEsp()});
-  return Put({SubRegImm8(SP, 8), EmulatedFstpQwordSsSi(-below)});
+  return Put({SubRegImm8(SP, 8), Emulated(FstpQword(Mem{Bits16, SI, -below, Disp::kByte, SS}))});
 }
 
 bool LadderX86Compiler::DoubleService(FUNCTYPE& cell, int service) {
@@ -165,7 +165,7 @@ bool LadderX86Compiler::compile_decrement(int row) { return IncrementBy(row, fal
 
 bool LadderX86Compiler::FloatArithmetic(FUNCTYPE& cell, x86::FloatOp op) {
   if (!emit_load_float(&cell.param[1]) || !emit_load_float(&cell.param[2])) return false;
-  if (!Put({Is32Bit() ? FloatPop(op) : EmulatedFloatPop(op)})) return false;
+  if (!Put({Is32Bit() ? FloatPop(op) : Emulated(FloatPop(op))})) return false;
   return emit_store_float(&cell.param[0]);
 }
 
@@ -243,7 +243,7 @@ bool LadderX86Compiler::GuardedDivide(bool remainder) {
 
 bool LadderX86Compiler::OverflowMark32() {
   // A quotient outside -32768..32767 is stored as 0x8000.
-  return Put({MovsxWord(DX, AX), CmpRegReg(DX, AX), Jcc(kE, 4), OperandSize(), MovRegImm16(AX, 0x8000)});
+  return Put({MovsxWord(DX, AX), CmpRegReg(DX, AX), Jcc(kE, 4), OperandSize(), MovRegImm(Bits16, AX, 0x8000)});
 }
 
 bool LadderX86Compiler::PushProduct32() {
@@ -253,7 +253,7 @@ bool LadderX86Compiler::PushProduct32() {
 
 bool LadderX86Compiler::Divisor32ThenDivide() {
   // The 32-bit dividend is on the stack; a zero divisor is taken as 1.
-  return Put({OperandSize(), CmpAxImm16(0), Jcc(kNe, 2), OperandSize(), Inc(AX), Cbw(), MovRegRegAlt(CX, AX),
+  return Put({OperandSize(), CmpAxImm(Bits16, 0), Jcc(kNe, 2), OperandSize(), Inc(AX), Cbw(), MovRegRegAlt(CX, AX),
               Pop(AX), Cwd()}) &&
          GuardedDivide(false) &&
          OverflowMark32();
@@ -282,7 +282,7 @@ bool LadderX86Compiler::Divide(int row, bool remainder) {
   }
   if (Is32Bit()) {
     // The dividend sign-extended through imul by 1, pushed as a dword.
-    if (!Put({OperandSize(), MovRegImm16(AX, 1), Push(AX)}) || !load_operand(dividend) || !PushProduct32() ||
+    if (!Put({OperandSize(), MovRegImm(Bits16, AX, 1), Push(AX)}) || !load_operand(dividend) || !PushProduct32() ||
         !load_operand(divisor))
       return false;
     return Divisor32ThenDivide() && store_operand(&cell.param[0]);
@@ -294,14 +294,14 @@ bool LadderX86Compiler::Divide(int row, bool remainder) {
                                                 "Long Div func");
     if (!ok) return false;
     // cmp dx,0; jne +5; cmp ax,0; je L: a zero divisor skips the service.
-    if (!LoadWide(divisor) || !Put({CmpRegImm8(DX, 0), Jcc(kNe, 5), CmpAxImm16(0)})) return false;
+    if (!LoadWide(divisor) || !Put({CmpRegImm8(DX, 0), Jcc(kNe, 5), CmpAxImm(Bits16, 0)})) return false;
     std::uint8_t* toEnd = StartShortBranch(kJe);
     if (!Put({Push(DX), Push(AX)}) || !LoadWide(dividend) || !Put({Push(DX), Push(AX)})) return false;
     emit_call_service(remainder ? kServiceLongModulus : kServiceLongDivide);
     return LandShortBranch(toEnd) && store_operand(&cell.param[0]);
   }
   // load p2; cmp ax,0; je L; mov cx,ax; push cx; load p1; pop cx; cwd; idiv cx [mov ax,dx]; L:
-  if (!load_operand(divisor) || !Put({CmpAxImm16(0)})) return false;
+  if (!load_operand(divisor) || !Put({CmpAxImm(Bits16, 0)})) return false;
   std::uint8_t* toEnd = StartShortBranch(kJe);
   if (!Put({MovRegReg(CX, AX), Push(CX)}) || !load_operand(dividend) || !Put({Pop(CX), Cwd()}) ||
       !GuardedDivide(remainder))
@@ -338,18 +338,18 @@ bool LadderX86Compiler::compile_muldiv(int row) {
     return false;
   std::uint8_t* zeroDivisor = nullptr;
   if (divisor->kind == kParamIntConst) {
-    Put({MovRegImm16(CX, divisor->value), Push(AX), Push(DX)});
+    Put({MovRegImm(Bits16, CX, divisor->value), Push(AX), Push(DX)});
   } else {
-    if (!Put({Push(AX), Push(DX)}) || !load_operand(divisor) || !Put({Pop(DX), Pop(BX), CmpAxImm16(0)})) return false;
+    if (!Put({Push(AX), Push(DX)}) || !load_operand(divisor) || !Put({Pop(DX), Pop(BX), CmpAxImm(Bits16, 0)})) return false;
     zeroDivisor = StartShortBranch(kJe);
     Put({Push(BX), Push(DX), MovRegReg(CX, AX), MovRegRegAlt(AX, BX)});
   }
   // The quotient fits when bits 15-30 of the product's magnitude are below
   // the divisor's magnitude.
   Put({OrRegReg(CX, CX), Jcc(kNs, 2), Neg(CX)});
-  Put({OrRegReg(DX, DX), Jcc(kNs, 0x0B), Not(AX), Not(DX), AddAxImm16(1), AdcRegImm16(DX, 0)});
+  Put({OrRegReg(DX, DX), Jcc(kNs, 0x0B), Not(AX), Not(DX), AddAxImm(Bits16, 1), AdcRegImm(Bits16, DX, 0)});
   Put({Rcl1(AX), MovRegReg(AX, DX), Rcl1(AX), CmpRegReg(AX, CX), Jcc(kB, 7)});
-  Put({MovRegImm16(AX, 0x8000), Pop(DX), Pop(BX)});
+  Put({MovRegImm(Bits16, AX, 0x8000), Pop(DX), Pop(BX)});
   std::uint8_t* overflowEnd = StartShortBranch(kJmpShort);
   if (!load_operand(divisor) || !Put({MovRegReg(CX, AX), Pop(DX), Pop(AX), Idiv(CX)})) return false;
   if (zeroDivisor && !LandShortBranch(zeroDivisor)) return false;
@@ -367,7 +367,7 @@ bool LadderX86Compiler::compile_sqrt(int row) {
     std::uint8_t descriptor[4] = {};
     if (!OldRootId(cell.param[1], true, descriptor) || !OldRootId(cell.param[0], false, descriptor + 2)) return false;
     // push cs; call over the descriptor: its far address is the argument.
-    Put({PushCs(), CallNear16(4)});
+    Put({PushSeg(CS), CallNear16(4)});
     NoteDataInCode(4);
     if (!EmitCode(descriptor, 4)) return false;
     if (targetFirmware > kFuncIndexingLast) {

@@ -4,6 +4,8 @@
 // ParamRef a firmware service or function block receives.
 #include "compiler/x86/LadderX86Compiler.h"
 
+using namespace x86;
+
 namespace {
 
 constexpr int kAreaService = 1;
@@ -22,6 +24,8 @@ constexpr int kRegMax1024 = 1024;
 constexpr int kTimersOldFirmware = 16;
 constexpr int kPortLinkLimit = 256;
 constexpr int kRecordSize = 48;  // one port or link
+constexpr int kNetworkAddressService = 0x3C;
+constexpr int kNetworkValueService = 0x20;
 
 bool IsNetworkKind(int kind) {
   switch (kind) {
@@ -131,14 +135,17 @@ bool LadderX86Compiler::LoadLocalRegister(int index) {
 // in local register (value & 0xFFF) is 1-based and moved by +/- sub2.
 bool LadderX86Compiler::LoadIndirectRegisterIndex(PARAMETER* p) {
   LoadLocalRegister(Index(p));
-  PutOperandSizePrefix(), Put({0x48});  // dec ax
-  if (p->sub2 >= 0x80) {
-    PutOperandSizePrefix(), Put({0x2D}), PutWord(p->sub2 - 0x80);  // sub ax,m
-  } else if (p->sub2 != 0) {
-    PutOperandSizePrefix(), Put({0x05}), PutWord(p->sub2);  // add ax,sub2
-  }
-  PutOperandSizePrefix(), Put({0x25, 0xFF, 0x07});  // and ax,0x07FF
-  return !emitFailed;
+  PutWordForm(Dec(AX));
+  if (p->sub2 >= 0x80)
+    PutWordForm(SubAxImm(Bits16, p->sub2 - 0x80));
+  else if (p->sub2 != 0)
+    PutWordForm(AddAxImm(Bits16, p->sub2));
+  return PutWordForm(AndAxImm(Bits16, 0x07FF));
+}
+
+bool LadderX86Compiler::AddAxToAreaBase() {
+  if (Is32Bit()) return Put({MovzxWord(AX, AX), AddRegReg(AX, BX), MovRegReg(BX, AX)});
+  return Put({AddRegRegAlt(AX, BX), XchgAx(BX)});
 }
 
 bool LadderX86Compiler::AreaBase(PARAMETER* p) {
@@ -159,35 +166,27 @@ bool LadderX86Compiler::AreaBase(PARAMETER* p) {
     emit_load_area(AreaFrameOffset(kAreaLocal));
   } else if (IsLocalKind(kind)) {
     RaiseMinFirmware(0x130F, "Indirect Reg");
-    Put({0x50});  // push ax
+    Put({Push(AX)});
     LoadIndirectRegisterIndex(p);
-    PutOperandSizePrefix(), Put({0x03, 0xC0});  // add ax,ax
-    if (Is32Bit())
-      Put({0x0F, 0xB7, 0xC0, 0x03, 0xC3, 0x8B, 0xD8});  // movzx eax,ax; add eax,ebx; mov ebx,eax
-    else
-      Put({0x01, 0xD8, 0x93});  // add ax,bx; xchg ax,bx
-    Put({0x58});                // pop ax
+    PutWordForm(AddRegReg(AX, AX));
+    AddAxToAreaBase();
+    Put({Pop(AX)});
   } else if ((kind == 24 || kind == 25) && !IndirectIndex(p)) {
     emit_load_area(AreaFrameOffset(kAreaLinks));
   } else if (kind == 24 || kind == 25) {
     // The link number is taken from a local register, unchanged.
-    Put({0x50});
+    Put({Push(AX)});
     LoadLocalRegister(Index(p));
-    Put({0xB1, 0x30, 0xF6, 0xE1});  // mov cl,48; mul cl
-    PutOperandSizePrefix(), Put({0xB9}), PutWord(2 * p->sub2);  // mov cx,2*sub2
-    PutOperandSizePrefix(), Put({0x03, 0xC1});                 // add ax,cx
+    Put({MovReg8Imm(CL, kRecordSize), Mul8(CL)});
+    PutWordForm(MovRegImm(Bits16, CX, 2 * p->sub2));
+    PutWordForm(AddRegReg(AX, CX));
     emit_load_area(AreaFrameOffset(kAreaLinks));
-    if (Is32Bit())
-      Put({0x0F, 0xB7, 0xC0, 0x03, 0xC3, 0x8B, 0xD8});
-    else
-      Put({0x01, 0xD8, 0x93});
-    Put({0x58});
+    AddAxToAreaBase();
+    Put({Pop(AX)});
   } else if (kind == kParamFormal) {
     // The ParamRef's value pointer.
-    if (Is32Bit())
-      Put({0x8B}), PutSiModRM(3, FormalOffset(p->value, 0, 0));  // mov ebx,[esi+d]
-    else
-      Put({0x36, 0xC4}), PutSiModRM(3, FormalOffset(p->value, 0, 0));  // les bx,ss:[si+d]
+    const Mem value = AtSi(FormalOffset(p->value, 0, 0));
+    Put({Is32Bit() ? MovRegMem(BX, value) : LoadFarPointer(BX, value)});
   } else if (IsIntegerConstant(kind) || IsWideConstant(kind)) {
     return EmitConstantAddress(p);
   } else {
@@ -213,15 +212,14 @@ bool LadderX86Compiler::EmitConstantAddress(PARAMETER* p) {
   const int size = wide ? 4 : 2;
   if (Is32Bit()) {
     emit_load_data_segment();
-    Put({0x81, 0xC3});  // add ebx,dataOffset
-    PutWideImm(dataOffset);
+    Put({AddRegImm(Bits32, BX, dataOffset)});
     if (!EmitData(bytes, static_cast<std::size_t>(size))) emitFailed = true;
     return !emitFailed;
   }
-  Put({0x0E, 0x07, 0xE8, static_cast<std::uint8_t>(size), 0x00});  // push cs; pop es; call over
+  Put({PushSeg(CS), PopSeg(ES), CallNear16(size)});  // the call steps over the value
   NoteDataInCode(size);
   if (!EmitCode(bytes, static_cast<std::size_t>(size))) emitFailed = true;
-  return Put({0x5B});  // pop bx
+  return Put({Pop(BX)});
 }
 
 // Refuses what would reach outside an RTU area at run time.
@@ -270,21 +268,20 @@ bool LadderX86Compiler::CallNetworkAddressService(PARAMETER* p) {
   const int kind = p->kind;
   const bool wide = kind == 55 || kind == 56;
   const bool registerKind = kind == 9 || kind == 16 || wide;
-  if (wide) Put({0x52});  // push dx
-  Put({0x50, 0xB8});      // push ax; mov ax,0
-  PutWideImm(0);
+  if (wide) Put({Push(DX)});
+  Put({Push(AX), MovRegImm(CodeBits(), AX, 0)});
   if (IndirectIndex(p)) {
     LoadLocalRegister(Index(p));
     if (registerKind) {
-      PutOperandSizePrefix(), Put({0x48});              // dec ax
-      Put({0x8B, 0xD8});                                // mov bx,ax
-      PutOperandSizePrefix(), Put({0x25, 0x3F, 0x00});  // and ax,0x3F
-      Put({0x50, 0x93, 0xB1, 0x06});                    // push ax (offset); xchg ax,bx; mov cl,6
-      PutOperandSizePrefix(), Put({0xD3, 0xC8});        // ror ax,cl
-      PutOperandSizePrefix(), Put({0x25, 0x3F, 0x00});
-      Put({0x04, 0x40});  // add al,0x40 (block)
+      PutWordForm(Dec(AX));
+      Put({MovRegReg(BX, AX)});
+      PutWordForm(AndAxImm(Bits16, 0x3F));
+      Put({Push(AX), XchgAx(BX), MovReg8Imm(CL, 6)});  // the offset pushed
+      PutWordForm(RorCl(AX));
+      PutWordForm(AndAxImm(Bits16, 0x3F));
+      Put({AddAlImm(0x40)});  // the block
     } else {
-      Put({0x50, 0xB0, 0x00});  // the register's value is the offset; block 0
+      Put({Push(AX), MovReg8Imm(AL, 0)});  // the register's value is the offset; block 0
     }
   } else {
     int a = 0;
@@ -297,22 +294,23 @@ bool LadderX86Compiler::CallNetworkAddressService(PARAMETER* p) {
       case 64: case 65: case 66: a = n & 0x3F; b = 0; break;
       default: a = n; b = 0; break;  // 67, 68
     }
-    Put({0xB0, static_cast<std::uint8_t>(a), 0x50, 0xB0, static_cast<std::uint8_t>(b)});
+    PushByteValue(a);
+    Put({MovReg8Imm(AL, b)});
   }
-  Put({0x50});  // push block
+  Put({Push(AX)});  // the block
   if (IndirectRtu(p))
     LoadLocalRegister(p->sub2);
   else
-    Put({0xB0, p->sub2});
-  const std::uint8_t flag4C = kind >= 64 ? 1 : 0;
-  Put({0x50, 0xB0, flag4C, 0x50});
-  emit_load_system_area();
+    Put({MovReg8Imm(AL, p->sub2)});
+  Put({Push(AX)});
+  PushByteValue(kind >= 64 ? 1 : 0);  // the 4C flag
+  emit_call_service(kNetworkAddressService);
   if (Is32Bit())
-    Put({0xFF, 0x53, 0x3C, 0x83, 0xC4, 0x10, 0x8B, 0xD8});  // call [ebx+0x3C]; add esp,16; mov ebx,eax
+    Put({AddRegImm8(SP, 16), MovRegReg(BX, AX)});
   else
-    Put({0x26, 0xFF, 0x5F, 0x3C, 0x83, 0xC4, 0x08, 0x8E, 0xC2, 0x93});  // ...; mov es,dx; xchg ax,bx
-  Put({0x58});               // pop ax
-  if (wide) Put({0x5A});     // pop dx
+    Put({AddRegImm8(SP, 8), MovSegReg(ES, DX), XchgAx(BX)});
+  Put({Pop(AX)});
+  if (wide) Put({Pop(DX)});
   return !emitFailed;
 }
 
@@ -333,22 +331,23 @@ bool LadderX86Compiler::LoadNetworkValueOld(PARAMETER* p) {
     case 64: case 65: case 66: a = n & 0x3F; break;
     default: break;
   }
-  AreaBase(p);
-  const std::uint8_t flag4C = kind >= 64 ? 1 : 0;
-  Put({0xB0, static_cast<std::uint8_t>(a), 0x50, 0xB0, static_cast<std::uint8_t>(b), 0x50, 0xB0, p->sub2, 0x50,
-       0xB0, flag4C, 0x50, 0x26, 0xFF, 0x5F, 0x20, 0x83, 0xC4, 0x08});
-  return !emitFailed;
+  AreaBase(p);  // the service block
+  PushByteValue(a);
+  PushByteValue(b);
+  PushByteValue(p->sub2);
+  PushByteValue(kind >= 64 ? 1 : 0);  // the 4C flag
+  return Put({CallFarMem(AtBx(kNetworkValueService, Disp::kShortest)), AddRegImm8(SP, 8)});
 }
 
 bool LadderX86Compiler::load_operand(PARAMETER* p) {
   const int kind = p->kind;
-  if (IsIntegerConstant(kind)) {
-    Put({0xB8});
-    return PutWideImm(p->value);
-  }
+  // An integer constant is a word, zero-extended in 32-bit code.
+  if (IsIntegerConstant(kind)) return Put({MovRegImm(CodeBits(), AX, p->value & 0xFFFF)});
   if (IsWideConstant(kind)) {
-    if (Is32Bit()) return Put({0xB8, ConstantByte(p, 0), ConstantByte(p, 1), ConstantByte(p, 2), ConstantByte(p, 3)});
-    return Put({0xB8, ConstantByte(p, 0), ConstantByte(p, 1), 0xBA, ConstantByte(p, 2), ConstantByte(p, 3)});
+    const int low = ConstantByte(p, 0) | (ConstantByte(p, 1) << 8);
+    const int high = ConstantByte(p, 2) | (ConstantByte(p, 3) << 8);
+    if (Is32Bit()) return Put({MovRegImm(Bits32, AX, low | (high << 16))});
+    return Put({MovRegImm(Bits16, AX, low), MovRegImm(Bits16, DX, high)});
   }
   int d = 0;
   if (kind == 55 || kind == 56) RaiseMinFirmware(kNetworkFirmware, "Netwk Reg func");
@@ -382,13 +381,11 @@ bool LadderX86Compiler::store_operand(PARAMETER* p) {
   const int type = type_check(&work, kTypeInteger);
   const bool wide = type == kTypeFloat || type == kTypeLong;
   if (Is32Bit()) {
-    if (!wide) Put({0x66});
-    Put({0x89});
-    PutModRM(0, d);  // mov [ebx+d],ax / eax
+    if (!wide) Put({OperandSize()});
+    Put({MovMemReg(AtBx(d, Disp::kShortest), AX)});
   } else {
-    Put({0x26, 0x89});
-    PutModRM(0, d);  // mov es:[bx+d],ax
-    if (wide) Put({0x26, 0x89}), PutModRM(2, d + 2);  // mov es:[bx+d+2],dx
+    Put({MovMemReg(AtBx(d, Disp::kShortest), AX)});
+    if (wide) Put({MovMemReg(AtBx(d + 2, Disp::kShortest), DX)});
   }
   return !emitFailed && emit_mark_written(p);
 }
@@ -396,40 +393,35 @@ bool LadderX86Compiler::store_operand(PARAMETER* p) {
 // AX <- 1 << (R[index] - 1), the mask of a bit number held in a register.
 bool LadderX86Compiler::LoadMaskFromRegister(int index) {
   LoadLocalRegister(index);
-  PutOperandSizePrefix(), Put({0x48});        // dec ax
-  Put({0x24, 0x0F, 0x8A, 0xC8});              // and al,15; mov cl,al
-  PutOperandSizePrefix(), Put({0xB8, 0x01, 0x00});  // mov ax,1
-  PutOperandSizePrefix(), Put({0xD3, 0xC0});        // rol ax,cl
-  return !emitFailed;
+  PutWordForm(Dec(AX));
+  Put({AndAlImm(15), MovReg8Reg8(CL, AL)});
+  PutWordForm(MovRegImm(Bits16, AX, 1));
+  return PutWordForm(RolCl(AX));
 }
 
 bool LadderX86Compiler::test_bit(PARAMETER* p) {
   if (!load_operand(p)) return false;
   if (p->kind == kParamFormal) {
-    const int d = FormalOffset(p->value, 8, 8);
-    if (Is32Bit())
-      Put({0x66, 0x8B}), PutSiModRM(2, d), Put({0x66, 0x23, 0xC2});  // mov dx,mask; and ax,dx
-    else
-      Put({0x36, 0x8B}), PutSiModRM(2, d), Put({0x21, 0xD0});
-    return !emitFailed;
+    // The ParamRef's mask into DX, and AX with it.
+    PutWordForm(MovRegMem(DX, AtSi(FormalOffset(p->value, 8, 8))));
+    if (Is32Bit()) return PutWordForm(AndRegReg(AX, DX));
+    return Put({AndRegRegAlt(AX, DX)});
   }
   if (IndirectBit(p)) {
-    Put({0x50});  // push ax
+    Put({Push(AX)});
     LoadMaskFromRegister(p->sub1);
-    Put({0x59});                                // pop cx
-    PutOperandSizePrefix(), Put({0x23, 0xC1});  // and ax,cx
-    return !emitFailed;
+    Put({Pop(CX)});
+    return PutWordForm(AndRegReg(AX, CX));
   }
-  PutOperandSizePrefix(), Put({0x25});  // and ax,mask
-  return PutWord(BitMask(p));
+  return PutWordForm(AndAxImm(Bits16, BitMask(p)));
 }
 
 bool LadderX86Compiler::store_bool(PARAMETER* p) {
-  PutOperandSizePrefix(), Put({0x0B, 0xC0, 0x74, 0x00});  // or ax,ax; jz clear
-  std::uint8_t* toClear = codeCursor - 1;
+  PutWordForm(OrRegReg(AX, AX));
+  std::uint8_t* toClear = StartShortBranch(ShortJumpOpcode(kE));
   if (!emit_write_bit(1, p)) return false;
-  Put({0xEB, 0x00});  // jmp over the clearing code
-  std::uint8_t* overClear = codeCursor - 1;
+  std::uint8_t* overClear = StartShortBranch(kJmpShortOpcode);  // over the clearing code
+  if (!toClear || !overClear) return false;
   const std::ptrdiff_t setLength = overClear + 1 - (toClear + 1);
   if (!emit_write_bit(0, p) || emitFailed) return false;
   const std::ptrdiff_t clearLength = codeCursor - (overClear + 1);
@@ -443,12 +435,9 @@ bool LadderX86Compiler::store_bool(PARAMETER* p) {
 bool LadderX86Compiler::WriteBitWithMaskInAx(int set, PARAMETER* p) {
   int d = 0;
   if (!resolve_operand(p, &d)) return false;
-  if (set) {
-    Is32Bit() ? Put({0x66, 0x09}) : Put({0x26, 0x09});  // or [bx+d],ax
-  } else {
-    Is32Bit() ? Put({0x66, 0xF7, 0xD0, 0x66, 0x21}) : Put({0xF7, 0xD0, 0x26, 0x21});  // not ax; and
-  }
-  return PutModRM(0, d);
+  if (set) return PutWordForm(OrMemReg(AtBx(d, Disp::kShortest), AX));
+  PutWordForm(Not(AX));
+  return PutWordForm(AndMemReg(AtBx(d, Disp::kShortest), AX));
 }
 
 bool LadderX86Compiler::emit_write_bit(bool set, PARAMETER* p) {
@@ -463,34 +452,29 @@ bool LadderX86Compiler::emit_write_bit(bool set, PARAMETER* p) {
     if (digitalOutputBit) {
       // The change flag only when the output really changes.
       if (!resolve_operand(p, &d)) return false;
-      Is32Bit() ? Put({0x66, 0x85}) : Put({0x26, 0x85});  // test [bx+d],ax
-      PutModRM(0, d);
-      Put({static_cast<std::uint8_t>(set ? 0x75 : 0x74), 0x00});
-      std::uint8_t* skip = codeCursor - 1;
-      std::uint8_t* from = codeCursor;
-      emit_mark_written(p);
-      if (emitFailed || codeCursor - from > 127) return false;
-      *skip = static_cast<std::uint8_t>(codeCursor - from);
+      PutWordForm(TestMemReg(AtBx(d, Disp::kShortest), AX));
+      if (!MarkWrittenUnless(set, p)) return false;
     }
     return WriteBitWithMaskInAx(set, p);
   }
   const int mask = BitMask(p);
   if (digitalOutputBit) {
     if (!resolve_operand(p, &d)) return false;
-    Is32Bit() ? Put({0x66, 0xF7}) : Put({0x26, 0xF7});  // test word [bx+d],m
-    PutModRM(0, d);
-    PutWord(mask);
-    Put({static_cast<std::uint8_t>(set ? 0x75 : 0x74), 0x00});
-    std::uint8_t* skip = codeCursor - 1;
-    std::uint8_t* from = codeCursor;
-    emit_mark_written(p);
-    if (emitFailed || codeCursor - from > 127) return false;
-    *skip = static_cast<std::uint8_t>(codeCursor - from);
+    PutWordForm(TestMemImm16(AtBx(d, Disp::kShortest), mask));
+    if (!MarkWrittenUnless(set, p)) return false;
   }
   if (!resolve_operand(p, &d)) return false;
-  Is32Bit() ? Put({0x66, 0x81}) : Put({0x26, 0x81});
-  PutModRM(set ? 1 : 4, d);  // or / and word [bx+d],imm16
-  return PutWord(set ? mask : (mask ^ 0xFFFF));
+  const Mem at = AtBx(d, Disp::kShortest);
+  return PutWordForm(set ? OrMemImm16(at, mask) : AndMemImm16(at, mask ^ 0xFFFF));
+}
+
+// After a test of the output's bit: its change flag, skipped when the bit
+// already has the value `set` gives it.
+bool LadderX86Compiler::MarkWrittenUnless(bool set, PARAMETER* p) {
+  std::uint8_t* skip = StartShortBranch(ShortJumpOpcode(set ? kNe : kE));
+  if (!skip) return false;
+  emit_mark_written(p);
+  return !emitFailed && LandShortBranch(skip);
 }
 
 bool LadderX86Compiler::emit_mark_written(PARAMETER* p) {
@@ -506,15 +490,10 @@ bool LadderX86Compiler::emit_mark_written(PARAMETER* p) {
       emit_or_mem_imm16(status_offset(p), 1);
       break;
     case kParamFormal:
-      if (Is32Bit()) {
-        Put({0x8B}), PutSiModRM(3, FormalOffset(p->value, 4, 4));  // mov ebx,changeFlagPtr
-        Put({0x8B}), PutSiModRM(0, FormalOffset(p->value, 8, 8));  // mov eax,mask
-        Put({0x66, 0x09, 0x03});                                   // or [ebx],ax
-      } else {
-        Put({0x36, 0xC4}), PutSiModRM(3, FormalOffset(p->value, 4, 4));  // les bx,ss:[si+d]
-        Put({0x36, 0x8B}), PutSiModRM(0, FormalOffset(p->value, 8, 8));  // mov ax,ss:[si+d]
-        Put({0x26, 0x09, 0x07});                                         // or es:[bx],ax
-      }
+      // The ParamRef's change-flag pointer, then its mask or-ed in.
+      LoadFormalPointer(FormalOffset(p->value, 4, 4));
+      Put({MovRegMem(AX, AtSi(FormalOffset(p->value, 8, 8)))});
+      PutWordForm(OrMemReg(AtBx(0, Disp::kShortest), AX));
       break;
     default: break;
   }
@@ -528,12 +507,11 @@ bool LadderX86Compiler::address_change_flag(PARAMETER* p) {
     case kParamDigitalOutBit:
     case kParamClockRegister:
       AreaBase(p);
-      Put({0x81, 0xC3});  // add bx,flag offset
-      return PutWideImm(status_offset(p));
+      return Put({AddRegImm(CodeBits(), BX, status_offset(p))});
     default:
       // A dummy word: FFFF:000E / 0xFFFF000E.
-      if (Is32Bit()) return Put({0xBB, 0x0E, 0x00, 0xFF, 0xFF});
-      return Put({0xB8, 0xFF, 0xFF, 0x8E, 0xC0, 0xBB, 0x0E, 0x00});
+      if (Is32Bit()) return Put({MovRegImm(Bits32, BX, static_cast<int>(0xFFFF000Eu))});
+      return Put({MovRegImm(Bits16, AX, 0xFFFF), MovSegReg(ES, AX), MovRegImm(Bits16, BX, 0x000E)});
   }
 }
 
@@ -546,14 +524,12 @@ bool LadderX86Compiler::PushConstantPointer(PARAMETER* p) {
     for (int i = 0; i < 4; ++i) bytes[i] = ConstantByte(p, i);
   if (Is32Bit()) {
     emit_load_data_segment();
-    Put({0x81, 0xC3});
-    PutWideImm(dataOffset);
-    Put({0x53});
+    Put({AddRegImm(Bits32, BX, dataOffset), Push(BX)});
     if (!EmitData(bytes, static_cast<std::size_t>(size))) emitFailed = true;
     return !emitFailed;
   }
   // push cs; a call over the value pushes its address.
-  Put({0x0E, 0xE8, static_cast<std::uint8_t>(size), 0x00});
+  Put({PushSeg(CS), CallNear16(size)});
   NoteDataInCode(size);
   if (!EmitCode(bytes, static_cast<std::size_t>(size))) emitFailed = true;
   return !emitFailed;
@@ -564,11 +540,11 @@ bool LadderX86Compiler::emit_push_fb_argument(PARAMETER* p) {
     // Passing one's own formal parameter on: its ParamRef is copied.
     const int n = p->value;
     if (Is32Bit()) {
-      for (int field : {16, 12, 8, 4, 0}) Put({0x8B}), PutSiModRM(3, FormalOffset(n, 0, field)), Put({0x53});
+      for (int field : {16, 12, 8, 4, 0}) Put({MovRegMem(BX, AtSi(FormalOffset(n, 0, field))), Push(BX)});
       return !emitFailed;
     }
-    Put({0x36, 0x8B}), PutSiModRM(0, FormalOffset(n, 12, 0)), Put({0x50});
-    for (int field : {8, 4, 0}) Put({0x36, 0xC4}), PutSiModRM(3, FormalOffset(n, field, 0)), Put({0x06, 0x53});
+    Put({MovRegMem(AX, AtSi(FormalOffset(n, 12, 0))), Push(AX)});
+    for (int field : {8, 4, 0}) LoadFormalPointer(FormalOffset(n, field, 0)), PushAreaPointer();
     return !emitFailed;
   }
   PARAMETER work = *p;
@@ -577,78 +553,67 @@ bool LadderX86Compiler::emit_push_fb_argument(PARAMETER* p) {
   if (network) {
     if (!emit_load_module_number(&work)) return false;
   } else {
-    Put({0xB0, 0x00});
+    Put({MovReg8Imm(AL, 0)});
   }
-  Put({0x50});
+  Put({Push(AX)});
   if (!load_register_id(&work)) return false;
-  Put({0x50});
+  Put({Push(AX)});
   if (!load_bit_mask(&work)) return false;
-  Put({0x50});
+  Put({Push(AX)});
   if (!address_change_flag(&work)) return false;
-  Is32Bit() ? Put({0x53}) : Put({0x06, 0x53});
+  PushAreaPointer();
   if (IsIntegerConstant(work.kind) || IsWideConstant(work.kind)) return PushConstantPointer(&work);
   int d = 0;
   if (!resolve_operand(&work, &d)) return false;
-  if (d != 0) {
-    if (Is32Bit())
-      Put({0x81, 0xC3}), PutWideImm(d);
-    else if (d < 0x80)
-      Put({0x83, 0xC3, static_cast<std::uint8_t>(d)});
-    else
-      Put({0x81, 0xC3}), PutWord(d);
-  }
-  return Is32Bit() ? Put({0x53}) : Put({0x06, 0x53});
+  if (d != 0) Put({!Is32Bit() && d < 0x80 ? AddRegImm8(BX, d) : AddRegImm(CodeBits(), BX, d)});
+  return PushAreaPointer();
+}
+
+bool LadderX86Compiler::PushAreaPointer() { return Is32Bit() ? Put({Push(BX)}) : Put({PushSeg(ES), Push(BX)}); }
+
+bool LadderX86Compiler::LoadFormalPointer(int d) {
+  return Put({Is32Bit() ? MovRegMem(BX, AtSi(d)) : LoadFarPointer(BX, AtSi(d))});
 }
 
 bool LadderX86Compiler::load_register_id(PARAMETER* p) {
   const int kind = p->kind;
-  if (kind == kParamFormal) {
-    if (Is32Bit()) return Put({0x8B}) && PutSiModRM(0, FormalOffset(p->value, 10, 12));
-    return Put({0x36, 0x8B}) && PutSiModRM(0, FormalOffset(p->value, 10, 12));
-  }
-  if (IsIntegerConstant(kind) || IsWideConstant(kind)) {
-    Put({0xB8});
-    return PutWideImm(0);
-  }
+  if (kind == kParamFormal) return Put({MovRegMem(AX, AtSi(FormalOffset(p->value, 10, 12)))});
+  if (IsIntegerConstant(kind) || IsWideConstant(kind)) return Put({MovRegImm(CodeBits(), AX, 0)});
   const bool analog = kind == 1 || kind == 2 || kind == 7;
   if (analog && (IndirectIndex(p) || IndirectBit(p))) {
     if (IndirectIndex(p)) {
       LoadLocalRegister(Index(p));
-      Put({0x48, 0xB1, 0x04});                    // dec ax; mov cl,4
-      PutOperandSizePrefix(), Put({0xD3, 0xC0});  // rol ax,cl
+      Put({Dec(AX), MovReg8Imm(CL, 4)});
+      PutWordForm(RolCl(AX));
     } else {
-      PutOperandSizePrefix(), Put({0xB8}), PutWord(Index(p) * 16);
+      PutWordForm(MovRegImm(Bits16, AX, Index(p) * 16));
     }
     if (IndirectBit(p)) {
-      Put({0x50});
+      Put({Push(AX)});
       LoadLocalRegister(p->sub1);
-      Put({0x5A});                                // pop dx
-      PutOperandSizePrefix(), Put({0x01, 0xD0});  // add ax,dx
-    } else {
-      PutOperandSizePrefix(), Put({0x05}), PutWord(p->sub1);
+      Put({Pop(DX)});
+      return PutWordForm(AddRegRegAlt(AX, DX));
     }
-    return !emitFailed;
+    return PutWordForm(AddAxImm(Bits16, p->sub1));
   }
   const bool digital = kind == 3 || kind == 4 || kind == 8 || kind == 12 || kind == 13;
   const bool registerKind = kind == 5 || kind == 9 || kind == 14 || kind == 16 || kind == 50 || kind == 53 ||
                             kind == 55 || kind == 56;
   if ((digital || registerKind) && IndirectIndex(p)) {
     LoadLocalRegister(Index(p));
-    Put({0x05});  // add ax,base-1: the register holds a 1-based number
-    return PutWideImm((digital ? 0x0800 : 0x1000) - 1);
+    // add ax,base-1: the register holds a 1-based number
+    return Put({AddAxImm(CodeBits(), (digital ? 0x0800 : 0x1000) - 1)});
   }
   if ((kind == 24 || kind == 25) && IndirectIndex(p)) {
     LoadLocalRegister(Index(p));
-    Put({0xB1, 0x03});
-    PutOperandSizePrefix(), Put({0xD3, 0xC0});  // rol ax,3
-    PutOperandSizePrefix(), Put({0x05});
-    return PutWord(0x3000 + p->sub2);
+    Put({MovReg8Imm(CL, 3)});
+    PutWordForm(RolCl(AX));
+    return PutWordForm(AddAxImm(Bits16, 0x3000 + p->sub2));
   }
   switch (kind) {
     case 1: case 2: case 3: case 4: case 5: case 6: case 7: case 8: case 9: case 12: case 13: case 14: case 16:
     case 17: case 18: case 20: case 21: case 22: case 23: case 24: case 25: case 50: case 53: case 55: case 56:
-      Put({0xB8});
-      return PutWideImm(register_number(p));
+      return Put({MovRegImm(CodeBits(), AX, register_number(p) & 0xFFFF)});
     default:
       message_out("  Error: Register ID not allowed");
       return false;
@@ -656,46 +621,34 @@ bool LadderX86Compiler::load_register_id(PARAMETER* p) {
 }
 
 bool LadderX86Compiler::load_bit_mask(PARAMETER* p) {
-  if (p->kind == kParamFormal) {
-    if (Is32Bit()) return Put({0x8B}) && PutSiModRM(0, FormalOffset(p->value, 8, 8));
-    return Put({0x36, 0x8B}) && PutSiModRM(0, FormalOffset(p->value, 8, 8));
-  }
+  if (p->kind == kParamFormal) return Put({MovRegMem(AX, AtSi(FormalOffset(p->value, 8, 8)))});
   if (IsBitKind(p->kind) && IndirectBit(p)) {
     LoadLocalRegister(p->sub1);
-    Put({0x48, 0x88, 0xC1});                          // dec ax; mov cl,al
-    PutOperandSizePrefix(), Put({0xB8, 0x01, 0x00});  // mov ax,1
-    PutOperandSizePrefix(), Put({0xD3, 0xC0});        // rol ax,cl
-    return !emitFailed;
+    Put({Dec(AX), MovReg8Reg8Alt(CL, AL)});
+    PutWordForm(MovRegImm(Bits16, AX, 1));
+    return PutWordForm(RolCl(AX));
   }
-  Put({0xB8});
-  return PutWideImm(BitMask(p));
+  return Put({MovRegImm(CodeBits(), AX, BitMask(p))});
 }
 
 bool LadderX86Compiler::emit_load_bit_index(PARAMETER* p) {
   if (IsBitKind(p->kind)) {
     if (IndirectBit(p)) return LoadLocalRegister(p->sub1);
-    return Put({0xB0, static_cast<std::uint8_t>(p->sub1 + 1)});
+    return Put({MovReg8Imm(AL, p->sub1 + 1)});
   }
   if (p->kind == kParamFormal) {
-    const int d = FormalOffset(p->value, 8, 8);
-    if (Is32Bit())
-      Put({0x66, 0x8B}), PutSiModRM(2, d);
-    else
-      Put({0x36, 0x8B}), PutSiModRM(2, d);
+    PutWordForm(MovRegMem(DX, AtSi(FormalOffset(p->value, 8, 8))));
     // Count the rotations up to the mask's bit: AL = its 1-based number.
-    return Put({0xB0, 0x00, 0xD1, 0xCA, 0xFE, 0xC0, 0x73, 0xFA});
+    return Put({MovReg8Imm(AL, 0), Ror1(DX), IncReg8(AL), Jcc(kAe, -6)});
   }
   return false;
 }
 
 bool LadderX86Compiler::emit_load_module_number(PARAMETER* p) {
   const int kind = p->kind;
-  if (kind == kParamFormal) {
-    if (Is32Bit()) return Put({0x8B}) && PutSiModRM(0, FormalOffset(p->value, 12, 16));
-    return Put({0x36, 0x8B}) && PutSiModRM(0, FormalOffset(p->value, 12, 16));
-  }
+  if (kind == kParamFormal) return Put({MovRegMem(AX, AtSi(FormalOffset(p->value, 12, 16)))});
   const bool network = kind == 7 || kind == 8 || kind == 9 || kind == 15 || kind == 16 || kind == 55 || kind == 56;
   if (!network) return false;
   if (IndirectRtu(p)) return LoadLocalRegister(p->sub2);
-  return Put({0xB0, p->sub2});
+  return Put({MovReg8Imm(AL, p->sub2)});
 }
