@@ -292,8 +292,11 @@ class LadderX86Compiler : public LadderCompilerBase {
   bool PutSiModRM(int reg, int d);
   // The condition pair that ends every input element: J-cc over the false
   // exit, then E9 with an open displacement registered as a compiler jump.
-  bool emit_condition(std::uint8_t jcc);
+  bool emit_condition(x86::Cond holds);
 
+  // 16-bit code: push cs; a call over the record that follows in the code
+  // leaves its offset on the stack, so its far address is pushed.
+  bool PushRecordInCode(const std::uint8_t* record, std::size_t size);
   // Calls a firmware service that takes a record's address and drops that
   // address again.
   bool CallRecordService(int service);
@@ -320,6 +323,8 @@ class LadderX86Compiler : public LadderCompilerBase {
   bool AddAxToAreaBase();
   // ES:BX / EBX <- the pointer at formal field [SI+d] / [ESI+d].
   bool LoadFormalPointer(int d);
+  // An x87 instruction, in 16-bit code as the emulator's interrupt form.
+  bool PutFloat(const x86::Instruction& x87);
   // push es; push bx / push ebx.
   bool PushAreaPointer();
   bool MarkWrittenUnless(bool set, PARAMETER* p);
@@ -349,6 +354,7 @@ class LadderX86Compiler : public LadderCompilerBase {
   bool BlockCopyChecks(FUNCTYPE& cell, int* type);
   bool BlockCopyDestinationFits(const PARAMETER& p, std::int64_t n);
   bool BlockCopySourceFits(const PARAMETER& p, std::int64_t n);
+  bool CopyBlockElement(bool write, bool wide);
   // Maths steps.
   bool CheckWritable(PARAMETER* p);
   // The form of add .. modulus by the types of parameters 0-2: integer,

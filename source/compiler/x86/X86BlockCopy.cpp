@@ -6,6 +6,8 @@
 
 #include "compiler/x86/LadderX86Compiler.h"
 
+using namespace x86;
+
 namespace {
 
 constexpr int kBlockCopyFirmware32 = 0x141F;
@@ -127,51 +129,60 @@ bool LadderX86Compiler::compile_block_copy(int row) {
   const bool wide = type == kTypeFloat || type == kTypeLong;
   const bool constantSource = IsConstantKind(src->kind);
   // The destination's address, then the count, on the stack.
-  Is32Bit() ? Put({0x57}) : Put({0x1E, 0x57});
+  if (!Is32Bit()) Put({PushSeg(DS)});
+  Put({Push(DI)});
   int d = 0;
   if (!resolve_operand(dest, &d)) return false;
-  Put({0x81, 0xC3}), PutWideImm(d);  // add bx,d
-  Is32Bit() ? Put({0x53}) : Put({0x06, 0x53});
-  if (!load_operand(&cell.param[2]) || !Put({0x50})) return false;
+  Put({AddRegImm(CodeBits(), BX, d)});
+  PushAreaPointer();
+  if (!load_operand(&cell.param[2]) || !Put({Push(AX)})) return false;
   // A source block named by a register at run time is cut to the registers
   // that lie inside the area: AX = 2048 - its first index, which the
   // addressing below keeps.
   const bool indirectSource = src->kind == kParamRegister && (src->value & kIndirectIndex) != 0;
   if (indirectSource) {
     if (!LoadIndirectRegisterIndex(src)) return false;
-    PutOperandSizePrefix(), Put({0xF7, 0xD8});                     // neg ax
-    PutOperandSizePrefix(), Put({0x05}), PutWord(static_cast<int>(kLocalRegisters));  // add ax,2048
+    PutWordForm(Neg(AX));
+    PutWordForm(AddAxImm(Bits16, static_cast<int>(kLocalRegisters)));
   }
   if (constantSource) {
     if (!load_operand(src)) return false;
   } else {
     if (!resolve_operand(src, &d)) return false;
-    Put({0x81, 0xC3}), PutWideImm(d);
+    Put({AddRegImm(CodeBits(), BX, d)});
   }
-  Put({0x59});  // pop cx: the count
+  Put({Pop(CX)});  // the count
   if (indirectSource) {
-    if (Is32Bit()) Put({0x0F, 0xB7, 0xC0});   // movzx eax,ax
-    Put({0x3B, 0xC8, 0x76, 0x02, 0x8B, 0xC8});  // cmp cx,ax; jbe +2; mov cx,ax
+    if (Is32Bit()) Put({MovzxWord(AX, AX)});
+    Put({CmpRegReg(CX, AX), Jcc(kBe, 2), MovRegReg(CX, AX)});
   }
   // CX = count + 1; DS:DI / EDI the destination, ES:BX / EBX the source.
-  Put({0x41, 0x5F});
-  if (!Is32Bit()) Put({0x1F});
-  std::uint8_t* toTest = StartShortBranch(0xEB);
+  Put({Inc(CX), Pop(DI)});
+  if (!Is32Bit()) Put({PopSeg(DS)});
+  std::uint8_t* toTest = StartShortBranch(kJmpShortOpcode);
   std::uint8_t* body = codeCursor;
-  if (!constantSource) {
-    if (Is32Bit())
-      wide ? Put({0x8B, 0x03, 0x43, 0x43, 0x43, 0x43}) : Put({0x66, 0x8B, 0x03, 0x43, 0x43});
-    else if (Put({0x26, 0x8B, 0x07, 0x43, 0x43}) && wide)
-      Put({0x26, 0x8B, 0x17, 0x43, 0x43});
-  }
-  if (Is32Bit())
-    wide ? Put({0x89, 0x07, 0x47, 0x47, 0x47, 0x47}) : Put({0x66, 0x89, 0x07, 0x47, 0x47});
-  else if (Put({0x3E, 0x89, 0x05, 0x47, 0x47}) && wide)
-    Put({0x3E, 0x89, 0x15, 0x47, 0x47});
+  if (!constantSource) CopyBlockElement(false, wide);
+  CopyBlockElement(true, wide);
   // The same field of the next timer, port or link.
-  if (dest->kind == kParamTimer) Put({0x47, 0x47});
-  if (dest->kind == kParamPortRegister || dest->kind == kParamLinkRegister) Put({0x83, 0xC7, 0x2E});
-  if (!LandShortBranch(toTest) || !EmitShortBranchBack(0xE2, body)) return false;  // loop body
-  Is32Bit() ? Put({0x5F}) : Put({0x5F, 0x1F});
+  if (dest->kind == kParamTimer) Put({Inc(DI), Inc(DI)});
+  if (dest->kind == kParamPortRegister || dest->kind == kParamLinkRegister) Put({AddRegImm8(DI, 0x2E)});
+  if (!LandShortBranch(toTest) || !EmitShortBranchBack(kLoopOpcode, body)) return false;
+  Put({Pop(DI)});
+  if (!Is32Bit()) Put({PopSeg(DS)});
   return !emitFailed;
+}
+
+// One word (DX:AX or EAX when wide) read from ES:BX / EBX or written to
+// DS:DI / EDI, its pointer stepped on.
+bool LadderX86Compiler::CopyBlockElement(bool write, bool wide) {
+  const Reg pointer = write ? DI : BX;
+  const Mem at{CodeBits(), pointer, 0, Disp::kShortest, Is32Bit() ? kNoSegment : write ? DS : ES};
+  const auto move = [&](Reg r) { return write ? MovMemReg(at, r) : MovRegMem(r, at); };
+  if (Is32Bit()) {
+    if (!wide) Put({OperandSize()});
+    Put({move(AX), Inc(pointer), Inc(pointer)});
+    return wide ? Put({Inc(pointer), Inc(pointer)}) : !emitFailed;
+  }
+  Put({move(AX), Inc(pointer), Inc(pointer)});
+  return wide ? Put({move(DX), Inc(pointer), Inc(pointer)}) : !emitFailed;
 }

@@ -44,10 +44,10 @@ CompilerJumpForm LadderX86Compiler::JumpForm() const {
   return form;
 }
 
-bool LadderX86Compiler::emit_condition(std::uint8_t jcc) {
+bool LadderX86Compiler::emit_condition(x86::Cond holds) {
   // Over the false exit when the element holds.
   const CompilerJumpForm form = JumpForm();
-  return Put({jcc, static_cast<std::uint8_t>(form.opcodeSize + form.width)}) && EmitFalseExit(kTooManyElementJumps);
+  return Put({x86::Jcc(holds, form.opcodeSize + form.width)}) && EmitFalseExit(kTooManyElementJumps);
 }
 
 // ---- phase 2: chunks ----

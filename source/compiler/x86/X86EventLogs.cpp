@@ -39,13 +39,13 @@ bool IsIntConst(const PARAMETER& p) { return p.kind == kParamIntConst; }
 // the near one (32-bit).
 bool LadderX86Compiler::CallRecordService(int service) {
   emit_call_service(service);
-  return Is32Bit() ? Put({0x59}) : Put({0x59, 0x59});
+  return Is32Bit() ? Put({x86::Pop(x86::CX)}) : Put({x86::Pop(x86::CX), x86::Pop(x86::CX)});
 }
 
 // The register ID of `p`, high byte first, into the record at `at`.
 bool LadderX86Compiler::StoreRegisterIdBE(PARAMETER* p, int at) {
   if (!load_register_id(p)) return false;
-  Put({0x86, 0xE0});  // xchg al,ah
+  Put({x86::XchgReg8(x86::AH, x86::AL)});
   emit_store_data_word(at);
   return !emitFailed;
 }
@@ -97,12 +97,12 @@ bool LadderX86Compiler::compile_event_log(int row) {
     if (!load_operand(p0)) return false;
     // call next; pop bx; mov cs:[bx+0x0D],ah; mov cs:[bx+0x0E],al: the value,
     // high byte first, into the record below at every scan.
-    Put({0xE8, 0x00, 0x00, 0x5B, 0x2E, 0x88, 0x67, 0x0D, 0x2E, 0x88, 0x47, 0x0E});
-    Put({0x0E, 0xE8, 0x04, 0x00});  // push cs; call over the record
-    NoteDataInCode(4);
+    const auto inCode = [](int d) { return x86::Mem{x86::Bits16, x86::BX, d, x86::Disp::kShortest, x86::CS}; };
+    Put({x86::CallNear16(0), x86::Pop(x86::BX), x86::MovMemReg8(inCode(0x0D), x86::AH),
+         x86::MovMemReg8(inCode(0x0E), x86::AL)});
     const int n = logNumber - 1;
-    Put({0x00, 0x00, 0x00, Lo8(n)});
-    if (!CallRecordService(kServiceEventLogEntry)) return false;
+    const std::uint8_t record[] = {0, 0, 0, Lo8(n)};
+    if (!PushRecordInCode(record, sizeof record) || !CallRecordService(kServiceEventLogEntry)) return false;
     if (static_cast<unsigned>(n) < static_cast<unsigned>(kEventLogs)) {
       std::uint8_t* entry = eventLogTable[n];
       std::memset(entry, 0, 13);
@@ -121,9 +121,9 @@ bool LadderX86Compiler::compile_event_log(int row) {
     int bit = 0;
     switch (type_check(p0, kTypeInteger)) {
       case kTypeBit: bit = 1; break;
-      case kTypeFloat: Put({0xB0, 0x11}); break;
-      case kTypeLong: Put({0xB0, 0x12}); break;
-      default: Put({0xB0, 0x00}); break;
+      case kTypeFloat: Put({x86::MovReg8Imm(x86::AL, 0x11)}); break;
+      case kTypeLong: Put({x86::MovReg8Imm(x86::AL, 0x12)}); break;
+      default: Put({x86::MovReg8Imm(x86::AL, 0)}); break;
     }
     if (bit && !emit_load_bit_index(p0)) return false;
     emit_store_data_byte(3);
@@ -145,11 +145,10 @@ bool LadderX86Compiler::compile_event_log(int row) {
   if (second && !(IsIntConst(cell.param[1]) && IsIntConst(cell.param[2]))) {
     // ((priority & 7) rol 5) + user type, at run time.
     if (!load_operand(&cell.param[2])) return false;
-    Put({0x24, 0x07, 0xB1, 0x05, 0xD3, 0xC0, 0x50});
+    Put({x86::AndAlImm(7), x86::MovReg8Imm(x86::CL, 5), x86::RolCl(x86::AX), x86::Push(x86::AX)});
     if (!load_operand(&cell.param[1])) return false;
-    Put({0x5A});
-    PutOperandSizePrefix();
-    Put({0x01, 0xD0});
+    Put({x86::Pop(x86::DX)});
+    PutWordForm(x86::AddRegRegAlt(x86::AX, x86::DX));
     emit_store_data_byte(5);
   }
   emit_push_data_address();
@@ -197,7 +196,7 @@ bool LadderX86Compiler::compile_log_transfer(int row) {
     return false;
   if ((code == kTxLogs || code == kRxLogs) && (p2->kind == kParamFormal || (p2->value & kIndirectBit))) {
     if (!load_bit_mask(p2)) return false;
-    Put({0x86, 0xE0});
+    Put({x86::XchgReg8(x86::AH, x86::AL)});
     emit_store_data_word(9);
   }
   emit_push_data_address();
@@ -237,11 +236,8 @@ bool LadderX86Compiler::compile_rx_log_period(int row) {
     PARAMETER* p = &cell.param[i];
     if (p->kind != kParamFormal && !(p->value & kIndirectIndex)) continue;
     if (!load_register_id(p)) return false;
-    if (i >= 2 && i <= 4) {
-      Put({0x0D});  // or ax,0x8000
-      PutWideImm(0x8000);
-    }
-    Put({0x86, 0xE0});
+    if (i >= 2 && i <= 4) Put({x86::OrAxImm(CodeBits(), 0x8000)});
+    Put({x86::XchgReg8(x86::AH, x86::AL)});
     emit_store_data_word(1 + 2 * i);
     if (emitFailed) return false;
   }
@@ -257,11 +253,5 @@ bool LadderX86Compiler::compile_pack_logs(int row) {
   FUNCTYPE& cell = OutputCell(row);
   featureFlagsB |= kUpdateRequestsFeature;
   const std::vector<std::uint8_t> record = rtu_records::PackLogsRecord(cell);
-  Put({0x0E, 0xE8, Lo8(static_cast<int>(record.size())), 0x00});  // push cs; call over the record
-  NoteDataInCode(static_cast<int>(record.size()));
-  if (!EmitCode(record.data(), record.size())) {
-    emitFailed = true;
-    return false;
-  }
-  return CallRecordService(kServiceEventLogs);
+  return PushRecordInCode(record.data(), record.size()) && CallRecordService(kServiceEventLogs);
 }

@@ -4,6 +4,8 @@
 // escape opcode D8h+n, INT 3Ch for an escape with a segment override.
 #include "compiler/x86/LadderX86Compiler.h"
 
+using namespace x86;
+
 namespace {
 
 constexpr int kFloatToIntFirmware = 0x128A;
@@ -23,19 +25,18 @@ bool LadderX86Compiler::emit_load_float(PARAMETER* p) {
   }
   if (work.kind == kParamFloatConst) {
     // Two word stores to the frame's scratch, then fld dword [bp-4].
-    const std::uint8_t b1 = work.sub1;
-    const std::uint8_t b2 = work.sub2;
-    const std::uint8_t b3 = static_cast<std::uint8_t>(work.value & 0xFF);
-    const std::uint8_t b4 = static_cast<std::uint8_t>((work.value >> 8) & 0xFF);
-    if (Is32Bit())
-      return Put({0x66, 0xC7, 0x45, 0xFC, b1, b2, 0x66, 0xC7, 0x45, 0xFE, b3, b4, 0xD9, 0x45, 0xFC});
-    return Put({0xC7, 0x46, 0xFC, b1, b2, 0xC7, 0x46, 0xFE, b3, b4, 0xCD, 0x35, 0x46, 0xFC});
+    const int low = work.sub1 | (work.sub2 << 8);
+    const int high = work.value & 0xFFFF;
+    PutWordForm(MovMemImm16(AtBp(-4), low));
+    PutWordForm(MovMemImm16(AtBp(-2), high));
+    return PutFloat(FldDword(AtBp(-4)));
   }
   int d = 0;
   if (!resolve_operand(&work, &d)) return false;
-  if (Is32Bit()) return Put({0xD9}) && PutModRMWide(0, d);  // fld dword [ebx+d]
-  return Put({0xCD, 0x3C, 0xD9}) && PutModRMWide(0, d);     // fld dword es:[bx+d]
+  return PutFloat(FldDword(AtBx(d)));
 }
+
+bool LadderX86Compiler::PutFloat(const x86::Instruction& x87) { return Put({Is32Bit() ? x87 : Emulated(x87)}); }
 
 bool LadderX86Compiler::emit_store_float(PARAMETER* p) {
   PARAMETER work = *p;
@@ -48,19 +49,19 @@ bool LadderX86Compiler::emit_store_float(PARAMETER* p) {
   if (!is_writable(p)) return false;
   int d = 0;
   if (!resolve_operand(p, &d)) return false;
-  if (Is32Bit()) return Put({0xD9}) && PutModRMWide(3, d);  // fstp dword [ebx+d]
-  return Put({0xCD, 0x3C, 0xD9}) && PutModRMWide(3, d);     // fstp dword es:[bx+d]
+  return PutFloat(FstpDword(AtBx(d)));
 }
 
 bool LadderX86Compiler::emit_int_to_float() {
   // The integer is signed: fild word of the frame's scratch word.
-  if (Is32Bit()) return Put({0x66, 0x89, 0x45, 0xFE, 0xDF, 0x45, 0xFE});
-  return Put({0x89, 0x46, 0xFE, 0xCD, 0x3B, 0x46, 0xFE});
+  return PutWordForm(MovMemReg(AtBp(-2), AX)) && PutFloat(FildWord(AtBp(-2)));
 }
 
+// The long through the frame's scratch dword: EAX, or DX:AX.
 bool LadderX86Compiler::emit_long_to_float() {
-  if (Is32Bit()) return Put({0x89, 0x45, 0xFC, 0xDB, 0x45, 0xFC});
-  return Put({0x89, 0x46, 0xFC, 0x89, 0x56, 0xFE, 0xCD, 0x37, 0x46, 0xFC});
+  Put({MovMemReg(AtBp(-4), AX)});
+  if (!Is32Bit()) Put({MovMemReg(AtBp(-2), DX)});
+  return PutFloat(FildDword(AtBp(-4)));
 }
 
 bool LadderX86Compiler::emit_float_to_long() {
@@ -78,20 +79,13 @@ bool LadderX86Compiler::emit_float_to_long() {
 }
 
 bool LadderX86Compiler::emit_extend_long() {
-  if (Is32Bit()) return Put({0x25, 0xFF, 0xFF, 0x00, 0x00});  // and eax,0xFFFF
-  return Put({0x99});                                        // cwd
+  return Put({Is32Bit() ? AndAxImm(Bits32, 0xFFFF) : Cwd()});
 }
 
 void LadderX86Compiler::emit_service_call(int) {
-  if (Is32Bit()) {
-    // sub esp,8; fstp qword [esp]; the service; add esp,8
-    Put({0x83, 0xEC, 0x08, 0xDD, 0x1C, 0x24});
-    emit_call_service(kServiceDoubleFunction);
-    Put({0x83, 0xC4, 0x08});
-    return;
-  }
-  // sub sp,8; fstp qword ss:[si-8]; call far es:[bx+0x4C]; add sp,8
-  Put({0x83, 0xEC, 0x08, 0xCD, 0x3C, 0x5D, 0x5C, 0xF8});
+  // sub sp,8; fstp qword [esp] / ss:[si-8]; the service; add sp,8
+  Put({SubRegImm8(SP, 8)});
+  Put({Is32Bit() ? FstpQwordEsp() : Emulated(FstpQword(Mem{Bits16, SI, -8, Disp::kByte, SS}))});
   emit_call_service(kServiceDoubleFunction);
-  Put({0x83, 0xC4, 0x08});
+  Put({AddRegImm8(SP, 8)});
 }

@@ -171,6 +171,13 @@ void LadderX86Compiler::emit_epilogue() {
     Put({Pop(DI), Pop(SI), Pop(AX), Pop(AX), Pop(AX), Pop(AX), Pop(BP), RetFar()});
 }
 
+bool LadderX86Compiler::PushRecordInCode(const std::uint8_t* record, std::size_t size) {
+  Put({PushSeg(CS), CallNear16(static_cast<int>(size))});
+  NoteDataInCode(static_cast<int>(size));
+  if (!EmitCode(record, size)) emitFailed = true;
+  return !emitFailed;
+}
+
 void LadderX86Compiler::NoteDataInCode(int length) {
   dataInCode.push_back({paragraph, static_cast<int>(CodeSize()), length});
 }

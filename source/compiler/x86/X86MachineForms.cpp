@@ -152,7 +152,6 @@ Instruction CmpRegMem(Reg to, const Mem& m) { return MemForm({0x3B}, to, m); }
 Instruction OrMemReg(const Mem& m, Reg from) { return MemForm({0x09}, from, m); }
 Instruction AndMemReg(const Mem& m, Reg from) { return MemForm({0x21}, from, m); }
 Instruction TestMemReg(const Mem& m, Reg from) { return MemForm({0x85}, from, m); }
-Instruction XchgMemReg(const Mem& m, Reg r) { return MemForm({0x87}, r, m); }
 Instruction IncMem(const Mem& m) { return MemForm({0xFF}, 0, m); }
 Instruction DecMem(const Mem& m) { return MemForm({0xFF}, 1, m); }
 Instruction CallNearMem(const Mem& m) { return MemForm({0xFF}, 2, m); }
@@ -173,6 +172,9 @@ Instruction Cld() { return Bytes({0xFC}); }
 Instruction Sahf() { return Bytes({0x9E}); }
 
 Instruction AddRegRegAlt(Reg to, Reg from) { return Bytes({0x01, RegReg(from, to)}); }
+Instruction CmpRegRegAlt(Reg to, Reg from) { return Bytes({0x39, RegReg(from, to)}); }
+Instruction TestRegReg(Reg a, Reg b) { return Bytes({0x85, RegReg(a, b)}); }
+Instruction OrRegRegAlt(Reg to, Reg from) { return Bytes({0x09, RegReg(from, to)}); }
 Instruction AndRegRegAlt(Reg to, Reg from) { return Bytes({0x21, RegReg(from, to)}); }
 
 Instruction Jcc(Cond cond, int displacement) { return Bytes({ShortJumpOpcode(cond), displacement}); }

@@ -26,6 +26,7 @@ enum Cond : std::uint8_t { kB = 0x2, kAe = 0x3, kE = 0x4, kNe = 0x5, kBe = 0x6, 
 // The opcode of a short jump whose displacement is landed later.
 constexpr std::uint8_t ShortJumpOpcode(Cond cond) { return static_cast<std::uint8_t>(0x70 | cond); }
 constexpr std::uint8_t kJmpShortOpcode = 0xEB;
+constexpr std::uint8_t kLoopOpcode = 0xE2;  // loop: dec cx, jump while not zero
 
 // A memory operand [base+d]: BX/EBX, SI/ESI, DI/EDI, BP/EBP (or EAX in
 // 32-bit code), with an optional segment override. kShortest takes no
@@ -66,7 +67,10 @@ Instruction AdcRegReg(Reg to, Reg from);     // 13 /r
 Instruction SubRegReg(Reg to, Reg from);     // 2B /r
 Instruction SbbRegReg(Reg to, Reg from);     // 1B /r
 Instruction CmpRegReg(Reg to, Reg from);     // 3B /r
+Instruction CmpRegRegAlt(Reg to, Reg from);  // 39 /r
+Instruction TestRegReg(Reg a, Reg b);        // 85 /r
 Instruction OrRegReg(Reg to, Reg from);      // 0B /r
+Instruction OrRegRegAlt(Reg to, Reg from);   // 09 /r
 Instruction AndRegReg(Reg to, Reg from);     // 23 /r
 Instruction AndRegRegAlt(Reg to, Reg from);  // 21 /r
 Instruction XorRegReg(Reg to, Reg from);     // 33 /r
@@ -130,7 +134,6 @@ Instruction CmpRegMem(Reg to, const Mem& m);       // 3B /r
 Instruction OrMemReg(const Mem& m, Reg from);      // 09 /r
 Instruction AndMemReg(const Mem& m, Reg from);     // 21 /r
 Instruction TestMemReg(const Mem& m, Reg from);    // 85 /r
-Instruction XchgMemReg(const Mem& m, Reg r);       // 87 /r
 Instruction IncMem(const Mem& m);                  // FF /0
 Instruction DecMem(const Mem& m);                  // FF /1
 Instruction CallNearMem(const Mem& m);             // FF /2

@@ -528,11 +528,7 @@ bool LadderX86Compiler::PushConstantPointer(PARAMETER* p) {
     if (!EmitData(bytes, static_cast<std::size_t>(size))) emitFailed = true;
     return !emitFailed;
   }
-  // push cs; a call over the value pushes its address.
-  Put({PushSeg(CS), CallNear16(size)});
-  NoteDataInCode(size);
-  if (!EmitCode(bytes, static_cast<std::size_t>(size))) emitFailed = true;
-  return !emitFailed;
+  return PushRecordInCode(bytes, static_cast<std::size_t>(size));
 }
 
 bool LadderX86Compiler::emit_push_fb_argument(PARAMETER* p) {

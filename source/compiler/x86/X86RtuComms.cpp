@@ -67,9 +67,9 @@ bool LadderX86Compiler::compile_data_transfer(int row) {
       if (!StoreRegisterIdBE(p, at + idField)) return false;
       if (entry.wide) {
         // the next register's ID: back to AX's own order, one on, high byte first again
-        Put({0x86, 0xE0});
-        PutOperandSizePrefix();
-        Put({0x40, 0x86, 0xE0});  // inc ax; xchg al,ah
+        Put({x86::XchgReg8(x86::AH, x86::AL)});
+        PutWordForm(x86::Inc(x86::AX));
+        Put({x86::XchgReg8(x86::AH, x86::AL)});
         emit_store_data_word(at + entrySize + idField);
         if (emitFailed) return false;
       }
@@ -106,11 +106,8 @@ void LadderX86Compiler::GateUpdateRequest(bool transmit) {
 bool LadderX86Compiler::StoreUpdateField(PARAMETER* p, int at, bool count) {
   if (!rtu_records::NamedAtRunTime(*p)) return true;
   if (!load_register_id(p)) return false;
-  if (count) {
-    PutOperandSizePrefix();
-    Put({0x0D, 0x00, 0x80});  // or ax,0x8000
-  }
-  Put({0x86, 0xE0});  // xchg al,ah
+  if (count) PutWordForm(x86::OrAxImm(x86::Bits16, 0x8000));
+  Put({x86::XchgReg8(x86::AH, x86::AL)});
   emit_store_data_word(at);
   return !emitFailed;
 }
@@ -191,7 +188,7 @@ bool LadderX86Compiler::compile_tx_images(int row) {
   for (std::size_t i = 0; i < listed.size(); ++i) {
     if (IsIntConst(*listed[i])) continue;
     if (!load_operand(listed[i])) return false;
-    Put({0x86, 0xE0});
+    Put({x86::XchgReg8(x86::AH, x86::AL)});
     emit_store_data_word(2 + 2 * static_cast<int>(i));
     if (emitFailed) return false;
   }
@@ -221,12 +218,5 @@ bool LadderX86Compiler::compile_gcu7(int row, bool transmit) {
       default: return false;  // the first generation has no such point
     }
   }
-  const int length = static_cast<int>(record.size());
-  Put({0x0E, 0xE8, Lo8(length), Hi(length)});  // push cs; call over the record
-  NoteDataInCode(length);
-  if (!EmitCode(record.data(), record.size())) {
-    emitFailed = true;
-    return false;
-  }
-  return CallRecordService(transmit ? kServiceFirstGenTx : kServiceFirstGenRx);
+  return PushRecordInCode(record.data(), record.size()) && CallRecordService(transmit ? kServiceFirstGenTx : kServiceFirstGenRx);
 }

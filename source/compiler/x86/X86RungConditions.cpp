@@ -5,22 +5,22 @@
 
 #include "ladder/ElementCodes.h"
 
+using namespace x86;
+
 namespace {
 
-constexpr std::uint8_t kJnz = 0x75;
-constexpr std::uint8_t kJz = 0x74;
 constexpr int kTimerOutput = 0x0040;
 
 // The true condition of compares 20-24 (<, <=, =, >=, >) and 35 (<>):
 // unsigned for integers, the flags of sahf for floats.
-std::uint8_t CompareCondition(std::uint8_t code) {
+Cond CompareCondition(std::uint8_t code) {
   switch (static_cast<LadderFuncCode>(code)) {
-    case LadderFuncCode::LessThan: return 0x72;
-    case LadderFuncCode::LessOrEqual: return 0x76;
-    case LadderFuncCode::Equal: return 0x74;
-    case LadderFuncCode::GreaterOrEqual: return 0x73;
-    case LadderFuncCode::GreaterThan: return 0x77;
-    default: return 0x75;
+    case LadderFuncCode::LessThan: return kB;
+    case LadderFuncCode::LessOrEqual: return kBe;
+    case LadderFuncCode::Equal: return kE;
+    case LadderFuncCode::GreaterOrEqual: return kAe;
+    case LadderFuncCode::GreaterThan: return kA;
+    default: return kNe;
   }
 }
 
@@ -48,7 +48,7 @@ bool LadderX86Compiler::compile_input_cell(int row, int col, bool* inputcond) {
         message_out("  Contact: parameter type checking error");
         return false;
       }
-      if (!test_bit(p0) || !emit_condition(cell.code == LadderFuncCode::NormallyOpen ? kJnz : kJz)) return false;
+      if (!test_bit(p0) || !emit_condition(cell.code == LadderFuncCode::NormallyOpen ? kNe : kE)) return false;
       *inputcond = true;
       return true;
     }
@@ -65,7 +65,7 @@ bool LadderX86Compiler::compile_input_cell(int row, int col, bool* inputcond) {
         if (!CompileTimerContact(cell)) return false;
       } else if (cell.code == LadderFuncCode::FbCall) {
         // or ax,ax: the block's result
-        if (!compile_fb_call(row, col) || !Put({0x09, 0xC0}) || !emit_condition(kJnz)) return false;
+        if (!compile_fb_call(row, col) || !Put({OrRegRegAlt(AX, AX)}) || !emit_condition(kNe)) return false;
       } else {
         return false;
       }
@@ -91,12 +91,12 @@ bool LadderX86Compiler::CompileCompare(FUNCTYPE& cell) {
     ok = CompareFloats(&first, &second);
   } else if (type == kTypeLong && !Is32Bit()) {
     // P1's low word in CX; the high words decide unless they are equal.
-    ok = load_operand(&first) && Put({0x50, 0x52}) && load_operand(&second) &&
-         Put({0x89, 0xC1, 0x58, 0x39, 0xD0, 0x58, 0x75, 0x02, 0x39, 0xC8});
+    ok = load_operand(&first) && Put({Push(AX), Push(DX)}) && load_operand(&second) &&
+         Put({MovRegRegAlt(CX, AX), Pop(AX), CmpRegRegAlt(AX, DX), Pop(AX), Jcc(kNe, 2), CmpRegRegAlt(AX, CX)});
   } else {
     // pop dx; cmp ax,dx (cmp eax,edx for a 32-bit long)
-    ok = load_operand(&second) && Put({0x50}) && load_operand(&first) && Put({0x5A}) &&
-         (type == kTypeLong || PutOperandSizePrefix()) && Put({0x3B, 0xC2});
+    ok = load_operand(&second) && Put({Push(AX)}) && load_operand(&first) && Put({Pop(DX)}) &&
+         (type == kTypeLong || PutOperandSizePrefix()) && Put({CmpRegReg(AX, DX)});
   }
   return ok && emit_condition(CompareCondition(cell.code));
 }
@@ -104,11 +104,11 @@ bool LadderX86Compiler::CompileCompare(FUNCTYPE& cell) {
 bool LadderX86Compiler::CompareFloats(PARAMETER* first, PARAMETER* second) {
   int d = 0;
   if (!emit_load_float(first) || !resolve_operand(second, &d)) return false;
-  if (Is32Bit()) {
-    // fcomp dword [ebx+d]; fwait; fnstsw [ebp-2]; mov ax,[ebp-2]; sahf
-    return Put({0xD8}) && PutModRMWide(3, d) && Put({0x9B, 0xDD, 0x7D, 0xFE, 0x66, 0x8B, 0x45, 0xFE, 0x9E});
-  }
-  return Put({0xCD, 0x3C, 0xD8}) && PutModRM(3, d) && Put({0xCD, 0x39, 0x7E, 0xFE, 0x8B, 0x46, 0xFE, 0x9E});
+  // fcomp; the status word through [bp-2] into the flags.
+  if (Is32Bit())
+    return Put({FcompDword(AtBx(d)), Fwait(), FnstswMem(AtBp(-2)), OperandSize(), MovRegMem(AX, AtBp(-2)), Sahf()});
+  return Put({Emulated(FcompDword(AtBx(d, Disp::kShortest))), Emulated(FnstswMem(AtBp(-2))), MovRegMem(AX, AtBp(-2)),
+              Sahf()});
 }
 
 bool LadderX86Compiler::CompileMask(FUNCTYPE& cell) {
@@ -122,21 +122,20 @@ bool LadderX86Compiler::CompileMask(FUNCTYPE& cell) {
   const bool anyBit = cell.code == LadderFuncCode::MaskOr || cell.code == LadderFuncCode::MaskNor;
   bool ok = false;
   if (maskInRegister) {
-    ok = load_operand(&mask) && Put({0x50}) && load_operand(&value) && Put({0x5B});
+    ok = load_operand(&mask) && Put({Push(AX)}) && load_operand(&value) && Put({Pop(BX)});
     if (anyBit)
-      ok = ok && PutOperandSizePrefix() && Put({0x85, 0xC3});  // test ax,bx
+      ok = ok && PutWordForm(TestRegReg(AX, BX));
     else
-      ok = ok && Put({0x23, 0xC3}) && PutOperandSizePrefix() && Put({0x3B, 0xC3});  // and ax,bx; cmp ax,bx
+      ok = ok && Put({AndRegReg(AX, BX)}) && PutWordForm(CmpRegReg(AX, BX));
   } else if (anyBit) {
     ok = load_operand(&value);
     emit_test_ax_imm(mask.value & 0xFFFF);
   } else {
     // and ax,m; cmp ax,m
-    ok = load_operand(&value) && PutOperandSizePrefix() && Put({0x25}) && PutWord(mask.value) &&
-         PutOperandSizePrefix() && Put({0x3D}) && PutWord(mask.value);
+    ok = load_operand(&value) && PutWordForm(AndAxImm(Bits16, mask.value)) && PutWordForm(CmpAxImm(Bits16, mask.value));
   }
   const bool someSet = cell.code == LadderFuncCode::MaskOr || cell.code == LadderFuncCode::MaskNand;
-  return ok && !emitFailed && emit_condition(someSet ? kJnz : kJz);
+  return ok && !emitFailed && emit_condition(someSet ? kNe : kE);
 }
 
 bool LadderX86Compiler::CompileTimerContact(FUNCTYPE& cell) {
@@ -149,14 +148,13 @@ bool LadderX86Compiler::CompileTimerContact(FUNCTYPE& cell) {
   if (!CheckAddressable(timer)) return false;
   emit_load_area(timer);
   emit_test_mem_imm16(status_offset(timer), kTimerOutput);
-  return !emitFailed && emit_condition(kJnz);
+  return !emitFailed && emit_condition(kNe);
 }
 
 bool LadderX86Compiler::PreviousWord(bool store) {
   // The element's word in the data segment, at the offset it gets below.
-  const std::uint8_t op = store ? 0x89 : 0x8B;
-  if (Is32Bit()) return Put({0x8B, 0x5D, 0xF8, 0x66, op, 0x83}) && PutWideImm(dataOffset);
-  return Put({0xC4, 0x5E, 0xF8, 0x26, op, 0x87}) && PutWord(dataOffset);
+  emit_load_data_segment();
+  return PutWordForm(store ? MovMemReg(AtBx(dataOffset), AX) : MovRegMem(AX, AtBx(dataOffset)));
 }
 
 bool LadderX86Compiler::TakeStateWord() {
@@ -172,11 +170,11 @@ bool LadderX86Compiler::CompileEdge(FUNCTYPE& cell) {
   }
   // CX = current, BX = previous, AX = the bits that changed and are now set
   // (rising) or were set (falling).
-  if (!load_operand(&cell.param[0]) || !Put({0x8B, 0xC8}) || !PreviousWord(false)) return false;
-  if (!Put({0x8B, 0xD8, 0x33, 0xC1, 0x23, static_cast<std::uint8_t>(cell.code == LadderFuncCode::PositiveEdge ? 0xC1 : 0xC3)}))
+  if (!load_operand(&cell.param[0]) || !Put({MovRegReg(CX, AX)}) || !PreviousWord(false)) return false;
+  if (!Put({MovRegReg(BX, AX), XorRegReg(AX, CX), AndRegReg(AX, cell.code == LadderFuncCode::PositiveEdge ? CX : BX)}))
     return false;
   emit_test_ax_imm(1 << (bit.sub1 & 15));
-  return Put({0x8B, 0xC1}) && PreviousWord(true) && emit_condition(kJnz) && TakeStateWord();
+  return Put({MovRegReg(AX, CX)}) && PreviousWord(true) && emit_condition(kNe) && TakeStateWord();
 }
 
 bool LadderX86Compiler::CompileChangeDetect(FUNCTYPE& cell) {
@@ -193,18 +191,18 @@ bool LadderX86Compiler::CompileChangeDetect(FUNCTYPE& cell) {
     return false;
   }
   // CX = current; AX = previous XOR current.
-  if (!load_operand(&cell.param[0]) || !PutOperandSizePrefix() || !Put({0x8B, 0xC8}) || !PreviousWord(false) ||
-      !PutOperandSizePrefix() || !Put({0x33, 0xC1}))
+  if (!load_operand(&cell.param[0]) || !PutWordForm(MovRegReg(CX, AX)) || !PreviousWord(false) ||
+      !PutWordForm(XorRegReg(AX, CX)))
     return false;
   if (type == kTypeBit) emit_test_ax_imm(1 << (value.sub1 & 15));
   // The current word becomes the previous one (EBX still holds the data
   // segment in 32-bit code).
   if (Is32Bit()) {
-    if (!Put({0x66, 0x8B, 0xC1, 0x66, 0x89, 0x83}) || !PutWideImm(dataOffset)) return false;
-  } else if (!Put({0x8B, 0xC1}) || !PreviousWord(true)) {
+    if (!Put({OperandSize(), MovRegReg(AX, CX), OperandSize(), MovMemReg(AtBx(dataOffset), AX)})) return false;
+  } else if (!Put({MovRegReg(AX, CX)}) || !PreviousWord(true)) {
     return false;
   }
-  return emit_condition(kJnz) && TakeStateWord();
+  return emit_condition(kNe) && TakeStateWord();
 }
 
 bool LadderX86Compiler::CompileCoil(int row, int whenTrue) {
@@ -215,7 +213,7 @@ bool LadderX86Compiler::CompileCoil(int row, int whenTrue) {
     return false;
   }
   if (!emit_write_bit(whenTrue, coil)) return false;
-  std::uint8_t* over = StartShortBranch(0xEB);  // over the else branch
+  std::uint8_t* over = StartShortBranch(kJmpShortOpcode);  // over the else branch
   // The rung's false exit lands on the else branch.
   SetLatestJumpTarget(codeCursor);
   if (!emit_write_bit(whenTrue ? 0 : 1, coil)) return false;

@@ -17,6 +17,8 @@
 #include "shell/FileSizeLimits.h"
 #include "shell/ReadWholeFile.h"
 
+using namespace x86;
+
 namespace {
 
 constexpr int kServiceDeviceRequest = 0x28;
@@ -71,13 +73,7 @@ bool LadderX86Compiler::ImageRecordInCode(int row, int command, int ids) {
   const FUNCTYPE& cell = OutputCell(row);
   if (cell.param[ids - 1].kind != kParamRegister) return false;
   const std::vector<std::uint8_t> record = rtu_records::ImageRequest(cell, command, ids);
-  Put({0x0E, 0xE8, Lo(static_cast<int>(record.size())), 0x00});  // push cs; call over the record
-  NoteDataInCode(static_cast<int>(record.size()));
-  if (!EmitCode(record.data(), record.size())) {
-    emitFailed = true;
-    return false;
-  }
-  return CallRecordService(kServiceDeviceRequest) && !emitFailed;
+  return PushRecordInCode(record.data(), record.size()) && CallRecordService(kServiceDeviceRequest);
 }
 
 bool LadderX86Compiler::compile_rx_image(int row) { return ImageRecordInCode(row, 4, 3); }
@@ -109,43 +105,40 @@ bool LadderX86Compiler::compile_string_copy(int row) {
   std::uint8_t* pastTheArea = nullptr;
   if ((dest->value & kIndirectIndex) != 0) {
     if (!LoadIndirectRegisterIndex(dest)) return false;
-    PutOperandSizePrefix(), Put({0x3D}), PutWord(kStringCopyRegisters - 1 - static_cast<int>(text.size() / 2));
-    pastTheArea = StartShortBranch(0x77);  // cmp ax,last first register; ja over the copy
+    // cmp ax,last first register; ja over the copy
+    PutWordForm(CmpAxImm(Bits16, kStringCopyRegisters - 1 - static_cast<int>(text.size() / 2)));
+    pastTheArea = StartShortBranch(ShortJumpOpcode(kA));
   }
   int offset = 0;
   if (!Is32Bit()) {
     // DS:SI the text, ES:DI the first destination register.
-    Put({0x1E, 0x56, 0x57, 0xC4, 0x5E, 0xF8, 0x81, 0xC3});  // push ds; push si; push di; les bx,[bp-8]; add bx,D
-    PutWord(d);
-    Put({0x8C, 0xC0, 0x8E, 0xD8, 0x89, 0xDE});  // mov ax,es; mov ds,ax; mov si,bx
+    Put({PushSeg(DS), Push(SI), Push(DI)});
+    emit_load_data_segment();
+    Put({AddRegImm(Bits16, BX, d), MovRegSeg(AX, ES), MovSegReg(DS, AX), MovRegRegAlt(SI, BX)});
     if (!resolve_operand(dest, &offset)) return false;
-    Put({0x81, 0xC3});  // add bx,d
-    PutWord(offset);
-    Put({0x89, 0xDF, 0xFC});  // mov di,bx; cld
+    Put({AddRegImm(Bits16, BX, offset), MovRegRegAlt(DI, BX), Cld()});
     if (swap)
-      // lodsb; inc di; stosb; or al,al; jz out; lodsb; dec di; dec di; stosb; inc di; or al,al; jnz back
-      Put({0xAC, 0x47, 0xAA, 0x08, 0xC0, 0x74, 0x09, 0xAC, 0x4F, 0x4F, 0xAA, 0x47, 0x08, 0xC0, 0x75, 0xF0});
+      Put({Lodsb(), Inc(DI), Stosb(), OrReg8Reg8(AL, AL), Jcc(kE, 9),  // the high byte, then
+           Lodsb(), Dec(DI), Dec(DI), Stosb(), Inc(DI), OrReg8Reg8(AL, AL), Jcc(kNe, -16)});  // the low one
     else
-      Put({0xAC, 0xAA, 0x08, 0xC0, 0x75, 0xFA});  // lodsb; stosb; or al,al; jnz back
-    Put({0x5F, 0x5E, 0x1F});                      // pop di; pop si; pop ds
+      Put({Lodsb(), Stosb(), OrReg8Reg8(AL, AL), Jcc(kNe, -6)});
+    Put({Pop(DI), Pop(SI), PopSeg(DS)});
     return (!pastTheArea || LandShortBranch(pastTheArea)) && !emitFailed;
   }
   // EAX the text, EBX the first destination register, DL the character.
-  Put({0x8B, 0x5D, 0xF8, 0x81, 0xC3});  // mov ebx,[ebp-8]; add ebx,D; push ebx
-  PutWideImm(d);
-  Put({0x53});
+  emit_load_data_segment();
+  Put({AddRegImm(Bits32, BX, d), Push(BX)});
   if (!resolve_operand(dest, &offset)) return false;
-  Put({0x81, 0xC3});  // add ebx,d
-  PutWideImm(offset);
-  Put({0x58, 0x31, 0xD2});  // pop eax; xor edx,edx
+  Put({AddRegImm(Bits32, BX, offset), Pop(AX), XorRegRegAlt(DX, DX)});
+  const Mem text32{Bits32, AX, 0, Disp::kShortest};
+  const Mem register32{Bits32, BX, 0, Disp::kShortest};
   if (swap)
-    Put({0x8A, 0x10, 0x40, 0x43, 0x88, 0x13, 0x43,  // mov dl,[eax]; inc eax; inc ebx; mov [ebx],dl; inc ebx
-         0x09, 0xD2, 0x74, 0x0D,                    // or edx,edx; jz out
-         0x8A, 0x10, 0x40, 0x4B, 0x4B, 0x88, 0x13,  // mov dl,[eax]; inc eax; dec ebx; dec ebx; mov [ebx],dl
-         0x43, 0x43, 0x09, 0xD2, 0x75, 0xE8});      // inc ebx; inc ebx; or edx,edx; jnz back
+    Put({MovReg8Mem(DL, text32), Inc(AX), Inc(BX), MovMemReg8(register32, DL), Inc(BX),  // the high byte, then
+         OrRegRegAlt(DX, DX), Jcc(kE, 0x0D),
+         MovReg8Mem(DL, text32), Inc(AX), Dec(BX), Dec(BX), MovMemReg8(register32, DL),  // the low one
+         Inc(BX), Inc(BX), OrRegRegAlt(DX, DX), Jcc(kNe, -24)});
   else
-    Put({0x8A, 0x10, 0x88, 0x13, 0x40, 0x43,  // mov dl,[eax]; mov [ebx],dl; inc eax; inc ebx
-         0x09, 0xD2, 0x75, 0xF6});            // or edx,edx; jnz back
+    Put({MovReg8Mem(DL, text32), MovMemReg8(register32, DL), Inc(AX), Inc(BX), OrRegRegAlt(DX, DX), Jcc(kNe, -10)});
   return (!pastTheArea || LandShortBranch(pastTheArea)) && !emitFailed;
 }
 
@@ -184,7 +177,7 @@ bool LadderX86Compiler::compile_pager(int row) {
     emit_or_mem_imm16(d, mask);
   } else {
     emit_test_mem_imm16(d, mask);
-    std::uint8_t* over = StartShortBranch(0x75);
+    std::uint8_t* over = StartShortBranch(ShortJumpOpcode(kNe));
     emit_or_mem_imm16(d, mask);
     emit_or_mem_imm16(d - 2, 1);
     if (!LandShortBranch(over)) return false;
@@ -199,18 +192,13 @@ bool LadderX86Compiler::compile_pager(int row) {
   if (fromRegister) {
     int offset = 0;
     if (!resolve_operand(&source, &offset)) return false;
-    Put({0x81, 0xC3});  // add bx,d / add ebx,d
-    if (!Is32Bit()) {
-      PutWord(offset);
-      Put({0x8C, 0xC0, 0x8B, 0xD3, 0xC4, 0x5E, 0xF8, 0x26, 0x89, 0x97});  // mov ax,es; mov dx,bx; les bx,[bp-8]; mov es:[bx+D+7],dx
-      PutWord(D + 7);
-      Put({0x26, 0x89, 0x87});  // mov es:[bx+D+9],ax
-      PutWord(D + 9);
-    } else {
-      PutWideImm(offset);
-      Put({0x8B, 0xD3, 0x8B, 0x5D, 0xF8, 0x89, 0x93});  // mov edx,ebx; mov ebx,[ebp-8]; mov [ebx+D+7],edx
-      PutWideImm(D + 7);
-    }
+    // The register's address into the record at D+7 (offset, then segment).
+    Put({AddRegImm(CodeBits(), BX, offset)});
+    if (!Is32Bit()) Put({MovRegSeg(AX, ES)});
+    Put({MovRegReg(DX, BX)});
+    emit_load_data_segment();
+    Put({MovMemReg(AtBx(D + 7), DX)});
+    if (!Is32Bit()) Put({MovMemReg(AtBx(D + 9), AX)});
   }
 
   const int number = ack->value & 0xFFFF;
@@ -372,30 +360,18 @@ bool LadderX86Compiler::compile_report_printer(int row) {
   const int T = static_cast<int>(text.size()) + 1;
   const int F = static_cast<int>(formats.size());
   // The record's three far pointers: text, formats and IDs.
-  Put({0xC4, 0x5E, 0xF8, 0x89, 0xD8, 0x05});  // les bx,[bp-8]; mov ax,bx; add ax,D+14
-  PutWord(D + 14);
-  Put({0x26, 0x89, 0x87});  // mov es:[bx+D+2],ax
-  PutWord(D + 2);
-  Put({0x05});  // add ax,T
-  PutWord(T);
-  Put({0x26, 0x89, 0x87});  // mov es:[bx+D+6],ax
-  PutWord(D + 6);
-  Put({0x05});  // add ax,F
-  PutWord(F);
-  Put({0x26, 0x89, 0x87});  // mov es:[bx+D+10],ax
-  PutWord(D + 10);
-  Put({0x8C, 0xC0});  // mov ax,es; and the three segments
-  for (int at : {4, 8, 12}) {
-    Put({0x26, 0x89, 0x87});
-    PutWord(D + at);
-  }
+  emit_load_data_segment();
+  Put({MovRegRegAlt(AX, BX), AddAxImm(Bits16, D + 14), MovMemReg(AtBx(D + 2), AX),  // the text
+       AddAxImm(Bits16, T), MovMemReg(AtBx(D + 6), AX),                              // the formats
+       AddAxImm(Bits16, F), MovMemReg(AtBx(D + 10), AX), MovRegSeg(AX, ES)});        // the IDs
+  for (int at : {4, 8, 12}) Put({MovMemReg(AtBx(D + at), AX)});
   // A port from a register is stored into the record at run time.
   PARAMETER* port = &cell.param[0];
   const bool constantPort = port->kind == kParamIntConst;
   if (!constantPort) {
     if (!load_operand(port)) return false;
-    Put({0xC4, 0x5E, 0xF8, 0x26, 0x88, 0x87});  // les bx,[bp-8]; mov es:[bx+D+1],al
-    PutWord(D + 1);
+    emit_load_data_segment();
+    Put({MovMemReg8(AtBx(D + 1), AL)});
   }
 
   std::vector<std::uint8_t> record(14, 0);

@@ -214,8 +214,8 @@ TEST(X86PhaseChecks, TheThousandAndFirstPendingJumpIsRefused) {
   for (bool bits32 : {false, true}) {
     const Fragment fragment = BuildFragment(X86Target{bits32}, [](LadderX86Compiler& c) {
       for (int i = 0; i < 1000; ++i)
-        if (!c.emit_condition(0x75)) return true;
-      return !c.emit_condition(0x75) && c.compilerJumpCount == 1000;
+        if (!c.emit_condition(x86::kNe)) return true;
+      return !c.emit_condition(x86::kNe) && c.compilerJumpCount == 1000;
     });
     EXPECT_TRUE(fragment.built);
     EXPECT_EQ(fragment.lines, Lines{"  Error: Too many compiler jumps."}) << "an element's false exit";
