@@ -269,27 +269,15 @@ class LadderX86Compiler : public LadderCompilerBase {
   x86::Mem AtBp(int d) const;
   // Frame offset of area n (1 service block .. 9 clock) in this mode.
   int AreaFrameOffset(int area) const;
-  // Appends bytes; false (and the compile fails) once the buffer is full.
-  bool Put(std::initializer_list<std::uint8_t> bytes);
-  // Appends instructions (X86MachineForms.h).
+  // Appends instructions (X86MachineForms.h); false (and the compile
+  // fails) once the buffer is full.
   bool Put(std::initializer_list<x86::Instruction> instructions);
-  bool PutWord(int value);
-  bool PutDword(std::uint32_t value);
   // [66] in 32-bit code only.
   bool PutOperandSizePrefix();
   // A 16-bit operand form: after [66] in 32-bit code.
   bool PutWordForm(const x86::Instruction& in);
   // mov al,value; push ax: a byte argument of a firmware service.
   bool PushByteValue(int value);
-  // An immediate that is 16-bit in 16-bit code and 32-bit in 32-bit code,
-  // the 16-bit value followed by 00 00.
-  bool PutWideImm(int value);
-  // ModR/M of [BX+d] / [EBX+d] with `reg`: the shortest displacement form.
-  bool PutModRM(int reg, int d);
-  // The same with the widest displacement (disp16, or disp32 = d16 00 00).
-  bool PutModRMWide(int reg, int d);
-  // ModR/M of [SI+d] / [ESI+d] with `reg`, widest displacement.
-  bool PutSiModRM(int reg, int d);
   // The condition pair that ends every input element: J-cc over the false
   // exit, then E9 with an open displacement registered as a compiler jump.
   bool emit_condition(x86::Cond holds);
@@ -325,8 +313,9 @@ class LadderX86Compiler : public LadderCompilerBase {
   bool LoadFormalPointer(int d);
   // An x87 instruction, in 16-bit code as the emulator's interrupt form.
   bool PutFloat(const x86::Instruction& x87);
-  // push es; push bx / push ebx.
+  // push es; push bx / push ebx, and back.
   bool PushAreaPointer();
+  bool PopAreaPointer();
   bool MarkWrittenUnless(bool set, PARAMETER* p);
   bool CheckAddressable(PARAMETER* p);
   bool CallNetworkAddressService(PARAMETER* p);
@@ -380,12 +369,12 @@ class LadderX86Compiler : public LadderCompilerBase {
   bool PushProduct32();
   bool Divisor32ThenDivide();
   // Logic steps: parameter 0 writable and parameters 0..operands integers,
-  // else `refusal`; the two-operand logic; a rotation by its ModR/M (rol or
+  // else `refusal`; the two-operand logic; a rotation (rol or
   // ror ax,cl); a BCD conversion of AX between load p1 and store p0.
   bool WordOperands(FUNCTYPE& cell, int operands, const char* refusal);
   bool LogicFunction(int row, std::initializer_list<x86::Instruction> op);
-  bool Rotate(int row, std::uint8_t modrm);
-  bool BcdConversion(int row, const char* typeRefusal, const std::uint8_t* sequence, std::size_t length);
+  bool Rotate(int row, const x86::Instruction& rotation);
+  bool BcdConversion(int row, const char* typeRefusal, const std::vector<x86::Instruction>& sequence);
   // Process-calculation steps: ES:BX / EBX at the PID area; a PID flag byte
   // at `d` set from the test of p's bit; the block-number limits; a PID
   // block; a float's raw bits pushed high word first; the far address of an
@@ -405,7 +394,9 @@ class LadderX86Compiler : public LadderCompilerBase {
   // TakeStateWord then appends to the data segment.
   bool PreviousWord(bool store);
   bool TakeStateWord();
-  bool CompileTransfer(int row, std::uint8_t opcode16, std::uint8_t opcode32);
+  // A jump or call to a label: `far16` in 16-bit code, `near32` in 32-bit
+  // code, its address linked later.
+  bool CompileTransfer(int row, const x86::Instruction& far16, const x86::Instruction& near32);
 
   // Image request records: `ids` register IDs of the cell's first
   // parameters after the request type and `command`.

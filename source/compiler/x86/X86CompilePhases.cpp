@@ -10,8 +10,6 @@
 namespace {
 
 constexpr std::uint8_t kOpJmpNear = 0xE9;
-constexpr std::uint8_t kOpJmpShort = 0xEB;
-constexpr std::uint8_t kOpJmpFar = 0xEA;
 
 }  // namespace
 
@@ -40,7 +38,7 @@ CompilerJumpForm LadderX86Compiler::JumpForm() const {
   form.segment = Is32Bit() ? 0 : 0x10000;
   // 32-bit code keeps its chains of false exits.
   form.threads = !Is32Bit();
-  form.shortJump = kOpJmpShort;
+  form.shortJump = x86::kJmpShortOpcode;
   return form;
 }
 
@@ -56,9 +54,7 @@ bool LadderX86Compiler::EmitJumpToNextChunk() {
   if (Is32Bit()) return true;
   const int size = static_cast<int>(CodeSize());
   const int next = paragraph + (size + 4) / 16 + 1;
-  Put({kOpJmpFar, 0x00, 0x00});
-  PutWord(next);
-  return !emitFailed;
+  return Put({x86::JmpFar(0, next)});
 }
 
 // ---- phase 3: links ----

@@ -3,7 +3,12 @@
 #include "compiler/x86/LadderX86Compiler.h"
 #include "shell/ProgramLogger.h"
 
+using namespace x86;
+
 namespace {
+
+// Writes a register of another RTU (firmware up to 1.27b).
+constexpr int kServiceNetworkWrite = 0x24;
 
 constexpr int kNetworkWriteFirmware = 0x127B;
 
@@ -75,15 +80,13 @@ bool LadderX86Compiler::write_network_register(int row, int firstParam) {
     const int mask = 1 << (dest->sub1 & 15);
     if (!load_operand(dest)) return false;
     if (IsIntegerConstantKind(src->kind)) {
-      src->value != 0 ? Put({0x0D}) : Put({0x25});  // or ax,mask / and ax,~mask
-      PutWord(src->value != 0 ? mask : (mask ^ 0xFFFF));
+      Put({src->value != 0 ? OrAxImm(Bits16, mask) : AndAxImm(Bits16, mask ^ 0xFFFF)});
     } else {
       // push ax; load the source; test ax,its mask; jz clear; pop ax; or ax,mask;
       // jmp end; clear: pop ax; and ax,~mask
-      if (!Put({0x50}) || !load_operand(src)) return false;
-      Put({0xA9}), PutWord(1 << (src->sub1 & 15));
-      Put({0x74, 0x06, 0x58, 0x0D}), PutWord(mask);
-      Put({0xEB, 0x04, 0x58, 0x25}), PutWord(mask ^ 0xFFFF);
+      if (!Put({Push(AX)}) || !load_operand(src)) return false;
+      Put({TestAxImm(Bits16, 1 << (src->sub1 & 15)), Jcc(kE, 6), Pop(AX), OrAxImm(Bits16, mask), JmpShort(4), Pop(AX),
+           AndAxImm(Bits16, mask ^ 0xFFFF)});
     }
   } else if (!load_operand(src)) {
     return false;
@@ -97,9 +100,12 @@ bool LadderX86Compiler::write_network_register(int row, int firstParam) {
   }
   // value, address low 6 bits, the rest of the address, RTU, 0
   emit_load_system_area();
-  Put({0x50, 0xB0, static_cast<std::uint8_t>(address & 0x3F), 0x50, 0xB0, static_cast<std::uint8_t>(address >> 6), 0x50,
-       0xB0, dest->sub2, 0x50, 0xB0, 0x00, 0x50, 0x26, 0xFF, 0x5F, 0x24, 0x83, 0xC4, 0x0A});
-  return !emitFailed;
+  Put({Push(AX)});
+  PushByteValue(address & 0x3F);
+  PushByteValue(address >> 6);
+  PushByteValue(dest->sub2);
+  PushByteValue(0);
+  return Put({CallFarMem(AtBx(kServiceNetworkWrite, Disp::kShortest)), AddRegImm8(SP, 10)});
 }
 
 bool LadderX86Compiler::CopyPairs(int destType, int srcType) {

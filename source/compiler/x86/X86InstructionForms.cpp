@@ -11,46 +11,12 @@ namespace {
 // The header the driver writes is data in the code; the prologue steps over it.
 constexpr int kHeaderSize = 100;
 
-std::uint8_t Lo(int value) { return static_cast<std::uint8_t>(value & 0xFF); }
-std::uint8_t Hi(int value) { return static_cast<std::uint8_t>((value >> 8) & 0xFF); }
-
 }  // namespace
-
-bool LadderX86Compiler::Put(std::initializer_list<std::uint8_t> bytes) {
-  if (!EmitCode(bytes)) emitFailed = true;
-  return !emitFailed;
-}
 
 bool LadderX86Compiler::Put(std::initializer_list<Instruction> instructions) {
   for (const Instruction& in : instructions)
     if (!EmitCode(in.bytes.data(), in.size)) emitFailed = true;
   return !emitFailed;
-}
-
-bool LadderX86Compiler::PutWord(int value) { return Put({Lo(value), Hi(value)}); }
-
-bool LadderX86Compiler::PutDword(std::uint32_t value) {
-  return Put({static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
-              static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)});
-}
-
-bool LadderX86Compiler::PutWideImm(int value) {
-  PutWord(value);
-  return Is32Bit() ? Put({0x00, 0x00}) : !emitFailed;
-}
-
-bool LadderX86Compiler::PutModRM(int reg, int d) {
-  const int rm = Is32Bit() ? 3 : 7;
-  const std::uint8_t regBits = static_cast<std::uint8_t>((reg & 7) << 3);
-  if (d == 0) return Put({static_cast<std::uint8_t>(regBits | rm)});
-  if (d > 0 && d < 0x80) return Put({static_cast<std::uint8_t>(0x40 | regBits | rm), Lo(d)});
-  return PutModRMWide(reg, d);
-}
-
-bool LadderX86Compiler::PutModRMWide(int reg, int d) {
-  const int rm = Is32Bit() ? 3 : 7;
-  Put({static_cast<std::uint8_t>(0x80 | ((reg & 7) << 3) | rm)});
-  return PutWideImm(d);
 }
 
 bool LadderX86Compiler::PutOperandSizePrefix() { return Is32Bit() ? Put({OperandSize()}) : !emitFailed; }

@@ -170,6 +170,7 @@ Instruction Lodsb() { return Bytes({0xAC}); }
 Instruction Stosb() { return Bytes({0xAA}); }
 Instruction Cld() { return Bytes({0xFC}); }
 Instruction Sahf() { return Bytes({0x9E}); }
+Instruction Nop() { return Bytes({0x90}); }
 
 Instruction AddRegRegAlt(Reg to, Reg from) { return Bytes({0x01, RegReg(from, to)}); }
 Instruction CmpRegRegAlt(Reg to, Reg from) { return Bytes({0x39, RegReg(from, to)}); }

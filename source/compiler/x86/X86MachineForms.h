@@ -154,6 +154,7 @@ Instruction Lodsb();  // AC
 Instruction Stosb();  // AA
 Instruction Cld();    // FC
 Instruction Sahf();   // 9E
+Instruction Nop();    // 90
 
 // ---- jumps and calls ----
 Instruction Jcc(Cond cond, int displacement);  // 7x d8

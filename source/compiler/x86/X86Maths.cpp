@@ -14,8 +14,8 @@ namespace {
 using namespace x86;
 
 // Opcodes of the short jumps whose displacement is landed later.
-const std::uint8_t kJe = Jcc(x86::kE, 0).bytes[0];
-const std::uint8_t kJmpShort = JmpShort(0).bytes[0];
+constexpr std::uint8_t kJe = ShortJumpOpcode(kE);
+constexpr std::uint8_t kJmpShort = kJmpShortOpcode;
 
 constexpr int kServiceLongMultiply = 0x6C;
 constexpr int kServiceLongDivide = 0x70;
@@ -143,16 +143,15 @@ bool LadderX86Compiler::IncrementBy(int row, bool up) {
   }
   int d = 0;
   if (!resolve_operand(p, &d)) return false;
+  const Mem low = AtBx(d, Disp::kShortest);
   if (type == kTypeInteger) {
-    Put({static_cast<std::uint8_t>(Is32Bit() ? 0x66 : 0x26), 0xFF});  // inc / dec word
-    PutModRM(up ? 0 : 1, d);
+    PutWordForm(up ? IncMem(low) : DecMem(low));
   } else if (Is32Bit()) {
-    Put({0xFF});  // inc / dec dword
-    PutModRM(up ? 0 : 1, d);
+    Put({up ? IncMem(low) : DecMem(low)});
   } else {
     // add/sub word [d],1; adc/sbb word [d+2],0
-    Put({0x26, 0x83}), PutModRM(up ? 0 : 5, d), Put({0x01});
-    Put({0x26, 0x83}), PutModRM(up ? 2 : 3, d + 2), Put({0x00});
+    const Mem high = AtBx(d + 2, Disp::kShortest);
+    Put({up ? AddMemImm8(low, 1) : SubMemImm8(low, 1), up ? AdcMemImm8(high, 0) : SbbMemImm8(high, 0)});
   }
   return !emitFailed && emit_mark_written(p);
 }

@@ -567,6 +567,8 @@ bool LadderX86Compiler::emit_push_fb_argument(PARAMETER* p) {
 
 bool LadderX86Compiler::PushAreaPointer() { return Is32Bit() ? Put({Push(BX)}) : Put({PushSeg(ES), Push(BX)}); }
 
+bool LadderX86Compiler::PopAreaPointer() { return Is32Bit() ? Put({Pop(BX)}) : Put({Pop(BX), PopSeg(ES)}); }
+
 bool LadderX86Compiler::LoadFormalPointer(int d) {
   return Put({Is32Bit() ? MovRegMem(BX, AtSi(d)) : LoadFarPointer(BX, AtSi(d))});
 }

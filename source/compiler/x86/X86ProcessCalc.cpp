@@ -8,6 +8,8 @@
 #include "compiler/ProcessCalcChecks.h"
 #include "compiler/x86/LadderX86Compiler.h"
 
+using namespace x86;
+
 namespace {
 
 constexpr int kPidArea = 8;
@@ -49,9 +51,9 @@ bool LadderX86Compiler::PidFlag(PARAMETER* p, int d) {
   if (!load_operand(p)) return false;
   LoadPidArea();
   emit_test_ax_imm(1 << (p->sub1 & 15));
-  std::uint8_t* toClear = StartShortBranch(0x74);
+  std::uint8_t* toClear = StartShortBranch(ShortJumpOpcode(kE));
   emit_mov_mem_imm8(d, 1);
-  std::uint8_t* overClear = StartShortBranch(0xEB);
+  std::uint8_t* overClear = StartShortBranch(kJmpShortOpcode);
   if (!LandShortBranch(toClear)) return false;
   emit_mov_mem_imm8(d, 0);
   return LandShortBranch(overClear);
@@ -102,7 +104,7 @@ bool LadderX86Compiler::CompilePid(int row, bool advanced) {
     return false;
   }
   LoadPidArea();
-  PutOperandSizePrefix(), Put({0xB8}), PutWord(id);
+  PutWordForm(MovRegImm(Bits16, AX, id));
   emit_store_ax(a + kPidControlId);
 
   if (!PidFlag(&cell.param[7], a + kPidReverse) || !PidFlag(&cell.param[9], a + kPidRaise) ||
@@ -122,7 +124,7 @@ bool LadderX86Compiler::CompilePid(int row, bool advanced) {
   if (!words(kPidWords) || (advanced && !words(kPidAdvancedWords))) return false;
 
   // False scans land here: clear the enable byte and leave the rest as it was.
-  std::uint8_t* overFalse = StartShortBranch(0xEB);
+  std::uint8_t* overFalse = StartShortBranch(kJmpShortOpcode);
   SetLatestJumpTarget(codeCursor);
   LoadPidArea();
   emit_mov_mem_imm8(a + kPidEnable, 0);
@@ -136,16 +138,13 @@ bool LadderX86Compiler::compile_pid_advanced(int row) { return CompilePid(row, t
 
 // ---- AGA-8 and steam flow ----
 
-bool LadderX86Compiler::PushFloat(PARAMETER* p) { return load_operand(p) && Put({0x52, 0x50}); }  // push dx; push ax
+bool LadderX86Compiler::PushFloat(PARAMETER* p) { return load_operand(p) && Put({Push(DX), Push(AX)}); }
 
 bool LadderX86Compiler::PushFarAddress(PARAMETER* p) {
   int d = 0;
   if (!resolve_operand(p, &d)) return false;
-  if (d >= 1 && d <= 127)
-    Put({0x83, 0xC3, static_cast<std::uint8_t>(d)});  // add bx,d8
-  else if (d != 0)
-    Put({0x81, 0xC3}), PutWord(d);  // add bx,d16
-  return Put({0x06, 0x53});  // push es; push bx
+  if (d != 0) Put({d >= 1 && d <= 127 ? AddRegImm8(BX, d) : AddRegImm(Bits16, BX, d)});
+  return PushAreaPointer();
 }
 
 bool LadderX86Compiler::compile_aga8(int row) {
@@ -157,7 +156,7 @@ bool LadderX86Compiler::compile_aga8(int row) {
     if (!PushFloat(&cell.param[k])) return false;
   if (!PushFarAddress(status)) return false;
   emit_call_service(kServiceAga8Gross);
-  return Put({0x83, 0xC4, 0x20}) && emit_store_float(&cell.param[0]);  // add sp,32
+  return Put({AddRegImm8(SP, 32)}) && emit_store_float(&cell.param[0]);
 }
 
 bool LadderX86Compiler::compile_aga8_detail(int row) {
@@ -169,7 +168,7 @@ bool LadderX86Compiler::compile_aga8_detail(int row) {
     if (!PushFloat(&cell.param[k])) return false;
   if (!PushFarAddress(status)) return false;
   emit_call_service(kServiceAga8Detail);
-  return Put({0x83, 0xC4, 0x60}) && emit_store_float(&cell.param[0]);  // add sp,96
+  return Put({AddRegImm8(SP, 96)}) && emit_store_float(&cell.param[0]);
 }
 
 bool LadderX86Compiler::compile_steam_flow(int row) {
@@ -180,5 +179,5 @@ bool LadderX86Compiler::compile_steam_flow(int row) {
     if (!PushFloat(&cell.param[k])) return false;
   if (!PushFarAddress(&cell.param[5]) || !PushFarAddress(&cell.param[6])) return false;
   emit_call_service(kServiceSteamFlow);
-  return Put({0x83, 0xC4, 0x18}) && emit_store_float(&cell.param[4]);  // add sp,24
+  return Put({AddRegImm8(SP, 24)}) && emit_store_float(&cell.param[4]);
 }

@@ -10,6 +10,8 @@
 
 #include "site/TextField.h"
 
+using namespace x86;
+
 namespace {
 
 constexpr int kFbParams = 32;
@@ -20,31 +22,32 @@ constexpr int kReturnNone = 0;
 constexpr int kReturnTrue = 1;
 constexpr int kReturnFalse = 2;
 constexpr int kResultBoolean = 1;
+// A linked address: far offset and paragraph, or a 32-bit displacement.
+constexpr int kLinkedAddressSize = 4;
 
 }  // namespace
 
-bool LadderX86Compiler::CompileTransfer(int row, std::uint8_t opcode16, std::uint8_t opcode32) {
-  Put({Is32Bit() ? opcode32 : opcode16});
+bool LadderX86Compiler::CompileTransfer(int row, const Instruction& far16, const Instruction& near32) {
+  Put({Is32Bit() ? near32 : far16});
   const std::string_view text = CellText(OutputCell(row));
   const int target = FindUserJump(text);
   if (target < 0 || text.size() >= kUserJumpNameSize) {
     Report("  Error: Label %.*s not found", static_cast<int>(text.size()), text.data());
     return false;
   }
-  const int at = static_cast<int>(CodeSize());
-  if (!AddJumpRef(target, at + 4, at)) return false;
-  return PutDword(0);
+  const int at = static_cast<int>(CodeSize()) - kLinkedAddressSize;
+  return AddJumpRef(target, at + kLinkedAddressSize, at) && !emitFailed;
 }
 
-bool LadderX86Compiler::compile_jump(int row) { return CompileTransfer(row, 0xEA, 0xE9); }
+bool LadderX86Compiler::compile_jump(int row) { return CompileTransfer(row, JmpFar(0, 0), JmpNear32(0)); }
 
-bool LadderX86Compiler::compile_call(int row) { return CompileTransfer(row, 0x9A, 0xE8); }
+bool LadderX86Compiler::compile_call(int row) { return CompileTransfer(row, CallFar(0, 0), CallNear32(0)); }
 
-bool LadderX86Compiler::compile_return(int) { return Put({static_cast<std::uint8_t>(Is32Bit() ? 0xC3 : 0xCB)}); }
+bool LadderX86Compiler::compile_return(int) { return Put({Is32Bit() ? Ret() : RetFar()}); }
 
 bool LadderX86Compiler::compile_fb_start(int) {
   // push si; mov si,sp (push esi; mov esi,esp): the frame of the formals.
-  if (!Put({0x56, 0x89, 0xE6})) return false;
+  if (!Put({Push(SI), MovRegRegAlt(SI, SP)})) return false;
   if (inFunctionBlock) {
     message_out("  Function Block unterminated");
     return false;
@@ -81,16 +84,16 @@ bool LadderX86Compiler::compile_fb_call(int row, int col) {
   }
   for (int j = kFbParams; j >= 1; --j)
     if (cell.param[j - 1].kind != kParamNone && !emit_push_fb_argument(&cell.param[j - 1])) return false;
-  Put({static_cast<std::uint8_t>(Is32Bit() ? 0xE8 : 0x9A)});
+  Put({Is32Bit() ? CallNear32(0) : CallFar(0, 0)});
   if (jumpRefCount > kMaxFbCallRefs) {
     message_out("  Error: Compil_fbcall. Too many function blocks");
     return false;
   }
-  const int at = static_cast<int>(CodeSize());
-  if (!AddJumpRef(block, at + 4, at) || !PutDword(0)) return false;
+  const int at = static_cast<int>(CodeSize()) - kLinkedAddressSize;
+  if (!AddJumpRef(block, at + kLinkedAddressSize, at) || emitFailed) return false;
+  // The caller drops the ParamRefs.
   const int size = count * (Is32Bit() ? kParamRef32 : kParamRef16);
-  if (size < 128) return Put({0x83, 0xC4, static_cast<std::uint8_t>(size)});
-  return Put({0x81, 0xC4}) && PutWideImm(size);
+  return Put({size < 128 ? AddRegImm8(SP, size) : AddRegImm(CodeBits(), SP, size)});
 }
 
 bool LadderX86Compiler::compile_fb_return(int row, bool inputcond) {
@@ -107,10 +110,9 @@ bool LadderX86Compiler::compile_fb_return(int row, bool inputcond) {
   }
   if (!inputcond) inFunctionBlock = 0;
   if (value == kReturnTrue || value == kReturnFalse) {
-    Put({0xB8});
-    if (!PutWideImm(value == kReturnTrue ? 1 : 0)) return false;
+    if (!Put({MovRegImm(CodeBits(), AX, value == kReturnTrue ? 1 : 0)})) return false;
   } else if (value != kReturnNone) {
     return false;
   }
-  return Put({0x5E, static_cast<std::uint8_t>(Is32Bit() ? 0xC3 : 0xCB)});
+  return Put({Pop(SI), Is32Bit() ? Ret() : RetFar()});
 }

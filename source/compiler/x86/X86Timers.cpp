@@ -5,6 +5,8 @@
 // output bit.
 #include "compiler/x86/LadderX86Compiler.h"
 
+using namespace x86;
+
 namespace {
 
 constexpr int kRunning = 0x0080;
@@ -12,9 +14,9 @@ constexpr int kOutput = 0x0040;
 constexpr int kRunningAndOutput = 0x00C0;
 constexpr int kClearRunningAndOutput = 0xFF3F;
 constexpr int kClearOutput = 0xFFBF;
-constexpr std::uint8_t kJmpShort = 0xEB;
-constexpr std::uint8_t kJa = 0x77;
-constexpr std::uint8_t kJg = 0x7F;
+constexpr std::uint8_t kJmpShort = kJmpShortOpcode;
+constexpr std::uint8_t kJa = ShortJumpOpcode(kA);
+constexpr std::uint8_t kJg = ShortJumpOpcode(kG);
 
 }  // namespace
 
@@ -34,9 +36,9 @@ bool LadderX86Compiler::TimerStart(int row, int col, int* flags) {
 
 bool LadderX86Compiler::TimerPreset(int row, int col, int flags) {
   // The preset's load may move ES:BX; the timer's base is kept meanwhile.
-  Is32Bit() ? Put({0x53}) : Put({0x06, 0x53});
+  PushAreaPointer();
   if (!load_operand(&grid[row][col].param[1])) return false;
-  Is32Bit() ? Put({0x5B}) : Put({0x5B, 0x07});
+  PopAreaPointer();
   emit_cmp_ax_mem(flags + 2);
   return !emitFailed;
 }

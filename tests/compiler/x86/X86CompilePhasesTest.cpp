@@ -42,7 +42,7 @@ class PaddedCompiler : public LadderX86Compiler {
   std::size_t padTo = 0;
   bool compile_coil(int row) override {
     if (!LadderX86Compiler::compile_coil(row)) return false;
-    while (padTo && CodeSize() < padTo) Put({0x90});
+    while (padTo && CodeSize() < padTo) Put({x86::Nop()});
     padTo = 0;
     return true;
   }
@@ -233,7 +233,7 @@ TEST(X86PhaseChecks, ConstantsInCodeAreSkippedByTheDisassemblerAndReadAtRunTime)
     c.emit_load_area(&constant);
     c.emit_load_ax(0);
     if (!c.store_operand(&target) || !c.emit_push_fb_argument(&wide)) return false;
-    c.Put({0x83, 0xC4, 0x0E});  // drop the ParamRef
+    c.Put({x86::AddRegImm8(x86::SP, 0x0E)});  // drop the ParamRef
     c.emit_load_area(&wide);
     c.emit_load_ax(0);
     c.emit_load_dx(2);

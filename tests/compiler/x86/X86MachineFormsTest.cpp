@@ -165,6 +165,7 @@ TEST(X86MachineForms, EachFormHasItsBytesAndNdisasmsReading) {
       {"Stosb()", false, {Stosb()}, "AA", "stosb"},
       {"Cld()", false, {Cld()}, "FC", "cld"},
       {"Sahf()", false, {Sahf()}, "9E", "sahf"},
+      {"Nop()", true, {Nop()}, "90", "nop"},
       {"FloatPop(kFaddp)", true, {FloatPop(kFaddp)}, "DE C1", "faddp st1"},
       {"FloatPop(kFsubp)", true, {FloatPop(kFsubp)}, "DE E9", "fsubp st1"},
       {"FloatPop(kFmulp)", true, {FloatPop(kFmulp)}, "DE C9", "fmulp st1"},

@@ -78,7 +78,7 @@ TEST_P(X86Run, MachineFlagsWritesOutsideTheAreasAndLostRegisters) {
         << reading->Violations()[0];
   }
 
-  auto lostSi = Fragment([](LadderX86Compiler& c) { return c.Put({0x5E, 0x46, 0x56}); });  // pop si; inc si; push si
+  auto lostSi = Fragment([](LadderX86Compiler& c) { return c.Put({x86::Pop(x86::SI), x86::Inc(x86::SI), x86::Push(x86::SI)}); });
   EXPECT_FALSE(lostSi->RunScan());
   EXPECT_NE(lostSi->Fault().find("not restored"), std::string::npos) << lostSi->Fault();
 }
