@@ -77,14 +77,7 @@ bool LadderX86Compiler::DeviceRequestInCode(int row) {
     return false;
   }
   GateDeviceRequest(*this, cell.code, &DeviceGates::x86);
-  const int length = static_cast<int>(record.bytes.size());
-  Put({x86::PushCs(), x86::CallNear16(length)});
-  NoteDataInCode(length);
-  if (!EmitCode(record.bytes.data(), record.bytes.size())) {
-    emitFailed = true;
-    return false;
-  }
-  return CallRecordService(record.service) && !emitFailed;
+  return PushRecordInCode(record.bytes.data(), record.bytes.size()) && CallRecordService(record.service);
 }
 
 bool LadderX86Compiler::compile_4c(int row) { return DeviceRequestInCode(row); }
