@@ -27,7 +27,8 @@ std::string& Memo(const InstructionFamily& family, int id) {
 }
 
 bool IsList(const FieldSpec& field) {
-  return field.bind == Bind::Sub2List || field.bind == Bind::ValueList || !field.items.empty();
+  return field.bind == Bind::Sub2List || field.bind == Bind::ValueList || field.bind == Bind::FreeList ||
+         !field.items.empty();
 }
 
 }  // namespace
@@ -44,11 +45,14 @@ const CommandSpec* InstructionFamily::FindCode(std::uint8_t elementCode) const {
 }
 
 InstructionDialog::InstructionDialog(const InstructionFamily& family, const InstructionContext& context, int command)
-    : ConfigDialogModel(""), family(family), context(context), work(*context.cell) {
+    : ConfigDialogModel(""), family(family), context(context), openedWith(command), work(*context.cell) {
   const CommandSpec* spec = family.FindCommand(command);
   if (spec == nullptr && !family.commands.empty()) spec = &family.commands.front();
   if (spec != nullptr) code = CodeByte(spec->code);
-  caption = family.caption != nullptr ? family.caption : (spec != nullptr ? spec->caption : "");
+  if (family.caption != nullptr)
+    caption = family.caption;
+  else if (spec != nullptr)
+    caption = spec->transmitCaption != nullptr && OpenedToTransmit() ? spec->transmitCaption : spec->caption;
   AddControls();
   for (const FieldSpec& field : family.fields) LoadField(field);
   if (family.hooks.load) family.hooks.load(*this);
@@ -80,6 +84,7 @@ void InstructionDialog::LoadField(const FieldSpec& field) {
                                                         : std::to_string(parameter.value));
       break;
     case Bind::Free:
+    case Bind::FreeList:
     case Bind::Check: break;
     case Bind::Sub2List: Mutable(field.id).selection = parameter.sub2 <= lastItem ? parameter.sub2 : 0; break;
     case Bind::ValueList: Mutable(field.id).selection = std::clamp(int{parameter.value}, 0, lastItem); break;
@@ -175,6 +180,7 @@ Refusal InstructionDialog::ReadField(const FieldSpec& field) {
     case Bind::Name:
     case Bind::Memo:
     case Bind::Free:
+    case Bind::FreeList:
     case Bind::Check: return std::nullopt;
   }
   return std::nullopt;
@@ -204,6 +210,11 @@ Refusal InstructionDialog::Ok() {
   else
     *context.cell = work;
   return std::nullopt;
+}
+
+bool InstructionDialog::OpenedToTransmit() const {
+  const ElementInfo* element = FindElement(code);
+  return element != nullptr && element->menu.transmit.command != 0 && element->menu.transmit.command == openedWith;
 }
 
 Refusal InstructionDialog::Command(int id) {

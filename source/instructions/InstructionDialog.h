@@ -41,6 +41,11 @@ class InstructionDialog : public ConfigDialogModel {
   const InstructionFamily& Family() const { return family; }
   const InstructionContext& Context() const { return context; }
   std::uint8_t Code() const { return code; }
+  // The menu command the dialog was opened with (a code edited in both
+  // directions takes its direction from it).
+  int OpenedWith() const { return openedWith; }
+  // Opened with the transmit command of a code edited in both directions.
+  bool OpenedToTransmit() const;
   // The help context: the command of the element code the dialog holds.
   int HelpContext() const;
   // A message to show before the dialog opens (exclamation icon), if any.
@@ -58,6 +63,8 @@ class InstructionDialog : public ConfigDialogModel {
   void SetEnabled(int id, bool enabled);
   // Gives a list its entries and selects `selection` (-1 or out of range: none).
   void SetItems(int id, std::vector<std::string> items, int selection);
+  // A list's entries, a control's shown and enabled states.
+  using ConfigDialogModel::Mutable;
   using ConfigDialogModel::AddButton;
   using ConfigDialogModel::AddLabel;
   // The parameter text of the operand as the editor shows it.
@@ -78,6 +85,7 @@ class InstructionDialog : public ConfigDialogModel {
   const InstructionFamily& family;
   InstructionContext context;
   std::uint8_t code = 16;
+  int openedWith = 0;
   FUNCTYPE work;
   std::optional<FieldFailure> openingNotice;
 };

@@ -36,6 +36,7 @@ enum class Bind : std::uint8_t {
   IntConst,   // a plain decimal number kept as the integer constant (kind 11, sub1 0) of parameter `slot`;
               // its rules test the stored parameter
   Free,       // filled and read by the family's hooks alone
+  FreeList,   // a drop-down list whose entries and choice the family's hooks alone set and read
   Check,      // a check box filled and read by the family's hooks alone
 };
 
@@ -99,6 +100,9 @@ struct FieldSpec {
 struct CommandSpec {
   LadderFuncCode code = LadderFuncCode::EmptyIn;
   const char* caption = "";
+  // A code edited in both directions: the caption when its row's transmit
+  // command opens the dialog.
+  const char* transmitCaption = nullptr;
 };
 
 // The hooks a family may add to the engine's steps.

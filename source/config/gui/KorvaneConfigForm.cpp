@@ -165,6 +165,14 @@ void korvaneConfigForm::Refresh() {
     } else if (auto* box = qobject_cast<QCheckBox*>(widget)) {
       box->setChecked(control.selection == 1);
     } else if (auto* list = qobject_cast<QComboBox*>(widget)) {
+      // A dialog may offer other entries after a choice elsewhere.
+      bool sameItems = list->count() == static_cast<int>(control.items.size());
+      for (int i = 0; sameItems && i < list->count(); ++i)
+        sameItems = list->itemText(i) == ToQString(control.items[static_cast<std::size_t>(i)]);
+      if (!sameItems) {
+        list->clear();
+        for (const std::string& item : control.items) list->addItem(ToQString(item));
+      }
       list->setCurrentIndex(control.selection);
     } else if (auto* label = qobject_cast<QLabel*>(widget)) {
       label->setText(text);

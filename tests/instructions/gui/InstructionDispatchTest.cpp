@@ -102,8 +102,10 @@ TEST_F(InstructionDialogs, EveryCommandOpensItsFamilysDialogUnderItsCaption) {
   for (int command = 7107; command <= 7303; ++command) {
     const InstructionFamily* family = FamilyOfCommand(command);
     if (family == nullptr) continue;
-    const std::string caption = family->caption ? family->caption : family->FindCommand(command)->caption;
-    const std::uint8_t code = CodeByte(family->FindCommand(command)->code);
+    const CommandSpec& spec = *family->FindCommand(command);
+    const std::uint8_t code = CodeByte(spec.code);
+    const bool transmit = FindElement(code)->menu.transmit.command == command && spec.transmitCaption != nullptr;
+    const std::string caption = family->caption ? family->caption : transmit ? spec.transmitCaption : spec.caption;
     const int column = code >= 48 && code != 68 ? 5 : 0;
     view.SetCursor(0, column);
     ModalScript script;
