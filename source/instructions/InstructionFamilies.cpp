@@ -12,7 +12,8 @@ constexpr FamilyList kFamilyLists[] = {RungConditionFamilies, OutputFamilies, Pr
                                        ProcessCalcFamilies, ImageCaptureFamilies, DnpExceptionReportFamilies,
                                        EventLogFamilies, ClockTextFamilies,
                                        RtuDataCommsFamilies, PlcFieldbusCommsFamilies, FieldDeviceCommsFamilies,
-                                       PlcDataTransferFamilies, LoggerAsciiDnp3Families};
+                                       PlcDataTransferFamilies, LoggerAsciiDnp3Families,
+                                       LoggerRelayCommsFamilies};
 
 }  // namespace
 

@@ -30,6 +30,7 @@ const std::vector<InstructionFamily>& PlcFieldbusCommsFamilies();
 const std::vector<InstructionFamily>& FieldDeviceCommsFamilies();
 const std::vector<InstructionFamily>& PlcDataTransferFamilies();
 const std::vector<InstructionFamily>& LoggerAsciiDnp3Families();
+const std::vector<InstructionFamily>& LoggerRelayCommsFamilies();
 
 // Shared rules of operand fields.
 bool NotIndirect(const PARAMETER& parameter, std::uint8_t code);

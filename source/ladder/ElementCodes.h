@@ -398,6 +398,12 @@ enum class DialogFamily : std::uint8_t {
   AsciiTx,
   Dnp3Rx,
   Dnp3Tx,
+  Datataker,
+  GpsReceiver,
+  AlstomRelay,
+  GeRelay,
+  BclArc,
+  Datran,
 };
 
 struct ElementInfo {

@@ -21,7 +21,8 @@ constexpr FamilyList kLists[] = {Korvane32::RungConditionFamilies, Korvane32::Ou
                                  Korvane32::EventLogFamilies,      Korvane32::ClockTextFamilies,
                                  Korvane32::RtuDataCommsFamilies,  Korvane32::PlcFieldbusCommsFamilies,
                                  Korvane32::FieldDeviceCommsFamilies, Korvane32::PlcDataTransferFamilies,
-                                 Korvane32::LoggerAsciiDnp3Families};
+                                 Korvane32::LoggerAsciiDnp3Families,
+                                 Korvane32::LoggerRelayCommsFamilies};
 
 TEST(DialogTable, EveryCommandOpensTheDialogItsRowNamesOrTheRowSaysNone) {
   for (const ElementInfo& row : AllElements()) {
