@@ -13,7 +13,8 @@ constexpr FamilyList kFamilyLists[] = {RungConditionFamilies, OutputFamilies, Pr
                                        EventLogFamilies, ClockTextFamilies,
                                        RtuDataCommsFamilies, PlcFieldbusCommsFamilies, FieldDeviceCommsFamilies,
                                        PlcDataTransferFamilies, LoggerAsciiDnp3Families,
-                                       LoggerRelayCommsFamilies};
+                                       LoggerRelayCommsFamilies,
+                                       UserTrafficCommsFamilies};
 
 }  // namespace
 

@@ -31,6 +31,7 @@ const std::vector<InstructionFamily>& FieldDeviceCommsFamilies();
 const std::vector<InstructionFamily>& PlcDataTransferFamilies();
 const std::vector<InstructionFamily>& LoggerAsciiDnp3Families();
 const std::vector<InstructionFamily>& LoggerRelayCommsFamilies();
+const std::vector<InstructionFamily>& UserTrafficCommsFamilies();
 
 // Shared rules of operand fields.
 bool NotIndirect(const PARAMETER& parameter, std::uint8_t code);

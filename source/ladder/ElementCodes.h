@@ -404,6 +404,12 @@ enum class DialogFamily : std::uint8_t {
   GeRelay,
   BclArc,
   Datran,
+  UserRx,
+  UserTx,
+  TrafficController,
+  Cooper,
+  Ti500,
+  Peek,
 };
 
 struct ElementInfo {

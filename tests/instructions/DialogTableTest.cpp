@@ -22,7 +22,8 @@ constexpr FamilyList kLists[] = {Korvane32::RungConditionFamilies, Korvane32::Ou
                                  Korvane32::RtuDataCommsFamilies,  Korvane32::PlcFieldbusCommsFamilies,
                                  Korvane32::FieldDeviceCommsFamilies, Korvane32::PlcDataTransferFamilies,
                                  Korvane32::LoggerAsciiDnp3Families,
-                                 Korvane32::LoggerRelayCommsFamilies};
+                                 Korvane32::LoggerRelayCommsFamilies,
+                                 Korvane32::UserTrafficCommsFamilies};
 
 TEST(DialogTable, EveryCommandOpensTheDialogItsRowNamesOrTheRowSaysNone) {
   for (const ElementInfo& row : AllElements()) {
