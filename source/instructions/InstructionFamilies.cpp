@@ -14,7 +14,8 @@ constexpr FamilyList kFamilyLists[] = {RungConditionFamilies, OutputFamilies, Pr
                                        RtuDataCommsFamilies, PlcFieldbusCommsFamilies, FieldDeviceCommsFamilies,
                                        PlcDataTransferFamilies, LoggerAsciiDnp3Families,
                                        LoggerRelayCommsFamilies,
-                                       UserTrafficCommsFamilies};
+                                       UserTrafficCommsFamilies,
+                                       BroadcastRadioCommsFamilies};
 
 }  // namespace
 

@@ -32,6 +32,7 @@ const std::vector<InstructionFamily>& PlcDataTransferFamilies();
 const std::vector<InstructionFamily>& LoggerAsciiDnp3Families();
 const std::vector<InstructionFamily>& LoggerRelayCommsFamilies();
 const std::vector<InstructionFamily>& UserTrafficCommsFamilies();
+const std::vector<InstructionFamily>& BroadcastRadioCommsFamilies();
 
 // Shared rules of operand fields.
 bool NotIndirect(const PARAMETER& parameter, std::uint8_t code);

@@ -410,6 +410,15 @@ enum class DialogFamily : std::uint8_t {
   Cooper,
   Ti500,
   Peek,
+  Mier,
+  Tandberg,
+  TrioE,
+  SpreadSpectrumRadio,
+  Sspa,
+  Sm6615,
+  Tt4030,
+  GenisysTx,
+  GenisysRx,
 };
 
 struct ElementInfo {

@@ -23,7 +23,8 @@ constexpr FamilyList kLists[] = {Korvane32::RungConditionFamilies, Korvane32::Ou
                                  Korvane32::FieldDeviceCommsFamilies, Korvane32::PlcDataTransferFamilies,
                                  Korvane32::LoggerAsciiDnp3Families,
                                  Korvane32::LoggerRelayCommsFamilies,
-                                 Korvane32::UserTrafficCommsFamilies};
+                                 Korvane32::UserTrafficCommsFamilies,
+                                 Korvane32::BroadcastRadioCommsFamilies};
 
 TEST(DialogTable, EveryCommandOpensTheDialogItsRowNamesOrTheRowSaysNone) {
   for (const ElementInfo& row : AllElements()) {
