@@ -1090,3 +1090,164 @@ TEST_F(InstructionDialogs, AForm4CCellOpensItsDialogOnlyFromTheCell) {
 }
 
 }  // namespace
+
+namespace {
+
+// The action of `command` anywhere in the menu or its pop-ups.
+QAction* FindCommandAction(QMenu& menu, int command) {
+  for (QAction* action : menu.actions()) {
+    if (action->menu() != nullptr) {
+      if (QAction* found = FindCommandAction(*action->menu(), command)) return found;
+    } else if (action->data().toInt() == command) {
+      return action;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+// The logger, GPS, relay, user-defined, traffic, broadcast, radio and Genisys
+// instructions: each picked from the output column's menu, enabled, filled
+// and confirmed; saved, reloaded and reopened from the cell (a two-way
+// instruction in the direction its cell holds) showing what was typed.
+TEST_F(InstructionDialogs, OutsideDeviceInstructionsArePlacedFromTheMenusSavedReloadedAndReopened) {
+  struct Placed {
+    int command;
+    std::uint8_t code;
+    int keptParams;
+    std::vector<std::pair<int, QString>> fields;
+    std::vector<std::pair<int, QString>> choices;  // list entries chosen before the fields are typed
+    std::pair<int, QString> shown;                 // a field and what it shows when reopened
+  };
+  const std::vector<Placed> placed = {
+      {7275, 192, 2, {{7901, "4"}}, {{7576, "Historical Data"}}, {7576, "Historical Data"}},
+      {7277, 194, 8, {{7901, "2"}, {7902, "60"}, {7903, "#R11"}, {7907, "15"}}, {}, {7903, "#R11"}},
+      {7278, 195, 4, {{7901, "3"}, {7902, "0"}, {7903, "#R2"}}, {{7576, "P14x"}}, {7576, "P14x"}},
+      {7279, 196, 4, {{7901, "3"}, {7902, "20"}, {7903, ""}}, {}, {7902, "20"}},
+      {7280, 197, 3, {{7901, "5"}, {7902, "15"}, {7903, "#R3"}}, {}, {7903, "#R3"}},
+      {7284, 201, 1, {{7900, "Datran"}, {7901, "6"}}, {}, {7900, "Datran"}},
+      {7282, 199, 5, {{7901, "9"}, {7902, "#R100"}, {7903, "250"}, {7904, "#R9"}}, {}, {7904, "#R9"}},
+      {7283, 200, 7, {{7901, "9"}, {7902, "#R1"}, {7903, "200"}, {7904, "#R100"}, {7905, "10"}, {7906, ""}}, {},
+       {7903, "200"}},
+      {7285, 202, 4, {{7901, "1"}, {7902, "#R1"}, {7903, "#R2"}}, {{7576, "commands to TSC"}},
+       {7576, "commands to TSC"}},
+      {7290, 208, 3, {{7901, "1"}, {7902, "#R4"}}, {{7576, "Get All Data"}}, {7576, "Get All Data"}},
+      {7291, 208, 3, {{7901, "1"}, {7902, "#R4"}}, {{7576, "RESET ON OFF    (FORM 4C)"}},
+       {7576, "RESET ON OFF    (FORM 4C)"}},
+      {7293, 210, 5, {{7901, "1"}, {7902, "90523"}, {7903, "#R5"}, {7904, "100"}}, {}, {7902, "90523"}},
+      {7294, 210, 5, {{7901, "1"}, {7902, "#R5"}, {7903, "90523"}, {7904, "100"}}, {}, {7903, "90523"}},
+      {7295, 211, 5, {{7901, "1"}, {7902, "12"}, {7903, "4"}, {7904, "50"}}, {{7576, "Read V-Plan"}},
+       {7902, "12"}},
+      {7296, 211, 5, {{7901, "1"}, {7903, "512"}, {7904, "#R6"}}, {{7576, "Write Data to Flag"}}, {7904, "#R6"}},
+      {7286, 203, 3, {{7901, "1"}, {7902, "#R7"}}, {{7576, "Switch Over Unit poll"}}, {7576, "Switch Over Unit poll"}},
+      {7287, 204, 3, {{7901, "1"}, {7902, "#R7"}}, {{7576, "Set SOU Suplly Unit 2 ON"}},
+       {7576, "Set SOU Suplly Unit 2 ON"}},
+      {7288, 205, 4, {{7901, "1"}, {7902, "#R8"}}, {{7576, "Get Service name"}, {7577, "Audio module 2"}},
+       {7577, "Audio module 2"}},
+      {7289, 206, 4, {{7901, "1"}, {7902, "#R8"}}, {{7576, "Set Carrier Mode"}}, {7576, "Set Carrier Mode"}},
+      {7292, 209, 4, {{7901, "1"}, {7902, "#L3"}, {7903, "#R9"}}, {{7576, "Read Statistic Data"}}, {7902, "#L3"}},
+      {7297, 212, 2, {{7901, "1"}, {7903, "#R10"}}, {}, {7903, "#R10"}},
+      {7298, 213, 3, {{7901, "1"}, {7902, "#R11"}}, {{7576, "Get Unit On Line Status"}},
+       {7576, "Get Unit On Line Status"}},
+      {7299, 214, 3, {{7901, "1"}, {7902, "#R11"}}, {{7576, "Set Mute State"}}, {7576, "Set Mute State"}},
+      {7300, 215, 3, {{7901, "127"}, {7902, "9"}}, {}, {7902, "9"}},
+      {7301, 216, 3, {{7901, "127"}, {7902, "#R12"}}, {}, {7902, "#R12"}},
+      {7303, 217, 2, {{7901, "1"}, {7902, "private"}}, {{7576, "Poll"}}, {7902, "private"}},
+      {7108, 218, 4, {{7901, "1000"}, {7902, "255"}, {7903, "8"}}, {{7576, "Common Control"}}, {7902, "255"}},
+      {7107, 219, 2, {{7901, "#R13"}}, {{7576, "Recall"}}, {7576, "Recall"}},
+  };
+  // The empty program has room for six output rows: a new program for each six.
+  for (std::size_t first = 0; first < placed.size(); first += 6) {
+    const std::size_t count = std::min<std::size_t>(6, placed.size() - first);
+    LadderLogicView& view = Open(EmptyProgram());
+    for (std::size_t row = 0; row < count; ++row) {
+      const Placed& p = placed[first + row];
+      bool enabled = false;
+      LadderLogicView::runPopupMenu = [&p, &enabled](QMenu& menu, const QPoint&) {
+        QAction* action = FindCommandAction(menu, p.command);
+        enabled = action != nullptr && action->isEnabled();
+        return action != nullptr ? p.command : 0;
+      };
+      view.SetCursor(static_cast<int>(row), 5);
+      ModalScript script;
+      script.Then([this, &p](QDialog& dialog) {
+        for (const auto& [id, item] : p.choices) ModalScript::Choose(dialog, id, item);
+        for (const auto& [id, text] : p.fields) ModalScript::Type(dialog, id, text);
+        ModalScript::Ok(dialog);
+        // A refusal would keep the dialog open: its message is reported below.
+        ModalScript::When(dialog, [this] { return !prompter.Questions().empty(); },
+                          [&dialog] { ModalScript::Cancel(dialog); });
+      });
+      prompter.Answer(platform::IDOK);
+      view.EditCurrentElement();
+      ASSERT_TRUE(script.Done()) << p.command;
+      ASSERT_TRUE(prompter.Messages().empty()) << p.command << ": " << prompter.Messages().front();
+      EXPECT_TRUE(enabled) << p.command;
+      ASSERT_EQ(Cell(view, static_cast<int>(row), 5).code, p.code) << p.command;
+      LadderLogicView::runPopupMenu = [](QMenu&, const QPoint&) { return 0; };
+    }
+    ASSERT_TRUE(view.GetDocument().SaveLadderLogic());
+
+    LadderLogicDocument reloaded;
+    reloaded.SetDocPath(Path());
+    ASSERT_EQ(reloaded.LoadLadderFile(), 0);
+    for (std::size_t row = 0; row < count; ++row) {
+      const Placed& p = placed[first + row];
+      const FUNCTYPE& saved = Cell(view, static_cast<int>(row), 5);
+      const FUNCTYPE& back = reloaded.stream.grid[row][5];
+      EXPECT_EQ(back.code, p.code);
+      EXPECT_EQ(CellText(back), CellText(saved));
+      for (int i = 0; i < p.keptParams; ++i)
+        EXPECT_EQ(std::memcmp(&saved.param[i], &back.param[i], sizeof(PARAMETER)), 0)
+            << p.command << " parameter " << i;
+      Cell(view, static_cast<int>(row), 5) = back;
+    }
+    // Reopened from the reloaded cell: the dialog of the cell's direction, showing what was typed.
+    for (std::size_t row = 0; row < count; ++row) {
+      const Placed& p = placed[first + row];
+      QString caption;
+      QString text;
+      ModalScript script;
+      script.Then([&p, &caption, &text](QDialog& dialog) {
+        caption = dialog.windowTitle();
+        const int id = p.shown.first;
+        if (QLineEdit* edit = ModalScript::Find<QLineEdit>(dialog, id)) text = edit->text();
+        if (QComboBox* list = ModalScript::Find<QComboBox>(dialog, id)) text = list->currentText();
+        ModalScript::Cancel(dialog);
+      });
+      view.SetCursor(static_cast<int>(row), 5);
+      view.EditCurrentElement();
+      ASSERT_TRUE(script.Done()) << p.command;
+      EXPECT_EQ(text, p.shown.second) << p.command;
+      const InstructionFamily* family = FamilyOfCommand(p.command);
+      const CommandSpec& spec = *family->FindCommand(p.command);
+      const bool transmit = FindElement(p.code)->menu.transmit.command == p.command && spec.transmitCaption;
+      const char* expected = family->caption ? family->caption : transmit ? spec.transmitCaption : spec.caption;
+      EXPECT_EQ(caption, QString::fromLatin1(expected)) << p.command;
+    }
+  }
+}
+
+// Cancel after edits in a two-way dialog opened in the other direction: the
+// cell and the document's modified flag stay as they were.
+TEST_F(InstructionDialogs, CancellingATwoWayDialogInTheOtherDirectionChangesNothing) {
+  LadderLogicView& view = Open(EmptyProgram());
+  Edit(view, 0, 5, 7290, TypeAndOk({{7901, "1"}, {7902, "#R4"}}));
+  Edit(view, 1, 5, 7293, TypeAndOk({{7901, "1"}, {7902, "100"}, {7903, "#R5"}, {7904, "10"}}));
+  Edit(view, 2, 5, 7295, TypeAndOk({{7901, "1"}, {7903, "4"}, {7904, "5"}}));
+  ASSERT_TRUE(view.GetDocument().SaveLadderLogic());
+  view.GetDocument().modified = false;
+  for (const auto& [row, command] : std::vector<std::pair<int, int>>{{0, 7291}, {1, 7294}, {2, 7296}}) {
+    const FUNCTYPE before = Cell(view, row, 5);
+    Edit(view, row, 5, command, [](QDialog& dialog) {
+      ModalScript::Type(dialog, 7900, "edited");
+      ModalScript::Type(dialog, 7901, "200");
+      if (QComboBox* list = ModalScript::Find<QComboBox>(dialog, 7576)) list->setCurrentIndex(1);
+      ModalScript::Cancel(dialog);
+    });
+    EXPECT_EQ(std::memcmp(&before, &Cell(view, row, 5), sizeof before), 0) << command;
+    EXPECT_LE(Cell(view, row, 5).param[1].value, 100) << command;
+  }
+  EXPECT_FALSE(view.GetDocument().modified);
+}
