@@ -22,6 +22,18 @@ using testsupport::TempFolder;
 
 namespace {
 
+constexpr const char* kUserFileInDataHome = "Tarnell/Korvane32/2.5/users.dat";
+
+// The program's log is opened once per process, in the data folder of the
+// first login that writes to it (the library keeps its own logger). The tests
+// that run the library therefore share one data folder that outlives them;
+// each starts from no user file (the log beside it stays).
+std::filesystem::path FreshLibraryDataHome() {
+  static TempFolder home;
+  std::filesystem::remove(home.path() / kUserFileInDataHome);
+  return home.path();
+}
+
 class Dialogs : public ::testing::Test {
  protected:
   Dialogs() : app(argc, argv) {}
@@ -173,7 +185,8 @@ void AnswerNextDialog(QStringList entries) {
 }  // namespace
 
 TEST_F(Dialogs, EntryPointsRunTheFirstLoginTheNextLoginAndTheLists) {
-  ScopedEnv xdg("XDG_DATA_HOME", folder.path().string());
+  const std::filesystem::path dataHome = FreshLibraryDataHome();
+  ScopedEnv xdg("XDG_DATA_HOME", dataHome.string());
   void* library = dlopen(K32_SECURITY_LIBRARY, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
   ASSERT_NE(library, nullptr) << dlerror();
   auto frontEnd = reinterpret_cast<int (*)(char*, char*)>(dlsym(library, "_InvokeFrontEnd"));
@@ -188,7 +201,7 @@ TEST_F(Dialogs, EntryPointsRunTheFirstLoginTheNextLoginAndTheLists) {
   EXPECT_EQ(frontEnd(user, second), 0);
   EXPECT_STREQ(user, "chief");
   EXPECT_STREQ(second, "chief-pin");
-  const auto userFile = folder / "Tarnell/Korvane32/2.5/users.dat";
+  const auto userFile = dataHome / kUserFileInDataHome;
   EXPECT_TRUE(std::filesystem::exists(userFile));
 
   EXPECT_EQ(list((folder / "security.drv").c_str()), 0);
@@ -303,8 +316,10 @@ void EndNextLogin(QStringList wrong) {
 // A login that ends without a user says why in the program's log, which the
 // program's start-up message asks the user to read.
 TEST_P(LoginEnd, IsLoggedWithItsReason) {
-  ScopedEnv xdg("XDG_DATA_HOME", folder.path().string());
+  ScopedEnv xdg("XDG_DATA_HOME", FreshLibraryDataHome().string());
   const std::filesystem::path log = ProgramLogger::Instance()->LogFilePath();
+  // Only what this login adds counts: an earlier login may have logged the same reason.
+  const std::size_t logged = ReadFileBytes(log).size();
   if (!GetParam().firstRun) {
     UserStore store(UserStore::DefaultFile(), HashCost::Minimum);
     std::string error;
@@ -319,7 +334,7 @@ TEST_P(LoginEnd, IsLoggedWithItsReason) {
   char user[17] = {}, second[17] = {};
   EXPECT_EQ(frontEnd(user, second), -1);
   dlclose(library);
-  const std::string text = ReadFileBytes(log);
+  const std::string text = ReadFileBytes(log).substr(logged);
   EXPECT_NE(text.find(std::string(" - ") + GetParam().logLine), std::string::npos) << text;
 }
 
