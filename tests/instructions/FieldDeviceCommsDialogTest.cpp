@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "DeviceDialogTestSupport.h"
 #include "DialogTestSupport.h"
 #include "ParameterBuilders.h"
 #include "ladder/ElementStream.h"
@@ -29,19 +30,8 @@ constexpr int kShaft = 7210;
 constexpr int kStic = 7240;
 constexpr int kMercury = 7241;
 
-bool Same(const PARAMETER& a, const PARAMETER& b) {
-  return a.kind == b.kind && a.sub1 == b.sub1 && a.sub2 == b.sub2 && a.value == b.value;
-}
-
-// The cell as the ladder file gives it back.
-FUNCTYPE SavedAndReloaded(const FUNCTYPE& cell) {
-  std::vector<std::uint8_t> bytes;
-  put_llfunc(bytes, cell);
-  const std::uint8_t* cursor = bytes.data();
-  FUNCTYPE read = EmptyCell();
-  EXPECT_EQ(get_llfunc(cursor, bytes.data() + bytes.size(), &read), 0);
-  return read;
-}
+using devicedialogtest::Same;
+using devicedialogtest::SavedAndReloaded;
 
 TEST(FieldDeviceCommsDialogs, AllenBradleyChecksStationThenRegisterThenCount) {
   const char* caption = "Allen Bradley";

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "DeviceDialogTestSupport.h"
 #include "DialogTestSupport.h"
 #include "ParameterBuilders.h"
 #include "ladder/ElementStream.h"
@@ -24,18 +25,8 @@ constexpr int kTxAscii = 7268;
 constexpr int kRxDnp3 = 7269;
 constexpr int kTxDnp3 = 7270;
 
-bool Same(const PARAMETER& a, const PARAMETER& b) {
-  return a.kind == b.kind && a.sub1 == b.sub1 && a.sub2 == b.sub2 && a.value == b.value;
-}
-
-FUNCTYPE SavedAndReloaded(const FUNCTYPE& cell) {
-  std::vector<std::uint8_t> bytes;
-  put_llfunc(bytes, cell);
-  const std::uint8_t* cursor = bytes.data();
-  FUNCTYPE read = EmptyCell();
-  EXPECT_EQ(get_llfunc(cursor, bytes.data() + bytes.size(), &read), 0);
-  return read;
-}
+using devicedialogtest::Same;
+using devicedialogtest::SavedAndReloaded;
 
 TEST(LoggerAsciiDnp3Dialogs, RtuAddressesAreRegistersOrConstantsBelow250) {
   struct Dialog {

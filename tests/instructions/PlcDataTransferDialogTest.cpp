@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "DeviceDialogTestSupport.h"
 #include "DialogTestSupport.h"
 #include "ParameterBuilders.h"
 #include "instructions/FujiAddress.h"
@@ -29,18 +30,8 @@ constexpr int kTxMtran = 7256;
 constexpr int kRxGe = 7273;
 constexpr int kTxGe = 7274;
 
-bool Same(const PARAMETER& a, const PARAMETER& b) {
-  return a.kind == b.kind && a.sub1 == b.sub1 && a.sub2 == b.sub2 && a.value == b.value;
-}
-
-FUNCTYPE SavedAndReloaded(const FUNCTYPE& cell) {
-  std::vector<std::uint8_t> bytes;
-  put_llfunc(bytes, cell);
-  const std::uint8_t* cursor = bytes.data();
-  FUNCTYPE read = EmptyCell();
-  EXPECT_EQ(get_llfunc(cursor, bytes.data() + bytes.size(), &read), 0);
-  return read;
-}
+using devicedialogtest::Same;
+using devicedialogtest::SavedAndReloaded;
 
 struct AddressCase {
   bool micrex;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "DeviceDialogTestSupport.h"
 #include "DialogTestSupport.h"
 #include "ParameterBuilders.h"
 
@@ -28,9 +29,7 @@ constexpr int kTxOmron = 7207;
 constexpr int kRxOmron = 7208;
 constexpr int kIdec = 7276;
 
-bool Same(const PARAMETER& a, const PARAMETER& b) {
-  return a.kind == b.kind && a.sub1 == b.sub1 && a.sub2 == b.sub2 && a.value == b.value;
-}
+using devicedialogtest::Same;
 
 TEST(PlcFieldbusCommsDialogs, ModbusFieldsAreCheckedInOrder) {
   const char* modbus = "Modbus";

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "DeviceDialogTestSupport.h"
 #include "DialogTestSupport.h"
 #include "ParameterBuilders.h"
 #include "ladder/ParameterText.h"
@@ -29,9 +30,7 @@ constexpr int kRxGcu = 7181;
 constexpr int kPriorityList = 7576;
 constexpr int kUserTypeList = 7577;
 
-bool Same(const PARAMETER& a, const PARAMETER& b) {
-  return a.kind == b.kind && a.sub1 == b.sub1 && a.sub2 == b.sub2 && a.value == b.value;
-}
+using devicedialogtest::Same;
 
 using Fields = std::vector<std::pair<int, std::string>>;
 

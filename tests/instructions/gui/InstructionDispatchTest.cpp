@@ -265,6 +265,25 @@ TEST_F(InstructionDialogs, ProcessCalculationsPlacedFromTheAdvancedMenuAreSavedA
   EXPECT_EQ(reloaded.stream.grid[3][5].param[5].kind, kParamFloatConst);  // untouched components stay 0.0
 }
 
+// Picks `menuText` from the lists under the comms pop-up `popup` of the
+// output column's menu, noting whether it was enabled.
+std::function<int(QMenu&, const QPoint&)> PickFromCommsPopup(const char* popup, const char* menuText, bool& enabled) {
+  return [popup, menuText, &enabled](QMenu& menu, const QPoint&) {
+    for (QAction* comms : menu.actions()) {
+      if (comms->menu() == nullptr || comms->text() != QString::fromLatin1(popup)) continue;
+      for (QAction* list : comms->menu()->actions()) {
+        if (list->menu() == nullptr) continue;
+        for (QAction* item : list->menu()->actions())
+          if (item->text() == QString::fromLatin1(menuText)) {
+            enabled = item->isEnabled();
+            return item->data().toInt();
+          }
+      }
+    }
+    return 0;
+  };
+}
+
 // The field device instructions are reached from the output column's menu,
 // under the comms pop-ups' "&Other Comms Drivers ...", enabled; what their
 // dialogs store survives a save and a reload.
@@ -296,20 +315,7 @@ TEST_F(InstructionDialogs, FieldDeviceInstructionsPlacedFromTheCommsMenusAreSave
     for (std::size_t row = 0; row < count; ++row) {
       const Placed& p = placed[first + row];
       bool enabled = false;
-      LadderLogicView::runPopupMenu = [&p, &enabled](QMenu& menu, const QPoint&) {
-        for (QAction* comms : menu.actions()) {
-          if (comms->menu() == nullptr || comms->text() != QString::fromLatin1(p.popup)) continue;
-          for (QAction* others : comms->menu()->actions()) {
-            if (others->menu() == nullptr) continue;
-            for (QAction* item : others->menu()->actions())
-              if (item->text() == QString::fromLatin1(p.menuText)) {
-                enabled = item->isEnabled();
-                return item->data().toInt();
-              }
-          }
-        }
-        return 0;
-      };
+      LadderLogicView::runPopupMenu = PickFromCommsPopup(p.popup, p.menuText, enabled);
       view.SetCursor(static_cast<int>(row), 5);
       ModalScript script;
       script.Then(TypeAndOk(p.fields));
@@ -378,20 +384,7 @@ void PlaceSaveReloadReopen(const std::vector<OtherDriverCell>& cells, const std:
     for (std::size_t row = 0; row < count; ++row) {
       const OtherDriverCell& c = cells[first + row];
       bool enabled = false;
-      LadderLogicView::runPopupMenu = [&c, &enabled](QMenu& menu, const QPoint&) {
-        for (QAction* comms : menu.actions()) {
-          if (comms->menu() == nullptr || comms->text() != QString::fromLatin1(c.popup)) continue;
-          for (QAction* others : comms->menu()->actions()) {
-            if (others->menu() == nullptr) continue;
-            for (QAction* item : others->menu()->actions())
-              if (item->text() == QString::fromLatin1(c.menuText)) {
-                enabled = item->isEnabled();
-                return item->data().toInt();
-              }
-          }
-        }
-        return 0;
-      };
+      LadderLogicView::runPopupMenu = PickFromCommsPopup(c.popup, c.menuText, enabled);
       view.SetCursor(static_cast<int>(row), 5);
       ModalScript script;
       script.Then([&c](QDialog& dialog) {
