@@ -37,15 +37,15 @@ struct Bench {
   explicit Bench(bool serial) {
     if (serial) {
       link = std::make_unique<korvaneV2Comms>(std::make_shared<FixedPorts>(sim.OpenPty()));
-      link->portNumber = 1;
+      link->SetPortNumber(1);
       link->SetBaudRate(115200);
     } else {
       link = std::make_unique<korvaneV2Comms>(std::make_shared<FixedPorts>(""));
-      std::strcpy(link->ipAddress, "127.0.0.1");
-      link->tcpPort = sim.ListenTcp();
+      link->SetIpAddress("127.0.0.1");
+      link->SetTcpPort(sim.ListenTcp());
     }
-    link->pcAddress = 254;
-    link->timeoutSeconds = 1;
+    link->SetPcAddress(254);
+    link->SetTimeoutSeconds(1);
   }
   bool Status() {
     std::uint8_t request[8] = {0, 8, 254, 0, 0, 34};

@@ -61,11 +61,11 @@ void BM_LadderDownload64kTcp(benchmark::State& state) {
     s.config.words[0x240C] = 64 * 64;  // 64 KiB of logic area
   });
   korvaneV2Comms link(std::make_shared<TcpOnly>());
-  std::strcpy(link.ipAddress, "127.0.0.1");
-  link.tcpPort = sim.ListenTcp();
-  link.pcAddress = 254;
-  link.rtuAddress = 1;
-  link.timeoutSeconds = 1;
+  link.SetIpAddress("127.0.0.1");
+  link.SetTcpPort(sim.ListenTcp());
+  link.SetPcAddress(254);
+  link.SetRtuAddress(1);
+  link.SetTimeoutSeconds(1);
 
   double realSeconds = 0, cpuSeconds = 0;
   for (auto _ : state) {

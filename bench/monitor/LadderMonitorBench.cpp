@@ -66,11 +66,11 @@ void FillPage(LadderLogicDocument& document) {
 // A full page monitored over loopback TCP, its first poll (which connects) done.
 struct OnlinePage {
   OnlinePage() {
-    std::strcpy(link.ipAddress, "127.0.0.1");
-    link.tcpPort = sim.ListenTcp();
-    link.pcAddress = 254;
-    link.timeoutSeconds = 1;
-    link.repeatMs = static_cast<int>(kPollPeriodMs);
+    link.SetIpAddress("127.0.0.1");
+    link.SetTcpPort(sim.ListenTcp());
+    link.SetPcAddress(254);
+    link.SetTimeoutSeconds(1);
+    link.SetRepeatMs(static_cast<int>(kPollPeriodMs));
     FillPage(document);
     monitor.BuildRequest();
     monitor.EvTimer(Korvane32::kOnlineViewTimer);

@@ -38,6 +38,31 @@ std::unique_lock<std::recursive_mutex> korvaneV2Comms::TryConversation() {
   return std::unique_lock(conversationMutex, std::try_to_lock);
 }
 
+void korvaneV2Comms::SetSpeed(std::int32_t baud) {
+  auto lock = Conversation();
+  speed = baud;
+  lineSettings.baudRate = baud;
+}
+
+std::string korvaneV2Comms::IpAddress() const {
+  const std::lock_guard lock(ipAddressMutex);
+  return ipAddress;
+}
+
+void korvaneV2Comms::SetIpAddress(std::string_view text) {
+  constexpr std::size_t kMostCharacters = 31;
+  // As a C string would hold it: up to the first NUL, and at most 31 characters.
+  text = text.substr(0, std::min(text.find('\0'), kMostCharacters));
+  const std::lock_guard lock(ipAddressMutex);
+  ipAddress.assign(text);
+}
+
+void korvaneV2Comms::DiscardInput() {
+  auto lock = Conversation();
+  tcpLink.DiscardInput();
+  serialPort.DiscardInput();
+}
+
 int korvaneV2Comms::ReplyTimeoutMs() const {
   return replyTimeoutMsOverride >= 0 ? replyTimeoutMsOverride : timeoutSeconds * 1000;
 }
@@ -85,7 +110,7 @@ int korvaneV2Comms::Open() {
   inMonitorMode = false;
   if (portNumber != 0) return OpenSerial();
   isOpen = EthernetConnect() ? 1 : 0;
-  NotifyPort("ETH", ipAddress, isOpen ? PhysicalCommsStatus::kOpen : PhysicalCommsStatus::kClosed);
+  NotifyPort("ETH", IpAddress(), isOpen ? PhysicalCommsStatus::kOpen : PhysicalCommsStatus::kClosed);
   return isOpen ? 0 : 1;
 }
 
@@ -133,11 +158,12 @@ void korvaneV2Comms::Close() {
 
 bool korvaneV2Comms::EthernetConnect() {
   auto lock = Conversation();
-  if (ipAddress[0] == '\0') {
+  const std::string address = IpAddress();
+  if (address.empty()) {
     KLOG_DEBUG("PC Ethernet port IP Address is blank.");
     return false;
   }
-  return tcpLink.Connect(ipAddress, tcpPort, ReplyTimeoutMs(), timeoutSeconds, retries + 1);
+  return tcpLink.Connect(address, tcpPort, ReplyTimeoutMs(), timeoutSeconds, retries + 1);
 }
 
 void korvaneV2Comms::Send(const std::uint8_t* data, int count) {

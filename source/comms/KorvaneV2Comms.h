@@ -1,7 +1,7 @@
 #pragma once
 // The PC end of the RTU link. The program has one object, `theComms`; every
-// subsystem that talks to an RTU reads and sets its public settings, fills
-// `txFrame` and reads `rxFrame` in place.
+// subsystem that talks to an RTU reads and sets its settings through the
+// accessors below, fills `txFrame` and reads `rxFrame` in place.
 //
 // One conversation at a time: an exchange holds Conversation(); a
 // multi-exchange transfer or a raw dialogue with the RTU holds a
@@ -9,11 +9,13 @@
 // windows use TryConversation() and skip their tick when it comes back
 // empty. Every operation below takes the same (recursive) lock itself, so a
 // single call is always whole on the wire.
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "comms/AnalyserMessageNotifier.h"
 #include "comms/AvailablePcPorts.h"
@@ -169,27 +171,61 @@ class korvaneV2Comms {
   // average reply time. Any thread, also while another one exchanges.
   void ResetStatistics();
 
-  // ---- the link's state: settings, buffers, outcome and statistics ----
-  // The TCP connection and the serial port (the socket and serial handles).
-  Korvane32::TcpTransport tcpLink;
-  Korvane32::SerialLineSettings lineSettings;  // baud rate equals `speed` after SetBaudRate or Open
-  std::int32_t speed = 0;
-  std::int32_t portNumber = 0;  // 0 = TCP; n = n-th serial port of the port list
-  Korvane32::SerialTransport serialPort;
-  char ipAddress[32] = {};  // dotted IPv4 text, at most 31 characters
-  std::int32_t isOpen = 0;
-  std::int32_t pcAddress = 0;   // source of every request
-  std::int32_t rtuAddress = 0;  // destination of requests; 0 = the RTU on the PC's own link
-  std::int32_t timeoutSeconds = 0;  // reply time-out, also the TCP connect time-out
-  std::int32_t repeatMs = 0;        // poll period of the monitoring windows
-  std::int32_t retries = 0;         // extra attempts per exchange and per TCP connect
-  std::uint8_t systemId = 0xAE;     // frame byte 0, the start byte awaited in replies
-  std::uint8_t txFrame[256] = {};   // request from frame byte 1 on
-  std::uint8_t rxFrame[256] = {};   // whole reply frame from byte 0
-  std::uint8_t lastResult = 1;
-  bool inMonitorMode = false;  // the RTU on the link runs its ROM monitor
-  std::int32_t tcpPort = 473;  // the RTU's TCP port; never stored in a file
-  int messageCounter = 1;      // the next request's number: 1 to 15, then 1 again
+  // ---- the link's settings and state ----
+  // The link owns them and any thread may read them while another exchanges
+  // (each value is read whole). The settings are written by the start-up,
+  // the PC setup dialog, the site and project views and the RTU commands;
+  // ReDetectPort and a TransferGuard change the time-out and speed while
+  // they hold the link and put them back. IsOpen, LastResult and
+  // InMonitorMode follow the link's own operations.
+  std::int32_t PortNumber() const { return portNumber; }  // 0 = TCP; n = n-th serial port of the port list
+  void SetPortNumber(std::int32_t number) { portNumber = number; }
+  // The serial speed Open sets (SetBaudRate also applies it to an open port).
+  std::int32_t Speed() const { return speed; }
+  void SetSpeed(std::int32_t baud);
+  // Dotted IPv4 text, at most 31 characters (a longer one is cut).
+  std::string IpAddress() const;
+  void SetIpAddress(std::string_view text);
+  bool IsOpen() const { return isOpen != 0; }
+  std::int32_t PcAddress() const { return pcAddress; }  // source of every request
+  void SetPcAddress(std::int32_t address) { pcAddress = address; }
+  // Destination of requests; 0 = the RTU on the PC's own link.
+  std::int32_t RtuAddress() const { return rtuAddress; }
+  void SetRtuAddress(std::int32_t address) { rtuAddress = address; }
+  // Reply time-out, also the TCP connect time-out.
+  std::int32_t TimeoutSeconds() const { return timeoutSeconds; }
+  void SetTimeoutSeconds(std::int32_t seconds) { timeoutSeconds = seconds; }
+  // Poll period of the monitoring windows; the link itself does not use it.
+  std::int32_t RepeatMs() const { return repeatMs; }
+  void SetRepeatMs(std::int32_t milliseconds) { repeatMs = milliseconds; }
+  // Extra attempts per exchange and per TCP connect.
+  std::int32_t Retries() const { return retries; }
+  void SetRetries(std::int32_t count) { retries = count; }
+  // Frame byte 0, the start byte awaited in replies.
+  std::uint8_t SystemId() const { return systemId; }
+  void SetSystemId(std::uint8_t id) { systemId = id; }
+  // Outcome of the last exchange (LinkResult).
+  std::uint8_t LastResult() const { return lastResult; }
+  // The RTU on the link runs its ROM monitor; every Open clears it.
+  bool InMonitorMode() const { return inMonitorMode; }
+  void SetInMonitorMode(bool on) { inMonitorMode = on; }
+  // The RTU's TCP port; never stored in a file.
+  std::int32_t TcpPort() const { return tcpPort; }
+  void SetTcpPort(std::int32_t port) { tcpPort = port; }
+  // The line settings the serial port is opened with; read while holding the link.
+  const Korvane32::SerialLineSettings& LineSettings() const { return lineSettings; }
+  // Tests only: the number the next request carries (1 to 15).
+  int NextMessageNumber() const { return messageCounter; }
+  void SetNextMessageNumber(int number) { messageCounter = number; }
+  // Drops what waits on the line, unread and unreported.
+  void DiscardInput();
+
+  // ---- buffers and observers ----
+  // Request and reply buffers, filled and read in place by whoever holds the
+  // link (Conversation or a TransferGuard) for the length of the hold.
+  std::uint8_t txFrame[256] = {};  // request from frame byte 1 on
+  std::uint8_t rxFrame[256] = {};  // whole reply frame from byte 0
+  // Each guards its own listeners; any thread subscribes or notifies.
   AnalyserMessageNotifier analyserNotifier;
   Korvane32::PhysicalCommsStatusNotifier portStatusNotifier;
   Korvane32::CommsStatusGadgetNotifier gadgetNotifier;
@@ -228,6 +264,27 @@ class korvaneV2Comms {
   void CountFailedAttempt();
   // Adds to one of the frame error counts.
   void CountFrameError(std::uint32_t Korvane32::FrameErrorCounts::*count, std::uint32_t added = 1);
+
+  // The transports (the TCP connection and the serial port) and the serial
+  // line settings: used only while holding the link.
+  Korvane32::TcpTransport tcpLink;
+  Korvane32::SerialTransport serialPort;
+  Korvane32::SerialLineSettings lineSettings;  // baud rate equals `speed` after SetBaudRate or Open
+  std::atomic<std::int32_t> speed{0};
+  std::atomic<std::int32_t> portNumber{0};
+  mutable std::mutex ipAddressMutex;
+  std::string ipAddress;  // guarded by ipAddressMutex
+  std::atomic<std::int32_t> isOpen{0};
+  std::atomic<std::int32_t> pcAddress{0};
+  std::atomic<std::int32_t> rtuAddress{0};
+  std::atomic<std::int32_t> timeoutSeconds{0};
+  std::atomic<std::int32_t> repeatMs{0};
+  std::atomic<std::int32_t> retries{0};
+  std::atomic<std::uint8_t> systemId{Korvane32::kDefaultSystemId};
+  std::atomic<std::uint8_t> lastResult{Korvane32::kResultGood};
+  std::atomic<bool> inMonitorMode{false};
+  std::atomic<std::int32_t> tcpPort{473};
+  int messageCounter = 1;  // the next request's number: 1 to 15, then 1 again; under the link
 
   std::shared_ptr<Korvane32::IAvailablePcPorts> ports;
   std::recursive_mutex conversationMutex;

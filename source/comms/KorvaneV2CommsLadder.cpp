@@ -87,8 +87,8 @@ class LadderDownloadRun {
   }
 
   bool CheckRtu() {
-    link.ReDetectPort(link.rtuAddress == 0);
-    if (!link.RequestRtuStatus(link.rtuAddress, link.rxFrame)) return Refuse(kCommsFailure, kLogicCaption);
+    link.ReDetectPort(link.RtuAddress() == 0);
+    if (!link.RequestRtuStatus(link.RtuAddress(), link.rxFrame)) return Refuse(kCommsFailure, kLogicCaption);
     target = LadderTargetOf(link.rxFrame);
     if (header.processor == target.processor) return true;
     return Refuse("Logic file incompatible with this processor.\nLogic must be re-compiled.", kLogicCaption, kStop,
@@ -98,7 +98,7 @@ class LadderDownloadRun {
   bool ReadPartition() {
     std::uint8_t* request = link.txFrame;
     const int items = static_cast<int>(std::size(kPartitionItems));
-    SetHeader(request, link.rtuAddress, GetMultiData::kCode, 2 * items + 9);
+    SetHeader(request, link.RtuAddress(), GetMultiData::kCode, 2 * items + 9);
     request[6] = static_cast<std::uint8_t>(items);
     for (int i = 0; i < items; ++i) {
       request[7 + 2 * i] = '$';
@@ -165,7 +165,7 @@ class LadderDownloadRun {
 
   bool ProgramControlRequest(Switch what, bool enable) {
     std::uint8_t* request = link.txFrame;
-    SetHeader(request, link.rtuAddress, ProgramControl::kCode, 10);
+    SetHeader(request, link.RtuAddress(), ProgramControl::kCode, 10);
     request[6] = static_cast<std::uint8_t>(what);
     request[7] = enable ? 1 : 0;
     return link.ConverseWait(request, 8, link.rxFrame, 0);
@@ -260,7 +260,7 @@ class LadderDownloadRun {
   }
 
   void SetHeader(std::uint8_t* request, int destination, int functionCode, int lengthByte) const {
-    BuildMemoryRequestHeader(request, destination, link.pcAddress, static_cast<std::uint8_t>(functionCode));
+    BuildMemoryRequestHeader(request, destination, link.PcAddress(), static_cast<std::uint8_t>(functionCode));
     request[1] = static_cast<std::uint8_t>(lengthByte);
   }
 

@@ -26,7 +26,7 @@ void TellNoSite(const char* text) {
 // The status request to `rtu`, exchanged into `reply`.
 bool ExchangeStatus(korvaneV2Comms& link, int rtu, std::uint8_t* reply) {
   std::uint8_t request[kStatusRequestLength + 2] = {
-      static_cast<std::uint8_t>(rtu), 8, static_cast<std::uint8_t>(link.pcAddress), 0, 0,
+      static_cast<std::uint8_t>(rtu), 8, static_cast<std::uint8_t>(link.PcAddress()), 0, 0,
       static_cast<std::uint8_t>(Korvane32::RequestRTUStatus::kCode)};
   return link.ConverseWait(request, kStatusRequestLength, reply, 0);
 }

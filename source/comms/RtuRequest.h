@@ -4,7 +4,7 @@
 // the CRC the exchange appends. Every subsystem that talks to an RTU builds
 // its requests with it.
 //
-//   RtuRequest request({rtu, via}, comms.pcAddress, SetDataBlock::kCode);
+//   RtuRequest request({rtu, via}, comms.PcAddress(), SetDataBlock::kCode);
 //   request.Add8(0x88);
 //   request.Add16(seconds >> 16);
 //

@@ -7,18 +7,17 @@ namespace Korvane32 {
 TransferGuard::TransferGuard(korvaneV2Comms& link)
     : link(link),
       conversation(link.Conversation()),
-      savedTimeoutSeconds(link.timeoutSeconds),
-      savedSpeed(link.speed) {
+      savedTimeoutSeconds(link.TimeoutSeconds()),
+      savedSpeed(link.Speed()) {
   link.suspendPolling.Hold();
 }
 
 TransferGuard::~TransferGuard() {
-  link.timeoutSeconds = savedTimeoutSeconds;
-  if (link.speed != savedSpeed) {
+  link.SetTimeoutSeconds(savedTimeoutSeconds);
+  if (link.Speed() != savedSpeed) {
     // The port itself must go back to the old speed, not only the setting.
-    if (link.portNumber != 0) link.SetBaudRate(static_cast<std::uint32_t>(savedSpeed));
-    link.speed = savedSpeed;
-    link.lineSettings.baudRate = savedSpeed;
+    if (link.PortNumber() != 0) link.SetBaudRate(static_cast<std::uint32_t>(savedSpeed));
+    link.SetSpeed(savedSpeed);  // also the line settings' speed
   }
   link.suspendPolling.Release();
 }

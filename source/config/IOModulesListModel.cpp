@@ -164,10 +164,10 @@ Refusal IOModulesListModel::ImportFromRtu() {
     return std::nullopt;
   // The request and its acknowledgement belong together: no poll between them.
   auto conversation = comms.Conversation();
-  comms.ReDetectPort(comms.rtuAddress == 0);
-  std::uint8_t request[kRequestLength + 2] = {static_cast<std::uint8_t>(comms.rtuAddress),
+  comms.ReDetectPort(comms.RtuAddress() == 0);
+  std::uint8_t request[kRequestLength + 2] = {static_cast<std::uint8_t>(comms.RtuAddress()),
                                               kRequestLength + 2,
-                                              static_cast<std::uint8_t>(comms.pcAddress),
+                                              static_cast<std::uint8_t>(comms.PcAddress()),
                                               0,
                                               0,
                                               static_cast<std::uint8_t>(GetDataBlocks::kCode),
@@ -181,7 +181,7 @@ Refusal IOModulesListModel::ImportFromRtu() {
   }
   if (FrameCode(reply) != SendDataBlock::kCode)
     return FieldFailure{"Comms Error. I/O Module List was not modified.", kImportCaption};
-  comms.SendSimpleAck(comms.rtuAddress, 0, reply[kFrameNumberAt]);
+  comms.SendSimpleAck(comms.RtuAddress(), 0, reply[kFrameNumberAt]);
 
   entries.clear();
   modified = 1;

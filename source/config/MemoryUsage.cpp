@@ -134,9 +134,9 @@ std::string EventLogText(const char* format, std::uint32_t kb, std::uint64_t log
 RtuMemoryStatus AskRtuMemoryStatus(korvaneV2Comms& link, int rtuType) {
   RtuMemoryStatus status;
   status.cpu = rtuType;
-  link.ReDetectPort(link.rtuAddress == 0);
+  link.ReDetectPort(link.RtuAddress() == 0);
   std::uint8_t reply[kStatusReplySize] = {};
-  if (link.RequestRtuStatus(link.rtuAddress, reply)) {
+  if (link.RequestRtuStatus(link.RtuAddress(), reply)) {
     status.cpu = reply[kByteCpu];
     status.ramFlags = reply[kByteRamFlags];
     status.fwLow = reply[kByteFwLow];

@@ -54,7 +54,7 @@ PollingWindow::TickResult BinaryRegisterEditor::Tick(int id) {
 PollJob BinaryRegisterEditor::StartPoll() {
   timer.Kill();
   const bool local = rtuNumber == 0;
-  RtuRequest request({comms.rtuAddress, 0}, comms.pcAddress,
+  RtuRequest request({comms.RtuAddress(), 0}, comms.PcAddress(),
                      local ? GetDataFrame::kCode : GetMultiNetworkData::kCode);
   request.Add8(1);
   if (!local) request.Add8(static_cast<std::uint32_t>(rtuNumber));
@@ -103,7 +103,7 @@ void BinaryRegisterEditor::ToggleBit(int bit) {
   const auto value = static_cast<std::uint16_t>(*current ^ (1u << bit));
   current.reset();
   ++writes;
-  RtuRequest request({comms.rtuAddress, 0}, comms.pcAddress,
+  RtuRequest request({comms.RtuAddress(), 0}, comms.PcAddress(),
                      rtuNumber == 0 ? SetMultiData::kCode : SendMultiNetworkData::kCode);
   request.Add8(1);
   if (rtuNumber != 0) request.Add8(static_cast<std::uint32_t>(rtuNumber));

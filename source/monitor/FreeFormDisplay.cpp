@@ -69,7 +69,7 @@ void FreeFormDisplay::EvMouseWheel(int delta) {
 }
 
 RtuRequest FreeFormDisplay::FrameRequest(int frame) const {
-  RtuRequest request({comms.rtuAddress, 0}, comms.pcAddress, GetMultiNetworkData::kCode);
+  RtuRequest request({comms.RtuAddress(), 0}, comms.PcAddress(), GetMultiNetworkData::kCode);
   const int first = frame * FreeFormPageItems::kItemsPerFrame;
   const int count = std::clamp(static_cast<int>(items.items.size()) - first, 0, FreeFormPageItems::kItemsPerFrame);
   request.Add8(static_cast<std::uint32_t>(count));

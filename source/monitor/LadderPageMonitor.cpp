@@ -205,8 +205,8 @@ void LadderPageMonitor::BuildRequest() {
       }
     }
   const auto n = static_cast<std::uint8_t>(items.size());
-  const auto pc = static_cast<std::uint8_t>(comms.pcAddress);
-  request = {static_cast<std::uint8_t>(comms.rtuAddress), static_cast<std::uint8_t>(3 * n + 9), pc, 0, pc,
+  const auto pc = static_cast<std::uint8_t>(comms.PcAddress());
+  request = {static_cast<std::uint8_t>(comms.RtuAddress()), static_cast<std::uint8_t>(3 * n + 9), pc, 0, pc,
              kGetMultiNetworkData, n};
   for (const auto& [type, address] : items) {
     request.push_back(static_cast<std::uint8_t>(type));

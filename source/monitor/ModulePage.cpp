@@ -154,7 +154,7 @@ Outcome ModulePage::Exchange(RtuRequest& request, unsigned flags, std::uint8_t* 
 }
 
 Outcome ModulePage::SendRegister(std::uint16_t address, std::uint16_t value, unsigned flags) {
-  RtuRequest request({comms.rtuAddress, 0}, comms.pcAddress, SetMultiData::kCode);
+  RtuRequest request({comms.RtuAddress(), 0}, comms.PcAddress(), SetMultiData::kCode);
   request.Add8(1);
   request.Add16(address);
   request.Add16(value);
@@ -166,7 +166,7 @@ Outcome ModulePage::SendRegister(std::uint16_t address, std::uint16_t value, uns
 
 Outcome ModulePage::SendModuleCommand(int channel, int subCommand, std::uint16_t valueA, std::uint16_t valueB,
                                       unsigned flags) {
-  RtuRequest request({comms.rtuAddress, 0}, comms.pcAddress, IOModuleMessage::kCode);
+  RtuRequest request({comms.RtuAddress(), 0}, comms.PcAddress(), IOModuleMessage::kCode);
   request.Add8(static_cast<std::uint32_t>(args.slot - 1));
   request.Add8(0x0E);
   request.Add8(static_cast<std::uint32_t>(channel));
@@ -182,7 +182,7 @@ void ModulePage::ReportOutcome(Outcome outcome, const char* caption, const char*
 }
 
 std::optional<ModuleSetting> ModulePage::QueryModuleSetting(const char* caption, bool stopTimer) {
-  RtuRequest request({comms.rtuAddress, 0}, comms.pcAddress, SendIOModuleCommand::kCode);
+  RtuRequest request({comms.RtuAddress(), 0}, comms.PcAddress(), SendIOModuleCommand::kCode);
   for (const int byte : {0x00, 0x05, 0x08, args.slot - 1, 0x0E, 0x00, 0x04, 0x00, 0x00, 0x00, 0x00})
     request.Add8(static_cast<std::uint32_t>(byte));
   std::uint8_t reply[kMaxFrameSize] = {};

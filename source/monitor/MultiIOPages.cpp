@@ -248,7 +248,7 @@ bool XT34ModulePage::SendScaleCommand(int subCommand, std::uint16_t valueB) {
 }
 
 void XT34ModulePage::SendChannel1Command(int subCommand) {
-  RtuRequest request({comms.rtuAddress, 0}, comms.pcAddress, IOModuleMessage::kCode);
+  RtuRequest request({comms.RtuAddress(), 0}, comms.PcAddress(), IOModuleMessage::kCode);
   for (const int byte : {Slot() - 1, 0x0E, 0, subCommand}) request.Add8(static_cast<std::uint32_t>(byte));
   ReportOutcome(Exchange(request, kAcceptNak), "Send Channel 1 Command", "Negative acknowledge from RTU.");
 }

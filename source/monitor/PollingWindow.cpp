@@ -39,7 +39,7 @@ PollingWindow::PollingWindow(korvaneV2Comms& comms, IPollTimer& timer, int timer
 
 PollingWindow::~PollingWindow() { *self = nullptr; }
 
-int PollingWindow::PollPeriod() const { return comms.repeatMs; }
+int PollingWindow::PollPeriod() const { return comms.RepeatMs(); }
 
 namespace {
 // A period of 0 polls as fast as the link allows; age it as a short one.

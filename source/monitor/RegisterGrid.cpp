@@ -350,7 +350,7 @@ void RegisterGrid::AskAndWrite(int n) {
 bool RegisterGrid::SendWrite(int address, const RegisterValue& value) {
   const KindInfo& info = Info();
   const bool network = info.networkRtu;
-  RtuRequest request({comms.rtuAddress, 0}, comms.pcAddress,
+  RtuRequest request({comms.RtuAddress(), 0}, comms.PcAddress(),
                      network ? SendMultiNetworkData::kCode : SetMultiData::kCode);
   request.Add8(static_cast<std::uint32_t>(value.count));
   for (int i = 0; i < value.count; ++i) {

@@ -9,7 +9,7 @@
 namespace Korvane32 {
 
 RtuRequest SlotWordsRequest(const korvaneV2Comms& comms, int slot, int count) {
-  RtuRequest request({comms.rtuAddress, 0}, comms.pcAddress, GetDataFrame::kCode);
+  RtuRequest request({comms.RtuAddress(), 0}, comms.PcAddress(), GetDataFrame::kCode);
   request.Add8(static_cast<std::uint32_t>(count));
   request.Add16(static_cast<std::uint32_t>((slot - 1) * 16));
   return request;
@@ -45,12 +45,12 @@ PollJob RequestPoll(korvaneV2Comms& comms, const RtuRequest& request,
 
 PollJob DataBlockPoll(korvaneV2Comms& comms, std::uint8_t rtu, std::uint8_t block,
                       std::function<bool(bool answered, const std::uint8_t* reply)> show) {
-  RtuRequest request({comms.rtuAddress, 0}, comms.pcAddress, GetDataBlocks::kCode);
+  RtuRequest request({comms.RtuAddress(), 0}, comms.PcAddress(), GetDataBlocks::kCode);
   request.Add8(1);  // one block
   request.Add8(rtu);
   request.Add8(block);
   auto reply = std::make_shared<std::vector<std::uint8_t>>(static_cast<std::size_t>(kMaxFrameSize));
-  return {[link = &comms, request, reply, ackTo = comms.rtuAddress]() mutable {
+  return {[link = &comms, request, reply, ackTo = comms.RtuAddress()]() mutable {
             std::uint8_t* frame = reply->data();
             if (!link->ConverseWait(request.Frame(), request.Length(), frame, 0)) return false;
             if (FrameCode(frame) == SendDataBlock::kCode && OwnNumber(frame))

@@ -26,8 +26,8 @@ void CDownloadFirmware::Download(IDownloadListener* status, IProgressListener* p
     // Polls keep off the link while the monitor listens: a framed request
     // would reach a monitor that takes it for commands.
     const TransferGuard guard(comms);
-    const std::int32_t savedTimeout = comms.timeoutSeconds;
-    const std::int32_t savedSpeed = comms.speed;
+    const std::int32_t savedTimeout = comms.TimeoutSeconds();
+    const std::int32_t savedSpeed = comms.Speed();
     completed = Dialogue(*status, *progress);
     RestoreAndReopen(comms, savedTimeout, savedSpeed);
     if (completed) RestartCheck(*status);
@@ -67,7 +67,7 @@ bool CDownloadFirmware::Dialogue(IDownloadListener& status, IProgressListener& p
   if (!comms.SendFilePause(path, false, &progress)) return false;
 
   status.OnDownloadStatus("Installing Firmware...", IDownloadListener::kBusy);
-  comms.timeoutSeconds = kInstallSeconds;
+  comms.SetTimeoutSeconds(kInstallSeconds);
   bool restarted = ImageInstalled(comms, compactMonitor, kInstallSeconds);
   if (restarted) {
     status.OnDownloadStatus("Resetting RTU...", IDownloadListener::kBusy);

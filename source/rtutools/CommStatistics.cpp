@@ -44,7 +44,7 @@ RtuCommStatPoller::RtuCommStatPoller(korvaneV2Comms& comms, IPollTimer& timer, i
     : PollingWindow(comms, timer, kPollTimer, Form::kReArmed), networkRtu(networkRtu) {}
 
 PollJob RtuCommStatPoller::StartPoll() {
-  RtuRequest request({comms.rtuAddress, 0}, comms.pcAddress, GetDataFrame::kCode);
+  RtuRequest request({comms.RtuAddress(), 0}, comms.PcAddress(), GetDataFrame::kCode);
   for (std::uint8_t byte : CommStatRequestData(networkRtu)) request.Add8(byte);
   // Any reply will do; a failure leaves the texts and the picture shows it.
   return RequestPoll(comms, request, [this](bool answered, const std::uint8_t* reply) {

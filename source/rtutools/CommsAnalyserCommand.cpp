@@ -57,7 +57,7 @@ std::optional<AnalyserSettings> PrepareCommsAnalyser(const RtuCommandContext& co
     settings.mode = AnalyserMode::kRtuCapture;
     settings.rtu = TerminalRtuAddress(address);
     settings.portIndex = TerminalPortIndex(port);
-    comms.rtuAddress = settings.rtu;
+    comms.SetRtuAddress(settings.rtu);
     LinkCheck(comms, context.noDocumentViews());
     ShowPicture(comms, kGadgetIdle);
     switch (RequestAnalyserMode(comms, settings.rtu, settings.portIndex)) {

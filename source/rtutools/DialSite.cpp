@@ -103,7 +103,7 @@ PollJob DialSitePoller::StartPoll() {
   return {[link = &comms, request, status]() mutable {
             std::uint8_t* reply = status->reply.data();
             status->received = link->Receive(reply, kDialFrameSize, kUnsolicitedWaitSeconds);
-            if (IsWholeDialFrame(reply, status->received, link->systemId)) return true;
+            if (IsWholeDialFrame(reply, status->received, link->SystemId())) return true;
             // A failed exchange only re-arms the timer; the text stays.
             status->received = Exchange(*link, request, 0, reply) ? kMaxFrameSize : 0;
             return status->received > 0;

@@ -3,7 +3,7 @@
 namespace Korvane32 {
 
 RtuRequest DirectRequest(const korvaneV2Comms& comms, std::uint8_t functionCode) {
-  return RtuRequest({comms.rtuAddress, 0}, comms.pcAddress, functionCode);
+  return RtuRequest({comms.RtuAddress(), 0}, comms.PcAddress(), functionCode);
 }
 
 std::optional<std::uint8_t> Exchange(korvaneV2Comms& comms, RtuRequest& request, unsigned flags,

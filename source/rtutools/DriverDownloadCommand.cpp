@@ -107,7 +107,7 @@ void DriverDownloadCommand::CmDownloadFirmwareModule() {
   LinkCheck(comms, context.noDocumentViews());
   ShowPicture(comms, kGadgetIdle);
   std::uint8_t reply[kMaxFrameSize] = {};
-  if (!comms.RequestRtuStatus(comms.rtuAddress, reply)) {
+  if (!comms.RequestRtuStatus(comms.RtuAddress(), reply)) {
     Tell("Unable to communicate with RTU.", kCaption, MB_ICONSTOP);
     KLOG_WARN("Unable to communicate with RTU.");
     ShowPicture(comms, kGadgetIdle);

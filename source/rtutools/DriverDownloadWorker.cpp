@@ -80,10 +80,10 @@ Ending SramRoad(korvaneV2Comms& comms, const std::string& path, const DriverDown
 bool ProgramFlash(korvaneV2Comms& comms, std::uint32_t segment, const FlashImage& image) {
   RtuRequest request = ProgramFlashRequest(comms, static_cast<std::uint16_t>(segment), kStagingAddress,
                                            image.Paragraphs(), image.crc);
-  const std::int32_t savedTimeout = comms.timeoutSeconds;
-  comms.timeoutSeconds = savedTimeout + kFlashTimeoutRaise;
+  const std::int32_t savedTimeout = comms.TimeoutSeconds();
+  comms.SetTimeoutSeconds(savedTimeout + kFlashTimeoutRaise);
   const FlashResult flash = SendProgramFlash(comms, request, 0, {kNoReply, kModuleCaption});
-  comms.timeoutSeconds = savedTimeout;
+  comms.SetTimeoutSeconds(savedTimeout);
   if (flash.Negative()) KLOG_WARN("Negative response from RTU.");
   return flash.Programmed();
 }
@@ -108,7 +108,7 @@ Ending FlashRoad(korvaneV2Comms& comms, std::uint32_t segment, const std::string
   const auto image = ReadFlashImage(path);
   if (!image || !ProgramFlash(comms, segment, *image)) return Ending::kClose;
   WaitForRestart(comms, status);
-  if (comms.portNumber == 0) {
+  if (comms.PortNumber() == 0) {
     // The RTU dropped the connection when it restarted.
     comms.Close();
     if (comms.Open() != 0) {

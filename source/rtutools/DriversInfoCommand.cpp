@@ -88,7 +88,7 @@ void CmReadDriversInfo(const RtuCommandContext& context, const TextWidthFunction
   LinkCheck(comms, context.noDocumentViews());
   ShowPicture(comms, kGadgetIdle);
   std::uint8_t reply[kMaxFrameSize] = {};
-  if (!comms.RequestRtuStatus(comms.rtuAddress, reply)) {
+  if (!comms.RequestRtuStatus(comms.RtuAddress(), reply)) {
     Tell(kNoReply, kCaption, MB_ICONSTOP);
     KLOG_WARN(kNoReply);
     return;

@@ -121,7 +121,7 @@ EventLogSession::EventLogSession(korvaneV2Comms& link)
       exchange([&link](RtuRequest& request, unsigned flags, std::uint8_t* reply) {
         return Exchange(link, request, flags, reply).has_value();
       }),
-      linkCheck([&link] { Korvane32::LinkCheck(link, link.rtuAddress == 0); }),
+      linkCheck([&link] { Korvane32::LinkCheck(link, link.RtuAddress() == 0); }),
       reportPause([] { std::this_thread::sleep_for(std::chrono::milliseconds(2)); }),
       link(link) {}
 

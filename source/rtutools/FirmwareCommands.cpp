@@ -55,8 +55,8 @@ std::optional<int> FirmwareCommands::AskRtuAddress() {
 
 bool FirmwareCommands::ReadStatusOrMonitor(std::uint8_t* status) {
   korvaneV2Comms& comms = Comms();
-  if (comms.inMonitorMode) return true;
-  if (comms.RequestRtuStatus(comms.rtuAddress, status)) return true;
+  if (comms.InMonitorMode()) return true;
+  if (comms.RequestRtuStatus(comms.RtuAddress(), status)) return true;
   KLOG_DEBUG("Unable to communicate with RTU. RTU in monitor mode?");
   if (Ask("Unable to communicate with RTU.\nIs the RTU already in Monitor Mode?", kDownloadCaption,
           platform::MB_YESNO | MB_ICONEXCLAMATION) != platform::IDYES) {
@@ -67,7 +67,7 @@ bool FirmwareCommands::ReadStatusOrMonitor(std::uint8_t* status) {
   KLOG_DEBUG("  RTU is in monitor mode.");
   // An RTU in its monitor counts as family 4 with firmware 1.00.
   std::memset(status, 0, 256);
-  comms.inMonitorMode = true;
+  comms.SetInMonitorMode(true);
   return true;
 }
 
@@ -75,8 +75,8 @@ void FirmwareCommands::CmDownloadFirmware() {
   korvaneV2Comms& comms = Comms();
   const auto address = AskRtuAddress();
   if (!address) return;
-  comms.rtuAddress = *address;
-  if (*address == 0 && comms.portNumber == 0) {
+  comms.SetRtuAddress(*address);
+  if (*address == 0 && comms.PortNumber() == 0) {
     Tell("Unable to perform local firmware download through ethernet port.", kDownloadCaption, MB_ICONSTOP);
     KLOG_DEBUG("Unable to perform local firmware download through ethernet port.");
     return;
@@ -155,7 +155,7 @@ void FirmwareCommands::CmDownloadHbFirmware() {
   ShowPicture(comms, kGadgetIdle);
   std::uint8_t status[256] = {};
   // No answer counts as a Pico-family CPU, which has no HB module.
-  const std::uint8_t cpuType = comms.RequestRtuStatus(comms.rtuAddress, status) ? status[kStatusData + 10] : 0xC0;
+  const std::uint8_t cpuType = comms.RequestRtuStatus(comms.RtuAddress(), status) ? status[kStatusData + 10] : 0xC0;
   if ((cpuType & 0xE0) == 0xA0 || (cpuType & 0xE0) == 0xC0) {
     Tell("Wrong module type. HB module not found.", kHbCaption, MB_ICONSTOP);
     KLOG_WARN("Wrong module type. HB module not found.");
@@ -192,7 +192,7 @@ void Pause() { std::this_thread::sleep_for(std::chrono::milliseconds(1000)); }
 
 void FirmwareCommands::CmAutodetect() {
   korvaneV2Comms& comms = Comms();
-  if (NoViews()) comms.systemId = 0xAE;
+  if (NoViews()) comms.SetSystemId(0xAE);
   const int found = comms.DetectRtuAddress();
   if (found >= 0) {
     Tell("Site " + std::to_string(found) + " detected.", kAutoDetectCaption, platform::MB_ICONINFORMATION);
@@ -200,22 +200,22 @@ void FirmwareCommands::CmAutodetect() {
     KLOG_DEBUG("Site detected: " << found);
     return;
   }
-  if (comms.portNumber == 0) {
+  if (comms.PortNumber() == 0) {
     Tell("No Site Detected.", kAutoDetectCaption, MB_ICONSTOP);
     return;
   }
   if (AskAutoDetect("No RTU detected at current Baud rate.\nContinue search at other Baud rates?",
                     platform::MB_YESNO | MB_ICONQUESTION) != platform::IDYES)
     return;
-  const std::int32_t savedTimeout = comms.timeoutSeconds;
-  const std::int32_t savedSpeed = comms.speed;
+  const std::int32_t savedTimeout = comms.TimeoutSeconds();
+  const std::int32_t savedSpeed = comms.Speed();
   bool stillInMonitor = false;
   std::optional<std::uint32_t> keep;
   {
     // The probe speaks to a ROM monitor: no poll may reach it meanwhile.
     // The guard puts time-out and speed back; a speed the user keeps is set after it.
     const TransferGuard guard(comms);
-    comms.timeoutSeconds = 1;
+    comms.SetTimeoutSeconds(1);
     Pause();
     DiscardPendingInput(comms);
     comms.SetBaudRate(kMonitorBaud);
@@ -247,14 +247,14 @@ void FirmwareCommands::OfferFirmwareDownload() {
   if (AskAutoDetect("RTU is still in Monitor Mode. Firmware may be corrupted.\n\n  Download new firmware now?",
                     platform::MB_YESNO | MB_ICONEXCLAMATION) != platform::IDYES)
     return;
-  Comms().inMonitorMode = true;
+  Comms().SetInMonitorMode(true);
   CmDownloadFirmware();
 }
 
 std::optional<std::uint32_t> FirmwareCommands::ScanSpeeds() {
   korvaneV2Comms& comms = Comms();
   for (const std::uint32_t rate : kScanRates) {
-    if (rate <= kSlowRate) comms.timeoutSeconds = 2;
+    if (rate <= kSlowRate) comms.SetTimeoutSeconds(2);
     comms.SetBaudRate(rate);
     const int found = comms.DetectRtuAddress();
     if (found < 0) continue;
@@ -276,13 +276,13 @@ void FirmwareCommands::KeepSpeed(std::uint32_t rate, std::int32_t savedTimeout) 
   if (!std::filesystem::exists(configurator.FilePath(), error)) {
     // Without a file the link runs on its own settings; storing the empty
     // ones would turn the serial port into TCP at the next start.
-    read = std::make_unique<PCPortsInfo>(comms.portNumber, comms.speed, savedTimeout, comms.repeatMs, comms.retries,
-                                         comms.pcAddress, comms.ipAddress);
+    read = std::make_unique<PCPortsInfo>(comms.PortNumber(), comms.Speed(), savedTimeout, comms.RepeatMs(),
+                                         comms.Retries(), comms.PcAddress(), comms.IpAddress());
   }
   const PCPortsInfo settings(read->GetPort(), static_cast<std::int32_t>(rate), read->GetTimeout(), read->GetRepeat(),
                              read->GetRetries(), read->GetAddress(), read->GetIpAddress());
   if (!configurator.WritePortConfigToFile(settings)) KLOG_WARN("Could not write " << configurator.FilePath());
-  comms.timeoutSeconds = savedTimeout;
+  comms.SetTimeoutSeconds(savedTimeout);
   comms.SetBaudRate(rate);
   comms.Close();
   comms.Open();

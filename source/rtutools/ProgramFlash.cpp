@@ -27,7 +27,7 @@ std::optional<FlashImage> ReadFlashImage(const std::string& path) {
 RtuRequest ProgramFlashRequest(const korvaneV2Comms& comms, std::uint16_t segment, std::uint16_t staging,
                                std::uint16_t paragraphs, std::optional<std::uint16_t> crc,
                                std::optional<int> destination) {
-  RtuRequest request({destination.value_or(comms.rtuAddress), 0}, comms.pcAddress, ProgramFlashRam::kCode);
+  RtuRequest request({destination.value_or(comms.RtuAddress()), 0}, comms.PcAddress(), ProgramFlashRam::kCode);
   request.Add16(segment);
   request.Add16(staging);
   request.Add16(paragraphs);

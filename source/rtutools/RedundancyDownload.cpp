@@ -26,7 +26,7 @@ void Stop(const char* text) { Tell(text, kCaption, platform::MB_ICONSTOP); }
 
 // The staging address, system item $0B of the local RTU.
 std::optional<std::uint16_t> ReadStagingAddress(korvaneV2Comms& comms) {
-  RtuRequest request({kLocalRtu, 0}, comms.pcAddress, GetMultiData::kCode);
+  RtuRequest request({kLocalRtu, 0}, comms.PcAddress(), GetMultiData::kCode);
   request.Add8(1);
   request.Add8('$');
   request.Add8(0x0B);
@@ -38,7 +38,7 @@ std::optional<std::uint16_t> ReadStagingAddress(korvaneV2Comms& comms) {
 
 // Clears the head of the area, then writes the image behind it.
 bool WriteImage(korvaneV2Comms& comms, std::uint16_t area, const std::string& path) {
-  RtuRequest clear({kLocalRtu, 0}, comms.pcAddress, SendFile::kCode);
+  RtuRequest clear({kLocalRtu, 0}, comms.PcAddress(), SendFile::kCode);
   clear.Add16(area);
   clear.Add16(0);
   clear.Add8(3);

@@ -114,7 +114,7 @@ std::vector<MultiDataItem> ReplyItems(const std::uint8_t* reply) {
 // the user aborted.
 bool FetchValues(korvaneV2Comms& comms, std::vector<std::uint16_t>& addresses, UploadedValues& values) {
   if (addresses.empty()) return true;
-  RtuRequest request = BuildGetMultiData({comms.rtuAddress, 0}, comms.pcAddress, addresses);
+  RtuRequest request = BuildGetMultiData({comms.RtuAddress(), 0}, comms.PcAddress(), addresses);
   addresses.clear();
   std::uint8_t reply[kMaxFrameSize];
   const Outcome outcome = Converse(comms, request, 0, reply, kReadCaption, true);
@@ -204,7 +204,7 @@ bool AppendLocalRegisters(korvaneV2Comms& comms, std::string& text) {
     // No reply, no values: the block's lines are left out rather than
     // written with values the RTU never gave.
     if (outcome == Outcome::kIgnored) continue;
-    if (OwnNumber(reply)) comms.SendSimpleAck(comms.rtuAddress, 0, reply[kFrameNumberAt]);
+    if (OwnNumber(reply)) comms.SendSimpleAck(comms.RtuAddress(), 0, reply[kFrameNumberAt]);
     const RegisterBlockReply words(reply, kMaxFrameSize);
     for (int i = 0; i < kBlockWords; ++i) {
       const std::uint16_t value = i < words.Count() ? words.GetWord(i, false) : 0;
@@ -220,7 +220,7 @@ bool AppendItems(korvaneV2Comms& comms, RegisterVariable kind, std::string& text
     const int first = r * kMaxItemsPerRequest;
     std::vector<std::uint16_t> addresses;
     for (int i = 0; i < kMaxItemsPerRequest; ++i) addresses.push_back(VariableAddress(kind, first + i));
-    RtuRequest request = BuildGetMultiData({comms.rtuAddress, 0}, comms.pcAddress, addresses);
+    RtuRequest request = BuildGetMultiData({comms.RtuAddress(), 0}, comms.PcAddress(), addresses);
     std::uint8_t reply[kMaxFrameSize];
     const Outcome outcome = Converse(comms, request, 0, reply, kReadCaption, true);
     if (outcome == Outcome::kAborted) return false;
@@ -281,7 +281,7 @@ class ItemSender {
 
   bool Flush() {
     if (pending.empty()) return true;
-    RtuRequest request = BuildSetMultiData({comms.rtuAddress, 0}, comms.pcAddress, pending);
+    RtuRequest request = BuildSetMultiData({comms.RtuAddress(), 0}, comms.PcAddress(), pending);
     std::uint8_t reply[kMaxFrameSize];
     if (Converse(comms, request, kQuiet, reply, kWriteCaption, true) == Outcome::kAborted) return false;
     sent += static_cast<long long>(pending.size());

@@ -38,7 +38,7 @@ void EnterMonitor(korvaneV2Comms& comms) {
 }
 
 void DiscardPendingInput(korvaneV2Comms& comms) {
-  if (comms.portNumber == 0) return;
+  if (comms.PortNumber() == 0) return;
   std::uint8_t scrap[999];
   comms.ReadAvailable(scrap, 0, static_cast<int>(sizeof scrap));
 }
@@ -47,13 +47,13 @@ bool MonitorPromptAnswers(korvaneV2Comms& comms) {
   const std::uint8_t cr = '\r';
   comms.Send(&cr, 1);
   std::uint8_t answer[3] = {};
-  return IsMonitorPrompt(Arrived(answer, comms.Receive(answer, 3, comms.timeoutSeconds), 3));
+  return IsMonitorPrompt(Arrived(answer, comms.Receive(answer, 3, comms.TimeoutSeconds()), 3));
 }
 
 std::optional<std::uint8_t> ClassicIdentity(korvaneV2Comms& comms) {
   if (!SendChecked(comms, kIdentityQuery)) return std::nullopt;
   std::uint8_t answer[kIdentityAnswer] = {};
-  const int received = comms.Receive(answer, kIdentityAnswer, comms.timeoutSeconds);
+  const int received = comms.Receive(answer, kIdentityAnswer, comms.TimeoutSeconds());
   return IdentityInAnswer(Arrived(answer, received, kIdentityAnswer));
 }
 
@@ -61,14 +61,14 @@ std::optional<std::uint8_t> CompactIdentity(korvaneV2Comms& comms) {
   const std::uint8_t query = '8';
   comms.Send(&query, 1);
   std::uint8_t identity = 0;
-  if (comms.Receive(&identity, 1, comms.timeoutSeconds) != 1) return std::nullopt;
+  if (comms.Receive(&identity, 1, comms.TimeoutSeconds()) != 1) return std::nullopt;
   return identity;
 }
 
 bool ClearMonitorRam(korvaneV2Comms& comms, int which) {
   if (!SendChecked(comms, kRamClears[which])) return false;
   std::uint8_t answer[2] = {};
-  return IsRamClearDone(Arrived(answer, comms.Receive(answer, 2, comms.timeoutSeconds), 2));
+  return IsRamClearDone(Arrived(answer, comms.Receive(answer, 2, comms.TimeoutSeconds()), 2));
 }
 
 bool ImageInstalled(korvaneV2Comms& comms, bool compact, int seconds) {
@@ -86,7 +86,7 @@ bool RestartFromMonitor(korvaneV2Comms& comms, bool compact) {
 }
 
 void RestoreAndReopen(korvaneV2Comms& comms, std::int32_t timeoutSeconds, std::int32_t speed) {
-  comms.timeoutSeconds = timeoutSeconds;
+  comms.SetTimeoutSeconds(timeoutSeconds);
   comms.SetBaudRate(static_cast<std::uint32_t>(speed));
   comms.Close();
   comms.Open();

@@ -23,7 +23,7 @@ constexpr const char* kUnlockCaption = "Unlock RTU";
 constexpr unsigned kNakCompletes = kAcceptNak;
 constexpr unsigned kAnyReplyCompletes = kAcceptNak | kAcceptNoAccess;
 
-bool OnTcp(const korvaneV2Comms& comms) { return comms.portNumber == 0; }
+bool OnTcp(const korvaneV2Comms& comms) { return comms.PortNumber() == 0; }
 
 // Closes and opens the TCP link again; false (and the user told) when it will not open.
 bool Reopen(korvaneV2Comms& comms, const char* caption) {
@@ -65,7 +65,7 @@ bool SwapMasterCpu(korvaneV2Comms& comms) {
   if (platform::MessageBox("Swap master and slave CPUs?", kCaption,
                            platform::MB_OKCANCEL | platform::MB_ICONQUESTION | platform::MB_TASKMODAL) != platform::IDOK)
     return false;
-  LinkCheck(comms, comms.rtuAddress == 0);
+  LinkCheck(comms, comms.RtuAddress() == 0);
   RtuRequest request = DirectRequest(comms, SwapMasterCPU::kCode);
   request.Add8(0);
   request.Add8(0);
@@ -211,11 +211,11 @@ void RtuControlCommands::CmUnlockRTU() {
 void RtuControlCommands::CmPCSystemId() {
   korvaneV2Comms& comms = context.comms;
   char shown[8];
-  std::snprintf(shown, sizeof shown, "%2x", unsigned{comms.systemId});
+  std::snprintf(shown, sizeof shown, "%2x", unsigned{comms.SystemId()});
   const auto entered = platform::CurrentPrompter().InputText({"PC System Id", "Enter PC System Id in hex: ", shown, 2});
   if (!entered) return;
   const std::string text = "0x" + Trimmed(*entered);
-  comms.systemId = static_cast<std::uint8_t>(std::strtoul(text.c_str(), nullptr, 16) & 0xFF);
+  comms.SetSystemId(static_cast<std::uint8_t>(std::strtoul(text.c_str(), nullptr, 16) & 0xFF));
   KLOG_INFO("Set PC system ID: " << text);
 }
 

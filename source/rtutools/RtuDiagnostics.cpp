@@ -77,7 +77,7 @@ RtuDiagnosticPoller::RtuDiagnosticPoller(korvaneV2Comms& comms, IPollTimer& time
     : PollingWindow(comms, timer, kPollTimer, Form::kReArmed) {}
 
 PollJob RtuDiagnosticPoller::StartPoll() {
-  const RtuRequest request({comms.rtuAddress, 0}, comms.pcAddress, GetDiagnosticInfo::kCode);
+  const RtuRequest request({comms.RtuAddress(), 0}, comms.PcAddress(), GetDiagnosticInfo::kCode);
   // Any reply code will do; a failure leaves the texts and the picture shows it.
   return RequestPoll(comms, request, [this](bool answered, const std::uint8_t* reply) {
     if (answered) texts = DecodeDiagnosticReply(reply);
@@ -98,7 +98,7 @@ RtuAdvancedDiagnosticPoller::RtuAdvancedDiagnosticPoller(korvaneV2Comms& comms, 
 PollingWindow::TickResult RtuAdvancedDiagnosticPoller::Tick(int id) { return EvTimerInFront(id, isActive()); }
 
 PollJob RtuAdvancedDiagnosticPoller::StartPoll() {
-  RtuRequest request({comms.rtuAddress, 0}, comms.pcAddress, GetMultiData::kCode);
+  RtuRequest request({comms.RtuAddress(), 0}, comms.PcAddress(), GetMultiData::kCode);
   for (std::uint32_t byte : {2u, 0x24u, 0x17u, 0x24u, 0x18u}) request.Add8(byte);
   return RequestPoll(comms, request, [this](bool answered, const std::uint8_t* reply) {
     if (!answered || FrameCode(reply) != SendMultiData::kCode) return;
@@ -110,7 +110,7 @@ PollJob RtuAdvancedDiagnosticPoller::StartPoll() {
 void RtuAdvancedDiagnosticPoller::ResetCounter(std::uint16_t item) {
   if (!CheckAccess(security, 0)) return;
   timer.Kill();
-  RtuRequest request({comms.rtuAddress, 0}, comms.pcAddress, SetMultiData::kCode);
+  RtuRequest request({comms.RtuAddress(), 0}, comms.PcAddress(), SetMultiData::kCode);
   request.Add8(1);
   request.Add16(item);
   request.Add16(0);

@@ -47,7 +47,7 @@ void HangUpSitePort(korvaneV2Comms& comms) {
   const std::optional<int> port =
       AskNumberInRange({kHangUpAsk, "Enter RTU port number to hang up (1-16): ", "", 2}, 1, 16, "Invalid port number.");
   if (!port) return;
-  LinkCheck(comms, comms.rtuAddress == 0);
+  LinkCheck(comms, comms.RtuAddress() == 0);
   RtuRequest request = DirectRequest(comms, HangUpSite::kCode);
   request.Add8(static_cast<std::uint32_t>(*port - 1));
   const auto reply = Exchange(comms, request, kExchangeFlags);

@@ -9,7 +9,7 @@ int TerminalRtuAddress(int entered) { return entered > 249 || entered < 0 ? 0 : 
 int TerminalPortIndex(int portNumber) { return (portNumber - 1) & 0x0F; }
 
 RtuRequest PortModeRequest(const korvaneV2Comms& comms, int rtu, PortMode mode, int portIndex) {
-  RtuRequest request({rtu, 0}, comms.pcAddress, CommsAnalyser::kCode);
+  RtuRequest request({rtu, 0}, comms.PcAddress(), CommsAnalyser::kCode);
   request.Add8(kModeRequest);
   request.Add8(static_cast<std::uint8_t>(mode));
   request.Add8(static_cast<std::uint32_t>(portIndex));
@@ -18,8 +18,8 @@ RtuRequest PortModeRequest(const korvaneV2Comms& comms, int rtu, PortMode mode, 
 
 std::array<std::uint8_t, 13> RemoteKeyFrame(const korvaneV2Comms& comms, int rtu, std::uint8_t key,
                                             int portIndex) {
-  const auto pc = static_cast<std::uint8_t>(comms.pcAddress);
-  std::array<std::uint8_t, 13> frame = {comms.systemId,
+  const auto pc = static_cast<std::uint8_t>(comms.PcAddress());
+  std::array<std::uint8_t, 13> frame = {comms.SystemId(),
                                         static_cast<std::uint8_t>(rtu),
                                         12,
                                         pc,

@@ -162,7 +162,7 @@ std::optional<RemoteTerminalTarget> EnterRemoteTerminal(korvaneV2Comms& comms, c
                                                         bool noDocumentViews) {
   const RemoteTerminalTarget target{TerminalRtuAddress(TypedNumber(choice.rtuAddress)),
                                     TerminalPortIndex(TypedNumber(choice.portNumber))};
-  comms.rtuAddress = target.rtu;
+  comms.SetRtuAddress(target.rtu);
   platform::RunAway([&] { comms.ReDetectPort(noDocumentViews); });
   ShowPicture(comms, 0);
   for (;;) {

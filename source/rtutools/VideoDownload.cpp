@@ -60,7 +60,7 @@ void VideoDownload::CmDownloadVideoModule() {
   LinkCheck(comms, context.noDocumentViews());
   ShowPicture(comms, kGadgetIdle);
   std::uint8_t status[256] = {};
-  if (!comms.RequestRtuStatus(comms.rtuAddress, status)) {
+  if (!comms.RequestRtuStatus(comms.RtuAddress(), status)) {
     Tell("Unable to communicate with RTU.", kCommandCaption, platform::MB_ICONSTOP);
     KLOG_WARN("Unable to communicate with RTU.");
     ShowPicture(comms, kGadgetIdle);
@@ -110,7 +110,7 @@ void VideoDownload::CmDownloadVideoModule() {
 
 bool VideoDownload::DownloadVideoToPicoRtu(const std::string& path) {
   korvaneV2Comms& comms = Comms();
-  comms.ReDetectPort(comms.rtuAddress == 0);
+  comms.ReDetectPort(comms.RtuAddress() == 0);
   if (!SendProgramControl(comms, kControlProgramMode, 1, true)) {
     Tell("Cannot communicate with RTU.", kPicoCaption, platform::MB_ICONSTOP);
     return false;
@@ -149,7 +149,7 @@ bool VideoDownload::DownloadVideoToPicoRtu(const std::string& path) {
 
 bool VideoDownload::ReachMonitor(std::int32_t savedSpeed) {
   korvaneV2Comms& comms = Comms();
-  if (!comms.inMonitorMode) {
+  if (!comms.InMonitorMode()) {
     while (comms.DetectRtuAddress() < 0) {
       const int choice = Ask("Cannot communicate with RTU.", kCommandCaption,
                              platform::MB_ABORTRETRYIGNORE | platform::MB_ICONSTOP);
@@ -178,8 +178,8 @@ bool VideoDownload::ReachMonitor(std::int32_t savedSpeed) {
 
 bool VideoDownload::DownloadVideoThroughMonitor(const std::string& path) {
   korvaneV2Comms& comms = Comms();
-  const std::int32_t savedTimeout = comms.timeoutSeconds;
-  const std::int32_t savedSpeed = comms.speed;
+  const std::int32_t savedTimeout = comms.TimeoutSeconds();
+  const std::int32_t savedSpeed = comms.Speed();
   if (!ReachMonitor(savedSpeed)) {
     // Abort before the monitor answered: the link returns to its own speed.
     RestoreAndReopen(comms, savedTimeout, savedSpeed);
@@ -191,7 +191,7 @@ bool VideoDownload::DownloadVideoThroughMonitor(const std::string& path) {
     RestoreAndReopen(comms, savedTimeout, savedSpeed);
     return false;
   }
-  comms.timeoutSeconds = kInstallSeconds;
+  comms.SetTimeoutSeconds(kInstallSeconds);
   // A missing confirmation is reported, but the restart is still sent.
   if (!ImageInstalled(comms, false, kInstallSeconds)) Tell("No response from RTU.", kMonitorCaption, platform::MB_ICONSTOP);
   if (!RestartFromMonitor(comms, false)) {

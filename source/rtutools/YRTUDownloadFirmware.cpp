@@ -41,25 +41,25 @@ void YRTUDownloadFirmware::ProgramAndRestart(IDownloadListener& status) {
   }
   RtuRequest request = ProgramFlashRequest(comms, FirmwareFlashSegment(family), FirmwareStagingAddress(family),
                                            image->Paragraphs(), image->crc);
-  const int savedTimeout = comms.timeoutSeconds;
-  comms.timeoutSeconds = kFlashTimeoutSeconds;
+  const int savedTimeout = comms.TimeoutSeconds();
+  comms.SetTimeoutSeconds(kFlashTimeoutSeconds);
   const FlashResult flash =
       SendProgramFlash(comms, request, 0, {"Could not communicate with the RTU.", "Download Firmware"});
   if (flash.aborted) {
-    comms.timeoutSeconds = savedTimeout;
+    comms.SetTimeoutSeconds(savedTimeout);
     return;
   }
   if (flash.Negative()) {
     status.OnDownloadStatus("Negative response from RTU.", IDownloadListener::kFailed);
   } else if (flash.acknowledged) {
     status.OnDownloadStatus("Waiting for RTU to restart...", IDownloadListener::kBusy);
-    const bool tcp = comms.portNumber == 0;
+    const bool tcp = comms.PortNumber() == 0;
     ReadRestartGreeting(comms, tcp ? restartSecondsTcp : restartSecondsSerial);
     if (tcp) {
       comms.Close();
       if (comms.Open() != 0) {
         status.OnDownloadStatus("Unable to re-open comms port.", IDownloadListener::kFinished);
-        comms.timeoutSeconds = savedTimeout;
+        comms.SetTimeoutSeconds(savedTimeout);
         return;
       }
     }
@@ -68,7 +68,7 @@ void YRTUDownloadFirmware::ProgramAndRestart(IDownloadListener& status) {
     else
       status.OnDownloadStatus("Comms failure: I/O not enabled.", IDownloadListener::kFailed);
   }
-  comms.timeoutSeconds = savedTimeout;
+  comms.SetTimeoutSeconds(savedTimeout);
 }
 
 }  // namespace Korvane32

@@ -78,7 +78,7 @@ bool ConfigDownload::DownloadConfigOnly() {
   if (!SendSystemItems() || !SendBlocks()) return false;
   WarmStart();
   context.wait(site.rtuType == 3 ? 4000 : 3000);
-  if (comms.portNumber == 0) {
+  if (comms.PortNumber() == 0) {
     comms.Close();
     comms.Open();
   }
@@ -182,7 +182,7 @@ bool ConfigDownload::SendSystemItems() {
     KLOG_WARN("Download cancelled. Ethernet IP type not supported.");
     return false;
   }
-  RtuRequest request = BuildSetMultiData(context.first, comms.pcAddress,
+  RtuRequest request = BuildSetMultiData(context.first, comms.PcAddress(),
                                          SystemItems(site, t, context.firmware));
   return RunDownloadStep(context, request, kSystemItemsStepFailure) != StepOutcome::kAborted;
 }
@@ -203,7 +203,7 @@ bool ConfigDownload::SendBlocks() {
 
 void ConfigDownload::WarmStart() {
   context.wait(2000);
-  RtuRequest request(context.later, comms.pcAddress, WarmStartRTU::kCode);
+  RtuRequest request(context.later, comms.PcAddress(), WarmStartRTU::kCode);
   if (context.converse(request.Frame(), request.Length(), context.reply)) return;
   comms.gadgetNotifier.Notify(kGadgetNoReply);
   ShowDownloadError("Unable to perform warm start.");
@@ -223,7 +223,7 @@ void RunDownloadConfigCommand(korvaneSiteDocument& site, korvaneV2Comms& comms,
   }
   // From the port check to the end of the ladder download it may start.
   const TransferGuard guard(comms);
-  comms.ReDetectPort(comms.rtuAddress == 0);
+  comms.ReDetectPort(comms.RtuAddress() == 0);
   ConfigDownload download(site, comms, dialog);
   if (hooks.prepare) hooks.prepare(download);
   if (!download.DownloadConfigOnly()) return;

@@ -7,7 +7,7 @@
 // MultiDataSender (ConfigDownloadStep.h, RtuParameterItems.h):
 //
 //   bool SendInactivityMonitors(ConfigDownloadContext& context) {
-//     RtuRequest request(context.later, context.comms.pcAddress, SetDataBlock::kCode);
+//     RtuRequest request(context.later, context.comms.PcAddress(), SetDataBlock::kCode);
 //     ... data ...
 //     return RunDownloadStep(context, request, kInactivityStepFailure) != StepOutcome::kAborted;
 //   }

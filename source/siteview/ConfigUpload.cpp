@@ -178,7 +178,7 @@ ConfigUpload::Outcome ConfigUpload::Run(RtuRequest& request, const UploadFailure
 }
 
 ConfigUpload::Outcome ConfigUpload::RunBlock(std::uint8_t rtuByte, std::uint8_t block, const UploadFailure& failure) {
-  RtuRequest request(Route(), comms.pcAddress, GetDataBlocks::kCode);
+  RtuRequest request(Route(), comms.PcAddress(), GetDataBlocks::kCode);
   request.Add8(0x01);
   request.Add8(rtuByte);
   request.Add8(block);
@@ -218,7 +218,7 @@ bool ConfigUpload::UploadParameters() {
   const bool ethernet = EthernetItemsApply(rtuType, firmware);
   if (ethernet)
     for (const std::uint8_t item : {0x41, 0x42, 0x4B, 0x4C, 0x4D, 0x4E}) items.push_back(ParameterItem(item));
-  RtuRequest request = BuildGetMultiData(Route(), comms.pcAddress, items);
+  RtuRequest request = BuildGetMultiData(Route(), comms.PcAddress(), items);
   const Outcome outcome = Run(request, kParametersFailure, SendMultiData::kCode, MultiDataFits);
   if (outcome == Outcome::kAborted) return false;
   CopyText(site.siteName, sizeof site.siteName, "UPLOADED");
@@ -363,7 +363,7 @@ bool ConfigUpload::UploadNetworkDetails() {
       for (const int f : {0, 3, 5, 6}) items.push_back(static_cast<std::uint16_t>(kNetworkRadioTable + 8 * link.targetRtu + f));
     }
     if (links.empty()) continue;
-    RtuRequest request = BuildGetMultiData(Route(), comms.pcAddress, items);
+    RtuRequest request = BuildGetMultiData(Route(), comms.PcAddress(), items);
     const Outcome outcome = Run(request, kNetworkDetailsFailure, SendMultiData::kCode, MultiDataFits);
     if (outcome == Outcome::kAborted) return false;
     if (outcome == Outcome::kIgnored) continue;
@@ -405,7 +405,7 @@ bool ConfigUpload::UploadMemoryConfig(MemoryConfig& memory, int type) {
   for (int word = 0; word < MemoryConfig::kWordCount; ++word) memory.Word(word) = 0;
   std::vector<std::uint16_t> items;
   for (const std::uint8_t item : MemoryConfig::kItems) items.push_back(ParameterItem(item));
-  RtuRequest request = BuildGetMultiData(Route(), comms.pcAddress, items);
+  RtuRequest request = BuildGetMultiData(Route(), comms.PcAddress(), items);
   while (!converse(request.Frame(), request.Length(), reply)) {
     const int answer = platform::MessageBox(
         kMemoryFailure, kUploadCaption, platform::MB_ABORTRETRYIGNORE | platform::MB_ICONERROR | platform::MB_TASKMODAL);
@@ -435,7 +435,7 @@ bool ConfigUpload::UploadPhoneDirectory() {
   for (PhoneDirectoryEntry& entry : site.phoneDirectory) entry = PhoneDirectoryEntry{};
   if (firmware < kDirectoryFirmware) return true;
   for (int i = 0; i < kPhoneDirectorySize; ++i) {
-    RtuRequest request(Route(), comms.pcAddress, RequestRTUdatadevice::kCode);
+    RtuRequest request(Route(), comms.PcAddress(), RequestRTUdatadevice::kCode);
     request.Add8(0x04);
     request.Add8(static_cast<std::uint32_t>(i));
     const Outcome outcome = Run(request, kPhoneFailure, SendRTUdatadevice::kCode, DirectoryFits);
@@ -457,7 +457,7 @@ bool ConfigUpload::UploadPstnSettings() {
   for (PortModemConfig& modem : site.portModemConfigs) modem.port = kSideRecordUnused;
   if (firmware < kDirectoryFirmware) return true;
   for (int k = 0; k < kPortCount; ++k) {
-    RtuRequest request(Route(), comms.pcAddress, Requestportdatadevice::kCode);
+    RtuRequest request(Route(), comms.PcAddress(), Requestportdatadevice::kCode);
     request.Add8(0x04);
     request.Add8(0x01);
     request.Add8(static_cast<std::uint32_t>(k));
@@ -496,7 +496,7 @@ bool ConfigUpload::UploadEthernetSettings() {
     failure = &kType6EthernetFailure;
   }
   for (const std::vector<int>& ports : requests) {
-    RtuRequest request(Route(), comms.pcAddress, Requestportdatadevice::kCode);
+    RtuRequest request(Route(), comms.PcAddress(), Requestportdatadevice::kCode);
     request.Add8(0x0A);
     request.Add8(static_cast<std::uint32_t>(ports.size()));
     for (const int port : ports) request.Add8(static_cast<std::uint32_t>(port));
@@ -524,7 +524,7 @@ bool ConfigUpload::UploadEthernetSettings() {
 // Step 11: the pager settings, when the firmware pages.
 bool ConfigUpload::UploadPager() {
   if (!(optionWord1 & kPagingOption)) return true;
-  RtuRequest request(Route(), comms.pcAddress, RequestPagerInfo::kCode);
+  RtuRequest request(Route(), comms.PcAddress(), RequestPagerInfo::kCode);
   const Outcome outcome = Run(request, kPagerFailure, SendPagerInfo::kCode, PagerFits);
   if (outcome == Outcome::kAborted) return false;
   if (outcome == Outcome::kIgnored) return true;
@@ -567,7 +567,7 @@ bool RunUploadConfigCommand(korvaneSiteDocument& site, korvaneV2Comms& comms,
       rtu = -1;
     }
   }
-  comms.rtuAddress = rtu;
+  comms.SetRtuAddress(rtu);
   KLOG_INFO("Upload RTU Configuration from RTU " << rtu);
   const platform::WaitCursor waitCursor;
   const TransferGuard guard(comms);

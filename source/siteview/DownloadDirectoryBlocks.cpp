@@ -47,7 +47,7 @@ bool Sent(ConfigDownloadContext& context, RtuRequest& request, const StepFailure
 }
 
 RtuRoute Route(const ConfigDownloadContext& context) { return context.later; }
-int Source(const ConfigDownloadContext& context) { return context.comms.pcAddress; }
+int Source(const ConfigDownloadContext& context) { return context.comms.PcAddress(); }
 
 // ---- PSTN.
 

@@ -86,7 +86,7 @@ bool SameModuleType(std::uint8_t siteType, std::uint8_t rtuType) {
 
 bool CompareHardwareModules(ConfigDownloadContext& context) {
   KLOG_DEBUG("Number of I/O modules: " << context.site.ioModuleCount);
-  RtuRequest request = BuildHardwareModulesRequest(context.first, context.comms.pcAddress);
+  RtuRequest request = BuildHardwareModulesRequest(context.first, context.comms.PcAddress());
   const StepOutcome outcome =
       RunDownloadStep(context, request, kHardwareStepFailure, SendDataBlock::kCode);
   if (outcome == StepOutcome::kAborted) return false;
@@ -155,7 +155,7 @@ bool SendMemoryConfig(ConfigDownloadContext& context) {
     return false;
   }
   RtuRequest request = BuildSetMultiData(
-      context.later, context.comms.pcAddress,
+      context.later, context.comms.PcAddress(),
       MemoryItems(memory, context.site.rtuType, context.eventLogSize));
   return RunDownloadStep(context, request, kMemoryStepFailure) != StepOutcome::kAborted;
 }

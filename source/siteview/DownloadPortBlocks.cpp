@@ -346,7 +346,7 @@ bool SendPortList(ConfigDownloadContext& context) {
   }
   for (int index = 0; index < kPortCount; ++index) {
     RtuRequest request =
-        BuildSetMultiData(context.later, context.comms.pcAddress, PortItems(site.ports[index], index));
+        BuildSetMultiData(context.later, context.comms.PcAddress(), PortItems(site.ports[index], index));
     if (RunDownloadStep(context, request, kPortsStepFailure) == StepOutcome::kAborted) return false;
   }
   return true;
@@ -357,7 +357,7 @@ bool SendInactivityMonitors(ConfigDownloadContext& context) {
   if (std::any_of(std::begin(monitors), std::end(monitors),
                   [](const InactivityMonitorEntry& m) { return m.port != 0; }))
     KLOG_DEBUG("Send inactivity monitor configuration.");
-  RtuRequest request = BuildInactivityMonitorRequest(context.later, context.comms.pcAddress, monitors);
+  RtuRequest request = BuildInactivityMonitorRequest(context.later, context.comms.PcAddress(), monitors);
   return RunDownloadStep(context, request, kInactivityStepFailure) != StepOutcome::kAborted;
 }
 

@@ -66,12 +66,12 @@ int ResolveLLMemory(korvaneSiteDocument& site, korvaneV2Comms& link) {
   std::int32_t& sourceKb = site.memoryConfig.sourceSize;
   if (sourceKb != 0) sourceKb = SourceSizeKb(LadderSourcePath(site));
   const std::uint32_t value = site.rtuType == 3 ? sourceKb : sourceKb * 64u;
-  RtuRequest request({site.siteAddress, 0}, link.pcAddress, SetMultiData::kCode);
+  RtuRequest request({site.siteAddress, 0}, link.PcAddress(), SetMultiData::kCode);
   request.Add8(1);
   request.Add8('$');
   request.Add8(kSourceSizeItem);
   request.Add16(value);
-  if (link.portNumber != 0) {
+  if (link.PortNumber() != 0) {
     std::uint8_t dropped[kDropBufferSize];
     link.ReadAvailable(dropped, 0, kDropBufferSize);
   }

@@ -83,7 +83,7 @@ bool MultiDataSender::Add(std::uint16_t address, std::uint16_t value) {
 bool MultiDataSender::Flush() {
   if (aborted) return false;
   if (pending.empty()) return true;
-  RtuRequest request = BuildSetMultiData(route, context.comms.pcAddress, pending);
+  RtuRequest request = BuildSetMultiData(route, context.comms.PcAddress(), pending);
   pending.clear();
   aborted = RunDownloadStep(context, request, failure) == StepOutcome::kAborted;
   return !aborted;

@@ -62,7 +62,7 @@ bool ReadItems(korvaneSiteDocument& site, korvaneV2Comms& link, const std::vecto
   link.ReDetectPort(false);
   std::vector<std::uint16_t> addresses;
   for (const std::uint8_t item : items) addresses.push_back(ParameterItem(item));
-  RtuRequest request = BuildGetMultiData({site.siteAddress, 0}, link.pcAddress, addresses);
+  RtuRequest request = BuildGetMultiData({site.siteAddress, 0}, link.PcAddress(), addresses);
   std::uint8_t reply[256] = {};
   const auto enough = [&](const std::uint8_t* frame) {
     return ParseMultiDataReply(frame, sizeof reply).size() >= items.size();
@@ -104,7 +104,7 @@ std::string Format(const char* format, const std::string& name, const std::strin
 // The compiled logic's header in the RTU, 128 bytes at the logic start.
 bool ReadRtuLogicHeader(korvaneSiteDocument& site, korvaneV2Comms& link, std::uint32_t logicStart,
                         std::uint8_t* header, const CommsFailure& failure) {
-  RtuRequest request({site.siteAddress, 0}, link.pcAddress, RequestFile::kCode);
+  RtuRequest request({site.siteAddress, 0}, link.PcAddress(), RequestFile::kCode);
   const MemoryAddress at = FileTransferAddress(logicStart, SourceAreaDownloadType(site.rtuType));
   request.Add16(at.segment);
   request.Add16(at.offset);

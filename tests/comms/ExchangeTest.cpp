@@ -53,7 +53,7 @@ TEST_P(Exchange, StatusRequestGoesOutExactlyAndTheReplyLandsWhole) {
   EXPECT_EQ(link->rxFrame[5], 0x10);
   EXPECT_EQ(link->rxFrame[6], 35);
   EXPECT_EQ(link->rxFrame[7], 0xF1);
-  EXPECT_EQ(link->lastResult, 1);
+  EXPECT_EQ(link->LastResult(), 1);
   EXPECT_EQ(pictures.States(), (std::vector<int>{1, 2}));
   EXPECT_EQ(link->Statistics().goodReplies, 1);
   EXPECT_EQ(link->Statistics().consecutiveGood, 1);
@@ -67,10 +67,10 @@ TEST_P(Exchange, StatusRequestGoesOutExactlyAndTheReplyLandsWhole) {
 
 TEST_P(Exchange, StaleAndCorruptedRepliesAreSkippedWithinOneDeadline) {
   sim.QueuePlans({{{Step::kStale}, {Step::kBadCrc}, {Step::kDelay, 20}, {Step::kReply}}});
-  link->retries = 0;
+  link->SetRetries(0);
   ASSERT_TRUE(Status());
   EXPECT_EQ(sim.Received().size(), 1u);  // no resend
-  EXPECT_EQ(link->lastResult, 1);
+  EXPECT_EQ(link->LastResult(), 1);
   EXPECT_EQ(pictures.States(), (std::vector<int>{1, 4, 5, 2}));
   EXPECT_EQ(link->Statistics().frameErrors.staleNumber, 1u);
   EXPECT_EQ(link->Statistics().frameErrors.badCrc, 1u);
@@ -87,7 +87,7 @@ TEST_P(Exchange, StaleAndCorruptedRepliesAreSkippedWithinOneDeadline) {
 TEST_P(Exchange, CorruptedReplyThenSilenceEndsAsNoReply) {
   sim.QueuePlans({{{Step::kBadCrc}}});
   EXPECT_FALSE(Status());
-  EXPECT_EQ(link->lastResult, 2);
+  EXPECT_EQ(link->LastResult(), 2);
   EXPECT_EQ(pictures.States(), (std::vector<int>{1, 5, 4}));
   EXPECT_EQ(link->Statistics().failedAttempts, 1);
 }
@@ -102,11 +102,11 @@ TEST_P(Exchange, SilenceWithoutRetriesIsOneTransmission) {
   EXPECT_EQ(sim.Received().size(), 2u);
   EXPECT_EQ(link->Statistics().failedAttempts, 1);
   EXPECT_EQ(link->Statistics().consecutiveGood, 0);
-  EXPECT_EQ(link->lastResult, 2);
+  EXPECT_EQ(link->LastResult(), 2);
 }
 
 TEST_P(Exchange, RetriesResendTheSameFrame) {
-  link->retries = 2;
+  link->SetRetries(2);
   sim.QueuePlans({rtusim::kSilence, rtusim::kSilence});
   ASSERT_TRUE(Status());
   const auto frames = FramesReceived();
@@ -131,13 +131,13 @@ TEST_P(Exchange, NegativeAckAndNoAccessFollowTheFlags) {
       {Step::kNoAccess, 4, true, 8, 7},     {Step::kNoAccess, 6, true, 8, 7},
       {Step::kNoAccess, 2, false, 8, 7},
   };
-  link->retries = 2;  // a refusal is final: never a second attempt
+  link->SetRetries(2);  // a refusal is final: never a second attempt
   for (const auto& c : cases) {
     const std::size_t before = sim.Received().size();
     const int good = link->Statistics().goodReplies;
     sim.QueuePlans({{{c.step}}});
     EXPECT_EQ(Status(c.flags), c.result) << c.flags;
-    EXPECT_EQ(link->lastResult, c.lastResult);
+    EXPECT_EQ(link->LastResult(), c.lastResult);
     EXPECT_EQ(pictures.States().back(), c.picture);
     EXPECT_EQ(sim.Received().size(), before + 1);
     EXPECT_EQ(link->Statistics().goodReplies, good + 1);  // a refusal still is a good reply
@@ -154,10 +154,10 @@ TEST_P(Exchange, MessageNumbersRunOneToFifteenThenOneAgain) {
 
 TEST_P(Exchange, QuietExchangesSetNoPicture) {
   sim.QueuePlans({rtusim::kSilence, {{Step::kBadCrc}, {Step::kReply}}});
-  link->retries = 1;
+  link->SetRetries(1);
   EXPECT_TRUE(Status(kQuiet));
   EXPECT_TRUE(pictures.States().empty());
-  EXPECT_EQ(link->lastResult, 1);
+  EXPECT_EQ(link->LastResult(), 1);
 }
 
 TEST_P(Exchange, NoiseBeforeTheStartByteIsDropped) {
@@ -167,7 +167,7 @@ TEST_P(Exchange, NoiseBeforeTheStartByteIsDropped) {
 }
 
 TEST_P(Exchange, FrameCutShortFailsTheAttemptAndTheRetryGetsThrough) {
-  link->retries = 1;
+  link->SetRetries(1);
   sim.QueuePlans({{{Step::kCutShort, 12}}});
   ASSERT_TRUE(Status());
   EXPECT_EQ(sim.Received().size(), 2u);
@@ -178,15 +178,15 @@ TEST_P(Exchange, FrameCutShortFailsTheAttemptAndTheRetryGetsThrough) {
 // The reply buffer already holds the whole reply from an earlier read: a
 // frame that arrives one byte short must not borrow the missing byte.
 TEST_P(Exchange, FrameCutShortIsNeverCheckedOverBytesThatDidNotCome) {
-  link->retries = 0;
+  link->SetRetries(0);
   rtusim::RtuState rtu;
-  const Bytes whole = rtusim::BuildFrame(0xAE, 254, 1, 0, static_cast<std::uint8_t>(link->messageCounter << 4), 35,
+  const Bytes whole = rtusim::BuildFrame(0xAE, 254, 1, 0, static_cast<std::uint8_t>(link->NextMessageNumber() << 4), 35,
                                          rtusim::StatusHandler({}, rtu)->data);
   std::copy(whole.begin(), whole.end(), link->rxFrame);
   sim.QueuePlans({{{Step::kCutShort, static_cast<int>(whole.size()) - 1}}});
   EXPECT_FALSE(Status());
   EXPECT_EQ(link->Statistics().goodReplies, 0);
-  EXPECT_EQ(link->lastResult, kResultNoReply);
+  EXPECT_EQ(link->LastResult(), kResultNoReply);
 
   std::uint8_t buffer[256];
   const Bytes frame = rtusim::BuildFrame(0xAE, 254, 1, 0, 0x03, 60, {1, 2});
@@ -251,7 +251,7 @@ TEST_P(Exchange, OnlyTheAddressedRtuAnswers) {
     s.address = 12;
     s.networkRtus = {40};
   });
-  link->retries = 0;
+  link->SetRetries(0);
   const struct {
     int destination;
     bool answered;
@@ -271,7 +271,7 @@ TEST_P(Exchange, RequestDataFrameAsksForTheSlotsWords) {
   sim.SetHandler(10, [](const Bytes&, rtusim::RtuState&) {
     return std::optional<rtusim::Reply>(rtusim::Reply{11, {4, 0, 0x20, 0x12, 0x34}});
   });
-  link->rtuAddress = 7;
+  link->SetRtuAddress(7);
   sim.WithState([](rtusim::RtuState& s) { s.address = 7; });
   std::uint8_t reply[256];
   ASSERT_TRUE(link->RequestDataFrame(4, 3, reply));
@@ -287,9 +287,9 @@ TEST_P(Exchange, RequestDataFrameAsksForTheSlotsWords) {
 // on) must get its own answer, never the late one: the line is drained
 // before each request.
 TEST_P(Exchange, LateReplyIsNeverTakenForALaterRequestWithTheSameNumber) {
-  link->retries = 0;
+  link->SetRetries(0);
   sim.QueuePlans({{{Step::kHold}, {Step::kReply}}});
-  const int number = link->messageCounter;
+  const int number = link->NextMessageNumber();
   bool answered = true;
   std::thread status([&] { answered = Status(); });
   EXPECT_TRUE(sim.WaitForFrames(1, 10000));
@@ -301,7 +301,7 @@ TEST_P(Exchange, LateReplyIsNeverTakenForALaterRequestWithTheSameNumber) {
   sim.SetHandler(10, [](const Bytes&, rtusim::RtuState&) {
     return std::optional<rtusim::Reply>(rtusim::Reply{11, {2, 0, 0, 0x12, 0x34}});
   });
-  link->messageCounter = number;
+  link->SetNextMessageNumber(number);
   const std::uint32_t droppedBefore = link->Statistics().frameErrors.droppedBytes;
   ASSERT_TRUE(link->RequestDataFrame(2, 1, link->rxFrame));
   EXPECT_EQ(link->rxFrame[5] >> 4, number);
@@ -311,9 +311,9 @@ TEST_P(Exchange, LateReplyIsNeverTakenForALaterRequestWithTheSameNumber) {
 }
 
 TEST_P(Exchange, SimpleAckCarriesTheRtusNumberInItsHighNibble) {
-  link->systemId = 0x55;  // the acknowledgement's start byte is always 0xAE
-  link->rtuAddress = 9;
-  link->SendSimpleAck(link->rtuAddress, 0, 0x25);
+  link->SetSystemId(0x55);  // the acknowledgement's start byte is always 0xAE
+  link->SetRtuAddress(9);
+  link->SendSimpleAck(link->RtuAddress(), 0, 0x25);
   ASSERT_TRUE(sim.WaitForFrames(1, 10000));
   const auto frame = sim.Received()[0];
   EXPECT_TRUE(frame.crcOk);
@@ -351,8 +351,7 @@ TEST_P(Exchange, ReceiveMessageSortsFramesTheRtuSendsOnItsOwn) {
     sim.SendRaw(c.frame, road == Road::kSerial);
     ASSERT_EQ(link->WaitForInput(std::chrono::seconds(10)), 1);
     EXPECT_EQ(link->ReceiveMessage(buffer), c.result);
-    link->serialPort.DiscardInput();
-    link->tcpLink.DiscardInput();
+    link->DiscardInput();
   }
 }
 
@@ -414,12 +413,12 @@ TEST(SerialRoad, PortHeldElsewhereIsRefused) {
   ASSERT_EQ(fixture.link->Open(), 0);
   korvaneV2Comms second(std::make_shared<commstest::FakePorts>(
       std::vector<std::string>{fixture.link->PortName(1)}));
-  second.portNumber = 1;
-  second.speed = 9600;
+  second.SetPortNumber(1);
+  second.SetSpeed(9600);
   commstest::PortStatusRecorder ports;
   second.portStatusNotifier.Subscribe(&ports);
   EXPECT_EQ(second.Open(), -1);
-  EXPECT_EQ(second.isOpen, 0);
+  EXPECT_FALSE(second.IsOpen());
   ASSERT_EQ(ports.seen.size(), 1u);
   EXPECT_EQ(ports.seen[0].state, 1);
   EXPECT_EQ(ports.seen[0].text, "Device or resource busy");
@@ -439,10 +438,10 @@ TEST(SerialRoad, LineThatHangsUpFailsAtOnceIsClosedAndOpensAgainWhenBack) {
   rtusim::Simulator sim;
   auto ports = std::make_shared<commstest::FakePorts>(std::vector<std::string>{sim.OpenPty()});
   korvaneV2Comms link(ports);
-  link.portNumber = 1;
+  link.SetPortNumber(1);
   link.SetBaudRate(9600);
-  link.pcAddress = 254;
-  link.retries = 2;
+  link.SetPcAddress(254);
+  link.SetRetries(2);
   link.SetReplyTimeoutMs(5000);  // three attempts would take 15 s
   commstest::PortStatusRecorder status;
   link.portStatusNotifier.Subscribe(&status);
@@ -457,7 +456,7 @@ TEST(SerialRoad, LineThatHangsUpFailsAtOnceIsClosedAndOpensAgainWhenBack) {
     EXPECT_FALSE(run());
     EXPECT_LT(std::chrono::steady_clock::now() - wall, 2500ms);
     EXPECT_LT(ThreadCpuTime() - cpu, 500ms);
-    EXPECT_EQ(link.isOpen, 0);
+    EXPECT_FALSE(link.IsOpen());
     ASSERT_FALSE(status.seen.empty());
     EXPECT_EQ(status.seen.back().state, PhysicalCommsStatus::kClosed);
   };
@@ -493,7 +492,7 @@ TEST(SerialRoad, LineThatHangsUpFailsAtOnceIsClosedAndOpensAgainWhenBack) {
 TEST(TcpRoad, ConnectionClosedMidReplyIsReopenedAndTheFrameSentOnce) {
   LogCapture log;
   LinkToSimulator fixture(Road::kTcp);
-  fixture.link->retries = 1;
+  fixture.link->SetRetries(1);
   fixture.sim.QueuePlans({{{Step::kClose, 10}}});
   ASSERT_TRUE(fixture.Status());
   EXPECT_EQ(fixture.sim.Connections(), 2);
@@ -519,7 +518,7 @@ TEST(TcpRoad, LinkOpensOnDemandAndReportsThePort) {
   commstest::PortStatusRecorder ports;
   fixture.link->portStatusNotifier.Subscribe(&ports);
   ASSERT_TRUE(fixture.Status());
-  EXPECT_EQ(fixture.link->isOpen, 1);
+  EXPECT_TRUE(fixture.link->IsOpen());
   fixture.link->Close();
   ASSERT_EQ(ports.seen.size(), 2u);
   EXPECT_EQ(ports.seen[0].portName, "ETH");
@@ -531,10 +530,10 @@ TEST(TcpRoad, LinkOpensOnDemandAndReportsThePort) {
 
 TEST(TcpRoad, NothingListeningFailsTheExchangeWithoutPictures) {
   LinkToSimulator fixture(Road::kTcp);
-  fixture.link->tcpPort = commstest::FreeTcpPort();
+  fixture.link->SetTcpPort(commstest::FreeTcpPort());
   EXPECT_FALSE(fixture.Status());
   EXPECT_TRUE(fixture.pictures.States().empty());
-  EXPECT_EQ(fixture.link->lastResult, 1);
+  EXPECT_EQ(fixture.link->LastResult(), 1);
   EXPECT_EQ(fixture.link->Statistics().failedAttempts, 0);
 }
 

@@ -45,7 +45,7 @@ void SetPartition(RtuState& s, std::uint16_t logicStart, std::uint16_t logicSize
 class LadderDownloadToSimulator : public ::testing::Test, public LinkToSimulator {
  protected:
   LadderDownloadToSimulator() {
-    link->rtuAddress = 1;
+    link->SetRtuAddress(1);
     sim.WithState([](RtuState& s) {
       s.cpuBits = 0x60 | 0x0C;  // VK-40: RTU type 2, 16-bit x86, download type 0
       SetPartition(s, 0x2000, 64 * 64, 0x3000);

@@ -31,16 +31,16 @@ class LinkToSimulator {
     sim.OnIdle([this] { time.Wake(); });
     if (road == Road::kTcp) {
       link = std::make_unique<korvaneV2Comms>(std::make_shared<FakePorts>(std::vector<std::string>{}));
-      std::strcpy(link->ipAddress, "127.0.0.1");
-      link->tcpPort = sim.ListenTcp();
+      link->SetIpAddress("127.0.0.1");
+      link->SetTcpPort(sim.ListenTcp());
     } else {
       const std::string pty = sim.OpenPty();
       link = std::make_unique<korvaneV2Comms>(std::make_shared<FakePorts>(std::vector<std::string>{pty}));
-      link->portNumber = 1;
+      link->SetPortNumber(1);
       link->SetBaudRate(9600);
     }
-    link->pcAddress = 254;
-    link->timeoutSeconds = 1;
+    link->SetPcAddress(254);
+    link->SetTimeoutSeconds(1);
     link->SetReplyTimeoutMs(kReplyTimeoutMs);
     link->UseTime(time);
     link->gadgetNotifier.Subscribe(&pictures);

@@ -20,14 +20,14 @@ std::shared_ptr<FakePorts> Ports(std::vector<std::string> names = {}) {
 
 TEST(LinkSettings, ConstructionState) {
   korvaneV2Comms link(Ports());
-  EXPECT_EQ(link.systemId, 0xAE);
-  EXPECT_EQ(link.lastResult, 1);
+  EXPECT_EQ(link.SystemId(), 0xAE);
+  EXPECT_EQ(link.LastResult(), 1);
   EXPECT_EQ(link.Statistics().averagePending, 1);
-  EXPECT_EQ(link.speed, 0);
-  EXPECT_EQ(link.isOpen, 0);
-  EXPECT_EQ(link.tcpPort, 473);
-  EXPECT_STREQ(link.ipAddress, "");
-  EXPECT_FALSE(link.inMonitorMode);
+  EXPECT_EQ(link.Speed(), 0);
+  EXPECT_FALSE(link.IsOpen());
+  EXPECT_EQ(link.TcpPort(), 473);
+  EXPECT_EQ(link.IpAddress(), "");
+  EXPECT_FALSE(link.InMonitorMode());
 }
 
 TEST(LinkSettings, SetBaudRateAcceptsTheUsualSpeedsOnly) {
@@ -35,13 +35,13 @@ TEST(LinkSettings, SetBaudRateAcceptsTheUsualSpeedsOnly) {
     std::uint32_t asked, stored;
   } cases[] = {{300, 300}, {600, 600}, {14400, 9600}, {115200, 115200}, {0, 9600}, {230400, 9600}};
   korvaneV2Comms link(Ports({"/dev/k32-none"}));
-  link.portNumber = 1;
+  link.SetPortNumber(1);
   PortStatusRecorder ports;
   link.portStatusNotifier.Subscribe(&ports);
   for (const auto& c : cases) {
     link.SetBaudRate(c.asked);
-    EXPECT_EQ(link.speed, static_cast<int>(c.stored));
-    EXPECT_EQ(link.lineSettings.baudRate, static_cast<int>(c.stored));
+    EXPECT_EQ(link.Speed(), static_cast<int>(c.stored));
+    EXPECT_EQ(link.LineSettings().baudRate, static_cast<int>(c.stored));
   }
   ASSERT_EQ(ports.seen.size(), std::size(cases));
   EXPECT_EQ(ports.seen[0].portName, "/dev/k32-none");
@@ -53,7 +53,7 @@ TEST(LinkSettings, SetBaudRateOnTcpChangesNothing) {
   PortStatusRecorder ports;
   link.portStatusNotifier.Subscribe(&ports);
   link.SetBaudRate(19200);
-  EXPECT_EQ(link.speed, 0);
+  EXPECT_EQ(link.Speed(), 0);
   EXPECT_TRUE(ports.seen.empty());
 }
 
@@ -63,8 +63,9 @@ TEST(LinkSettings, BlankIpAddressFailsWithoutASocket) {
   PortStatusRecorder ports;
   link.portStatusNotifier.Subscribe(&ports);
   EXPECT_EQ(link.Open(), 1);
-  EXPECT_EQ(link.isOpen, 0);
-  EXPECT_FALSE(link.tcpLink.IsOpen());
+  EXPECT_FALSE(link.IsOpen());
+  for (const std::string& line : log.Messages("DEBUG"))  // no socket was made to connect
+    EXPECT_NE(line.rfind("Attempting to connect", 0), 0u) << line;
   EXPECT_TRUE(log.Contains("DEBUG", "PC Ethernet port IP Address is blank."));
   ASSERT_EQ(ports.seen.size(), 1u);
   EXPECT_EQ(ports.seen[0].portName, "ETH");
@@ -84,14 +85,14 @@ TEST(LinkSettings, CloseOnAClosedLinkIsSilent) {
 TEST(LinkSettings, SerialPortThatCannotBeOpenedReportsTheError) {
   LogCapture log;
   korvaneV2Comms link(Ports({"/dev/k32-no-such-port"}));
-  link.portNumber = 1;
-  link.speed = 9600;
-  link.inMonitorMode = true;
+  link.SetPortNumber(1);
+  link.SetSpeed(9600);
+  link.SetInMonitorMode(true);
   PortStatusRecorder ports;
   link.portStatusNotifier.Subscribe(&ports);
   EXPECT_EQ(link.Open(), -1);
-  EXPECT_EQ(link.isOpen, 0);
-  EXPECT_FALSE(link.inMonitorMode);
+  EXPECT_FALSE(link.IsOpen());
+  EXPECT_FALSE(link.InMonitorMode());
   ASSERT_EQ(ports.seen.size(), 1u);
   EXPECT_EQ(ports.seen[0].portName, "/dev/k32-no-such-port");
   EXPECT_EQ(ports.seen[0].text, "No such file or directory");
@@ -102,11 +103,11 @@ TEST(LinkSettings, SerialPortThatCannotBeOpenedReportsTheError) {
 TEST(LinkSettings, TcpConnectWithNothingListeningTriesRetriesPlusOne) {
   LogCapture log;
   korvaneV2Comms link(Ports());
-  std::strcpy(link.ipAddress, "127.0.0.1");
-  link.tcpPort = commstest::FreeTcpPort();
-  link.timeoutSeconds = 1;
+  link.SetIpAddress("127.0.0.1");
+  link.SetTcpPort(commstest::FreeTcpPort());
+  link.SetTimeoutSeconds(1);
   link.SetReplyTimeoutMs(200);
-  link.retries = 2;
+  link.SetRetries(2);
   EXPECT_EQ(link.Open(), 1);
   EXPECT_EQ(log.Messages("DEBUG"),
             (std::vector<std::string>{"Attempting to connect to 127.0.0.1, attempt # 1",
@@ -122,10 +123,10 @@ TEST(LinkSettings, TcpConnectTimeOutIsLoggedPerAttempt) {
   // 192.0.2.1 (TEST-NET-1) is never routed: the connect waits out its time.
   LogCapture log;
   korvaneV2Comms link(Ports());
-  std::strcpy(link.ipAddress, "192.0.2.1");
-  link.timeoutSeconds = 1;
+  link.SetIpAddress("192.0.2.1");
+  link.SetTimeoutSeconds(1);
   link.SetReplyTimeoutMs(50);
-  link.retries = 1;
+  link.SetRetries(1);
   EXPECT_EQ(link.Open(), 1);
   const auto errors = log.Messages("ERROR");
   // Without a route the connect can also fail at once; then no time-out is logged.

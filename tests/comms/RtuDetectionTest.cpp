@@ -101,7 +101,7 @@ TEST(RtuStatusRequest, OtherReplyAsksOnceMoreAndNeedsAStatusReply) {
 
 TEST(ReDetectPort, AnsweringRtuChangesNothing) {
   Detection d;
-  d.link->systemId = 0xAE;
+  d.link->SetSystemId(0xAE);
   d.link->ReDetectPort(true);
   EXPECT_TRUE(d.prompter.Questions().empty());
   EXPECT_EQ(d.sim.Received().size(), 1u);
@@ -111,10 +111,10 @@ TEST(ReDetectPort, AnsweringRtuChangesNothing) {
 TEST(ReDetectPort, SilentTcpLinkTellsTheUserOnce) {
   Detection d;
   d.Silence();
-  d.link->systemId = 0x55;
+  d.link->SetSystemId(0x55);
   LogCapture log;
   d.link->ReDetectPort(true);
-  EXPECT_EQ(d.link->systemId, 0xAE);
+  EXPECT_EQ(d.link->SystemId(), 0xAE);
   const auto questions = d.prompter.Questions();
   ASSERT_EQ(questions.size(), 1u);
   EXPECT_EQ(questions[0].text, "No site detected using Ethernet.");
@@ -127,35 +127,35 @@ TEST(ReDetectPort, SilentTcpLinkTellsTheUserOnce) {
 TEST(ReDetectPort, ResetFlagFalseKeepsTheSystemId) {
   Detection d;
   d.Silence();
-  d.link->systemId = 0x55;
+  d.link->SetSystemId(0x55);
   d.link->ReDetectPort(false);
-  EXPECT_EQ(d.link->systemId, 0x55);
+  EXPECT_EQ(d.link->SystemId(), 0x55);
 }
 
 TEST(ReDetectPort, SilentSerialLinkReopensThenGivesUp) {
   Detection d(Road::kSerial);
   d.Silence();
-  d.link->timeoutSeconds = 4;
+  d.link->SetTimeoutSeconds(4);
   d.link->SetBaudRate(19200);
-  d.link->systemId = 0x55;
+  d.link->SetSystemId(0x55);
   LogCapture log;
   d.link->ReDetectPort(true);
-  EXPECT_EQ(d.link->systemId, 0xAE);
+  EXPECT_EQ(d.link->SystemId(), 0xAE);
   EXPECT_EQ(d.prompter.Messages(), std::vector<std::string>{"No site detected using serial port."});
   EXPECT_EQ(log.Messages("WARN"), std::vector<std::string>{"No site detected using serial port."});
   EXPECT_GE(d.Closes(), 3);  // at least two reopens in the loop and the last one
-  EXPECT_EQ(d.link->timeoutSeconds, 4);
-  EXPECT_EQ(d.link->speed, 19200);
-  EXPECT_EQ(d.link->isOpen, 1);
+  EXPECT_EQ(d.link->TimeoutSeconds(), 4);
+  EXPECT_EQ(d.link->Speed(), 19200);
+  EXPECT_TRUE(d.link->IsOpen());
 }
 
 TEST(ReDetectPort, SerialRtuAnsweringAfterTheReopenIsFound) {
   Detection d(Road::kSerial);
-  d.link->timeoutSeconds = 4;
-  d.link->systemId = 0x55;  // the RTU hears nothing until the id is reset
+  d.link->SetTimeoutSeconds(4);
+  d.link->SetSystemId(0x55);  // the RTU hears nothing until the id is reset
   d.link->ReDetectPort(true);
   EXPECT_TRUE(d.prompter.Questions().empty());
-  EXPECT_EQ(d.link->timeoutSeconds, 4);
-  EXPECT_EQ(d.link->speed, 9600);
+  EXPECT_EQ(d.link->TimeoutSeconds(), 4);
+  EXPECT_EQ(d.link->Speed(), 9600);
   EXPECT_GE(d.Closes(), 1);
 }

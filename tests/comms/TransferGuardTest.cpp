@@ -38,7 +38,7 @@ class TransferGuardExits : public ::testing::TestWithParam<std::tuple<Road, Exit
 // does) and leaves by `exit`; true when it ran to its end.
 bool RunTransfer(korvaneV2Comms& link, LinkToSimulator& peer, Exit exit, bool& pollsKeptOff) {
   const TransferGuard guard(link);
-  link.timeoutSeconds = 10;
+  link.SetTimeoutSeconds(10);
   link.SetBaudRate(115200);
   pollsKeptOff = link.suspendPolling && !PollWouldRun(link) && !PollWouldRunElsewhere(link);
   switch (exit) {
@@ -59,8 +59,8 @@ TEST_P(TransferGuardExits, PollsKeptOffDuringAndTimeoutAndSpeedBackAfter) {
   LinkToSimulator peer(road);
   korvaneV2Comms& link = *peer.link;
   ASSERT_TRUE(peer.Status());  // the link is open
-  const int timeout = link.timeoutSeconds;
-  const int speed = link.speed;
+  const int timeout = link.TimeoutSeconds();
+  const int speed = link.Speed();
   bool pollsKeptOff = false;
   try {
     RunTransfer(link, peer, exitCase.exit, pollsKeptOff);
@@ -71,9 +71,9 @@ TEST_P(TransferGuardExits, PollsKeptOffDuringAndTimeoutAndSpeedBackAfter) {
   EXPECT_FALSE(link.suspendPolling);
   EXPECT_TRUE(PollWouldRun(link));
   EXPECT_TRUE(PollWouldRunElsewhere(link));
-  EXPECT_EQ(link.timeoutSeconds, timeout);
-  EXPECT_EQ(link.speed, speed);
-  EXPECT_EQ(link.lineSettings.baudRate, speed);
+  EXPECT_EQ(link.TimeoutSeconds(), timeout);
+  EXPECT_EQ(link.Speed(), speed);
+  EXPECT_EQ(link.LineSettings().baudRate, speed);
   if (road == Road::kSerial) {
     const termios settings = peer.sim.PtySettings();
     EXPECT_EQ(cfgetospeed(&settings), B9600);  // the port itself, not only the setting
@@ -98,10 +98,10 @@ TEST(TransferGuard, NestedTransferLeavesPollsOffUntilTheOuterEnds) {
     const TransferGuard outer(link);
     {
       const TransferGuard inner(link);
-      link.timeoutSeconds = 9;
+      link.SetTimeoutSeconds(9);
       EXPECT_TRUE(peer.Status());  // the transfer's own exchanges go through
     }
-    EXPECT_EQ(link.timeoutSeconds, 1);
+    EXPECT_EQ(link.TimeoutSeconds(), 1);
     EXPECT_TRUE(link.suspendPolling);
     EXPECT_FALSE(PollWouldRun(link));
   }

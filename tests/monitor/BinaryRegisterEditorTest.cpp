@@ -16,8 +16,8 @@ namespace {
 class BitEditorFixture : public testing::Test {
  protected:
   BitEditorFixture() {
-    link.link->rtuAddress = 1;
-    link.link->repeatMs = 500;
+    link.link->SetRtuAddress(1);
+    link.link->SetRepeatMs(500);
   }
   std::vector<rtusim::Bytes> Sent(std::uint8_t code) const {
     std::vector<rtusim::Bytes> frames;

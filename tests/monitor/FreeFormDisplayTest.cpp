@@ -25,8 +25,8 @@ const std::string kTwoPages =
 class FreeFormFixture : public testing::Test {
  protected:
   FreeFormFixture() {
-    link.link->rtuAddress = 1;
-    link.link->repeatMs = 500;
+    link.link->SetRtuAddress(1);
+    link.link->SetRepeatMs(500);
     SetRegister(1, 1500);
     SetRegister(2, 16384);
   }

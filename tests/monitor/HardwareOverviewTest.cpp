@@ -103,8 +103,8 @@ struct NoRights : ISecurityAccess {
 class Overview : public testing::Test {
  protected:
   Overview() {
-    link.link->rtuAddress = 1;
-    link.link->repeatMs = 500;
+    link.link->SetRtuAddress(1);
+    link.link->SetRepeatMs(500);
     opener.timer = &timer;
     Modules({{30, 9}, {5, 0}, {31, 10}});
   }

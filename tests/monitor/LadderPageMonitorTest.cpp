@@ -88,7 +88,7 @@ class LadderMonitor : public ::testing::Test {
 };
 
 TEST_F(LadderMonitor, RequestOfAPageAndOfOneContact) {
-  link.link->rtuAddress = 7;
+  link.link->SetRtuAddress(7);
   monitor.BuildRequest();
   EXPECT_EQ(monitor.Request(), (std::vector<std::uint8_t>{7, 9, 254, 0, 254, 18, 0}));
   Put(0, 0, 18, P(kParamRegister, 10));

@@ -74,8 +74,8 @@ DisplayItem Box(Rect r, Colour pen, Colour brush) {
 class ModulePageFixture : public testing::Test {
  protected:
   ModulePageFixture() {
-    link.link->rtuAddress = 1;
-    link.link->repeatMs = 500;
+    link.link->SetRtuAddress(1);
+    link.link->SetRepeatMs(500);
     link.sim.WithState([](rtusim::RtuState& s) { s.monitor.moduleSlots[5].words = {1234, 30}; });
   }
   std::vector<rtusim::Bytes> Sent(std::uint8_t code) const {
@@ -212,7 +212,7 @@ TEST_F(ModulePageFixture, OnlyThePageInFrontPollsAndNothingWhileSuspended) {
 
 TEST_F(ModulePageFixture, TheOutputWriteGoesToTheSlotsOutputRegisterWithTheTimerStopped) {
   page.StartTimer(500);
-  link.link->repeatMs = 800;
+  link.link->SetRepeatMs(800);
   EXPECT_TRUE(page.WriteOutput(0x00A5));
   const auto writes = Sent(20);
   ASSERT_EQ(writes.size(), 1u);

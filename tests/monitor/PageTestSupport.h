@@ -55,8 +55,8 @@ template <typename Page>
 class PageFixture : public testing::Test {
  protected:
   PageFixture() {
-    link.link->rtuAddress = 1;
-    link.link->repeatMs = 500;
+    link.link->SetRtuAddress(1);
+    link.link->SetRepeatMs(500);
   }
 
   Page& Open(std::uint8_t type, int slot = 3, std::uint8_t version = 0, int resourceId = 0) {

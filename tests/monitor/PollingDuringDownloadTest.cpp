@@ -94,8 +94,8 @@ class DownloadWhilePolling : public testing::Test {
   }
 
   static void PrepareRtu(commstest::LinkToSimulator& link) {
-    link.link->rtuAddress = 1;
-    link.link->repeatMs = 500;
+    link.link->SetRtuAddress(1);
+    link.link->SetRepeatMs(500);
     link.sim.WithState([](rtusim::RtuState& s) {
       s.hardwareModules.assign(3, rtusim::HardwareModule{5, 0x21});
     });

@@ -57,7 +57,7 @@ class StatusProbe : public PollingWindow {
 
 class PollingBase : public testing::Test {
  protected:
-  PollingBase() { link.link->repeatMs = 500; }
+  PollingBase() { link.link->SetRepeatMs(500); }
 
   std::size_t Frames() const { return link.sim.Received().size(); }
 
@@ -77,7 +77,7 @@ TEST_F(PollingBase, ReArmedFormStopsTheTimerForThePollAndArmsItWithThePeriodRead
   EXPECT_TRUE(timer.running);
   EXPECT_EQ(timer.period, 500);
 
-  link.link->repeatMs = 2000;  // a new PC setup takes effect at the next arming
+  link.link->SetRepeatMs(2000);  // a new PC setup takes effect at the next arming
   EXPECT_EQ(window.EvTimer(kPollTimer), Tick::kPolled);
   EXPECT_EQ(timer.starts, (std::vector<int>{0, 500, 2000}));
   EXPECT_EQ(Frames(), 2u);
@@ -177,7 +177,7 @@ TEST_F(PollingBase, PageFormPollsOnItsOwnTimerOnlyInFrontAndLeavesTheTimerRunnin
 TEST_F(PollingBase, PageWritesRunWithTheTimerStoppedAndArmItAgain) {
   StatusProbe page(*link.link, timer, PollingWindow::Form::kPage);
   page.StartTimer(500);
-  link.link->repeatMs = 750;
+  link.link->SetRepeatMs(750);
   EXPECT_EQ(page.Write(), 7);
   EXPECT_FALSE(page.timerRunningDuringWrite);
   EXPECT_TRUE(timer.running);

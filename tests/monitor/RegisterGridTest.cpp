@@ -27,8 +27,8 @@ struct FixedLevel : ISecurityAccess {
 class RegisterGridFixture : public testing::Test {
  protected:
   RegisterGridFixture() {
-    link.link->rtuAddress = 1;
-    link.link->repeatMs = 500;
+    link.link->SetRtuAddress(1);
+    link.link->SetRepeatMs(500);
     link.sim.WithState([](rtusim::RtuState& s) {
       for (int i = 0; i < 2048; ++i) s.config.words[static_cast<std::uint16_t>(0x1000 + i)] = static_cast<std::uint16_t>(i + 1);
       s.config.words[0x2000] = 77;

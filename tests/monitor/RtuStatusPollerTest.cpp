@@ -194,8 +194,8 @@ TEST_F(StatusDecode, AProcessorWithoutANameLeavesTheFieldAsItWas) {
 
 TEST(StatusPoll, ShowsTheSimulatedRtuAndKeepsEverythingWhenItFallsSilent) {
   commstest::LinkToSimulator link;
-  link.link->rtuAddress = 0;
-  link.link->repeatMs = 500;
+  link.link->SetRtuAddress(0);
+  link.link->SetRepeatMs(500);
   FakePollTimer timer;
   RtuStatusPoller poller(*link.link, timer);
   poller.StartTimer(0);

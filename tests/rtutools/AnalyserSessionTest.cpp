@@ -287,7 +287,7 @@ TEST_F(Analyser, AddressAndPortEntriesAndTheCaption) {
     EXPECT_EQ(settings.rtu, c.rtu) << c.address;
     EXPECT_EQ(settings.portIndex, c.index) << c.port;
     EXPECT_EQ(settings.caption, c.caption);
-    EXPECT_EQ(link.link->rtuAddress, c.rtu);
+    EXPECT_EQ(link.link->RtuAddress(), c.rtu);
     const auto request = Sent(60).back();
     EXPECT_EQ(request[0], c.rtu);
     EXPECT_EQ(Bytes(request.begin() + 5, request.end()), (Bytes{60, 1, 3, static_cast<std::uint8_t>(c.index)}));

@@ -75,8 +75,8 @@ TEST(AutoDetectCommand, AnRtuOnlyAt2400IsFoundAfterSevenRatesAndItsSpeedStored) 
   // Only the request at 2400 baud was understood; the earlier ones were line noise.
   EXPECT_EQ(t.Sent(34).size(), 1u);
   EXPECT_GE(t.link.sim.NoiseReads(), 8);
-  EXPECT_EQ(t.link.link->speed, 2400);
-  EXPECT_EQ(t.link.link->timeoutSeconds, 1);
+  EXPECT_EQ(t.link.link->Speed(), 2400);
+  EXPECT_EQ(t.link.link->TimeoutSeconds(), 1);
   EXPECT_NE(t.PortFile().find("SPEED   :  2400\r\n"), std::string::npos) << t.PortFile();
   // Everything else the file held stays.
   EXPECT_NE(t.PortFile().find("PORT    :  " + t.PortName() + "\r\n"), std::string::npos) << t.PortFile();
@@ -92,7 +92,7 @@ TEST(AutoDetectCommand, NoToTheFoundSpeedLeavesFileAndLinkAsTheyWere) {
   EXPECT_EQ(t.prompter.Messages().back(),
             "Site 1 detected at 57600 Baud.\nDo you want to set the PC to this Baudrate?");
   EXPECT_FALSE(std::filesystem::exists(t.folder / "pcport.cfg"));
-  EXPECT_EQ(t.link.link->speed, 9600);
+  EXPECT_EQ(t.link.link->Speed(), 9600);
   const termios line = t.link.sim.PtySettings();
   EXPECT_EQ(cfgetospeed(&line), B9600);
 }
@@ -124,8 +124,8 @@ TEST(AutoDetectCommand, AnRtuInItsMonitorIsRestartedOrOfferedNewFirmware) {
     const RtuState s = t.link.sim.State();
     EXPECT_EQ(s.firmware.monitor.restarts, 1);
     EXPECT_EQ(s.firmware.monitor.active, c.stuck);
-    EXPECT_EQ(t.link.link->speed, 9600);
-    EXPECT_FALSE(t.link.link->inMonitorMode);
+    EXPECT_EQ(t.link.link->Speed(), 9600);
+    EXPECT_FALSE(t.link.link->InMonitorMode());
     EXPECT_TRUE(t.runner.Captions().empty());
   }
 }

@@ -26,7 +26,7 @@ struct User : Korvane32::ISecurityAccess {
 class CommandFixture {
  public:
   explicit CommandFixture(commstest::Road road = commstest::Road::kTcp) : link(road) {
-    link.link->rtuAddress = 0;
+    link.link->SetRtuAddress(0);
   }
 
   Korvane32::RtuCommandContext Context() {

@@ -48,7 +48,7 @@ rtusim::Bytes StatusReply(std::uint8_t code, std::uint8_t value) {
 
 class DialSiteTest : public CommandFixture, public testing::Test {
  protected:
-  DialSiteTest() { link.link->repeatMs = 200; }
+  DialSiteTest() { link.link->SetRepeatMs(200); }
   void SetCourse(std::vector<DialStep> course) {
     link.sim.WithState([&](rtusim::RtuState& s) { s.dial.course = std::move(course); });
   }
@@ -191,7 +191,7 @@ TEST_F(DialSiteTest, PollsOnlyInFrontOnItsOwnTimer) {
   ASSERT_TRUE(poller.Dial());
   poller.StartTimer(0);
   EXPECT_EQ(poller.Tick(kPollTimer, false), PollingWindow::TickResult::kSkipped);
-  EXPECT_EQ(timer.period, link.link->repeatMs);  // not left spinning at 0 ms
+  EXPECT_EQ(timer.period, link.link->RepeatMs());  // not left spinning at 0 ms
   EXPECT_EQ(poller.Tick(kModulePageTimer, true), PollingWindow::TickResult::kSkipped);
   EXPECT_TRUE(Sent(16).empty());
 }

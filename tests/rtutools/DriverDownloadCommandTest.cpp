@@ -372,7 +372,7 @@ TEST_F(DriverDownloadRun, AFlashRequestWithoutReplyAsksAbortRetryIgnore) {
   link.sim.SetHandler(52, [](const rtusim::Bytes&, rtusim::RtuState&) { return std::optional<rtusim::Reply>(); });
   Driver(DriverBytes("MODBUS", 0x0105, 500, false, 0xE100));
   prompter.Answer(platform::IDRETRY).Answer(platform::IDABORT);
-  const std::int32_t timeout = link.link->timeoutSeconds;
+  const std::int32_t timeout = link.link->TimeoutSeconds();
   Run();
 
   EXPECT_EQ(Sent(52).size(), 2u);
@@ -382,7 +382,7 @@ TEST_F(DriverDownloadRun, AFlashRequestWithoutReplyAsksAbortRetryIgnore) {
     EXPECT_EQ(asked.caption, "Download Module");
     EXPECT_EQ(asked.buttons, platform::Buttons::AbortRetryIgnore);
   }
-  EXPECT_EQ(link.link->timeoutSeconds, timeout);
+  EXPECT_EQ(link.link->TimeoutSeconds(), timeout);
   for (const auto& status : Statuses()) EXPECT_EQ(status.first.find("Cold starting"), std::string::npos);
   EXPECT_EQ(runner.Closes(), 1);
 }

@@ -97,7 +97,7 @@ std::vector<rtusim::SimEventLog> Ring(int count) {
 class EventLogUpload : public testing::Test, public CommandFixture {
  public:
   EventLogUpload() {
-    link.link->retries = 0;
+    link.link->SetRetries(0);
     session.clockSecond = [] { return 0; };
     host.values.date = "14/11/2023";
     host.values.time = "22:13:20";

@@ -56,7 +56,7 @@ TEST(FirmwareCommands, NetworkDownloadConvertsTheHexFileAndFlashesItsImage) {
   FirmwareCommands commands(t.Context("1"));
   commands.CmDownloadFirmware();
 
-  EXPECT_EQ(t.link.link->rtuAddress, 1);
+  EXPECT_EQ(t.link.link->RtuAddress(), 1);
   EXPECT_EQ(t.runner.Captions(), std::vector<std::string>{"Downloading Firmware"});
   EXPECT_EQ(t.runner.Texts().back(), "Download completed. The RTU needs to be reconfigured.");
   const auto questions = t.prompter.Questions();
@@ -89,7 +89,7 @@ TEST(FirmwareCommands, RefusalsBeforeAnyDownload) {
       {"monitor mode counts as firmware 1.00", "1",
        [](FirmwareCommand& t) {
          t.link.link->Open();  // an open link keeps the mark until it is opened again
-         t.link.link->inMonitorMode = true;
+         t.link.link->SetInMonitorMode(true);
        },
        "This firmware does not support remote download.\n Must perform local download to Port 1 of this RTU."},
       {"a HEX file that does not convert", "1",
@@ -128,7 +128,7 @@ TEST(FirmwareCommands, AnRtuThatDoesNotAnswerIsAskedAboutItsMonitor) {
   ASSERT_FALSE(questions.empty());
   EXPECT_EQ(questions.back().text, "Unable to communicate with RTU.\nIs the RTU already in Monitor Mode?");
   EXPECT_EQ(questions.back().caption, "Download Firmware");
-  EXPECT_FALSE(t.link.link->inMonitorMode);
+  EXPECT_FALSE(t.link.link->InMonitorMode());
   EXPECT_TRUE(t.runner.Captions().empty());
 }
 

@@ -47,12 +47,12 @@ class MonitorDownload : public CommandFixture {
   }
   // The link as it was before the download.
   void ExpectLinkPutBack() {
-    EXPECT_EQ(link.link->speed, 9600);
+    EXPECT_EQ(link.link->Speed(), 9600);
     const termios line = link.sim.PtySettings();
     EXPECT_EQ(cfgetospeed(&line), B9600);
-    EXPECT_EQ(link.link->timeoutSeconds, 1);
+    EXPECT_EQ(link.link->TimeoutSeconds(), 1);
     EXPECT_FALSE(link.link->suspendPolling);
-    EXPECT_FALSE(link.link->inMonitorMode);
+    EXPECT_FALSE(link.link->InMonitorMode());
   }
   RtuState State() const { return link.sim.State(); }
 

@@ -31,7 +31,7 @@ Bytes Image(std::size_t size) {
 class ProtocolDownload : public CommandFixture {
  public:
   explicit ProtocolDownload(Road road = Road::kTcp, std::uint8_t cpuBits = 0x2C) : CommandFixture(road) {
-    link.link->rtuAddress = 1;
+    link.link->SetRtuAddress(1);
     link.sim.WithState([cpuBits](RtuState& s) { s.cpuBits = cpuBits; });
   }
   std::string WriteImage(const Bytes& bytes) {
@@ -91,7 +91,7 @@ TEST(ProtocolFirmwareDownload, EveryFamilysImageLandsInFlashWithItsRequest) {
     EXPECT_EQ(s.transfers.programControls,
               (std::vector<std::pair<std::uint8_t, std::uint8_t>>{{2, 1}, {1, 1}}));
     EXPECT_EQ(t.link.sim.Connections(), 2);
-    EXPECT_EQ(t.link.link->timeoutSeconds, 1);
+    EXPECT_EQ(t.link.link->TimeoutSeconds(), 1);
     EXPECT_FALSE(t.link.link->suspendPolling);
   }
 }
@@ -135,7 +135,7 @@ TEST(ProtocolFirmwareDownload, AnUnansweredFlashRequestAsksAndEachAnswerEndsItsO
     // Nothing more is reported; the user closes the window.
     EXPECT_EQ(t.runner.Texts(), std::vector<std::string>{"Downloading Firmware"});
     EXPECT_EQ(t.runner.Closes(), 1);
-    EXPECT_EQ(t.link.link->timeoutSeconds, 1) << "the raised time-out is put back";
+    EXPECT_EQ(t.link.link->TimeoutSeconds(), 1) << "the raised time-out is put back";
   }
 }
 

@@ -86,16 +86,16 @@ TEST_F(Commands, AWarmStartWithoutReplyShowsTheFailurePictureBeforeItsMessage) {
 }
 
 TEST_F(Commands, TheLinkCheckPutsTheDefaultSystemIdBackOnlyWithNoWindowOpen) {
-  link.link->systemId = 0x07;  // set by the PC system id command; the RTU speaks 0xAE
+  link.link->SetSystemId(0x07);  // set by the PC system id command; the RTU speaks 0xAE
   noViews = false;
   commands.CmWarmStart();
-  EXPECT_EQ(link.link->systemId, 0x07);
+  EXPECT_EQ(link.link->SystemId(), 0x07);
   EXPECT_EQ(prompter.Messages(),
             (std::vector<std::string>{"No site detected using Ethernet.", "Could not communicate with RTU."}));
 
   noViews = true;
   commands.CmWarmStart();
-  EXPECT_EQ(link.link->systemId, 0xAE);
+  EXPECT_EQ(link.link->SystemId(), 0xAE);
   const std::vector<std::string> messages = prompter.Messages();
   EXPECT_EQ(std::vector<std::string>(messages.begin() + 2, messages.end()),
             (std::vector<std::string>{"No site detected using Ethernet.", "Warm start completed."}));
@@ -103,9 +103,9 @@ TEST_F(Commands, TheLinkCheckPutsTheDefaultSystemIdBackOnlyWithNoWindowOpen) {
 
 TEST_F(Commands, AnRtuThatAnswersTheSetSystemIdKeepsIt) {
   link.sim.WithState([](rtusim::RtuState& s) { s.systemId = 0x07; });
-  link.link->systemId = 0x07;
+  link.link->SetSystemId(0x07);
   commands.CmWarmStart();
-  EXPECT_EQ(link.link->systemId, 0x07);
+  EXPECT_EQ(link.link->SystemId(), 0x07);
   EXPECT_EQ(prompter.Messages(), std::vector<std::string>{"Warm start completed."});
 }
 
@@ -339,10 +339,10 @@ class PcSystemId : public Commands, public testing::WithParamInterface<SystemIdC
 TEST_P(PcSystemId, TakesTheEnteredHexadecimalText) {
   const SystemIdCase& c = GetParam();
   commstest::LogCapture log;
-  link.link->systemId = c.before;
+  link.link->SetSystemId(c.before);
   prompter.AnswerText(c.entered);
   commands.CmPCSystemId();
-  EXPECT_EQ(link.link->systemId, c.after);
+  EXPECT_EQ(link.link->SystemId(), c.after);
   EXPECT_TRUE(link.sim.Received().empty());
   ASSERT_EQ(prompter.Questions().size(), 1u);
   EXPECT_EQ(prompter.Questions()[0].caption, "PC System Id");
@@ -359,8 +359,8 @@ INSTANTIATE_TEST_SUITE_P(Entries, PcSystemId,
                                          SystemIdCase{0xAE, "ae", "AE ", 0xAE, "Set PC system ID: 0xAE"}));
 
 TEST_F(Commands, TheSystemIdQuestionShowsTheIdAndCancelKeepsIt) {
-  link.link->systemId = 0x0E;
+  link.link->SetSystemId(0x0E);
   prompter.Cancel();
   commands.CmPCSystemId();
-  EXPECT_EQ(link.link->systemId, 0x0E);
+  EXPECT_EQ(link.link->SystemId(), 0x0E);
 }

@@ -24,7 +24,7 @@ TEST(TerminalRequests, AddressAndPortIndex) {
 
 TEST(TerminalRequests, ModeRequestCarriesModeAndPort) {
   korvaneV2Comms comms;
-  comms.pcAddress = 254;
+  comms.SetPcAddress(254);
   RtuRequest request = PortModeRequest(comms, 7, PortMode::kLeave, 15);
   EXPECT_EQ(request.Length() + 2, 11);
   const std::vector<std::uint8_t> head(request.Frame(), request.Frame() + request.Length());
@@ -34,8 +34,8 @@ TEST(TerminalRequests, ModeRequestCarriesModeAndPort) {
 
 TEST(TerminalRequests, RemoteKeyFrameIsComplete) {
   korvaneV2Comms comms;
-  comms.pcAddress = 254;
-  comms.systemId = 0xAE;
+  comms.SetPcAddress(254);
+  comms.SetSystemId(0xAE);
   const auto frame = RemoteKeyFrame(comms, 5, 'x', 2);
   const std::vector<std::uint8_t> head(frame.begin(), frame.begin() + 11);
   EXPECT_EQ(head, (std::vector<std::uint8_t>{0xAE, 5, 12, 254, 0, 254, 60, 3, 1, 'x', 2}));

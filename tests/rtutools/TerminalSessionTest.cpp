@@ -88,7 +88,7 @@ TEST_F(RemoteTerminalTest, ModeRequestGoesToTheTypedRtuAndPort) {
     ASSERT_TRUE(target);
     EXPECT_EQ(target->rtu, c.rtu);
     EXPECT_EQ(target->portIndex, c.portIndex);
-    EXPECT_EQ(Link().rtuAddress, c.rtu);  // stays after the command
+    EXPECT_EQ(Link().RtuAddress(), c.rtu);  // stays after the command
     ASSERT_FALSE(ModeRequests().empty());
     const Bytes request = ModeRequests().back();
     EXPECT_EQ(Bytes(request.begin(), request.begin() + 4), (Bytes{static_cast<std::uint8_t>(c.rtu), 11, 254, 0}));
@@ -119,7 +119,7 @@ TEST_F(RemoteTerminalTest, SilentRtuAsksAbortRetryIgnore) {
                                SilenceCase{platform::IDRETRY, true, 2}}) {
     SCOPED_TRACE(c.answer);
     rtutoolstest::CommandFixture fresh;
-    fresh.link.link->retries = 0;
+    fresh.link.link->SetRetries(0);
     fresh.link.sim.QueuePlans({{{rtusim::Step::kReply}}, rtusim::kSilence});  // the link check answers
     fresh.prompter.Answer(c.answer);
     TerminalChoice choice{false, true, "1", "2", false, false};
@@ -206,7 +206,7 @@ TEST_F(RemoteTerminalTest, SilentLeaveWarnsThatThePortMayStillBeInTerminalMode) 
   const auto target = Enter("1", "2");
   ASSERT_TRUE(target);
   RemoteTerminal terminal(Link(), timer, display, target->rtu, target->portIndex, false, false);
-  Link().retries = 0;
+  Link().SetRetries(0);
   f.link.sim.QueuePlans({rtusim::kSilence});
   terminal.Leave();
   ASSERT_EQ(f.prompter.Questions().size(), 1u);

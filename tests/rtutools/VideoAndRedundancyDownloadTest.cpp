@@ -115,7 +115,7 @@ TEST(VideoDownload, MonitorRoadSendsTheFileAndRestartsTheBoard) {
   const RtuState s = t.link.sim.State();
   EXPECT_EQ(s.firmware.monitor.commands, (std::vector<std::string>{"", "G F000:FFF0"}));
   EXPECT_EQ(s.firmware.monitor.image, Bytes(text.begin(), text.end()));
-  EXPECT_EQ(t.link.link->speed, 9600);
+  EXPECT_EQ(t.link.link->Speed(), 9600);
   EXPECT_FALSE(t.link.link->suspendPolling);
 }
 

@@ -186,18 +186,18 @@ TEST_F(Routing, ClosingTheLastDocumentWindowResetsTheRtuAddress) {
   auto* terminal = new korvaneMDIChild(Client(), QStringLiteral("Terminal"), new QPlainTextEdit);
   terminal->show();
   ASSERT_EQ(Client().viewCount, 2);
-  App().comms->rtuAddress = 7;
+  App().comms->SetRtuAddress(7);
   views[0]->parentWidget()->close();
   Flush();
   EXPECT_EQ(Client().viewCount, 1);
-  EXPECT_EQ(App().comms->rtuAddress, 7);
+  EXPECT_EQ(App().comms->RtuAddress(), 7);
   terminal->close();  // not a document view: no count change
   Flush();
   EXPECT_EQ(Client().viewCount, 1);
   views[1]->parentWidget()->close();
   Flush();
   EXPECT_EQ(Client().viewCount, 0);
-  EXPECT_EQ(App().comms->rtuAddress, 0);
+  EXPECT_EQ(App().comms->RtuAddress(), 0);
 }
 
 TEST_F(Routing, DroppedFilesOpenOnlyWithAMatchingTemplate) {
@@ -215,13 +215,13 @@ TEST_F(Routing, AProjectChosenInTheSiteDialogClosesEveryWindowFirst) {
   RegisterViews();
   prompter.AnswerPath(File("a.sdb")).AnswerPath(File("job.PRJ", false));
   App().CmFileOpen();
-  App().comms->rtuAddress = 9;
+  App().comms->SetRtuAddress(9);
   App().CmFileOpen();
   Flush();
   ASSERT_EQ(opened.size(), 2u);
   EXPECT_EQ(opened[1].first, DocKind::Project);
   EXPECT_EQ(Client().subWindowList().size(), 1);
-  EXPECT_EQ(App().comms->rtuAddress, 0);
+  EXPECT_EQ(App().comms->RtuAddress(), 0);
   EXPECT_EQ(Client().viewCount, 1);
 }
 

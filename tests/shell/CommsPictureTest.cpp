@@ -46,10 +46,10 @@ TEST(CommsPicture, WorkerExchangesReachThePictureThroughTheGuiThread) {
 
   rtusim::Simulator sim;
   korvaneV2Comms link(std::make_shared<NoSerialPorts>());
-  std::strcpy(link.ipAddress, "127.0.0.1");
-  link.tcpPort = sim.ListenTcp();
-  link.portNumber = 0;
-  link.timeoutSeconds = 1;
+  link.SetIpAddress("127.0.0.1");
+  link.SetTcpPort(sim.ListenTcp());
+  link.SetPortNumber(0);
+  link.SetTimeoutSeconds(1);
   link.gadgetNotifier.Subscribe(&updater);
 
   bool exchanged = false;

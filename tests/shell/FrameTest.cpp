@@ -110,15 +110,15 @@ TEST_F(Frame, SetCaptionTitlesTheMainWindow) {
 TEST_F(Frame, PortStatusFromAWorkerIsShownOnTheGuiThread) {
   TestApp test;
   test.app.InitMainWindow();
-  theComms.portNumber = 1;
-  theComms.speed = 9600;
+  theComms.SetPortNumber(1);
+  theComms.SetSpeed(9600);
   std::thread worker([&] { test.app.OnCommsStatus({"/dev/ttyS3", "", 0}); });
   worker.join();
   EXPECT_EQ(test.app.portStatusText->text(), "") << "nothing touched from the worker";
   QCoreApplication::processEvents();
   EXPECT_EQ(test.app.portStatusText->text(), "/dev/ttyS3: OPEN  9600");
   EXPECT_EQ(test.app.portStatusText->palette().color(QPalette::WindowText), QColor(0, 255, 0));
-  theComms.portNumber = 0;
+  theComms.SetPortNumber(0);
   test.app.OnCommsStatus({"ETH", "", 1});
   EXPECT_EQ(test.app.portStatusText->text(), "ETH: ERROR");
   EXPECT_EQ(test.app.portStatusText->palette().color(QPalette::WindowText), QColor(255, 0, 0));

@@ -21,20 +21,20 @@ using Startup = StartupFixture;
 TEST_F(Startup, FirstRunMakesTheDataFolderWritesDefaultsAndAppliesThemToTheLink) {
   ScopedEnv level("K32_STUB_LEVEL", "2");
   ScopedEnv close("K32_STUB_CLOSE_MS", "50");  // the stub closes the main window
-  theComms.pcAddress = 1;
-  theComms.repeatMs = 1;
+  theComms.SetPcAddress(1);
+  theComms.SetRepeatMs(1);
 
   EXPECT_EQ(RunOwlMain(), 0);
 
   EXPECT_TRUE(prompter.Questions().empty());
   EXPECT_EQ(ReadFileBytes(DataFolder() / "pcport.cfg"), kDefaultSettings);
-  EXPECT_EQ(theComms.portNumber, 0);
-  EXPECT_EQ(theComms.pcAddress, 254);
-  EXPECT_EQ(theComms.timeoutSeconds, 3);
-  EXPECT_EQ(theComms.repeatMs, 500);
-  EXPECT_EQ(theComms.retries, 0);
-  EXPECT_STREQ(theComms.ipAddress, "");
-  EXPECT_EQ(theComms.isOpen, 0);
+  EXPECT_EQ(theComms.PortNumber(), 0);
+  EXPECT_EQ(theComms.PcAddress(), 254);
+  EXPECT_EQ(theComms.TimeoutSeconds(), 3);
+  EXPECT_EQ(theComms.RepeatMs(), 500);
+  EXPECT_EQ(theComms.Retries(), 0);
+  EXPECT_EQ(theComms.IpAddress(), "");
+  EXPECT_FALSE(theComms.IsOpen());
 
   const auto lines = LogLines();
   ASSERT_GE(lines.size(), 4u);
@@ -53,12 +53,12 @@ TEST_F(Startup, ExistingSettingsAreUsedAsReadAndNotRewritten) {
   TestApp test;
   ASSERT_EQ(test.app.InitApp(), 0);
   EXPECT_EQ(ReadFileBytes(DataFolder() / "pcport.cfg"), settings);
-  EXPECT_EQ(theComms.portNumber, 0);
-  EXPECT_STREQ(theComms.ipAddress, "127.0.0.1");
-  EXPECT_EQ(theComms.pcAddress, 251);
-  EXPECT_EQ(theComms.timeoutSeconds, 7);
-  EXPECT_EQ(theComms.repeatMs, 1000);
-  EXPECT_EQ(theComms.retries, 2);
+  EXPECT_EQ(theComms.PortNumber(), 0);
+  EXPECT_EQ(theComms.IpAddress(), "127.0.0.1");
+  EXPECT_EQ(theComms.PcAddress(), 251);
+  EXPECT_EQ(theComms.TimeoutSeconds(), 7);
+  EXPECT_EQ(theComms.RepeatMs(), 1000);
+  EXPECT_EQ(theComms.Retries(), 2);
 }
 
 class LoginFailure : public StartupFixture, public ::testing::WithParamInterface<const char*> {};

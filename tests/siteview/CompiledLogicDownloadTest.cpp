@@ -37,7 +37,7 @@ class CompiledLogicDownload : public ::testing::Test, public LinkToSimulator {
     CopyField(site.siteName, "PUMP");
     site.siteAddress = 1;
     site.memoryConfig.sourceSize = 0;  // no source file in the RTU: no question after the download
-    link->rtuAddress = 1;
+    link->SetRtuAddress(1);
     compilertest::WriteProgram(folder / "PUMP.LL",
                                {{compilertest::RungRow({compilertest::Contact(1, true)}, compilertest::Coil(2)),
                                  compilertest::RungRow({compilertest::Contact(3)}, compilertest::Coil(4))}});

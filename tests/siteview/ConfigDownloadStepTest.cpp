@@ -16,7 +16,7 @@ using platform::IDRETRY;
 namespace {
 
 RtuRequest SomeRequest(ScriptedExchange& x) {
-  return BuildSetMultiData({7, 3}, x.comms.pcAddress, {{ParameterItem(0), 249}});
+  return BuildSetMultiData({7, 3}, x.comms.PcAddress(), {{ParameterItem(0), 249}});
 }
 
 struct Recorder : ICommsStatusGadgetEvent {

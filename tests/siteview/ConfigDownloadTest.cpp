@@ -394,11 +394,11 @@ TEST_F(DownloadToSimulator, CommandKeepsPollsOffTheLinkUntilTheLadderOfferIsDone
 
 TEST_F(DownloadToSimulator, FailedCommandLetsPollsBackOntoTheLink) {
   sim.SetHandler(kStatusRequest, [](const Bytes&, RtuState&) { return std::optional<rtusim::Reply>(); });
-  const int timeout = link->timeoutSeconds;
+  const int timeout = link->TimeoutSeconds();
   RunDownloadConfigCommand(site, *link, dialog, {});
   EXPECT_EQ(prompter.Messages(),
             (std::vector<std::string>{"No site detected using Ethernet.", "Cannot communicate with RTU"}));
   EXPECT_FALSE(link->suspendPolling);
   EXPECT_TRUE(link->TryConversation().owns_lock());
-  EXPECT_EQ(link->timeoutSeconds, timeout);
+  EXPECT_EQ(link->TimeoutSeconds(), timeout);
 }

@@ -333,7 +333,7 @@ TEST_F(UploadFromSimulator, PromptCancelSendsNothingAndNumbersAboveAByteAreRefus
 
   // "abc" is the local RTU.
   ASSERT_TRUE(Upload("abc"));
-  EXPECT_EQ(link->rtuAddress, 0);
+  EXPECT_EQ(link->RtuAddress(), 0);
 }
 
 TEST_F(UploadFromSimulator, ALyingCountIsRefusedAndAbortEndsTheUpload) {

@@ -5,7 +5,7 @@
 namespace downloadtest {
 
 ScriptedExchange::ScriptedExchange() : context(site, comms) {
-  comms.pcAddress = 254;
+  comms.SetPcAddress(254);
   context.converse = [this](std::uint8_t* request, int len, std::uint8_t* reply) {
     requests.emplace_back(request, request + len);
     int outcome = 0;

@@ -44,7 +44,7 @@ class LadderCommands : public ::testing::Test, public LinkToSimulator {
     site.SetDocPath(folder / "PUMP.SDB");
     site.siteAddress = 1;
     site.rtuType = 2;
-    link->rtuAddress = 1;
+    link->SetRtuAddress(1);
     sim.WithState([](RtuState& s) {
       s.cpuBits = 0x60 | 0x0C;  // VK-40: RTU type 2
       s.config.words[0x240B] = 0x2000;

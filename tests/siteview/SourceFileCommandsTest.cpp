@@ -55,7 +55,7 @@ class SourceFileCommands : public ::testing::Test, public LinkToSimulator {
     site.SetNewSiteDefaults();
     site.SetDocPath(folder / "PUMP.SDB");
     site.siteAddress = 1;
-    link->rtuAddress = 1;
+    link->SetRtuAddress(1);
     Use(kVk40);
   }
   void Use(const RtuKind& kind) {

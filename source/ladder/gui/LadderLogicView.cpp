@@ -157,7 +157,7 @@ LadderLogicView::LadderLogicView(std::unique_ptr<LadderLogicDocument> ownedDocum
   document->functionBlocks.Clear();
   LoadLibraries();
   LoadProgram();
-  rtuAddress = theComms.rtuAddress;
+  rtuAddress = theComms.RtuAddress();
   setWindowTitle(gui::FileNameToQString(document->GetTitle()));
 
   monitorTimer.setObjectName(QStringLiteral("timer%1").arg(kMonitorTimerId));
@@ -817,7 +817,7 @@ void LadderLogicView::EvMDIActivate(QMdiSubWindow* activated) {
     return;
   }
   if (activated != SubWindowOf(this)) return;
-  theComms.rtuAddress = static_cast<decltype(theComms.rtuAddress)>(rtuAddress);
+  theComms.SetRtuAddress(static_cast<std::int32_t>(rtuAddress));
   if (app) {
     app->SetCaption(document->GetDocPath().string());
     std::string site = "Site " + std::to_string(rtuAddress) + ": ";

@@ -80,5 +80,5 @@ void CmFreeFormatRegs(korvaneApp& app) {
   child->setWindowIcon(QIcon(QStringLiteral(":/icons/1001.png")));
   display->SetupWindow();
   child->show();
-  display->Display().StartTimer(app.comms->repeatMs);
+  display->Display().StartTimer(app.comms->RepeatMs());
 }

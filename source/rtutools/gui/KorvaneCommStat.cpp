@@ -128,7 +128,7 @@ void korvanePCCommStat::paintEvent(QPaintEvent* event) {
 // Reads memory only: it sends no request, so a transfer does not stop it.
 void korvanePCCommStat::EvTimer(int /*timerId*/) {
   timer.Kill();
-  timer.Start(comms.repeatMs);
+  timer.Start(comms.RepeatMs());
   Show();
 }
 

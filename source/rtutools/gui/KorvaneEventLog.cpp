@@ -202,7 +202,7 @@ void korvaneEventLog::showEvent(QShowEvent* event) {
 
 void korvaneEventLog::SetupWindow() {
   setUp = true;
-  if (comms.rtuAddress == 0) comms.ReDetectPort(true);
+  if (comms.RtuAddress() == 0) comms.ReDetectPort(true);
   SetHeader();
   session.scroll = {};
   ShowScrollBar();

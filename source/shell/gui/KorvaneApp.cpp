@@ -69,7 +69,7 @@ korvaneApp::korvaneApp(int& argc, char** argv, std::string recentFilesStore)
       accessLevel(Korvane32::kLowestAccessLevel),  // no rights until the login says otherwise
       recentFilesStore(std::move(recentFilesStore)) {
   recentFiles = std::make_unique<RecentFiles>(this->recentFilesStore);
-  settings.destinationRtu = [this] { return static_cast<int>(comms->rtuAddress); };
+  settings.destinationRtu = [this] { return static_cast<int>(comms->RtuAddress()); };
   settings.setCaption = [this](const std::string& path) { SetCaption(path); };
   setApplicationName(Korvane32::kMainTitle);
   LoadPictures();
@@ -216,8 +216,8 @@ void korvaneApp::SetCaption(const std::string& path) {
 void korvaneApp::OnCommsStatus(Korvane32::PhysicalCommsStatus status) {
   // Read the link's settings now, on the notifying thread; the field itself
   // is set on the GUI thread.
-  const auto view = Korvane32::DescribePortStatus(status.portName, status.state, comms->portNumber == 0,
-                                                  static_cast<std::uint32_t>(comms->speed), comms->ipAddress);
+  const auto view = Korvane32::DescribePortStatus(status.portName, status.state, comms->PortNumber() == 0,
+                                                  static_cast<std::uint32_t>(comms->Speed()), comms->IpAddress());
   const QString text = gui::ToQString(view.text);
   const QColor colour(view.red, view.green, view.blue);
   auto show = [this, text, colour] {

@@ -150,7 +150,7 @@ void korvaneApp::EvNewDocument(QWidget* view) {
 void korvaneApp::EvCloseDocument(QWidget* /*view*/) {
   if (!mdiClient) return;
   if (--mdiClient->viewCount != 0) return;
-  comms->rtuAddress = 0;
+  comms->SetRtuAddress(0);
   // The last document has gone: nothing on the frame speaks of it any more.
   // (A view going with its window is no longer told of the deactivation.)
   SetCaption({});
@@ -199,7 +199,7 @@ void korvaneApp::CmFileOpen() {
   }
   if (EndsWithPrj(*path)) {
     if (!mdiClient->CloseChildren()) return;  // a window the user kept open
-    comms->rtuAddress = 0;
+    comms->SetRtuAddress(0);
   }
   OpenOrActivate(docManager, mdiClient, *path);
   KLOG_INFO("Open file " << *path);
@@ -213,7 +213,7 @@ void korvaneApp::CmProjectOpen() {
                    "Open Project", MB_YESNO | MB_ICONEXCLAMATION) == IDNO)
       return;
     if (!mdiClient->CloseChildren()) return;  // a window the user kept open
-    comms->rtuAddress = 0;
+    comms->SetRtuAddress(0);
   }
   const auto path = AskForFile(OpenRequest(kProjectFilter, true, "prj"));
   if (!path) return;

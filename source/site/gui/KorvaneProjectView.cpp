@@ -193,7 +193,7 @@ void korvaneProjectView::UpdateCurrentSite() {
   if (project->selectedLine < 0 || project->currentSite < 0) return;
   const ProjectSiteRecord& site = project->sites[project->currentSite];
   korvaneApp* app = App();
-  (app && app->comms ? *app->comms : theComms).rtuAddress = site.address;
+  (app && app->comms ? *app->comms : theComms).SetRtuAddress(site.address);
   if (app)
     app->statusText1->setText(platform::gui::ToQString("Site " + std::to_string(site.address) + ": " +
                                                        std::string(FieldText(site.name))));

@@ -267,7 +267,7 @@ void korvaneSiteView::CmSiteAddress() {
     return;
   }
   Repaint();
-  Link().rtuAddress = siteDocument->siteAddress;
+  Link().SetRtuAddress(siteDocument->siteAddress);
   if (app && app->statusText1) app->statusText1->setText(platform::gui::ToQString(SiteStatusText(*siteDocument)));
 }
 
@@ -434,14 +434,14 @@ bool korvaneSiteView::event(QEvent* event) {
 void korvaneSiteView::EvMDIActivate(QMdiSubWindow* activated) {
   korvaneApp* app = App();
   if (!activated) {
-    Link().rtuAddress = 0;
+    Link().SetRtuAddress(0);
     if (app) app->statusText1->clear();
     SetCaption({});
     return;
   }
   // Each window speaks for itself only: the one activated sets its site.
   if (activated != SubWindowOf(this)) return;
-  Link().rtuAddress = siteDocument->siteAddress;
+  Link().SetRtuAddress(siteDocument->siteAddress);
   ShowSiteOnFrame();
   SelectSiteInProject(siteDocument->siteAddress, std::string(FieldText(siteDocument->siteName)));
 }

@@ -88,7 +88,7 @@ TEST_F(PcSetupDialog, OkWritesTheSettingsFileAndReopensTheLink) {
   rtusim::Simulator sim;
   const int port = sim.ListenTcp();
   korvaneV2Comms link(std::make_shared<FakePorts>(std::vector<std::string>{}));
-  link.tcpPort = port;
+  link.SetTcpPort(port);
   PcPortConfigurator file(folder.path().string(), &ports);
   ASSERT_TRUE(file.WritePortConfigToFile(PCPortsInfo(1, 9600, 3, 500, 2, 254, "")));
   QTimer::singleShot(0, [] {
@@ -106,9 +106,9 @@ TEST_F(PcSetupDialog, OkWritesTheSettingsFileAndReopensTheLink) {
   EXPECT_EQ(written->GetIpAddress(), "127.0.0.1");
   EXPECT_EQ(written->GetRepeat(), 1000 + 500);
   EXPECT_EQ(written->GetAddress(), 253);
-  EXPECT_EQ(link.pcAddress, 253);
-  EXPECT_EQ(link.repeatMs, 1500);
-  EXPECT_EQ(std::string(link.ipAddress), "127.0.0.1");
+  EXPECT_EQ(link.PcAddress(), 253);
+  EXPECT_EQ(link.RepeatMs(), 1500);
+  EXPECT_EQ(std::string(link.IpAddress()), "127.0.0.1");
   EXPECT_TRUE(sim.WaitForConnections(1, 5000)) << "the link opened on its new settings";
   EXPECT_TRUE(prompter.Messages().empty());
   for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
@@ -126,7 +126,7 @@ TEST_F(PcSetupDialog, CancelChangesNothing) {
   });
   CmPCPort(nullptr, link, folder.path().string(), ports);
   EXPECT_EQ(testsupport::ReadFileBytes(folder / "pcport.cfg"), before);
-  EXPECT_EQ(link.pcAddress, 0);
+  EXPECT_EQ(link.PcAddress(), 0);
 }
 
 }  // namespace

@@ -866,7 +866,7 @@ class ListProject : public ISiteProject {
 class VariableSelector : public InstructionDialogs {
  protected:
   VariableSelector() : previous(SetOpenProject(&project)) {
-    theComms.rtuAddress = 3;
+    theComms.SetRtuAddress(3);
     app.settings.projectOpen = 1;
     app.settings.project = &project;
   }

@@ -43,7 +43,7 @@ class LadderWindowFixture : public testing::Test, protected guitest::AppInFolder
  protected:
   LadderWindowFixture() {
     LadderLogicDocument::Clipboard() = BlockClipboard{};
-    theComms.ipAddress[0] = '\0';
+    theComms.SetIpAddress("");
     app.docManager.SetViewFactory(DocKind::Site, CreateSiteView);
     app.docManager.SetViewFactory(DocKind::Ladder, CreateLadderView);
     RegisterLadderView();
@@ -59,7 +59,7 @@ class LadderWindowFixture : public testing::Test, protected guitest::AppInFolder
       if (auto* view = qobject_cast<korvaneSiteView*>(child->widget())) view->siteDocument->modified = 0;
       delete child;
     }
-    theComms.rtuAddress = 0;
+    theComms.SetRtuAddress(0);
     SetInstructionDialogRunner({});
     SetInstructionDialogFilter({});
     for (int id : {CM_LADDERPRINTTEXT, CM_LADDERREPORT, CM_DEBUGON, CM_DEBUGOFF, CM_SEARCH, CM_REPEATSEARCH,

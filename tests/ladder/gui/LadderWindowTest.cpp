@@ -67,7 +67,7 @@ class LadderWindow : public laddertest::LadderWindowFixture {
 };
 
 TEST_F(LadderWindow, OpensAtItsFirstPageAndNamesTheSiteAndPage) {
-  theComms.rtuAddress = 7;
+  theComms.SetRtuAddress(7);
   LadderLogicView& view = Open("PUMP.LL", EmptyProgram(1));
   EXPECT_EQ(app.statusText2->text(), "Page 1/1");
   EXPECT_EQ(app.statusText1->text(), "Site 7: ");  // no site window owns it

@@ -28,14 +28,14 @@ class LiveWindowFixture : public testing::Test, protected guitest::AppInFolder {
 
   LiveWindowFixture() {
     theComms.Close();
-    theComms.portNumber = 0;
-    std::strcpy(theComms.ipAddress, "127.0.0.1");
-    theComms.tcpPort = sim.ListenTcp();
-    theComms.pcAddress = 254;
-    theComms.rtuAddress = 0;
-    theComms.timeoutSeconds = 1;
-    theComms.retries = 0;
-    theComms.repeatMs = kPollPeriodMs;
+    theComms.SetPortNumber(0);
+    theComms.SetIpAddress("127.0.0.1");
+    theComms.SetTcpPort(sim.ListenTcp());
+    theComms.SetPcAddress(254);
+    theComms.SetRtuAddress(0);
+    theComms.SetTimeoutSeconds(1);
+    theComms.SetRetries(0);
+    theComms.SetRepeatMs(kPollPeriodMs);
     theComms.SetReplyTimeoutMs(300);
     RegisterMonitorCommands();
     app.InitMainWindow();
@@ -44,7 +44,7 @@ class LiveWindowFixture : public testing::Test, protected guitest::AppInFolder {
     delete theRTUStatusWindow.data();
     delete theHWOverviewWindow.data();
     theComms.Close();
-    theComms.ipAddress[0] = '\0';
+    theComms.SetIpAddress("");
     theComms.SetReplyTimeoutMs(-1);
   }
 

@@ -145,7 +145,7 @@ TEST_F(ProjectWindow, CreateAddSaveCloseAndReopen) {
   EXPECT_EQ(Lines(), expected);
   EXPECT_EQ(ProjectView()->currentRow(), 0);
   EXPECT_EQ(app.statusText1->text(), "Site 5: PUMPSTAT");
-  EXPECT_EQ(theComms.rtuAddress, 5);
+  EXPECT_EQ(theComms.RtuAddress(), 5);
 
   ASSERT_TRUE(Choose(CM_FILESAVE));
   EXPECT_EQ(ReadFileBytes(projectFile),
@@ -175,7 +175,7 @@ TEST_F(ProjectWindow, CreateAddSaveCloseAndReopen) {
   Key(ProjectView(), Qt::Key_Down);
   EXPECT_EQ(ProjectView()->currentRow(), 3);
   EXPECT_EQ(app.statusText1->text(), "Site 17: RESERVR");
-  EXPECT_EQ(theComms.rtuAddress, 17);
+  EXPECT_EQ(theComms.RtuAddress(), 17);
   EXPECT_FALSE(ProjectView()->Project().modified);
   EXPECT_EQ(prompter.Unanswered(), 0u);
 }
@@ -300,7 +300,7 @@ TEST_F(ProjectWindow, SiteWindowsOpenFromTheProjectAndSelectItBack) {
   Settle();
   EXPECT_EQ(project->currentRow(), 2);
   EXPECT_EQ(project->Project().currentSite, 1);
-  EXPECT_EQ(theComms.rtuAddress, 12);
+  EXPECT_EQ(theComms.RtuAddress(), 12);
 
   // The project's labels serve the ladder texts; the site's variables are in it.
   std::string address;
@@ -370,7 +370,7 @@ TEST_F(ProjectWindow, AClickSelectsTheSiteAndADoubleClickOpensIt) {
   Settle();
   EXPECT_EQ(view->currentRow(), 2);
   EXPECT_EQ(app.statusText1->text(), "Site 12: RES");
-  EXPECT_EQ(theComms.rtuAddress, 12);
+  EXPECT_EQ(theComms.RtuAddress(), 12);
   mouse(QEvent::MouseButtonDblClick);
   mouse(QEvent::MouseButtonRelease);
   Settle();

@@ -28,7 +28,7 @@ class LadderDownloadWindow : public SiteWindowFixture {
  protected:
   LadderDownloadWindow() {
     ConnectToSimulator(link, sim);
-    link.pcAddress = 254;
+    link.SetPcAddress(254);
     sim.WithState([](rtusim::RtuState& s) {
       s.address = kSiteAddress;
       s.cpuBits = 0xC0 | 0x0C;  // ZN-31: RTU type 6, Hitachi code, download type 2

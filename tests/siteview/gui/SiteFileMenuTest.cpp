@@ -46,7 +46,7 @@ TEST_F(SiteFileMenu, OpenChangeSaveCloseAndReopenGivesTheExpectedFile) {
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(std::string(FieldText(view->siteDocument->description)), "Hill reservoir");
   EXPECT_EQ(view->siteDocument->variableCount, 2);
-  EXPECT_EQ(theComms.rtuAddress, 23);
+  EXPECT_EQ(theComms.RtuAddress(), 23);
   EXPECT_EQ(app.statusText1->text(), "Site 23: RESERVR");
   ASSERT_NE(app.mainMenu->Popup("&Logic"), nullptr) << "the site window's menu joins the frame's";
 
@@ -55,7 +55,7 @@ TEST_F(SiteFileMenu, OpenChangeSaveCloseAndReopenGivesTheExpectedFile) {
   ASSERT_TRUE(Choose(CM_FILESAVE));
   ASSERT_TRUE(Choose(CM_FILECLOSE));
   EXPECT_TRUE(app.mdiClient->subWindowList().isEmpty());
-  EXPECT_EQ(theComms.rtuAddress, 0);
+  EXPECT_EQ(theComms.RtuAddress(), 0);
 
   EXPECT_EQ(ReadFileBytes(site), ReadFileBytes(data / "Reservoir-saved.sdb"));
   EXPECT_EQ(ReadFileBytes(root.path() / "Reservoir.VAR"), ReadFileBytes(data / "Reservoir.VAR"));

@@ -315,8 +315,8 @@ class MemoryUsageOverLink : public SiteListDialogs {
  protected:
   MemoryUsageOverLink() {
     ConnectToSimulator(link, sim);
-    link.pcAddress = 254;
-    link.rtuAddress = 1;
+    link.SetPcAddress(254);
+    link.SetRtuAddress(1);
     app.comms = &link;
   }
   ~MemoryUsageOverLink() override { app.comms = &theComms; }

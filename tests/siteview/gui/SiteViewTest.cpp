@@ -70,24 +70,24 @@ TEST_F(SiteView, OpensTheSiteFileAndVariablesFileAtTheDocumentsPath) {
 
 TEST_F(SiteView, ActivationMakesTheSiteTheDestinationAndNamesItOnTheStatusBar) {
   korvaneSiteView& pump = Open("pump.sdb", 12, "PUMP");
-  EXPECT_EQ(theComms.rtuAddress, 12);
+  EXPECT_EQ(theComms.RtuAddress(), 12);
   EXPECT_EQ(app.statusText1->text(), "Site 12: PUMP");
   EXPECT_TRUE(app.MainWindow()->windowTitle().endsWith("pump.sdb"));
 
   korvaneSiteView& river = Open("river.sdb", 40, "RIVER");
-  EXPECT_EQ(theComms.rtuAddress, 40);
+  EXPECT_EQ(theComms.RtuAddress(), 40);
   EXPECT_EQ(app.statusText1->text(), "Site 40: RIVER");
 
   app.mdiClient->setActiveSubWindow(ChildOf(pump));
   QCoreApplication::processEvents();
-  EXPECT_EQ(theComms.rtuAddress, 12);
+  EXPECT_EQ(theComms.RtuAddress(), 12);
   EXPECT_EQ(app.statusText1->text(), "Site 12: PUMP");
   EXPECT_TRUE(app.MainWindow()->windowTitle().endsWith("pump.sdb"));
 
   ChildOf(river)->close();
   ChildOf(pump)->close();
   QCoreApplication::processEvents();
-  EXPECT_EQ(theComms.rtuAddress, 0);
+  EXPECT_EQ(theComms.RtuAddress(), 0);
   EXPECT_EQ(app.statusText1->text(), "");
   EXPECT_EQ(app.MainWindow()->windowTitle(), "Korvane 32");
 }
@@ -288,11 +288,11 @@ TEST_F(SiteView, DialogOverTheFrameLeavesTheSiteTheDestination) {
     dialog.activateWindow();
     QCoreApplication::processEvents();
     ASSERT_EQ(QApplication::activeWindow(), &dialog);
-    EXPECT_EQ(theComms.rtuAddress, 12);
+    EXPECT_EQ(theComms.RtuAddress(), 12);
     EXPECT_EQ(app.statusText1->text(), "Site 12: PUMP");
   }
   QCoreApplication::processEvents();
-  EXPECT_EQ(theComms.rtuAddress, 12);
+  EXPECT_EQ(theComms.RtuAddress(), 12);
 }
 
 // The download runs over the application's link, with polls kept off it
@@ -309,7 +309,7 @@ TEST_F(SiteView, DownloadConfigTalksOverTheApplicationsLinkWithPollsKeptOff) {
   });
   app.comms = &link;
   korvaneSiteView& view = Open("pump.sdb", 12, "PUMP");
-  EXPECT_EQ(link.rtuAddress, 12);
+  EXPECT_EQ(link.RtuAddress(), 12);
   view.Responses().Dispatch(CM_DOWNLOADCONFIG);
   app.comms = &theComms;
   EXPECT_EQ(prompter.Messages(),

@@ -21,7 +21,7 @@
 class SiteWindowFixture : public testing::Test, protected guitest::AppInFolder {
  protected:
   SiteWindowFixture() {
-    theComms.ipAddress[0] = '\0';
+    theComms.SetIpAddress("");
     app.docManager.SetViewFactory(Korvane32::DocKind::Site, CreateSiteView);
     app.InitMainWindow();
     app.MainWindow()->show();
@@ -32,7 +32,7 @@ class SiteWindowFixture : public testing::Test, protected guitest::AppInFolder {
       if (auto* view = qobject_cast<korvaneSiteView*>(child->widget())) view->siteDocument->modified = 0;
       delete child;
     }
-    theComms.rtuAddress = 0;
+    theComms.SetRtuAddress(0);
   }
 
   // Chooses the command as the menu does: the enablers run first, and a
@@ -82,9 +82,9 @@ class SiteWindowFixture : public testing::Test, protected guitest::AppInFolder {
   // Points a link at the simulated RTU over loopback TCP, with short time-outs.
   template <class Simulator>
   static void ConnectToSimulator(korvaneV2Comms& link, Simulator& sim, int replyTimeoutMs = 500) {
-    std::strcpy(link.ipAddress, "127.0.0.1");
-    link.tcpPort = sim.ListenTcp();
-    link.timeoutSeconds = 1;
+    link.SetIpAddress("127.0.0.1");
+    link.SetTcpPort(sim.ListenTcp());
+    link.SetTimeoutSeconds(1);
     link.SetReplyTimeoutMs(replyTimeoutMs);
   }
 

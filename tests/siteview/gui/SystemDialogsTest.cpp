@@ -88,7 +88,7 @@ TEST_F(SystemDialogs, SystemParametersChangedThroughTheDialogAreSavedAndShownAga
 TEST_F(SystemDialogs, SiteAddressAbove249AsksAgainAndZeroBecomesTheLinksDestination) {
   const std::filesystem::path path = root.path() / "ADDR.sdb";
   korvaneSiteView& view = OpenSiteWindow(path);
-  Link().rtuAddress = 17;
+  Link().SetRtuAddress(17);
   const std::string description(32, 'w');
 
   ModalScript script;
@@ -109,7 +109,7 @@ TEST_F(SystemDialogs, SiteAddressAbove249AsksAgainAndZeroBecomesTheLinksDestinat
             (std::vector<std::string>{"Site Address And Description", "Site Address And Description"}));
   EXPECT_EQ(view.siteDocument->siteAddress, 0);
   EXPECT_EQ(FieldText(view.siteDocument->description), description);
-  EXPECT_EQ(Link().rtuAddress, 0);
+  EXPECT_EQ(Link().RtuAddress(), 0);
   EXPECT_EQ(app.statusText1->text().toStdString(), "Site 0: " + std::string(FieldText(view.siteDocument->siteName)));
   view.Responses().Dispatch(CM_FILESAVE);
   EXPECT_EQ(FieldText(Reread(path).description), description);

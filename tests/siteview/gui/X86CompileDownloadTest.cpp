@@ -67,11 +67,11 @@ std::vector<Page> Program() {
 class X86CompileDownload : public SiteWindowFixture {
  protected:
   X86CompileDownload() {
-    std::strcpy(link.ipAddress, "127.0.0.1");
-    link.tcpPort = sim.ListenTcp();
-    link.timeoutSeconds = 1;
+    link.SetIpAddress("127.0.0.1");
+    link.SetTcpPort(sim.ListenTcp());
+    link.SetTimeoutSeconds(1);
     link.SetReplyTimeoutMs(2000);
-    link.pcAddress = 254;
+    link.SetPcAddress(254);
     sim.WithState([](rtusim::RtuState& s) {
       s.address = kSiteAddress;
       s.cpuBits = 0x60 | 0x0C;  // VK-40: 16-bit x86
