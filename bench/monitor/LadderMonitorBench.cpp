@@ -90,7 +90,6 @@ void BM_MonitorFullPagePoll(benchmark::State& state) {
     state.SkipWithError("the simulated RTU did not answer");
     return;
   }
-  korvaneV2Comms& link = page.link;
   Korvane32::LadderPageMonitor& monitor = page.monitor;
   const double cpuStart = ThreadCpuSeconds();
   for (auto _ : state) monitor.EvTimer(Korvane32::kOnlineViewTimer);

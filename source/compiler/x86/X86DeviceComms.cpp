@@ -28,7 +28,7 @@ bool LadderX86Compiler::StoreRunTimeField(FUNCTYPE& cell, const RunTimeField& fi
     case RunTimeField::Form::Byte: emit_store_data_byte(field.offset); break;
     case RunTimeField::Form::WordLE: emit_store_data_word(field.offset); break;
     case RunTimeField::Form::WordBE:
-      Put({x86::XchgAlAh()});
+      Put({x86::XchgReg8(x86::AH, x86::AL)});
       emit_store_data_word(field.offset);
       break;
     case RunTimeField::Form::Long24LE:

@@ -128,6 +128,7 @@ Instruction Ror1(Reg r) { return Bytes({0xD1, RegReg(1, r)}); }
 Instruction RolCl(Reg r) { return Bytes({0xD3, RegReg(0, r)}); }
 Instruction RorCl(Reg r) { return Bytes({0xD3, RegReg(1, r)}); }
 Instruction Shl(Reg r, int n) { return Bytes({0xC1, RegReg(4, r), n}); }
+Instruction Shr(Reg r, int n) { return Bytes({0xC1, RegReg(5, r), n}); }
 Instruction Cwd() { return Bytes({0x99}); }
 Instruction Cbw() { return Bytes({0x98}); }
 
@@ -215,8 +216,5 @@ Instruction Emulated(const Instruction& x87) {
   for (int i = from; i < x87.size; ++i) Append(out, {x87.bytes[i]});
   return out;
 }
-
-Instruction XchgAlAh() { return Bytes({0x86, 0xE0}); }
-Instruction Shr(Reg r, int n) { return Bytes({0xC1, RegReg(5, r), n}); }
 
 }  // namespace x86

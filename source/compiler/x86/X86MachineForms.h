@@ -107,6 +107,7 @@ Instruction Ror1(Reg r);        // D1 /1
 Instruction RolCl(Reg r);       // D3 /0
 Instruction RorCl(Reg r);       // D3 /1
 Instruction Shl(Reg r, int n);  // C1 /4 ib
+Instruction Shr(Reg r, int n);  // C1 /5 ib
 Instruction Cwd();              // 99 (cdq in 32-bit code)
 Instruction Cbw();              // 98 (cwde in 32-bit code)
 
@@ -183,9 +184,5 @@ Instruction Fwait();                           // 9B
 // instruction: INT 34h-3Bh for D8-DF; INT 3Ch for one with a segment
 // override, the segment in the top bits of the opcode byte.
 Instruction Emulated(const Instruction& x87);
-
-// ---- byte order ----
-Instruction XchgAlAh();         // 86 E0: swaps AX's bytes
-Instruction Shr(Reg r, int n);  // C1 /5 ib
 
 }  // namespace x86

@@ -27,7 +27,6 @@ constexpr int kTxUpdateLogsFirmware = 0x132A;
 constexpr int kUpdateRequestsFeature = 0x0080;  // second header feature word
 constexpr int kTxUpdateFeature = 0x0200;
 
-std::uint8_t Hi(int v) { return static_cast<std::uint8_t>((v >> 8) & 0xFF); }
 std::uint8_t Lo8(int v) { return static_cast<std::uint8_t>(v & 0xFF); }
 
 bool IsIntConst(const PARAMETER& p) { return p.kind == kParamIntConst; }

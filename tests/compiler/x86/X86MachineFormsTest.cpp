@@ -171,7 +171,6 @@ TEST(X86MachineForms, EachFormHasItsBytesAndNdisasmsReading) {
       {"FloatPop(kFmulp)", true, {FloatPop(kFmulp)}, "DE C9", "fmulp st1"},
       {"FloatPop(kFdivp)", true, {FloatPop(kFdivp)}, "DE F9", "fdivp st1"},
       {"FstpQwordEsp()", true, {FstpQwordEsp()}, "DD 1C 24", "fstp qword [esp]"},
-      {"XchgAlAh()", false, {XchgAlAh()}, "86 E0", "xchg ah,al"},
       {"Shr(AX, 16)", true, {Shr(AX, 16)}, "C1 E8 10", "shr eax,byte 0x10"},
       {"FldDword(Mem{Bits32, BX, 4})", true, {FldDword(Mem{Bits32, BX, 4})}, "D9 83 04 00 00 00", "fld dword [ebx+0x4]"},
       {"FstpDword(Mem{Bits16, BX, 4, Disp::kWide, ES})", false, {FstpDword(Mem{Bits16, BX, 4, Disp::kWide, ES})}, "26 D9 9F 04 00", "fstp dword [es:bx+0x4]"},

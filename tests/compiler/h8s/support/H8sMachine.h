@@ -23,7 +23,7 @@ namespace h8stest {
 // One decoded instruction.
 struct H8sInstruction {
   enum class Op {
-    Invalid, Nop, MovReg, MovImm, Load, Store, Push, Pop, PostIncLoad, Add, Sub, Cmp, And, Or, Xor, AddImm, SubImm,
+    Invalid, Nop, MovReg, MovImm, Load, Store, Push, PostIncLoad, Add, Sub, Cmp, And, Or, Xor, AddImm, SubImm,
     CmpImm, AndImm, OrImm, XorImm, Inc, Dec, Adds, Not, Extu, Exts, Shll, Shlr, Shar2, Mulxu, Mulxs, Divxu, Divxs, Btst, Bset, Bclr, BtstReg,
     BsetReg, BclrReg, Branch, Bsr, Jsr, Jmp, Rts, Stm, Ldm
   };
