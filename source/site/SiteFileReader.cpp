@@ -135,10 +135,19 @@ class IniSiteReader {
   template <typename Entry, std::size_t N, typename ReadRow>
   void LoadRowsInOrder(Entry (&table)[N], ReadRow readRow);
   int PortIndex(Wide number);
-  void Complain(const char* text) { messages.Show(text, text); }
+  void Complain(const char* text) {
+    LogSectionsRead();
+    messages.Show(text, text);
+  }
   void ComplainAboutPort(const char* what, int index) {
+    LogSectionsRead();
     messages.Show(what, what + std::to_string(index + 1) + " in SDB file.");
   }
+  // The sections are logged in one line, not a line each: a log line costs
+  // as much as reading a whole table. The line goes out before any complaint,
+  // so that it still tells which section the complaint came from.
+  void NoteSection(const char* logName);
+  void LogSectionsRead();
 
   void LoadSystemParameters();
   void LoadCommsParameters();
@@ -171,6 +180,8 @@ class IniSiteReader {
   std::optional<std::string_view> pendingHeader;
   // Until a row with port number 0, port numbers count from 1.
   bool portsCountedFromZero = false;
+  // The sections read since the last line that named them.
+  std::string sectionsRead;
 };
 
 const IniSiteReader::Section IniSiteReader::kSections[] = {
@@ -209,13 +220,25 @@ void IniSiteReader::Run() {
       SkipSection();
       continue;
     }
-    KLOG_DEBUG(section->logName);
+    NoteSection(section->logName);
     (this->*section->read)();
   }
+  LogSectionsRead();
   // Older files gave port index 1 IP settings through keys of their own; they
   // stay only on an Ethernet port. Likewise a side row read while its port had
   // one type stays only when a later port list left the port that type.
   DropSideRecordsOfOtherPorts(doc);
+}
+
+void IniSiteReader::NoteSection(const char* logName) {
+  if (!sectionsRead.empty()) sectionsRead += ',';
+  sectionsRead += logName;
+}
+
+void IniSiteReader::LogSectionsRead() {
+  if (sectionsRead.empty()) return;
+  KLOG_DEBUG("Sections read:" << sectionsRead);
+  sectionsRead.clear();
 }
 
 bool IniSiteReader::NextBodyLine(std::string_view& line) {
@@ -387,7 +410,7 @@ void IniSiteReader::LoadPortList() {
       line = kEthernetConfigHeader;
     }
     if (IsEthernetConfigHeader(line)) {
-      KLOG_DEBUG(" Port list - Ethernet config");
+      NoteSection(" Port list - Ethernet config");
       LoadRows([this](std::string_view row) { return LoadEthernetRow(row); });
       return;
     }
