@@ -3,6 +3,7 @@
 // Every index and count is checked against its table; unknown names are
 // reported and replaced, and reading goes on.
 #include <cctype>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <sstream>
@@ -69,11 +70,16 @@ std::optional<Wide> HexAfter(std::string_view text, std::string_view key) {
   return HexNumber(text.substr(at + key.size()));
 }
 
-std::string WithoutBlanks(std::string_view text) {
-  std::string result;
-  for (char c : text)
-    if (c != ' ') result += c;
-  return result;
+// CopyField of `text` with its blanks left out, built in place: a phone
+// directory has hundreds of these fields.
+template <std::size_t N>
+void CopyFieldWithoutBlanks(char (&field)[N], std::string_view text) {
+  std::size_t length = 0;
+  for (char c : text) {
+    if (c == '\0') break;
+    if (c != ' ' && length < N - 1) field[length++] = c;
+  }
+  std::memset(field + length, 0, N - length);
 }
 
 bool StripKey(std::string_view line, std::string_view key, std::string_view& rest) {
@@ -88,9 +94,11 @@ class Row {
   explicit Row(std::string_view line) : rest(line), done(false) {}
   bool Next(std::string_view& field) {
     if (done) return false;
-    const std::size_t tab = rest.find('\t');
+    // Fields are a few characters: a plain scan beats a library call per field.
+    std::size_t tab = 0;
+    while (tab < rest.size() && rest[tab] != '\t') ++tab;
     field = rest.substr(0, tab);
-    if (tab == std::string_view::npos)
+    if (tab == rest.size())
       done = true;
     else
       rest.remove_prefix(tab + 1);
@@ -556,9 +564,10 @@ bool IniSiteReader::LoadNetworkRow(NetworkLinkEntry& link, Row row) {
   if (!row.Next(field)) return false;
   std::string_view octets = field;
   for (std::uint8_t& octet : link.ipAddress) {
-    const std::size_t dot = octets.find('.');
+    std::size_t dot = 0;
+    while (dot < octets.size() && octets[dot] != '.') ++dot;
     store.Set(octet, FieldNumber(octets.substr(0, dot)));
-    octets = dot == std::string_view::npos ? std::string_view() : octets.substr(dot + 1);
+    octets = dot == octets.size() ? std::string_view() : octets.substr(dot + 1);
   }
   if (!row.Next(field)) return false;
   // The field holds the tone row; bit 8 is the WakeUp column's alone.
@@ -692,9 +701,9 @@ void IniSiteReader::LoadPhoneDirectory() {
     row.Next(field);
     store.Set(entry.rtu, FieldNumber(field));
     if (!row.Next(field)) return false;
-    CopyField(entry.primary, WithoutBlanks(field));
+    CopyFieldWithoutBlanks(entry.primary, field);
     if (!row.Next(field)) return false;
-    CopyField(entry.secondary, WithoutBlanks(field));
+    CopyFieldWithoutBlanks(entry.secondary, field);
     return true;
   });
 }
@@ -744,7 +753,7 @@ void IniSiteReader::LoadPagerConfig() {
     } else if (StripKey(line, "PAGER_VIA = ", rest)) {
       store.Set(pager.via, FirstNumber(rest));
     } else if (StripKey(line, "PAGER_PHONE = ", rest)) {
-      CopyField(pager.phone, WithoutBlanks(rest));
+      CopyFieldWithoutBlanks(pager.phone, rest);
     } else if (StripKey(line, "PAGER_NUMBER_", rest)) {
       std::size_t pos = 0;
       if (rest.empty() || !IsDigit(rest[0])) {
@@ -754,7 +763,7 @@ void IniSiteReader::LoadPagerConfig() {
       const Wide number = Digits(rest, pos);
       while (pos < rest.size() && (rest[pos] == ' ' || rest[pos] == '\t' || rest[pos] == '=')) ++pos;
       if (number >= 1 && number <= kPagerNumberCount)
-        CopyField(pager.numbers[number - 1], WithoutBlanks(rest.substr(pos)));
+        CopyFieldWithoutBlanks(pager.numbers[number - 1], rest.substr(pos));
     }
   }
 }

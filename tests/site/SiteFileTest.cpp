@@ -377,6 +377,14 @@ TEST(SiteFileReader, EdgeCases) {
          EXPECT_EQ(d.tmrDirectory[29].identity, 3);
          EXPECT_STREQ(d.phoneDirectory[255].primary, "07");
        }},
+      {"phone numbers lose their blanks before they are cut to their field",
+       std::string(kHeader) + "[PHONE DIRECTORY]\r\n3\t" + std::string(40, ' ') + "1 2\t" + "12345 67890 12345 67890 12345 67890\r\n",
+       {},
+       [](const korvaneSiteDocument& d) {
+         EXPECT_EQ(d.phoneDirectory[0].rtu, 3);
+         EXPECT_STREQ(d.phoneDirectory[0].primary, "12");
+         EXPECT_STREQ(d.phoneDirectory[0].secondary, "12345678901234567890123456789");
+       }},
       {"short rows end their sections",
        std::string(kHeader) + "[NETWORK LIST]\r\n5\tAE\tIndirect, via 9\r\n6\tAE\tDirect,  port 1\t1\t1\t1.2.3.4\t0\tN\r\n"
        "[I/O MODULES]\r\n3\t1\r\n4\t0\tQO-32\t\r\n",
