@@ -336,8 +336,6 @@ bool LadderCompilerBase::compile_output(int row, bool inputcond) {
       return false;
     }
     compiled = generator(*this, row, inputcond);
-  } else if (rule == CompileRule::NotYetBuilt) {
-    return NotBuilt("compile_output");
   } else if (rule != CompileRule::Nothing) {
     message_out(RefusalText(rule));
     return false;

@@ -173,7 +173,6 @@ const char* RefusalText(CompileRule rule) {
     case CompileRule::NotSupported: return kOutputNotSupported;
     case CompileRule::NotValid: return kOutputNotValid;
     case CompileRule::NotOn32Bit: return kNotSupportedBy32Bit;
-    case CompileRule::NotYetBuilt: return kNotAvailable;
     case CompileRule::Generate:
     case CompileRule::Nothing: break;
   }

@@ -13,7 +13,7 @@ using OutputGenerator = bool (*)(LadderCompilerBase& compiler, int row, bool inp
 
 // The generator of an output code; null for a code that has none.
 OutputGenerator OutputGeneratorOf(std::uint8_t code);
-// The line a refusing rule sends (for NotYetBuilt its end); null for
+// The line a refusing rule sends; null for
 // Generate and Nothing.
 const char* RefusalText(CompileRule rule);
 

@@ -262,7 +262,6 @@ enum class CompileRule : std::uint8_t {
   NotSupported,  // refused: "Output function not supported by Pico/ZN31/32/33 compiler"
   NotValid,      // refused: "Not a valid output function"
   NotOn32Bit,    // refused by 32-bit x86 code: "ERROR: This function not yet supported by VK-50 compiler"
-  NotYetBuilt,   // refused: the x86 generator of this device protocol is not built yet
 };
 
 struct CompileRules {
