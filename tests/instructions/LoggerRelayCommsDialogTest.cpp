@@ -118,7 +118,7 @@ TEST(LoggerRelayCommsDialogs, GpsCellHoldsTheClockFlagAndClearedDestinations) {
   EXPECT_TRUE(Same(cell.param[1], Param(kParamIntConst, 1, 7, 9)));  // sub-bytes kept
   EXPECT_TRUE(Same(cell.param[2], Param(kParamRegister, 4)));
   EXPECT_EQ(cell.param[3].kind, 0);
-  EXPECT_EQ(cell.param[3].value, 0);
+  EXPECT_EQ(int{cell.param[3].value}, 0);
   EXPECT_TRUE(Same(cell.param[4], Param(kParamRegister, 6)));
   EXPECT_TRUE(Same(cell.param[7], Param(kParamIntConst, 30)));
 
@@ -133,7 +133,7 @@ TEST(LoggerRelayCommsDialogs, GpsCellHoldsTheClockFlagAndClearedDestinations) {
   EXPECT_EQ(again.Text(7907), "30");
   again.SetChecked(7556, false);
   ASSERT_EQ(Describe(again.Ok()), "accepted");
-  EXPECT_EQ(run.Cell().param[1].value, 0);
+  EXPECT_EQ(int{run.Cell().param[1].value}, 0);
 }
 
 TEST(LoggerRelayCommsDialogs, RelaysAndOutputsCheckTheirFieldsInOrder) {

@@ -185,14 +185,14 @@ TEST(UserTrafficCommsDialogs, CooperTakesItsDirectionFromTheCommand) {
   EXPECT_EQ(transmit.At(7576).items[2], "RAISE            (CL-5)");
   EXPECT_EQ(transmit.At(7576).items[10], "RESET ON OFF    (FORM 4C)");
   EXPECT_EQ(transmit.SelectedItem(7576), "SET AUTO     (CL-5)");
-  EXPECT_EQ(run.Cell().param[1].value, 1);  // nothing written before OK
+  EXPECT_EQ(int{run.Cell().param[1].value}, 1);  // nothing written before OK
   ASSERT_EQ(Describe(transmit.Ok()), "accepted");
   EXPECT_TRUE(Same(run.Cell().param[1], Param(kParamIntConst, 101)));
 
   configtest::Choose(run.Open(), 7576, "TRIP & LOCKOUT  (FORM 4C)");
   ASSERT_EQ(Describe(run.dialog->Ok()), "accepted");
   run.Cell() = SavedAndReloaded(run.Cell());
-  EXPECT_EQ(run.Cell().param[1].value, 107);
+  EXPECT_EQ(int{run.Cell().param[1].value}, 107);
   EXPECT_EQ(run.Open().SelectedItem(7576), "TRIP & LOCKOUT  (FORM 4C)");
   EXPECT_EQ(run.dialog->Text(7902), "#R50");
   EXPECT_EQ(run.dialog->Text(7901), "3");
@@ -261,7 +261,7 @@ TEST(UserTrafficCommsDialogs, Ti500KeepsTheDirectionInParameterOne) {
   const FUNCTYPE& cell = run.Cell();
   EXPECT_EQ(cell.code, 210);
   EXPECT_EQ(cell.param[1].kind, kParamIntConst);
-  EXPECT_EQ(cell.param[1].value, 0);  // a new receive keeps 0
+  EXPECT_EQ(int{cell.param[1].value}, 0);  // a new receive keeps 0
   EXPECT_EQ(cell.param[2].kind, kParamLongConst);
   EXPECT_EQ(cell.param[2].LongConstant(), 70000);
   EXPECT_TRUE(Same(cell.param[3], Param(kParamRegister, 99)));
@@ -276,9 +276,9 @@ TEST(UserTrafficCommsDialogs, Ti500KeepsTheDirectionInParameterOne) {
   EXPECT_EQ(transmit.Text(7902), "#R100");
   EXPECT_EQ(transmit.Text(7903), "70000");
   ASSERT_EQ(Describe(transmit.Ok()), "accepted");
-  EXPECT_EQ(run.Cell().param[1].value, 101);
+  EXPECT_EQ(int{run.Cell().param[1].value}, 101);
   run.Cell() = SavedAndReloaded(run.Cell());
-  EXPECT_EQ(run.Cell().param[1].value, 101);
+  EXPECT_EQ(int{run.Cell().param[1].value}, 101);
   Korvane32::InstructionDialog& again = run.Open();
   EXPECT_EQ(again.Caption(), "TI500 Protocol: Transmit Data");
   EXPECT_EQ(again.Text(7900), "Tank");
