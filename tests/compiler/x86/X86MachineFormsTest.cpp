@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "HexText.h"
 #include "Ndisasm.h"
 #include "compiler/x86/X86MachineForms.h"
 
@@ -26,17 +27,6 @@ std::vector<std::uint8_t> MachineBytes(const std::vector<Instruction>& forms) {
   std::vector<std::uint8_t> bytes;
   for (const Instruction& in : forms) bytes.insert(bytes.end(), in.bytes.begin(), in.bytes.begin() + in.size);
   return bytes;
-}
-
-std::string HexOf(const std::vector<std::uint8_t>& bytes) {
-  std::string text;
-  char cell[4];
-  for (std::uint8_t b : bytes) {
-    std::snprintf(cell, sizeof cell, "%02X ", b);
-    text += cell;
-  }
-  if (!text.empty()) text.pop_back();
-  return text;
 }
 
 // ndisasm's text without a relative jump's absolute target (far and memory
@@ -187,7 +177,7 @@ TEST(X86MachineForms, EachFormHasItsBytesAndNdisasmsReading) {
   };
   for (const MachineFormCase& c : cases) {
     const std::vector<std::uint8_t> bytes = MachineBytes(c.forms);
-    EXPECT_EQ(HexOf(bytes), c.bytes) << c.call;
+    EXPECT_EQ(testsupport::Hex(bytes), c.bytes) << c.call;
     std::string text;
     for (const x86test::DisassembledLine& line : x86test::Disassemble(bytes, c.bits32))
       text += (text.empty() ? "" : "; ") + WithoutJumpTarget(line.text);

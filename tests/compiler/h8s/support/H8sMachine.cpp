@@ -646,13 +646,7 @@ bool H8sMachine::CallStub(std::uint32_t entry) {
       return false;
     }
     ++serviceCalls[service];
-    // The firmware keeps the registers the code relies on.
-    const std::uint32_t kept[4] = {er[1], er[3], er[5], er[6]};
-    it->second(*this);
-    er[1] = kept[0];
-    er[3] = kept[1];
-    er[5] = kept[2];
-    er[6] = kept[3];
+    RunKeepingFirmwareRegisters(it->second);
   } else {
     const int descriptor = static_cast<int>(GetReg(1, 1));
     const int group = static_cast<int>(GetReg(1, 9));
@@ -666,6 +660,15 @@ bool H8sMachine::CallStub(std::uint32_t entry) {
   return fault.empty();
 }
 
+void H8sMachine::RunKeepingFirmwareRegisters(const Service& stub) {
+  const std::uint32_t kept[4] = {er[1], er[3], er[5], er[6]};
+  stub(*this);
+  er[1] = kept[0];
+  er[3] = kept[1];
+  er[5] = kept[2];
+  er[6] = kept[3];
+}
+
 bool H8sMachine::CallRecordEntry(int entry) {
   const auto it = entries.find(entry);
   if (it == entries.end()) {
@@ -673,12 +676,7 @@ bool H8sMachine::CallRecordEntry(int entry) {
     return false;
   }
   ++entryCalls[entry];
-  const std::uint32_t kept[4] = {er[1], er[3], er[5], er[6]};
-  it->second(*this);
-  er[1] = kept[0];
-  er[3] = kept[1];
-  er[5] = kept[2];
-  er[6] = kept[3];
+  RunKeepingFirmwareRegisters(it->second);
   pc = Read(er[7], 4) & kAddressMask;
   er[7] += 4;
   return fault.empty();

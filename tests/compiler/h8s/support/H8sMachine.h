@@ -114,6 +114,8 @@ class H8sMachine {
   bool Step();
   bool CallStub(std::uint32_t entry);
   bool CallRecordEntry(int entry);
+  // Runs a firmware stub; the firmware keeps the registers the code relies on.
+  void RunKeepingFirmwareRegisters(const Service& stub);
   bool Check(std::uint32_t address, int size, bool write);
   std::uint32_t Read(std::uint32_t address, int size);
   bool Write(std::uint32_t address, int size, std::uint32_t value);

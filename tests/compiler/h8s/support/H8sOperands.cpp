@@ -1,5 +1,7 @@
 #include "H8sOperands.h"
 
+#include "HexText.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -48,15 +50,6 @@ void ExpectCodeDisassemblesAlike(const H8sProgram& program) {
             i < listings.objdump.size() ? listings.objdump[i] : "(end)");
 }
 
-std::string HexBytes(const std::vector<std::uint8_t>& bytes) {
-  std::string text;
-  char cell[4];
-  for (std::uint8_t b : bytes) {
-    std::snprintf(cell, sizeof cell, "%02X ", b);
-    text += cell;
-  }
-  if (!text.empty()) text.pop_back();
-  return text;
-}
+std::string HexBytes(const std::vector<std::uint8_t>& bytes) { return testsupport::Hex(bytes); }
 
 }  // namespace h8stest
