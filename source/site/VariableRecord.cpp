@@ -1,7 +1,9 @@
 #include "site/VariableRecord.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 
 #include "site/TextField.h"
@@ -11,14 +13,16 @@ namespace {
 constexpr const char* kTypeNames[] = {"BIT", "INT", "LINT", "REAL"};
 constexpr long kNumberCeiling = 1000000000;  // keeps absurd digit runs from overflowing
 
-bool IsDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
-char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+// ASCII only: no locale maps another byte to one of the class letters, and
+// the library call cost as much as the rest of an address's parse.
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c; }
 
-// The decimal number at `pos`, moving `pos` past its digits.
-long ReadNumber(std::string_view text, std::size_t& pos) {
+// The decimal number at `p`, moving `p` past its digits (not beyond `end`).
+long ReadNumber(const char*& p, const char* end) {
   long value = 0;
-  for (; pos < text.size() && IsDigit(text[pos]); ++pos)
-    if (value < kNumberCeiling) value = std::min(value * 10 + (text[pos] - '0'), kNumberCeiling);
+  for (; p < end && IsDigit(*p); ++p)
+    if (value < kNumberCeiling) value = std::min(value * 10 + (*p - '0'), kNumberCeiling);
   return value;
 }
 
@@ -58,8 +62,8 @@ std::uint8_t ReadTypeWord(std::string_view text, std::size_t& pos) {
   std::uint8_t type = kVarInt;
   const std::string_view field = text.substr(pos);
   if (!field.empty() && IsDigit(field[0])) {
-    std::size_t digits = pos;
-    type = static_cast<std::uint8_t>(ReadNumber(text, digits));
+    const char* digits = field.data();
+    type = static_cast<std::uint8_t>(ReadNumber(digits, field.data() + field.size()));
   } else {
     for (std::uint8_t i = 0; i < 4; ++i)
       if (field.starts_with(kTypeNames[i])) {
@@ -71,7 +75,130 @@ std::uint8_t ReadTypeWord(std::string_view text, std::size_t& pos) {
   return type;
 }
 
+// What the file reader below needs to look at in a line: TAB, LF, CR and NUL
+// are the only bytes below this one it stops at.
+constexpr unsigned char kFirstPlainByte = 14;
+constexpr std::uint64_t kEveryByte = 0x0101010101010101ULL;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+
+// The first byte below kFirstPlainByte in [p, limit), or `limit`, eight bytes
+// at a time while the text has eight left (`limit` <= `textEnd`). In the word
+// test a byte only borrows from the bytes after the first low one, so the
+// lowest flag marks it exactly.
+const char* FindLowByte(const char* p, const char* limit, const char* textEnd) {
+  while (p < limit) {
+    if (textEnd - p >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p, sizeof word);
+      if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+      const std::uint64_t low = (word - kEveryByte * kFirstPlainByte) & ~word & kHighBits;
+      if (low == 0) {
+        p += 8;
+        continue;
+      }
+      const char* found = p + std::countr_zero(low) / 8;
+      return found < limit ? found : limit;
+    }
+    if (static_cast<unsigned char>(*p) < kFirstPlainByte) return p;
+    ++p;
+  }
+  return limit;
+}
+
+struct ScannedField {
+  const char* stop;        // the TAB, CR or LF after the field, or the limit
+  std::size_t copyLength;  // the bytes before a NUL, as CopyField takes them
+};
+
+// A field from `p` up to a TAB, CR, LF or `limit` (its longest length or the
+// end of the line's bytes).
+ScannedField ScanField(const char* p, const char* limit, const char* textEnd) {
+  const char* const start = p;
+  const char* nul = nullptr;
+  for (;;) {
+    p = FindLowByte(p, limit, textEnd);
+    if (p == limit || *p == '\t' || *p == '\r' || *p == '\n') break;
+    if (*p == '\0' && nul == nullptr) nul = p;
+    ++p;
+  }
+  return {p, static_cast<std::size_t>((nul != nullptr ? nul : p) - start)};
+}
+
+// `p` plus at most `length` bytes, not beyond `limit`.
+const char* Within(const char* p, std::size_t length, const char* limit) {
+  return p + std::min(length, static_cast<std::size_t>(limit - p));
+}
+
+bool TabAt(const char* p, const char* limit) { return p < limit && *p == '\t'; }
+
+// A letter or digit as std::isalnum takes it; bytes above 0x7F as the
+// locale says.
+bool IsWordByte(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  if (byte >= 0x80) return std::isalnum(byte) != 0;
+  return IsDigit(c) || static_cast<unsigned char>((byte | 0x20) - 'a') < 26;
+}
+
+// The type word at `p` as ReadTypeWord reads it, moving `p` past its letters
+// and digits.
+std::uint8_t ScanTypeWord(const char*& p, const char* limit) {
+  std::uint8_t type = kVarInt;
+  if (p == limit) return type;
+  const auto startsWith = [&](std::string_view word) {
+    return static_cast<std::size_t>(limit - p) >= word.size() && std::memcmp(p, word.data(), word.size()) == 0;
+  };
+  switch (*p) {
+    case 'B': if (startsWith("BIT")) type = kVarBit; break;
+    case 'L': if (startsWith("LINT")) type = kVarLint; break;
+    case 'R': if (startsWith("REAL")) type = kVarReal; break;
+    default:
+      if (IsDigit(*p)) {
+        const char* digits = p;
+        type = static_cast<std::uint8_t>(ReadNumber(digits, limit));
+      }
+  }
+  while (p < limit && IsWordByte(*p)) ++p;
+  return type;
+}
+
 }  // namespace
+
+bool VariableFileReader::Next(VariableRecord& record) {
+  if (next == end) return false;
+  const char* const lineEnd = Within(next, kVariableLineLimit, end);
+  record = VariableRecord{};
+  const char* p = next;
+
+  const ScannedField label = ScanField(p, Within(p, sizeof record.label - 1, lineEnd), end);
+  if (!TabAt(label.stop, lineEnd)) return false;
+  std::memcpy(record.label, p, label.copyLength);
+  p = label.stop + 1;
+
+  record.type = ScanTypeWord(p, lineEnd);
+  if (!TabAt(p, lineEnd)) return false;
+  ++p;
+
+  const ScannedField address = ScanField(p, Within(p, sizeof record.address - 1, lineEnd), end);
+  std::memcpy(record.address, p, address.copyLength);
+  addressLength = address.copyLength;
+  p = address.stop;
+
+  if (TabAt(p, lineEnd)) {
+    ++p;
+    const ScannedField description = ScanField(p, Within(p, sizeof record.description - 1, lineEnd), end);
+    std::memcpy(record.description, p, description.copyLength);
+    p = description.stop;
+  }
+
+  // The rest of the line up to its LF is not read.
+  if (lineEnd - p >= 2 && p[0] == '\r' && p[1] == '\n') {
+    next = p + 2;
+  } else {
+    const void* lineFeed = std::memchr(p, '\n', static_cast<std::size_t>(lineEnd - p));
+    next = lineFeed != nullptr ? static_cast<const char*>(lineFeed) + 1 : lineEnd;
+  }
+  return true;
+}
 
 const char* VariableTypeName(std::uint8_t type) { return type < 4 ? kTypeNames[type] : ""; }
 
@@ -80,14 +207,15 @@ RegisterAddress ParseRegisterAddress(std::string_view text) {
   if (text.size() < 3 || text[0] != '#') return result;
   result.addressClass = AddressClassOf(text);
   if (result.addressClass == 5) return result;
-  std::size_t pos = 0;
-  while (pos < text.size() && !IsDigit(text[pos])) ++pos;
-  if (pos == text.size()) return result;
-  result.number = ReadNumber(text, pos);
-  const std::size_t dot = text.find('.', pos);
-  if (dot != std::string_view::npos) {
-    std::size_t after = dot + 1;
-    result.subNumber = ReadNumber(text, after);
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p < end && !IsDigit(*p)) ++p;
+  if (p == end) return result;
+  result.number = ReadNumber(p, end);
+  while (p < end && *p != '.') ++p;
+  if (p < end) {
+    ++p;
+    result.subNumber = ReadNumber(p, end);
   }
   return result;
 }

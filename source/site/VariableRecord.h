@@ -74,3 +74,23 @@ void AppendVariableLine(std::string& out, const VariableRecord& record);
 // Longest line the variables file reader takes at once; longer lines go on as
 // the next line.
 inline constexpr std::size_t kVariableLineLimit = 127;
+
+// Reads a variables file straight into records: the same lines and fields as
+// LineReader (kVariableLineLimit) and ParseVariableLine with CopyField give,
+// in one pass over the bytes, without a temporary per line or field.
+class VariableFileReader {
+ public:
+  explicit VariableFileReader(std::string_view text) : next(text.data()), end(text.data() + text.size()) {}
+
+  // Clears `record` and fills it from the next line; false at the end of the
+  // text or at a line that breaks the format (the reading stops there).
+  bool Next(VariableRecord& record);
+
+  // The length of the address just read, as it stands in the record.
+  std::size_t AddressLength() const { return addressLength; }
+
+ private:
+  const char* next;
+  const char* end;
+  std::size_t addressLength = 0;
+};

@@ -2,12 +2,17 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "site/KorvaneSiteDocument.h"
+#include "site/LineReader.h"
+#include "site/TextField.h"
+#include "site/VariableRecord.h"
 #include "site/SiteProject.h"
 #include "TempFolder.h"
 
@@ -308,5 +313,64 @@ TEST(VariablesFile, ReadsAsAddingTheLinesOneByOne) {
           << "round " << round << " record " << i << " " << doc.variables[i].label;
       EXPECT_EQ(doc.labelIndex[i], expected.labelIndex[i]) << "round " << round << " label " << i;
     }
+  }
+}
+
+// The one-pass reader takes the same lines and fields as cutting the text into
+// lines and parsing each, on text full of what breaks lines and fields: TABs,
+// lone CRs and LFs, NULs, other control bytes, bytes above 0x7F, type words
+// cut short, digit runs, lines past the reader's line limit, and files that
+// end mid-line with fewer than a word's bytes left.
+TEST(VariablesFile, OnePassReaderTakesWhatLineByLineParsingTakes) {
+  std::mt19937 random(52);
+  const std::vector<std::string> pieces = {
+      "\t",  "\t",  "\r\n", "\n",     "\r",   std::string(1, '\0'), "\x01", "\x0B", "\xE9", "BIT",
+      "INT", "LINT", "REA", "REAL",   "B",    "LIN",                "7",    "300",  "99999999999",
+      "#R",  ".",   "A",   "_",      " ",    "VAR_12",             "Variable number 1234",
+      std::string(17, 'L'), std::string(40, 'x'), std::string(130, 'y')};
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    // Most lines well formed, so the reading goes past the first line.
+    const int lineCount = 1 + static_cast<int>(random() % 12);
+    for (int line = 0; line < lineCount; ++line) {
+      if (random() % 3 != 0) {
+        text += "V" + std::to_string(random() % 100) + "\t" + pieces[4 + random() % 16] + "\t#R" +
+                std::to_string(random() % 1000) + "\t" + "d" + std::to_string(line) + "\r\n";
+      } else {
+        const int count = static_cast<int>(random() % 10);
+        for (int i = 0; i < count; ++i) text += pieces[random() % pieces.size()];
+      }
+    }
+    text.resize(text.size() - random() % (std::min<std::size_t>(text.size(), 8) + 1));
+
+    std::vector<VariableRecord> expected;
+    LineReader lines(text, kVariableLineLimit);
+    std::string_view line;
+    while (lines.Next(line)) {
+      const std::optional<VariableLine> variable = ParseVariableLine(line);
+      if (!variable) break;
+      VariableRecord& record = expected.emplace_back();
+      CopyField(record.label, variable->label);
+      record.type = variable->type;
+      CopyField(record.address, variable->address);
+      CopyField(record.description, variable->description);
+    }
+
+    // The text alone in its buffer, so a read past its end shows under the
+    // sanitizers.
+    const std::unique_ptr<char[]> bytes(new char[text.size()]);
+    std::memcpy(bytes.get(), text.data(), text.size());
+    VariableFileReader reader(std::string_view(bytes.get(), text.size()));
+    std::vector<VariableRecord> read;
+    VariableRecord record;
+    while (reader.Next(record)) {
+      ASSERT_EQ(reader.AddressLength(), FieldText(record.address).size());
+      read.push_back(record);
+    }
+
+    ASSERT_EQ(read.size(), expected.size()) << "round " << round << ": " << ::testing::PrintToString(text);
+    for (std::size_t i = 0; i < read.size(); ++i)
+      ASSERT_EQ(std::memcmp(&read[i], &expected[i], sizeof(VariableRecord)), 0)
+          << "round " << round << " line " << i << ": " << ::testing::PrintToString(text);
   }
 }
