@@ -164,20 +164,43 @@ std::uint64_t BigEndianWord(const char* bytes) {
   return word;
 }
 
+LabelKey KeyOf(const VariableRecord& record, int index) {
+  const char* label = record.label;
+  return {BigEndianWord(label), BigEndianWord(label + 8),
+          static_cast<std::uint32_t>(static_cast<unsigned char>(label[16])) << 24 | static_cast<std::uint32_t>(index)};
+}
+
 // Puts the first `count` entries of `index` in the label order of the first
-// `count` records; false when two records have the same label.
+// `count` records; false when two records have the same label. Sorted first
+// by their first eight bytes alone (smaller entries, one comparison), then
+// each run that shares them by the whole key.
 bool SortByLabel(const std::vector<VariableRecord>& records, std::vector<int>& index, int count) {
-  std::vector<LabelKey> keys(count);
-  for (int i = 0; i < count; ++i) {
-    const char* label = records[i].label;
-    keys[i] = {BigEndianWord(label), BigEndianWord(label + 8),
-               static_cast<std::uint32_t>(static_cast<unsigned char>(label[16])) << 24 | static_cast<std::uint32_t>(i)};
+  struct Prefix {
+    std::uint64_t high;
+    int index;
+  };
+  std::vector<Prefix> prefixes(count);
+  for (int i = 0; i < count; ++i) prefixes[i] = {BigEndianWord(records[i].label), i};
+  std::sort(prefixes.begin(), prefixes.end(), [](const Prefix& a, const Prefix& b) { return a.high < b.high; });
+  bool distinct = true;
+  std::vector<LabelKey> run;
+  for (int first = 0; first < count;) {
+    int end = first + 1;
+    while (end < count && prefixes[end].high == prefixes[first].high) ++end;
+    if (end - first == 1) {
+      index[first] = prefixes[first].index;
+    } else {
+      run.clear();
+      for (int i = first; i < end; ++i) run.push_back(KeyOf(records[prefixes[i].index], prefixes[i].index));
+      std::sort(run.begin(), run.end());
+      for (std::size_t i = 0; i < run.size(); ++i) {
+        index[first + static_cast<int>(i)] = run[i].Index();
+        if (i > 0 && run[i].SameLabel(run[i - 1])) distinct = false;
+      }
+    }
+    first = end;
   }
-  std::sort(keys.begin(), keys.end());
-  for (int i = 0; i < count; ++i) index[i] = keys[i].Index();
-  for (int i = 1; i < count; ++i)
-    if (keys[i].SameLabel(keys[i - 1])) return false;
-  return true;
+  return distinct;
 }
 
 struct AddressKey {
