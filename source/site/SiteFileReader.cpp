@@ -36,11 +36,12 @@ constexpr std::int64_t kMemoryWordMax = 0xFFFF;
 constexpr std::int64_t kByteMax = 0xFF;
 constexpr std::int64_t kMaskMax = 0xFFFF;
 
-bool IsHexDigit(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
+// Hex digits are the same in every locale: plain range checks.
+bool IsHexDigit(char c) { return IsDigit(c) || static_cast<unsigned char>((c | 0x20) - 'a') < 6; }
 
 unsigned HexValue(char c) {
-  if (c >= '0' && c <= '9') return static_cast<unsigned>(c - '0');
-  return static_cast<unsigned>(std::toupper(static_cast<unsigned char>(c)) - 'A' + 10);
+  if (IsDigit(c)) return static_cast<unsigned>(c - '0');
+  return static_cast<unsigned>((c | 0x20) - 'a' + 10);
 }
 
 // The hex digits at the start of `text`, saturating; nullopt without one.

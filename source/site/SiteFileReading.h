@@ -30,7 +30,9 @@ inline int SiteAddressInRange(std::int64_t value) {
 using Wide = std::int64_t;
 inline constexpr Wide kWideCeiling = Wide{1} << 40;
 
-inline bool IsDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
+// The decimal digits are the same in every locale; a range check, not a
+// library call per character.
+inline bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
 // Decimal digits at the start of `text` (after `pos`), saturating.
 inline Wide Digits(std::string_view text, std::size_t& pos) {
