@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "FullLadderPage.h"
 #include "Ratios.h"
 #include "Simulator.h"
 #include "TempFolder.h"
@@ -48,21 +49,6 @@ double ThreadCpuSeconds() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-// Every input cell a compare of two registers, every output a coil: 77
-// operands on 45 registers, as many as one reply frame carries.
-void FillPage(LadderLogicDocument& document) {
-  int next = 0;
-  for (int row = 0; row < LadderPageStream::kPageRows; ++row)
-    for (int column = 0; column < LadderPageStream::kColumns; ++column) {
-      FUNCTYPE& cell = document.stream.grid[row][column];
-      erase_func(&cell);
-      const bool output = column == LadderPageStream::kColumns - 1;
-      cell.code = output ? 49 : 21;
-      cell.param[0] = PARAMETER{kParamRegister, 0, 0, next++ % 45};
-      if (!output) cell.param[1] = PARAMETER{kParamRegister, 0, 0, next++ % 45};
-    }
-}
-
 // A full page monitored over loopback TCP, its first poll (which connects) done.
 struct OnlinePage {
   OnlinePage() {
@@ -71,7 +57,7 @@ struct OnlinePage {
     link.SetPcAddress(254);
     link.SetTimeoutSeconds(1);
     link.SetRepeatMs(static_cast<int>(kPollPeriodMs));
-    FillPage(document);
+    bench::FillLadderPage(document);
     monitor.BuildRequest();
     monitor.EvTimer(Korvane32::kOnlineViewTimer);
   }
