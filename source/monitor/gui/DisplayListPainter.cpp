@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPen>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 
 #include "platform/gui/Text.h"
@@ -71,7 +72,53 @@ void PaintItem(QPainter& p, const DisplayItem& item) {
   }
 }
 
+// Where `item` may paint: its rectangle, a text's box by the font, a line's
+// pen; with a pixel's margin for antialiased edges and glyphs that overhang.
+QRect AreaOf(const DisplayItem& item, const QFontMetrics& metrics) {
+  const Rect& r = item.rect;
+  QRect area;
+  switch (item.kind) {
+    case DisplayItem::Kind::kTextOut:
+      area = QRect(QPoint(r.left, r.top),
+                   QSize(metrics.horizontalAdvance(platform::gui::ToQString(item.text)), metrics.height()));
+      break;
+    case DisplayItem::Kind::kLine:
+      area = QRect(QPoint(std::min(r.left, r.right), std::min(r.top, r.bottom)),
+                   QPoint(std::max(r.left, r.right), std::max(r.top, r.bottom)));
+      break;
+    default:
+      area = ToQRect(r);
+  }
+  const int margin = item.penWidth + 2;
+  return area.adjusted(-margin, -margin, margin, margin);
+}
+
 }  // namespace
+
+QRegion ChangedArea(const DisplayList& before, const DisplayList& after, const QFont& font, QPoint origin) {
+  QRegion changed;
+  if (before == after) return changed;
+  const QFontMetrics metrics(font);
+  if (before.size() == after.size()) {
+    for (std::size_t i = 0; i < after.size(); ++i)
+      if (!(before[i] == after[i])) {
+        changed += AreaOf(before[i], metrics);
+        changed += AreaOf(after[i], metrics);
+      }
+  } else {
+    for (const DisplayList* list : {&before, &after})
+      for (const DisplayItem& item : *list) changed += AreaOf(item, metrics);
+  }
+  return changed.translated(origin);
+}
+
+bool OutOfSight(const QWidget& widget) {
+  if (!widget.isVisible()) return false;
+  if (widget.window()->isMinimized()) return true;
+  const QWindow* handle = widget.window()->windowHandle();
+  if (handle && !handle->isExposed()) return true;
+  return widget.visibleRegion().isEmpty();
+}
 
 void PaintDisplayList(QPainter& painter, const DisplayList& list, QPoint origin) {
   painter.save();

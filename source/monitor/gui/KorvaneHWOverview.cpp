@@ -78,6 +78,7 @@ void korvaneHWOverview::BuildLayout() {
 }
 
 void korvaneHWOverview::ShowTexts() {
+  missedPolls = false;
   QList<QWidget*> names;
   for (const auto& [slot, name] : slotNames) names.append(name);
   ShowStale(names, poller.Stale());
@@ -102,7 +103,11 @@ QPushButton* korvaneHWOverview::SlotButton(int slot) const {
 }
 
 void korvaneHWOverview::FollowTick(PollingWindow::TickResult result) {
-  ShowTexts();
+  // Nothing is drawn where it cannot be seen; shown again, the window catches up.
+  if (OutOfSight(*this))
+    missedPolls = true;
+  else
+    ShowTexts();
   if (result == PollingWindow::TickResult::kStopped) CmClose();
 }
 
@@ -146,6 +151,16 @@ void korvaneHWOverview::CmClose() {
 }
 
 void korvaneHWOverview::reject() { CmClose(); }
+
+void korvaneHWOverview::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (missedPolls) ShowTexts();
+}
+
+void korvaneHWOverview::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  if (event->type() == QEvent::WindowStateChange && missedPolls && !isMinimized()) ShowTexts();
+}
 
 void korvaneHWOverview::closeEvent(QCloseEvent* event) {
   closing = true;

@@ -43,6 +43,8 @@ class korvaneHWOverview : public QDialog, private Korvane32::ISlotOpener {
  protected:
   void reject() override;
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   bool OpenPage(const Korvane32::SlotAction& action, const Korvane32::ModulePageArgs& args) override;
@@ -56,6 +58,7 @@ class korvaneHWOverview : public QDialog, private Korvane32::ISlotOpener {
   std::map<int, QLabel*> slotNames;  // texts 601-664
   std::map<int, QPushButton*> slotButtons;
   bool closing = false;
+  bool missedPolls = false;  // polls read while the window could not be seen
 };
 
 // The hardware overview while it is open.

@@ -11,6 +11,7 @@
 #include "ladder/gui/LadderViewHooks.h"
 #include "monitor/LadderPageMonitor.h"
 #include "monitor/RegisterFormat.h"
+#include "monitor/gui/DisplayListPainter.h"
 #include "shell/gui/KorvaneApp.h"
 
 using namespace Korvane32;
@@ -78,7 +79,9 @@ OnlineView& OnlineViewOf(LadderLogicView& view) {
   QPointer<LadderLogicView> window(&view);
   view.buildRequest = [&monitor] { monitor.BuildRequest(); };
   monitor.SetPollListener([window, online](PollingWindow::TickResult result) {
-    if (ShowsNewState(result) && window) RepaintChangedTexts(*window, online->shown, online->monitor.Overlay());
+    // A view that cannot be seen draws nothing: what shows again is painted afresh.
+    if (ShowsNewState(result) && window && !OutOfSight(*window->viewport()))
+      RepaintChangedTexts(*window, online->shown, online->monitor.Overlay());
   });
   view.poll = [&monitor] {
     monitor.SetFormat(RegisterViewFormat());

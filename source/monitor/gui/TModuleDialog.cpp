@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <algorithm>
@@ -88,7 +89,7 @@ void TModuleDialog::Attach(ModulePage& logic) {
     if (!ShowsNewState(result)) return;
     ShowPageState();
     FitDrawing(page->LastPoll());
-    update();
+    ShowDrawing();
   });
   page->SetRtuStatusRunner([this] {
     // On the heap: closing the overview during the modal run takes it along.
@@ -198,12 +199,39 @@ void TModuleDialog::EvTimer(int timerId) {
   if (page) page->EvTimer(timerId);  // the poll listener shows what it read
 }
 
+DisplayList TModuleDialog::Picture() const {
+  DisplayList picture = page->StaticDisplay();
+  picture.insert(picture.end(), page->Display().begin(), page->Display().end());
+  return picture;
+}
+
+void TModuleDialog::ShowDrawing() {
+  if (!page) return;
+  if (OutOfSight(*this)) {
+    missedChanges = true;  // painted whole when it is seen again
+    return;
+  }
+  if (page->Stale() || paintedStale || missedChanges) {
+    update();  // the wash covers the whole window
+    return;
+  }
+  const QRegion changed = ChangedArea(painted, Picture(), font(), -kClientOrigin);
+  if (!changed.isEmpty()) update(changed);
+}
+
 void TModuleDialog::paintEvent(QPaintEvent* event) {
   QDialog::paintEvent(event);
   if (!page) return;
+  if (missedChanges) {
+    // What the window system shows again may be only part of the window.
+    missedChanges = false;
+    if (!(QRegion(rect()) - event->region()).isEmpty()) update();
+  }
+  // Every change since the last paint lies in the area painted now.
+  painted = Picture();
+  paintedStale = page->Stale();
   QPainter painter(this);
-  PaintDisplayList(painter, page->StaticDisplay(), -kClientOrigin);
-  PaintDisplayList(painter, page->Display(), -kClientOrigin);
+  PaintDisplayList(painter, painted, -kClientOrigin);
   if (page->Stale()) {
     // Values from before a poll the RTU did not answer: greyed, under what
     // the failed poll drew.

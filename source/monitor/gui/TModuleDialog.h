@@ -61,11 +61,18 @@ class TModuleDialog : public QDialog {
   void ShowPageState();
   // Grows the window so that the page's drawing fits.
   void FitDrawing(const Korvane32::DisplayList& list);
+  // What a paint replays, stale wash aside: the static drawing, then the polls'.
+  Korvane32::DisplayList Picture() const;
+  // Repaints where the page's picture changed since it was last painted.
+  void ShowDrawing();
 
   QtPollTimer timer;
   int resourceId;
   Korvane32::ModulePage* page = nullptr;
   std::map<int, QPointer<QWidget>> controls;
+  Korvane32::DisplayList painted;  // the picture the last paint replayed
+  bool paintedStale = false;
+  bool missedChanges = false;  // polls drawn while the window could not be seen
 };
 
 // A window for a page class constructed as Page(comms, timer, args, buttonFace).

@@ -51,6 +51,11 @@ TRegDialog::TRegDialog(const ISecurityAccess* security, korvaneV2Comms* comms, R
   grid.SetPollListener([this](PollingWindow::TickResult result) {
     if (!ShowsNewState(result)) return;
     if (RestoresFocus()) RestoreFocus();
+    // Nothing is drawn where it cannot be seen; shown again, the window catches up.
+    if (OutOfSight(*this)) {
+      missedPolls = true;
+      return;
+    }
     EvPaint();
   });
   EvPaint();
@@ -163,7 +168,13 @@ void TRegDialog::showEvent(QShowEvent* event) {
   FillFormats();
 }
 
+void TRegDialog::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  if (event->type() == QEvent::WindowStateChange && missedPolls && !isMinimized()) EvPaint();
+}
+
 void TRegDialog::EvPaint() {
+  missedPolls = false;
   for (int k = 1; k <= kGridCells; ++k) {
     QPushButton* cell = cells[static_cast<std::size_t>(k - 1)];
     QLabel* value = values[static_cast<std::size_t>(k - 1)];

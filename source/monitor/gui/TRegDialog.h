@@ -62,6 +62,7 @@ class TRegDialog : public QDialog {
   void keyPressEvent(QKeyEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void reject() override { CmClose(); }
   // Whether the tick's poll ends with RestoreFocus (the timer window's does not).
@@ -84,6 +85,7 @@ class TRegDialog : public QDialog {
   QCheckBox* reverseBytes = nullptr;
   QGroupBox* navigation = nullptr;
   bool closing = false;
+  bool missedPolls = false;  // polls read while the window could not be seen
   // The key event the filter paged on, so that the window does not page again when a control passes it on.
   struct {
     const QKeyEvent* event = nullptr;

@@ -2,10 +2,12 @@
 // the slot names, a click on a slot (message, modal status window, a page
 // from the factory), a single window, and the 30 s give-up.
 #include <QApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 
 #include "LiveWindowFixture.h"
+#include "PaintCounter.h"
 #include "monitor/gui/ModulePageFactory.h"
 #include "monitor/gui/TModuleDialog.h"
 
@@ -132,4 +134,27 @@ TEST_F(HardwareOverviewWindow, GivesUpAfterThirtySilentSecondsEvenWhenNeverPaint
   ASSERT_TRUE(WaitFor([&] { return watched.isNull(); }));
   EXPECT_EQ(prompter.Messages(), std::vector<std::string>{"Error obtaining a Hardware Overview of the RTU."});
   EXPECT_FALSE(theHWOverviewWindow);
+}
+
+// A poll that finds the same modules paints nothing; one that finds another
+// module paints that slot's name alone.
+TEST_F(HardwareOverviewWindow, PollsRepaintOnlyTheSlotsThatChanged) {
+  korvaneHWOverview& window = Open();
+  const auto polls = [this](std::size_t count) {
+    const std::size_t before = Requests(12);
+    return WaitFor([&] { return Requests(12) >= before + count; });
+  };
+  ASSERT_TRUE(polls(2));
+  guitest::PaintCounter counter(window, true);
+  ASSERT_TRUE(polls(3));
+  EXPECT_EQ(counter.paints, 0) << "polls that change nothing";
+
+  sim.WithState([](rtusim::RtuState& s) { s.hardwareModules[2] = {7, 0}; });
+  ASSERT_TRUE(WaitFor([&] { return window.SlotText(3) == "QU-31" && counter.paints > 0; }));
+  ASSERT_TRUE(polls(1));
+  QLabel* name = window.findChild<QLabel*>(QString::number(HardwareOverviewPoller::kFirstSlotText + 2));
+  ASSERT_TRUE(name);
+  EXPECT_TRUE(name->geometry().contains(counter.painted.boundingRect()))
+      << "painted " << counter.painted.boundingRect().x() << "," << counter.painted.boundingRect().y() << " "
+      << counter.painted.boundingRect().width() << "x" << counter.painted.boundingRect().height();
 }

@@ -8,6 +8,7 @@
 #include <QPaintEvent>
 
 #include "LiveWindowFixture.h"
+#include "PaintCounter.h"
 #include "TempFolder.h"
 #include "ladder/LadderRecords.h"
 #include "ladder/gui/LadderLogicView.h"
@@ -79,27 +80,6 @@ TEST_F(LadderOnlineView, CtrlDShowsThePageLiveAndCtrlDStopsIt) {
   EXPECT_TRUE(prompter.Messages().empty());
 }
 
-// Counts a widget's paint events and the area they covered.
-class PaintCounter : public QObject {
- public:
-  explicit PaintCounter(QWidget& widget) { widget.installEventFilter(this); }
-  int paints = 0;
-  QRegion painted;
-  void Reset() {
-    paints = 0;
-    painted = {};
-  }
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint) {
-      ++paints;
-      painted += static_cast<QPaintEvent*>(event)->region();
-    }
-    return false;
-  }
-};
-
 }  // namespace
 
 // A poll that changes nothing paints nothing; one that changes a value paints
@@ -107,7 +87,7 @@ class PaintCounter : public QObject {
 TEST_F(LadderOnlineView, PollsRepaintOnlyWhatTheyChanged) {
   sim.WithState([](rtusim::RtuState& s) { s.config.words[0x100A] = 1; });
   LadderLogicView& view = OpenWithOneRung();
-  PaintCounter counter(*view.viewport());
+  guitest::PaintCounter counter(*view.viewport());
 
   CtrlD(view);
   ASSERT_TRUE(WaitFor([&] { return Requests(18) >= 2 && counter.paints > 0; }));

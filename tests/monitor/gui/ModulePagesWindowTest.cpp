@@ -1,9 +1,11 @@
 // Every module page of the hardware overview's slot table opens from its
 // slot against the simulated RTU, polls while in front and shows its
 // caption, controls and values; a click on a button reaches the page.
+#include <QImage>
 #include <QPushButton>
 
 #include "LiveWindowFixture.h"
+#include "PaintCounter.h"
 #include "monitor/ModuleSlotTable.h"
 #include "monitor/gui/ModulePages.h"
 
@@ -19,6 +21,11 @@ struct SlotPage {
 
 class ModulePagesWindow : public LiveWindowFixture {
  protected:
+  // Lets the page poll `count` more times.
+  bool Polls(int count) {
+    const std::size_t before = Requests(10);
+    return WaitFor([&] { return Requests(10) >= before + static_cast<std::size_t>(count); });
+  }
   // Opens the page of slot 1 holding `module` and waits for a poll that
   // found the module.
   TModuleDialog* OpenSlot(const SlotPage& slot) {
@@ -106,6 +113,30 @@ TEST_F(ModulePagesWindow, AnOutputButtonOfAnOpenPageSwitchesTheOutput) {
   ASSERT_TRUE(WaitFor([&] { return Requests(20) == 1; }));
   sim.WithState([](rtusim::RtuState& s) { EXPECT_EQ(s.config.words[0x0800], 0x0007); });
   EXPECT_TRUE(page->Timer().IsRunning());
+}
+
+// A poll that reads the same words paints nothing; one that reads another
+// value paints that value's box and bar, not the page; painted whole again,
+// the page shows what the partial repaint showed.
+TEST_F(ModulePagesWindow, PollsRepaintOnlyWhatTheyChanged) {
+  TModuleDialog* page = OpenSlot({{1, 0}, "Module Slot # 1 : QA-31/34", {0x4000, 0x8000, 0x7FFF, 0x1000, 0, 0x2000, 0x3000, 0x6000}});
+  ASSERT_TRUE(page);
+  ASSERT_TRUE(Polls(2));  // what the first polls showed is painted
+  guitest::PaintCounter counter(*page, true);
+  ASSERT_TRUE(Polls(3));
+  EXPECT_EQ(counter.paints, 0) << "polls that change nothing";
+
+  sim.WithState([](rtusim::RtuState& s) { s.monitor.moduleSlots[1].words[3] = 0x5000; });
+  ASSERT_TRUE(WaitFor([&] { return counter.paints > 0; }));
+  ASSERT_TRUE(Polls(1));
+  const QRect area = counter.painted.boundingRect();
+  EXPECT_LT(area.width() * area.height(), page->width() * page->height() / 4)
+      << "the changed channel, not the page: " << area.x() << "," << area.y() << " " << area.width() << "x"
+      << area.height();
+  const QImage partial = page->grab().toImage();
+  page->repaint();
+  EXPECT_EQ(page->grab().toImage(), partial);
+  Shot(*page, "page-partial-repaint");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -15,6 +16,7 @@
 
 #include "LiveWindowFixture.h"
 #include "ModalScript.h"
+#include "PaintCounter.h"
 #include "TempFolder.h"
 #include "monitor/gui/KorvaneFreeFormDisplay.h"
 #include "monitor/gui/KorvaneNetworkRegistersChoice.h"
@@ -48,6 +50,14 @@ class RegisterWindows : public LiveWindowFixture {
   korvaneLocalRegisters& OpenLocal() {
     EXPECT_TRUE(Command(CM_LOCALREGS));
     return *theLocalRegistersWindow;
+  }
+  // Lets the windows poll `count` more times.
+  bool Polls(std::size_t count) {
+    const std::size_t before = sim.Received().size();
+    return WaitFor([&] { return sim.Received().size() >= before + count; });
+  }
+  static QLabel* ValueLabel(TRegDialog& window, int k) {
+    return window.findChild<QLabel*>(QString::number(TRegDialog::kFirstValue + k - 1));
   }
   std::uint16_t Word(std::uint16_t address) const { return sim.State().config.words.at(address); }
 };
@@ -236,4 +246,48 @@ TEST_F(RegisterWindows, APagingKeyTurnsOnePageWhicheverControlHasTheFocus) {
   EXPECT_EQ(window.Grid().Page(), 32);
   EXPECT_EQ(window.CellText(1), "#R1985");
   EXPECT_TRUE(WaitFor([&] { return window.ValueText(1) == "0"; }));
+}
+
+// A poll that reads the same registers paints nothing; one that reads a new
+// value paints that value's text alone.
+TEST_F(RegisterWindows, PollsRepaintOnlyTheValuesTheyChanged) {
+  korvaneLocalRegisters& window = OpenLocal();
+  ASSERT_TRUE(WaitFor([&] { return window.ValueText(64) == "163"; }));
+  ASSERT_TRUE(Polls(2));
+  guitest::PaintCounter counter(window, true);
+  ASSERT_TRUE(Polls(3));
+  EXPECT_EQ(counter.paints, 0) << "polls that change nothing";
+
+  sim.WithState([](rtusim::RtuState& s) { s.config.words[0x1004] = 999; });
+  ASSERT_TRUE(WaitFor([&] { return window.ValueText(5) == "999" && counter.paints > 0; }));
+  ASSERT_TRUE(Polls(1));
+  QLabel* value = ValueLabel(window, 5);
+  for (int k = 1; k <= kGridCells; ++k) {
+    if (k == 5) continue;
+    EXPECT_EQ(counter.widgets.count(ValueLabel(window, k)), 0u) << "value " << k;
+  }
+  EXPECT_TRUE(value->geometry().contains(counter.painted.boundingRect()))
+      << "painted " << counter.painted.boundingRect().x() << "," << counter.painted.boundingRect().y() << " "
+      << counter.painted.boundingRect().width() << "x" << counter.painted.boundingRect().height();
+}
+
+// A minimised window draws nothing while its polls go on; shown again, it
+// shows the last values read.
+TEST_F(RegisterWindows, AMinimisedWindowPaintsNothingAndCatchesUpWhenShown) {
+  korvaneLocalRegisters& window = OpenLocal();
+  ASSERT_TRUE(WaitFor([&] { return window.ValueText(64) == "163"; }));
+  window.showMinimized();
+  ASSERT_TRUE(Polls(1));
+  guitest::PaintCounter counter(window, true);
+  sim.WithState([](rtusim::RtuState& s) { s.config.words[0x1004] = 999; });
+  ASSERT_TRUE(Polls(3));
+  EXPECT_EQ(counter.paints, 0);
+  EXPECT_EQ(window.ValueText(5), "104") << "nothing drawn while minimised";
+
+  window.showNormal();
+  EXPECT_EQ(window.ValueText(5), "999");
+  ASSERT_TRUE(WaitFor([&] { return counter.widgets.count(ValueLabel(window, 5)) > 0; }));
+  const QImage shown = window.grab().toImage();
+  window.repaint();
+  EXPECT_EQ(window.grab().toImage(), shown);
 }
