@@ -11,10 +11,11 @@ using Deadline = LinkClock::time_point;
 
 // Waits until `fd` has the `events` or the deadline passes. Returns poll's
 // revents (0 at the deadline or on an interrupted wait past it, -1 on error).
-int WaitForFd(int fd, short events, Deadline deadline);
+// A `wakeFd` (-1: none) that becomes readable ends the wait early with 0.
+int WaitForFd(int fd, short events, Deadline deadline, int wakeFd = -1);
 
 // Sleeps until the deadline: used where nothing more can arrive but the
-// caller's timing must be kept.
-void SleepUntil(Deadline deadline);
+// caller's timing must be kept. A readable `wakeFd` ends the sleep early.
+void SleepUntil(Deadline deadline, int wakeFd = -1);
 
 }  // namespace Korvane32

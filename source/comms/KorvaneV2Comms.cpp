@@ -17,7 +17,10 @@ korvaneV2Comms theComms;
 korvaneV2Comms::korvaneV2Comms() : korvaneV2Comms(std::make_shared<AvailablePcPorts>()) {}
 
 korvaneV2Comms::korvaneV2Comms(std::shared_ptr<IAvailablePcPorts> ports)
-    : ports(std::move(ports)) {}
+    : ports(std::move(ports)) {
+  tcpLink.UseCancel(cancel);
+  serialPort.UseCancel(cancel);
+}
 
 std::string FormatSystemError(std::int32_t errorCode) { return SystemErrorText(errorCode); }
 
@@ -198,7 +201,7 @@ int korvaneV2Comms::ReceiveSome(std::uint8_t* buffer, int max, Deadline deadline
 
 int korvaneV2Comms::ReceiveUntil(std::uint8_t* buffer, int count, Deadline deadline) {
   int received = 0;
-  while (received < count && linkTime->Now() < deadline) {
+  while (received < count && linkTime->Now() < deadline && !cancel.Cancelled()) {
     const int n = ReceiveSome(buffer + received, count - received, deadline);
     if (n < 0) break;
     received += n;
@@ -232,15 +235,16 @@ int korvaneV2Comms::WaitForInput(std::chrono::milliseconds wait) {
   int fd = -1;
   {
     auto lock = Conversation();
-    if (!isOpen) return -1;
+    if (!isOpen || cancel.Cancelled()) return -1;
     const int handle = portNumber == 0 ? tcpLink.Handle() : serialPort.Handle();
     // A copy of the descriptor stays valid when another thread closes the
     // link during the wait; the wait then simply runs to its end.
     if (handle >= 0) fd = ::fcntl(handle, F_DUPFD_CLOEXEC, 0);
   }
   if (fd < 0) return -1;
-  const int events = WaitForFd(fd, POLLIN, LinkClock::now() + wait);
+  const int events = WaitForFd(fd, POLLIN, LinkClock::now() + wait, cancel.WakeFd());
   ::close(fd);
+  if (cancel.Cancelled()) return -1;
   return events > 0 ? 1 : 0;
 }
 

@@ -20,6 +20,7 @@
 #include "comms/AnalyserMessageNotifier.h"
 #include "comms/AvailablePcPorts.h"
 #include "comms/CommsStatusGadgetNotifier.h"
+#include "comms/LinkCancel.h"
 #include "comms/MemoryTransfer.h"
 #include "comms/PhysicalCommsStatusNotifier.h"
 #include "comms/PollingSuspension.h"
@@ -83,7 +84,7 @@ class korvaneV2Comms {
   // that a reader of frames the RTU sends on its own can sleep while the
   // line is idle and leave the link to exchanges meanwhile. 1 bytes (or a
   // hang-up) are waiting; 0 the wait ended without any; -1 the link is
-  // closed (at once, without waiting).
+  // closed or its exchanges cancelled (at once, without waiting).
   int WaitForInput(std::chrono::milliseconds wait);
   // A frame the RTU sends on its own: 0 nothing waiting; 1 a good frame;
   // -2 time-out, wrong start, too short or Negative Ack; -4 CRC error; -8 No access.
@@ -147,6 +148,17 @@ class korvaneV2Comms {
   static bool CheckCrc(const std::uint8_t* data, int count) {
     return Korvane32::CheckCrc(data, count);
   }
+
+  // ---- the end of the program ----
+  // Any thread: the exchange under way gives up at once, and so does every
+  // one queued for the link or started later, each without sending, until
+  // ResumeExchanges. A given-up exchange returns false with LastResult()
+  // kResultCancelled; raw reads and waits end at once with nothing; a
+  // transfer's failed block asks nothing. Never a time-out to run out.
+  void CancelExchanges() { cancel.Cancel(); }
+  // Exchanges go on as usual again (while no one waits on the link).
+  void ResumeExchanges() { cancel.Resume(); }
+  bool ExchangesCancelled() const { return cancel.Cancelled(); }
 
   std::unique_lock<std::recursive_mutex> Conversation();
   // For polls: empty (owns_lock() false) while another thread holds the link
@@ -260,11 +272,15 @@ class korvaneV2Comms {
   // box under `caption`; `ignored` tells which way the user gave up.
   bool ReadSourceBlock(const Korvane32::MemoryAddress& at, int count, unsigned flags, const char* caption,
                        bool& ignored);
+  // An exchange found its link cancelled: false, with the outcome told.
+  bool GiveUpCancelled();
   void CountGoodReply(Korvane32::LinkClock::time_point start);
   void CountFailedAttempt();
   // Adds to one of the frame error counts.
   void CountFrameError(std::uint32_t Korvane32::FrameErrorCounts::*count, std::uint32_t added = 1);
 
+  // Ends the transports' waits; declared before them, who keep its address.
+  Korvane32::LinkCancel cancel;
   // The transports (the TCP connection and the serial port) and the serial
   // line settings: used only while holding the link.
   Korvane32::TcpTransport tcpLink;

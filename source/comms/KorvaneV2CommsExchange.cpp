@@ -70,6 +70,12 @@ void korvaneV2Comms::DrainLine() {
   }
 }
 
+bool korvaneV2Comms::GiveUpCancelled() {
+  KLOG_DEBUG("Exchange cancelled.");
+  lastResult = kResultCancelled;
+  return false;
+}
+
 void korvaneV2Comms::CountGoodReply(LinkClock::time_point start) {
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(linkTime->Now() - start);
   const float replyMs = static_cast<float>(ms.count());
@@ -170,7 +176,9 @@ bool korvaneV2Comms::ConverseWait(std::uint8_t* request, int len, std::uint8_t* 
     return false;
   }
   auto lock = Conversation();
-  if (!isOpen && Open() != 0) return false;
+  // Queued behind an exchange that was cancelled, or started after: nothing goes out.
+  if (cancel.Cancelled()) return GiveUpCancelled();
+  if (!isOpen && Open() != 0) return cancel.Cancelled() ? GiveUpCancelled() : false;
   SetPicture(flags, BusyPicture(lastResult));
 
   request[4] = static_cast<std::uint8_t>(messageCounter);
@@ -197,6 +205,9 @@ bool korvaneV2Comms::ConverseWait(std::uint8_t* request, int len, std::uint8_t* 
     Send(frame, len + 3);
     const Attempt outcome =
         lineDropped ? Attempt::kFailed : ListenForReply(request, reply, replyCapacity, flags, deadline, start);
+    // Whatever came meanwhile, a cancel ends the exchange as a cancel: the
+    // caller hears neither of a reply nor of a time-out.
+    if (cancel.Cancelled()) return GiveUpCancelled();
     switch (outcome) {
       case Attempt::kGood:
         return true;

@@ -61,6 +61,7 @@ int FillBlock(std::uint8_t* request, FileBlocks& blocks, MemoryAddress& at, int 
 bool korvaneV2Comms::ExchangeMemoryBlock(int requestLength, unsigned flags, const char* caption) {
   for (;;) {
     if (ConverseWait(txFrame, requestLength, rxFrame, flags) && IsSimpleAck(rxFrame)) return true;
+    if (cancel.Cancelled()) return false;  // nothing to retry, no one to ask
     if (platform::MessageBox(kCommsFailure, caption, platform::MB_RETRYCANCEL | platform::MB_ICONSTOP) !=
         platform::IDRETRY)
       return false;

@@ -59,6 +59,7 @@ bool korvaneV2Comms::ReadSourceBlock(const MemoryAddress& at, int count, unsigne
     // A reply cut short is no answer: its missing bytes would come from an earlier frame.
     if (ConverseWait(txFrame, kMemoryRequestHeader, rxFrame, flags) && ReplyDataCount(rxFrame) >= count)
       return true;
+    if (cancel.Cancelled()) return false;  // nothing to retry, no one to ask
     const int answer = AskAbortRetryIgnore(caption);
     if (answer == platform::IDRETRY) continue;
     ignored = answer == platform::IDIGNORE;

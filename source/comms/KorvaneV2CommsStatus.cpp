@@ -53,7 +53,8 @@ int korvaneV2Comms::DetectRtuAddress() {
 
 void korvaneV2Comms::ReDetectPort(bool reset) {
   auto lock = Conversation();
-  if (DetectRtuAddress() >= 0) return;
+  // A cancelled detection found nothing out: there is nothing to tell.
+  if (DetectRtuAddress() >= 0 || cancel.Cancelled()) return;
   if (reset) systemId = Korvane32::kDefaultSystemId;
   if (portNumber == 0) {
     TellNoSite("No site detected using Ethernet.");
@@ -69,7 +70,7 @@ void korvaneV2Comms::ReDetectPort(bool reset) {
     Close();
     Open();
     SetBaudRate(static_cast<std::uint32_t>(savedSpeed));
-    if (DetectRtuAddress() >= 0) {
+    if (DetectRtuAddress() >= 0 || cancel.Cancelled()) {
       timeoutSeconds = savedTimeout;
       return;
     }

@@ -12,13 +12,14 @@ class LinkTime {
   virtual ~LinkTime() = default;
   virtual Deadline Now() { return LinkClock::now(); }
   // Waits until `fd` has the `events` or the deadline passes: poll's
-  // revents, 0 at the deadline, -1 on error.
-  virtual int WaitForFd(int fd, short events, Deadline deadline) {
-    return Korvane32::WaitForFd(fd, events, deadline);
+  // revents, 0 at the deadline, -1 on error. A readable `wakeFd` (-1: none)
+  // ends the wait at once with 0.
+  virtual int WaitForFd(int fd, short events, Deadline deadline, int wakeFd) {
+    return Korvane32::WaitForFd(fd, events, deadline, wakeFd);
   }
   // Lets time run to the deadline: where nothing more can arrive but the
-  // caller's timing must be kept.
-  virtual void SleepUntil(Deadline deadline) { Korvane32::SleepUntil(deadline); }
+  // caller's timing must be kept. A readable `wakeFd` ends it at once.
+  virtual void SleepUntil(Deadline deadline, int wakeFd) { Korvane32::SleepUntil(deadline, wakeFd); }
 };
 
 // The steady clock and poll: what a link uses unless it is given another.

@@ -45,6 +45,7 @@ enum LinkResult : std::uint8_t {
   kResultNoReply = 2,  // also a wrong message number or a Negative Ack
   kResultCrcError = 4,
   kResultNoAccess = 8,
+  kResultCancelled = 16,  // given up at once: the link's exchanges were cancelled
 };
 
 // The message polynomial itself divided by x^16 + x^12 + x^5 + 1, register

@@ -112,7 +112,7 @@ bool SerialTransport::Send(const std::uint8_t* data, int count) {
       written += static_cast<int>(n);
     } else if (n < 0 && errno == EAGAIN) {
       // Output buffer full: wait for room rather than spin.
-      if (WaitForFd(fd, POLLOUT, LinkClock::now() + std::chrono::seconds(5)) <= 0) {
+      if (Korvane32::WaitForFd(fd, POLLOUT, LinkClock::now() + std::chrono::seconds(5), WakeFd()) <= 0) {
         lastError = EAGAIN;
         return false;
       }
@@ -128,7 +128,7 @@ bool SerialTransport::Send(const std::uint8_t* data, int count) {
 int SerialTransport::Receive(std::uint8_t* buffer, int max, Deadline deadline) {
   if (max <= 0) return 0;
   if (fd < 0) {
-    time->SleepUntil(deadline);
+    SleepUntil(deadline);
     return 0;
   }
   if (lineLost) return 0;
@@ -140,11 +140,11 @@ int SerialTransport::Receive(std::uint8_t* buffer, int max, Deadline deadline) {
     if (n < 0 && errno != EAGAIN && errno != EINTR) {
       lastError = errno;
       if (IsLostLineError(errno)) return LoseLine();
-      time->SleepUntil(deadline);  // a failed read adds nothing; keep the caller's timing
+      SleepUntil(deadline);  // a failed read adds nothing; keep the caller's timing
       return 0;
     }
-    if (time->Now() >= deadline) return 0;
-    const int events = time->WaitForFd(fd, POLLIN, deadline);
+    if (time->Now() >= deadline || Cancelled()) return 0;
+    const int events = Wait(fd, POLLIN, deadline);
     if (events == 0) return 0;
     if (events < 0 || (events & (POLLHUP | POLLERR | POLLNVAL))) {
       // Bytes that came before the hang-up are still delivered.

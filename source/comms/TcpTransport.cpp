@@ -36,6 +36,7 @@ bool TcpTransport::Connect(const std::string& ipAddress, int port, int timeoutMs
                            int timeoutSeconds, int attempts) {
   Close();
   for (int attempt = 1; attempt <= attempts; ++attempt) {
+    if (Cancelled()) return false;
     switch (ConnectOnce(ipAddress, port, timeoutMs, timeoutSeconds, attempt)) {
       case AttemptResult::kConnected:
         return true;
@@ -88,7 +89,11 @@ TcpTransport::AttemptResult TcpTransport::ConnectOnce(const std::string& ipAddre
 
   const int events =
       result == 0 ? POLLOUT
-                  : time->WaitForFd(fd, POLLOUT, time->Now() + std::chrono::milliseconds(timeoutMs));
+                  : Wait(fd, POLLOUT, time->Now() + std::chrono::milliseconds(timeoutMs));
+  if (Cancelled()) {
+    Close();
+    return AttemptResult::kGiveUp;
+  }
   if (events < 0) {
     lastError = errno;
     KLOG_ERROR("Error occurred while connecting " << LastErrorText());
@@ -161,22 +166,22 @@ int TcpTransport::ReadNow(std::uint8_t* buffer, int max) {
 int TcpTransport::Receive(std::uint8_t* buffer, int max, Deadline deadline) {
   if (max <= 0) return 0;
   if (fd < 0 || peerClosed) {
-    time->SleepUntil(deadline);
+    SleepUntil(deadline);
     return 0;
   }
   for (;;) {
     const int n = ReadNow(buffer, max);
     if (n > 0) return n;
     if (n < 0) {
-      time->SleepUntil(deadline);
+      SleepUntil(deadline);
       return 0;
     }
-    if (time->Now() >= deadline) return 0;
-    const int events = time->WaitForFd(fd, POLLIN, deadline);
+    if (time->Now() >= deadline || Cancelled()) return 0;
+    const int events = Wait(fd, POLLIN, deadline);
     if (events == 0) return 0;
     if (events < 0) {
       lastError = errno;
-      time->SleepUntil(deadline);
+      SleepUntil(deadline);
       return 0;
     }
   }

@@ -101,6 +101,13 @@ class LogFolderEnvironment : public ::testing::Environment {
 [[maybe_unused]] const auto* const logFolderEnvironment =
     ::testing::AddGlobalTestEnvironment(new LogFolderEnvironment);
 
+// Whether `fd` (-1: none) could be read now.
+bool Readable(int fd) {
+  if (fd < 0) return false;
+  pollfd entry{fd, POLLIN, 0};
+  return ::poll(&entry, 1, 0) > 0;
+}
+
 }  // namespace
 SimulatedLinkTime::SimulatedLinkTime(std::function<bool()> peerIdle) : peerIdle(std::move(peerIdle)) {}
 
@@ -115,7 +122,7 @@ void SimulatedLinkTime::Reach(Korvane32::Deadline deadline) {
   for (int fd : waiters) (void)!eventfd_write(fd, 1);
 }
 
-int SimulatedLinkTime::WaitForFd(int fd, short events, Korvane32::Deadline deadline) {
+int SimulatedLinkTime::WaitForFd(int fd, short events, Korvane32::Deadline deadline, int wakeFd) {
   const int wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   {
     std::lock_guard lock(mutex);
@@ -131,13 +138,13 @@ int SimulatedLinkTime::WaitForFd(int fd, short events, Korvane32::Deadline deadl
       result = seen > 0 ? ready.revents : -1;
       break;
     }
-    if (Now() >= deadline) break;
+    if (Now() >= deadline || Readable(wakeFd)) break;
     if (idle) {
       Reach(deadline);
       break;
     }
-    pollfd both[2] = {{fd, events, 0}, {wake, POLLIN, 0}};
-    const int woken = ::poll(both, 2, static_cast<int>(kStallLimit.count() * 1000));
+    pollfd all[3] = {{fd, events, 0}, {wake, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+    const int woken = ::poll(all, 3, static_cast<int>(kStallLimit.count() * 1000));
     if (woken == 0) {
       {
         std::lock_guard lock(mutex);
@@ -157,7 +164,9 @@ int SimulatedLinkTime::WaitForFd(int fd, short events, Korvane32::Deadline deadl
   return result;
 }
 
-void SimulatedLinkTime::SleepUntil(Korvane32::Deadline deadline) { Reach(deadline); }
+void SimulatedLinkTime::SleepUntil(Korvane32::Deadline deadline, int wakeFd) {
+  if (!Readable(wakeFd)) Reach(deadline);
+}
 
 void SimulatedLinkTime::Wake() {
   std::lock_guard lock(mutex);

@@ -99,8 +99,10 @@ class SimulatedLinkTime final : public Korvane32::LinkTime {
 
   explicit SimulatedLinkTime(std::function<bool()> peerIdle);
   Korvane32::Deadline Now() override;
-  int WaitForFd(int fd, short events, Korvane32::Deadline deadline) override;
-  void SleepUntil(Korvane32::Deadline deadline) override;
+  // A readable `wakeFd` (the link's cancel) ends the wait at once, its
+  // deadline not reached.
+  int WaitForFd(int fd, short events, Korvane32::Deadline deadline, int wakeFd) override;
+  void SleepUntil(Korvane32::Deadline deadline, int wakeFd) override;
   // Waiters look at the peer again (it has just fallen idle).
   void Wake();
   // Lets `elapsed` pass.
