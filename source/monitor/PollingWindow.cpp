@@ -30,6 +30,7 @@ void SetPollAnswerObserver(std::function<void(bool)> observer) { answerObserver 
 // What the exchange half found, handed to the window's thread.
 struct PollingWindow::Flight {
   bool busy = false;  // the link was held elsewhere: nothing was sent
+  bool cancelled = false;  // the link's exchanges were cancelled: the program is ending
   bool answered = false;
   int writesBefore = 0;  // the window's writes when the poll started
 };
@@ -89,6 +90,7 @@ PollingWindow::TickResult PollingWindow::TellListener(TickResult result) {
 }
 
 PollingWindow::TickResult PollingWindow::Tick() {
+  if (comms.ExchangesCancelled()) return TickResult::kSkipped;  // the program is ending
   if (Suspended()) {
     AgeOnSkip();
     return Skip();
@@ -117,6 +119,7 @@ PollingWindow::TickResult PollingWindow::Tick() {
           return;
         }
         flight->answered = exchange();
+        flight->cancelled = link->ExchangesCancelled();
       },
       [flight, result, window = self, show = std::move(job.show)] {
         if (PollingWindow* w = *window) *result = w->Finish(*flight, show);
@@ -126,6 +129,9 @@ PollingWindow::TickResult PollingWindow::Tick() {
 
 PollingWindow::TickResult PollingWindow::Finish(const Flight& flight, const std::function<bool(bool)>& show) {
   inFlight = false;
+  // A poll given up at the program's end is no failure of the RTU: nothing
+  // is drawn or told, and no poll follows.
+  if (flight.cancelled) return TellListener(TickResult::kSkipped);
   TickResult result = TickResult::kPolled;
   // A reply read before one of the window's writes is no longer the
   // RTU's state; the write armed the timer for the next poll.

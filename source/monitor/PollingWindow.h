@@ -15,7 +15,9 @@
 //
 // A tick is skipped, never queued, while polling is suspended (a transfer's
 // TransferGuard sets korvaneV2Comms::suspendPolling for its whole run) or
-// while another thread holds the link.
+// while another thread holds the link. Once the link's exchanges are
+// cancelled (the program is ending) no poll starts, and one that was out
+// ends drawing and telling nothing.
 // A skipped tick of a timer started with period 0 re-arms it with the poll
 // period, so a window opened during a transfer does not spin.
 //

@@ -323,6 +323,33 @@ TEST_F(PollingBase, AReArmedPollThatGivesUpStopsOnceItsDrawingRuns) {
   EXPECT_FALSE(timer.running);
 }
 
+TEST_F(PollingBase, APollOutWhenTheLinkIsCancelledDrawsAndTellsNothingAndNoPollFollows) {
+  monitortest::HeldPollRunner runner;
+  std::vector<bool> told;
+  SetPollAnswerObserver([&](bool answered) { told.push_back(answered); });
+  SplitProbe window(*link.link, timer, PollingWindow::Form::kReArmed);
+  window.keepPolling = false;  // a window that would give up and say so
+  std::vector<Tick> heard;
+  window.SetPollListener([&](Tick result) { heard.push_back(result); });
+  window.EvTimer(kPollTimer);
+  window.StartTimer(0);
+  EXPECT_EQ(window.EvTimer(kPollTimer), Tick::kSkipped);  // due once the poll is back
+
+  link.link->CancelExchanges();  // the program ends while the poll is out
+  runner.Finish();
+  EXPECT_TRUE(window.shown.empty());
+  EXPECT_EQ(window.stops, 0);
+  EXPECT_TRUE(told.empty()) << "no RTU failing to answer is told of";
+  EXPECT_FALSE(window.Stale());
+  EXPECT_EQ(heard, std::vector<Tick>{Tick::kSkipped});
+  EXPECT_EQ(runner.Held(), 0u) << "the tick that fell due starts no poll";
+  EXPECT_EQ(window.EvTimer(kPollTimer), Tick::kSkipped);
+  EXPECT_EQ(runner.Held(), 0u);
+  EXPECT_EQ(Frames(), 0u);
+  link.link->ResumeExchanges();
+  SetPollAnswerObserver({});
+}
+
 // A window whose ticks all find the link taken (other windows' polls waiting
 // out a silent RTU, or a transfer) gets no failed poll of its own: its
 // values go stale once they are older than three poll periods.
