@@ -2,7 +2,8 @@
 // The program's poll runner: each poll's exchange on a thread of its own
 // pool, the drawing posted back to the GUI thread. The GUI thread never
 // waits on an RTU; at the end of the program the runner waits for the
-// exchanges still out (the windows are gone by then), so none outlives
+// exchanges still out (the windows are gone by then, and the link's
+// exchanges cancelled, so none of them waits on an RTU), so none outlives
 // the link it uses.
 #include <QObject>
 #include <QThreadPool>

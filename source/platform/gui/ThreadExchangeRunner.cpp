@@ -60,7 +60,7 @@ void ThreadExchangeRunner::RunAway(const std::function<void()>& exchange) {
   loop.exec();
   {
     // Only when the application quits does the loop end first: its windows
-    // leave the screen while the exchange runs out its time-out.
+    // leave the screen while the exchange gives up.
     std::unique_lock lock(wait->mutex);
     if (!wait->done) HideAllWindows();
     wait->ended.wait(lock, [&] { return wait->done; });

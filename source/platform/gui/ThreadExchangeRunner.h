@@ -4,8 +4,8 @@
 // does under a modal dialog. The window whose code waits there must outlive
 // the wait: while an exchange is away, windows closed meanwhile are hidden
 // at once and deleted only after the outermost wait has ended. When the
-// application quits during the wait, the wait ends with the exchange (at
-// most its time-out), the windows already gone from the screen.
+// application quits during the wait, the wait ends with the exchange (which
+// the program's end cancels), the windows already gone from the screen.
 #include <QObject>
 #include <QPointer>
 #include <vector>

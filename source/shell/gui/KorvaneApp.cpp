@@ -11,6 +11,7 @@
 #include "comms/AvailablePcPorts.h"
 #include "comms/PcPortConfigurator.h"
 #include "platform/MessageBox.h"
+#include "platform/Prompter.h"
 #include "platform/gui/GuiThread.h"
 #include "platform/gui/FileNameText.h"
 #include "platform/gui/Text.h"
@@ -86,6 +87,8 @@ korvaneApp::~korvaneApp() {
   if (gadgetUpdater) comms->gadgetNotifier.Unsubscribe(gadgetUpdater.get());
   comms->portStatusNotifier.Unsubscribe(this);
   comms->Close();
+  // The link outlives this object: it takes exchanges again, closed.
+  comms->ResumeExchanges();
   KLOG_INFO("Closing Korvane.");
   KLOG_INFO("...");
   security.reset();
@@ -169,6 +172,13 @@ void korvaneApp::InitMainWindow() {
   frame->show();
   SetCaption({});
   comms->Open();  // a failure shows only as the port text
+}
+
+void korvaneApp::EndConversations() {
+  comms->CancelExchanges();
+  // Window code that waited on the link goes on to its end with the windows
+  // gone: its questions get the silent answers, never a box on the screen.
+  platform::SetPrompter(nullptr);
 }
 
 void korvaneApp::PlaceMainWindow() {

@@ -51,6 +51,10 @@ class korvaneApp : public QApplication,
   // The message loop: builds the main window, then runs until it closes.
   int Run();
   void InitMainWindow();
+  // The user chose to end the program and every window agreed to close:
+  // what still waits on an RTU (a poll, a window's request) gives up at once
+  // instead of running out its time-out, and the program asks nothing more.
+  void EndConversations();
   // The first window's size, or less: it always fits the available screen.
   static constexpr int kMainWindowWidth = 1024;
   static constexpr int kMainWindowHeight = 720;

@@ -65,10 +65,13 @@ void korvaneMainFrame::SetCapsLock(bool on) { capsLock->setEnabled(on); }
 void korvaneMainFrame::closeEvent(QCloseEvent* event) {
   // Every window is asked first (each may ask to save); one that refuses
   // keeps the program running with all its windows.
-  if (client->CloseChildren())
-    event->accept();
-  else
+  if (!client->CloseChildren()) {
     event->ignore();
+    return;
+  }
+  // The program ends now, without waiting on a silent RTU.
+  app.EndConversations();
+  event->accept();
 }
 
 void korvaneMainFrame::dragEnterEvent(QDragEnterEvent* event) {

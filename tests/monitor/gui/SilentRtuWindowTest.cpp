@@ -2,13 +2,16 @@
 // their own, against a simulated RTU that holds its answer or stops
 // answering: the GUI thread goes on serving events while a poll is out, the
 // window's values go grey and the status bar says the RTU does not answer,
-// and both come back with the next answer.
+// and both come back with the next answer. Closing the main window gives up
+// what still waits on the RTU at once, and asks nothing more.
 #include <QApplication>
 #include <QLabel>
 #include <QMetaObject>
 #include <QPointer>
 #include <QPushButton>
 #include <future>
+#include <memory>
+#include <mutex>
 
 #include "LiveWindowFixture.h"
 #include "monitor/gui/TRegDialog.h"
@@ -135,4 +138,56 @@ TEST_F(SilentRtu, ARegisterWriteWaitsForItsReplyWhileTheGuiThreadServesMenusAndR
   EXPECT_EQ(Requests(20), 1u);
   ASSERT_TRUE(WaitFor([&] { return registers.ValueText(1) == "321"; }));
   delete theTimerRegistersWindow.data();
+}
+
+TEST_F(SilentRtu, ClosingTheMainWindowGivesUpThePollTheRtuHoldsAtOnce) {
+  korvaneLocalRegisters& registers = Open();
+  ASSERT_TRUE(WaitFor([&] { return registers.ValueText(1) == "100"; }));
+  theComms.SetReplyTimeoutMs(60000);
+  theComms.SetRetries(2);
+  sim.QueuePlans({{{rtusim::Step::kHold}}});
+  ASSERT_TRUE(WaitFor([&] { return sim.Holding(); }));
+  ASSERT_TRUE(registers.Grid().PollInFlight());
+  const std::size_t polls = Requests(12);
+
+  EXPECT_TRUE(app.MainWindow()->close());
+  runner.WaitForAll();  // what the program's end waits for: the polls still out
+  EXPECT_TRUE(sim.Holding()) << "the poll ended while the RTU still kept its answer";
+  EXPECT_EQ(theComms.LastResult(), kResultCancelled);
+  EXPECT_EQ(Requests(12), polls) << "no retry went out";
+  WaitFor([&] { return !registers.Grid().PollInFlight(); });
+  EXPECT_FALSE(registers.Grid().Stale()) << "a poll given up is no silent RTU";
+  EXPECT_TRUE(prompter.Questions().empty());
+}
+
+TEST_F(SilentRtu, ExitWhileAWriteWaitsForTheRtuEndsItAtOnceWithoutAMessage) {
+  korvaneLocalRegisters& registers = Open();
+  ASSERT_TRUE(WaitFor([&] { return registers.ValueText(1) == "100"; }));
+  theComms.SetReplyTimeoutMs(60000);
+  auto arrived = std::make_shared<std::promise<void>>();
+  std::shared_future<void> writeArrived = arrived->get_future().share();
+  auto told = std::make_shared<std::once_flag>();
+  sim.SetHandler(20, [arrived, told](const rtusim::Bytes&, rtusim::RtuState&) -> std::optional<rtusim::Reply> {
+    std::call_once(*told, [&arrived] { arrived->set_value(); });
+    return {};  // never answered
+  });
+  // The user chooses Exit while the write waits for its reply.
+  bool closed = false;
+  QMetaObject::invokeMethod(
+      qApp,
+      [&] {
+        writeArrived.wait();
+        closed = app.MainWindow()->close();
+      },
+      Qt::QueuedConnection);
+  prompter.AnswerText("321");
+  auto* cell = window->findChild<QPushButton*>(QString::number(TRegDialog::kFirstCell));
+  ASSERT_NE(cell, nullptr);
+  cell->click();  // back once the write has given up
+
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(Requests(20), 1u);
+  EXPECT_EQ(theComms.LastResult(), kResultCancelled);
+  ASSERT_EQ(prompter.Questions().size(), 1u) << "only the value was asked; no failure was told";
+  EXPECT_EQ(prompter.Questions()[0].kind, testsupport::RecordedQuestion::Kind::Input);
 }
