@@ -117,7 +117,8 @@ bool OutOfSight(const QWidget& widget) {
   if (widget.window()->isMinimized()) return true;
   const QWindow* handle = widget.window()->windowHandle();
   if (handle && !handle->isExposed()) return true;
-  return widget.visibleRegion().isEmpty();
+  // Only a widget inside a window can be covered by others.
+  return !widget.isWindow() && widget.visibleRegion().isEmpty();
 }
 
 void PaintDisplayList(QPainter& painter, const DisplayList& list, QPoint origin) {

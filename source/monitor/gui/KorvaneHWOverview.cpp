@@ -85,9 +85,11 @@ void korvaneHWOverview::ShowTexts() {
   for (int slot = 1; slot <= HardwareOverviewPoller::kSlotCount; ++slot) {
     const auto text = poller.Texts().find(HardwareOverviewPoller::kFirstSlotText + slot - 1);
     if (text == poller.Texts().end()) continue;
-    std::string shown = text->second;
-    if (shown.size() > kSlotNameLimit) shown.resize(kSlotNameLimit);
-    const QString qtext = platform::gui::ToQString(shown);
+    const std::string_view shown = std::string_view(text->second).substr(0, kSlotNameLimit);
+    std::string& before = shownNames[slot];
+    if (before == shown) continue;  // a poll that changed nothing costs no text conversions
+    before = shown;
+    const QString qtext = platform::gui::ToQString(before);
     if (slotNames[slot]->text() != qtext) slotNames[slot]->setText(qtext);
   }
 }

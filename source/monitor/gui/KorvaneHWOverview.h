@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <map>
+#include <string>
 
 #include "monitor/HardwareOverviewPoller.h"
 #include "monitor/gui/QtPollTimer.h"
@@ -57,6 +58,7 @@ class korvaneHWOverview : public QDialog, private Korvane32::ISlotOpener {
   Korvane32::HardwareOverviewPoller poller;
   std::map<int, QLabel*> slotNames;  // texts 601-664
   std::map<int, QPushButton*> slotButtons;
+  std::map<int, std::string> shownNames;  // what the texts show
   bool closing = false;
   bool missedPolls = false;  // polls read while the window could not be seen
 };

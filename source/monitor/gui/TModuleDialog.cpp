@@ -136,11 +136,19 @@ void TModuleDialog::MakeControls() {
 
 void TModuleDialog::ShowPageState() {
   if (!page) return;
-  setWindowTitle(platform::gui::ToQString(page->Caption()));
+  // What a poll left as it was costs no text conversions.
+  if (shownCaption != page->Caption()) {
+    shownCaption = page->Caption();
+    setWindowTitle(platform::gui::ToQString(shownCaption));
+  }
   for (const PageControl& control : page->Controls()) {
     QWidget* widget = Control(control.id);
     if (!widget) continue;
-    SetWidgetText(widget, platform::gui::ToQString(control.text));
+    const auto shown = shownTexts.find(control.id);
+    if (shown == shownTexts.end() || shown->second != control.text) {
+      shownTexts[control.id] = control.text;
+      SetWidgetText(widget, platform::gui::ToQString(control.text));
+    }
     widget->setVisible(control.visible);
   }
 }

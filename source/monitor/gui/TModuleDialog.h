@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QRect>
 #include <map>
+#include <string>
 
 #include "comms/KorvaneV2Comms.h"
 #include "monitor/ModulePage.h"
@@ -70,6 +71,8 @@ class TModuleDialog : public QDialog {
   int resourceId;
   Korvane32::ModulePage* page = nullptr;
   std::map<int, QPointer<QWidget>> controls;
+  std::string shownCaption;              // the caption and control texts shown
+  std::map<int, std::string> shownTexts;
   Korvane32::DisplayList painted;  // the picture the last paint replayed
   bool paintedStale = false;
   bool missedChanges = false;  // polls drawn while the window could not be seen

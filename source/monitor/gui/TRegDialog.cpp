@@ -175,20 +175,27 @@ void TRegDialog::changeEvent(QEvent* event) {
 
 void TRegDialog::EvPaint() {
   missedPolls = false;
+  // Each cell's label and value, then the page label.
+  const bool first = shownTexts.empty();
+  if (first) shownTexts.resize(2 * kGridCells + 1);
+  const auto changed = [this, first](std::size_t at, const std::string& text) {
+    if (!first && shownTexts[at] == text) return false;
+    shownTexts[at] = text;
+    return true;
+  };
   for (int k = 1; k <= kGridCells; ++k) {
-    QPushButton* cell = cells[static_cast<std::size_t>(k - 1)];
-    QLabel* value = values[static_cast<std::size_t>(k - 1)];
-    const QString label = platform::gui::ToQString(grid.CellLabel(k));
-    if (cell->text() != label) cell->setText(label);
-    const QString shown = platform::gui::ToQString(grid.ValueText(k));
-    if (value->text() != shown) {
-      value->setText(shown);
+    const auto at = static_cast<std::size_t>(k - 1);
+    QPushButton* cell = cells[at];
+    QLabel* value = values[at];
+    if (changed(2 * at, grid.CellLabel(k))) cell->setText(platform::gui::ToQString(grid.CellLabel(k)));
+    if (changed(2 * at + 1, grid.ValueText(k))) {
+      value->setText(platform::gui::ToQString(grid.ValueText(k)));
       FitValueFont(*value);
     }
     cell->setVisible(grid.CellShown(k));
     value->setVisible(grid.CellShown(k));
   }
-  pageLabel->setText(platform::gui::ToQString(grid.PageLabel()));
+  if (changed(2 * kGridCells, grid.PageLabel())) pageLabel->setText(platform::gui::ToQString(grid.PageLabel()));
   ShowStale({values.begin(), values.end()}, grid.Stale());
 }
 

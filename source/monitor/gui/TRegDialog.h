@@ -7,6 +7,8 @@
 #include <QDialog>
 #include <QPointer>
 #include <array>
+#include <string>
+#include <vector>
 
 #include "monitor/RegisterGrid.h"
 #include "monitor/gui/QtPollTimer.h"
@@ -86,6 +88,8 @@ class TRegDialog : public QDialog {
   QGroupBox* navigation = nullptr;
   bool closing = false;
   bool missedPolls = false;  // polls read while the window could not be seen
+  // The texts the controls show, so that a poll that changed nothing costs no text conversions.
+  std::vector<std::string> shownTexts;
   // The key event the filter paged on, so that the window does not page again when a control passes it on.
   struct {
     const QKeyEvent* event = nullptr;
