@@ -11,6 +11,11 @@
 // "ratio_*" the windows' time against their bare exchanges, "core_percent_*"
 // the windows' time as a share of one core, "beyond_us_*" what a poll costs
 // past its exchange, "exchanges_per_s".
+//
+// A second benchmark ticks each window in turn by hand, values unchanged,
+// with what the tick posts (repaints included) handled at once, against the
+// bare exchange of the request that tick sent: what a poll that changes
+// nothing costs beyond its exchange, without the event loop's wake-up.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -22,6 +27,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <iterator>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -34,6 +42,7 @@
 #include "ladder/gui/LadderLogicView.h"
 #include "monitor/gui/KorvaneHWOverview.h"
 #include "monitor/gui/LadderOnlineView.h"
+#include "monitor/gui/ModulePages.h"
 #include "monitor/gui/MonitorCommands.h"
 #include "monitor/gui/TRegDialog.h"
 #include "platform/Prompter.h"
@@ -141,6 +150,12 @@ struct LiveWindows {
   LadderLogicView* ladder = nullptr;
 };
 
+// Opened once for the run: the main frame is made once a program.
+LiveWindows& TheWindows() {
+  static auto* windows = new LiveWindows;
+  return *windows;
+}
+
 double GuiCpuSeconds() {
   timespec t{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
@@ -148,7 +163,7 @@ double GuiCpuSeconds() {
 }
 
 void BM_ThreeLiveWindowsAgainstTheirExchanges(benchmark::State& state) {
-  LiveWindows windows;
+  LiveWindows& windows = TheWindows();
   if (!windows.AllOpen()) {
     state.SkipWithError("the live windows did not open");
     return;
@@ -190,14 +205,62 @@ void BM_ThreeLiveWindowsAgainstTheirExchanges(benchmark::State& state) {
   report(corePercent, "core_percent");
   report(beyond, "beyond_us");
   state.counters["exchanges_per_s"] = static_cast<double>(exchanges) / static_cast<double>(state.iterations());
-  for (QMdiSubWindow* child : windows.app.mdiClient->subWindowList()) {
-    if (auto* view = qobject_cast<LadderLogicView*>(child->widget())) view->GetDocument().modified = false;
-    delete child;
+}
+
+// One poll of each window that changes nothing, against its bare exchange.
+void BM_NoChangePollOfEachWindow(benchmark::State& state) {
+  LiveWindows& windows = TheWindows();
+  auto* page = windows.AllOpen() ? dynamic_cast<korvaneDigitalModule*>(theHWOverviewWindow->lastPage.data()) : nullptr;
+  if (!page) {
+    state.SkipWithError("the live windows did not open");
+    return;
   }
-  delete theLocalRegistersWindow.data();
-  delete theHWOverviewWindow.data();
+  const std::pair<const char*, std::function<void()>> ticks[] = {
+      {"ladder", [&] { windows.ladder->poll(); }},
+      {"registers", [] { theLocalRegistersWindow->EvTimer(kPollTimer); }},
+      {"overview", [] { theHWOverviewWindow->EvTimer(kOverviewTimer); }},
+      {"module", [page] { page->page.EvTimer(kModulePageTimer); }},
+  };
+  std::vector<bench::Ratios> ratios(std::size(ticks));
+  std::vector<std::vector<double>> beyond(std::size(ticks));
+  std::vector<std::uint8_t> reply(Korvane32::kMaxFrameSize);
+  for (auto _ : state) {
+    double total = 0;
+    for (std::size_t i = 0; i < std::size(ticks); ++i) {
+      const std::size_t before = windows.sim.Received().size();
+      const double poll = bench::CpuSecondsOf([&] {
+        ticks[i].second();
+        QCoreApplication::sendPostedEvents();  // what the poll asked to repaint
+      });
+      const std::vector<rtusim::ReceivedFrame> frames = windows.sim.Received();
+      if (frames.size() != before + 1) {
+        state.SkipWithError("a tick sent no request");
+        return;
+      }
+      std::vector<std::uint8_t> request(frames.back().bytes.begin() + 1, frames.back().bytes.end());
+      const double exchange = bench::CpuSecondsOf([&] {
+        if (!theComms.ConverseWait(request.data(), static_cast<int>(request.size()) - 2, reply.data(), 0))
+          std::abort();
+      });
+      ratios[i].Add(poll, exchange);
+      beyond[i].push_back((poll - exchange) * 1e6);
+      total += poll;
+    }
+    state.SetIterationTime(total);
+  }
+  for (std::size_t i = 0; i < std::size(ticks); ++i) {
+    const std::string name = ticks[i].first;
+    ratios[i].Report(state, name + "_ratio");
+    std::sort(beyond[i].begin(), beyond[i].end());
+    state.counters[name + "_beyond_us_median"] = beyond[i][beyond[i].size() / 2];
+    state.counters[name + "_beyond_us_max"] = beyond[i].back();
+  }
+  // Those are of the last window alone.
+  state.counters.erase("anchor_us");
+  state.counters.erase("measured_us");
 }
 
 }  // namespace
 
+BENCHMARK(BM_NoChangePollOfEachWindow)->Iterations(100)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ThreeLiveWindowsAgainstTheirExchanges)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
