@@ -36,11 +36,11 @@ class LadderOnlineView : public LiveWindowFixture {
     }
     for (int id : {CM_DEBUGON, CM_DEBUGOFF}) SetLadderToolCommand(id, {});
   }
-  LadderLogicView& Open() {
+  LadderLogicView& Open(const char* name = "PUMP.LL") {
     const std::string emptyPage{1, 2, 2, 2, 2, 2, 2, 1, 0};
-    testsupport::WriteFileBytes(root.path() / "PUMP.LL", emptyPage);
+    testsupport::WriteFileBytes(root.path() / name, emptyPage);
     auto* view = qobject_cast<LadderLogicView*>(
-        app.docManager.CreateDoc(TemplateOf(DocKind::Ladder), (root.path() / "PUMP.LL").string()));
+        app.docManager.CreateDoc(TemplateOf(DocKind::Ladder), (root.path() / name).string()));
     EXPECT_NE(view, nullptr);
     for (QWidget* w = view; w; w = w->parentWidget())
       if (auto* child = qobject_cast<QMdiSubWindow*>(w)) app.mdiClient->setActiveSubWindow(child);
@@ -110,5 +110,40 @@ TEST_F(LadderOnlineView, PollsRepaintOnlyWhatTheyChanged) {
   const QImage partial = view.viewport()->grab().toImage();
   view.viewport()->repaint();
   EXPECT_EQ(view.viewport()->grab().toImage(), partial);
+  CtrlD(view);
+}
+
+// A view wholly covered by another window draws nothing while its polls go
+// on; brought to the front, it shows the values read meanwhile.
+TEST_F(LadderOnlineView, ACoveredViewPaintsNothingAndCatchesUpWhenShown) {
+  sim.WithState([](rtusim::RtuState& s) { s.config.words[0x100A] = 1; });
+  LadderLogicView& view = OpenWithOneRung();
+  CtrlD(view);
+  ASSERT_TRUE(WaitFor([&] { return Requests(18) >= 2; }));
+  const QImage live = view.viewport()->grab().toImage();
+
+  LadderLogicView& other = Open("TANK.LL");
+  QMdiSubWindow* front = qobject_cast<QMdiSubWindow*>(other.parentWidget());
+  for (QWidget* w = &other; w && !front; w = w->parentWidget()) front = qobject_cast<QMdiSubWindow*>(w);
+  ASSERT_TRUE(front);
+  front->showMaximized();
+  ASSERT_TRUE(WaitFor([&] { return view.viewport()->visibleRegion().isEmpty(); }, 2000))
+      << "the view is not wholly covered";
+  guitest::PaintCounter counter(*view.viewport());
+  sim.WithState([](rtusim::RtuState& s) { s.config.words[0x100A] = 0; });
+  const std::size_t sent = Requests(18);
+  ASSERT_TRUE(WaitFor([&] { return Requests(18) >= sent + 3; }));
+  EXPECT_EQ(counter.paints, 0) << "polls of a covered view";
+
+  front->showNormal();
+  front->lower();
+  for (QWidget* w = &view; w; w = w->parentWidget())
+    if (auto* child = qobject_cast<QMdiSubWindow*>(w)) app.mdiClient->setActiveSubWindow(child);
+  ASSERT_TRUE(WaitFor([&] { return counter.paints > 0; }));
+  QApplication::processEvents();
+  const QImage shown = view.viewport()->grab().toImage();
+  EXPECT_NE(shown, live) << "the contact no longer powered";
+  view.viewport()->repaint();
+  EXPECT_EQ(view.viewport()->grab().toImage(), shown);
   CtrlD(view);
 }
