@@ -940,7 +940,9 @@ void LadderLogicView::PaintScreen(QPainter& dc, const QRect& area) {
   dc.fillRect(viewport()->rect(), QColor(0, 0, 0));
   dc.setFont(font);
   DrawPage(dc, false, area);
+  overlayArea = area;
   if (debugOn && paintMonitor) paintMonitor(dc);
+  overlayArea = {};
 }
 
 void LadderLogicView::Paint(QPainter& dc, bool /*erase*/, const QRect& rect) {
@@ -1004,6 +1006,12 @@ void LadderLogicView::RepaintText(int x, int y, int length) {
 
 void LadderLogicView::PutOverlayText(QPainter& dc, int x, int y, const std::string& text, const QColor& foreground) {
   if (y < firstLine || x + static_cast<int>(text.size()) <= firstCol) return;
+  // A text wholly outside what is being painted is not laid out at all (the
+  // margin as for a repaint of the text: glyphs may reach out of their line).
+  const int length = static_cast<int>(text.size());
+  if (!overlayArea.isNull() &&
+      !overlayArea.intersects(TextRect(x, y, length).adjusted(-charWidth, -charHeight, charWidth, charHeight)))
+    return;
   const int from = std::max(0, firstCol - x);
   const std::string shown = text.substr(static_cast<std::size_t>(from));
   dc.fillRect(TextRect(x + from, y, static_cast<int>(shown.size())), QColor(0, 0, 0));

@@ -196,4 +196,5 @@ class LadderLogicView : public QAbstractScrollArea,
   int maxFirstLine = 0;
   int rtuAddress = 0;  // the link's destination when the window opened
   bool fontFitted = false;
+  QRect overlayArea;  // while the screen is painted: the area that needs it
 };
