@@ -120,6 +120,8 @@ korvaneV2Comms::Attempt korvaneV2Comms::ListenForReply(const std::uint8_t* reque
   std::uint8_t scratch[kMaxFrameSize];
   std::uint8_t* frame = replyCapacity >= kMaxFrameSize ? reply : scratch;
   for (;;) {
+    // A peer that keeps sending stale frames cannot hold a cancelled exchange.
+    if (cancel.Cancelled()) return Attempt::kFailed;
     const int count = ReadFrame(frame, deadline);
     if (count < kFrameHeaderSize) return Attempt::kFailed;
     analyserNotifier.Notify(frame, count, 0);
