@@ -204,6 +204,30 @@ TEST_F(SiteFileMenu, ExitAsksEveryWindowBeforeAnyCloses) {
   EXPECT_EQ(prompter.Questions().size(), 5u) << "each window is asked once per exit";
 }
 
+// The link is left only once the program really ends: an exit the user
+// cancels keeps it serving the windows; one agreed to saves first.
+TEST_F(SiteFileMenu, ExitSavesTheModifiedSiteAndOnlyThenLeavesTheLink) {
+  const std::filesystem::path site = root.path() / "Reservoir.sdb";
+  std::filesystem::copy_file(data / "Reservoir.sdb", site);
+  prompter.AnswerPath(site.string());
+  ASSERT_TRUE(Choose(CM_FILEOPEN));
+  korvaneSiteView* view = ActiveSiteView();
+  ASSERT_NE(view, nullptr);
+  CopyField(view->siteDocument->description, "Hill reservoir, stage 2");
+  view->siteDocument->modified = 1;
+
+  prompter.Answer(platform::IDCANCEL);
+  ASSERT_TRUE(Choose(CM_EXIT));
+  EXPECT_TRUE(app.MainWindow()->isVisible());
+  EXPECT_FALSE(theComms.ExchangesCancelled()) << "the program runs on: its windows still talk to the RTU";
+
+  prompter.Answer(platform::IDYES);
+  ASSERT_TRUE(Choose(CM_EXIT));
+  EXPECT_FALSE(app.MainWindow()->isVisible());
+  EXPECT_EQ(ReadFileBytes(site), ReadFileBytes(data / "Reservoir-saved.sdb"));
+  EXPECT_TRUE(theComms.ExchangesCancelled());
+}
+
 TEST(SiteTemplate, RegisteredFactoryReachesEveryNewDocumentManager) {
   RegisterSiteView();
   korvaneDocManager manager;
