@@ -36,8 +36,10 @@ void WhenShown(ProgressDialog& dialog, std::function<void()> step) {
 }
 
 // A safety net: a test that would hang ends its modal run and fails instead.
-void FailAfter(ProgressDialog& dialog, int ms) {
-  QTimer::singleShot(ms, &dialog, [&dialog] {
+// It is no time limit: it waits long enough for a loaded machine or a
+// sanitizer build and still well within the test run's own time-out.
+void FailAfter(ProgressDialog& dialog) {
+  QTimer::singleShot(60'000, &dialog, [&dialog] {
     ADD_FAILURE() << "the progress window did not close";
     dialog.QDialog::done(QDialog::Rejected);
   });
@@ -75,7 +77,7 @@ TEST(ProgressDialog, WorkerReportingToTheEndLeavesAFullBarAndAFinishButton) {
     c.button->click();
   });
   poll.start(5);
-  FailAfter(dialog, 3000);
+  FailAfter(dialog);
   EXPECT_EQ(dialog.exec(), QDialog::Rejected);
   worker.join();
 
@@ -97,7 +99,7 @@ TEST(ProgressDialog, WorkerThatFinishesBeforeTheWindowShowsStillClosesIt) {
     dialog.CloseProgress();
   });
   worker.join();
-  FailAfter(dialog, 2000);
+  FailAfter(dialog);
   EXPECT_EQ(dialog.exec(), QDialog::Rejected);
   EXPECT_FALSE(dialog.isVisible());
 }
@@ -120,7 +122,7 @@ TEST(ProgressDialog, ProgressReportedBeforeTheWindowExistsShowsWhenItOpens) {
     button = c.button->text();
     closer = std::thread([&] { dialog.CloseProgress(); });
   });
-  FailAfter(dialog, 2000);
+  FailAfter(dialog);
   dialog.exec();
   closer.join();
   EXPECT_EQ(bar, 20);
@@ -149,7 +151,7 @@ TEST(ProgressDialog, CancelIsSeenByTheWorkerAndOnlyTheWorkerClosesTheWindow) {
     dialog.close();
     stillOpenAfterCancel = dialog.isVisible() && dialog.IsCancelled();
   });
-  FailAfter(dialog, 3000);
+  FailAfter(dialog);
   dialog.exec();
   worker.join();
   EXPECT_TRUE(stillOpenAfterCancel);
@@ -174,7 +176,7 @@ TEST(ProgressDialog, BusyStatusDisablesTheButtonUntilTheTransferEnds) {
     textAfterFailure = c.button->text();
     dialog.CloseProgress();
   });
-  FailAfter(dialog, 3000);
+  FailAfter(dialog);
   dialog.exec();
   EXPECT_FALSE(enabledWhileBusy);
   EXPECT_TRUE(enabledAfterFailure);
