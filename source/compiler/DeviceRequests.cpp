@@ -668,12 +668,11 @@ void GateDeviceRequest(LadderCompilerBase& compiler, std::uint8_t code, const De
   const FormRow* form = FindForm(code);
   if (!form) return;
   const DeviceGate& gate = form->gates.*target;
-  int* words[] = {nullptr, &compiler.featureFlagsA, &compiler.featureFlagsB, &compiler.featureFlagsC};
   if (gate.bitWhenRaised) {
     if (compiler.minFirmware >= gate.firmware) return;
     compiler.minFirmware = gate.firmware;
   } else if (gate.firmware != 0) {
     compiler.RaiseMinFirmware(gate.firmware, gate.feature);
   }
-  if (gate.word != 0 && compiler.targetFirmware >= gate.sinceTarget) *words[gate.word] |= gate.bit;
+  if (gate.word != 0 && compiler.TargetFirmware() >= gate.sinceTarget) compiler.SetFeatureBits(gate.word, gate.bit);
 }

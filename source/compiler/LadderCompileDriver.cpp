@@ -89,6 +89,15 @@ int LadderCompilerBase::Compile(int rtu, int target, int base) {
   return 0;
 }
 
+bool LadderCompilerBase::BeginFragment(int rtu, int target, int base) {
+  rtuType = rtu;
+  targetFirmware = target;
+  codeBase = base;
+  if (!AllocateBuffers()) return false;
+  ResetForCompile();
+  return true;
+}
+
 bool LadderCompilerBase::AllocateBuffers() {
   try {
     codeBuffer.assign(kCodeBufferSize, 0);
@@ -232,19 +241,8 @@ bool LadderCompilerBase::AppendCodeAndData(std::size_t& codeEnd, std::size_t& da
   return true;
 }
 
-bool LadderCompilerBase::write_header() {
-  FilePtr file = OpenFile(workName, "r+b");
-  if (!file) {
-    message_out("ERROR writing compiled ladder file !");
-    return false;
-  }
+CompiledLogicFile::HeaderFields LadderCompilerBase::GatheredHeaderFields() const {
   CompiledLogicFile::HeaderFields fields;
-  std::string name = site_file_name_part();
-  name = name.substr(0, name.size() >= 4 ? name.size() - 4 : name.size()) + ".LLO";
-  fields.fileName = name;
-  fields.totalLength = static_cast<std::uint64_t>(FileLength(file.get()));
-  const auto now = std::chrono::system_clock::now().time_since_epoch();
-  fields.compileTime = static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::seconds>(now).count());
   fields.minFirmware = minFirmware;
   fields.maxFirmware = maxFirmware;
   fields.featureFlagsA = featureFlagsA;
@@ -253,6 +251,22 @@ bool LadderCompilerBase::write_header() {
   fields.minFeature = FieldText(minFeature);
   fields.maxFeature = FieldText(maxFeature);
   fields.codeBase = codeBase;
+  return fields;
+}
+
+bool LadderCompilerBase::write_header() {
+  FilePtr file = OpenFile(workName, "r+b");
+  if (!file) {
+    message_out("ERROR writing compiled ladder file !");
+    return false;
+  }
+  CompiledLogicFile::HeaderFields fields = GatheredHeaderFields();
+  std::string name = site_file_name_part();
+  name = name.substr(0, name.size() >= 4 ? name.size() - 4 : name.size()) + ".LLO";
+  fields.fileName = name;
+  fields.totalLength = static_cast<std::uint64_t>(FileLength(file.get()));
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  fields.compileTime = static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::seconds>(now).count());
   const std::vector<std::uint8_t> bytes = CompiledLogicFile::FormatHeaderFields(fields);
   const bool written = std::fseek(file.get(), CompiledLogicFile::kHeaderFieldsAt, SEEK_SET) == 0 &&
                        std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size() &&

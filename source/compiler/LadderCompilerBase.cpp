@@ -87,7 +87,7 @@ std::string LadderCompilerBase::site_file_name_part() const {
 // ---- grid tests ----
 
 bool LadderCompilerBase::IsElement(int row, int col) {
-  return row >= 0 && row < kGridRows && col >= 0 && col < columns && is_logic_element(&grid[row][col]);
+  return row >= 0 && row < kGridRows && col >= 0 && col < kGridColumns && is_logic_element(&grid[row][col]);
 }
 
 bool LadderCompilerBase::HasLink(int row, int col) const {
@@ -100,7 +100,7 @@ bool LadderCompilerBase::IsBar(int row, int col) const {
 
 bool LadderCompilerBase::HasOutputCell(int row) const {
   if (row < 0 || row >= kGridRows) return false;
-  const std::uint8_t code = grid[row][columns - 1].code;
+  const std::uint8_t code = grid[row][kOutputColumn].code;
   return code != LadderFuncCode::EmptyIn && code != LadderFuncCode::EmptyOut;
 }
 
@@ -229,24 +229,7 @@ bool LadderCompilerBase::CheckRowNames(int k) {
     }
     CopyField(userJumpNames[userJumpCount++], label);
   }
-  if (first.code == LadderFuncCode::FbStart) {
-    if (userJumpCount >= kMaxUserJumps) {
-      message_out("  ERROR: Too many user jumps");
-      return false;
-    }
-    const std::string_view name = CellName(first);
-    if (FindUserJump(name) >= 0) {
-      Report("  ERROR: Function Name %.*s duplicated", static_cast<int>(name.size()), name.data());
-      return false;
-    }
-    const int entry = userJumpCount++;
-    CopyField(userJumpNames[entry], name);
-    fbParamTypes[entry][0] = first.param[0].sub1;
-    for (int i = 0; i < kFbTypeBytes - 1; ++i) {
-      const std::int32_t value = first.param[i].value;
-      fbParamTypes[entry][i + 1] = static_cast<std::uint8_t>(value & 0xFF);
-    }
-  }
+  if (first.code == LadderFuncCode::FbStart && RecordFunctionBlock(first) < 0) return false;
   if (first.code == LadderFuncCode::Include) {
     const std::string_view name = CellName(first);
     bool known = false;
@@ -281,10 +264,53 @@ void LadderCompilerBase::CheckRowConnections(int k, int& errors) {
       ++errors;
     }
   }
-  if (HasOutputCell(k) && !has_input(k, columns - 1)) {
-    Report("  ERROR: Page %i Row %i Col %i No Input", page, row, columns);
+  if (HasOutputCell(k) && !has_input(k, kOutputColumn)) {
+    Report("  ERROR: Page %i Row %i Col %i No Input", page, row, kGridColumns);
     ++errors;
   }
+}
+
+int LadderCompilerBase::RecordFunctionBlock(const FUNCTYPE& start) {
+  if (userJumpCount >= kMaxUserJumps) {
+    message_out("  ERROR: Too many user jumps");
+    return -1;
+  }
+  const std::string_view name = CellName(start);
+  if (FindUserJump(name) >= 0) {
+    Report("  ERROR: Function Name %.*s duplicated", static_cast<int>(name.size()), name.data());
+    return -1;
+  }
+  const int entry = userJumpCount++;
+  CopyField(userJumpNames[entry], name);
+  fbParamTypes[entry][0] = start.param[0].sub1;
+  for (int i = 0; i < kFbTypeBytes - 1; ++i) {
+    const std::int32_t value = start.param[i].value;
+    fbParamTypes[entry][i + 1] = static_cast<std::uint8_t>(value & 0xFF);
+  }
+  return entry;
+}
+
+int LadderCompilerBase::DeclareFunctionBlock(const FUNCTYPE& start, bool open) {
+  const int entry = RecordFunctionBlock(start);
+  if (entry >= 0 && open) {
+    mainOpen = 0;
+    currentFb = entry;
+    inFunctionBlock = 1;
+  }
+  return entry;
+}
+
+std::string_view LadderCompilerBase::UserJumpName(int index) const { return FieldText(userJumpNames[index]); }
+
+std::vector<std::string> LadderCompilerBase::LibraryNames() const {
+  std::vector<std::string> names;
+  for (int i = 0; i < libraryCount; ++i) names.emplace_back(FieldText(libraryNames[i]));
+  return names;
+}
+
+void LadderCompilerBase::SetFeatureBits(int word, int bits) {
+  int* words[] = {&featureFlagsA, &featureFlagsB, &featureFlagsC};
+  *words[word - 1] |= bits;
 }
 
 bool LadderCompilerBase::check_continuity() {
@@ -318,7 +344,7 @@ void LadderCompilerBase::RefuseCell(const char* what) {
 // ---- output dispatch ----
 
 bool LadderCompilerBase::compile_output(int row, bool inputcond) {
-  SetCell(row, columns - 1);
+  SetCell(row, kOutputColumn);
   const std::uint8_t code = OutputCell(row).code;
   const bool x86 = Target() == CompilerTarget::X86;
   if (x86) {
@@ -341,7 +367,7 @@ bool LadderCompilerBase::compile_output(int row, bool inputcond) {
     return false;
   }
   // The rung's false exit lands after the output's code.
-  SetLatestJumpTarget(codeCursor);
+  SetLatestJumpTarget();
   return compiled;
 }
 
@@ -503,8 +529,8 @@ bool LadderCompilerBase::AddCompilerJump(std::uint8_t* patch, const char* fullMe
   return true;
 }
 
-void LadderCompilerBase::SetLatestJumpTarget(std::uint8_t* target) {
-  if (compilerJumpCount > 0) compilerJumps[compilerJumpCount - 1].target = target;
+void LadderCompilerBase::SetLatestJumpTarget() {
+  if (compilerJumpCount > 0) compilerJumps[compilerJumpCount - 1].target = codeCursor;
 }
 
 int LadderCompilerBase::FindUserJump(std::string_view name) const {

@@ -22,13 +22,17 @@
 //   operation has reported its fault with message_out / Report.
 // - Emit code with EmitCode and data with EmitData: they never write past
 //   their buffers (a full buffer is reported once and answers false).
-//   `codeCursor` and `dataCursor` are the next free bytes; EmitData advances
-//   `dataOffset` as well. Forward branches whose target is not known yet go in
-//   the compiler-jump table (AddCompilerJump); `compile_output` points the
+//   `codeCursor` is the next free code byte; DataOffset() the next free data
+//   offset. Forward branches whose target is not known yet go in the
+//   compiler-jump table (AddCompilerJump); `compile_output` points the
 //   latest one after the output's code.
 // - Label, call and function-block references go through FindUserJump and
 //   AddJumpRef; firmware gating through RaiseMinFirmware / LowerMaxFirmware;
-//   feature bits are ORed into featureFlagsA/B/C.
+//   feature bits through SetFeatureBits.
+// - The compile state is the base's own: a generator reads it through the
+//   accessors and changes it only through these services, except for what
+//   it works on directly (the protected grid, code cursor, event-log index
+//   and function-block flag).
 // - Everything runs on the compile thread; nothing here is locked.
 //
 // Shared operations implemented here for both targets: the driver, chunk
@@ -42,16 +46,21 @@
 #include <cstdio>
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "compiler/CompileMessageCallback.h"
+#include "compiler/CompiledLogicFile.h"
 #include "ladder/LadderRecords.h"
 #include "ladder/TypeCheck.h"
 #include "shell/SafeFile.h"
 
 enum class CompilerTarget { X86, Hitachi };
+
+struct DeviceGate;
+struct DeviceGates;
 
 // A forward branch of generated code: the displacement at `patch` is written
 // once `target` is known.
@@ -103,6 +112,7 @@ class LadderCompilerBase : public TypeCheck {
   static constexpr int kGridRows = 16;
   static constexpr int kGridColumns = 6;
   static constexpr int kInputColumns = 5;
+  static constexpr int kOutputColumn = kGridColumns - 1;
   static constexpr int kEventLogs = 250;
   static constexpr int kEventLogEntrySize = 20;
   static constexpr int kEventLogFileLimit = 5004;
@@ -414,9 +424,11 @@ class LadderCompilerBase : public TypeCheck {
 
   // ---- helpers for generators ----
 
-  // Allocates the code and data buffers (Compile does this first); tests of
-  // single generators call it to emit without a whole compilation.
-  bool AllocateBuffers();
+  // Readies a compilation for `rtuType`, `targetFirmware` and `codeBase` as
+  // Compile does before phase 1, without opening any file: tests and tools
+  // that run single generators emit after it. False when the buffers cannot
+  // be allocated.
+  bool BeginFragment(int rtuType, int targetFirmware, int codeBase);
 
   // Whether an emitter has failed (a full buffer): the compile fails.
   bool EmitFailed() const { return emitFailed; }
@@ -431,8 +443,9 @@ class LadderCompilerBase : public TypeCheck {
   // target still open; false with "  ERROR: Too many compiler jumps." when
   // the table is full (`fullMessage` where a generator words it otherwise).
   bool AddCompilerJump(std::uint8_t* patch, const char* fullMessage = kTooManyCompilerJumps);
-  // Points the latest compiler jump at `target` (nothing when none is pending).
-  void SetLatestJumpTarget(std::uint8_t* target);
+  // Points the latest compiler jump at the code reached so far (nothing when
+  // none is pending).
+  void SetLatestJumpTarget();
   // A false exit: the target's jump with its displacement open, registered
   // as a compiler jump (`fullMessage` when the table is full).
   bool EmitFalseExit(const char* fullMessage = kTooManyCompilerJumps);
@@ -472,8 +485,15 @@ class LadderCompilerBase : public TypeCheck {
   // The name of an element as the ladder editor offers it ("Add"), for
   // messages about what the user placed.
   static std::string ElementName(std::uint8_t code);
-  // The output cell of a grid row.
-  FUNCTYPE& OutputCell(int row) { return grid[row][columns - 1]; }
+  // Puts `cell` at (row, col) of the grid, where read_block would decode it:
+  // the seam through which tests and tools hand single cells to the
+  // generators and the network walks.
+  void PlaceCell(int row, int col, const FUNCTYPE& cell) { grid[row][col] = cell; }
+  // As if phase 1 had met function-block start `start` (its name and the
+  // types of its formal parameters, recorded as check_continuity records
+  // them) and, with `open`, phase 2 were compiling inside that block. The
+  // block's user-jump index; -1 after a message when it cannot be recorded.
+  int DeclareFunctionBlock(const FUNCTYPE& start, bool open);
 
   // Files the compilation wrote besides its output: ladder files rewritten
   // by the event-log numbering and the event-log index file. An open ladder
@@ -482,19 +502,115 @@ class LadderCompilerBase : public TypeCheck {
   // The event-log index file of this compilation (the site file's ".LOG").
   std::string EventLogIndexPath() const;
 
-  // ---- state, reset at the start of Compile ----
+  // ---- what the compilation holds, read-only ----
 
+  const std::vector<std::string>& FileNames() const { return fileNames; }
+  // The compiled file this compilation writes (beside the site file).
+  const std::string& OutputName() const { return outputName; }
+  int RtuType() const { return rtuType; }
+  int TargetFirmware() const { return targetFirmware; }
+  int CodeBase() const { return codeBase; }
+  // The paragraph the current chunk starts at.
+  int Paragraph() const { return paragraph; }
+  // The firmware window, feature bits and code base gathered so far, as the
+  // header writer stores them.
+  CompiledLogicFile::HeaderFields GatheredHeaderFields() const;
+  // The code of the current chunk and the data segment emitted so far.
+  std::span<const std::uint8_t> Code() const { return {codeStart, CodeSize()}; }
+  std::span<const std::uint8_t> Data() const { return {dataStart, DataSize()}; }
+  // The data segment's next free offset.
+  int DataOffset() const { return dataOffset; }
+  const FUNCTYPE& GridCell(int row, int col) const { return grid[row][col]; }
+  int CompilerJumpCount() const { return compilerJumpCount; }
+  const CompilerJump& CompilerJumpAt(int index) const { return compilerJumps[index]; }
+  int JumpRefCount() const { return jumpRefCount; }
+  // Labels and function blocks recorded by phase 1, in userJumpNames order.
+  int UserJumpCount() const { return userJumpCount; }
+  // Type bytes of function block `block`: its result, then one per formal.
+  const std::uint8_t* FbParamTypes(int block) const { return fbParamTypes[block]; }
+  std::string_view UserJumpName(int index) const;
+  std::vector<std::string> LibraryNames() const;
+  // Whether the main program is still being compiled (no function block
+  // started yet), and the function block being compiled.
+  bool MainOpen() const { return mainOpen != 0; }
+  int CurrentFb() const { return currentFb; }
+  // The event-log index: kEventLogs entries of kEventLogEntrySize bytes.
+  std::span<const std::uint8_t> EventLogTable() const { return {&eventLogTable[0][0], sizeof eventLogTable}; }
+  // Event logs numbered so far; -1 when the index file is absent or unusable.
+  int EventLogCount() const { return eventLogCount; }
+  // The loaded ladder stream up to and including its terminating 0, the
+  // size of its buffer, its page count and whether it was changed or cut
+  // while loading.
+  std::span<const std::uint8_t> Stream() const {
+    return {streamStart, static_cast<std::size_t>(streamEnd - streamStart)};
+  }
+  int StreamSize() const { return streamSize; }
+  int PageCount() const { return pageCount; }
+  bool StreamChanged() const { return streamChanged != 0; }
+  bool StreamTruncated() const { return streamTruncated != 0; }
+
+ protected:
+  // The default of a generator the target has not built: refuses the cell
+  // being compiled with a line naming its page, row, column and element.
+  bool NotBuilt(const char* operation);
+
+  // Set by the target's emitters once the code buffer is full.
+  bool emitFailed = false;
+  // Whether the timer being compiled has an input network (whose false exit
+  // its reset takes).
+  bool timerHasInput = false;
+
+  // The output cell of a grid row.
+  FUNCTYPE& OutputCell(int row) { return grid[row][kOutputColumn]; }
+  // The temporary file the compile writes beside OutputName(), which
+  // replaces it once the compile succeeded and the file is whole.
+  const std::string& WorkName() const { return workName; }
+  // ORs `bits` into one of the header's feature words.
+  static constexpr int kFeatureWordA = 1;
+  static constexpr int kFeatureWordB = 2;
+  static constexpr int kFeatureWordC = 3;
+  void SetFeatureBits(int word, int bits);
+  // Raises the minimum firmware and keeps the feature named for it so far.
+  void RaiseMinFirmwareKeepingFeature(int version) {
+    if (minFirmware < version) minFirmware = version;
+  }
+
+  // State the generators work on directly: the block being compiled (they
+  // update type-checked parameters in place), the code they patch, the
+  // event-log index the x86 event logs fill, and whether a function block's
+  // code is open.
+  FUNCTYPE grid[kGridRows][kGridColumns];
+  std::uint8_t* codeCursor = nullptr;
+  std::uint8_t eventLogTable[kEventLogs][kEventLogEntrySize] = {};
+  std::uint8_t inFunctionBlock = 0;
+
+  // Steps of the shared phases (LadderCompilePhases.cpp); false after their
+  // message.
+  bool CompileTimerCell(int row, int col);
+  bool FinishChunkIfFull();
+  // A rung from `row` with its parallel outputs; *lastRow: its last row.
+  bool CompileRung(int row, int* lastRow);
+  bool CompileOutputOf(int row, bool inputcond);
+  bool CheckJumpCounts();
+
+  // Cell tests of the grid, false outside it.
+  bool IsElement(int row, int col);
+  bool HasLink(int row, int col) const;
+  bool IsBar(int row, int col) const;
+  bool HasOutputCell(int row) const;
+
+ private:
+  friend void GateDeviceRequest(LadderCompilerBase&, std::uint8_t, const DeviceGate DeviceGates::*);
+
+  // Compile state, reset at the start of Compile.
   std::uint8_t streamChanged = 0;
   std::uint8_t streamTruncated = 0;
   int streamSize = 0;
   std::uint8_t* streamStart = nullptr;
   std::uint8_t* streamCursor = nullptr;
   std::uint8_t* streamEnd = nullptr;  // one past the terminating 0
-  FUNCTYPE grid[kGridRows][kGridColumns];
   std::uint8_t linksFromPreviousPage[kInputColumns] = {};
-  std::uint8_t eventLogTable[kEventLogs][kEventLogEntrySize] = {};
   int rowsPerPage = 7;
-  int columns = kGridColumns;
   int pageIndex = 0;
   int rowIndex = 0;
   int pageCount = 0;
@@ -502,7 +618,6 @@ class LadderCompilerBase : public TypeCheck {
   int blockPage = 0;
   int blockRow = 0;
   std::uint8_t* codeStart = nullptr;
-  std::uint8_t* codeCursor = nullptr;
   std::uint8_t* dataStart = nullptr;
   std::uint8_t* dataCursor = nullptr;
   int paragraph = 0;
@@ -518,7 +633,6 @@ class LadderCompilerBase : public TypeCheck {
   int libraryCount = 0;
   char libraryNames[kMaxLibraries][kLibraryNameSize] = {};
   std::uint8_t mainOpen = 1;
-  std::uint8_t inFunctionBlock = 0;
   int currentFb = 0;
   int dataOffset = 0;
   int eventLogCount = 0;
@@ -546,34 +660,8 @@ class LadderCompilerBase : public TypeCheck {
   std::string workName;
   CompileMessageCallback messageCallback;
 
- protected:
-  // The default of a generator the target has not built: refuses the cell
-  // being compiled with a line naming its page, row, column and element.
-  bool NotBuilt(const char* operation);
-
-  // Set by the target's emitters once the code buffer is full.
-  bool emitFailed = false;
-  // Whether the timer being compiled has an input network (whose false exit
-  // its reset takes).
-  bool timerHasInput = false;
-
-  // Steps of the shared phases (LadderCompilePhases.cpp); false after their
-  // message.
-  bool CompileTimerCell(int row, int col);
-  bool FinishChunkIfFull();
-  // A rung from `row` with its parallel outputs; *lastRow: its last row.
-  bool CompileRung(int row, int* lastRow);
-  bool CompileOutputOf(int row, bool inputcond);
-  bool CheckJumpCounts();
-
-  // Cell tests of the grid, false outside it.
-  bool IsElement(int row, int col);
-  bool HasLink(int row, int col) const;
-  bool IsBar(int row, int col) const;
-  bool HasOutputCell(int row) const;
-
- private:
   // Driver steps (LadderCompileDriver.cpp).
+  bool AllocateBuffers();
   bool CheckFilesOpen();
   bool CreateOutputFile();
   void ResetForCompile();
@@ -587,6 +675,9 @@ class LadderCompilerBase : public TypeCheck {
 
   // Continuity check of one grid row; counts errors, false on a fatal one.
   bool CheckRowNames(int row);
+  // Records function-block start `start` in the user-jump table; its index,
+  // or -1 after a message when the table is full or the name is taken.
+  int RecordFunctionBlock(const FUNCTYPE& start);
   void CheckRowConnections(int row, int& errors);
 
   // Stream helpers (LadderProgramLoading.cpp).

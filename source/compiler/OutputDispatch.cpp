@@ -36,7 +36,7 @@ constexpr GeneratorRow kGenerators[] = {
     {E::Call, [](C& c, int r, bool) { return c.compile_call(r); }},
     {E::Return, [](C& c, int r, bool) { return c.compile_return(r); }},
     {E::End, [](C& c, int r, bool) { return c.compile_end(r); }},
-    {E::FbCall, [](C& c, int r, bool) { return c.compile_fb_call(r, c.columns - 1); }},
+    {E::FbCall, [](C& c, int r, bool) { return c.compile_fb_call(r, C::kOutputColumn); }},
     {E::FbReturn, [](C& c, int r, bool u) { return c.compile_fb_return(r, u); }},
     {E::TimerCount, [](C& c, int r, bool) { return c.compile_timer_count(r); }},
     {E::TimerReset, [](C& c, int r, bool) { return c.compile_timer_reset(r); }},

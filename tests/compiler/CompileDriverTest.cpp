@@ -216,7 +216,7 @@ TEST_F(CompileDriver, FlushedChunksArePaddedAndCountedInParagraphs) {
       compiler.flushAfterFiller = true;
     };
     options.onLine = [&paragraphAfter](PrologueOnlyCompiler& compiler, const std::string& line) {
-      if (line == "Phase 3 : Linking Logic") paragraphAfter = compiler.paragraph;
+      if (line == "Phase 3 : Linking Logic") paragraphAfter = compiler.Paragraph();
     };
     const CompileRun run = Compile({site, ladder}, options);
     ASSERT_EQ(run.result, 0);

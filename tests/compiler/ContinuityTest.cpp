@@ -93,13 +93,12 @@ TEST_F(Continuity, NamesOfLabelsFunctionBlocksAndLibraries) {
 TEST_F(Continuity, TablesFillFromLabelsFunctionBlocksAndIncludes) {
   ASSERT_TRUE(Check({{RungRow({WithText(Contact(1), "LOOP:")}, Coil(2)), Row{FunctionBlockStart("FLOW")},
                       Row{Include("fb.lib")}}}));
-  ASSERT_EQ(compiler.userJumpCount, 2);
+  ASSERT_EQ(compiler.UserJumpCount(), 2);
   EXPECT_EQ(compiler.FindUserJump("LOOP"), 0);
   EXPECT_EQ(compiler.FindUserJump("FLOW"), 1);
-  EXPECT_EQ(compiler.fbParamTypes[1][0], 2) << "sub-byte 1 of the start element's first parameter";
-  EXPECT_EQ(compiler.fbParamTypes[1][1], 3) << "low byte of its value";
-  ASSERT_EQ(compiler.libraryCount, 1);
-  EXPECT_STREQ(compiler.libraryNames[0], "fb.lib");
+  EXPECT_EQ(compiler.FbParamTypes(1)[0], 2) << "sub-byte 1 of the start element's first parameter";
+  EXPECT_EQ(compiler.FbParamTypes(1)[1], 3) << "low byte of its value";
+  EXPECT_EQ(compiler.LibraryNames(), std::vector<std::string>{"fb.lib"});
 }
 
 TEST_F(Continuity, SeventeenthLibraryIsRefused) {
@@ -131,11 +130,10 @@ class OutputRows : public ::testing::Test {
   PrologueOnlyCompiler compiler{CompilerTarget::Hitachi, {"x.sdb"}, [](const std::string&) {}};
 
   void Place(int row, const Row& cells) {
-    for (std::size_t col = 0; col < cells.size(); ++col) compiler.grid[row][col] = cells[col];
+    for (std::size_t col = 0; col < cells.size(); ++col) compiler.PlaceCell(row, static_cast<int>(col), cells[col]);
   }
   void SetUp() override {
-    for (auto& row : compiler.grid)
-      for (FUNCTYPE& cell : row) cell = Empty();
+    for (int row = 0; row < LadderCompilerBase::kGridRows; ++row) Place(row, Row(LadderCompilerBase::kGridColumns, Empty()));
   }
 };
 
@@ -162,9 +160,8 @@ TEST_F(OutputRows, ContactBetweenEndsTheWalk) {
 }
 
 TEST_F(OutputRows, LoopsOfBarsAndLinksEnd) {
-  for (auto& row : compiler.grid) {
-    for (int col = 0; col < 5; ++col) row[col] = Bar(true);
-    row[5] = Output(48);
+  for (int row = 0; row < LadderCompilerBase::kGridRows; ++row) {
+    Place(row, {Bar(true), Bar(true), Bar(true), Bar(true), Bar(true), Output(48)});
   }
   for (int row = 0; row < 16; ++row) EXPECT_EQ(compiler.next_output_row(row), 0);
 }

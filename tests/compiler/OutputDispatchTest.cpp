@@ -54,9 +54,8 @@ class OutputDispatchTest : public ::testing::Test {
   Outcome Compile(CompilerTarget target, const FUNCTYPE& output, int rtuType = 1, bool inputcond = true) {
     Outcome outcome;
     RecordingCompiler compiler(target, {"x.sdb"}, [&outcome](const std::string& line) { outcome.lines.push_back(line); });
-    compiler.AllocateBuffers();
-    compiler.rtuType = rtuType;
-    compiler.OutputCell(0) = output;
+    compiler.BeginFragment(rtuType, 0, 0);
+    compiler.PlaceCell(0, LadderCompilerBase::kOutputColumn, output);
     outcome.result = compiler.compile_output(0, inputcond);
     outcome.calls = compiler.calls;
     return outcome;
@@ -142,17 +141,16 @@ TEST_F(OutputDispatchTest, X86Table) {
 TEST_F(OutputDispatchTest, FalseExitLandsAfterTheOutputUnlessRefused) {
   for (std::uint8_t code : {49, 65, 68}) {
     RecordingCompiler compiler(CompilerTarget::Hitachi, {"x.sdb"}, [](const std::string&) {});
-    compiler.AllocateBuffers();
-    compiler.EmitCode({0x58, 0x00, 0x00, 0x00});
-    ASSERT_TRUE(compiler.AddCompilerJump(compiler.codeStart + 2));
-    compiler.OutputCell(3) = Output(code);
+    compiler.BeginFragment(0, 0, 0);
+    ASSERT_TRUE(compiler.EmitFalseExit());
+    compiler.PlaceCell(3, LadderCompilerBase::kOutputColumn, Output(code));
     const bool result = compiler.compile_output(3, true);
     if (code == 65) {
       EXPECT_FALSE(result);
-      EXPECT_EQ(compiler.compilerJumps[0].target, nullptr) << "a refused code leaves the jump open";
+      EXPECT_EQ(compiler.CompilerJumpAt(0).target, nullptr) << "a refused code leaves the jump open";
     } else {
       EXPECT_TRUE(result);
-      EXPECT_EQ(compiler.compilerJumps[0].target, compiler.codeCursor) << int(code);
+      EXPECT_EQ(compiler.CompilerJumpAt(0).target, compiler.Code().data() + compiler.Code().size()) << int(code);
     }
   }
 }
@@ -245,7 +243,7 @@ TEST(CompilerRegistry, CreatesTheRegisteredGenerator) {
   auto compiler = CreateCompiler(CompilerTarget::X86, {"a.sdb", "a.LL"}, {});
   ASSERT_NE(compiler, nullptr);
   EXPECT_EQ(compiler->Target(), CompilerTarget::X86);
-  EXPECT_EQ(compiler->fileCount, 2);
+  EXPECT_EQ(compiler->FileNames().size(), 2u);
   EXPECT_EQ(CreateCompiler(CompilerTarget::Hitachi, {"a.sdb"}, {})->Target(), CompilerTarget::Hitachi);
 }
 

@@ -40,7 +40,7 @@ class ProgramLoading : public ::testing::Test {
     int result = 0;
     while ((result = compiler.read_block(&page, &row)) == 0) {
       int rows = 0;
-      while (rows < 16 && compiler.grid[rows][5].code != 16) ++rows;
+      while (rows < 16 && compiler.GridCell(rows, 5).code != 16) ++rows;
       blocks.push_back({page, row, rows});
     }
     if (end) *end = result;
@@ -51,7 +51,7 @@ class ProgramLoading : public ::testing::Test {
 TEST_F(ProgramLoading, BufferHoldsTheFileAndAtLeast132072Bytes) {
   WriteProgram(ladder, {{RungRow({Contact(1)}, Coil(2))}});
   ASSERT_EQ(compiler.load_ladder_file(ladder.c_str()), 0);
-  EXPECT_EQ(compiler.streamSize, 132072);
+  EXPECT_EQ(compiler.StreamSize(), 132072);
 
   // A large file: one page of a long comment-free program repeated.
   std::vector<Page> pages(700, Page(7, RungRow({Contact(1), Contact(2), Contact(3)}, Coil(2))));
@@ -59,9 +59,9 @@ TEST_F(ProgramLoading, BufferHoldsTheFileAndAtLeast132072Bytes) {
   const auto length = std::filesystem::file_size(ladder);
   ASSERT_GT(length + 4096, 132072u);
   ASSERT_EQ(compiler.load_ladder_file(ladder.c_str()), 0);
-  EXPECT_EQ(compiler.streamSize, static_cast<int>(length + 4096));
-  EXPECT_EQ(compiler.pageCount, static_cast<int>(700 % 256) - 1);
-  EXPECT_EQ(compiler.streamEnd - compiler.streamStart, static_cast<long>(length - 1));
+  EXPECT_EQ(compiler.StreamSize(), static_cast<int>(length + 4096));
+  EXPECT_EQ(compiler.PageCount(), static_cast<int>(700 % 256) - 1);
+  EXPECT_EQ(compiler.Stream().size(), length - 1);
 }
 
 TEST_F(ProgramLoading, MissingFileLoadsAsAnEmptyProgram) {
@@ -78,9 +78,9 @@ TEST_F(ProgramLoading, BadRecordCutsTheStreamAfterTheSoundPart) {
   bytes[oneRung + 1 + oneRung - 1 + 1] = 0xFF;  // the third row's first record
   testsupport::WriteFileBytes(ladder, std::string(bytes.begin(), bytes.end()));
   EXPECT_EQ(compiler.load_ladder_file(ladder.c_str()), 2);
-  EXPECT_TRUE(compiler.streamTruncated);
-  EXPECT_TRUE(compiler.streamChanged);
-  EXPECT_EQ(compiler.streamEnd[-1], 0);
+  EXPECT_TRUE(compiler.StreamTruncated());
+  EXPECT_TRUE(compiler.StreamChanged());
+  EXPECT_EQ(compiler.Stream().back(), 0);
   EXPECT_EQ(Blocks(), (std::vector<Block>{{0, 0, 1}, {0, 1, 1}}));
 }
 
@@ -138,13 +138,13 @@ TEST_F(ProgramLoading, BlockCellsAreDecodedIntoTheirColumns) {
   int page = 0;
   int row = 0;
   ASSERT_EQ(compiler.read_block(&page, &row), 0);
-  EXPECT_EQ(compiler.grid[0][0].code, 17);
-  EXPECT_EQ(compiler.grid[0][1].code, 18);
-  EXPECT_EQ(int{compiler.grid[0][1].param[0].value}, 7);  // a packed field: copied, never bound
-  EXPECT_EQ(compiler.grid[0][1].links, 1);
-  EXPECT_EQ(int{compiler.grid[0][5].param[0].value}, 9);
-  EXPECT_EQ(compiler.grid[1][5].code, 54);
-  EXPECT_EQ(compiler.grid[2][0].code, 16) << "rows past the block are empty cells";
+  EXPECT_EQ(compiler.GridCell(0, 0).code, 17);
+  EXPECT_EQ(compiler.GridCell(0, 1).code, 18);
+  EXPECT_EQ(int{compiler.GridCell(0, 1).param[0].value}, 7);  // a packed field: copied, never bound
+  EXPECT_EQ(compiler.GridCell(0, 1).links, 1);
+  EXPECT_EQ(int{compiler.GridCell(0, 5).param[0].value}, 9);
+  EXPECT_EQ(compiler.GridCell(1, 5).code, 54);
+  EXPECT_EQ(compiler.GridCell(2, 0).code, 16) << "rows past the block are empty cells";
 }
 
 class EventLogNumbering : public ProgramLoading {
@@ -158,8 +158,8 @@ class EventLogNumbering : public ProgramLoading {
     int page = 0;
     int row = 0;
     while (compiler.read_block(&page, &row) == 0) {
-      for (auto& gridRow : compiler.grid) {
-        const FUNCTYPE& out = gridRow[5];
+      for (int gridRow = 0; gridRow < LadderCompilerBase::kGridRows; ++gridRow) {
+        const FUNCTYPE& out = compiler.GridCell(gridRow, LadderCompilerBase::kOutputColumn);
         if (out.code == 113) numbers.push_back(int{out.param[2].value});
         if (out.code == 173) numbers.push_back(int{out.param[3].value});
       }
@@ -192,10 +192,10 @@ TEST_F(EventLogNumbering, WithoutIndexFileEveryEventLogIsNumberedFrom1) {
   WriteLogs({{7, 113}, {0, 173}, {7, 113}});
   ASSERT_EQ(compiler.load_ladder_file(ladder.c_str()), 0);
   compiler.read_log_index();
-  EXPECT_EQ(compiler.eventLogCount, -1);
+  EXPECT_EQ(compiler.EventLogCount(), -1);
   EXPECT_EQ(compiler.number_event_logs(), 0);
-  EXPECT_TRUE(compiler.streamChanged);
-  EXPECT_EQ(compiler.eventLogCount, 3);
+  EXPECT_TRUE(compiler.StreamChanged());
+  EXPECT_EQ(compiler.EventLogCount(), 3);
   EXPECT_EQ(Numbers(), (std::vector<int>{1, 2, 3}));
 }
 
@@ -204,7 +204,7 @@ TEST_F(EventLogNumbering, WithIndexFileOnlyUnnumberedOnesAreNumberedAfterTheCoun
   WriteIndex(5);
   ASSERT_EQ(compiler.load_ladder_file(ladder.c_str()), 0);
   compiler.read_log_index();
-  EXPECT_EQ(compiler.eventLogCount, 5);
+  EXPECT_EQ(compiler.EventLogCount(), 5);
   EXPECT_EQ(compiler.number_event_logs(), 0);
   EXPECT_EQ(Numbers(), (std::vector<int>{3, 6, 5, 7}));
 }
@@ -215,7 +215,7 @@ TEST_F(EventLogNumbering, NumberedProgramIsLeftUnchanged) {
   ASSERT_EQ(compiler.load_ladder_file(ladder.c_str()), 0);
   compiler.read_log_index();
   EXPECT_EQ(compiler.number_event_logs(), 0);
-  EXPECT_FALSE(compiler.streamChanged);
+  EXPECT_FALSE(compiler.StreamChanged());
 }
 
 TEST_F(EventLogNumbering, CountAbove250InTheIndexRenumbersEverything) {
@@ -223,7 +223,7 @@ TEST_F(EventLogNumbering, CountAbove250InTheIndexRenumbersEverything) {
   WriteIndex(251);
   ASSERT_EQ(compiler.load_ladder_file(ladder.c_str()), 0);
   compiler.read_log_index();
-  EXPECT_EQ(compiler.eventLogCount, -1);
+  EXPECT_EQ(compiler.EventLogCount(), -1);
   EXPECT_EQ(compiler.number_event_logs(), 0);
   EXPECT_EQ(Numbers(), (std::vector<int>{1, 2}));
 }
@@ -251,14 +251,19 @@ TEST_F(EventLogNumbering, RewriteKeepsABackupAndTheIndexIsWrittenUpToTheLastUsed
   ASSERT_EQ(compiler.load_ladder_file(ladder.c_str()), 0);
   EXPECT_EQ(Numbers(), (std::vector<int>{1, 2}));
 
-  compiler.eventLogTable[4][0] = 'A';
-  compiler.eventLogTable[4][14] = 0x21;  // in use: priority and user type
+  // An index of 10 entries of which only entry 4 is in use.
+  std::string tenEntries = {1, 0, 10, 0};
+  tenEntries.append(10 * 20, '\0');
+  tenEntries[4 + 4 * 20] = 'A';
+  tenEntries[4 + 4 * 20 + 14] = 0x21;  // in use: priority and user type
+  testsupport::WriteFileBytes(logFile, tenEntries);
+  compiler.read_log_index();
   compiler.write_log_index();
   const std::string index = testsupport::ReadFileBytes(logFile);
   ASSERT_EQ(index.size(), 4u + 5 * 20);
   EXPECT_EQ(index.substr(0, 4), std::string({1, 0, 5, 0}));
   EXPECT_EQ(index[4 + 4 * 20], 'A');
-  EXPECT_EQ(compiler.eventLogCount, 5);
+  EXPECT_EQ(compiler.EventLogCount(), 5);
   EXPECT_EQ(compiler.RewrittenFiles(), (std::vector<std::string>{ladder, logFile}));
 }
 

@@ -41,7 +41,7 @@ TEST(UntrustedLadderFile, MutatedProgramsNeverBreakTheLoader) {
                                   [](const std::string&) {});
     const int loaded = compiler.load_ladder_file(ladder.c_str());
     ASSERT_NE(loaded, 1) << round;
-    ASSERT_EQ(compiler.streamEnd[-1], 0) << round;
+    ASSERT_EQ(compiler.Stream().back(), 0) << round;
     compiler.check_continuity();
     compiler.rewind_stream();
     int page = 0;

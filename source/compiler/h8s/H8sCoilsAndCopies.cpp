@@ -49,7 +49,7 @@ bool LadderHitachiCompiler::CompileCoil(int row, bool setWhenTrue) {
   if (!emit_write_bit(setWhenTrue, coil)) return false;
   std::uint8_t* overFalsePath = StartShortBranch(kBra);
   // The rung's false exit lands here.
-  SetLatestJumpTarget(codeCursor);
+  SetLatestJumpTarget();
   if (!emit_write_bit(!setWhenTrue, coil) || !EmitFalseExit(kTooManyElementJumps)) return false;
   return LandShortBranch(overFalsePath);
 }

@@ -65,7 +65,7 @@ bool LadderHitachiCompiler::DeviceRequest(int row) {
   }
   GateDeviceRequest(*this, cell.code, &DeviceGates::h8s);
   if (record.bytes.size() % 2 != 0) record.bytes.push_back(0);
-  const int m = dataOffset;
+  const int m = DataOffset();
   for (const RunTimeField& field : record.runTime)
     if (!StoreRunTimeField(cell, field, m)) return false;
   if (!CallRecordEntry(m, record.service)) return false;
@@ -98,7 +98,7 @@ bool LadderHitachiCompiler::compile_pager(int row) {
     message_out("This ack bit type not supported by Pico/ZN31/32/33 compiler");
     return false;
   }
-  featureFlagsA |= kPagerFeature;
+  SetFeatureBits(kFeatureWordA, kPagerFeature);
 
   // The acknowledge bit is set each time the message goes to the firmware.
   int d = 0;
@@ -107,7 +107,7 @@ bool LadderHitachiCompiler::compile_pager(int row) {
   emit_bset(ack->sub1 & 15);
   emit_store_word(d);
 
-  const int m = dataOffset;
+  const int m = DataOffset();
   const std::string_view name = NameText(cell);
   PARAMETER source{};
   const bool fromRegister = GetParameter(&source, name.substr(0, name.find('\n')), 0, nullptr) &&

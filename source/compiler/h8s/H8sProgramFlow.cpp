@@ -50,7 +50,7 @@ bool LadderHitachiCompiler::compile_end(int row) {
   // Inside a function block the stack holds the block's frames and
   // parameters: back to the entry's stack (ER6) before returning to the
   // firmware, so that END ends the scan from there too.
-  if (!mainOpen && !Put({MovL(ER6, ER7)})) return false;
+  if (!MainOpen() && !Put({MovL(ER6, ER7)})) return false;
   return LadderCompilerBase::compile_end(row) && !emitFailed;
 }
 
@@ -77,7 +77,7 @@ bool LadderHitachiCompiler::compile_fb_start(int) {
 }
 
 bool LadderHitachiCompiler::compile_fb_call(int row, int col) {
-  if (row < 0 || row >= kGridRows || col < 0 || col >= columns) return false;
+  if (row < 0 || row >= kGridRows || col < 0 || col >= kGridColumns) return false;
   FUNCTYPE& cell = grid[row][col];
   const std::string_view name = CellName(cell);
   const int shown = static_cast<int>(name.size());
@@ -86,7 +86,7 @@ bool LadderHitachiCompiler::compile_fb_call(int row, int col) {
     Report("  Function Block %.*s not found", shown, name.data());
     return false;
   }
-  const std::uint8_t* types = fbParamTypes[block];
+  const std::uint8_t* types = FbParamTypes(block);
   int count = 0;
   for (int j = 1; j <= kFbParameters; ++j) {
     PARAMETER* p = &cell.param[j - 1];
@@ -102,7 +102,7 @@ bool LadderHitachiCompiler::compile_fb_call(int row, int col) {
     }
     if (p->kind != kParamNone) ++count;
   }
-  const bool inOutputColumn = col == columns - 1;
+  const bool inOutputColumn = col == kOutputColumn;
   const int result = types[0];
   if ((result != 0 && inOutputColumn) || (result != kResultTrueFalse && !inOutputColumn)) {
     Report("  Return type error in call to '%.*s'", shown, name.data());
@@ -118,14 +118,14 @@ bool LadderHitachiCompiler::compile_fb_call(int row, int col) {
 }
 
 bool LadderHitachiCompiler::compile_fb_return(int row, bool inputcond) {
-  if (mainOpen) {
+  if (MainOpen()) {
     message_out("  Cannot Return from main loop");
     return false;
   }
-  const int result = fbParamTypes[currentFb][0];
+  const int result = FbParamTypes(CurrentFb())[0];
   const std::int32_t value = OutputCell(row).param[0].value;
   if ((result == 0 && value != kReturnNothing) || (result != 0 && value == kReturnNothing)) {
-    const std::string_view block = FieldText(userJumpNames[currentFb]);
+    const std::string_view block = UserJumpName(CurrentFb());
     Report("  Return type error in function '%.*s'", static_cast<int>(block.size()), block.data());
     return false;
   }

@@ -26,7 +26,7 @@ constexpr int kEntryImage = 40;
 constexpr int kEntryEventLog = 44;
 constexpr int kEntryPackLogs = 96;
 
-// featureFlagsB bits.
+// Feature word B bits.
 constexpr int kImageFeature = 0x4000;
 constexpr int kTxUpdateFeature = 0x0200;
 constexpr int kUpdateRequestsFeature = 0x0080;
@@ -74,14 +74,14 @@ bool LadderHitachiCompiler::StoreRunTimeBytes(const std::vector<PARAMETER*>& lis
 // ---- image capture ----
 
 bool LadderHitachiCompiler::ImageRequest(int row, int subtype, int count, bool lastIsIndex) {
-  featureFlagsB |= kImageFeature;
+  SetFeatureBits(kFeatureWordB, kImageFeature);
   const FUNCTYPE& cell = OutputCell(row);
   if (lastIsIndex && cell.param[count - 1].kind != kParamRegister) {
     // The firmware keeps its place in the image in that register.
     Report("  %s: the last parameter must be a local register", ElementName(cell.code).c_str());
     return false;
   }
-  const int m = dataOffset;
+  const int m = DataOffset();
   return CallRecordEntry(m, kEntryImage) && PlaceRecord(rtu_records::ImageRequest(cell, subtype, count));
 }
 
@@ -105,7 +105,7 @@ bool LadderHitachiCompiler::compile_data_transfer(int row) {
     message_out(refusal);
     return false;
   }
-  const int m = dataOffset;
+  const int m = DataOffset();
   PARAMETER* target = &cell.param[0];
   if (!IsIntegerConstant(*target)) {
     if (!emit_load_value(target)) return false;
@@ -144,8 +144,8 @@ bool LadderHitachiCompiler::compile_data_transfer(int row) {
 
 bool LadderHitachiCompiler::compile_tx_images(int row) {
   FUNCTYPE& cell = OutputCell(row);
-  featureFlagsB |= kTxUpdateFeature;
-  const int m = dataOffset;
+  SetFeatureBits(kFeatureWordB, kTxUpdateFeature);
+  const int m = DataOffset();
   PARAMETER* target = &cell.param[0];
   if (!IsIntegerConstant(*target)) {
     if (!emit_load_value(target)) return false;
@@ -169,8 +169,8 @@ bool LadderHitachiCompiler::UpdateRequest(const std::vector<std::uint8_t>& recor
 
 bool LadderHitachiCompiler::compile_rx_update(int row) {
   FUNCTYPE& cell = OutputCell(row);
-  featureFlagsB |= kUpdateRequestsFeature;
-  const int m = dataOffset;
+  SetFeatureBits(kFeatureWordB, kUpdateRequestsFeature);
+  const int m = DataOffset();
   if (!StoreRunTimeBytes(rtu_records::ListedParameters(cell, 8, 16), m + 18)) return false;
   for (int i = 0; i <= 7; ++i)
     if (!StoreRunTimeAddress(&cell.param[i], m + 1 + 2 * i, i == 5)) return false;
@@ -179,8 +179,8 @@ bool LadderHitachiCompiler::compile_rx_update(int row) {
 
 bool LadderHitachiCompiler::compile_rx_images(int row) {
   FUNCTYPE& cell = OutputCell(row);
-  featureFlagsB |= kUpdateRequestsFeature;
-  const int m = dataOffset;
+  SetFeatureBits(kFeatureWordB, kUpdateRequestsFeature);
+  const int m = DataOffset();
   if (!StoreRunTimeBytes(rtu_records::ListedParameters(cell, 4, 16), m + 10)) return false;
   for (int i = 0; i <= 2; ++i)
     if (!StoreRunTimeAddress(&cell.param[i], m + 3 + 2 * i, false)) return false;
@@ -194,8 +194,8 @@ bool LadderHitachiCompiler::compile_rx_images(int row) {
 
 bool LadderHitachiCompiler::compile_rx_update_single(int row) {
   FUNCTYPE& cell = OutputCell(row);
-  featureFlagsB |= kUpdateRequestsFeature;
-  const int m = dataOffset;
+  SetFeatureBits(kFeatureWordB, kUpdateRequestsFeature);
+  const int m = DataOffset();
   for (int i = 0; i <= 4; ++i)
     if (!StoreRunTimeAddress(&cell.param[i], m + 1 + 2 * i, i == 2)) return false;
   return UpdateRequest(rtu_records::RxUpdateSingleRecord(cell), m, kEntryUpdateRequests);
@@ -203,8 +203,8 @@ bool LadderHitachiCompiler::compile_rx_update_single(int row) {
 
 bool LadderHitachiCompiler::compile_rx_log_period(int row) {
   FUNCTYPE& cell = OutputCell(row);
-  featureFlagsB |= kUpdateRequestsFeature;
-  const int m = dataOffset;
+  SetFeatureBits(kFeatureWordB, kUpdateRequestsFeature);
+  const int m = DataOffset();
   for (int i = 0; i <= 6; ++i)
     if (!StoreRunTimeAddress(&cell.param[i], m + 1 + 2 * i, i >= 2 && i <= 4)) return false;
   return UpdateRequest(rtu_records::RxLogPeriodRecord(cell), m, kEntryUpdateRequests);
@@ -212,8 +212,8 @@ bool LadderHitachiCompiler::compile_rx_log_period(int row) {
 
 bool LadderHitachiCompiler::compile_tx_update_logs(int row) {
   FUNCTYPE& cell = OutputCell(row);
-  featureFlagsB |= kTxUpdateFeature;
-  const int m = dataOffset;
+  SetFeatureBits(kFeatureWordB, kTxUpdateFeature);
+  const int m = DataOffset();
   for (int i = 1; i <= 3; ++i)
     if (!StoreRunTimeAddress(&cell.param[i], m + 1 + 2 * i, i == 3)) return false;
   PARAMETER* rtu = &cell.param[0];
@@ -224,8 +224,8 @@ bool LadderHitachiCompiler::compile_tx_update_logs(int row) {
 }
 
 bool LadderHitachiCompiler::compile_pack_logs(int row) {
-  featureFlagsB |= kUpdateRequestsFeature;
-  return UpdateRequest(rtu_records::PackLogsRecord(OutputCell(row)), dataOffset, kEntryPackLogs);
+  SetFeatureBits(kFeatureWordB, kUpdateRequestsFeature);
+  return UpdateRequest(rtu_records::PackLogsRecord(OutputCell(row)), DataOffset(), kEntryPackLogs);
 }
 
 // ---- event log ----
@@ -238,7 +238,7 @@ bool LadderHitachiCompiler::compile_event_log(int row) {
     message_out("  Event Log Error: parameter type not allowed");
     return false;
   }
-  const int m = dataOffset;
+  const int m = DataOffset();
   const int value = logged->value;
   if (logged->kind == kParamFormal) {
     if (!emit_load_register_number(logged)) return false;

@@ -42,7 +42,7 @@ bool LadderHitachiCompiler::LoadAddress(PARAMETER* p) {
 }
 
 bool LadderHitachiCompiler::compile_aga8(int row) {
-  featureFlagsA |= process_calc::kFeatureAga8Gross;
+  SetFeatureBits(kFeatureWordA, process_calc::kFeatureAga8Gross);
   FUNCTYPE& cell = OutputCell(row);
   if (!process_calc::CheckAga8Gross(*this, cell)) return false;
   // P8 to P3 on the stack (P3 on top), P2 in ER1, the Status address in ER0.
@@ -55,7 +55,7 @@ bool LadderHitachiCompiler::compile_aga8(int row) {
 }
 
 bool LadderHitachiCompiler::compile_aga8_detail(int row) {
-  featureFlagsC |= process_calc::kFeatureAga8Detail;
+  SetFeatureBits(kFeatureWordC, process_calc::kFeatureAga8Detail);
   FUNCTYPE& cell = OutputCell(row);
   if (!process_calc::CheckAga8Detail(*this, cell)) return false;
   // P25 to P4 on the stack (P4 on top), P3 in ER1, the Status address in ER0.
@@ -68,7 +68,7 @@ bool LadderHitachiCompiler::compile_aga8_detail(int row) {
 }
 
 bool LadderHitachiCompiler::compile_steam_flow(int row) {
-  featureFlagsA |= process_calc::kFeatureSteamFlow;
+  SetFeatureBits(kFeatureWordA, process_calc::kFeatureSteamFlow);
   FUNCTYPE& cell = OutputCell(row);
   if (!process_calc::CheckSteamFlow(*this, cell)) return false;
   // P4 to P1 on the stack (P1 on top), the Status address in ER0; the
@@ -111,7 +111,7 @@ bool LadderHitachiCompiler::compile_string_copy(int row) {
     pastTheArea = StartShortBranch(kCopyBhi);
     Put({MovL(ER1, ER2)});
   }
-  const int m = dataOffset;
+  const int m = DataOffset();
   Put({MovL(ER3, ER1), AddLImm(static_cast<std::uint32_t>(m), ER1)});
   const std::uint8_t* loop = codeCursor;
   if (!packed) {

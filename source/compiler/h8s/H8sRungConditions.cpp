@@ -123,7 +123,7 @@ bool LadderHitachiCompiler::CompileMask(FUNCTYPE& cell) {
 }
 
 int LadderHitachiCompiler::TakeStateWord() {
-  const int offset = dataOffset;
+  const int offset = DataOffset();
   const std::uint8_t zeros[2] = {0, 0};
   if (!EmitData(zeros, sizeof zeros)) emitFailed = true;
   return offset;
@@ -143,7 +143,7 @@ bool LadderHitachiCompiler::CompileEdge(FUNCTYPE& cell, bool positive) {
     message_out("  Edge Trigger: parameter type checking error");
     return false;
   }
-  const int m = dataOffset;
+  const int m = DataOffset();
   emit_load_data_word(m);  // the register word as seen last scan
   Put({MovW(R0, R5)});
   if (!emit_load_value(&cell.param[0])) return false;
@@ -156,7 +156,7 @@ bool LadderHitachiCompiler::CompileEdge(FUNCTYPE& cell, bool positive) {
 }
 
 bool LadderHitachiCompiler::CompileChangeDetect(FUNCTYPE& cell) {
-  if (inFunctionBlock || !mainOpen) {
+  if (inFunctionBlock || !MainOpen()) {
     message_out("  Change Detect not allowed in a Function Block");
     return false;
   }
@@ -166,7 +166,7 @@ bool LadderHitachiCompiler::CompileChangeDetect(FUNCTYPE& cell) {
     message_out("  Change Detect: can only use bit or integer parameter types");
     return false;
   }
-  const int m = dataOffset;
+  const int m = DataOffset();
   emit_load_data_word(m);
   Put({MovW(R0, R5)});
   if (!emit_load_value(&cell.param[0])) return false;
@@ -251,7 +251,7 @@ bool LadderHitachiCompiler::compile_period_timer(int row, int col, bool inputcon
   std::uint8_t* overReset = nullptr;
   if (inputcond) {
     overReset = StartShortBranch(kBra);
-    if (timerHasInput) SetLatestJumpTarget(codeCursor);
+    if (timerHasInput) SetLatestJumpTarget();
     if (!EmitTimerReset(timer, d)) return false;
   }
   if (!LandShortBranch(toEnd)) return false;
@@ -274,7 +274,7 @@ bool LadderHitachiCompiler::compile_on_delay(int row, int col) {
   Put({BsetImm(7, R0H), BclrImm(6, R0H)});  // running, output off
   emit_store_word(d);
   std::uint8_t* overReset = StartShortBranch(kBra);
-  if (timerHasInput) SetLatestJumpTarget(codeCursor);
+  if (timerHasInput) SetLatestJumpTarget();
   if (!EmitTimerReset(timer, d)) return false;
   return LandShortBranch(toEnd) && LandShortBranch(overReset);
 }
@@ -294,7 +294,7 @@ bool LadderHitachiCompiler::compile_off_delay(int row, int col) {
   emit_store_word(d + 2);
   std::uint8_t* holdToEnd = StartShortBranch(kBra);
   // The false target: the delay runs.
-  if (timerHasInput) SetLatestJumpTarget(codeCursor);
+  if (timerHasInput) SetLatestJumpTarget();
   if (!EmitPresetCompare(timer, preset, d, false)) return false;
   std::uint8_t* delaying = StartShortBranch(kBcs);
   emit_load_word(d);

@@ -211,11 +211,12 @@ class LadderHitachiCompiler : public LadderCompilerBase {
   // BSR steps over); false once the buffer is full.
   bool Put(std::initializer_list<std::uint8_t> bytes);
   bool PutWord(int value);
+
+ private:
   // Bytes the code has pushed since the stack was as a function block's
   // entry left it; formal parameters (ER7-relative) are addressed past them.
   int pushedBytes = 0;
 
- private:
   // Z <- not (p's bit of R0).
   bool TestBitOfR0(PARAMETER* p);
   bool LoadIndirectRegister(PARAMETER* p);

@@ -259,7 +259,7 @@ class LadderX86Compiler : public LadderCompilerBase {
   void emit_load_data_segment();
 
   // ---- for the generators ----
-  bool Is32Bit() const { return rtuType == 3; }
+  bool Is32Bit() const { return RtuType() == 3; }
   x86::Bits CodeBits() const { return Is32Bit() ? x86::Bits32 : x86::Bits16; }
   // [BX+d] (ES:) / [EBX+d]: the operand ES:BX / EBX points at.
   x86::Mem AtBx(int d, x86::Disp disp = x86::Disp::kWide) const;

@@ -43,7 +43,7 @@ bool LadderX86Compiler::BlockCopyDestinationFits(const PARAMETER& p, std::int64_
     case kParamNetAnalog: return NetAnalogEnd(p, n) <= kNetworkBlock;
     case kParamNetFloatRegister:
     case kParamNetLongRegister: return v % kNetworkBlock + 2 * n <= kNetworkBlock;
-    case kParamTimer: return v + n <= (targetFirmware < kTimerRegsFirmware ? 16 : 64);
+    case kParamTimer: return v + n <= (TargetFirmware() < kTimerRegsFirmware ? 16 : 64);
     case kParamPortRegister: return v + n <= 16;
     case kParamLinkRegister: return v + n <= 256;
     default: return false;

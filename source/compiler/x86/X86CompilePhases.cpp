@@ -53,7 +53,7 @@ bool LadderX86Compiler::emit_condition(x86::Cond holds) {
 bool LadderX86Compiler::EmitJumpToNextChunk() {
   if (Is32Bit()) return true;
   const int size = static_cast<int>(CodeSize());
-  const int next = paragraph + (size + 4) / 16 + 1;
+  const int next = Paragraph() + (size + 4) / 16 + 1;
   return Put({x86::JmpFar(0, next)});
 }
 

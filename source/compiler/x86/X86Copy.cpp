@@ -45,7 +45,7 @@ bool LadderX86Compiler::compile_copy(int row, int firstParam) {
   TraceOperand("src (param + 1) aux = ", *src);
   // Old firmware writes another RTU's register through a service (16-bit
   // RTUs only: no 32-bit RTU runs firmware that old).
-  if (targetFirmware <= kNetworkWriteFirmware && IsNetworkRegisterKind(dest->kind) && !Is32Bit())
+  if (TargetFirmware() <= kNetworkWriteFirmware && IsNetworkRegisterKind(dest->kind) && !Is32Bit())
     return write_network_register(row, firstParam);
   PARAMETER destWork = *dest;
   const int destType = type_check(&destWork, kTypeNone);

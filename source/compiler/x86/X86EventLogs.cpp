@@ -54,7 +54,7 @@ bool LadderX86Compiler::StoreRegisterIdBE(PARAMETER* p, int at) {
 
 bool LadderX86Compiler::compile_clock_sync(int row) {
   FUNCTYPE& cell = OutputCell(row);
-  if (targetFirmware < kClockSyncFirmware) {
+  if (TargetFirmware() < kClockSyncFirmware) {
     message_out("  Clock Sync function requires firmware 1.29a or later");
     return false;
   }
@@ -81,7 +81,7 @@ bool LadderX86Compiler::compile_event_log(int row) {
   const int logNumber = second ? cell.param[3].value : cell.param[2].value;
   const int filters = (priority << 5) + userType;
 
-  if (targetFirmware < kNewLogsFirst) {
+  if (TargetFirmware() < kNewLogsFirst) {
     // The old form is real-mode code with its record inside the code.
     if (Is32Bit()) {
       message_out("  Event Log Error: this RTU type requires firmware 1.30 or later");
@@ -165,7 +165,7 @@ bool LadderX86Compiler::compile_log_transfer(int row) {
   if (Is32Bit()) {
     RaiseMinFirmware(kLogTransferFirmware32, "LogStatus func");
   } else {
-    if (targetFirmware < kNewLogsFirst) {
+    if (TargetFirmware() < kNewLogsFirst) {
       message_out("  Log Transfer Funcs require firmware 1.30 or later");
       return false;
     }
@@ -176,8 +176,8 @@ bool LadderX86Compiler::compile_log_transfer(int row) {
                                                    : nullptr;
     if (feature)
       RaiseMinFirmware(kLogTransferFirmware16, feature);
-    else if (minFirmware < kLogTransferFirmware16)
-      minFirmware = kLogTransferFirmware16;  // setting the index keeps the named feature
+    else
+      RaiseMinFirmwareKeepingFeature(kLogTransferFirmware16);  // setting the index keeps the named feature
   }
   const bool pointerOnly = code == kClearLogIndex || code == kSetLogIndex;
   PARAMETER* p0 = &cell.param[0];
@@ -229,7 +229,7 @@ bool LadderX86Compiler::compile_rx_log_period(int row) {
   if (Is32Bit())
     RaiseMinFirmware(kRxUpdateFirmware32, "RxUpdate func");
   else
-    featureFlagsB |= kUpdateRequestsFeature;
+    SetFeatureBits(kFeatureWordB, kUpdateRequestsFeature);
   // Operands named by a register at run time: their IDs, high byte first;
   // a count so given has bit 15 set to tell the firmware to read it there.
   for (int i = 0; i <= 6; ++i) {
@@ -251,7 +251,7 @@ bool LadderX86Compiler::compile_rx_log_period(int row) {
 
 bool LadderX86Compiler::compile_pack_logs(int row) {
   FUNCTYPE& cell = OutputCell(row);
-  featureFlagsB |= kUpdateRequestsFeature;
+  SetFeatureBits(kFeatureWordB, kUpdateRequestsFeature);
   const std::vector<std::uint8_t> record = rtu_records::PackLogsRecord(cell);
   return PushRecordInCode(record.data(), record.size()) && CallRecordService(kServiceEventLogs);
 }

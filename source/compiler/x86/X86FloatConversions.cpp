@@ -68,7 +68,7 @@ bool LadderX86Compiler::emit_float_to_long() {
   if (Is32Bit()) {
     RaiseMinFirmware(kFloatToIntFirmware32, "Float-Int func");
   } else {
-    if (targetFirmware < kFloatToIntFirmware) {
+    if (TargetFirmware() < kFloatToIntFirmware) {
       message_out("  Float-to-Integer func requires firmware 1.28a or later");
       return false;
     }

@@ -88,22 +88,22 @@ void LadderX86Compiler::emit_load_data_segment() { emit_load_area(-8); }
 
 void LadderX86Compiler::emit_store_data_byte(int k) {
   emit_load_data_segment();
-  Put({MovMemReg8(AtBx(dataOffset + k), AL)});
+  Put({MovMemReg8(AtBx(DataOffset() + k), AL)});
 }
 
 void LadderX86Compiler::emit_store_data_word(int k) {
   emit_load_data_segment();
-  PutOperandSizePrefix(), Put({MovMemReg(AtBx(dataOffset + k), AX)});
+  PutOperandSizePrefix(), Put({MovMemReg(AtBx(DataOffset() + k), AX)});
 }
 
 // push es; push offset / push ebx after adding the offset.
 void LadderX86Compiler::emit_push_data_address() {
   emit_load_data_segment();
   if (Is32Bit()) {
-    Put({AddRegImm(Bits32, BX, dataOffset), Push(BX)});
+    Put({AddRegImm(Bits32, BX, DataOffset()), Push(BX)});
     return;
   }
-  Put({PushSeg(ES), MovRegImm(Bits16, AX, dataOffset), Push(AX)});
+  Put({PushSeg(ES), MovRegImm(Bits16, AX, DataOffset()), Push(AX)});
 }
 
 void LadderX86Compiler::emit_beq(int displacement) { Put({Jcc(kE, displacement)}); }
@@ -145,5 +145,5 @@ bool LadderX86Compiler::PushRecordInCode(const std::uint8_t* record, std::size_t
 }
 
 void LadderX86Compiler::NoteDataInCode(int length) {
-  dataInCode.push_back({paragraph, static_cast<int>(CodeSize()), length});
+  dataInCode.push_back({Paragraph(), static_cast<int>(CodeSize()), length});
 }

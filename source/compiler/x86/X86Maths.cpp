@@ -112,7 +112,7 @@ bool LadderX86Compiler::DoubleService(FUNCTYPE& cell, int service) {
 }
 
 bool LadderX86Compiler::FirmwareAtLeast(int version, const char* refusal, const char* feature) {
-  if (targetFirmware < version) {
+  if (TargetFirmware() < version) {
     message_out(refusal);
     return false;
   }
@@ -361,7 +361,7 @@ bool LadderX86Compiler::compile_sqrt(int row) {
   FUNCTYPE& cell = OutputCell(row);
   if (!CheckWritable(&cell.param[0])) return false;
   // The old form has no 32-bit variant: 32-bit code always takes the new one.
-  if (targetFirmware < kNewRootFirmware && rtuType != kRtuTypeNewRootOnly && !Is32Bit()) {
+  if (TargetFirmware() < kNewRootFirmware && RtuType() != kRtuTypeNewRootOnly && !Is32Bit()) {
     LowerMaxFirmware(kOldRootLastFirmware, "SquareRoot func");
     std::uint8_t descriptor[4] = {};
     if (!OldRootId(cell.param[1], true, descriptor) || !OldRootId(cell.param[0], false, descriptor + 2)) return false;
@@ -369,7 +369,7 @@ bool LadderX86Compiler::compile_sqrt(int row) {
     Put({PushSeg(CS), CallNear16(4)});
     NoteDataInCode(4);
     if (!EmitCode(descriptor, 4)) return false;
-    if (targetFirmware > kFuncIndexingLast) {
+    if (TargetFirmware() > kFuncIndexingLast) {
       RaiseMinFirmware(kFuncIndexingFirst, "Func Indexing");
       emit_call_service(kServiceOldRoot);
     } else {

@@ -75,7 +75,7 @@ int BitMask(const PARAMETER* p) { return 1 << (p->sub1 & 15); }
 }  // namespace
 
 int LadderX86Compiler::ModuleEntrySize() {
-  if (targetFirmware <= 0x121D) {
+  if (TargetFirmware() <= 0x121D) {
     LowerMaxFirmware(0x121D, "Func Indexing");
     return 36;
   }
@@ -97,7 +97,7 @@ int LadderX86Compiler::operand_offset(PARAMETER* p) {
     }
     case 6:
       if (p->value >= kTimersOldFirmware) {
-        if (targetFirmware < kTimerRegsFirmware) return 0;
+        if (TargetFirmware() < kTimerRegsFirmware) return 0;
         RaiseMinFirmware(kTimerRegsFirmware, "TimerReg max 16");
       }
       return 4 * p->value + 2;
@@ -117,7 +117,7 @@ int LadderX86Compiler::status_offset(PARAMETER* p) {
   switch (p->kind) {
     case 1: case 2: case 3: case 4: case 12: case 13: return ModuleEntrySize() * p->value + 2;
     case 6:
-      if (p->value >= kTimersOldFirmware && targetFirmware < kTimerRegsFirmware) return 0;
+      if (p->value >= kTimersOldFirmware && TargetFirmware() < kTimerRegsFirmware) return 0;
       return 4 * p->value;
     case 32: case 33: return 14;
     default: return 0;
@@ -212,7 +212,7 @@ bool LadderX86Compiler::EmitConstantAddress(PARAMETER* p) {
   const int size = wide ? 4 : 2;
   if (Is32Bit()) {
     emit_load_data_segment();
-    Put({AddRegImm(Bits32, BX, dataOffset)});
+    Put({AddRegImm(Bits32, BX, DataOffset())});
     if (!EmitData(bytes, static_cast<std::size_t>(size))) emitFailed = true;
     return !emitFailed;
   }
@@ -229,7 +229,7 @@ bool LadderX86Compiler::CheckAddressable(PARAMETER* p) {
     RefuseCell("Register index beyond 2047");
     return false;
   }
-  if (kind == 6 && (p->value >= 64 || (p->value >= kTimersOldFirmware && targetFirmware < kTimerRegsFirmware))) {
+  if (kind == 6 && (p->value >= 64 || (p->value >= kTimersOldFirmware && TargetFirmware() < kTimerRegsFirmware))) {
     RefuseCell("Timer register beyond the firmware's timers");
     return false;
   }
@@ -256,7 +256,7 @@ bool LadderX86Compiler::resolve_operand(PARAMETER* p, int* offset) {
     *offset = operand_offset(p);
     return true;
   }
-  if (targetFirmware < kNetworkFirmware && !Is32Bit()) return false;
+  if (TargetFirmware() < kNetworkFirmware && !Is32Bit()) return false;
   RaiseMinFirmware(kNetworkFirmware, "Netwk Reg func");
   return CallNetworkAddressService(p);
 }
@@ -351,7 +351,7 @@ bool LadderX86Compiler::load_operand(PARAMETER* p) {
   }
   int d = 0;
   if (kind == 55 || kind == 56) RaiseMinFirmware(kNetworkFirmware, "Netwk Reg func");
-  if (IsNetworkKind(kind) && kind != 55 && kind != 56 && targetFirmware < kNetworkFirmware && !Is32Bit())
+  if (IsNetworkKind(kind) && kind != 55 && kind != 56 && TargetFirmware() < kNetworkFirmware && !Is32Bit())
     return LoadNetworkValueOld(p);
   if (!resolve_operand(p, &d)) return false;
   if (kind == 20 || kind == 21) {
@@ -524,7 +524,7 @@ bool LadderX86Compiler::PushConstantPointer(PARAMETER* p) {
     for (int i = 0; i < 4; ++i) bytes[i] = ConstantByte(p, i);
   if (Is32Bit()) {
     emit_load_data_segment();
-    Put({AddRegImm(Bits32, BX, dataOffset), Push(BX)});
+    Put({AddRegImm(Bits32, BX, DataOffset()), Push(BX)});
     if (!EmitData(bytes, static_cast<std::size_t>(size))) emitFailed = true;
     return !emitFailed;
   }

@@ -66,14 +66,14 @@ bool LadderX86Compiler::PidBlockFits(int n, bool advanced) {
     return false;
   }
   if (n > kPidBlocksOld) {
-    if (targetFirmware >= kPid32Firmware) {
+    if (TargetFirmware() >= kPid32Firmware) {
       message_out("  PID: max 32 blocks allowed");
       return false;
     }
     LowerMaxFirmware(kPid32LastFirmware, "PID limit 32");
   }
   if (n > kPidBlocksNew) {
-    if (targetFirmware >= kPid16Firmware || (advanced && rtuType == kRtuTypeAdvancedPid16)) {
+    if (TargetFirmware() >= kPid16Firmware || (advanced && RtuType() == kRtuTypeAdvancedPid16)) {
       message_out("  PID: max 16 blocks allowed");
       return false;
     }
@@ -125,7 +125,7 @@ bool LadderX86Compiler::CompilePid(int row, bool advanced) {
 
   // False scans land here: clear the enable byte and leave the rest as it was.
   std::uint8_t* overFalse = StartShortBranch(kJmpShortOpcode);
-  SetLatestJumpTarget(codeCursor);
+  SetLatestJumpTarget();
   LoadPidArea();
   emit_mov_mem_imm8(a + kPidEnable, 0);
   if (!EmitFalseExit(kTooManyElementJumps)) return false;
@@ -148,7 +148,7 @@ bool LadderX86Compiler::PushFarAddress(PARAMETER* p) {
 }
 
 bool LadderX86Compiler::compile_aga8(int row) {
-  featureFlagsA |= process_calc::kFeatureAga8Gross;
+  SetFeatureBits(kFeatureWordA, process_calc::kFeatureAga8Gross);
   FUNCTYPE& cell = OutputCell(row);
   PARAMETER* status = &cell.param[8];
   if (!process_calc::CheckAga8Gross(*this, cell)) return false;
@@ -160,7 +160,7 @@ bool LadderX86Compiler::compile_aga8(int row) {
 }
 
 bool LadderX86Compiler::compile_aga8_detail(int row) {
-  featureFlagsC |= process_calc::kFeatureAga8Detail;
+  SetFeatureBits(kFeatureWordC, process_calc::kFeatureAga8Detail);
   FUNCTYPE& cell = OutputCell(row);
   PARAMETER* status = &cell.param[1];
   if (!process_calc::CheckAga8Detail(*this, cell)) return false;
@@ -172,7 +172,7 @@ bool LadderX86Compiler::compile_aga8_detail(int row) {
 }
 
 bool LadderX86Compiler::compile_steam_flow(int row) {
-  featureFlagsA |= process_calc::kFeatureSteamFlow;
+  SetFeatureBits(kFeatureWordA, process_calc::kFeatureSteamFlow);
   FUNCTYPE& cell = OutputCell(row);
   if (!process_calc::CheckSteamFlow(*this, cell)) return false;
   for (int k = 3; k >= 0; --k)

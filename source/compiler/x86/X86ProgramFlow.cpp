@@ -57,7 +57,7 @@ bool LadderX86Compiler::compile_fb_start(int) {
 }
 
 bool LadderX86Compiler::compile_fb_call(int row, int col) {
-  if (row < 0 || row >= kGridRows || col < 0 || col >= columns) return false;
+  if (row < 0 || row >= kGridRows || col < 0 || col >= kGridColumns) return false;
   FUNCTYPE& cell = grid[row][col];
   const std::string_view name = CellName(cell);
   const int block = name.size() < kUserJumpNameSize ? FindUserJump(name) : -1;
@@ -66,7 +66,7 @@ bool LadderX86Compiler::compile_fb_call(int row, int col) {
     Report("  Function Block %.*s not found", shown, name.data());
     return false;
   }
-  const std::uint8_t* types = fbParamTypes[block];
+  const std::uint8_t* types = FbParamTypes(block);
   int count = 0;
   for (int j = 1; j <= kFbParams; ++j) {
     // An integer constant takes the formal's type in the cell.
@@ -76,7 +76,7 @@ bool LadderX86Compiler::compile_fb_call(int row, int col) {
     }
     if (cell.param[j - 1].kind != kParamNone) ++count;
   }
-  const bool inOutputColumn = col == columns - 1;
+  const bool inOutputColumn = col == kOutputColumn;
   const int result = types[0];
   if ((result != 0 && inOutputColumn) || (result != kResultBoolean && !inOutputColumn)) {
     Report("  Return type error in call to '%.*s'", shown, name.data());
@@ -85,7 +85,7 @@ bool LadderX86Compiler::compile_fb_call(int row, int col) {
   for (int j = kFbParams; j >= 1; --j)
     if (cell.param[j - 1].kind != kParamNone && !emit_push_fb_argument(&cell.param[j - 1])) return false;
   Put({Is32Bit() ? CallNear32(0) : CallFar(0, 0)});
-  if (jumpRefCount > kMaxFbCallRefs) {
+  if (JumpRefCount() > kMaxFbCallRefs) {
     message_out("  Error: Compil_fbcall. Too many function blocks");
     return false;
   }
@@ -97,14 +97,14 @@ bool LadderX86Compiler::compile_fb_call(int row, int col) {
 }
 
 bool LadderX86Compiler::compile_fb_return(int row, bool inputcond) {
-  if (mainOpen) {
+  if (MainOpen()) {
     message_out("  Cannot Return from main loop");
     return false;
   }
-  const int result = fbParamTypes[currentFb][0];
+  const int result = FbParamTypes(CurrentFb())[0];
   const std::int32_t value = OutputCell(row).param[0].value;
   if ((result != 0 && value == kReturnNone) || (result == 0 && value != kReturnNone)) {
-    const std::string_view block = FieldText(userJumpNames[currentFb]);
+    const std::string_view block = UserJumpName(CurrentFb());
     Report("  Return type error in function '%.*s'", static_cast<int>(block.size()), block.data());
     return false;
   }

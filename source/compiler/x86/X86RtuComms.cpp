@@ -96,7 +96,7 @@ void LadderX86Compiler::GateUpdateRequest(bool transmit) {
     RaiseMinFirmware(transmit ? kTxUpdateFirmware32 : kRxUpdateFirmware32,
                      transmit ? "TxUpdate func" : "RxUpdate func");
   else
-    featureFlagsB |= transmit ? kTxUpdateFeature : kUpdateRequestsFeature;
+    SetFeatureBits(kFeatureWordB, transmit ? kTxUpdateFeature : kUpdateRequestsFeature);
 }
 
 // A two-byte field named by a register at run time: its ID high byte first
@@ -161,7 +161,7 @@ bool LadderX86Compiler::compile_rx_update_single(int row) {
 bool LadderX86Compiler::compile_tx_update_logs(int row) {
   FUNCTYPE& cell = OutputCell(row);
   GateUpdateRequest(true);
-  if (targetFirmware < kTxUpdateLogsFirmware) {
+  if (TargetFirmware() < kTxUpdateLogsFirmware) {
     message_out("  Tx Update Logs function requires firmware 1.32a or later");
     return false;
   }
@@ -201,7 +201,7 @@ bool LadderX86Compiler::compile_tx_images(int row) {
 
 bool LadderX86Compiler::compile_gcu7(int row, bool transmit) {
   FUNCTYPE& cell = OutputCell(row);
-  featureFlagsB |= kFirstGenFeature;
+  SetFeatureBits(kFeatureWordB, kFirstGenFeature);
   const std::vector<PARAMETER*> points = rtu_records::ListedParameters(cell, 2, kFirstGenPoints);
   std::vector<std::uint8_t> record = {Lo8(cell.param[0].value), Lo8(cell.param[1].value),
                                       Lo8(static_cast<int>(points.size()))};

@@ -154,7 +154,7 @@ bool LadderX86Compiler::CompileTimerContact(FUNCTYPE& cell) {
 bool LadderX86Compiler::PreviousWord(bool store) {
   // The element's word in the data segment, at the offset it gets below.
   emit_load_data_segment();
-  return PutWordForm(store ? MovMemReg(AtBx(dataOffset), AX) : MovRegMem(AX, AtBx(dataOffset)));
+  return PutWordForm(store ? MovMemReg(AtBx(DataOffset()), AX) : MovRegMem(AX, AtBx(DataOffset())));
 }
 
 bool LadderX86Compiler::TakeStateWord() {
@@ -180,7 +180,7 @@ bool LadderX86Compiler::CompileEdge(FUNCTYPE& cell) {
 bool LadderX86Compiler::CompileChangeDetect(FUNCTYPE& cell) {
   // Its previous value lives in the main program's data; a function block
   // is shared by its callers and has no word of its own.
-  if (!mainOpen) {
+  if (!MainOpen()) {
     message_out("  Change Detect not allowed in a Function Block");
     return false;
   }
@@ -198,7 +198,7 @@ bool LadderX86Compiler::CompileChangeDetect(FUNCTYPE& cell) {
   // The current word becomes the previous one (EBX still holds the data
   // segment in 32-bit code).
   if (Is32Bit()) {
-    if (!Put({OperandSize(), MovRegReg(AX, CX), OperandSize(), MovMemReg(AtBx(dataOffset), AX)})) return false;
+    if (!Put({OperandSize(), MovRegReg(AX, CX), OperandSize(), MovMemReg(AtBx(DataOffset()), AX)})) return false;
   } else if (!Put({MovRegReg(AX, CX)}) || !PreviousWord(true)) {
     return false;
   }
@@ -215,7 +215,7 @@ bool LadderX86Compiler::CompileCoil(int row, int whenTrue) {
   if (!emit_write_bit(whenTrue, coil)) return false;
   std::uint8_t* over = StartShortBranch(kJmpShortOpcode);  // over the else branch
   // The rung's false exit lands on the else branch.
-  SetLatestJumpTarget(codeCursor);
+  SetLatestJumpTarget();
   if (!emit_write_bit(whenTrue ? 0 : 1, coil)) return false;
   // A jump to the next instruction that keeps the table's last entry free
   // for compile_output to point after the output.

@@ -49,12 +49,12 @@ bool LadderX86Compiler::ImageRecordInData(int row, int command, int ids) {
 }
 
 bool LadderX86Compiler::compile_capture_image(int row) {
-  featureFlagsB |= kImageFeature;
+  SetFeatureBits(kFeatureWordB, kImageFeature);
   return ImageRecordInData(row, 1, 1);
 }
 
 bool LadderX86Compiler::compile_config_image(int row) {
-  featureFlagsB |= kImageFeature;
+  SetFeatureBits(kFeatureWordB, kImageFeature);
   return ImageRecordInData(row, 2, 4);
 }
 
@@ -98,7 +98,7 @@ bool LadderX86Compiler::compile_string_copy(int row) {
     RefuseCell("String Copy text runs past register 2047");
     return false;
   }
-  const int d = dataOffset;
+  const int d = DataOffset();
   if (!EmitData(reinterpret_cast<const std::uint8_t*>(text.c_str()), text.size() + 1)) return false;
   // A destination named by a register at run time takes the text only when
   // it ends within the registers; otherwise nothing is copied.
@@ -150,7 +150,7 @@ bool LadderX86Compiler::compile_pager(int row) {
   if (Is32Bit())
     RaiseMinFirmware(kPagerFirmware32, "Paging func");
   else
-    featureFlagsA |= kPagerFeature;
+    SetFeatureBits(kFeatureWordA, kPagerFeature);
   if (!is_writable(ack) || type_check(ack, kTypeBit) != kTypeBit) {
     message_out("  Pager Func: invalid acknowledge bit");
     return false;
@@ -185,7 +185,7 @@ bool LadderX86Compiler::compile_pager(int row) {
 
   // A first message line that names a local register sends that register's
   // text: the firmware gets its address in the record.
-  const int D = dataOffset;
+  const int D = DataOffset();
   PARAMETER source{};
   const bool fromRegister = GetParameter(&source, std::string_view(name.substr(0, name.find('\n'))), 0, nullptr) &&
                             source.kind == kParamRegister;
@@ -279,12 +279,12 @@ bool LadderX86Compiler::compile_report_printer(int row) {
     return false;
   }
   FUNCTYPE& cell = OutputCell(row);
-  featureFlagsB |= kReportFeature;
+  SetFeatureBits(kFeatureWordB, kReportFeature);
 
   // The report file lies beside the site file; its name is a plain file
   // name, so the cell cannot reach into another folder.
   const std::string name = NameOf(cell);
-  const std::string site = fileNames.empty() ? std::string() : fileNames[0];
+  const std::string site = FileNames().empty() ? std::string() : FileNames()[0];
   const std::size_t folderEnd = site.find_last_of(":\\/");
   const std::string path = (folderEnd == std::string::npos ? std::string() : site.substr(0, folderEnd + 1)) + name;
   OutsideFilePtr file;
@@ -356,7 +356,7 @@ bool LadderX86Compiler::compile_report_printer(int row) {
   }
   file.reset();
 
-  const int D = dataOffset;
+  const int D = DataOffset();
   const int T = static_cast<int>(text.size()) + 1;
   const int F = static_cast<int>(formats.size());
   // The record's three far pointers: text, formats and IDs.

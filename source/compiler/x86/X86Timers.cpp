@@ -45,7 +45,7 @@ bool LadderX86Compiler::TimerPreset(int row, int col, int flags) {
 
 bool LadderX86Compiler::TimerFalsePath(int row, int col, int flags) {
   // The rung's false exit stops the timer and clears its count.
-  SetLatestJumpTarget(codeCursor);
+  SetLatestJumpTarget();
   emit_load_area(&grid[row][col].param[0]);
   emit_and_mem_imm16(flags, kClearRunningAndOutput);
   emit_mov_mem_imm16(flags + 2, 0);
@@ -98,7 +98,7 @@ bool LadderX86Compiler::compile_off_delay(int row, int col) {
   std::uint8_t* toEnd = StartShortBranch(kJmpShort);
   // While the condition is false the output holds until the count reaches
   // the preset.
-  SetLatestJumpTarget(codeCursor);
+  SetLatestJumpTarget();
   emit_load_area(&grid[row][col].param[0]);
   emit_mov_mem_imm8(t + 1, TimeBase(row, col));
   if (!TimerPreset(row, col, t)) return false;

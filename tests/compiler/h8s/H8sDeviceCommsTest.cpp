@@ -44,16 +44,15 @@ Made Make(const FUNCTYPE& cell, const std::string& siteFile = "") {
   Made out;
   const Fragment fragment = BuildFragment(
       [&](LadderHitachiCompiler& c) {
-        c.OutputCell(0) = cell;
+        c.PlaceCell(0, LadderCompilerBase::kOutputColumn, cell);
         out.ok = c.compile_output(0, false);
-        out.data = Hex(std::vector<std::uint8_t>(c.dataStart, c.dataCursor));
-        out.flagsA = c.featureFlagsA, out.flagsB = c.featureFlagsB, out.flagsC = c.featureFlagsC;
-        out.minFirmware = c.minFirmware, out.minFeature = c.minFeature;
+        out.data = Hex(std::vector<std::uint8_t>(c.Data().begin(), c.Data().end()));
+        const CompiledLogicFile::HeaderFields header = c.GatheredHeaderFields();
+        out.flagsA = header.featureFlagsA, out.flagsB = header.featureFlagsB, out.flagsC = header.featureFlagsC;
+        out.minFirmware = header.minFirmware, out.minFeature = header.minFeature;
         return out.ok;
       },
-      [&](LadderHitachiCompiler& c) {
-        if (!siteFile.empty()) c.fileNames = {siteFile};
-      });
+      nullptr, siteFile.empty() ? std::vector<std::string>{} : std::vector<std::string>{siteFile});
   out.lines = fragment.lines;
   if (fragment.built) out.code = Hex(fragment.Body());
   return out;

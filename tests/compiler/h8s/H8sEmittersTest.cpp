@@ -17,17 +17,17 @@ void ExpectDisassemblyAgrees(const Fragment& fragment) {
 
 TEST(H8sEmitters, PrologueJumpsToTheEntryAndLeavesTheDataPointerSlotAt120) {
   LadderHitachiCompiler compiler({}, nullptr);
-  ASSERT_TRUE(compiler.AllocateBuffers());
+  ASSERT_TRUE(compiler.BeginFragment(0, 0, 0));
   std::uint8_t* slot = nullptr;
   compiler.emit_prologue(&slot);
-  const Bytes code(compiler.codeStart, compiler.codeCursor);
+  const Bytes code(compiler.Code().begin(), compiler.Code().end());
   ASSERT_EQ(code.size(), 130u);
   EXPECT_EQ(Bytes(code.begin(), code.begin() + 5), (Bytes{0x58, 0x00, 0x00, 0x66, 0x00}));
   EXPECT_EQ(Bytes(code.begin() + 5, code.begin() + 106), Bytes(101, 0));
   EXPECT_EQ(Bytes(code.begin() + 106, code.end()),
             (Bytes{0x01, 0x30, 0x6D, 0xF0, 0x01, 0x20, 0x6D, 0xF4, 0x0F, 0xF6, 0x55, 0x00, 0x7A, 0x00, 0, 0, 0, 0, 0x01,
                    0x00, 0x6D, 0x73, 0x0A, 0x83}));
-  EXPECT_EQ(slot - compiler.codeStart, 120);
+  EXPECT_EQ(slot - compiler.Code().data(), 120);
   EXPECT_EQ(Mnemonics(Bytes(code.begin() + 106, code.end())),
             (std::vector<std::string>{"stm.l", "stm.l", "mov.l", "bsr", "mov.l", "mov.l", "add.l"}));
 }

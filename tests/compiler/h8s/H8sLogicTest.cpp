@@ -33,7 +33,7 @@ TEST(H8sLogic, EachFormEmitsItsSequence) {
   };
   for (const auto& c : cases) {
     const Fragment fragment = BuildFragment([&](LadderHitachiCompiler& compiler) {
-      compiler.OutputCell(0) = Cell(c.code, {kP1, kP2, kP3});
+      compiler.PlaceCell(0, LadderCompilerBase::kOutputColumn, Cell(c.code, {kP1, kP2, kP3}));
       return (compiler.*c.generator)(0);
     });
     ASSERT_TRUE(fragment.built) << int(c.code) << testing::PrintToString(fragment.lines);

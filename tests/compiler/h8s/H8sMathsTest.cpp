@@ -38,7 +38,7 @@ std::string Routine(int entry) { return "01 00 6F 62 00 18 01 00 6F 24 " + Hex2(
 
 std::string BodyOf(const FUNCTYPE& cell, bool (LadderHitachiCompiler::*generator)(int)) {
   const Fragment fragment = BuildFragment([&](LadderHitachiCompiler& c) {
-    c.OutputCell(0) = cell;
+    c.PlaceCell(0, LadderCompilerBase::kOutputColumn, cell);
     return (c.*generator)(0);
   });
   EXPECT_TRUE(fragment.built) << testing::PrintToString(fragment.lines);

@@ -234,7 +234,7 @@ TEST(H8sFunctionBlocks, AConditionalReturnLeavesTheBlockOpen) {
 TEST(H8sFunctionBlocks, CallAndReturnOperationsReportThemselves) {
   std::vector<std::string> lines;
   LadderHitachiCompiler compiler({}, [&](const std::string& line) { lines.push_back(line); });
-  ASSERT_TRUE(compiler.AllocateBuffers());
+  ASSERT_TRUE(compiler.BeginFragment(0, 0, 0));
   EXPECT_FALSE(compiler.compile_call(0));
   EXPECT_FALSE(compiler.compile_return(0));
   EXPECT_EQ(lines, std::vector<std::string>(2, "CALL/RETURN not currently supported by Hitachi compiler"));
@@ -243,18 +243,15 @@ TEST(H8sFunctionBlocks, CallAndReturnOperationsReportThemselves) {
 TEST(H8sFunctionBlocks, AFullJumpReferenceTableRefusesWithoutWritingPastIt) {
   std::vector<std::string> lines;
   LadderHitachiCompiler compiler({}, [&](const std::string& line) { lines.push_back(line); });
-  ASSERT_TRUE(compiler.AllocateBuffers());
-  std::strcpy(compiler.userJumpNames[0], "TARGET");
-  compiler.userJumpCount = 1;
-  compiler.fbParamTypes[0][0] = 0;
-  compiler.mainOpen = 1;
-  compiler.OutputCell(0) = WithText(Cell(64, {}), "TARGET");
-  compiler.OutputCell(1) = BlockCall("TARGET", {});
+  ASSERT_TRUE(compiler.BeginFragment(0, 0, 0));
+  ASSERT_EQ(compiler.DeclareFunctionBlock(BlockStart("TARGET", 0, {}), false), 0);
+  compiler.PlaceCell(0, LadderCompilerBase::kOutputColumn, WithText(Cell(64, {}), "TARGET"));
+  compiler.PlaceCell(1, LadderCompilerBase::kOutputColumn, BlockCall("TARGET", {}));
   for (int i = 0; i < LadderCompilerBase::kMaxUserJumps; ++i) ASSERT_TRUE(compiler.compile_jump(0)) << i;
-  EXPECT_EQ(compiler.jumpRefCount, LadderCompilerBase::kMaxUserJumps);
+  EXPECT_EQ(compiler.JumpRefCount(), LadderCompilerBase::kMaxUserJumps);
   EXPECT_FALSE(compiler.compile_jump(0));
-  EXPECT_FALSE(compiler.compile_fb_call(1, compiler.columns - 1));
-  EXPECT_EQ(compiler.jumpRefCount, LadderCompilerBase::kMaxUserJumps);
+  EXPECT_FALSE(compiler.compile_fb_call(1, LadderCompilerBase::kOutputColumn));
+  EXPECT_EQ(compiler.JumpRefCount(), LadderCompilerBase::kMaxUserJumps);
   EXPECT_EQ(lines, std::vector<std::string>(2, "  ERROR: Too many user jumps"));
 }
 

@@ -327,7 +327,7 @@ Fragment OutputFragment(const FUNCTYPE& cell, const std::function<bool(LadderHit
                         const std::function<void(LadderHitachiCompiler&)>& setUp = nullptr) {
   return BuildFragment(
       [&](LadderHitachiCompiler& c) {
-        c.grid[0][c.columns - 1] = cell;
+        c.PlaceCell(0, LadderCompilerBase::kOutputColumn, cell);
         return generate(c);
       },
       setUp);
@@ -345,11 +345,7 @@ TEST(H8sRecords, EventLogOfAFormalBitCountsItsBitNumberFromTheMask) {
   const Fragment fragment = OutputFragment(
       Cell(CodeOf(E::EventLog2), {Param(kParamFormal, 0), IntConstant(0), IntConstant(0)}),
       [](LadderHitachiCompiler& c) { return c.compile_event_log(0); },
-      [](LadderHitachiCompiler& c) {
-        c.mainOpen = 0;
-        c.currentFb = 0;
-        c.fbParamTypes[0][1] = kTypeBit;
-      });
+      [](LadderHitachiCompiler& c) { ASSERT_EQ(c.DeclareFunctionBlock(compilertest::BlockStart("FB", 0, {kTypeBit}), true), 0); });
   ASSERT_TRUE(fragment.built);
   EXPECT_EQ(fragment.Body(),
             (Bytes{0x6F, 0x70, 0x00, 0x12, 0x6F, 0xB0, 0x00, 0x00,                    // its address into bytes 0-1
@@ -381,7 +377,7 @@ TEST(H8sRecords, ARefusedDetailCalculationPushesNothingButKeepsItsFeatureBit) {
   int feature = 0;
   const Fragment fragment = OutputFragment(Cell(CodeOf(E::Aga8Detail), params), [&](LadderHitachiCompiler& c) {
     const bool compiled = c.compile_aga8_detail(0);
-    feature = c.featureFlagsC;
+    feature = c.GatheredHeaderFields().featureFlagsC;
     return !compiled;  // the fragment is laid out only after the refusal
   });
   ASSERT_TRUE(fragment.built);

@@ -350,11 +350,11 @@ TEST(H8sRungs, JumpToAnUnknownLabelIsRefused) {
 TEST(H8sRungs, TheThousandAndFirstCompilerJumpIsRefused) {
   std::vector<std::string> lines;
   LadderHitachiCompiler compiler({}, [&](const std::string& line) { lines.push_back(line); });
-  ASSERT_TRUE(compiler.AllocateBuffers());
-  compiler.grid[0][0] = In(0);
+  ASSERT_TRUE(compiler.BeginFragment(0, 0, 0));
+  compiler.PlaceCell(0, 0, In(0));
   bool condition = false;
   for (int i = 0; i < LadderCompilerBase::kMaxCompilerJumps; ++i) ASSERT_TRUE(compiler.compile_input_cell(0, 0, &condition));
-  EXPECT_EQ(compiler.compilerJumpCount, 1000);
+  EXPECT_EQ(compiler.CompilerJumpCount(), 1000);
   EXPECT_FALSE(compiler.compile_input_cell(0, 0, &condition));
   // A parallel branch's own jump is refused in the network code's words.
   EXPECT_FALSE(compiler.compile_branch(0, 0));
@@ -366,14 +366,14 @@ TEST(H8sRungs, AFalseExitBeyondItsReachIsRefusedNotWrapped) {
   for (const int gap : {32767, 32768}) {
     std::vector<std::string> lines;
     LadderHitachiCompiler compiler({}, [&](const std::string& line) { lines.push_back(line); });
-    ASSERT_TRUE(compiler.AllocateBuffers());
-    compiler.grid[0][0] = In(0);
+    ASSERT_TRUE(compiler.BeginFragment(0, 0, 0));
+    compiler.PlaceCell(0, 0, In(0));
     bool condition = false;
     ASSERT_TRUE(compiler.compile_input_cell(0, 0, &condition));
-    std::uint8_t* patch = compiler.compilerJumps[0].patch;
+    const std::uint8_t* patch = compiler.CompilerJumpAt(0).patch;
     for (int i = 0; i < gap; ++i) ASSERT_TRUE(compiler.Put({0x00}));
-    compiler.SetLatestJumpTarget(compiler.codeCursor);
-    const std::ptrdiff_t distance = compiler.codeCursor - patch - 2;
+    compiler.SetLatestJumpTarget();
+    const std::ptrdiff_t distance = compiler.Code().data() + compiler.Code().size() - patch - 2;
     if (distance <= 32767) {
       EXPECT_TRUE(compiler.ResolveCompilerJumps()) << gap;
       EXPECT_EQ((patch[0] << 8) | patch[1], distance);
@@ -390,10 +390,9 @@ TEST(H8sRungs, AFalseExitBeyondItsReachIsRefusedNotWrapped) {
 TEST(H8sRungs, ChangeDetectIsRefusedInAFunctionBlock) {
   std::vector<std::string> lines;
   LadderHitachiCompiler compiler({}, [&](const std::string& line) { lines.push_back(line); });
-  ASSERT_TRUE(compiler.AllocateBuffers());
-  compiler.grid[0][0] = Cell(156, {RegisterBit(3, 1)});
-  compiler.mainOpen = 0;
-  compiler.inFunctionBlock = 1;
+  ASSERT_TRUE(compiler.BeginFragment(0, 0, 0));
+  compiler.PlaceCell(0, 0, Cell(156, {RegisterBit(3, 1)}));
+  ASSERT_EQ(compiler.DeclareFunctionBlock(compilertest::FunctionBlockStart("FB"), true), 0);
   bool condition = false;
   EXPECT_FALSE(compiler.compile_input_cell(0, 0, &condition));
   EXPECT_EQ(lines, std::vector<std::string>{"  Change Detect not allowed in a Function Block"});
@@ -401,13 +400,13 @@ TEST(H8sRungs, ChangeDetectIsRefusedInAFunctionBlock) {
 
 TEST(H8sRungs, AHorizontalBarIsNoCondition) {
   LadderHitachiCompiler compiler({}, nullptr);
-  ASSERT_TRUE(compiler.AllocateBuffers());
-  compiler.grid[0][0] = Bar();
+  ASSERT_TRUE(compiler.BeginFragment(0, 0, 0));
+  compiler.PlaceCell(0, 0, Bar());
   bool condition = true;
   EXPECT_TRUE(compiler.compile_input_cell(0, 0, &condition));
   EXPECT_FALSE(condition);
   EXPECT_EQ(compiler.CodeSize(), 0u);
-  EXPECT_EQ(compiler.compilerJumpCount, 0);
+  EXPECT_EQ(compiler.CompilerJumpCount(), 0);
 }
 
 }  // namespace

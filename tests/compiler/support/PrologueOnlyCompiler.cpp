@@ -16,7 +16,7 @@ bool PrologueOnlyCompiler::compile_file() {
   while (read_block(&page, &row) == 0) {
     blocks.emplace_back(page, row);
     for (auto& gridRow : grid) {
-      const FUNCTYPE& out = gridRow[columns - 1];
+      const FUNCTYPE& out = gridRow[kOutputColumn];
       const int number = out.code == 113 ? out.param[2].value : out.code == 173 ? out.param[3].value : -1;
       if (indexEventLogs && number > 0 && number < kEventLogs) eventLogTable[number][14] = 1;
     }
@@ -34,7 +34,7 @@ bool PrologueOnlyCompiler::compile_file() {
 
 bool PrologueOnlyCompiler::link_program() {
   std::error_code ec;
-  Report("Code Size : %ld bytes", static_cast<long>(std::filesystem::file_size(workName, ec)));
+  Report("Code Size : %ld bytes", static_cast<long>(std::filesystem::file_size(WorkName(), ec)));
   return true;
 }
 
@@ -56,7 +56,7 @@ void PrologueOnlyCompiler::emit_prologue(std::uint8_t** dataPointerSlot) {
   for (int i = 5; i < 105; ++i) EmitCode({0x00});
   EmitCode({0xB8});  // mov ax / eax, immediate: the data pointer
   *dataPointerSlot = codeCursor;
-  if (rtuType == 3)
+  if (RtuType() == 3)
     EmitCode({0, 0, 0, 0});
   else
     EmitCode({0, 0});

@@ -18,13 +18,14 @@ FragmentFile LayOutFragment(const LadderCompilerBase& compiler, const std::uint8
                             CompiledLogicFile::DataPointerForm form) {
   FragmentFile fragment;
   std::vector<std::uint8_t>& file = fragment.bytes;
-  file.assign(compiler.codeStart, compiler.codeCursor);
+  const std::span<const std::uint8_t> code = compiler.Code();
+  file.assign(code.begin(), code.end());
   fragment.codeEnd = file.size();
   file.resize(fragment.codeEnd + 2 + (16 - (fragment.codeEnd + 2) % 16) % 16, 0);
   fragment.dataStart = file.size();
-  file.insert(file.end(), compiler.dataStart, compiler.dataCursor);
+  file.insert(file.end(), compiler.Data().begin(), compiler.Data().end());
   const CompiledLogicFile::Layout layout{fragment.codeEnd, fragment.dataStart, file.size()};
-  CompiledLogicFile::StoreDataPointer(file, static_cast<std::size_t>(slot - compiler.codeStart), form, layout);
+  CompiledLogicFile::StoreDataPointer(file, static_cast<std::size_t>(slot - code.data()), form, layout);
   return fragment;
 }
 

@@ -215,7 +215,7 @@ TEST(X86PhaseChecks, TheThousandAndFirstPendingJumpIsRefused) {
     const Fragment fragment = BuildFragment(X86Target{bits32}, [](LadderX86Compiler& c) {
       for (int i = 0; i < 1000; ++i)
         if (!c.emit_condition(x86::kNe)) return true;
-      return !c.emit_condition(x86::kNe) && c.compilerJumpCount == 1000;
+      return !c.emit_condition(x86::kNe) && c.CompilerJumpCount() == 1000;
     });
     EXPECT_TRUE(fragment.built);
     EXPECT_EQ(fragment.lines, Lines{"  Error: Too many compiler jumps."}) << "an element's false exit";

@@ -305,11 +305,11 @@ TEST(X86DeviceCommsGating, BitsThatDependOnTheFirmware) {
   EXPECT_EQ(afterGps.featureFlags3, 0x0200);
   int flags3 = -1, minFirmware = 0;
   BuildFragment(X86Target{}, [&](LadderX86Compiler& c) {
-    c.minFirmware = 0x137C;
-    c.OutputCell(0) = user;
+    c.RaiseMinFirmware(0x137C, "");
+    c.PlaceCell(0, LadderCompilerBase::kOutputColumn, user);
     const bool ok = c.compile_output(0, false) && c.compile_output(0, false);
-    flags3 = c.featureFlagsC;
-    minFirmware = c.minFirmware;
+    flags3 = c.GatheredHeaderFields().featureFlagsC;
+    minFirmware = c.GatheredHeaderFields().minFirmware;
     return ok;
   });
   EXPECT_EQ(flags3, 0);

@@ -31,16 +31,15 @@ struct Emitted {
 Emitted Emit(bool bits32, int firmware, const std::function<bool(LadderX86Compiler&)>& emit) {
   Emitted out;
   LadderX86Compiler compiler({}, [&](const std::string& line) { out.lines.push_back(line); });
-  compiler.rtuType = bits32 ? 3 : 1;
-  compiler.targetFirmware = firmware;
-  EXPECT_TRUE(compiler.AllocateBuffers());
+  EXPECT_TRUE(compiler.BeginFragment(bits32 ? 3 : 1, firmware, 0));
   out.result = emit(compiler);
-  out.code.assign(compiler.codeStart, compiler.codeCursor);
-  out.data.assign(compiler.dataStart, compiler.dataCursor);
-  out.minFirmware = compiler.minFirmware;
-  out.maxFirmware = compiler.maxFirmware;
-  out.minFeature = compiler.minFeature;
-  out.maxFeature = compiler.maxFeature;
+  out.code.assign(compiler.Code().begin(), compiler.Code().end());
+  out.data.assign(compiler.Data().begin(), compiler.Data().end());
+  const CompiledLogicFile::HeaderFields header = compiler.GatheredHeaderFields();
+  out.minFirmware = header.minFirmware;
+  out.maxFirmware = header.maxFirmware;
+  out.minFeature = header.minFeature;
+  out.maxFeature = header.maxFeature;
   return out;
 }
 
@@ -51,6 +50,12 @@ struct Form {
   const char* bytes;  // hexadecimal, blank-separated
   const char* text;   // ndisasm, instructions joined by "; "
 };
+
+// Data emitted before the form, as earlier cells of a program leave it.
+void TakeData(LadderX86Compiler& c, int count) {
+  const std::vector<std::uint8_t> earlier(static_cast<std::size_t>(count), 0);
+  c.EmitData(earlier.data(), earlier.size());
+}
 
 bool Do(const std::function<void()>& f) {
   f();
@@ -92,12 +97,12 @@ std::vector<Form> Forms() {
       {"test eax imm", true, [](C& c) { return Do([&] { c.emit_test_ax_imm(0x8000); }); }, "A9 00 80 00 00", "test eax,0x8000"},
       {"cmp ax mem", false, [](C& c) { return Do([&] { c.emit_cmp_ax_mem(6); }); }, "26 3B 87 06 00", "cmp ax,[es:bx+0x6]"},
       {"cmp ax mem", true, [](C& c) { return Do([&] { c.emit_cmp_ax_mem(6); }); }, "66 3B 83 06 00 00 00", "cmp ax,[ebx+0x6]"},
-      {"store data byte", false, [](C& c) { c.dataOffset = 0x20; return Do([&] { c.emit_store_data_byte(1); }); }, "C4 5E F8 26 88 87 21 00", "les bx,[bp-0x8]; mov [es:bx+0x21],al"},
-      {"store data byte", true, [](C& c) { c.dataOffset = 0x20; return Do([&] { c.emit_store_data_byte(1); }); }, "8B 5D F8 88 83 21 00 00 00", "mov ebx,[ebp-0x8]; mov [ebx+0x21],al"},
-      {"store data word", false, [](C& c) { c.dataOffset = 0x20; return Do([&] { c.emit_store_data_word(0); }); }, "C4 5E F8 26 89 87 20 00", "les bx,[bp-0x8]; mov [es:bx+0x20],ax"},
-      {"store data word", true, [](C& c) { c.dataOffset = 0x20; return Do([&] { c.emit_store_data_word(0); }); }, "8B 5D F8 66 89 83 20 00 00 00", "mov ebx,[ebp-0x8]; mov [ebx+0x20],ax"},
-      {"push data address", false, [](C& c) { c.dataOffset = 0x30; return Do([&] { c.emit_push_data_address(); }); }, "C4 5E F8 06 B8 30 00 50", "les bx,[bp-0x8]; push es; mov ax,0x30; push ax"},
-      {"push data address", true, [](C& c) { c.dataOffset = 0x30; return Do([&] { c.emit_push_data_address(); }); }, "8B 5D F8 81 C3 30 00 00 00 53", "mov ebx,[ebp-0x8]; add ebx,0x30; push ebx"},
+      {"store data byte", false, [](C& c) { return Do([&] { TakeData(c, 0x20); c.emit_store_data_byte(1); }); }, "C4 5E F8 26 88 87 21 00", "les bx,[bp-0x8]; mov [es:bx+0x21],al"},
+      {"store data byte", true, [](C& c) { return Do([&] { TakeData(c, 0x20); c.emit_store_data_byte(1); }); }, "8B 5D F8 88 83 21 00 00 00", "mov ebx,[ebp-0x8]; mov [ebx+0x21],al"},
+      {"store data word", false, [](C& c) { return Do([&] { TakeData(c, 0x20); c.emit_store_data_word(0); }); }, "C4 5E F8 26 89 87 20 00", "les bx,[bp-0x8]; mov [es:bx+0x20],ax"},
+      {"store data word", true, [](C& c) { return Do([&] { TakeData(c, 0x20); c.emit_store_data_word(0); }); }, "8B 5D F8 66 89 83 20 00 00 00", "mov ebx,[ebp-0x8]; mov [ebx+0x20],ax"},
+      {"push data address", false, [](C& c) { return Do([&] { TakeData(c, 0x30); c.emit_push_data_address(); }); }, "C4 5E F8 06 B8 30 00 50", "les bx,[bp-0x8]; push es; mov ax,0x30; push ax"},
+      {"push data address", true, [](C& c) { return Do([&] { TakeData(c, 0x30); c.emit_push_data_address(); }); }, "8B 5D F8 81 C3 30 00 00 00 53", "mov ebx,[ebp-0x8]; add ebx,0x30; push ebx"},
       {"jz", false, [](C& c) { return Do([&] { c.emit_beq(3); }); }, "74 03", "jz 0x5"},
       {"jnz", true, [](C& c) { return Do([&] { c.emit_bne(5); }); }, "75 05", "jnz 0x7"},
       {"epilogue", false, [](C& c) { return Do([&] { c.emit_epilogue(); }); }, "5F 5E 58 58 58 58 5D CB", "pop di; pop si; pop ax; pop ax; pop ax; pop ax; pop bp; retf"},
@@ -169,7 +174,7 @@ TEST(X86InstructionForms, PrologueLeavesTheHeaderAndGivesThePatchedImmediate) {
     const Emitted out = Emit(bits32, kLatestFirmware, [&](LadderX86Compiler& c) {
       std::uint8_t* at = nullptr;
       c.emit_prologue(&at);
-      slot = at - c.codeStart;
+      slot = at - c.Code().data();
       return true;
     });
     ASSERT_EQ(out.code.size(), bits32 ? 123u : 120u);
@@ -198,10 +203,7 @@ TEST(X86Operands, IntegerConstantAddressInCodeOrData) {
   EXPECT_EQ(Hex(real.code), "0E 07 E8 02 00 D2 04 5B");
   EXPECT_TRUE(real.data.empty());
   const Emitted flat = Emit(true, kLatestFirmware, [&](LadderX86Compiler& c) {
-    c.dataOffset = 6;
-    const std::uint8_t earlier[6] = {};
-    c.EmitData(earlier, 6);
-    c.dataOffset = 6;
+    TakeData(c, 6);
     return Do([&] { c.emit_load_area(&constant); });
   });
   EXPECT_EQ(Hex(flat.code), "8B 5D F8 81 C3 06 00 00 00");

@@ -200,7 +200,7 @@ TEST(X86RtuCommsBytes, RegisterListLimits) {
     bool ok = false;
     Lines lines;
     const Fragment fragment = BuildFragment(target, [&](LadderX86Compiler& compiler) {
-      compiler.OutputCell(0) = c.cell;
+      compiler.PlaceCell(0, LadderCompilerBase::kOutputColumn, c.cell);
       ok = compiler.compile_output(0, false);
       return true;
     });

@@ -352,13 +352,12 @@ TEST_F(X86Report, Refusals) {
     if (!c.file.empty()) Write(c.file);
     X86Target target;
     Fragment fragment = BuildFragment(target, [&](LadderX86Compiler& compiler) {
-      compiler.fileNames = {Site()};
-      compiler.OutputCell(0) = Report(IntConst(1), c.cellName);
-      const int before = compiler.dataOffset;
+      compiler.PlaceCell(0, LadderCompilerBase::kOutputColumn, Report(IntConst(1), c.cellName));
+      const int before = compiler.DataOffset();
       EXPECT_FALSE(compiler.compile_output(0, false)) << c.name;
-      EXPECT_EQ(compiler.dataOffset, before) << c.name;
+      EXPECT_EQ(compiler.DataOffset(), before) << c.name;
       return true;
-    });
+    }, {Site()});
     EXPECT_EQ(fragment.lines, (Lines{c.message})) << c.name;
   }
 }
@@ -373,11 +372,10 @@ TEST_F(X86Report, AFolderOrAFifoIsNotOpenable) {
     else ASSERT_EQ(::mkfifo(report.c_str(), 0600), 0);
     X86Target target;
     Fragment fragment = BuildFragment(target, [&](LadderX86Compiler& compiler) {
-      compiler.fileNames = {Site()};
-      compiler.OutputCell(0) = Report(IntConst(1));
+      compiler.PlaceCell(0, LadderCompilerBase::kOutputColumn, Report(IntConst(1)));
       EXPECT_FALSE(compiler.compile_output(0, false));
       return true;
-    });
+    }, {Site()});
     EXPECT_EQ(fragment.lines, (Lines{"  Cannot open Report Printer file", "  It is not a regular file."}));
   }
 }

@@ -33,12 +33,11 @@ H8sProgram CompileLadder(const testsupport::TempFolder& folder, const std::vecto
 }
 
 Fragment BuildFragment(const std::function<bool(LadderHitachiCompiler&)>& body,
-                       const std::function<void(LadderHitachiCompiler&)>& setUp) {
+                       const std::function<void(LadderHitachiCompiler&)>& setUp,
+                       const std::vector<std::string>& fileNames) {
   Fragment fragment;
-  LadderHitachiCompiler compiler({}, [&](const std::string& line) { fragment.lines.push_back(line); });
-  compiler.rtuType = kHitachiRtuType;
-  compiler.targetFirmware = kLatestFirmware;
-  if (!compiler.AllocateBuffers()) return fragment;
+  LadderHitachiCompiler compiler(fileNames, [&](const std::string& line) { fragment.lines.push_back(line); });
+  if (!compiler.BeginFragment(kHitachiRtuType, kLatestFirmware, 0)) return fragment;
   if (setUp) setUp(compiler);
   std::uint8_t* slot = nullptr;
   compiler.emit_prologue(&slot);

@@ -48,8 +48,11 @@ struct Fragment {
     return {file.begin() + static_cast<long>(bodyStart), file.begin() + static_cast<long>(bodyEnd)};
   }
 };
+// `setUp` runs once the compilation is ready, before the prologue;
+// `fileNames` as a compilation of a site is given them (entry 0 the site).
 Fragment BuildFragment(const std::function<bool(LadderHitachiCompiler&)>& body,
-                       const std::function<void(LadderHitachiCompiler&)>& setUp = nullptr);
+                       const std::function<void(LadderHitachiCompiler&)>& setUp = nullptr,
+                       const std::vector<std::string>& fileNames = {});
 
 // A machine with the program loaded; fails the calling test when it does not fit.
 std::unique_ptr<H8sMachine> LoadMachine(const std::vector<std::uint8_t>& file, std::size_t dataStart);

@@ -24,14 +24,11 @@ X86Program CompileLadder(const testsupport::TempFolder& folder, const std::vecto
   return program;
 }
 
-Fragment BuildFragment(const X86Target& target, const std::function<bool(LadderX86Compiler&)>& body) {
+Fragment BuildFragment(const X86Target& target, const std::function<bool(LadderX86Compiler&)>& body,
+                       const std::vector<std::string>& fileNames) {
   Fragment fragment;
-  LadderX86Compiler compiler({}, [&](const std::string& line) { fragment.lines.push_back(line); });
-  compiler.rtuType = target.rtuType();
-  compiler.targetFirmware = target.firmware;
-  compiler.codeBase = target.codeBase();
-  compiler.paragraph = target.codeBase();
-  if (!compiler.AllocateBuffers()) return fragment;
+  LadderX86Compiler compiler(fileNames, [&](const std::string& line) { fragment.lines.push_back(line); });
+  if (!compiler.BeginFragment(target.rtuType(), target.firmware, target.codeBase())) return fragment;
   std::uint8_t* slot = nullptr;
   compiler.emit_prologue(&slot);
   fragment.bodyStart = compiler.CodeSize();
@@ -43,7 +40,7 @@ Fragment BuildFragment(const X86Target& target, const std::function<bool(LadderX
       compiler, slot, target.bits32 ? DataPointerForm::LittleEndianOffset : DataPointerForm::Paragraphs);
   fragment.file = std::move(laid.bytes);
   fragment.dataStart = laid.dataStart;
-  fragment.data.assign(compiler.dataStart, compiler.dataCursor);
+  fragment.data.assign(compiler.Data().begin(), compiler.Data().end());
   fragment.dataInCode = compiler.DataInCode();
   fragment.built = true;
   return fragment;
@@ -53,7 +50,7 @@ std::vector<std::uint8_t> GeneratedBytes(bool bits32, const FUNCTYPE& cell) {
   X86Target target;
   target.bits32 = bits32;
   const Fragment fragment = BuildFragment(target, [&](LadderX86Compiler& c) {
-    c.OutputCell(0) = cell;
+    c.PlaceCell(0, LadderCompilerBase::kOutputColumn, cell);
     return c.compile_output(0, false);
   });
   EXPECT_TRUE(fragment.built) << ::testing::PrintToString(fragment.lines);
@@ -65,24 +62,23 @@ Generated Generate(const X86Target& target, const std::vector<FUNCTYPE>& cells,
                    const std::vector<std::string>& fileNames) {
   Generated out;
   const Fragment fragment = BuildFragment(target, [&](LadderX86Compiler& c) {
-    c.fileNames = fileNames;
     bool ok = true;
     for (const FUNCTYPE& cell : cells) {
-      c.OutputCell(0) = cell;
+      c.PlaceCell(0, LadderCompilerBase::kOutputColumn, cell);
       ok = ok && c.compile_output(0, false);
     }
-    out.dataOffset = c.dataOffset;
-    out.minFirmware = c.minFirmware;
-    out.minFeature = c.minFeature;
-    out.maxFirmware = c.maxFirmware;
-    out.maxFeature = c.maxFeature;
-    out.featureFlags = c.featureFlagsA;
-    out.featureFlags2 = c.featureFlagsB;
-    out.featureFlags3 = c.featureFlagsC;
-    const auto* table = &c.eventLogTable[0][0];
-    out.eventLogTable.assign(table, table + sizeof c.eventLogTable);
+    out.dataOffset = c.DataOffset();
+    const CompiledLogicFile::HeaderFields header = c.GatheredHeaderFields();
+    out.minFirmware = header.minFirmware;
+    out.minFeature = header.minFeature;
+    out.maxFirmware = header.maxFirmware;
+    out.maxFeature = header.maxFeature;
+    out.featureFlags = header.featureFlagsA;
+    out.featureFlags2 = header.featureFlagsB;
+    out.featureFlags3 = header.featureFlagsC;
+    out.eventLogTable.assign(c.EventLogTable().begin(), c.EventLogTable().end());
     return ok;
-  });
+  }, fileNames);
   EXPECT_TRUE(fragment.built) << ::testing::PrintToString(fragment.lines);
   out.lines = fragment.lines;
   if (!fragment.built) return out;

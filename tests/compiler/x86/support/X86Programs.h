@@ -67,7 +67,9 @@ struct Fragment {
     return {file.begin() + static_cast<long>(bodyStart), file.begin() + static_cast<long>(bodyEnd)};
   }
 };
-Fragment BuildFragment(const X86Target& target, const std::function<bool(LadderX86Compiler&)>& body);
+// `fileNames` as a compilation of a site is given them (entry 0 the site).
+Fragment BuildFragment(const X86Target& target, const std::function<bool(LadderX86Compiler&)>& body,
+                       const std::vector<std::string>& fileNames = {});
 
 // The generator's code for `cell` alone (in row 0), between a prologue and
 // an epilogue.
