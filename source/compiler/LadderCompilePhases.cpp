@@ -264,7 +264,7 @@ bool LadderCompilerBase::FinishChunkIfFull() {
 }
 
 bool LadderCompilerBase::CompileOutputOf(int row, bool inputcond) {
-  SetCell(row, kOutputColumn);
+  SetCell(row, kGridColumns - 1);
   if (!compile_output(row, inputcond) || emitFailed) {
     Report("  ERROR: Page %d Row %d Cannot compile output block", ShownPage(row), ShownRow(row));
     return false;
@@ -274,7 +274,7 @@ bool LadderCompilerBase::CompileOutputOf(int row, bool inputcond) {
 
 bool LadderCompilerBase::CompileRung(int row, int* lastRow) {
   bool condition = false;
-  if (!compile_input(row, kOutputColumn, &condition) || emitFailed) {
+  if (!compile_input(row, kGridColumns - 1, &condition) || emitFailed) {
     Report("  ERROR: Page %d Row %d Cannot Compile Input", ShownPage(row), ShownRow(row));
     return false;
   }

@@ -87,7 +87,7 @@ std::string LadderCompilerBase::site_file_name_part() const {
 // ---- grid tests ----
 
 bool LadderCompilerBase::IsElement(int row, int col) {
-  return row >= 0 && row < kGridRows && col >= 0 && col < kGridColumns && is_logic_element(&grid[row][col]);
+  return row >= 0 && row < kGridRows && col >= 0 && col < columns && is_logic_element(&grid[row][col]);
 }
 
 bool LadderCompilerBase::HasLink(int row, int col) const {
@@ -100,7 +100,7 @@ bool LadderCompilerBase::IsBar(int row, int col) const {
 
 bool LadderCompilerBase::HasOutputCell(int row) const {
   if (row < 0 || row >= kGridRows) return false;
-  const std::uint8_t code = grid[row][kOutputColumn].code;
+  const std::uint8_t code = grid[row][columns - 1].code;
   return code != LadderFuncCode::EmptyIn && code != LadderFuncCode::EmptyOut;
 }
 
@@ -264,8 +264,8 @@ void LadderCompilerBase::CheckRowConnections(int k, int& errors) {
       ++errors;
     }
   }
-  if (HasOutputCell(k) && !has_input(k, kOutputColumn)) {
-    Report("  ERROR: Page %i Row %i Col %i No Input", page, row, kGridColumns);
+  if (HasOutputCell(k) && !has_input(k, columns - 1)) {
+    Report("  ERROR: Page %i Row %i Col %i No Input", page, row, columns);
     ++errors;
   }
 }
@@ -344,7 +344,7 @@ void LadderCompilerBase::RefuseCell(const char* what) {
 // ---- output dispatch ----
 
 bool LadderCompilerBase::compile_output(int row, bool inputcond) {
-  SetCell(row, kOutputColumn);
+  SetCell(row, columns - 1);
   const std::uint8_t code = OutputCell(row).code;
   const bool x86 = Target() == CompilerTarget::X86;
   if (x86) {

@@ -561,7 +561,7 @@ class LadderCompilerBase : public TypeCheck {
   bool timerHasInput = false;
 
   // The output cell of a grid row.
-  FUNCTYPE& OutputCell(int row) { return grid[row][kOutputColumn]; }
+  FUNCTYPE& OutputCell(int row) { return grid[row][columns - 1]; }
   // The temporary file the compile writes beside OutputName(), which
   // replaces it once the compile succeeded and the file is whole.
   const std::string& WorkName() const { return workName; }
@@ -580,6 +580,8 @@ class LadderCompilerBase : public TypeCheck {
   // event-log index the x86 event logs fill, and whether a function block's
   // code is open.
   FUNCTYPE grid[kGridRows][kGridColumns];
+  // The grid's width: cells 0 to columns - 2 are inputs, the last the output.
+  static constexpr int columns = kGridColumns;
   std::uint8_t* codeCursor = nullptr;
   std::uint8_t eventLogTable[kEventLogs][kEventLogEntrySize] = {};
   std::uint8_t inFunctionBlock = 0;

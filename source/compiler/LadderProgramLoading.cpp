@@ -117,7 +117,7 @@ int LadderCompilerBase::read_block(int* page, int* row) {
   for (;;) {
     bool rowHasRecords = false;
     int column = 0;
-    while (streamCursor < streamEnd && !IsMarker(*streamCursor) && column < kGridColumns) {
+    while (streamCursor < streamEnd && !IsMarker(*streamCursor) && column < columns) {
       if (filled >= kGridRows) return 2;
       if (!started) {
         started = true;
@@ -188,7 +188,7 @@ void LadderCompilerBase::decode_page() {
   if (!pageStart) return;
   const std::uint8_t* p = pageStart;
   for (int row = 0; row < rowsPerPage && p < streamEnd && !IsEmptyOrEnd(*p); ++row) {
-    for (int column = 0; column < kGridColumns && p < streamEnd && !IsMarker(*p); ++column)
+    for (int column = 0; column < columns && p < streamEnd && !IsMarker(*p); ++column)
       if (get_llfunc(p, streamEnd, &grid[row][column]) != 0) return;
     if (p >= streamEnd || *p != kRowEnd) break;
     ++p;
@@ -214,9 +214,9 @@ bool LadderCompilerBase::store_page() {
   std::vector<std::uint8_t> packed;
   for (int row = 0; row < rowsPerPage; ++row) {
     const bool hasContent =
-        std::any_of(grid[row], grid[row] + kGridColumns, [](const FUNCTYPE& cell) { return !IsEmptyCell(cell); });
+        std::any_of(grid[row], grid[row] + columns, [](const FUNCTYPE& cell) { return !IsEmptyCell(cell); });
     if (hasContent)
-      for (int column = 0; column < kGridColumns; ++column) put_llfunc(packed, grid[row][column]);
+      for (int column = 0; column < columns; ++column) put_llfunc(packed, grid[row][column]);
     packed.push_back(kRowEnd);
   }
   packed.push_back(kPageEnd);

@@ -77,7 +77,7 @@ bool LadderHitachiCompiler::compile_fb_start(int) {
 }
 
 bool LadderHitachiCompiler::compile_fb_call(int row, int col) {
-  if (row < 0 || row >= kGridRows || col < 0 || col >= kGridColumns) return false;
+  if (row < 0 || row >= kGridRows || col < 0 || col >= columns) return false;
   FUNCTYPE& cell = grid[row][col];
   const std::string_view name = CellName(cell);
   const int shown = static_cast<int>(name.size());
@@ -102,7 +102,7 @@ bool LadderHitachiCompiler::compile_fb_call(int row, int col) {
     }
     if (p->kind != kParamNone) ++count;
   }
-  const bool inOutputColumn = col == kOutputColumn;
+  const bool inOutputColumn = col == columns - 1;
   const int result = types[0];
   if ((result != 0 && inOutputColumn) || (result != kResultTrueFalse && !inOutputColumn)) {
     Report("  Return type error in call to '%.*s'", shown, name.data());

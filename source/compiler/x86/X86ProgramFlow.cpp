@@ -57,7 +57,7 @@ bool LadderX86Compiler::compile_fb_start(int) {
 }
 
 bool LadderX86Compiler::compile_fb_call(int row, int col) {
-  if (row < 0 || row >= kGridRows || col < 0 || col >= kGridColumns) return false;
+  if (row < 0 || row >= kGridRows || col < 0 || col >= columns) return false;
   FUNCTYPE& cell = grid[row][col];
   const std::string_view name = CellName(cell);
   const int block = name.size() < kUserJumpNameSize ? FindUserJump(name) : -1;
@@ -76,7 +76,7 @@ bool LadderX86Compiler::compile_fb_call(int row, int col) {
     }
     if (cell.param[j - 1].kind != kParamNone) ++count;
   }
-  const bool inOutputColumn = col == kOutputColumn;
+  const bool inOutputColumn = col == columns - 1;
   const int result = types[0];
   if ((result != 0 && inOutputColumn) || (result != kResultBoolean && !inOutputColumn)) {
     Report("  Return type error in call to '%.*s'", shown, name.data());
