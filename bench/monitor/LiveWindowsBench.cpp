@@ -15,7 +15,8 @@
 // A second benchmark ticks each window in turn by hand, values unchanged,
 // with what the tick posts (repaints included) handled at once, against the
 // bare exchange of the request that tick sent: what a poll that changes
-// nothing costs beyond its exchange, without the event loop's wake-up.
+// nothing costs beyond its exchange, without the event loop's wake-up; and
+// for comparison a ladder poll that finds every value changed.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -215,21 +216,43 @@ void BM_NoChangePollOfEachWindow(benchmark::State& state) {
     state.SkipWithError("the live windows did not open");
     return;
   }
-  const std::pair<const char*, std::function<void()>> ticks[] = {
-      {"ladder", [&] { windows.ladder->poll(); }},
-      {"registers", [] { theLocalRegistersWindow->EvTimer(kPollTimer); }},
-      {"overview", [] { theHWOverviewWindow->EvTimer(kOverviewTimer); }},
-      {"module", [page] { page->page.EvTimer(kModulePageTimer); }},
+  struct Tick {
+    const char* name;
+    std::function<void()> poll;
+    std::function<void()> before;  // outside the time taken
   };
+  int round = 0;
+  const Tick ticks[] = {
+      // For comparison: a ladder poll that finds all 45 registers changed.
+      {"ladder_all_changed", [&] { windows.ladder->poll(); },
+       [&] {
+         ++round;
+         windows.sim.WithState([&round](rtusim::RtuState& s) {
+           for (int r = 0; r < 45; ++r)
+             s.config.words[static_cast<std::uint16_t>(0x1000 + r)] = static_cast<std::uint16_t>(round + r);
+         });
+       }},
+      {"ladder", [&] { windows.ladder->poll(); }, {}},
+      // The register window shows those registers too: it reads them once before.
+      {"registers", [] { theLocalRegistersWindow->EvTimer(kPollTimer); },
+       [] {
+         theLocalRegistersWindow->EvTimer(kPollTimer);
+         QCoreApplication::sendPostedEvents();
+       }},
+      {"overview", [] { theHWOverviewWindow->EvTimer(kOverviewTimer); }, {}},
+      {"module", [page] { page->page.EvTimer(kModulePageTimer); }, {}},
+  };
+
   std::vector<bench::Ratios> ratios(std::size(ticks));
   std::vector<std::vector<double>> beyond(std::size(ticks));
   std::vector<std::uint8_t> reply(Korvane32::kMaxFrameSize);
   for (auto _ : state) {
     double total = 0;
     for (std::size_t i = 0; i < std::size(ticks); ++i) {
+      if (ticks[i].before) ticks[i].before();
       const std::size_t before = windows.sim.Received().size();
       const double poll = bench::CpuSecondsOf([&] {
-        ticks[i].second();
+        ticks[i].poll();
         QCoreApplication::sendPostedEvents();  // what the poll asked to repaint
       });
       const std::vector<rtusim::ReceivedFrame> frames = windows.sim.Received();
@@ -244,12 +267,12 @@ void BM_NoChangePollOfEachWindow(benchmark::State& state) {
       });
       ratios[i].Add(poll, exchange);
       beyond[i].push_back((poll - exchange) * 1e6);
-      total += poll;
+      if (i > 0) total += poll;  // the time of the polls that change nothing
     }
     state.SetIterationTime(total);
   }
   for (std::size_t i = 0; i < std::size(ticks); ++i) {
-    const std::string name = ticks[i].first;
+    const std::string name = ticks[i].name;
     ratios[i].Report(state, name + "_ratio");
     std::sort(beyond[i].begin(), beyond[i].end());
     state.counters[name + "_beyond_us_median"] = beyond[i][beyond[i].size() / 2];

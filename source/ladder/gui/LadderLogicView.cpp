@@ -1026,13 +1026,27 @@ void LadderLogicView::PutText(QPainter& dc, int x, int y, const std::string& tex
   const int top = (y - firstLine) * charHeight + ascent;
   // Plain characters go out in runs; each line-drawing character at its own
   // column, since a face may take those glyphs from a font of another width.
+  // The screen's texts are laid out once; a printer's page draws its own.
+  const bool screen = dc.device() == viewport();
+  constexpr int kMostShapedTexts = 4096;  // the live values of a long session vary
+  if (screen && shapedTexts.size() > kMostShapedTexts) shapedTexts.clear();
   std::size_t start = 0;
   while (start < shown.size()) {
     std::size_t end = start + 1;
     const bool plain = static_cast<unsigned char>(shown[start]) < 0x80;
     while (plain && end < shown.size() && static_cast<unsigned char>(shown[end]) < 0x80) ++end;
-    dc.drawText((x - firstCol + static_cast<int>(start)) * charWidth, top,
-                gui::ToQString(std::string_view(shown).substr(start, end - start), Codepage::Cp437));
+    const int left = (x - firstCol + static_cast<int>(start)) * charWidth;
+    const QString run = gui::ToQString(std::string_view(shown).substr(start, end - start), Codepage::Cp437);
+    if (screen) {
+      auto shaped = shapedTexts.find(run);
+      if (shaped == shapedTexts.end()) {
+        shaped = shapedTexts.insert(run, QStaticText(run));
+        shaped->setTextFormat(Qt::PlainText);
+      }
+      dc.drawStaticText(QPointF(left, top - ascent), *shaped);
+    } else {
+      dc.drawText(left, top, run);
+    }
     start = end;
   }
 }

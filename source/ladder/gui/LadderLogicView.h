@@ -6,6 +6,8 @@
 // site window that owns the ladder.
 #include <QAbstractScrollArea>
 #include <QColor>
+#include <QHash>
+#include <QStaticText>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -197,4 +199,7 @@ class LadderLogicView : public QAbstractScrollArea,
   int rtuAddress = 0;  // the link's destination when the window opened
   bool fontFitted = false;
   QRect overlayArea;  // while the screen is painted: the area that needs it
+  // Texts laid out for the screen once and drawn again as they are (the
+  // painter lays one out again when its font changed).
+  QHash<QString, QStaticText> shapedTexts;
 };
