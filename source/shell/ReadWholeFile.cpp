@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/MessageBox.h"
@@ -49,9 +50,14 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, std:
                                          OutsideFileFault* fault) {
   const OutsideFilePtr file = OpenOutsideFile(path, limit, fault);
   if (!file) return std::nullopt;
+  // The size the file has now, read straight into the string (OpenOutsideFile
+  // held it to the limit); a file that grew meanwhile goes on in pieces.
   std::string bytes;
   struct stat facts {};
-  if (::fstat(::fileno(file.get()), &facts) == 0) bytes.reserve(static_cast<std::size_t>(facts.st_size));
+  if (::fstat(::fileno(file.get()), &facts) == 0 && facts.st_size > 0) {
+    bytes.resize(static_cast<std::size_t>(std::min<std::uintmax_t>(static_cast<std::uintmax_t>(facts.st_size), limit)));
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file.get()));
+  }
   char buffer[65536];
   std::size_t count;
   while ((count = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
