@@ -1,6 +1,7 @@
 #include "site/VariableRecord.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cctype>
 #include <cstdint>
@@ -26,25 +27,36 @@ long ReadNumber(const char*& p, const char* end) {
   return value;
 }
 
+// The class of an address by its letter after '#', either case; 0 for 'N',
+// whose class the next letter gives. A table, not a switch: the letters of a
+// variables file change from line to line and a jump mispredicts.
+constexpr auto kClassOfLetter = [] {
+  std::array<std::uint8_t, 256> table{};
+  table.fill(9);
+  const auto set = [&](char letter, std::uint8_t addressClass) {
+    table[static_cast<unsigned char>(letter)] = addressClass;
+    table[static_cast<unsigned char>(letter - 'A' + 'a')] = addressClass;
+  };
+  set('A', 1);
+  set('D', 2);
+  set('F', 3);
+  set('L', 3);
+  set('R', 3);
+  set('T', 4);
+  set('Y', 5);
+  set('N', 0);
+  return table;
+}();
+
 int AddressClassOf(std::string_view text) {
-  const char first = Upper(text[1]);
-  switch (first) {
-    case 'A': return 1;
-    case 'D': return 2;
-    case 'F':
-    case 'L':
-    case 'R': return 3;
-    case 'T': return 4;
-    case 'Y': return 5;
-    case 'N':
-      switch (Upper(text[2])) {
-        case 'A': return 6;
-        case 'D': return 7;
-        case 'R': return 8;
-      }
-      return 9;
+  const int first = kClassOfLetter[static_cast<unsigned char>(text[1])];
+  if (first != 0) return first;
+  // #NA, #ND, #NR: 6, 7, 8.
+  switch (kClassOfLetter[static_cast<unsigned char>(text[2])]) {
+    case 1: return 6;
+    case 2: return 7;
   }
-  return 9;
+  return Upper(text[2]) == 'R' ? 8 : 9;
 }
 
 int Sign(long difference) { return difference < 0 ? -1 : (difference > 0 ? 1 : 0); }
