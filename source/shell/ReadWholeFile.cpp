@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 
 #include "platform/MessageBox.h"
@@ -22,55 +21,93 @@ std::string SizeText(std::uintmax_t bytes) {
   return std::to_string(bytes) + " bytes";
 }
 
-}  // namespace
-
-OutsideFilePtr OpenOutsideFile(const std::filesystem::path& path, std::uintmax_t limit, OutsideFileFault* fault) {
+// The descriptor of `path` when it is a regular file of at most `limit`
+// bytes, blocking again for reading; -1 otherwise, with the reason in
+// `fault`. `size` receives the size it had when opened.
+int OpenOutsideDescriptor(const std::filesystem::path& path, std::uintmax_t limit, OutsideFileFault* fault,
+                          std::uintmax_t& size) {
   Note(fault, OutsideFileFault::kCannotOpen);
   // Non-blocking, so that opening a FIFO with no writer returns at once.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return nullptr;
+  if (fd < 0) return -1;
   struct stat facts {};
   const auto refuse = [&](OutsideFileFault why) {
     ::close(fd);
     Note(fault, why);
-    return nullptr;
+    return -1;
   };
   if (::fstat(fd, &facts) != 0) return refuse(OutsideFileFault::kCannotOpen);
   if (!S_ISREG(facts.st_mode)) return refuse(OutsideFileFault::kNotRegular);
   if (static_cast<std::uintmax_t>(facts.st_size) > limit) return refuse(OutsideFileFault::kTooLarge);
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return refuse(OutsideFileFault::kCannotOpen);
-  std::FILE* file = ::fdopen(fd, "rb");
-  if (!file) return refuse(OutsideFileFault::kCannotOpen);
+  // O_NONBLOCK is the only status flag it was opened with: clearing all of
+  // them makes it blocking, one call instead of a read and a write of them.
+  if (::fcntl(fd, F_SETFL, 0) != 0) return refuse(OutsideFileFault::kCannotOpen);
   Note(fault, OutsideFileFault::kNone);
+  size = static_cast<std::uintmax_t>(facts.st_size);
+  return fd;
+}
+
+// Reads into [data, data + length) until it is full or the file ends; the
+// count read, or -1 on a read error.
+long long ReadFully(int fd, char* data, std::size_t length) {
+  std::size_t done = 0;
+  while (done < length) {
+    const ssize_t count = ::read(fd, data + done, length - done);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) return -1;
+    if (count == 0) break;
+    done += static_cast<std::size_t>(count);
+  }
+  return static_cast<long long>(done);
+}
+
+}  // namespace
+
+OutsideFilePtr OpenOutsideFile(const std::filesystem::path& path, std::uintmax_t limit, OutsideFileFault* fault) {
+  std::uintmax_t size = 0;
+  const int fd = OpenOutsideDescriptor(path, limit, fault, size);
+  if (fd < 0) return nullptr;
+  std::FILE* file = ::fdopen(fd, "rb");
+  if (!file) {
+    ::close(fd);
+    Note(fault, OutsideFileFault::kCannotOpen);
+    return nullptr;
+  }
   return OutsideFilePtr(file);
 }
 
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, std::uintmax_t limit,
                                          OutsideFileFault* fault) {
-  const OutsideFilePtr file = OpenOutsideFile(path, limit, fault);
-  if (!file) return std::nullopt;
-  // The size the file has now, read straight into the string (OpenOutsideFile
-  // held it to the limit); a file that grew meanwhile goes on in pieces.
-  std::string bytes;
-  struct stat facts {};
-  if (::fstat(::fileno(file.get()), &facts) == 0 && facts.st_size > 0) {
-    bytes.resize(static_cast<std::size_t>(std::min<std::uintmax_t>(static_cast<std::uintmax_t>(facts.st_size), limit)));
-    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file.get()));
+  std::uintmax_t size = 0;
+  const int fd = OpenOutsideDescriptor(path, limit, fault, size);
+  if (fd < 0) return std::nullopt;
+  // Straight into the string, the size it had when opened, with no stream
+  // buffer between; a file that grew meanwhile goes on in pieces, each held
+  // to the bound.
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  const long long first = ReadFully(fd, bytes.data(), bytes.size());
+  if (first < 0) {
+    Note(fault, OutsideFileFault::kReadFailed);
+    return std::nullopt;
   }
+  bytes.resize(static_cast<std::size_t>(first));
   char buffer[65536];
-  std::size_t count;
-  while ((count = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
-    // The file may grow while it is read: the bound holds for what is read.
-    if (count > limit - bytes.size()) {
+  for (;;) {
+    const long long count = ReadFully(fd, buffer, sizeof buffer);
+    if (count < 0) {
+      Note(fault, OutsideFileFault::kReadFailed);
+      return std::nullopt;
+    }
+    if (count == 0) break;
+    if (static_cast<std::uintmax_t>(count) > limit - bytes.size()) {
       Note(fault, OutsideFileFault::kTooLarge);
       return std::nullopt;
     }
-    bytes.append(buffer, count);
-  }
-  if (std::ferror(file.get())) {
-    Note(fault, OutsideFileFault::kReadFailed);
-    return std::nullopt;
+    bytes.append(buffer, static_cast<std::size_t>(count));
   }
   return bytes;
 }

@@ -26,6 +26,25 @@ TEST(OutsideFile, RegularFileUpToItsBoundIsReadWhole) {
   EXPECT_EQ(ReadWholeFile(folder / "empty.txt", 0), std::string());
 }
 
+// The size it had when opened is read in one piece; bytes beyond it (a file
+// that grew meanwhile) still count against the bound. A kernel status file
+// stands for the grown file: regular, size 0, yet it has bytes.
+TEST(OutsideFile, BytesBeyondTheOpeningSizeAreReadUnderTheBound) {
+  TempFolder folder;
+  std::string large(3 * 65536 + 7, '\0');
+  for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 7 % 251);
+  WriteFileBytes(folder / "large.bin", large);
+  EXPECT_EQ(ReadWholeFile(folder / "large.bin", large.size()), large);
+
+  ASSERT_EQ(std::filesystem::file_size("/proc/self/status"), 0u);
+  const std::optional<std::string> status = ReadWholeFile("/proc/self/status", 1 << 20);
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(status->starts_with("Name:")) << *status;
+  OutsideFileFault fault = OutsideFileFault::kNone;
+  EXPECT_FALSE(ReadWholeFile("/proc/self/status", 10, &fault));
+  EXPECT_EQ(fault, OutsideFileFault::kTooLarge);
+}
+
 // Each is refused at once, before a byte is read: a FIFO without a writer
 // would block the opening thread for ever, a device never ends, a folder
 // reads as nothing, and a file beyond its bound would cost its size.
