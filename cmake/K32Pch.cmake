@@ -3,6 +3,14 @@
 # (with the standard library headers most files use) and the others reuse it.
 # Qt makes all its users position-independent, so their flags agree.
 #
+# Test programs take a precompiled header of their own: they are compiled
+# unoptimised, which a header precompiled at -O2 does not serve. Theirs holds
+# GoogleTest and the standard library (and Qt for the programs of windows):
+# parsing those was a third of a test batch's time, more under the sanitizers.
+# It is made by a target of one empty file with the test programs' flags
+# (tests/CMakeLists.txt), since a target that reuses a header waits for the
+# whole target that made it.
+#
 # k32_precompile_headers_everywhere() walks every target of the tree; it runs
 # once, at the end of the top-level CMakeLists. Test programs mark themselves
 # with the target property K32_TEST_PROGRAM.
@@ -13,6 +21,7 @@ set(K32_PCH_STD
 set(K32_PCH_QT
   <QApplication> <QDialog> <QDialogButtonBox> <QFormLayout> <QKeyEvent>
   <QLabel> <QLineEdit> <QPushButton> <QTimer> <QVBoxLayout>)
+set(K32_PCH_TEST <gtest/gtest.h>)
 
 # Whether a target's compile sees Qt's headers: it links Qt itself, or a
 # library whose usage requirements carry Qt (link-only dependencies do not).
@@ -58,18 +67,25 @@ function(k32_sees_qt target first out)
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
-# Whether a target takes the Qt headers precompiled: a library or program of
-# the windows with a few files. Test programs are compiled unoptimised, which
-# a header precompiled at -O2 does not serve; elsewhere a precompiled standard
-# library costs about what it saves.
+# Which precompiled header a target takes (empty: none). A library or program
+# of the windows with a few files takes the Qt one ("qt"); elsewhere a
+# precompiled standard library costs about what it saves. Every test program
+# takes a test one: "test-qt" where its files see Qt (their flags carry Qt's
+# position-independent code), "test" elsewhere.
 function(_k32_takes_pch target out)
-  set(${out} OFF PARENT_SCOPE)
+  set(${out} "" PARENT_SCOPE)
   get_target_property(type ${target} TYPE)
   if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|EXECUTABLE)$")
     return()
   endif()
   get_target_property(test ${target} K32_TEST_PROGRAM)
   if(test)
+    k32_sees_qt(${target} ON qt)
+    if(qt)
+      set(${out} test-qt PARENT_SCOPE)
+    else()
+      set(${out} test PARENT_SCOPE)
+    endif()
     return()
   endif()
   get_target_property(sources ${target} SOURCES)
@@ -80,7 +96,9 @@ function(_k32_takes_pch target out)
     return()
   endif()
   k32_sees_qt(${target} ON qt)
-  set(${out} ${qt} PARENT_SCOPE)
+  if(qt)
+    set(${out} qt PARENT_SCOPE)
+  endif()
 endfunction()
 
 function(_k32_collect_targets dir out)
@@ -97,17 +115,28 @@ function(k32_precompile_headers_everywhere)
   if(NOT K32_PCH)
     return()
   endif()
+  set(headers_qt ${K32_PCH_STD} ${K32_PCH_QT})
+  set(headers_test ${K32_PCH_STD} ${K32_PCH_TEST})
+  set(headers_test-qt ${K32_PCH_STD} ${K32_PCH_TEST} ${K32_PCH_QT})
+  foreach(kind test test-qt)
+    get_property(donor GLOBAL PROPERTY K32_PCH_DONOR_${kind})
+    if(donor)
+      set(donor_${kind} ${donor})
+      target_precompile_headers(${donor} PRIVATE ${headers_${kind}})
+    endif()
+  endforeach()
   _k32_collect_targets(${CMAKE_SOURCE_DIR} targets)
   foreach(target IN LISTS targets)
-    _k32_takes_pch(${target} takes)
-    if(NOT takes)
+    _k32_takes_pch(${target} kind)
+    if(NOT kind)
       continue()
     endif()
-    if(DEFINED donor)
-      target_precompile_headers(${target} REUSE_FROM ${donor})
+    # The first target of a kind precompiles its headers, the others reuse them.
+    if(DEFINED donor_${kind})
+      target_precompile_headers(${target} REUSE_FROM ${donor_${kind}})
     else()
-      set(donor ${target})
-      target_precompile_headers(${target} PRIVATE ${K32_PCH_STD} ${K32_PCH_QT})
+      set(donor_${kind} ${target})
+      target_precompile_headers(${target} PRIVATE ${headers_${kind}})
     endif()
   endforeach()
 endfunction()
