@@ -58,9 +58,15 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 export TSAN_OPTIONS="suppressions=$PWD/scripts/tsan.supp:halt_on_error=1:second_deadlock_stack=1"
 
+started=$(date +%s)
 scripts/build.sh
+built=$(date +%s)
+echo "build (${BUILD_DIR:-build}): $((built - started)) s"
 export QT_QPA_PLATFORM=offscreen
 cd "${BUILD_DIR:-build}"
 # The configure step wrote which programs' labels make up the core tests.
 if [ -n "${CORE_ONLY:-}" ]; then TESTS=(-L "$(cat core-tests.label)"); fi
-ctest --output-on-failure -j "$(nproc)" --timeout 300 "${TESTS[@]}"
+status=0
+ctest --output-on-failure -j "$(nproc)" --timeout 300 "${TESTS[@]}" || status=$?
+echo "tests (${BUILD_DIR:-build}): $(($(date +%s) - built)) s"
+exit "$status"
