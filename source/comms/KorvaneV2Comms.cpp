@@ -70,6 +70,11 @@ int korvaneV2Comms::ReplyTimeoutMs() const {
   return replyTimeoutMsOverride >= 0 ? replyTimeoutMsOverride : timeoutSeconds * 1000;
 }
 
+void korvaneV2Comms::Pause(std::chrono::milliseconds delay) {
+  LinkTime& time = *linkTime;
+  time.SleepUntil(time.Now() + delay, cancel.WakeFd());
+}
+
 void korvaneV2Comms::UseTime(LinkTime& time) {
   auto lock = Conversation();
   linkTime = &time;

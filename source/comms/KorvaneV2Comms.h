@@ -159,6 +159,9 @@ class korvaneV2Comms {
   // Exchanges go on as usual again (while no one waits on the link).
   void ResumeExchanges() { cancel.Resume(); }
   bool ExchangesCancelled() const { return cancel.Cancelled(); }
+  // Lets `delay` pass on the link's clock: the fixed times an RTU needs
+  // between requests. CancelExchanges ends it at once.
+  void Pause(std::chrono::milliseconds delay);
 
   std::unique_lock<std::recursive_mutex> Conversation();
   // For polls: empty (owns_lock() false) while another thread holds the link

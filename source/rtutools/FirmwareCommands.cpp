@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <thread>
 
 #include "comms/CommsStatusGadgetNotifier.h"
 #include "comms/PcPortConfigurator.h"
@@ -186,8 +185,6 @@ int AskAutoDetect(const std::string& text, unsigned type) {
   return platform::MessageBox(text, kAutoDetectCaption, type | platform::MB_TASKMODAL);
 }
 
-void Pause() { std::this_thread::sleep_for(std::chrono::milliseconds(1000)); }
-
 }  // namespace
 
 void FirmwareCommands::CmAutodetect() {
@@ -216,7 +213,7 @@ void FirmwareCommands::CmAutodetect() {
     // The guard puts time-out and speed back; a speed the user keeps is set after it.
     const TransferGuard guard(comms);
     comms.SetTimeoutSeconds(1);
-    Pause();
+    comms.Pause(std::chrono::milliseconds(1000));
     DiscardPendingInput(comms);
     comms.SetBaudRate(kMonitorBaud);
     if (!MonitorPromptAnswers(comms))
@@ -238,7 +235,7 @@ void FirmwareCommands::CmAutodetect() {
 bool FirmwareCommands::RestartStillInMonitor() {
   korvaneV2Comms& comms = Comms();
   RestartFromMonitor(comms, false);
-  Pause();
+  comms.Pause(std::chrono::milliseconds(1000));
   return MonitorPromptAnswers(comms);
 }
 

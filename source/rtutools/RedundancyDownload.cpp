@@ -1,7 +1,6 @@
 #include "rtutools/RedundancyDownload.h"
 
 #include <chrono>
-#include <thread>
 
 #include "comms/CommsStatusGadgetNotifier.h"
 #include "comms/FunctionCode.h"
@@ -105,7 +104,7 @@ void CmDownloadRedundancyFirmware(korvaneV2Comms& comms, IWaitWindow* wait) {
       return;
     }
     if (flash.Programmed()) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+      comms.Pause(std::chrono::milliseconds(1500));
       Tell("Download completed successfully.\nRTU needs to be reconfigured.", kCaption, platform::MB_ICONINFORMATION);
       if (SendProgramControl(comms, kControlIoScanning, 1, true)) {
         ShowPicture(comms, kGadgetIdle);

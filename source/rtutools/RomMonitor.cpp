@@ -5,7 +5,6 @@
 #include <cstring>
 #include <fstream>
 #include <string_view>
-#include <thread>
 
 namespace Korvane32 {
 
@@ -34,7 +33,7 @@ bool SendChecked(korvaneV2Comms& comms, const char* text) {
 
 void EnterMonitor(korvaneV2Comms& comms) {
   comms.Send(Bytes(kKeyword), static_cast<int>(std::strlen(kKeyword)));
-  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  comms.Pause(std::chrono::milliseconds(1000));
 }
 
 void DiscardPendingInput(korvaneV2Comms& comms) {

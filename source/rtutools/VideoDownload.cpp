@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cstring>
-#include <thread>
 
 #include "comms/CommsStatusGadgetNotifier.h"
 #include "comms/TransferGuard.h"
@@ -136,7 +135,7 @@ bool VideoDownload::DownloadVideoToPicoRtu(const std::string& path) {
     ShowPicture(comms, kGadgetIdle);
     return false;
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(flashWaitMs));
+  comms.Pause(std::chrono::milliseconds(flashWaitMs));
   if (!SendProgramControl(comms, kControlIoScanning, 1, true)) {
     Tell("Cannot communicate with RTU.", kPicoCaption, platform::MB_ICONSTOP);
     return false;

@@ -32,9 +32,10 @@ namespace Korvane32 {
 using ConverseFunction = std::function<bool(std::uint8_t* request, int len, std::uint8_t* reply)>;
 
 // Waits of the sequence (2 s before the warm start, 3-4 s after it, 100 ms
-// after an acknowledgement); tests put a recorder in place of the clock.
+// after an acknowledgement), on the link's clock unless a test puts a
+// recorder in their place.
 using WaitFunction = std::function<void(int milliseconds)>;
-void SleepMilliseconds(int milliseconds);
+WaitFunction LinkPause(korvaneV2Comms& comms);
 
 struct ConfigDownloadContext {
   ConfigDownloadContext(korvaneSiteDocument& site, korvaneV2Comms& comms);
@@ -42,7 +43,7 @@ struct ConfigDownloadContext {
   korvaneSiteDocument& site;
   korvaneV2Comms& comms;  // pcAddress (the source of every request), the comms picture, the link
   ConverseFunction converse;  // defaults to the link's exchange
-  WaitFunction wait = SleepMilliseconds;
+  WaitFunction wait;
   std::uint8_t reply[256] = {};  // the last reply frame, from byte 0
 
   int localAddress = -1;  // A: the RTU on the PC's own link

@@ -147,6 +147,7 @@ ConfigUpload::ConfigUpload(korvaneSiteDocument& site, korvaneV2Comms& comms)
     : converse([&comms](std::uint8_t* request, int len, std::uint8_t* reply) {
         return comms.ConverseWait(request, len, reply, 0);
       }),
+      wait(LinkPause(comms)),
       site(site),
       comms(comms) {}
 

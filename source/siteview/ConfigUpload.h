@@ -40,7 +40,7 @@ class ConfigUpload {
 
   // Tests put their own exchange and clock here.
   ConverseFunction converse;
-  WaitFunction wait = SleepMilliseconds;
+  WaitFunction wait;
 
   int destination = 0;   // the RTU number entered; frames carry its low 8 bits
   int firmware = 0;      // F

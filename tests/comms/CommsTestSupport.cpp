@@ -165,7 +165,8 @@ int SimulatedLinkTime::WaitForFd(int fd, short events, Korvane32::Deadline deadl
 }
 
 void SimulatedLinkTime::SleepUntil(Korvane32::Deadline deadline, int wakeFd) {
-  if (!Readable(wakeFd)) Reach(deadline);
+  // As on the wall clock, the peer deals with what it was sent meanwhile.
+  (void)WaitForFd(-1, 0, deadline, wakeFd);
 }
 
 void SimulatedLinkTime::Wake() {

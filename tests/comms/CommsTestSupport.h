@@ -90,7 +90,7 @@ struct AnalyserRecorder : IAnalyserMessage {
 // other end: a wait on the wire ends at once with data, and at its deadline
 // only once `peerIdle` says the peer has read and answered everything it was
 // sent; time then jumps to that deadline. So a reply is never missed on a
-// busy machine, and a silence costs no wall time. Sleeps pass at once.
+// busy machine, and a silence costs no wall time. A sleep is such a wait with nothing to read.
 class SimulatedLinkTime final : public Korvane32::LinkTime {
  public:
   // A wait that sees no event for this long is a fault of the test (the
