@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "CommsTestSupport.h"
 #include "CompiledLogicFixture.h"
 #include "MemoryHandlers.h"
 #include "ScriptedPrompter.h"
@@ -28,6 +29,9 @@ class LadderDownloadWindow : public SiteWindowFixture {
  protected:
   LadderDownloadWindow() {
     ConnectToSimulator(link, sim);
+    // The configuration download's waits for the RTU pass on simulated time.
+    link.UseTime(time);
+    sim.OnIdle([this] { time.Wake(); });
     link.SetPcAddress(254);
     sim.WithState([](rtusim::RtuState& s) {
       s.address = kSiteAddress;
@@ -40,7 +44,11 @@ class LadderDownloadWindow : public SiteWindowFixture {
     compiled.size = 3000;
     compiled.Write(root.path() / "pump.LLO");
   }
-  ~LadderDownloadWindow() override { app.comms = &theComms; }
+  ~LadderDownloadWindow() override {
+    app.comms = &theComms;
+    sim.OnIdle(nullptr);
+    EXPECT_EQ(time.Stalls(), 0) << "the link waited on a deadline while the simulated RTU was busy";
+  }
 
   korvaneSiteView& Open() {
     WriteSiteFile(root.path() / "pump.sdb", 6, kSiteAddress, "PUMP");
@@ -54,6 +62,8 @@ class LadderDownloadWindow : public SiteWindowFixture {
     return rtusim::ReadMemory(state, 0x41 + (start >> 12), (start & 0xFFF) * 16, compiled.size);
   }
 
+  // Before the simulator, whose thread wakes its waiters until it is joined.
+  commstest::SimulatedLinkTime time{[this] { return sim.Idle(); }};
   korvaneV2Comms link;
   rtusim::Simulator sim;  // stops before the link goes
   compiledtest::CompiledLogic compiled;
