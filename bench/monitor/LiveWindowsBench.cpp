@@ -34,11 +34,10 @@
 #include <string>
 #include <vector>
 
+#include "AppInFolder.h"
 #include "FullLadderPage.h"
 #include "Ratios.h"
-#include "ScriptedPrompter.h"
 #include "Simulator.h"
-#include "TempFolder.h"
 #include "comms/KorvaneV2Comms.h"
 #include "ladder/gui/LadderLogicView.h"
 #include "monitor/gui/KorvaneHWOverview.h"
@@ -61,24 +60,10 @@ using namespace Korvane32;
 constexpr int kPollPeriodMs = 500;
 constexpr int kSampleMs = 1000;
 
-struct Program {
-  Program()
-      : xdg("XDG_DATA_HOME", (root.path() / "data").string()),
-        tmp("TMPDIR", (root.path() / "tmp").string()),
-        installed(prompter),
-        app(argc, argv, (root.path() / "korvane.ini").string()) {
-    std::filesystem::create_directories(root.path() / "tmp");
-    app.accessLevel = 0;
-  }
-  testsupport::TempFolder root;
-  testsupport::ScopedEnv xdg;
-  testsupport::ScopedEnv tmp;
-  testsupport::ScriptedPrompter prompter;
-  platform::ScopedPrompter installed;
-  int argc = 1;
-  char name[16] = "korvane32";
-  char* argv[2] = {name, nullptr};
-  korvaneApp app;
+// The program in a data folder of its own, as the window tests run it.
+struct Program : guitest::AppInFolder {
+  using AppInFolder::app;
+  using AppInFolder::root;
 };
 
 Program& TheProgram() {

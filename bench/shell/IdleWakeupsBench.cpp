@@ -14,25 +14,15 @@
 #include <filesystem>
 #include <memory>
 
-#include "TempFolder.h"
+#include "AppInFolder.h"
 #include "shell/gui/KorvaneApp.h"
 
 namespace {
 
-struct Program {
-  Program()
-      : xdg("XDG_DATA_HOME", (root.path() / "data").string()),
-        tmp("TMPDIR", (root.path() / "tmp").string()),
-        app(argc, argv, (root.path() / "korvane.ini").string()) {
-    std::filesystem::create_directories(root.path() / "tmp");
-  }
-  testsupport::TempFolder root;
-  testsupport::ScopedEnv xdg;
-  testsupport::ScopedEnv tmp;
-  int argc = 1;
-  char name[16] = "korvane32";
-  char* argv[2] = {name, nullptr};
-  korvaneApp app;
+// The program in a data folder of its own, as the window tests run it.
+struct Program : guitest::AppInFolder {
+  using AppInFolder::app;
+  using AppInFolder::root;
 };
 
 Program& TheProgram() {
