@@ -47,6 +47,7 @@ class OnlineView : public QObject {
   ViewTimer timer;
   LadderPageMonitor monitor;
   std::vector<MonitorText> shown;  // the texts on screen now
+  int pollsHandled = 0;            // polls whose end the listener has handled
 };
 
 // Only the texts a poll changed are drawn again (a poll that changes nothing
@@ -71,14 +72,18 @@ LiveFormat RegisterViewFormat() {
   return {flags[kFormatSigned] != 0 || flags[kFormatLong] != 0, flags[kFormatHex] != 0};
 }
 
+OnlineView* ExistingOnlineView(const LadderLogicView& view) {
+  return view.findChild<OnlineView*>(QStringLiteral("onlineView"), Qt::FindDirectChildrenOnly);
+}
+
 OnlineView& OnlineViewOf(LadderLogicView& view) {
-  if (auto* existing = view.findChild<OnlineView*>(QStringLiteral("onlineView"), Qt::FindDirectChildrenOnly))
-    return *existing;
+  if (OnlineView* existing = ExistingOnlineView(view)) return *existing;
   auto* online = new OnlineView(view);
   LadderPageMonitor& monitor = online->monitor;
   QPointer<LadderLogicView> window(&view);
   view.buildRequest = [&monitor] { monitor.BuildRequest(); };
   monitor.SetPollListener([window, online](PollingWindow::TickResult result) {
+    ++online->pollsHandled;  // before the repaint it asks for, so a later paint shows this poll
     // A view that cannot be seen draws nothing: what shows again is painted afresh.
     if (ShowsNewState(result) && window && !OutOfSight(*window->viewport()))
       RepaintChangedTexts(*window, online->shown, online->monitor.Overlay());
@@ -110,6 +115,12 @@ void CmDebugOff(LadderLogicView& view) {
 }
 
 }  // namespace
+
+OnlinePolls OnlinePollsOf(const LadderLogicView& view) {
+  const OnlineView* online = ExistingOnlineView(view);
+  if (online == nullptr) return {};
+  return {online->pollsHandled, online->monitor.PollInFlight()};
+}
 
 void RegisterLadderOnlineView() {
   SetLadderToolCommand(CM_DEBUGON, CmDebugOn);

@@ -17,7 +17,10 @@ class QtPollTimer final : public QObject, public Korvane32::IPollTimer {
   void Kill() override { timer.stop(); }
   bool IsRunning() const override { return timer.isActive(); }
   int PeriodMs() const override { return timer.interval(); }
+  // Ticks so far, for a caller that waits for ticks rather than for a time.
+  int Ticks() const { return ticks; }
 
  private:
   QTimer timer;
+  int ticks = 0;
 };

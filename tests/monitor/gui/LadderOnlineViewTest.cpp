@@ -64,6 +64,22 @@ class LadderOnlineView : public LiveWindowFixture {
   }
 };
 
+// Notes, at each paint of the view, how many of its polls had been handled by then.
+class PollsAtPaint : public QObject {
+ public:
+  explicit PollsAtPaint(LadderLogicView& view) : view(view) { view.viewport()->installEventFilter(this); }
+  int last = -1;
+
+ protected:
+  bool eventFilter(QObject* /*object*/, QEvent* event) override {
+    if (event->type() == QEvent::Paint) last = OnlinePollsOf(view).handled;
+    return false;
+  }
+
+ private:
+  LadderLogicView& view;
+};
+
 TEST_F(LadderOnlineView, CtrlDShowsThePageLiveAndCtrlDStopsIt) {
   sim.WithState([](rtusim::RtuState& s) { s.config.words[0x100A] = 1; });
   LadderLogicView& view = OpenWithOneRung();
@@ -74,8 +90,15 @@ TEST_F(LadderOnlineView, CtrlDShowsThePageLiveAndCtrlDStopsIt) {
   Shot(view, "ladder-online");
   CtrlD(view);
   EXPECT_FALSE(view.debugOn);
+  EXPECT_FALSE(view.monitorTimer.isActive());
+  // A poll under way when the page stopped still ends (its request is then
+  // with the RTU); nothing may start another.
+  ASSERT_TRUE(WaitFor([&] { return !OnlinePollsOf(view).inFlight; }));
   const std::size_t sent = Requests(18);
-  WaitFor([] { return false; }, 5 * kPollPeriodMs);
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(view.monitorTimer.isActive());
+  EXPECT_FALSE(OnlinePollsOf(view).inFlight);
   EXPECT_EQ(Requests(18), sent);
   EXPECT_TRUE(prompter.Messages().empty());
 }
@@ -89,14 +112,17 @@ TEST_F(LadderOnlineView, PollsRepaintOnlyWhatTheyChanged) {
   LadderLogicView& view = OpenWithOneRung();
   guitest::PaintCounter counter(*view.viewport());
 
+  PollsAtPaint pollsAtPaint(view);
+
   CtrlD(view);
-  ASSERT_TRUE(WaitFor([&] { return Requests(18) >= 2 && counter.paints > 0; }));
-  WaitFor([] { return false; }, 100);  // what the first poll showed is painted
+  // What the first poll showed is painted: a paint came after its reply was handled.
+  ASSERT_TRUE(WaitFor([&] { return Requests(18) >= 2 && pollsAtPaint.last >= 1; }));
   const QImage live = view.viewport()->grab().toImage();
   counter.Reset();
-  const std::size_t sent = Requests(18);
-  ASSERT_TRUE(WaitFor([&] { return Requests(18) >= sent + 3; }));
-  WaitFor([] { return false; }, 2 * kPollPeriodMs);
+  const int handled = OnlinePollsOf(view).handled;
+  ASSERT_TRUE(WaitFor([&] { return OnlinePollsOf(view).handled >= handled + 3; }));
+  QCoreApplication::sendPostedEvents();  // a repaint they asked for would be drawn now
+  QCoreApplication::processEvents();
   EXPECT_EQ(counter.paints, 0) << "polls that change nothing";
 
   sim.WithState([](rtusim::RtuState& s) { s.config.words[0x100A] = 0; });

@@ -68,10 +68,14 @@ TEST_F(RtuStatusWindow, SendsNothingWhileSuspendedAndKeepsItsFields) {
   ASSERT_TRUE(WaitFor([&] { return Requests(kStatusRequest) >= 2; }));
 
   std::optional<Korvane32::TransferGuard> transfer(std::in_place, theComms);
-  QApplication::processEvents();
+  // A poll already under way ends (its request is then with the RTU); the
+  // ticks after it must send nothing.
+  ASSERT_TRUE(WaitFor([&] { return !window.Poller().PollInFlight(); }));
   const std::size_t before = Requests(kStatusRequest);
   sim.WithState([](rtusim::RtuState& s) { s.address = 77; });
-  WaitFor([] { return false; }, 6 * kPollPeriodMs);
+  const int ticks = window.Timer().Ticks();
+  ASSERT_TRUE(WaitFor([&] { return window.Timer().Ticks() >= ticks + 3; }));
+  EXPECT_FALSE(window.Poller().PollInFlight());
   EXPECT_EQ(Requests(kStatusRequest), before);
   EXPECT_EQ(window.ControlText(40200), "1");
 
