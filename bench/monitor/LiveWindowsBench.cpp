@@ -38,6 +38,7 @@
 #include "FullLadderPage.h"
 #include "Ratios.h"
 #include "Simulator.h"
+#include "SimulatorLink.h"
 #include "comms/KorvaneV2Comms.h"
 #include "ladder/gui/LadderLogicView.h"
 #include "monitor/gui/KorvaneHWOverview.h"
@@ -86,15 +87,7 @@ struct LiveWindows {
       s.hardwareModules = {{5, 0}};
       s.monitor.moduleSlots[1].words = {0x8181};
     });
-    theComms.Close();
-    theComms.SetPortNumber(0);
-    theComms.SetIpAddress("127.0.0.1");
-    theComms.SetTcpPort(sim.ListenTcp());
-    theComms.SetPcAddress(254);
-    theComms.SetRtuAddress(0);
-    theComms.SetTimeoutSeconds(1);
-    theComms.SetRetries(0);
-    theComms.SetRepeatMs(kPollPeriodMs);
+    rtusim::PointLinkAt(theComms, sim.ListenTcp(), kPollPeriodMs);
     RegisterMonitorCommands();
     app.docManager.SetViewFactory(DocKind::Ladder, CreateLadderView);
     RegisterLadderView();

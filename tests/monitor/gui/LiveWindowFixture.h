@@ -14,6 +14,7 @@
 
 #include "AppInFolder.h"
 #include "Simulator.h"
+#include "SimulatorLink.h"
 #include "comms/KorvaneV2Comms.h"
 #include "monitor/gui/KorvaneHWOverview.h"
 #include "monitor/gui/KorvaneRTUStatus.h"
@@ -27,15 +28,7 @@ class LiveWindowFixture : public testing::Test, protected guitest::AppInFolder {
   static constexpr int kPollPeriodMs = 50;
 
   LiveWindowFixture() {
-    theComms.Close();
-    theComms.SetPortNumber(0);
-    theComms.SetIpAddress("127.0.0.1");
-    theComms.SetTcpPort(sim.ListenTcp());
-    theComms.SetPcAddress(254);
-    theComms.SetRtuAddress(0);
-    theComms.SetTimeoutSeconds(1);
-    theComms.SetRetries(0);
-    theComms.SetRepeatMs(kPollPeriodMs);
+    rtusim::PointLinkAt(theComms, sim.ListenTcp(), kPollPeriodMs);
     theComms.SetReplyTimeoutMs(300);
     RegisterMonitorCommands();
     app.InitMainWindow();
