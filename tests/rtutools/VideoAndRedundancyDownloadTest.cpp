@@ -35,7 +35,6 @@ class FirmwareFiles : public CommandFixture {
   }
   void RunVideo() {
     VideoDownload video(Context(), nullptr);
-    video.flashWaitMs = 0;
     video.CmDownloadVideoModule();
   }
   testsupport::TempFolder folder;
@@ -51,7 +50,10 @@ TEST(VideoDownload, PicoRoadStagesAndFlashesTheImage) {
   const Bytes image = Image(1000);
   const std::string path = t.Write("video.bin", image);
   t.prompter.AnswerPath(path).Answer(IDYES);
+  const auto start = t.link.time.Now();
   t.RunVideo();
+  // The board is given its time to write the flash (on the link's simulated clock).
+  EXPECT_GE(t.link.time.Now() - start, std::chrono::seconds(15));
   EXPECT_EQ(t.prompter.Messages(),
             (std::vector<std::string>{"Download " + path +
                                           " now?\n Comms connection must use port #1 of the module\n which contains "
@@ -131,8 +133,11 @@ TEST(RedundancyDownload, ImageGoesBehindTheAreaItemAndIntoFlashWithoutACrc) {
   Redundancy t;
   const Bytes image = Image(1000);
   t.prompter.AnswerPath(t.Write("redund.bin", image)).Answer(IDYES);
+  const auto start = t.link.time.Now();
   CmDownloadRedundancyFirmware(*t.link.link, nullptr);
   EXPECT_EQ(t.prompter.Messages().back(), "Download completed successfully.\nRTU needs to be reconfigured.");
+  // The board is given its time to program the flash (on the link's simulated clock).
+  EXPECT_GE(t.link.time.Now() - start, std::chrono::milliseconds(1500));
   const auto clear = t.Sent(70).at(0);
   EXPECT_EQ(clear, (Bytes{0, 16, 254, 0, clear[4], 70, 0x30, 0x00, 0, 0, 3, 0, 0, 0}));
   const auto program = t.Sent(52);
