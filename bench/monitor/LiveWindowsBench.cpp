@@ -34,8 +34,8 @@
 #include <string>
 #include <vector>
 
-#include "AppInFolder.h"
 #include "FullLadderPage.h"
+#include "ProgramInFolder.h"
 #include "Ratios.h"
 #include "Simulator.h"
 #include "SimulatorLink.h"
@@ -61,17 +61,8 @@ using namespace Korvane32;
 constexpr int kPollPeriodMs = 500;
 constexpr int kSampleMs = 1000;
 
-// The program in a data folder of its own, as the window tests run it.
-struct Program : guitest::AppInFolder {
-  using AppInFolder::app;
-  using AppInFolder::root;
-};
-
-Program& TheProgram() {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static auto* program = new Program;
-  return *program;
-}
+using benchsupport::Program;
+using benchsupport::TheProgram;
 
 void RunEvents(int ms) {
   QEventLoop loop;

@@ -14,22 +14,13 @@
 #include <filesystem>
 #include <memory>
 
-#include "AppInFolder.h"
+#include "ProgramInFolder.h"
 #include "shell/gui/KorvaneApp.h"
 
 namespace {
 
-// The program in a data folder of its own, as the window tests run it.
-struct Program : guitest::AppInFolder {
-  using AppInFolder::app;
-  using AppInFolder::root;
-};
-
-Program& TheProgram() {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static auto* program = new Program;
-  return *program;
-}
+using benchsupport::Program;
+using benchsupport::TheProgram;
 
 long Switches() {
   rusage usage{};
