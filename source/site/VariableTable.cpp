@@ -317,7 +317,15 @@ void korvaneSiteDocument::LoadVariablesOneByOne(std::string_view text) {
 bool korvaneSiteDocument::LoadVariablesFile() {
   variableCount = 0;
   if (docPath.empty()) return false;
-  const std::optional<std::string> text = ReadWholeFileTelling(FindSideFile(VariablesFilePath()), FileSizeLimits::kVariablesFile, "Open Configuration File");
+  const auto read = [](const std::filesystem::path& path) {
+    return ReadWholeFileTelling(path, FileSizeLimits::kVariablesFile, "Open Configuration File");
+  };
+  // The file under its own name first; only when that is missing is one
+  // looked for whose name differs in case (a call fewer on every load).
+  const std::filesystem::path path = VariablesFilePath();
+  std::optional<std::string> text = read(path);
+  if (!text)
+    if (const std::filesystem::path other = FindSideFile(path); other != path) text = read(other);
   if (!text) return false;
   return LoadVariables(std::string_view(*text));
 }
