@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "site/TextField.h"
 
 namespace {
@@ -173,10 +177,134 @@ std::uint8_t ScanTypeWord(const char*& p, const char* limit) {
   return type;
 }
 
+#if defined(__SSE2__)
+constexpr std::size_t kChunk = 16;
+
+// Where the separators of the 64 bytes at `p` stand, bit i for byte i; the
+// text must hold the 64 bytes.
+struct LineBits {
+  std::uint64_t stops = 0;  // TAB, CR, LF
+  std::uint64_t nuls = 0;
+  std::uint64_t feeds = 0;  // LF
+};
+
+LineBits ScanLineStart(const char* p) {
+  LineBits bits;
+  __m128i nuls[64 / kChunk];
+  __m128i anyNul = _mm_setzero_si128();
+#pragma GCC unroll 4
+  for (std::size_t at = 0; at < 64; at += kChunk) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+    const __m128i feeds = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'));
+    const __m128i stops = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))), feeds);
+    nuls[at / kChunk] = _mm_cmpeq_epi8(bytes, _mm_setzero_si128());
+    anyNul = _mm_or_si128(anyNul, nuls[at / kChunk]);
+    bits.stops |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(stops))} << at;
+    bits.feeds |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(feeds))} << at;
+  }
+  // A NUL in a line is rare: its bits are gathered only when there is one.
+  if (_mm_movemask_epi8(anyNul) != 0)
+    for (std::size_t at = 0; at < 64; at += kChunk)
+      bits.nuls |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(nuls[at / kChunk]))} << at;
+  return bits;
+}
+
+// The first bit of `bits` at or after `from` (below 64), or 64.
+[[gnu::always_inline]] inline std::size_t FirstBitFrom(std::uint64_t bits, std::size_t from) {
+  return static_cast<std::size_t>(std::countr_zero(bits & (~std::uint64_t{0} << from)));
+}
+
+struct LineField {
+  std::size_t stop;   // the TAB, CR or LF after the field, or its limit
+  std::size_t count;  // the bytes before a NUL, as CopyField takes them
+};
+
+// The field from `start` up to a TAB, CR, LF or `start + longest`; the line's
+// LF stands at or after `start`.
+[[gnu::always_inline]] inline LineField FieldAt(const LineBits& bits, std::size_t start, std::size_t longest) {
+  const std::size_t stop = std::min(FirstBitFrom(bits.stops, start), start + longest);
+  const std::size_t nul = std::min(FirstBitFrom(bits.nuls, start), stop);
+  return {stop, nul - start};
+}
+
+// The four type words followed by their TAB, as ScanTypeWord reads them,
+// without a branch on which word it is; false for anything else (the caller
+// then reads the word byte by byte). Needs five bytes at `p`.
+bool TakeTypeWordAndTab(const char*& p, std::uint8_t& type) {
+  const auto is = [&](std::string_view word) { return std::memcmp(p, word.data(), word.size()) == 0; };
+  const bool isBit = is("BIT\t");
+  const bool isInt = is("INT\t");
+  const bool isLint = is("LINT\t");
+  const bool isReal = is("REAL\t");
+  if (!(isBit || isInt || isLint || isReal)) return false;
+  type = static_cast<std::uint8_t>(isInt * kVarInt + isLint * kVarLint + isReal * kVarReal);
+  p += 3 + (isLint || isReal);
+  return true;
+}
+
+// Copies the `count` bytes at `from` into `field` and clears the rest of it;
+// sixteen at a time where the text holds them.
+template <std::size_t N>
+void PutField(char (&field)[N], const char* from, std::size_t count, const char* textEnd) {
+  // Sixteen ones then sixteen zeros: the sixteen bytes at 16 - n keep n bytes.
+  alignas(16) static constexpr std::uint8_t kKeep[2 * kChunk] = {
+      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  std::size_t at = 0;
+  for (; at + kChunk <= N; at += kChunk) {
+    __m128i bytes = _mm_setzero_si128();
+    if (count > at) {
+      if (static_cast<std::size_t>(textEnd - (from + at)) < kChunk) break;
+      const std::size_t keep = std::min(count - at, kChunk);
+      bytes = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at)),
+                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(kKeep + kChunk - keep)));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(field + at), bytes);
+  }
+  for (; at < N; ++at) field[at] = at < count ? from[at] : '\0';
+}
+#endif
+
 }  // namespace
 
 bool VariableFileReader::Next(VariableRecord& record) {
   if (next == end) return false;
+#if defined(__SSE2__)
+  // A line whose LF is among the 64 bytes at its start (nearly every line)
+  // is taken apart from one scan of those bytes.
+  if (end - next >= 64) {
+    const char* const line = next;
+    const LineBits bits = ScanLineStart(line);
+    if (bits.feeds != 0) {
+      const auto lineFeed = static_cast<std::size_t>(std::countr_zero(bits.feeds));
+      const LineField label = FieldAt(bits, 0, sizeof record.label - 1);
+      if (line[label.stop] != '\t') {
+        record = VariableRecord{};
+        return false;
+      }
+      PutField(record.label, line, label.count, end);
+      const char* word = line + label.stop + 1;
+      if (end - word < 5 || !TakeTypeWordAndTab(word, record.type)) record.type = ScanTypeWord(word, line + lineFeed);
+      if (*word != '\t') {
+        std::memset(record.address, 0, sizeof record.address);
+        std::memset(record.description, 0, sizeof record.description);
+        return false;
+      }
+      const std::size_t addressStart = static_cast<std::size_t>(word - line) + 1;
+      const LineField address = FieldAt(bits, addressStart, sizeof record.address - 1);
+      PutField(record.address, line + addressStart, address.count, end);
+      addressLength = address.count;
+      if (line[address.stop] == '\t') {
+        const LineField description = FieldAt(bits, address.stop + 1, sizeof record.description - 1);
+        PutField(record.description, line + address.stop + 1, description.count, end);
+      } else {
+        std::memset(record.description, 0, sizeof record.description);
+      }
+      next = line + lineFeed + 1;
+      return true;
+    }
+  }
+#endif
   const char* const lineEnd = Within(next, kVariableLineLimit, end);
   record = VariableRecord{};
   const char* p = next;

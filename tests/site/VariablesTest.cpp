@@ -333,9 +333,19 @@ TEST(VariablesFile, OnePassReaderTakesWhatLineByLineParsingTakes) {
     // Most lines well formed, so the reading goes past the first line.
     const int lineCount = 1 + static_cast<int>(random() % 12);
     for (int line = 0; line < lineCount; ++line) {
-      if (random() % 3 != 0) {
+      const int kind = static_cast<int>(random() % 3);
+      if (kind == 1) {
         text += "V" + std::to_string(random() % 100) + "\t" + pieces[4 + random() % 16] + "\t#R" +
                 std::to_string(random() % 1000) + "\t" + "d" + std::to_string(line) + "\r\n";
+      } else if (kind == 2) {
+        // Well formed but for a piece or two, with lengths that put the LF on
+        // either side of the 64th byte and fields on either side of their
+        // longest lengths.
+        std::string fields[4] = {std::string(random() % 19, 'L'), pieces[4 + random() % 16],
+                                 "#R" + std::string(random() % 17, '7'), std::string(random() % 64, 'd')};
+        if (random() % 3 == 0) fields[random() % 4].insert(0, pieces[random() % pieces.size()]);
+        if (random() % 3 == 0) fields[random() % 4] += pieces[random() % pieces.size()];
+        text += fields[0] + "\t" + fields[1] + "\t" + fields[2] + "\t" + fields[3] + (random() % 4 ? "\r\n" : "\n");
       } else {
         const int count = static_cast<int>(random() % 10);
         for (int i = 0; i < count; ++i) text += pieces[random() % pieces.size()];
