@@ -89,30 +89,6 @@ bool StripKey(std::string_view line, std::string_view key, std::string_view& res
   return true;
 }
 
-// The TAB-separated fields of a table row.
-class Row {
- public:
-  explicit Row(std::string_view line) : rest(line), done(false) {}
-  bool Next(std::string_view& field) {
-    if (done) return false;
-    // Fields are a few characters: a plain scan beats a library call per field.
-    std::size_t tab = 0;
-    while (tab < rest.size() && rest[tab] != '\t') ++tab;
-    field = rest.substr(0, tab);
-    if (tab == rest.size())
-      done = true;
-    else
-      rest.remove_prefix(tab + 1);
-    return true;
-  }
-  // What is left after the fields taken so far.
-  std::string_view Rest() const { return done ? std::string_view() : rest; }
-
- private:
-  std::string_view rest;
-  bool done;
-};
-
 class IniSiteReader {
  public:
   IniSiteReader(korvaneSiteDocument& doc, std::string_view text)
@@ -144,6 +120,19 @@ class IniSiteReader {
   template <typename Entry, std::size_t N, typename ReadRow>
   void LoadRowsInOrder(Entry (&table)[N], ReadRow readRow);
   int PortIndex(Wide number);
+  // The port index of the row's first field.
+  int PortIndex(Row& row) {
+    Wide number = 0;
+    row.NextNumber(number);
+    return PortIndex(number);
+  }
+  // Stores the row's next number fields in `fields` in turn; false when the
+  // row ends first (the fields read until then keep their numbers).
+  template <typename... Fields>
+  bool StoreNumbers(Row& row, Fields&... fields) {
+    Wide number = 0;
+    return ((row.NextNumber(number) && (store.Set(fields, number), true)) && ...);
+  }
   void Complain(const char* text) {
     LogSectionsRead();
     messages.Show(text, text);
@@ -440,16 +429,14 @@ void IniSiteReader::LoadPortList() {
 bool IniSiteReader::LoadPortRow(std::string_view line) {
   Row row(line);
   std::string_view field;
-  row.Next(field);
-  const int index = PortIndex(FieldNumber(field));
+  const int index = PortIndex(row);
   if (index < 0) return true;
   PortRecord& port = doc.ports[index];
 
   if (!row.Next(field)) return false;
   port.moduleCode = PortModuleCode(field);
   if (port.moduleCode == 0) ComplainAboutPort("Unknown module name found for port ", index);
-  if (!row.Next(field)) return false;
-  store.Set(port.slot, FieldNumber(field));
+  if (!StoreNumbers(row, port.slot)) return false;
   if (!row.Next(field)) return false;
   if (const auto type = ParsePortTypeKeyword(field)) {
     port.portType = *type;
@@ -457,12 +444,7 @@ bool IniSiteReader::LoadPortRow(std::string_view line) {
     ComplainAboutPort("Unknown port type found for port ", index);
     port.portType = kPortUnused;
   }
-  if (!row.Next(field)) return false;
-  store.Set(port.baudRate, FieldNumber(field));
-  if (!row.Next(field)) return false;
-  store.Set(port.preTxMs, FieldNumber(field));
-  if (!row.Next(field)) return false;
-  store.Set(port.postTxMs, FieldNumber(field));
+  if (!StoreNumbers(row, port.baudRate, port.preTxMs, port.postTxMs)) return false;
   if (port.portType == kPortTypeEther) port.postTxMs = std::min(port.postTxMs, kEthernetPostTxLimit);
   if (!row.Next(field)) return false;
   port.protocolOptions[0] = 0;
@@ -472,16 +454,13 @@ bool IniSiteReader::LoadPortRow(std::string_view line) {
     ComplainAboutPort("Unknown protocol found for port ", index);
     port.protocol = 0;
   }
-  if (!row.Next(field)) return false;
-  store.Set(port.securityLevel, FieldNumber(field));
-  return true;
+  return StoreNumbers(row, port.securityLevel);
 }
 
 bool IniSiteReader::LoadEthernetRow(std::string_view line) {
   Row row(line);
   std::string_view field;
-  row.Next(field);
-  const int index = PortIndex(FieldNumber(field));
+  const int index = PortIndex(row);
   if (index < 0) return true;
   EthernetPortConfig& ethernet = doc.ethernetConfigs[index];
   if (doc.ports[index].portType != kPortTypeEther) {
@@ -506,8 +485,7 @@ void IniSiteReader::LoadPstnConfig() {
     if (line.empty() || !IsDigit(line[0])) continue;
     Row row(line);
     std::string_view field;
-    row.Next(field);
-    const int index = PortIndex(FieldNumber(field));
+    const int index = PortIndex(row);
     if (index < 0) continue;
     PortModemConfig& modem = doc.portModemConfigs[index];
     if (!PortTypeOwnsModemConfig(doc.ports[index].portType)) {
@@ -516,13 +494,8 @@ void IniSiteReader::LoadPstnConfig() {
     }
     modem.port = static_cast<std::uint8_t>(index);
     // A short row keeps the fields it has; the next row is read as usual.
-    std::uint32_t* values[] = {&modem.value1, &modem.value2, &modem.value3, &modem.value4};
-    bool complete = true;
-    for (std::uint32_t* value : values) {
-      if (!(complete = row.Next(field))) break;
-      store.Set(*value, FieldNumber(field));
-    }
-    if (complete && row.Next(field)) CopyField(modem.initString, field);
+    if (StoreNumbers(row, modem.value1, modem.value2, modem.value3, modem.value4) && row.Next(field))
+      CopyField(modem.initString, field);
   }
 }
 
@@ -533,8 +506,7 @@ void IniSiteReader::LoadTmrConfig() {
 bool IniSiteReader::LoadTmrRow(std::string_view line) {
   Row row(line);
   std::string_view field;
-  row.Next(field);
-  const int index = PortIndex(FieldNumber(field));
+  const int index = PortIndex(row);
   if (index < 0) return true;
   TmrPortConfig& tmr = doc.tmrPortConfigs[index];
   if (doc.ports[index].portType != kPortTypeTmr) {
@@ -542,38 +514,31 @@ bool IniSiteReader::LoadTmrRow(std::string_view line) {
     return true;
   }
   tmr.port = static_cast<std::uint8_t>(index);
-  if (!row.Next(field)) return false;
-  store.Set(tmr.inactivity, FieldNumber(field));
-  if (!row.Next(field)) return false;
-  store.Set(tmr.hangUp, FieldNumber(field));
-  return true;
+  return StoreNumbers(row, tmr.inactivity, tmr.hangUp);
 }
 
 bool IniSiteReader::LoadNetworkRow(NetworkLinkEntry& link, Row row) {
   std::string_view field;
-  row.Next(field);
-  store.Set(link.targetRtu, FieldNumber(field));
+  StoreNumbers(row, link.targetRtu);
   if (!row.Next(field)) return false;
   store.Set(link.systemId, HexNumber(field).value_or(0), kByteMax);
   if (!row.Next(field)) return false;
   link.direct = field.starts_with('D') ? 1 : 0;
   store.Set(link.portOrVia, FirstNumber(field).value_or(0));
+  if (!StoreNumbers(row, link.retries, link.timeoutMs)) return false;
   if (!row.Next(field)) return false;
-  store.Set(link.retries, FieldNumber(field));
-  if (!row.Next(field)) return false;
-  store.Set(link.timeoutMs, FieldNumber(field));
-  if (!row.Next(field)) return false;
-  std::string_view octets = field;
+  // Octets the address lacks are 0.
+  SeparatedFields<'.'> octets(field);
   for (std::uint8_t& octet : link.ipAddress) {
-    std::size_t dot = 0;
-    while (dot < octets.size() && octets[dot] != '.') ++dot;
-    store.Set(octet, FieldNumber(octets.substr(0, dot)));
-    octets = dot == octets.size() ? std::string_view() : octets.substr(dot + 1);
+    Wide value = 0;
+    octets.NextNumber(value);
+    store.Set(octet, value);
   }
-  if (!row.Next(field)) return false;
+  Wide number = 0;
+  if (!row.NextNumber(number)) return false;
   // The field holds the tone row; bit 8 is the WakeUp column's alone.
   std::int32_t tone = link.ctcss & kCtcssToneMask;
-  store.Set(tone, FieldNumber(field), kCtcssToneMask);
+  store.Set(tone, number, kCtcssToneMask);
   link.ctcss = tone;
   if (!row.Next(field)) return false;
   if (field.starts_with('Y')) link.ctcss |= kCtcssWakeUp;
@@ -647,7 +612,7 @@ void IniSiteReader::LoadOtherParameters(std::string_view text, std::uint8_t* p) 
   Row numbers(text);
   std::string_view field;
   for (int i = 0; i < 32 && numbers.Next(field); ++i) {
-    if (field.find_first_of("0123456789") == std::string_view::npos) break;
+    if (std::none_of(field.begin(), field.end(), IsDigit)) break;
     store.Set(p[i], FieldNumber(field));
   }
 }
@@ -677,11 +642,7 @@ void IniSiteReader::LoadIoModules() {
     IOModuleRecord& module = doc.ioModules[doc.ioModuleCount];
     Row row(line);
     std::string_view field;
-    row.Next(field);
-    store.Set(module.slot, FieldNumber(field));
-    bool complete = row.Next(field);
-    if (complete) store.Set(module.scanPriority, FieldNumber(field));
-    if (!complete || !row.Next(field)) {
+    if (!StoreNumbers(row, module.slot, module.scanPriority) || !row.Next(field)) {
       SkipSection();
       return;
     }
@@ -699,8 +660,7 @@ void IniSiteReader::LoadIoModules() {
 void IniSiteReader::LoadPhoneDirectory() {
   LoadRowsInOrder(doc.phoneDirectory, [this](PhoneDirectoryEntry& entry, Row row) {
     std::string_view field;
-    row.Next(field);
-    store.Set(entry.rtu, FieldNumber(field));
+    StoreNumbers(row, entry.rtu);
     if (!row.Next(field)) return false;
     CopyFieldWithoutBlanks(entry.primary, field);
     if (!row.Next(field)) return false;
@@ -711,27 +671,13 @@ void IniSiteReader::LoadPhoneDirectory() {
 
 void IniSiteReader::LoadTmrDirectory() {
   LoadRowsInOrder(doc.tmrDirectory, [this](TmrDirectoryEntry& entry, Row row) {
-    std::string_view field;
-    row.Next(field);
-    store.Set(entry.rtu, FieldNumber(field));
-    if (!row.Next(field)) return false;
-    store.Set(entry.prefix, FieldNumber(field));
-    if (!row.Next(field)) return false;
-    store.Set(entry.identity, FieldNumber(field));
-    return true;
+    return StoreNumbers(row, entry.rtu, entry.prefix, entry.identity);
   });
 }
 
 void IniSiteReader::LoadInactivityMonitors() {
   LoadRowsInOrder(doc.inactivityMonitors, [this](InactivityMonitorEntry& monitor, Row row) {
-    std::string_view field;
-    row.Next(field);
-    store.Set(monitor.port, FieldNumber(field));
-    if (!row.Next(field)) return false;
-    store.Set(monitor.time, FieldNumber(field));
-    if (!row.Next(field)) return false;
-    store.Set(monitor.units, FieldNumber(field));
-    return true;
+    return StoreNumbers(row, monitor.port, monitor.time, monitor.units);
   });
 }
 
@@ -783,8 +729,7 @@ void IniSiteReader::LoadPagerSequences() {
     for (int call = 0; call < kPagerCallsPerSequence && complete; ++call) {
       complete = row.Next(field);
       if (complete) CopyField(calls[call].group, field);
-      complete = complete && row.Next(field);
-      if (complete) store.Set(calls[call].waitMinutes, FieldNumber(field));
+      complete = complete && StoreNumbers(row, calls[call].waitMinutes);
     }
     if (!complete) {
       SkipSection();

@@ -5,6 +5,12 @@
 
 namespace Korvane32::SiteFileReading {
 
+void FieldStore::Misfit() {
+  if (lineLogged) return;
+  lineLogged = true;
+  messages.Log(kMisfitText, kMisfitText + (": " + std::string(line)));
+}
+
 void DropSideRecordsOfOtherPorts(korvaneSiteDocument& doc) {
   for (int index = 0; index < kPortCount; ++index) {
     const std::uint8_t type = doc.ports[index].portType;

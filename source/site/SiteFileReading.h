@@ -34,10 +34,18 @@ inline constexpr Wide kWideCeiling = Wide{1} << 40;
 // library call per character.
 inline bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
+// Decimal digits from `p` on, saturating; `p` ends past them.
+inline Wide Digits(const char*& p, const char* end) {
+  Wide value = 0;
+  for (; p != end && IsDigit(*p); ++p) value = std::min(value * 10 + (*p - '0'), kWideCeiling);
+  return value;
+}
+
 // Decimal digits at the start of `text` (after `pos`), saturating.
 inline Wide Digits(std::string_view text, std::size_t& pos) {
-  Wide value = 0;
-  for (; pos < text.size() && IsDigit(text[pos]); ++pos) value = std::min(value * 10 + (text[pos] - '0'), kWideCeiling);
+  const char* p = text.data() + pos;
+  const Wide value = Digits(p, text.data() + text.size());
+  pos = static_cast<std::size_t>(p - text.data());
   return value;
 }
 
@@ -49,15 +57,71 @@ inline std::optional<Wide> FirstNumber(std::string_view text) {
   return Digits(text, pos);
 }
 
-// A number field read from its start as the C library's atoi does.
-inline Wide FieldNumber(std::string_view field) {
-  std::size_t pos = 0;
-  while (pos < field.size() && (field[pos] == ' ' || field[pos] == '\t')) ++pos;
+// An optional sign and the digits after it, from `p` on.
+inline Wide SignedDigits(const char*& p, const char* end) {
   bool negative = false;
-  if (pos < field.size() && (field[pos] == '-' || field[pos] == '+')) negative = field[pos++] == '-';
-  const Wide value = Digits(field, pos);
+  if (p != end && (*p == '-' || *p == '+')) negative = *p++ == '-';
+  const Wide value = Digits(p, end);
   return negative ? -value : value;
 }
+
+// A number field read from its start as the C library's atoi does.
+inline Wide FieldNumber(std::string_view field) {
+  const char* p = field.data();
+  const char* const end = p + field.size();
+  while (p != end && (*p == ' ' || *p == '\t')) ++p;
+  return SignedDigits(p, end);
+}
+
+// The fields of a table row (TAB-separated) or of a dotted address, read in
+// one forward pass: each field is taken as text or as a number, and the
+// reading steps past its separator.
+template <char kSeparator>
+class SeparatedFields {
+ public:
+  explicit SeparatedFields(std::string_view text) : at(text.data()), end(text.data() + text.size()) {}
+
+  // False when no field is left.
+  bool Next(std::string_view& field) {
+    if (done) return false;
+    const char* const separator = FieldEnd(at);
+    field = std::string_view(at, static_cast<std::size_t>(separator - at));
+    StepPast(separator);
+    return true;
+  }
+  // The next field read as FieldNumber reads it; false when none is left.
+  bool NextNumber(Wide& value) {
+    if (done) return false;
+    // A row's field holds no TAB: only spaces can lead its number.
+    const char* p = at;
+    while (p != end && *p == ' ') ++p;
+    value = SignedDigits(p, end);
+    StepPast(FieldEnd(p));
+    return true;
+  }
+  // What is left after the fields taken so far.
+  std::string_view Rest() const {
+    return done ? std::string_view() : std::string_view(at, static_cast<std::size_t>(end - at));
+  }
+
+ private:
+  // Fields are a few characters: a plain scan beats a library call per field.
+  const char* FieldEnd(const char* p) const {
+    while (p != end && *p != kSeparator) ++p;
+    return p;
+  }
+  void StepPast(const char* separator) {
+    if (separator == end)
+      done = true;
+    else
+      at = separator + 1;
+  }
+
+  const char* at;
+  const char* end;
+  bool done = false;
+};
+using Row = SeparatedFields<'\t'>;
 
 // Stores numbers in the fields they fit. A number that does not fit leaves
 // its field as it was, never wrapped or cut into another value, so that a
@@ -76,7 +140,7 @@ class FieldStore {
   // `high` narrows the field's own range (a 16-bit word kept in an int).
   template <typename Field>
   bool Set(Field& field, Wide value, Wide high = std::numeric_limits<Field>::max()) {
-    if (!std::in_range<Field>(value) || value > high) {
+    if (!std::in_range<Field>(value) || value > high) [[unlikely]] {
       Misfit();
       return false;
     }
@@ -89,17 +153,15 @@ class FieldStore {
   }
   // True when `value` fits 0..high; a misfit is logged.
   bool Fits(Wide value, Wide high) {
-    if (value >= 0 && value <= high) return true;
+    if (value >= 0 && value <= high) [[likely]]
+      return true;
     Misfit();
     return false;
   }
 
  private:
-  void Misfit() {
-    if (lineLogged) return;
-    lineLogged = true;
-    messages.Log(kMisfitText, kMisfitText + (": " + std::string(line)));
-  }
+  // Rare: kept out of line so that the stores stay small enough to inline.
+  void Misfit();
 
   ReaderMessages& messages;
   std::string_view line;

@@ -409,6 +409,39 @@ TEST(SiteFileReader, EdgeCases) {
   }
 }
 
+TEST(SiteFileReader, RowsWithSignsBlanksAndGapsAndALastLineWithoutItsEnd) {
+  auto loaded = Load(std::string(kHeader) +
+                     "[I/O MODULES]\r\n3\t 1\tFY-4x/5x\t7\t 0\t+9\tx\t5\r\n"
+                     "[NETWORK LIST]\r\n7\t1f\tDirect, port 3\t +2\t-40\t 1. 2..9x\t 3\tY\r\n"
+                     "8\tAE\tIndirect, via 4\t1\t1\t10.0.2");
+  EXPECT_TRUE(loaded->messages.empty());
+  const korvaneSiteDocument& d = loaded->doc;
+  ASSERT_EQ(d.ioModuleCount, 1);
+  EXPECT_EQ(d.ioModules[0].slot, 3);
+  EXPECT_EQ(d.ioModules[0].scanPriority, 1);
+  // The parameters end at the first field without a digit.
+  EXPECT_EQ(d.ioModules[0].params[0], 7);
+  EXPECT_EQ(d.ioModules[0].params[1], 0);
+  EXPECT_EQ(d.ioModules[0].params[2], 9);
+  EXPECT_EQ(d.ioModules[0].params[3], 0);
+  const NetworkLinkEntry& first = d.networkLinks[0];
+  EXPECT_EQ(first.targetRtu, 7);
+  EXPECT_EQ(first.systemId, 0x1F);
+  EXPECT_EQ(first.direct, 1);
+  EXPECT_EQ(first.portOrVia, 3);
+  EXPECT_EQ(first.retries, 2);
+  EXPECT_EQ(first.timeoutMs, -40);
+  EXPECT_EQ(std::vector<int>(first.ipAddress, first.ipAddress + 4), (std::vector<int>{1, 2, 0, 9}));
+  EXPECT_EQ(first.ctcss, 3 | kCtcssWakeUp);
+  // The last row stops after its address: what it read stays.
+  const NetworkLinkEntry& second = d.networkLinks[1];
+  EXPECT_EQ(second.targetRtu, 8);
+  EXPECT_EQ(second.systemId, 0xAE);
+  EXPECT_EQ(second.direct, 0);
+  EXPECT_EQ(second.portOrVia, 4);
+  EXPECT_EQ(std::vector<int>(second.ipAddress, second.ipAddress + 4), (std::vector<int>{10, 0, 2, 0}));
+}
+
 // How often the program's log holds `text` (the log of this test program).
 std::size_t TimesLogged(const std::string& text) {
   const std::string log = ReadFileBytes(ProgramLogger::Instance()->LogFilePath());
