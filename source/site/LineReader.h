@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 class LineReader {
  public:
@@ -22,8 +25,12 @@ class LineReader {
     // What is taken goes on to the LF that ends the line; without one, to the
     // end of the window. A lone CR leaves the rest of the line unread.
     if (end != stop && *end == '\r') {
-      const void* lf = std::memchr(end + 1, '\n', static_cast<std::size_t>(stop - end - 1));
-      end = lf ? static_cast<const char*>(lf) : stop - 1;
+      if (end + 1 != stop && end[1] == '\n') {
+        ++end;
+      } else {
+        const void* lf = std::memchr(end + 1, '\n', static_cast<std::size_t>(stop - end - 1));
+        end = lf ? static_cast<const char*>(lf) : stop - 1;
+      }
     }
     rest.remove_prefix(static_cast<std::size_t>(end == stop ? stop - start : end + 1 - start));
     return true;
@@ -33,8 +40,17 @@ class LineReader {
 
  private:
   // The first CR or LF in [p, stop), or stop; CR and LF are looked for in
-  // one pass, eight characters at a time.
+  // one pass, sixteen or eight characters at a time.
   static const char* FirstLineEnd(const char* p, const char* stop) {
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (; stop - p >= 16; p += 16) {
+      const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      const __m128i found = _mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf));
+      if (const int mask = _mm_movemask_epi8(found)) return p + std::countr_zero(static_cast<unsigned>(mask));
+    }
+#endif
     static_assert(std::endian::native == std::endian::little, "the first match is the lowest byte");
     constexpr std::uint64_t kOnes = 0x0101010101010101u;
     constexpr std::uint64_t kHighs = 0x8080808080808080u;

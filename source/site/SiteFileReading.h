@@ -37,6 +37,10 @@ inline bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 // Decimal digits from `p` on, saturating; `p` ends past them.
 inline Wide Digits(const char*& p, const char* end) {
   Wide value = 0;
+  // Twelve digits stay below the ceiling: only longer numbers need the check.
+  static_assert(Wide{999'999'999'999} < kWideCeiling);
+  const char* const unchecked = end - p > 12 ? p + 12 : end;
+  for (; p != unchecked && IsDigit(*p); ++p) value = value * 10 + (*p - '0');
   for (; p != end && IsDigit(*p); ++p) value = std::min(value * 10 + (*p - '0'), kWideCeiling);
   return value;
 }

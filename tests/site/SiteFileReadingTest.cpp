@@ -125,6 +125,8 @@ TEST(SeparatedFields, NumbersReadInPassingEqualTheFieldsReadAsNumbers) {
       {" - 1\t-\t+\t--2\t +8 ", {0, 0, 0, 0, 8}},
       {"99999999999999999999999\t-99999999999999999999999\t1099511627776", {ceiling, -ceiling, ceiling}},
       {"4294967296\t2147483648\t00012", {4294967296, 2147483648, 12}},
+      // Around the ceiling: twelve digits, the ceiling's neighbours, leading zeros.
+      {"999999999999\t1099511627775\t1099511627777\t0001099511627775", {999999999999, ceiling - 1, ceiling, ceiling - 1}},
       {"Indirect, via 9\t1 2 3\t1.2.3.4", {0, 1, 1}},
   };
   for (const Case& c : rows) {
