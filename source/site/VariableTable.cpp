@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <sstream>
 #include <unordered_set>
 #include <utility>
@@ -134,28 +135,19 @@ bool korvaneSiteDocument::LoadVariables(std::istream& in) {
 
 namespace {
 
-// A label as numbers that order as CompareLabels orders its text: the field
-// is zero-padded after the text and a label holds no NUL, so the padded bytes
-// compared unsigned give the same order, and equal keys mean equal labels.
-// The record number rides in the low bits of the last word.
-struct LabelKey {
-  std::uint64_t high;
-  std::uint64_t middle;
-  std::uint32_t lastAndIndex;
-  // Member by member; written out, it sorts 3000 keys in half the time of
-  // the defaulted three-way comparison.
-  bool operator<(const LabelKey& other) const {
-    if (high != other.high) return high < other.high;
-    if (middle != other.middle) return middle < other.middle;
-    return lastAndIndex < other.lastAndIndex;
-  }
-  int Index() const { return static_cast<int>(lastAndIndex & 0xFFFFFF); }
-  bool SameLabel(const LabelKey& other) const {
-    return high == other.high && middle == other.middle && (lastAndIndex >> 24) == (other.lastAndIndex >> 24);
-  }
-};
-static_assert(sizeof VariableRecord::label == 18, "a label key covers the 17 characters of a label");
-static_assert(kMaxVariables < (1 << 24), "a record number fits beside the last label byte");
+// Label order by whole numbers: a label field is zero-padded after its text
+// and a label holds no NUL, so its bytes read big-endian and compared unsigned
+// order as CompareLabels orders the texts, and equal fields mean equal labels.
+// A key is one word: a chunk of the label (its next 52 bits from a byte
+// offset) above the record number. A word sorts faster than a pair, and the
+// number in the low bits keeps equal chunks in record order.
+constexpr int kRecordBits = 12;
+constexpr std::uint64_t kRecordMask = (std::uint64_t{1} << kRecordBits) - 1;
+constexpr int kLabelBytes = sizeof VariableRecord::label;
+// Whole bytes a chunk covers (it covers half a byte more): the offset of the
+// next chunk of a run of keys that share one.
+constexpr int kChunkBytes = 6;
+static_assert(kMaxVariables <= (1 << kRecordBits), "a record number fits below a label chunk");
 
 std::uint64_t BigEndianWord(const char* bytes) {
   std::uint64_t word;
@@ -164,42 +156,67 @@ std::uint64_t BigEndianWord(const char* bytes) {
   return word;
 }
 
-LabelKey KeyOf(const VariableRecord& record, int index) {
-  const char* label = record.label;
-  return {BigEndianWord(label), BigEndianWord(label + 8),
-          static_cast<std::uint32_t>(static_cast<unsigned char>(label[16])) << 24 | static_cast<std::uint32_t>(index)};
+// Bytes [offset, offset + 8) of a label field, zeros past its end.
+std::uint64_t LabelWord(const char (&label)[kLabelBytes], int offset) {
+  if (offset <= kLabelBytes - 8) return BigEndianWord(label + offset);
+  char bytes[8] = {};
+  if (offset < kLabelBytes) std::memcpy(bytes, label + offset, kLabelBytes - offset);
+  return BigEndianWord(bytes);
+}
+
+std::uint64_t ChunkKey(const VariableRecord& record, int offset, int number) {
+  return (LabelWord(record.label, offset) & ~kRecordMask) | static_cast<std::uint64_t>(number);
+}
+
+// Sorts `count` keys of records whose labels agree before `offset` and writes
+// their record numbers in label order to `out`. Each run of keys with the same
+// chunk is sorted again by the labels' next chunk, in the keys' own room; a
+// run past the label's end holds equal labels, which clears `distinct`.
+void SortChunkKeys(const VariableRecord* records, std::uint64_t* keys, int* out, int count, int offset,
+                   bool& distinct) {
+  std::sort(keys, keys + count);
+  for (int i = 0; i < count; ++i) out[i] = static_cast<int>(keys[i] & kRecordMask);
+  const int next = offset + kChunkBytes;
+  for (int i = 1; i < count; ++i) {
+    if ((keys[i] ^ keys[i - 1]) > kRecordMask) continue;
+    const int first = i - 1;
+    int end = i + 1;
+    while (end < count && (keys[end] ^ keys[first]) <= kRecordMask) ++end;
+    i = end;
+    if (next >= kLabelBytes) {
+      distinct = false;
+    } else if (end - first == 2) {
+      // Two labels, the commonest run: compared directly.
+      const int a = out[first];
+      const int b = out[first + 1];
+      const int order = std::memcmp(records[a].label + next, records[b].label + next, kLabelBytes - next);
+      if (order == 0) distinct = false;
+      if (order > 0) std::swap(out[first], out[first + 1]);
+    } else {
+      for (int k = first; k < end; ++k) keys[k] = ChunkKey(records[out[k]], next, out[k]);
+      SortChunkKeys(records, keys + first, out + first, end - first, next, distinct);
+    }
+  }
 }
 
 // Puts the first `count` entries of `index` in the label order of the first
-// `count` records; false when two records have the same label. Sorted first
-// by their first eight bytes alone (smaller entries, one comparison), then
-// each run that shares them by the whole key.
+// `count` records (equal labels in record order); false when two records have
+// the same label. The first chunk starts after the bytes every label shares.
 bool SortByLabel(const std::vector<VariableRecord>& records, std::vector<int>& index, int count) {
-  struct Prefix {
-    std::uint64_t high;
-    int index;
-  };
-  std::vector<Prefix> prefixes(count);
-  for (int i = 0; i < count; ++i) prefixes[i] = {BigEndianWord(records[i].label), i};
-  std::sort(prefixes.begin(), prefixes.end(), [](const Prefix& a, const Prefix& b) { return a.high < b.high; });
-  bool distinct = true;
-  std::vector<LabelKey> run;
-  for (int first = 0; first < count;) {
-    int end = first + 1;
-    while (end < count && prefixes[end].high == prefixes[first].high) ++end;
-    if (end - first == 1) {
-      index[first] = prefixes[first].index;
-    } else {
-      run.clear();
-      for (int i = first; i < end; ++i) run.push_back(KeyOf(records[prefixes[i].index], prefixes[i].index));
-      std::sort(run.begin(), run.end());
-      for (std::size_t i = 0; i < run.size(); ++i) {
-        index[first + static_cast<int>(i)] = run[i].Index();
-        if (i > 0 && run[i].SameLabel(run[i - 1])) distinct = false;
-      }
-    }
-    first = end;
+  if (count == 0) return true;
+  const std::unique_ptr<std::uint64_t[]> keys(new std::uint64_t[count]);
+  const std::uint64_t first = BigEndianWord(records[0].label);
+  std::uint64_t differing = 0;
+  for (int i = 0; i < count; ++i) {
+    const std::uint64_t word = BigEndianWord(records[i].label);
+    differing |= word ^ first;
+    keys[i] = (word & ~kRecordMask) | static_cast<std::uint64_t>(i);
   }
+  const int shared = differing == 0 ? 8 : std::countl_zero(differing) / 8;
+  if (shared > 0)
+    for (int i = 0; i < count; ++i) keys[i] = ChunkKey(records[i], shared, i);
+  bool distinct = true;
+  SortChunkKeys(records.data(), keys.get(), index.data(), count, shared, distinct);
   return distinct;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <optional>
 #include <random>
@@ -382,5 +383,58 @@ TEST(VariablesFile, OnePassReaderTakesWhatLineByLineParsingTakes) {
     for (std::size_t i = 0; i < read.size(); ++i)
       ASSERT_EQ(std::memcmp(&read[i], &expected[i], sizeof(VariableRecord)), 0)
           << "round " << round << " line " << i << ": " << ::testing::PrintToString(text);
+  }
+}
+
+// The label index after a read is the label order std::sort gives with
+// CompareLabels, over label sets that share long beginnings (whole words and
+// more), run to the full 17 bytes, hold bytes above 0x7F and repeat labels
+// (the first line of a label is kept). Sets up to the table's size.
+TEST(VariablesFile, LabelIndexIsTheLabelOrderOfAnySet) {
+  std::mt19937 random(1952);
+  const std::vector<std::string> stems = {"",        "A",          "CHLORINE_DOSE", "\xE9\xFF", "VAR_",
+                                          "PUMP1",   "XXXXXXXXXXXX", "TANK12_LVL_",  "\x80\x7F"};
+  const std::string alphabet = "AB_1Z\x7F\x80\xE9\xFF";
+  for (int round = 0; round < 60; ++round) {
+    const int count = round % 10 == 0 ? kMaxVariables : 1 + static_cast<int>(random() % 1500);
+    // Few letters make long shared beginnings and repeats; some sets have one stem only.
+    const std::size_t letters = round % 3 == 0 ? 2 : alphabet.size();
+    const std::size_t stemCount = round % 4 == 0 ? 1 : stems.size();
+    std::vector<std::string> lines;
+    std::map<std::string, std::string> firstAddress;
+    for (int i = 0; i < count; ++i) {
+      std::string label = stems[random() % stemCount];
+      const int extra = random() % 4 == 0 ? 17 : 1 + static_cast<int>(random() % 6);
+      for (int k = 0; k < extra; ++k) label += alphabet[random() % letters];
+      label.resize(std::min<std::size_t>(label.size(), 17));
+      const std::string address = "#R" + std::to_string(i + 1);
+      firstAddress.emplace(label, address);
+      lines.push_back(label + "\tINT\t" + address + "\r\n");
+    }
+    if (round % 2 == 1) std::shuffle(lines.begin(), lines.end(), random);
+    // With shuffled lines the first line of a label is another one.
+    if (round % 2 == 1) {
+      firstAddress.clear();
+      for (const std::string& line : lines) {
+        const std::size_t tab = line.find('\t');
+        firstAddress.emplace(line.substr(0, tab), line.substr(tab + 5, line.size() - tab - 7));
+      }
+    }
+    std::string file;
+    for (const std::string& line : lines) file += line;
+
+    korvaneSiteDocument doc;
+    ASSERT_TRUE(doc.LoadVariables(std::string_view(file)));
+    std::vector<std::string> expected;
+    for (const auto& entry : firstAddress) expected.push_back(entry.first);
+    std::sort(expected.begin(), expected.end(),
+              [](const std::string& a, const std::string& b) { return CompareLabels(a, b) < 0; });
+    ASSERT_EQ(LabelsInIndexOrder(doc), expected) << "round " << round;
+    std::vector<int> indices(doc.labelIndex.begin(), doc.labelIndex.begin() + doc.variableCount);
+    std::sort(indices.begin(), indices.end());
+    for (int i = 0; i < doc.variableCount; ++i) ASSERT_EQ(indices[i], i) << "round " << round;
+    for (int i = 0; i < doc.variableCount; ++i)
+      ASSERT_EQ(std::string(doc.variables[i].address), firstAddress.at(doc.variables[i].label))
+          << "round " << round << " " << doc.variables[i].label;
   }
 }
