@@ -4,8 +4,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
+#include <set>
 #include <string>
 
 #include "FullSite.h"
@@ -188,5 +191,50 @@ void BM_LoadSaveAgainstReadAndSafeWrite(benchmark::State& state) {
   ratios.Report(state);
 }
 BENCHMARK(BM_LoadSaveAgainstReadAndSafeWrite)->Iterations(40)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+namespace {
+
+// Labels as plant names come: a thing, its number and a signal ("PUMP3_RUN",
+// "TANK12_LVL"), many sharing their first eight bytes and some cut at 17
+// characters, in no relation to the address order.
+korvaneSiteDocument& VariedLabelSite() {
+  static korvaneSiteDocument* doc = [] {
+    static const char* const kThings[] = {
+        "PUMP",     "TANK",   "VALVE",  "MOTOR", "FLOW",    "LEVEL",     "PRESS",     "TEMP",     "BLOWER",
+        "SUMP",     "GEN",    "CHLORINE_DOSE",   "INLET_SCREEN",         "RESERVOIR", "BOREHOLE", "FT",
+        "LT",       "PT",     "MCC",    "UPS",   "DOOR",    "INTRUDER",  "SITE",      "COMMS",    "BATTERY"};
+    static const char* const kSignals[] = {"RUN",  "LVL",    "FAULT",    "SP",     "HI",   "LO",   "HIHI",
+                                           "AUTO", "MAN",    "START",    "STOP",   "CMD",  "STATUS", "RUNHOURS",
+                                           "STARTS", "TRIP", "AVAIL",    "OPEN",   "CLOSED", "PV", "DUTY"};
+    std::mt19937 random(52);
+    std::vector<std::string> labels;
+    std::set<std::string> taken;
+    while (static_cast<int>(labels.size()) < kMaxVariables) {
+      std::string label = std::string(kThings[random() % std::size(kThings)]) + std::to_string(1 + random() % 40) +
+                          "_" + kSignals[random() % std::size(kSignals)];
+      label.resize(std::min<std::size_t>(label.size(), 17));
+      if (taken.insert(label).second) labels.push_back(label);
+    }
+    std::shuffle(labels.begin(), labels.end(), random);
+    auto* site = new korvaneSiteDocument;
+    for (int i = 0; i < kMaxVariables; ++i)
+      site->AddVariable(labels[i], kVarInt, "#R" + std::to_string(i + 1), "Variable number " + std::to_string(i));
+    site->SetDocPath(Folder().path / "VARIED.SDB");
+    site->SaveAs(site->GetDocPath());
+    return site;
+  }();
+  return *doc;
+}
+
+void BM_LoadVariablesVariedLabels(benchmark::State& state) {
+  korvaneSiteDocument& source = VariedLabelSite();
+  korvaneSiteDocument doc;
+  doc.SetDocPath(source.GetDocPath());
+  for (auto _ : state) doc.LoadVariablesFile();
+  if (doc.variableCount != kMaxVariables) state.SkipWithError("the variables did not read back whole");
+}
+BENCHMARK(BM_LoadVariablesVariedLabels)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
