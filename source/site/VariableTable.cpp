@@ -158,10 +158,10 @@ std::uint64_t BigEndianWord(const char* bytes) {
 
 // Bytes [offset, offset + 8) of a label field, zeros past its end.
 std::uint64_t LabelWord(const char (&label)[kLabelBytes], int offset) {
-  if (offset <= kLabelBytes - 8) return BigEndianWord(label + offset);
-  char bytes[8] = {};
-  if (offset < kLabelBytes) std::memcpy(bytes, label + offset, kLabelBytes - offset);
-  return BigEndianWord(bytes);
+  constexpr int kLastWord = kLabelBytes - 8;
+  if (offset <= kLastWord) return BigEndianWord(label + offset);
+  if (offset >= kLabelBytes) return 0;
+  return BigEndianWord(label + kLastWord) << (8 * (offset - kLastWord));
 }
 
 std::uint64_t ChunkKey(const VariableRecord& record, int offset, int number) {
@@ -174,7 +174,17 @@ std::uint64_t ChunkKey(const VariableRecord& record, int offset, int number) {
 // run past the label's end holds equal labels, which clears `distinct`.
 void SortChunkKeys(const VariableRecord* records, std::uint64_t* keys, int* out, int count, int offset,
                    bool& distinct) {
-  std::sort(keys, keys + count);
+  if (count <= 16) {
+    // Most runs are this short: a plain insertion costs less than a sort call.
+    for (int i = 1; i < count; ++i) {
+      const std::uint64_t key = keys[i];
+      int j = i;
+      for (; j > 0 && key < keys[j - 1]; --j) keys[j] = keys[j - 1];
+      keys[j] = key;
+    }
+  } else {
+    std::sort(keys, keys + count);
+  }
   for (int i = 0; i < count; ++i) out[i] = static_cast<int>(keys[i] & kRecordMask);
   const int next = offset + kChunkBytes;
   for (int i = 1; i < count; ++i) {
@@ -186,10 +196,14 @@ void SortChunkKeys(const VariableRecord* records, std::uint64_t* keys, int* out,
     if (next >= kLabelBytes) {
       distinct = false;
     } else if (end - first == 2) {
-      // Two labels, the commonest run: compared directly.
-      const int a = out[first];
-      const int b = out[first + 1];
-      const int order = std::memcmp(records[a].label + next, records[b].label + next, kLabelBytes - next);
+      // Two labels, the commonest run: compared directly, by their next
+      // words and, when those agree, by the rest.
+      const VariableRecord& a = records[out[first]];
+      const VariableRecord& b = records[out[first + 1]];
+      const std::uint64_t wordA = LabelWord(a.label, next);
+      const std::uint64_t wordB = LabelWord(b.label, next);
+      int order = wordA < wordB ? -1 : wordA > wordB ? 1 : 0;
+      if (order == 0) order = std::memcmp(a.label + next, b.label + next, kLabelBytes - next);
       if (order == 0) distinct = false;
       if (order > 0) std::swap(out[first], out[first + 1]);
     } else {
