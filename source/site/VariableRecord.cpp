@@ -6,8 +6,11 @@
 #include <cctype>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
-#if defined(__SSE2__)
+// The vector line scan wants SSE2 and 64-bit registers.
+#if defined(__SSE2__) && defined(__x86_64__)
+#define K32_VECTOR_LINES 1
 #include <emmintrin.h>
 #endif
 
@@ -16,7 +19,6 @@
 namespace {
 
 constexpr const char* kTypeNames[] = {"BIT", "INT", "LINT", "REAL"};
-constexpr long kNumberCeiling = 1000000000;  // keeps absurd digit runs from overflowing
 
 bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 // ASCII only: no locale maps another byte to one of the class letters, and
@@ -27,7 +29,7 @@ char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 
 long ReadNumber(const char*& p, const char* end) {
   long value = 0;
   for (; p < end && IsDigit(*p); ++p)
-    if (value < kNumberCeiling) value = std::min(value * 10 + (*p - '0'), kNumberCeiling);
+    if (value < kAddressNumberCeiling) value = std::min(value * 10 + (*p - '0'), kAddressNumberCeiling);
   return value;
 }
 
@@ -177,7 +179,7 @@ std::uint8_t ScanTypeWord(const char*& p, const char* limit) {
   return type;
 }
 
-#if defined(__SSE2__)
+#if defined(K32_VECTOR_LINES)
 constexpr std::size_t kChunk = 16;
 
 // Where the separators of the 64 bytes at `p` stand, bit i for byte i; the
@@ -263,13 +265,60 @@ void PutField(char (&field)[N], const char* from, std::size_t count, const char*
   }
   for (; at < N; ++at) field[at] = at < count ? from[at] : '\0';
 }
+
+// The `count` digits from byte `first` of `digits` (each byte a digit's
+// value), `count` at most 8, with no branch per digit.
+long EightDigitsAt(unsigned __int128 digits, int first, int count) {
+  if (count == 0) return 0;
+  // The digits to the top of a word, the first the most significant, zeros
+  // before them.
+  std::uint64_t word = static_cast<std::uint64_t>(digits >> (8 * first)) << (8 * (8 - count));
+  word = word * 10 + (word >> 8);  // pairs
+  word = ((word & 0x000000FF000000FF) * (100 + (1000000ULL << 32)) +
+          ((word >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32))) >> 32;
+  return static_cast<long>(static_cast<std::uint32_t>(word));
+}
+
+// An address field (`length` bytes, zeros after them) parsed as
+// ParseRegisterAddress parses its text, from one load of the field.
+RegisterAddress ParseAddressField(const char (&field)[17], std::size_t length) {
+  RegisterAddress result;
+  if (length < 3 || field[0] != '#') return result;
+  result.addressClass = AddressClassOf(std::string_view(field, length));
+  if (result.addressClass == 5) return result;
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(field));
+  // Signed compares: bytes above 0x7F are below '0'.
+  const __m128i isDigit =
+      _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('0' - 1)), _mm_cmplt_epi8(bytes, _mm_set1_epi8('9' + 1)));
+  const auto digitBits = static_cast<unsigned>(_mm_movemask_epi8(isDigit));
+  if (digitBits == 0) return result;
+  const __m128i values = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+  const unsigned __int128 digits =
+      static_cast<unsigned __int128>(static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(values, values))))
+          << 64 |
+      static_cast<std::uint64_t>(_mm_cvtsi128_si64(values));
+  const auto numberAt = [&](int first) {
+    const int count = std::countr_zero(~(digitBits >> first));
+    if (count <= 8) return std::pair{EightDigitsAt(digits, first, count), first + count};
+    const char* p = field + first;
+    const long value = ReadNumber(p, field + length);
+    return std::pair{value, static_cast<int>(p - field)};
+  };
+  const auto [number, numberEnd] = numberAt(std::countr_zero(digitBits));
+  result.number = number;
+  const unsigned dotBits =
+      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('.')))) & (~0U << numberEnd);
+  if (dotBits == 0) return result;
+  result.subNumber = numberAt(std::countr_zero(dotBits) + 1).first;
+  return result;
+}
 #endif
 
 }  // namespace
 
 bool VariableFileReader::Next(VariableRecord& record) {
   if (next == end) return false;
-#if defined(__SSE2__)
+#if defined(K32_VECTOR_LINES)
   // A line whose LF is among the 64 bytes at its start (nearly every line)
   // is taken apart from one scan of those bytes.
   if (end - next >= 64) {
@@ -294,6 +343,7 @@ bool VariableFileReader::Next(VariableRecord& record) {
       const LineField address = FieldAt(bits, addressStart, sizeof record.address - 1);
       PutField(record.address, line + addressStart, address.count, end);
       addressLength = address.count;
+      parsedAddress = ParseAddressField(record.address, address.count);
       if (line[address.stop] == '\t') {
         const LineField description = FieldAt(bits, address.stop + 1, sizeof record.description - 1);
         PutField(record.description, line + address.stop + 1, description.count, end);
@@ -321,6 +371,7 @@ bool VariableFileReader::Next(VariableRecord& record) {
   const ScannedField address = ScanField(p, Within(p, sizeof record.address - 1, lineEnd), end);
   std::memcpy(record.address, p, address.copyLength);
   addressLength = address.copyLength;
+  parsedAddress = ParseRegisterAddress(std::string_view(record.address, addressLength));
   p = address.stop;
 
   if (TabAt(p, lineEnd)) {

@@ -28,6 +28,17 @@ struct RegisterAddress {
 
 RegisterAddress ParseRegisterAddress(std::string_view text);
 
+// Numbers in an address stop growing here: absurd digit runs do not overflow.
+inline constexpr long kAddressNumberCeiling = 1000000000;
+
+// Class, number and sub-number in one word that orders as
+// CompareParsedAddresses orders them before it compares the texts.
+inline std::uint64_t AddressOrderKey(const RegisterAddress& address) {
+  static_assert(kAddressNumberCeiling < (1L << 30), "a number fits thirty bits");
+  return static_cast<std::uint64_t>(address.addressClass) << 60 | static_cast<std::uint64_t>(address.number) << 30 |
+         static_cast<std::uint64_t>(address.subNumber);
+}
+
 // Address order: class, number, sub-number, then the texts byte by byte.
 // Negative, zero or positive like strcmp.
 int CompareAddresses(std::string_view a, std::string_view b);
@@ -88,9 +99,12 @@ class VariableFileReader {
 
   // The length of the address just read, as it stands in the record.
   std::size_t AddressLength() const { return addressLength; }
+  // The address just read as ParseRegisterAddress parses it.
+  const RegisterAddress& Address() const { return parsedAddress; }
 
  private:
   const char* next;
   const char* end;
   std::size_t addressLength = 0;
+  RegisterAddress parsedAddress;
 };

@@ -261,13 +261,16 @@ bool korvaneSiteDocument::LoadVariablesWithoutRepeats(std::string_view text) {
   variableCount = 0;
   int count = 0;
   bool inOrder = true;  // a file this program wrote is in address order already
-  AddressKey previous{};
+  std::uint64_t previousKey = 0;
+  std::string_view previousAddress;
   VariableFileReader reader(text);
   while (count < kMaxVariables && reader.Next(variables[count])) {
     const std::string_view address(variables[count].address, reader.AddressLength());
-    const AddressKey key{ParseRegisterAddress(address), address, count};
-    if (count > 0 && inOrder) inOrder = AddressBefore(previous, key);
-    previous = key;
+    const std::uint64_t key = AddressOrderKey(reader.Address());
+    if (count > 0 && inOrder)
+      inOrder = previousKey < key || (previousKey == key && CompareLabels(previousAddress, address) < 0);
+    previousKey = key;
+    previousAddress = address;
     ++count;
   }
 

@@ -317,6 +317,79 @@ TEST(VariablesFile, ReadsAsAddingTheLinesOneByOne) {
   }
 }
 
+void ExpectParsedAs(const RegisterAddress& parsed, std::string_view text) {
+  const RegisterAddress expected = ParseRegisterAddress(text);
+  EXPECT_EQ(parsed.addressClass, expected.addressClass) << ::testing::PrintToString(text);
+  EXPECT_EQ(parsed.number, expected.number) << ::testing::PrintToString(text);
+  EXPECT_EQ(parsed.subNumber, expected.subNumber) << ::testing::PrintToString(text);
+}
+
+// The reader parses each address as it reads it; it must come to what
+// ParseRegisterAddress makes of the address text, for addresses of every
+// shape: each class in either case, digit runs of every length up to past
+// the ceiling, dots, digits after other bytes, bytes above 0x7F, the longest
+// address, and lines near the text's end.
+TEST(VariablesFile, ReaderParsesEachAddressAsParseRegisterAddress) {
+  std::mt19937 random(7);
+  const std::vector<std::string> starts = {"#",   "#A",  "#a",  "#D", "#F", "#L", "#R",  "#r",     "#T",
+                                           "#Y",  "#y",  "#NA", "#nd", "#NR", "#nr", "#NX", "#N", "R",
+                                           "",    "#\xE9", "##", "#R.", "5"};
+  const std::vector<std::string> tails = {".", "x", " ", "\xE9", "..", "#", "/", ":"};
+  const auto digits = [&] {
+    std::string run(random() % 13, '0');
+    for (char& c : run) c = static_cast<char>('0' + random() % 10);
+    return run;
+  };
+  for (int round = 0; round < 200; ++round) {
+    std::string text;
+    for (int line = 0; line < 40; ++line) {
+      std::string address = starts[random() % starts.size()] + digits();
+      if (random() % 2) address += tails[random() % tails.size()] + digits();
+      if (random() % 3 == 0) address += tails[random() % tails.size()] + digits();
+      text += "L" + std::to_string(line) + "\tINT\t" + address + "\td\r\n";
+    }
+    const std::unique_ptr<char[]> bytes(new char[text.size()]);
+    std::memcpy(bytes.get(), text.data(), text.size());
+    VariableFileReader reader(std::string_view(bytes.get(), text.size()));
+    VariableRecord record;
+    int lines = 0;
+    while (reader.Next(record)) {
+      ExpectParsedAs(reader.Address(), FieldText(record.address));
+      ++lines;
+    }
+    ASSERT_EQ(lines, 40) << "round " << round;
+  }
+}
+
+// The table comes out in address order whether the file is in that order or
+// not, for neighbours that differ in the sub-number only, in the text only
+// (equal numbers, or numbers both past the ceiling), in the class only, or
+// by a digit far down the number.
+TEST(VariablesFile, ReadsNeighbouringAddressesInEitherOrder) {
+  const std::pair<const char*, const char*> neighbours[] = {
+      {"#R5.2", "#R5.10"},          {"#R5", "#R5.1"},           {"#R01", "#R1"},
+      {"#R1", "#r1"},               {"#R99999999998", "#R99999999999"}, {"#R999999999", "#R1000000000"},
+      {"#A9", "#R1"},               {"#NA1", "#NR1"},           {"#R12345678", "#R12345679"},
+      {"#Y9", "#Y10"},              {"R7", "R8"},               {"#R1.99999999999", "#R1.999999999999"},
+  };
+  for (const auto& [first, second] : neighbours) {
+    for (const bool swapped : {false, true}) {
+      const std::string a = swapped ? second : first;
+      const std::string b = swapped ? first : second;
+      korvaneSiteDocument expected;
+      expected.AddVariable("A", kVarInt, a, "");
+      expected.AddVariable("B", kVarInt, b, "");
+      korvaneSiteDocument doc;
+      ASSERT_TRUE(doc.LoadVariables("A\tINT\t" + a + "\t\r\nB\tINT\t" + b + "\t\r\n"));
+      ASSERT_EQ(doc.variableCount, 2);
+      for (int i = 0; i < 2; ++i) {
+        EXPECT_STREQ(doc.variables[i].address, expected.variables[i].address) << a << " then " << b;
+        EXPECT_EQ(doc.labelIndex[i], expected.labelIndex[i]) << a << " then " << b;
+      }
+    }
+  }
+}
+
 // The one-pass reader takes the same lines and fields as cutting the text into
 // lines and parsing each, on text full of what breaks lines and fields: TABs,
 // lone CRs and LFs, NULs, other control bytes, bytes above 0x7F, type words
@@ -376,6 +449,7 @@ TEST(VariablesFile, OnePassReaderTakesWhatLineByLineParsingTakes) {
     VariableRecord record;
     while (reader.Next(record)) {
       ASSERT_EQ(reader.AddressLength(), FieldText(record.address).size());
+      ExpectParsedAs(reader.Address(), FieldText(record.address));
       read.push_back(record);
     }
 
