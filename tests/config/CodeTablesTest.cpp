@@ -6,6 +6,7 @@
 #include "config/tables/CtcssToneTable.h"
 #include "config/tables/ModuleTypes.h"
 #include "config/tables/RtuTypes.h"
+#include "config/tables/TableNames.h"
 
 namespace {
 
@@ -25,6 +26,27 @@ TEST(CtcssToneTable, RowsAndCodesRoundTrip) {
   EXPECT_FALSE(CtcssCodeOfRow(40).has_value());
   EXPECT_FALSE(CtcssCodeOfRow(-1).has_value());
   EXPECT_FALSE(CtcssRowOfCode(0x00).has_value());
+}
+
+TEST(TableNames, AFieldBeginsWithANameOnlyWhenEveryCharacterOfTheNameIsThere) {
+  struct Case {
+    std::string_view text;
+    const char* name;
+    bool begins;
+  };
+  const Case cases[] = {
+      {"VK-x P1\t3", "VK-x P1", true},
+      {"VK-x P1", "VK-x P1", true},
+      {"VK-x P", "VK-x P1", false},      // the field ends inside the name
+      {"VK-x P2", "VK-x P1", false},     // differs at the name's last character
+      {"vk-x p1", "VK-x P1", false},     // case counts
+      {"", "V", false},
+      {"", "", true},
+      {"abc", "", true},
+      {std::string_view("V\0K", 3), "V", true},
+      {std::string_view("\0", 1), "V", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(StartsWithName(c.text, c.name), c.begins) << c.name;
 }
 
 TEST(RtuTypes, FileNamesReadBack) {

@@ -4,6 +4,8 @@
 #include <array>
 #include <iterator>
 
+#include "config/tables/TableNames.h"
+
 namespace {
 
 using D = ModuleDialog;
@@ -94,6 +96,6 @@ ModuleDialog ModuleDialogOf(std::uint8_t code) {
 
 std::optional<std::uint8_t> ParseModuleSiteFileName(std::string_view field) {
   for (const AcceptedName& name : kAcceptedNames)
-    if (field.starts_with(name.prefix)) return name.code;
+    if (StartsWithName(field, name.prefix)) return name.code;
   return std::nullopt;
 }

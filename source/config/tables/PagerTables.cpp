@@ -5,6 +5,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "config/tables/TableNames.h"
+
 namespace {
 
 struct PagerTypeEntry {
@@ -65,7 +67,7 @@ const char* PagerTypeName(std::uint8_t pagerType) {
 
 std::optional<std::uint8_t> ParsePagerTypeName(std::string_view text) {
   for (const PagerTypeEntry& entry : kPagerTypes)
-    if (text.starts_with(entry.readPrefix)) return entry.code;
+    if (StartsWithName(text, entry.readPrefix)) return entry.code;
   return std::nullopt;
 }
 

@@ -2,11 +2,9 @@
 
 #include <array>
 
-namespace {
+#include "config/tables/TableNames.h"
 
-bool StartsWith(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
+namespace {
 
 constexpr ModulePortName kModulePortNames[] = {
     {0, "NONE   "},   {30, "VK-x P1"},  {94, "VK-x P2"},  {158, "VK-x P3"}, {222, "VK-x P4"},
@@ -204,9 +202,9 @@ const char* PortModuleName(std::uint8_t moduleCode) {
 
 std::uint8_t PortModuleCode(std::string_view text) {
   for (const ModulePortName& entry : std::span(kModulePortNames).subspan(1))
-    if (StartsWith(text, entry.name)) return entry.code;
+    if (StartsWithName(text, entry.name)) return entry.code;
   for (const ModulePortName& entry : kOlderModulePortNames)
-    if (StartsWith(text, entry.name)) return entry.code;
+    if (StartsWithName(text, entry.name)) return entry.code;
   return 0;
 }
 
@@ -237,7 +235,7 @@ const char* PortTypeKeyword(std::uint8_t code) {
 
 std::optional<std::uint8_t> ParsePortTypeKeyword(std::string_view field) {
   for (const PortKeyword& entry : kPortKeywords)
-    if (StartsWith(field, entry.keyword)) return entry.code;
+    if (StartsWithName(field, entry.keyword)) return entry.code;
   return std::nullopt;
 }
 
@@ -288,13 +286,13 @@ const ProtocolName* FindProtocolByName(std::string_view name) {
 
 const ProtocolName* FindProtocolByPrefix(std::string_view field) {
   for (const ProtocolName& entry : kProtocols)
-    if (StartsWith(field, entry.name)) return &entry;
+    if (StartsWithName(field, entry.name)) return &entry;
   return nullptr;
 }
 
 std::uint8_t UserDefinedFormatOf(std::string_view field) {
   for (std::size_t i = 0; i < std::size(kFrameFormats); ++i)
-    if (StartsWith(field, kFrameFormats[i].protocolName)) return static_cast<std::uint8_t>(i);
+    if (StartsWithName(field, kFrameFormats[i].protocolName)) return static_cast<std::uint8_t>(i);
   return 0;
 }
 

@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "config/tables/TableNames.h"
+
 namespace {
 
 constexpr const char* kFileNames[] = {"VK-31", "RW-31", "VK-40", "VK-51", "TJX",
@@ -32,7 +34,7 @@ const char* RtuTypeFileName(int rtuType) {
 
 std::optional<int> ParseRtuTypeName(std::string_view text) {
   for (const AcceptedName& name : kAcceptedNames)
-    if (text.starts_with(name.prefix)) return name.code;
+    if (StartsWithName(text, name.prefix)) return name.code;
   return std::nullopt;
 }
 
