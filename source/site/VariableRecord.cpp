@@ -54,15 +54,16 @@ constexpr auto kClassOfLetter = [] {
   return table;
 }();
 
-int AddressClassOf(std::string_view text) {
-  const int first = kClassOfLetter[static_cast<unsigned char>(text[1])];
+// The class of an address by its second and third characters.
+int AddressClassOf(char second, char third) {
+  const int first = kClassOfLetter[static_cast<unsigned char>(second)];
   if (first != 0) return first;
   // #NA, #ND, #NR: 6, 7, 8.
-  switch (kClassOfLetter[static_cast<unsigned char>(text[2])]) {
+  switch (kClassOfLetter[static_cast<unsigned char>(third)]) {
     case 1: return 6;
     case 2: return 7;
   }
-  return Upper(text[2]) == 'R' ? 8 : 9;
+  return Upper(third) == 'R' ? 8 : 9;
 }
 
 int Sign(long difference) { return difference < 0 ? -1 : (difference > 0 ? 1 : 0); }
@@ -245,21 +246,26 @@ bool TakeTypeWordAndTab(const char*& p, std::uint8_t& type) {
   return true;
 }
 
+// The sixteen bytes at `from` with all but the first `count` (at most 16)
+// cleared; the text must hold the sixteen.
+__m128i KeptBytes(const char* from, std::size_t count) {
+  // Sixteen ones then sixteen zeros: the sixteen bytes at 16 - n keep n bytes.
+  alignas(16) static constexpr std::uint8_t kKeep[2 * kChunk] = {
+      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  return _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from)),
+                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(kKeep + kChunk - count)));
+}
+
 // Copies the `count` bytes at `from` into `field` and clears the rest of it;
 // sixteen at a time where the text holds them.
 template <std::size_t N>
 void PutField(char (&field)[N], const char* from, std::size_t count, const char* textEnd) {
-  // Sixteen ones then sixteen zeros: the sixteen bytes at 16 - n keep n bytes.
-  alignas(16) static constexpr std::uint8_t kKeep[2 * kChunk] = {
-      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
   std::size_t at = 0;
   for (; at + kChunk <= N; at += kChunk) {
     __m128i bytes = _mm_setzero_si128();
     if (count > at) {
       if (static_cast<std::size_t>(textEnd - (from + at)) < kChunk) break;
-      const std::size_t keep = std::min(count - at, kChunk);
-      bytes = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at)),
-                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(kKeep + kChunk - keep)));
+      bytes = KeptBytes(from + at, std::min(count - at, kChunk));
     }
     _mm_storeu_si128(reinterpret_cast<__m128i*>(field + at), bytes);
   }
@@ -267,26 +273,28 @@ void PutField(char (&field)[N], const char* from, std::size_t count, const char*
 }
 
 // The `count` digits from byte `first` of `digits` (each byte a digit's
-// value), `count` at most 8, with no branch per digit.
+// value), `count` at most 8, none making 0, without a branch per digit.
 long EightDigitsAt(unsigned __int128 digits, int first, int count) {
-  if (count == 0) return 0;
   // The digits to the top of a word, the first the most significant, zeros
-  // before them.
-  std::uint64_t word = static_cast<std::uint64_t>(digits >> (8 * first)) << (8 * (8 - count));
+  // before them (two shifts, as none shift by the whole word).
+  const int clear = 4 * (8 - count);
+  std::uint64_t word = static_cast<std::uint64_t>(digits >> (8 * std::min(first, 15))) << clear << clear;
   word = word * 10 + (word >> 8);  // pairs
   word = ((word & 0x000000FF000000FF) * (100 + (1000000ULL << 32)) +
           ((word >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32))) >> 32;
   return static_cast<long>(static_cast<std::uint32_t>(word));
 }
 
-// An address field (`length` bytes, zeros after them) parsed as
-// ParseRegisterAddress parses its text, from one load of the field.
-RegisterAddress ParseAddressField(const char (&field)[17], std::size_t length) {
+static_assert(sizeof VariableRecord::address == kChunk + 1, "an address's text fits one vector");
+
+// An address's `length` bytes (zeros after them) parsed as
+// ParseRegisterAddress parses its text, without a branch on its shape.
+RegisterAddress ParseAddressBytes(__m128i bytes, std::size_t length) {
   RegisterAddress result;
-  if (length < 3 || field[0] != '#') return result;
-  result.addressClass = AddressClassOf(std::string_view(field, length));
+  const auto head = static_cast<std::uint32_t>(_mm_cvtsi128_si32(bytes));
+  if (length < 3 || static_cast<char>(head) != '#') return result;
+  result.addressClass = AddressClassOf(static_cast<char>(head >> 8), static_cast<char>(head >> 16));
   if (result.addressClass == 5) return result;
-  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(field));
   // Signed compares: bytes above 0x7F are below '0'.
   const __m128i isDigit =
       _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('0' - 1)), _mm_cmplt_epi8(bytes, _mm_set1_epi8('9' + 1)));
@@ -297,15 +305,20 @@ RegisterAddress ParseAddressField(const char (&field)[17], std::size_t length) {
       static_cast<unsigned __int128>(static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(values, values))))
           << 64 |
       static_cast<std::uint64_t>(_mm_cvtsi128_si64(values));
+  // The number at `first` and where its digits end.
   const auto numberAt = [&](int first) {
     const int count = std::countr_zero(~(digitBits >> first));
-    if (count <= 8) return std::pair{EightDigitsAt(digits, first, count), first + count};
-    const char* p = field + first;
-    const long value = ReadNumber(p, field + length);
-    return std::pair{value, static_cast<int>(p - field)};
+    if (count <= 8) [[likely]]
+      return std::pair{EightDigitsAt(digits, first, count), first + count};
+    alignas(16) char text[kChunk];
+    _mm_store_si128(reinterpret_cast<__m128i*>(text), bytes);
+    const char* p = text + first;
+    const long value = ReadNumber(p, text + length);
+    return std::pair{value, static_cast<int>(p - text)};
   };
   const auto [number, numberEnd] = numberAt(std::countr_zero(digitBits));
   result.number = number;
+  // The sub-number follows the first dot after the number.
   const unsigned dotBits =
       static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('.')))) & (~0U << numberEnd);
   if (dotBits == 0) return result;
@@ -341,9 +354,17 @@ bool VariableFileReader::Next(VariableRecord& record) {
       }
       const std::size_t addressStart = static_cast<std::size_t>(word - line) + 1;
       const LineField address = FieldAt(bits, addressStart, sizeof record.address - 1);
-      PutField(record.address, line + addressStart, address.count, end);
+      __m128i addressBytes;
+      if (end - (line + addressStart) >= static_cast<std::ptrdiff_t>(kChunk)) {
+        addressBytes = KeptBytes(line + addressStart, address.count);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(record.address), addressBytes);
+        record.address[kChunk] = '\0';
+      } else {
+        PutField(record.address, line + addressStart, address.count, end);
+        addressBytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(record.address));
+      }
       addressLength = address.count;
-      parsedAddress = ParseAddressField(record.address, address.count);
+      parsedAddress = ParseAddressBytes(addressBytes, address.count);
       if (line[address.stop] == '\t') {
         const LineField description = FieldAt(bits, address.stop + 1, sizeof record.description - 1);
         PutField(record.description, line + address.stop + 1, description.count, end);
@@ -396,7 +417,7 @@ const char* VariableTypeName(std::uint8_t type) { return type < 4 ? kTypeNames[t
 RegisterAddress ParseRegisterAddress(std::string_view text) {
   RegisterAddress result;
   if (text.size() < 3 || text[0] != '#') return result;
-  result.addressClass = AddressClassOf(text);
+  result.addressClass = AddressClassOf(text[1], text[2]);
   if (result.addressClass == 5) return result;
   const char* p = text.data();
   const char* const end = p + text.size();
