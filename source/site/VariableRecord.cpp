@@ -8,7 +8,7 @@
 #include <cstring>
 #include <utility>
 
-// The vector line scan wants SSE2 and 64-bit registers.
+// The vector line scan is built for SSE2 on 64-bit x86.
 #if defined(__SSE2__) && defined(__x86_64__)
 #define K32_VECTOR_LINES 1
 #include <emmintrin.h>
@@ -272,13 +272,16 @@ void PutField(char (&field)[N], const char* from, std::size_t count, const char*
   for (; at < N; ++at) field[at] = at < count ? from[at] : '\0';
 }
 
-// The `count` digits from byte `first` of `digits` (each byte a digit's
-// value), `count` at most 8, none making 0, without a branch per digit.
-long EightDigitsAt(unsigned __int128 digits, int first, int count) {
-  // The digits to the top of a word, the first the most significant, zeros
+// The `count` digits at `values + first` (each byte a digit's value, eight
+// bytes readable there), `count` at most 8, none making 0, without a branch
+// per digit.
+long EightDigitsAt(const std::uint8_t* values, int first, int count) {
+  std::uint64_t word;
+  std::memcpy(&word, values + first, sizeof word);
+  // The digits to the top of the word, the first the most significant, zeros
   // before them (two shifts, as none shift by the whole word).
   const int clear = 4 * (8 - count);
-  std::uint64_t word = static_cast<std::uint64_t>(digits >> (8 * std::min(first, 15))) << clear << clear;
+  word = word << clear << clear;
   word = word * 10 + (word >> 8);  // pairs
   word = ((word & 0x000000FF000000FF) * (100 + (1000000ULL << 32)) +
           ((word >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32))) >> 32;
@@ -301,10 +304,10 @@ RegisterAddress ParseAddressBytes(__m128i bytes, std::size_t length) {
   const auto digitBits = static_cast<unsigned>(_mm_movemask_epi8(isDigit));
   if (digitBits == 0) return result;
   const __m128i values = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
-  const unsigned __int128 digits =
-      static_cast<unsigned __int128>(static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(values, values))))
-          << 64 |
-      static_cast<std::uint64_t>(_mm_cvtsi128_si64(values));
+  // Zeros after the values: eight bytes can be read wherever a number starts.
+  alignas(16) std::uint8_t digits[2 * kChunk];
+  _mm_store_si128(reinterpret_cast<__m128i*>(digits), values);
+  _mm_store_si128(reinterpret_cast<__m128i*>(digits + kChunk), _mm_setzero_si128());
   // The number at `first` and where its digits end.
   const auto numberAt = [&](int first) {
     const int count = std::countr_zero(~(digitBits >> first));
