@@ -260,6 +260,17 @@ __m128i KeptBytes(const char* from, std::size_t count) {
 // sixteen at a time where the text holds them.
 template <std::size_t N>
 void PutField(char (&field)[N], const char* from, std::size_t count, const char* textEnd) {
+  // Every chunk at once where the text holds them all, without a branch on
+  // the length.
+  constexpr std::size_t kChunks = N / kChunk;
+  if (static_cast<std::size_t>(textEnd - from) >= kChunks * kChunk) {
+    for (std::size_t i = 0; i < kChunks; ++i) {
+      const std::size_t keep = std::min(count - std::min(count, i * kChunk), kChunk);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(field + i * kChunk), KeptBytes(from + i * kChunk, keep));
+    }
+    for (std::size_t at = kChunks * kChunk; at < N; ++at) field[at] = at < count ? from[at] : '\0';
+    return;
+  }
   std::size_t at = 0;
   for (; at + kChunk <= N; at += kChunk) {
     __m128i bytes = _mm_setzero_si128();
