@@ -156,6 +156,17 @@ std::uint64_t BigEndianWord(const char* bytes) {
   return word;
 }
 
+// Whether record a's address text comes before b's byte by byte, as
+// CompareLabels orders them: the field is zero-padded after its text, which
+// holds no NUL, so its first sixteen bytes read big-endian compare the same.
+bool AddressTextBefore(const VariableRecord& a, const VariableRecord& b) {
+  static_assert(sizeof VariableRecord::address == 17, "an address text fits the field's first sixteen bytes");
+  const std::uint64_t aHigh = BigEndianWord(a.address);
+  const std::uint64_t bHigh = BigEndianWord(b.address);
+  if (aHigh != bHigh) return aHigh < bHigh;
+  return BigEndianWord(a.address + 8) < BigEndianWord(b.address + 8);
+}
+
 // Bytes [offset, offset + 8) of a label field, zeros past its end.
 std::uint64_t LabelWord(const char (&label)[kLabelBytes], int offset) {
   constexpr int kLastWord = kLabelBytes - 8;
@@ -262,15 +273,13 @@ bool korvaneSiteDocument::LoadVariablesWithoutRepeats(std::string_view text) {
   int count = 0;
   bool inOrder = true;  // a file this program wrote is in address order already
   std::uint64_t previousKey = 0;
-  std::string_view previousAddress;
   VariableFileReader reader(text);
   while (count < kMaxVariables && reader.Next(variables[count])) {
-    const std::string_view address(variables[count].address, reader.AddressLength());
     const std::uint64_t key = AddressOrderKey(reader.Address());
     if (count > 0 && inOrder)
-      inOrder = previousKey < key || (previousKey == key && CompareLabels(previousAddress, address) < 0);
+      inOrder = previousKey < key ||
+                (previousKey == key && AddressTextBefore(variables[count - 1], variables[count]));
     previousKey = key;
-    previousAddress = address;
     ++count;
   }
 

@@ -390,6 +390,34 @@ TEST(VariablesFile, ReadsNeighbouringAddressesInEitherOrder) {
   }
 }
 
+// A file in address order but for an address repeated on the next line (the
+// same text, short or filling the field): the repeat is dropped as adding the
+// lines one by one drops it, while texts that only parse alike stay.
+TEST(VariablesFile, AnAddressRepeatedOnTheNextLineIsDropped) {
+  const char* const addresses[][3] = {
+      {"#R1", "#R1", "#R2"},
+      {"#R10", "#R10.0", "#R10.0"},
+      {"#R1234567.123456", "#R1234567.123456", "#R1234567.123457"},
+      {"#F5", "#L5", "#L5"},
+  };
+  for (const auto& set : addresses) {
+    std::string file;
+    korvaneSiteDocument expected;
+    for (int i = 0; i < 3; ++i) {
+      const std::string label = "V" + std::to_string(i);
+      file += label + "\tINT\t" + set[i] + "\t\r\n";
+      expected.AddVariable(label, kVarInt, set[i], "");
+    }
+    korvaneSiteDocument doc;
+    ASSERT_TRUE(doc.LoadVariables(std::string_view(file)));
+    ASSERT_EQ(doc.variableCount, expected.variableCount) << set[0] << " " << set[1] << " " << set[2];
+    for (int i = 0; i < doc.variableCount; ++i) {
+      EXPECT_STREQ(doc.variables[i].address, expected.variables[i].address) << set[1];
+      EXPECT_STREQ(doc.variables[i].label, expected.variables[i].label) << set[1];
+    }
+  }
+}
+
 // The one-pass reader takes the same lines and fields as cutting the text into
 // lines and parsing each, on text full of what breaks lines and fields: TABs,
 // lone CRs and LFs, NULs, other control bytes, bytes above 0x7F, type words
