@@ -36,21 +36,12 @@ constexpr std::int64_t kMemoryWordMax = 0xFFFF;
 constexpr std::int64_t kByteMax = 0xFF;
 constexpr std::int64_t kMaskMax = 0xFFFF;
 
-// Hex digits are the same in every locale: plain range checks.
-bool IsHexDigit(char c) { return IsDigit(c) || static_cast<unsigned char>((c | 0x20) - 'a') < 6; }
-
-unsigned HexValue(char c) {
-  if (IsDigit(c)) return static_cast<unsigned>(c - '0');
-  return static_cast<unsigned>((c | 0x20) - 'a' + 10);
-}
-
 // The hex digits at the start of `text`, saturating; nullopt without one.
 // `length` receives the count of digits.
 std::optional<Wide> HexNumber(std::string_view text, std::size_t* length = nullptr) {
-  Wide value = 0;
-  std::size_t pos = 0;
-  for (; pos < text.size() && IsHexDigit(text[pos]); ++pos)
-    value = std::min(value * 16 + HexValue(text[pos]), kWideCeiling);
+  const char* p = text.data();
+  const Wide value = HexDigits(p, p + text.size());
+  const auto pos = static_cast<std::size_t>(p - text.data());
   if (length) *length = pos;
   if (pos == 0) return std::nullopt;
   return value;
@@ -72,15 +63,20 @@ std::optional<Wide> HexAfter(std::string_view text, std::string_view key) {
 }
 
 // CopyField of `text` with its blanks left out, built in place: a phone
-// directory has hundreds of these fields.
+// directory has hundreds of these fields. The field is cleared whole first (a
+// fixed size: a few stores, no call); each character goes in at the length
+// so far and counts only when kept, so that only the place at the end may
+// hold a character left out.
 template <std::size_t N>
 void CopyFieldWithoutBlanks(char (&field)[N], std::string_view text) {
+  std::memset(field, 0, N);
   std::size_t length = 0;
   for (char c : text) {
     if (c == '\0') break;
-    if (c != ' ' && length < N - 1) field[length++] = c;
+    field[length] = c;
+    length += c != ' ' && length < N - 1;
   }
-  std::memset(field + length, 0, N - length);
+  field[length] = '\0';
 }
 
 bool StripKey(std::string_view line, std::string_view key, std::string_view& rest) {
@@ -520,11 +516,13 @@ bool IniSiteReader::LoadTmrRow(std::string_view line) {
 bool IniSiteReader::LoadNetworkRow(NetworkLinkEntry& link, Row row) {
   std::string_view field;
   StoreNumbers(row, link.targetRtu);
-  if (!row.Next(field)) return false;
-  store.Set(link.systemId, HexNumber(field).value_or(0), kByteMax);
-  if (!row.Next(field)) return false;
-  link.direct = field.starts_with('D') ? 1 : 0;
-  store.Set(link.portOrVia, FirstNumber(field).value_or(0));
+  Wide number = 0;
+  if (!row.NextHex(number)) return false;
+  store.Set(link.systemId, number, kByteMax);
+  char lead = '\0';
+  if (!row.NextLeadAndNumber(lead, number)) return false;
+  link.direct = lead == 'D' ? 1 : 0;
+  store.Set(link.portOrVia, number);
   if (!StoreNumbers(row, link.retries, link.timeoutMs)) return false;
   if (!row.Next(field)) return false;
   // Octets the address lacks are 0.
@@ -534,7 +532,6 @@ bool IniSiteReader::LoadNetworkRow(NetworkLinkEntry& link, Row row) {
     octets.NextNumber(value);
     store.Set(octet, value);
   }
-  Wide number = 0;
   if (!row.NextNumber(number)) return false;
   // The field holds the tone row; bit 8 is the WakeUp column's alone.
   std::int32_t tone = link.ctcss & kCtcssToneMask;

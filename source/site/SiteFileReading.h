@@ -34,6 +34,21 @@ inline constexpr Wide kWideCeiling = Wide{1} << 40;
 // library call per character.
 inline bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
+// Hex digits are the same in every locale: plain range checks.
+inline bool IsHexDigit(char c) { return IsDigit(c) || static_cast<unsigned char>((c | 0x20) - 'a') < 6; }
+
+inline unsigned HexValue(char c) {
+  if (IsDigit(c)) return static_cast<unsigned>(c - '0');
+  return static_cast<unsigned>((c | 0x20) - 'a' + 10);
+}
+
+// Hex digits from `p` on, saturating; `p` ends past them.
+inline Wide HexDigits(const char*& p, const char* end) {
+  Wide value = 0;
+  for (; p != end && IsHexDigit(*p); ++p) value = std::min(value * 16 + HexValue(*p), kWideCeiling);
+  return value;
+}
+
 // Decimal digits from `p` on, saturating; `p` ends past them.
 inline Wide Digits(const char*& p, const char* end) {
   Wide value = 0;
@@ -100,6 +115,27 @@ class SeparatedFields {
     const char* p = at;
     while (p != end && *p == ' ') ++p;
     value = SignedDigits(p, end);
+    StepPast(FieldEnd(p));
+    return true;
+  }
+  // The next field's leading hex digits (0 without one); false when no
+  // field is left.
+  bool NextHex(Wide& value) {
+    if (done) return false;
+    const char* p = at;
+    value = HexDigits(p, end);
+    StepPast(FieldEnd(p));
+    return true;
+  }
+  // The next field's first character ('\0' when it is empty) and the number
+  // from its first digit on (0 without one), as FirstNumber reads the field;
+  // false when no field is left.
+  bool NextLeadAndNumber(char& lead, Wide& value) {
+    if (done) return false;
+    const char* p = at;
+    lead = p != end && *p != kSeparator ? *p : '\0';
+    while (p != end && *p != kSeparator && !IsDigit(*p)) ++p;
+    value = Digits(p, end);
     StepPast(FieldEnd(p));
     return true;
   }
