@@ -442,6 +442,54 @@ TEST(SiteFileReader, RowsWithSignsBlanksAndGapsAndALastLineWithoutItsEnd) {
   EXPECT_EQ(std::vector<int>(second.ipAddress, second.ipAddress + 4), (std::vector<int>{10, 0, 2, 0}));
 }
 
+TEST(SiteFileReader, OddSystemIdRouteAndPhoneFieldsReadAsBefore) {
+  struct Link {
+    const char* fields;  // system id and route
+    int systemId;
+    int direct;
+    int portOrVia;
+    int retries;
+  };
+  const std::vector<Link> links = {
+      {"\t", 0, 0, 0, 1},
+      {"x1\tvia", 0, 0, 0, 1},
+      {"0a\tD12x3", 0x0A, 1, 12, 1},
+      {"Ff\t port 7", 0xFF, 0, 7, 1},
+      {"1\td 5", 1, 0, 5, 1},
+      {"2\tD", 2, 1, 0, 1},  // the route's number is never taken from the next field
+      {"000000000000000003\tIndirect, via 000000000000000004", 3, 0, 4, 1},
+  };
+  std::string file = std::string(kHeader) + "[NETWORK LIST]\r\n";
+  for (const Link& link : links) file += "6\t" + std::string(link.fields) + "\t1\t1\t1.2.3.4\t0\tN\r\n";
+  file += "7\tAE\tDirect 3\r\n";
+  file += "[PHONE DIRECTORY]\r\n1\t 0 7 \t \r\n2\t" + std::string(29, '8') + " 9\t1 \r\n";
+  file += std::string("3\t12\0 34\t5", 11) + "\r\n4\t";
+  auto loaded = Load(file);
+  EXPECT_TRUE(loaded->messages.empty());
+  const korvaneSiteDocument& d = loaded->doc;
+  for (std::size_t i = 0; i < links.size(); ++i) {
+    SCOPED_TRACE(links[i].fields);
+    EXPECT_EQ(d.networkLinks[i].targetRtu, 6);
+    EXPECT_EQ(d.networkLinks[i].systemId, links[i].systemId);
+    EXPECT_EQ(d.networkLinks[i].direct, links[i].direct);
+    EXPECT_EQ(d.networkLinks[i].portOrVia, links[i].portOrVia);
+    EXPECT_EQ(d.networkLinks[i].retries, links[i].retries);
+  }
+  // A row that ends after its route keeps what it read and ends the list.
+  const NetworkLinkEntry& last = d.networkLinks[links.size()];
+  EXPECT_EQ(last.systemId, 0xAE);
+  EXPECT_EQ(last.direct, 1);
+  EXPECT_EQ(last.portOrVia, 3);
+  EXPECT_STREQ(d.phoneDirectory[0].primary, "07");
+  EXPECT_STREQ(d.phoneDirectory[0].secondary, "");
+  EXPECT_STREQ(d.phoneDirectory[1].primary, std::string(29, '8').c_str());
+  EXPECT_STREQ(d.phoneDirectory[1].secondary, "1");
+  EXPECT_STREQ(d.phoneDirectory[2].primary, "12");
+  EXPECT_STREQ(d.phoneDirectory[2].secondary, "5");
+  EXPECT_EQ(d.phoneDirectory[3].rtu, 4);
+  EXPECT_STREQ(d.phoneDirectory[3].primary, "");
+}
+
 // How often the program's log holds `text` (the log of this test program).
 std::size_t TimesLogged(const std::string& text) {
   const std::string log = ReadFileBytes(ProgramLogger::Instance()->LogFilePath());
