@@ -223,13 +223,26 @@ struct LineField {
   std::size_t count;  // the bytes before a NUL, as CopyField takes them
 };
 
-// The field from `start` up to a TAB, CR, LF or `start + longest`; the line's
-// LF stands at or after `start`.
-[[gnu::always_inline]] inline LineField FieldAt(const LineBits& bits, std::size_t start, std::size_t longest) {
-  const std::size_t stop = std::min(FirstBitFrom(bits.stops, start), start + longest);
+// The lowest set bit of `bits`, which holds one.
+[[gnu::always_inline]] inline std::size_t LowestBit(std::uint64_t bits) {
+  return static_cast<std::size_t>(std::countr_zero(bits));
+}
+
+// The field from `start` up to a TAB, CR, LF or `start + longest`. `stops`
+// is the line's separator bits from `start` on, those before it cleared; the
+// line's LF is among them. The fields before are cleared one by one, so that
+// no shift by where a field starts lies on the chain from field to field.
+[[gnu::always_inline]] inline LineField FieldAt(const LineBits& bits, std::uint64_t stops, std::size_t start,
+                                                std::size_t longest) {
+  const std::size_t stop = std::min(LowestBit(stops), start + longest);
+  if (bits.nuls == 0) [[likely]]
+    return {stop, stop - start};
   const std::size_t nul = std::min(FirstBitFrom(bits.nuls, start), stop);
   return {stop, nul - start};
 }
+
+// `bits` without its lowest set bit.
+[[gnu::always_inline]] inline std::uint64_t WithoutLowest(std::uint64_t bits) { return bits & (bits - 1); }
 
 // The four type words followed by their TAB, as ScanTypeWord reads them,
 // without a branch on which word it is; false for anything else (the caller
@@ -353,21 +366,32 @@ bool VariableFileReader::Next(VariableRecord& record) {
     const LineBits bits = ScanLineStart(line);
     if (bits.feeds != 0) {
       const auto lineFeed = static_cast<std::size_t>(std::countr_zero(bits.feeds));
-      const LineField label = FieldAt(bits, 0, sizeof record.label - 1);
+      // Each field's separator is the lowest of the separator bits left once
+      // those of the fields before it are cleared.
+      std::uint64_t stops = bits.stops;
+      const LineField label = FieldAt(bits, stops, 0, sizeof record.label - 1);
       if (line[label.stop] != '\t') {
         record = VariableRecord{};
         return false;
       }
       PutField(record.label, line, label.count, end);
+      stops = WithoutLowest(stops);
       const char* word = line + label.stop + 1;
-      if (end - word < 5 || !TakeTypeWordAndTab(word, record.type)) record.type = ScanTypeWord(word, line + lineFeed);
-      if (*word != '\t') {
-        std::memset(record.address, 0, sizeof record.address);
-        std::memset(record.description, 0, sizeof record.description);
-        return false;
+      // A type word matched whole ends at the separator after the label's:
+      // the address's start comes from the bits, not from the match.
+      std::size_t addressStart = LowestBit(stops) + 1;
+      stops = WithoutLowest(stops);
+      if (end - word < 5 || !TakeTypeWordAndTab(word, record.type)) [[unlikely]] {
+        record.type = ScanTypeWord(word, line + lineFeed);
+        if (*word != '\t') {
+          std::memset(record.address, 0, sizeof record.address);
+          std::memset(record.description, 0, sizeof record.description);
+          return false;
+        }
+        addressStart = static_cast<std::size_t>(word - line) + 1;
+        stops = bits.stops & (~std::uint64_t{0} << addressStart);
       }
-      const std::size_t addressStart = static_cast<std::size_t>(word - line) + 1;
-      const LineField address = FieldAt(bits, addressStart, sizeof record.address - 1);
+      const LineField address = FieldAt(bits, stops, addressStart, sizeof record.address - 1);
       __m128i addressBytes;
       if (end - (line + addressStart) >= static_cast<std::ptrdiff_t>(kChunk)) {
         addressBytes = KeptBytes(line + addressStart, address.count);
@@ -380,7 +404,9 @@ bool VariableFileReader::Next(VariableRecord& record) {
       addressLength = address.count;
       parsedAddress = ParseAddressBytes(addressBytes, address.count);
       if (line[address.stop] == '\t') {
-        const LineField description = FieldAt(bits, address.stop + 1, sizeof record.description - 1);
+        // The address ended at its separator, the lowest left.
+        const LineField description =
+            FieldAt(bits, WithoutLowest(stops), address.stop + 1, sizeof record.description - 1);
         PutField(record.description, line + address.stop + 1, description.count, end);
       } else {
         std::memset(record.description, 0, sizeof record.description);
