@@ -117,6 +117,14 @@ void BM_LoadSiteFileOnly(benchmark::State& state) {
   for (auto _ : state) doc.LoadSiteConfig();
 }
 BENCHMARK(BM_LoadSiteFileOnly)->Unit(benchmark::kMicrosecond);
+// The site file's text read from memory: the reader alone, without the file
+// read and the load's log lines.
+void BM_ReadSiteTextOnly(benchmark::State& state) {
+  const std::string text = FullSite().FormatSite_INIFormat();
+  korvaneSiteDocument doc;
+  for (auto _ : state) benchmark::DoNotOptimize(doc.LoadSite_IniFormat(std::string_view(text)));
+}
+BENCHMARK(BM_ReadSiteTextOnly)->Unit(benchmark::kMicrosecond);
 void BM_LoadVariablesOnly(benchmark::State& state) {
   korvaneSiteDocument& source = FullSite();
   source.SaveAs(source.GetDocPath());

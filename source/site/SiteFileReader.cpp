@@ -63,20 +63,16 @@ std::optional<Wide> HexAfter(std::string_view text, std::string_view key) {
 }
 
 // CopyField of `text` with its blanks left out, built in place: a phone
-// directory has hundreds of these fields. The field is cleared whole first (a
-// fixed size: a few stores, no call); each character goes in at the length
-// so far and counts only when kept, so that only the place at the end may
-// hold a character left out.
+// directory has hundreds of these fields. The field is cleared whole first:
+// a fixed size is a few stores, not a call.
 template <std::size_t N>
 void CopyFieldWithoutBlanks(char (&field)[N], std::string_view text) {
   std::memset(field, 0, N);
   std::size_t length = 0;
   for (char c : text) {
     if (c == '\0') break;
-    field[length] = c;
-    length += c != ' ' && length < N - 1;
+    if (c != ' ' && length < N - 1) field[length++] = c;
   }
-  field[length] = '\0';
 }
 
 bool StripKey(std::string_view line, std::string_view key, std::string_view& rest) {
@@ -606,12 +602,10 @@ void IniSiteReader::LoadOtherParameters(std::string_view text, std::uint8_t* p) 
     p[0] = kModuleFailSafe;
     return;
   }
+  // The numbers end at the first field without a digit.
   Row numbers(text);
-  std::string_view field;
-  for (int i = 0; i < 32 && numbers.Next(field); ++i) {
-    if (std::none_of(field.begin(), field.end(), IsDigit)) break;
-    store.Set(p[i], FieldNumber(field));
-  }
+  Wide number = 0;
+  for (int i = 0; i < 32 && numbers.NextNumberWithADigit(number); ++i) store.Set(p[i], number);
 }
 
 void IniSiteReader::LoadModuleParameters(IOModuleRecord& module, std::string_view text) {

@@ -118,6 +118,21 @@ class SeparatedFields {
     StepPast(FieldEnd(p));
     return true;
   }
+  // The next field read as FieldNumber reads it; false when no field is
+  // left or the field holds no digit anywhere.
+  bool NextNumberWithADigit(Wide& value) {
+    if (done) return false;
+    const char* p = at;
+    while (p != end && *p == ' ') ++p;
+    const char* const lead = p;
+    value = SignedDigits(p, end);
+    // Only a sign may have been read before the digits.
+    bool digit = p != lead && IsDigit(p[-1]);
+    for (; p != end && *p != kSeparator; ++p) digit = digit || IsDigit(*p);
+    if (!digit) return false;
+    StepPast(p);
+    return true;
+  }
   // The next field's leading hex digits (0 without one); false when no
   // field is left.
   bool NextHex(Wide& value) {

@@ -4,6 +4,7 @@
 // fields and text without a line end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -156,6 +157,47 @@ TEST(SeparatedFields, DottedAddressOctets) {
     const FieldsRead plain = AsTextsThenNumbers<'.'>(c.address);
     EXPECT_EQ(plain.numbers, c.octets);
     EXPECT_EQ(AsNumbersThenTexts<'.'>(c.address), plain);
+  }
+}
+
+// A row's leading fields that hold a digit, read one pass at a time, against
+// the fields taken as text, tested for a digit and then read as numbers; the
+// field after them is read as text either way.
+TEST(SeparatedFields, FieldsWithADigitReadInPassingEqualThemReadAsText) {
+  const Wide ceiling = kWideCeiling;
+  struct Case {
+    std::string row;
+    std::vector<Wide> numbers;
+  };
+  const std::vector<Case> rows = {
+      {"3\t8\t13\t", {3, 8, 13}},
+      {"7\t 0\t+9\tx\t5", {7, 0, 9}},
+      {"x5\t-\t6", {0}},  // a digit after other text reads as 0; a lone sign ends the numbers
+      {" -3\t+ 4\t1 2\t", {-3, 0, 1}},
+      {"- \t1", {}},
+      {"", {}},
+      {"99999999999999999999999\t00012\t-1099511627776", {ceiling, 12, -ceiling}},
+      {"4\t5", {4, 5}},
+  };
+  for (const Case& c : rows) {
+    SCOPED_TRACE(testing::PrintToString(c.row));
+    std::vector<Wide> plain;
+    Row texts(c.row);
+    std::string_view field;
+    bool more = texts.Next(field);
+    for (; more && std::any_of(field.begin(), field.end(), IsDigit); more = texts.Next(field))
+      plain.push_back(FieldNumber(field));
+    EXPECT_EQ(plain, c.numbers);
+    std::vector<Wide> passing;
+    Row numbers(c.row);
+    for (Wide value = -7; numbers.NextNumberWithADigit(value);) passing.push_back(value);
+    EXPECT_EQ(passing, plain);
+    // Past the last number, the next field is the one that held no digit.
+    std::string_view after;
+    EXPECT_EQ(numbers.Next(after), more);
+    if (more) {
+      EXPECT_EQ(after, field);
+    }
   }
 }
 
