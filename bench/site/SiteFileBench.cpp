@@ -117,12 +117,18 @@ void BM_LoadSiteFileOnly(benchmark::State& state) {
   for (auto _ : state) doc.LoadSiteConfig();
 }
 BENCHMARK(BM_LoadSiteFileOnly)->Unit(benchmark::kMicrosecond);
-// The site file's text read from memory: the reader alone, without the file
-// read and the load's log lines.
+// The site file's text read from memory: the reader without the file read,
+// the new site's defaults and the load's other log lines. The module list is
+// emptied each time, as a new site's is: its rows are added, not overwritten.
 void BM_ReadSiteTextOnly(benchmark::State& state) {
   const std::string text = FullSite().FormatSite_INIFormat();
   korvaneSiteDocument doc;
-  for (auto _ : state) benchmark::DoNotOptimize(doc.LoadSite_IniFormat(std::string_view(text)));
+  for (auto _ : state) {
+    doc.ioModuleCount = 0;
+    doc.LoadSite_IniFormat(std::string_view(text));
+    benchmark::DoNotOptimize(doc.ioModuleCount);
+  }
+  if (doc.ioModuleCount != kIoModuleCapacity) state.SkipWithError("the site did not read back whole");
 }
 BENCHMARK(BM_ReadSiteTextOnly)->Unit(benchmark::kMicrosecond);
 void BM_LoadVariablesOnly(benchmark::State& state) {
