@@ -62,17 +62,10 @@ std::optional<Wide> HexAfter(std::string_view text, std::string_view key) {
   return HexNumber(text.substr(at + key.size()));
 }
 
-// CopyField of `text` with its blanks left out, built in place: a phone
-// directory has hundreds of these fields. The field is cleared whole first:
-// a fixed size is a few stores, not a call.
+// CopyField of `text` with its blanks left out.
 template <std::size_t N>
 void CopyFieldWithoutBlanks(char (&field)[N], std::string_view text) {
-  std::memset(field, 0, N);
-  std::size_t length = 0;
-  for (char c : text) {
-    if (c == '\0') break;
-    if (c != ' ' && length < N - 1) field[length++] = c;
-  }
+  CopyWithoutBlanks(field, text.data(), text.data() + text.size(), '\0');
 }
 
 bool StripKey(std::string_view line, std::string_view key, std::string_view& rest) {
@@ -650,13 +643,8 @@ void IniSiteReader::LoadIoModules() {
 
 void IniSiteReader::LoadPhoneDirectory() {
   LoadRowsInOrder(doc.phoneDirectory, [this](PhoneDirectoryEntry& entry, Row row) {
-    std::string_view field;
     StoreNumbers(row, entry.rtu);
-    if (!row.Next(field)) return false;
-    CopyFieldWithoutBlanks(entry.primary, field);
-    if (!row.Next(field)) return false;
-    CopyFieldWithoutBlanks(entry.secondary, field);
-    return true;
+    return row.NextWithoutBlanks(entry.primary) && row.NextWithoutBlanks(entry.secondary);
   });
 }
 

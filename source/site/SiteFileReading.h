@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <string>
@@ -92,6 +93,18 @@ inline Wide FieldNumber(std::string_view field) {
   return SignedDigits(p, end);
 }
 
+// Copies [p, end) up to `stop` or a NUL into `field` with its blanks left
+// out, cut to the field and zero-padded; returns where it stopped. The field
+// is cleared whole first: a fixed size is a few stores, not a call.
+template <std::size_t N>
+const char* CopyWithoutBlanks(char (&field)[N], const char* p, const char* end, char stop) {
+  std::memset(field, 0, N);
+  std::size_t length = 0;
+  for (; p != end && *p != stop && *p != '\0'; ++p)
+    if (*p != ' ' && length < N - 1) field[length++] = *p;
+  return p;
+}
+
 // The fields of a table row (TAB-separated) or of a dotted address, read in
 // one forward pass: each field is taken as text or as a number, and the
 // reading steps past its separator.
@@ -131,6 +144,14 @@ class SeparatedFields {
     for (; p != end && *p != kSeparator; ++p) digit = digit || IsDigit(*p);
     if (!digit) return false;
     StepPast(p);
+    return true;
+  }
+  // The next field copied into `out` as CopyWithoutBlanks copies it; false
+  // when no field is left.
+  template <std::size_t N>
+  bool NextWithoutBlanks(char (&out)[N]) {
+    if (done) return false;
+    StepPast(FieldEnd(CopyWithoutBlanks(out, at, end, kSeparator)));
     return true;
   }
   // The next field's leading hex digits (0 without one); false when no
