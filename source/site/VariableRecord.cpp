@@ -316,9 +316,10 @@ static_assert(sizeof VariableRecord::address == kChunk + 1, "an address's text f
 
 // An address's `length` bytes (zeros after them) parsed as
 // ParseRegisterAddress parses its text, without a branch on its shape.
-RegisterAddress ParseAddressBytes(__m128i bytes, std::size_t length) {
+// `head` is its first four bytes as they stand in the text (those from
+// `length` on may differ from `bytes`).
+RegisterAddress ParseAddressBytes(__m128i bytes, std::size_t length, std::uint32_t head) {
   RegisterAddress result;
-  const auto head = static_cast<std::uint32_t>(_mm_cvtsi128_si32(bytes));
   if (length < 3 || static_cast<char>(head) != '#') return result;
   result.addressClass = AddressClassOf(static_cast<char>(head >> 8), static_cast<char>(head >> 16));
   if (result.addressClass == 5) return result;
@@ -393,16 +394,22 @@ bool VariableFileReader::Next(VariableRecord& record) {
       }
       const LineField address = FieldAt(bits, stops, addressStart, sizeof record.address - 1);
       __m128i addressBytes;
-      if (end - (line + addressStart) >= static_cast<std::ptrdiff_t>(kChunk)) {
+      const char* addressText = line + addressStart;
+      if (end - addressText >= static_cast<std::ptrdiff_t>(kChunk)) {
         addressBytes = KeptBytes(line + addressStart, address.count);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(record.address), addressBytes);
         record.address[kChunk] = '\0';
       } else {
         PutField(record.address, line + addressStart, address.count, end);
         addressBytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(record.address));
+        addressText = record.address;
       }
       addressLength = address.count;
-      parsedAddress = ParseAddressBytes(addressBytes, address.count);
+      // The first bytes read again where they were copied from: the class
+      // need not wait for the field's length.
+      std::uint32_t head;
+      std::memcpy(&head, addressText, sizeof head);
+      parsedAddress = ParseAddressBytes(addressBytes, address.count, head);
       if (line[address.stop] == '\t') {
         // The address ended at its separator, the lowest left.
         const LineField description =
