@@ -357,72 +357,73 @@ RegisterAddress ParseAddressBytes(__m128i bytes, std::size_t length, std::uint32
 
 }  // namespace
 
-bool VariableFileReader::Next(VariableRecord& record) {
-  if (next == end) return false;
 #if defined(K32_VECTOR_LINES)
-  // A line whose LF is among the 64 bytes at its start (nearly every line)
-  // is taken apart from one scan of those bytes.
-  if (end - next >= 64) {
-    const char* const line = next;
-    const LineBits bits = ScanLineStart(line);
-    if (bits.feeds != 0) {
-      const auto lineFeed = static_cast<std::size_t>(std::countr_zero(bits.feeds));
-      // Each field's separator is the lowest of the separator bits left once
-      // those of the fields before it are cleared.
-      std::uint64_t stops = bits.stops;
-      const LineField label = FieldAt(bits, stops, 0, sizeof record.label - 1);
-      if (line[label.stop] != '\t') {
-        record = VariableRecord{};
-        return false;
-      }
-      PutField(record.label, line, label.count, end);
-      stops = WithoutLowest(stops);
-      const char* word = line + label.stop + 1;
-      // A type word matched whole ends at the separator after the label's:
-      // the address's start comes from the bits, not from the match.
-      std::size_t addressStart = LowestBit(stops) + 1;
-      stops = WithoutLowest(stops);
-      if (end - word < 5 || !TakeTypeWordAndTab(word, record.type)) [[unlikely]] {
-        record.type = ScanTypeWord(word, line + lineFeed);
-        if (*word != '\t') {
-          std::memset(record.address, 0, sizeof record.address);
-          std::memset(record.description, 0, sizeof record.description);
-          return false;
-        }
-        addressStart = static_cast<std::size_t>(word - line) + 1;
-        stops = bits.stops & (~std::uint64_t{0} << addressStart);
-      }
-      const LineField address = FieldAt(bits, stops, addressStart, sizeof record.address - 1);
-      __m128i addressBytes;
-      const char* addressText = line + addressStart;
-      if (end - addressText >= static_cast<std::ptrdiff_t>(kChunk)) {
-        addressBytes = KeptBytes(line + addressStart, address.count);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(record.address), addressBytes);
-        record.address[kChunk] = '\0';
-      } else {
-        PutField(record.address, line + addressStart, address.count, end);
-        addressBytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(record.address));
-        addressText = record.address;
-      }
-      addressLength = address.count;
-      // The first bytes read again where they were copied from: the class
-      // need not wait for the field's length.
-      std::uint32_t head;
-      std::memcpy(&head, addressText, sizeof head);
-      parsedAddress = ParseAddressBytes(addressBytes, address.count, head);
-      if (line[address.stop] == '\t') {
-        // The address ended at its separator, the lowest left.
-        const LineField description =
-            FieldAt(bits, WithoutLowest(stops), address.stop + 1, sizeof record.description - 1);
-        PutField(record.description, line + address.stop + 1, description.count, end);
-      } else {
-        std::memset(record.description, 0, sizeof record.description);
-      }
-      next = line + lineFeed + 1;
-      return true;
-    }
+// Inlined: a call here costs a twentieth of a line.
+[[gnu::always_inline]] inline std::optional<bool> VariableFileReader::NextFromLineScan(VariableRecord& record) {
+  if (end - next < 64) return std::nullopt;
+  const char* const line = next;
+  const LineBits bits = ScanLineStart(line);
+  if (bits.feeds == 0) return std::nullopt;
+  const auto lineFeed = static_cast<std::size_t>(std::countr_zero(bits.feeds));
+  // Each field's separator is the lowest of the separator bits left once
+  // those of the fields before it are cleared.
+  std::uint64_t stops = bits.stops;
+  const LineField label = FieldAt(bits, stops, 0, sizeof record.label - 1);
+  if (line[label.stop] != '\t') {
+    record = VariableRecord{};
+    return false;
   }
+  PutField(record.label, line, label.count, end);
+  stops = WithoutLowest(stops);
+  const char* word = line + label.stop + 1;
+  // A type word matched whole ends at the separator after the label's:
+  // the address's start comes from the bits, not from the match.
+  std::size_t addressStart = LowestBit(stops) + 1;
+  stops = WithoutLowest(stops);
+  if (end - word < 5 || !TakeTypeWordAndTab(word, record.type)) [[unlikely]] {
+    record.type = ScanTypeWord(word, line + lineFeed);
+    if (*word != '\t') {
+      std::memset(record.address, 0, sizeof record.address);
+      std::memset(record.description, 0, sizeof record.description);
+      return false;
+    }
+    addressStart = static_cast<std::size_t>(word - line) + 1;
+    stops = bits.stops & (~std::uint64_t{0} << addressStart);
+  }
+  const LineField address = FieldAt(bits, stops, addressStart, sizeof record.address - 1);
+  __m128i addressBytes;
+  const char* addressText = line + addressStart;
+  if (end - addressText >= static_cast<std::ptrdiff_t>(kChunk)) {
+    addressBytes = KeptBytes(line + addressStart, address.count);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(record.address), addressBytes);
+    record.address[kChunk] = '\0';
+  } else {
+    PutField(record.address, line + addressStart, address.count, end);
+    addressBytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(record.address));
+    addressText = record.address;
+  }
+  addressLength = address.count;
+  // The first bytes read again where they were copied from: the class
+  // need not wait for the field's length.
+  std::uint32_t head;
+  std::memcpy(&head, addressText, sizeof head);
+  parsedAddress = ParseAddressBytes(addressBytes, address.count, head);
+  if (line[address.stop] == '\t') {
+    // The address ended at its separator, the lowest left.
+    const LineField description =
+        FieldAt(bits, WithoutLowest(stops), address.stop + 1, sizeof record.description - 1);
+    PutField(record.description, line + address.stop + 1, description.count, end);
+  } else {
+    std::memset(record.description, 0, sizeof record.description);
+  }
+  next = line + lineFeed + 1;
+  return true;
+}
+#else
+std::optional<bool> VariableFileReader::NextFromLineScan(VariableRecord&) { return std::nullopt; }
 #endif
+
+bool VariableFileReader::NextWordByWord(VariableRecord& record) {
   const char* const lineEnd = Within(next, kVariableLineLimit, end);
   record = VariableRecord{};
   const char* p = next;
@@ -457,6 +458,13 @@ bool VariableFileReader::Next(VariableRecord& record) {
     next = lineFeed != nullptr ? static_cast<const char*>(lineFeed) + 1 : lineEnd;
   }
   return true;
+}
+
+bool VariableFileReader::Next(VariableRecord& record) {
+  if (next == end) return false;
+  // Nearly every line is taken apart from one scan of the bytes at its start.
+  if (const std::optional<bool> taken = NextFromLineScan(record)) return *taken;
+  return NextWordByWord(record);
 }
 
 const char* VariableTypeName(std::uint8_t type) { return type < 4 ? kTypeNames[type] : ""; }

@@ -103,6 +103,13 @@ class VariableFileReader {
   const RegisterAddress& Address() const { return parsedAddress; }
 
  private:
+  // The next line taken apart from one vector scan of the 64 bytes at its
+  // start; nullopt when its LF is not among them (or vectors are not built
+  // in), else Next's answer.
+  std::optional<bool> NextFromLineScan(VariableRecord& record);
+  // The next line read word by word: any line, up to the text's last byte.
+  bool NextWordByWord(VariableRecord& record);
+
   const char* next;
   const char* end;
   std::size_t addressLength = 0;
