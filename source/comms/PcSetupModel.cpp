@@ -99,6 +99,13 @@ PCPortsInfo PcSetupSettings(const korvanePCSetupDlgXfer& fields, const IPcPortsI
                      DecimalValue(fields.retries), DecimalValue(fields.pcAddress), fields.ipAddress);
 }
 
+void LogPcSetupSettings(const IPcPortsInfo& settings) {
+  KLOG_DEBUG("  Port: " << settings.GetPort() << " Baud rate: " << settings.GetSpeed()
+                        << " Timeout: " << settings.GetTimeout() << " Repeat rate: " << settings.GetRepeat());
+  KLOG_DEBUG("  IP address: " << settings.GetIpAddress() << " PC Address: " << settings.GetAddress()
+                              << " Retries: " << settings.GetRetries());
+}
+
 bool ApplyPcSetup(const IPcPortsInfo& settings, PcPortConfigurator& file, korvaneV2Comms& link) {
   if (!file.WritePortConfigToFile(settings)) return false;
   link.Close();

@@ -58,6 +58,9 @@ std::optional<PcSetupRefusal> CheckPcSetup(const korvanePCSetupDlgXfer& fields);
 // The settings of an accepted dialog. A list left without a selection keeps
 // the value of `before`.
 PCPortsInfo PcSetupSettings(const korvanePCSetupDlgXfer& fields, const IPcPortsInfo& before);
+// The log lines of the settings an accepted dialog stands for.
+void LogPcSetupSettings(const IPcPortsInfo& settings);
+
 // Writes the settings to the file and, when that worked, closes the link,
 // applies them and opens it again. False when the file could not be written.
 bool ApplyPcSetup(const IPcPortsInfo& settings, PcPortConfigurator& file, korvaneV2Comms& link);

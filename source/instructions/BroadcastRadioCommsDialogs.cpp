@@ -29,7 +29,7 @@ constexpr const char* kDestinationRegister = "Invalid destination register.\nMus
 using Items = std::vector<std::string>;
 
 FieldSpec RtuNumber(const char* label, const char* message = "Invalid device address.") {
-  return Operand(7901, label, 0, message, {NoConstantAbove<255>});
+  return Operand(7901, label, 0, message, {RtuNumberFits<0, 255>});
 }
 
 // A register field whose label the dialog sets for its direction.
@@ -352,7 +352,7 @@ std::vector<InstructionFamily> MakeFamilies() {
                     {LadderFuncCode::TxSm6615, "SM6615 Protocol: Transmit Data"}},
        .fields = {Comment(),
                   Operand(7901, "RTU # (1-127):", 0, "Invalid device address.\nMust be between 1 and 127.",
-                          {NoConstantAbove<127>}),
+                          {RtuNumberFits<0, 127>}),
                   List(kCommand, "Command:"),
                   {.id = kConfigOrSource, .labelId = kRegisterLabel, .limit = 32, .bind = Bind::Free}},
        .helpContext = 7300,

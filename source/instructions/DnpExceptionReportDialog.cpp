@@ -33,8 +33,9 @@ PARAMETER IntConstant(std::int32_t value) {
 // classes that have event logs.
 Refusal FinishReport(InstructionDialog& dialog) {
   FUNCTYPE& cell = dialog.Work();
-  const int item = std::max(dialog.Selection(kDataList), 0);
-  cell.param[kDataSlot] = IntConstant(item);
+  // No entry chosen: the stored choice stays, with the limit its field holds.
+  const int item = dialog.KeepsStoredChoice(kDataList) ? -1 : std::max(dialog.Selection(kDataList), 0);
+  if (item >= 0) cell.param[kDataSlot] = IntConstant(item);
   if (item == 0) {
     cell.param[kMaxLogsSlot] = IntConstant(0);
     return std::nullopt;

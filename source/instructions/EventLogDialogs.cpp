@@ -208,7 +208,7 @@ std::vector<FieldSpec> TransferFields() {
   constexpr int kGroup = 1;  // "Filter logs by"
   return {Comment(),
           {.id = 7901, .labelId = kRtuLabel, .limit = 32, .bind = Bind::Param, .slot = 0, .parse = Parse::Operand,
-           .message = "Invalid RTU."},
+           .message = "Invalid RTU.", .rules = {{RtuNumberFits<>, "Invalid RTU."}}},
           Operand(7902, "Event log pointer reg:", 1, Parse::Destination,
                   "Invalid event log pointer.\nSpecify a local register (#R...).",
                   {{IsLocalRegister, "Invalid event log pointer.\nSpecify a local register (#R...)."}}),
@@ -294,7 +294,7 @@ std::vector<FieldSpec> PeriodFields() {
                                                 "field blank for default operation."}});
   status.optional = true;
   return {Comment(),
-          Operand(7901, "RTU:", 0, Parse::Operand, "Invalid RTU."),
+          Operand(7901, "RTU:", 0, Parse::Operand, "Invalid RTU.", {{RtuNumberFits<>, "Invalid RTU."}}),
           status,
           start,
           period,
@@ -347,6 +347,7 @@ std::vector<InstructionFamily> MakeFamilies() {
                                          "Invalid priority."),
                                  {.id = kReferenceField, .label = "Ref:", .limit = 32, .bind = Bind::Free,
                                   .shownOnly = true}},
+                      .pointLabelToComment = true,
                       .hooks = {.load = LoadEventLog, .finish = FinishEventLog, .commit = CommitEventLog}});
 
   families.push_back({.dialog = DialogFamily::EventLogComms, .className = "ladderEventLogCommsDlg", .templateId = 7039,
@@ -362,7 +363,8 @@ std::vector<InstructionFamily> MakeFamilies() {
       {.dialog = DialogFamily::EventLogPointer, .className = "ladderEventLogClearDlg", .templateId = 7040, .caption = "Set Event Log Pointer",
        .messageCaption = "Event Log Clear",
        .commands = {{LadderFuncCode::SetLogPointer, "Set Event Log Pointer"}},
-       .fields = {Comment(), Operand(7901, "RTU (1-255, 0 for local):", 0, Parse::Operand, "Invalid RTU."),
+       .fields = {Comment(), Operand(7901, "RTU (1-255, 0 for local):", 0, Parse::Operand, "Invalid RTU.",
+                          {{RtuNumberFits<>, "Invalid RTU."}}),
                   [] {
                     const char* const kMessage =
                         "Invalid pointer override.\nSpecify a local register (#Rnnn)\nor nothing to use system log "

@@ -26,6 +26,11 @@ FieldSpec Operand(int id, const char* label, int slot, const char* message, std:
 // A field the family's hooks show and read.
 FieldSpec Hooked(int id, const char* label, int limit) { return {.id = id, .label = label, .limit = limit, .bind = Bind::Free}; }
 
+// The RTU the device answers through: any operand that holds it.
+FieldSpec RtuOperand() {
+  return Operand(7901, "RTU:", 0, "Invalid RTU address.", {{RtuNumberFits<>, "Invalid RTU address."}});
+}
+
 // A number field: an optional sign and the leading digits, tested as read
 // (before it is cut to the byte it is stored in).
 bool NumberWithin(const InstructionDialog& dialog, int id, long long low, long long high, long long& number) {
@@ -406,7 +411,7 @@ Refusal FinishMercury(InstructionDialog& dialog) {
 }
 
 std::vector<FieldSpec> MercuryFields() {
-  std::vector<FieldSpec> fields{Comment(), Operand(7901, "RTU:", 0, "Invalid RTU address.")};
+  std::vector<FieldSpec> fields{Comment(), RtuOperand()};
   for (const Reading& reading : kReadings)
     fields.push_back({.id = reading.id, .label = reading.label, .bind = Bind::Check});
   return fields;
@@ -467,7 +472,7 @@ std::vector<InstructionFamily> MakeFamilies() {
       {.dialog = DialogFamily::SticGauge, .className = "ladderSTICCommsDlg", .templateId = 7054,
        .caption = "Comms: Data from ENRAF STIC Gauge", .messageCaption = "STIC Gauge",
        .commands = {{LadderFuncCode::RxStic, "Comms: Data from ENRAF STIC Gauge"}},
-       .fields = {Comment(), Operand(7901, "RTU:", 0, "Invalid RTU address."),
+       .fields = {Comment(), RtuOperand(),
                   Operand(7902, "Receiver No (1-10):", 1, "Invalid receiver.\nMust enter constant in range (1-10).",
                           {{OneToTen, "Invalid receiver.\nMust enter constant in range (1-10)."}}),
                   Operand(7903, "Probe No (1-10):", 2, "Invalid probe.\nMust enter constant in range (1-10).",

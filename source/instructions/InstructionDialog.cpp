@@ -56,6 +56,7 @@ InstructionDialog::InstructionDialog(const InstructionFamily& family, const Inst
   AddControls();
   for (const FieldSpec& field : family.fields) LoadField(field);
   if (family.hooks.load) family.hooks.load(*this);
+  opened = true;
 }
 
 void InstructionDialog::AddControls() {
@@ -73,7 +74,6 @@ void InstructionDialog::LoadField(const FieldSpec& field) {
   const FUNCTYPE& cell = *context.cell;
   const int slot = std::clamp(field.slot, 0, kParamSlots - 1);
   const PARAMETER& parameter = cell.param[slot];
-  const int lastItem = static_cast<int>(field.items.size()) - 1;
   switch (field.bind) {
     case Bind::Text: SetText(field.id, std::string(CellText(cell))); break;
     case Bind::Name: SetText(field.id, std::string(CellName(cell))); break;
@@ -86,8 +86,8 @@ void InstructionDialog::LoadField(const FieldSpec& field) {
     case Bind::Free:
     case Bind::FreeList:
     case Bind::Check: break;
-    case Bind::Sub2List: Mutable(field.id).selection = parameter.sub2 <= lastItem ? parameter.sub2 : 0; break;
-    case Bind::ValueList: Mutable(field.id).selection = std::clamp(int{parameter.value}, 0, lastItem); break;
+    case Bind::Sub2List: OfferStoredChoice(field.id, field.items, parameter.sub2); break;
+    case Bind::ValueList: OfferStoredChoice(field.id, field.items, parameter.value); break;
     case Bind::Param: {
       std::string text = OperandText(parameter);
       if (field.show == Show::UnsignedInt && parameter.kind == kParamIntConst)
@@ -98,6 +98,16 @@ void InstructionDialog::LoadField(const FieldSpec& field) {
       break;
     }
   }
+}
+
+void InstructionDialog::OfferStoredChoice(int id, std::vector<std::string> items, std::int32_t stored,
+                                          int shownInstead) {
+  const bool listed = stored >= 0 && stored < static_cast<std::int32_t>(items.size());
+  SetItems(id, std::move(items), listed ? static_cast<int>(stored) : shownInstead);
+  if (listed)
+    strays.erase(id);
+  else
+    strays.insert(id);
 }
 
 std::string InstructionDialog::OperandText(const PARAMETER& parameter) const {
@@ -137,6 +147,7 @@ void InstructionDialog::SetItems(int id, std::vector<std::string> items, int sel
 }
 
 void InstructionDialog::SelectionChanged(int id) {
+  if (opened) strays.erase(id);
   if (family.hooks.selectionChanged) family.hooks.selectionChanged(*this, id);
 }
 
@@ -156,9 +167,11 @@ Refusal InstructionDialog::ReadField(const FieldSpec& field) {
     }
     case Bind::Sub2List:
       target.sub1 = 2;  // a period with units
-      target.sub2 = static_cast<std::uint8_t>(std::max(Selection(field.id), 0));
+      target.sub2 = KeepsStoredChoice(field.id) ? context.cell->param[field.slot].sub2
+                                                : static_cast<std::uint8_t>(std::max(Selection(field.id), 0));
       return std::nullopt;
     case Bind::ValueList:
+      if (KeepsStoredChoice(field.id)) return std::nullopt;
       target.kind = kParamIntConst;
       target.value = std::max(Selection(field.id), 0);
       return std::nullopt;

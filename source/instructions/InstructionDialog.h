@@ -6,6 +6,7 @@
 // a check refuses, leaves the cell (and the document) exactly as it was.
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,12 @@ class InstructionDialog : public ConfigDialogModel {
   void SetEnabled(int id, bool enabled);
   // Gives a list its entries and selects `selection` (-1 or out of range: none).
   void SetItems(int id, std::vector<std::string> items, int selection);
+  // Gives list `id` its entries with the stored choice selected. A stored
+  // choice that is none of them shows `shownInstead` (-1: no entry), and OK
+  // keeps the stored value until the user chooses an entry: opening a
+  // dialog never changes what the cell holds.
+  void OfferStoredChoice(int id, std::vector<std::string> items, std::int32_t stored, int shownInstead = -1);
+  bool KeepsStoredChoice(int id) const { return strays.contains(id); }
   // A list's entries, a control's shown and enabled states.
   using ConfigDialogModel::Mutable;
   using ConfigDialogModel::AddButton;
@@ -88,6 +95,8 @@ class InstructionDialog : public ConfigDialogModel {
   int openedWith = 0;
   FUNCTYPE work;
   std::optional<FieldFailure> openingNotice;
+  std::set<int> strays;  // lists that keep their stored choice
+  bool opened = false;   // choices from here on are the user's
 };
 
 }  // namespace Korvane32

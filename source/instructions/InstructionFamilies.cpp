@@ -21,10 +21,6 @@ constexpr FamilyList kFamilyLists[] = {RungConditionFamilies, OutputFamilies, Pr
 
 bool NotIndirect(const PARAMETER& parameter, std::uint8_t) { return (parameter.value & 0xE000) == 0; }
 
-bool RtuAddressFits(const PARAMETER& parameter, std::uint8_t) {
-  if (parameter.kind == kParamLongConst || parameter.kind == kParamFloatConst) return false;
-  return parameter.kind != kParamIntConst || static_cast<std::uint32_t>(parameter.value) <= 249;
-}
 
 const InstructionFamily* FamilyOfCode(std::uint8_t code) {
   const ElementInfo* element = FindElement(code);

@@ -36,11 +36,21 @@ const std::vector<InstructionFamily>& BroadcastRadioCommsFamilies();
 
 // Shared rules of operand fields.
 bool NotIndirect(const PARAMETER& parameter, std::uint8_t code);
-// An RTU address: any operand that holds the number at run time, or a
-// constant RTU 0 to 249. The parser makes every whole number outside 0 to
-// 65535 a long constant, and the cell keeps only 16 bits of it: long and
-// float constants never name an RTU and would address another one than typed.
-bool RtuAddressFits(const PARAMETER& parameter, std::uint8_t code);
+// The number of an RTU or outside device on a link: any operand that holds
+// the number at run time, or an integer constant `lowest` to `highest`. The
+// parser makes every whole number outside 0 to 65535 a long constant and the
+// cell keeps only 16 bits of it, so a long or float constant never names an
+// RTU: "65537" would address RTU 1, "-1" RTU 65535. Every RTU or device
+// number field of every family takes this rule.
+template <int lowest = 0, int highest = 65535>
+bool RtuNumberFits(const PARAMETER& parameter, std::uint8_t = 0) {
+  if (parameter.kind == kParamLongConst || parameter.kind == kParamFloatConst) return false;
+  return parameter.kind != kParamIntConst || (parameter.value >= lowest && parameter.value <= highest);
+}
+// The common case: an RTU address, as a constant 0 to 249.
+inline bool RtuAddressFits(const PARAMETER& parameter, std::uint8_t code) {
+  return RtuNumberFits<0, 249>(parameter, code);
+}
 
 // A local register, or an integer constant `low` to `high`.
 template <int low, int high>

@@ -31,7 +31,7 @@ enum class Bind : std::uint8_t {
   Param,      // parameter `slot`, shown with ParameterToText
   Flags,      // check box: the flags byte
   Sub2List,   // drop-down list: sub2 of parameter `slot`, set after that parameter parsed
-  ValueList,  // drop-down list: value of parameter `slot` (kind 11), clamped into the list
+  ValueList,  // drop-down list: value of parameter `slot` (kind 11)
   Memo,       // a text the cell does not keep; the family remembers it between runs
   IntConst,   // a plain decimal number kept as the integer constant (kind 11, sub1 0) of parameter `slot`;
               // its rules test the stored parameter
@@ -128,6 +128,8 @@ struct InstructionFamily {
   std::vector<CommandSpec> commands;
   std::vector<FieldSpec> fields;
   bool storesComment = true;  // the comment field 7900 goes into the cell's text
+  // A variable picked for the first operand (7901) puts its label in the comment.
+  bool pointLabelToComment = false;
   int helpContext = 0;        // the help context of every code; 0: the command of the code
   Arrange arrange = Arrange::Rows;
   std::vector<const char*> groups{};  // Arrange::Groups and Rows: the group boxes' titles, top to bottom

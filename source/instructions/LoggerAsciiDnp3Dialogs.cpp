@@ -86,7 +86,7 @@ Refusal FinishLogger(InstructionDialog& dialog) {
 
 std::vector<FieldSpec> LoggerFields() {
   std::vector<FieldSpec> fields{
-      Comment(), Operand(7901, "Station Number:", 0, "Invalid RTU address."),
+      Comment(), Operand(7901, "Station Number:", 0, "Invalid RTU address.", {{RtuNumberFits<>, "Invalid RTU address."}}),
       {.id = kList, .label = "Function:", .bind = Bind::Free, .items = {"Rx Inputs", "Rx History", "Rx HistPeriod"}}};
   // Shown by the engine, read by FinishLogger after the function.
   const char* labels[] = {"Day:", "Record:", "No. of Records:", "Data Mask:"};
@@ -133,8 +133,9 @@ void CmDataSelChange(InstructionDialog& dialog, int id) {
 
 Refusal FinishDnp3Rx(InstructionDialog& dialog) {
   FUNCTYPE& cell = dialog.Work();
-  const int item = std::max(dialog.Selection(kList), 0);
-  cell.param[2] = IntConstant(item);
+  // No entry chosen: the stored choice stays, with the limit its field holds.
+  const int item = dialog.KeepsStoredChoice(kList) ? -1 : std::max(dialog.Selection(kList), 0);
+  if (item >= 0) cell.param[2] = IntConstant(item);
   if (item == 0) {
     cell.param[3] = IntConstant(0);
     return std::nullopt;

@@ -21,9 +21,9 @@ constexpr int kTypeList = 7576;
 constexpr int kSyncClock = 7556;
 
 // The device or RTU on the link: up to 249 when given as a constant.
-bool DeviceAddress(const PARAMETER& parameter, std::uint8_t) { return NoConstantAbove<249>(parameter); }
-
-FieldSpec Address(const char* label, const char* message) { return Operand(7901, label, 0, message, {DeviceAddress}); }
+FieldSpec Address(const char* label, const char* message) {
+  return Operand(7901, label, 0, message, {RtuAddressFits});
+}
 
 // ---- Datataker and Alstom relay: a list whose position is the stored value.
 

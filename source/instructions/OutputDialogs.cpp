@@ -74,7 +74,8 @@ std::vector<InstructionFamily> MakeFamilies() {
                                    {LadderFuncCode::ResetCoil, "Coil: Reset"},
                                    {LadderFuncCode::Increment, "Maths: Increment"},
                                    {LadderFuncCode::Decrement, "Maths: Decrement"}},
-                      .fields = {Comment(), Destination(7901, "Parameter:")}});
+                      .fields = {Comment(), Destination(7901, "Parameter:")},
+                      .pointLabelToComment = true});
 
   families.push_back({.dialog = DialogFamily::TwoOperands, .className = "ladderCfgTwoParamDlg", .templateId = 7012, .messageCaption = kConfiguration,
                       .commands = {{LadderFuncCode::Copy, "Copy"},
@@ -87,7 +88,8 @@ std::vector<InstructionFamily> MakeFamilies() {
                                    {LadderFuncCode::BcdToBin, "Maths: BCD-to-Binary Conversion"},
                                    {LadderFuncCode::BinToBcd, "Maths: Binary-to-BCD Conversion"}},
                       .fields = {Comment(), Destination(),
-                                 Field(7902, "Source:", 1, Parse::Operand, "Invalid source.")}});
+                                 Field(7902, "Source:", 1, Parse::Operand, "Invalid source.")},
+                      .pointLabelToComment = true});
 
   families.push_back({.dialog = DialogFamily::ThreeOperands, .className = "ladderCfg3ParamDlg", .templateId = 7014, .messageCaption = kConfiguration,
                       .commands = {{LadderFuncCode::Add, "Maths: Add"},
@@ -106,7 +108,8 @@ std::vector<InstructionFamily> MakeFamilies() {
                       .fields = {Comment(), Destination(),
                                  Field(7902, "Parameter 1:", 1, Parse::Operand, "Invalid parameter 1."),
                                  Field(7903, "Parameter 2:", 2, Parse::Operand, "Invalid parameter 2.",
-                                       {{ShiftCountFits, "Invalid bit shift value."}})}});
+                                       {{ShiftCountFits, "Invalid bit shift value."}})},
+                      .pointLabelToComment = true});
 
   families.push_back({.dialog = DialogFamily::MultiplyDivide, .className = "ladderMulDivDlg", .templateId = 7015, .caption = "Maths: Multiply/Divide",
                       .messageCaption = "Multiply/Divide",
@@ -114,7 +117,8 @@ std::vector<InstructionFamily> MakeFamilies() {
                       .fields = {Comment(), Destination(),
                                  Field(7902, "Source:", 1, Parse::Operand, "Invalid source."),
                                  Field(7903, "Multiply By:", 2, Parse::Operand, "Invalid multiplier."),
-                                 Field(7904, "Divide By:", 3, Parse::Operand, "Invalid divisor.")}});
+                                 Field(7904, "Divide By:", 3, Parse::Operand, "Invalid divisor.")},
+                      .pointLabelToComment = true});
 
   families.push_back({.dialog = DialogFamily::MultiCopy, .className = "ladderMultiCopyDlg", .templateId = 7013, .caption = "MultiCopy",
                       .messageCaption = "Multiply/Copy",

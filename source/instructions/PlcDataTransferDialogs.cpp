@@ -92,7 +92,9 @@ constexpr FujiPlc kMicrex{MicrexAddressToText, GetMicrexAddress};
 constexpr FujiPlc kFujiNJ{FujiNJAddressToText, GetFujiNJAddress};
 
 std::vector<FieldSpec> FujiFields() {
-  return {Comment(), Operand(kPlcNumber, "PLC number:", 0, "Invalid PLC number."),
+  FieldSpec plcNumber = Operand(kPlcNumber, "PLC number:", 0, "Invalid PLC number.");
+  plcNumber.limit = 8;
+  return {Comment(), plcNumber,
           {.id = kFujiSource, .labelId = kFirstLabel, .limit = 32, .bind = Bind::Free},
           {.id = kFujiDestination, .labelId = kSecondLabel, .limit = 32, .bind = Bind::Free},
           {.id = kFujiCount, .label = "Number of registers:", .limit = 32, .bind = Bind::Free}};
@@ -154,9 +156,7 @@ void LoadMtran(InstructionDialog& dialog) {
   std::vector<std::string> items = rx ? std::vector<std::string>{"Ack", "Tx_Control_Data", "Tx_SF_Flags"}
                                       : std::vector<std::string>{"Time_Date", "Digital_Out", "Analog_Out", "Pump_Setpt"};
   // A stored index the list does not hold opens on the first entry.
-  const std::int32_t stored = dialog.Context().cell->param[2].value;
-  const int selection = stored >= 0 && stored < static_cast<std::int32_t>(items.size()) ? stored : 0;
-  dialog.SetItems(kMtranType, std::move(items), selection);
+  dialog.OfferStoredChoice(kMtranType, std::move(items), dialog.Context().cell->param[2].value, 0);
 }
 
 std::vector<FieldSpec> MtranFields() {

@@ -58,7 +58,6 @@ constexpr int kModbusRegister = 7902;
 constexpr int kModbusAddress = 7903;
 constexpr int kModbusPoints = 7904;
 
-bool ModbusRtuFits(const PARAMETER& parameter, std::uint8_t) { return IntConstWithin(parameter, 1, 255); }
 
 bool IsExtended(const PARAMETER& address) { return address.kind == kParamLongConst; }
 
@@ -347,9 +346,6 @@ std::vector<FieldSpec> OmronFields(bool tx) {
 
 // ---- IDEC FAx PLCs
 
-bool IdecRtuFits(const PARAMETER& parameter, std::uint8_t) {
-  return parameter.kind != kParamIntConst || static_cast<std::uint32_t>(parameter.value) <= 249;
-}
 bool LocalOrConstantUpTo(const PARAMETER& parameter, std::uint32_t most) {
   return parameter.kind == kParamRegister ||
          (parameter.kind == kParamIntConst && static_cast<std::uint32_t>(parameter.value) <= most);
@@ -373,7 +369,7 @@ InstructionFamily ModbusFamily(CommandSpec command, const char* offsetNote) {
           .fields = {Comment(),
                      {.id = kModbusRtu, .label = "RTU # (1 - 255):", .limit = 12, .bind = Bind::Param, .slot = 0,
                       .parse = Parse::Operand, .message = "Invalid RTU address.",
-                      .rules = {{ModbusRtuFits, "Invalid RTU address."}}},
+                      .rules = {{RtuNumberFits<1, 255>, "Invalid RTU address."}}},
                      // Read by FinishModbus: the address decides how the offset is read.
                      offset,
                      Hooked(kModbusAddress, "MODBUS Address (1 - 49999):", 12),
@@ -455,7 +451,7 @@ std::vector<InstructionFamily> MakeFamilies() {
       {.dialog = DialogFamily::Idec, .className = "ladderIDECCommsDlg", .templateId = 7079, .caption = "Data Comms: Rx/Tx to IDEC-FAx PLC",
        .messageCaption = "IDEC Comms",
        .commands = {{LadderFuncCode::RxIdec, "Data Comms: Rx/Tx to IDEC-FAx PLC"}},
-       .fields = {Comment(), IdecField(7901, "RTU number:", 0, "Invalid RTU address.", IdecRtuFits),
+       .fields = {Comment(), IdecField(7901, "RTU number:", 0, "Invalid RTU address.", RtuAddressFits),
                   IdecField(7902, "Message Type:", 1, "Invalid message type.", IdecMessageFits),
                   IdecField(7903, "Status Reg start:", 2, "Invalid status register.", LocalOrConstant),
                   IdecField(7904, "Data Reg start:", 3, "Invalid data address.", LocalOrConstant),

@@ -36,9 +36,7 @@ FieldSpec Operand(int id, const char* label, int slot, const char* message, std:
 
 // An RTU given as a number is kept in one byte of the compiled record: a
 // number that does not fit is refused rather than cut to another RTU.
-bool ConstantRtuFits(const PARAMETER& parameter, std::uint8_t) {
-  return parameter.kind != kParamIntConst || (parameter.value >= 0 && parameter.value <= 255);
-}
+constexpr FieldRule::Accepts ConstantRtuFits = RtuNumberFits<0, 255>;
 
 // An operand field the family's hooks show and read.
 FieldSpec Hooked(int id, const char* label, int slot) {
@@ -263,7 +261,8 @@ Refusal ReadRtuList(InstructionDialog& dialog, int firstField, int firstSlot, in
   const char* const message = "Invalid RTU address.\nMust specify RTU in range (1-249).";
   for (int i = 0; i < count; ++i) {
     bool blank = false;
-    if (!ReadEntry(dialog, firstField + i, dialog.Work().param[firstSlot + i], blank))
+    PARAMETER& entry = dialog.Work().param[firstSlot + i];
+    if (!ReadEntry(dialog, firstField + i, entry, blank) || !ConstantRtuFits(entry, dialog.Code()))
       return dialog.Fail(message, firstField + i);
   }
   if (dialog.Work().param[firstSlot].kind == kParamNone) return dialog.Fail(message, firstField);
@@ -342,7 +341,7 @@ Refusal FinishNetworkUpdate(InstructionDialog& dialog) {
   for (int i = 1; i < 3; ++i)
     if (Refusal refused = ReadControl(dialog, 7918 + i, i, false, kNetworkStatus)) return refused;
   PARAMETER target = dialog.Work().param[3];
-  if (!dialog.ParseOperand(target, dialog.Text(7901), Parse::Operand))
+  if (!dialog.ParseOperand(target, dialog.Text(7901), Parse::Operand) || !ConstantRtuFits(target, dialog.Code()))
     return dialog.Fail("Invalid target RTU.\nSpecify RTU in range (1-249) or a local register (#R...).", 7901);
   dialog.Work().param[3] = target;
   return ReadRtuList(dialog, 7902, 4, 16);

@@ -99,7 +99,8 @@ std::vector<InstructionFamily> MakeFamilies() {
                       .fields = {Comment(),
                                  Operand(7901, "Test Bit:", 0, "Invalid register bit.",
                                          {{EdgeNotIndirect, "Indirect addressing not allowed."}}),
-                                 VerticalBar()}});
+                                 VerticalBar()},
+                      .pointLabelToComment = true});
 
   families.push_back({.dialog = DialogFamily::ChangeDetect, .className = "ladderChangeDlg", .templateId = 7053, .caption = "Change Detect",
                       .messageCaption = "Change Logic",
@@ -107,7 +108,8 @@ std::vector<InstructionFamily> MakeFamilies() {
                       .fields = {Comment(),
                                  Operand(7901, "Parameter:", 0, "Invalid parameter.",
                                          {{NotIndirect, "Indirect addressing not allowed."}}),
-                                 VerticalBar()}});
+                                 VerticalBar()},
+                      .pointLabelToComment = true});
 
   families.push_back({.dialog = DialogFamily::Compare, .className = "ladderCompareDlg", .templateId = 7003, .messageCaption = "Compare",
                       .commands = {{LadderFuncCode::LessThan, "Compare: Less Than"},
@@ -117,7 +119,8 @@ std::vector<InstructionFamily> MakeFamilies() {
                                    {LadderFuncCode::GreaterThan, "Compare: Greater Than"},
                                    {LadderFuncCode::NotEqual, "Compare: Not Equal To"}},
                       .fields = {Comment(), Operand(7901, "Parameter 1:", 0, "Invalid parameter 1."),
-                                 Operand(7902, "Parameter 2:", 1, "Invalid parameter 2."), VerticalBar()}});
+                                 Operand(7902, "Parameter 2:", 1, "Invalid parameter 2."), VerticalBar()},
+                      .pointLabelToComment = true});
 
   families.push_back({.dialog = DialogFamily::LogicMask, .className = "ladderMaskDlg", .templateId = 7004, .messageCaption = "Logic Mask",
                       .commands = {{LadderFuncCode::MaskOr, "Logical OR Mask"},
@@ -126,7 +129,8 @@ std::vector<InstructionFamily> MakeFamilies() {
                                    {LadderFuncCode::MaskNand, "Logical NAND Mask"}},
                       .fields = {Comment(), Operand(7901, "Test Register:", 0, "Invalid register."),
                                  Operand(7902, "Bit Mask:", 1, "Invalid bit mask.", {}, Show::Cut30),
-                                 VerticalBar()}});
+                                 VerticalBar()},
+                      .pointLabelToComment = true});
 
   families.push_back(
       {.dialog = DialogFamily::Timer, .className = "ladderTimerDlg", .templateId = 7005, .messageCaption = "Timer",
@@ -140,7 +144,8 @@ std::vector<InstructionFamily> MakeFamilies() {
                             "Invalid period.\nMust be a positive integer or a direct-addressed register."}},
                           Show::UnsignedInt),
                   {.id = 7903, .label = "Units:", .bind = Bind::Sub2List, .slot = 1, .items = kUnits},
-                  VerticalBar()}});
+                  VerticalBar()},
+                      .pointLabelToComment = true});
   return families;
 }
 

@@ -66,7 +66,7 @@ Refusal FinishUser(InstructionDialog& dialog) {
 // ---- traffic light controller, Cooper recloser, PEEK: the RTU up to 255 as a constant
 
 FieldSpec RtuNumber(const char* label) {
-  return Operand(7901, label, 0, "Invalid device address.", {NoConstantAbove<255>});
+  return Operand(7901, label, 0, "Invalid device address.", {RtuNumberFits<0, 255>});
 }
 
 const char* const kLocalRegisterOnly[] = {"Invalid source register.\nMust enter a local register.",

@@ -137,6 +137,10 @@ TEST(PlcDataTransferDialogs, FujiChecksNumberAddressRegisterThenCountInTheDirect
         {d.command, {{d.registerField, "5"}, {7904, "0"}}, local},
     };
     for (const TypedCase& c : cases) ExpectOutcome(c, {}, valid);
+    DialogRun run(d.command, 5, 48);
+    Korvane32::InstructionDialog& dialog = run.Open();
+    dialog.SetText(7901, "12345678");
+    EXPECT_EQ(dialog.Text(7901), "1234567") << "the PLC number takes 7 characters";
   }
   // The Micrex-F reads any other text as a number in the area the cell had;
   // an empty NJ address names no area.

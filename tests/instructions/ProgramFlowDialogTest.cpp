@@ -120,15 +120,15 @@ TEST(FunctionBlockCallDialog, NamesFormalsOfKnownBlocksAndParsesActuals) {
   EXPECT_TRUE(SameBytes(run.Cell(), before));
 }
 
-TEST(FunctionBlockReturnDialog, ClampsTheStoredValueIntoItsList) {
+TEST(FunctionBlockReturnDialog, KeepsAStoredValueOutsideItsListUntilOneIsChosen) {
   DialogRun run(7205, 5, 48);
   run.Cell().code = 71;
   run.Cell().param[0] = Param(11, 7);
   Korvane32::InstructionDialog& dialog = run.Open();
-  EXPECT_EQ(dialog.SelectedItem(7576), "FALSE");
+  EXPECT_EQ(dialog.Selection(7576), -1);
   ASSERT_EQ(Describe(dialog.Ok()), "accepted");
   EXPECT_EQ(run.Cell().param[0].kind, 11);
-  EXPECT_EQ(int{run.Cell().param[0].value}, 2);
+  EXPECT_EQ(int{run.Cell().param[0].value}, 7);
 }
 
 TEST(ProgramFlowDialog, StoresTheLabelEvenEmptyWithCaptionByCode) {

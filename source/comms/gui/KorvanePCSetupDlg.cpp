@@ -169,8 +169,10 @@ void CmPCPort(QWidget* parent, korvaneV2Comms& link, const std::string& folder, 
   if (dynamic_cast<EmptyPcPortsInfo*>(settings.get())) settings = PcPortConfigurator::DefaultSettings();
   korvanePCSetupDlgXfer transfer;
   korvanePCSetupDlg dialog(parent, *settings, transfer, korvanePCSetupDlg::kResourceId, ports.GetAvailablePorts());
+  KLOG_INFO("PC port setup.");
   if (dialog.exec() != QDialog::Accepted) return;
   const PCPortsInfo chosen = PcSetupSettings(transfer, *settings);
+  LogPcSetupSettings(chosen);
   if (ApplyPcSetup(chosen, file, link)) return;
   platform::MessageBox("Could not write configuration file.", kPcSetupCaption, platform::MB_OK | platform::MB_ICONSTOP);
   KLOG_WARN("Could not write configuration file.");

@@ -46,8 +46,9 @@ void korvaneConfigForm::Register(int id, QWidget* widget) {
   widgets[id] = widget;
 }
 
-QLineEdit* korvaneConfigForm::MakeEdit(int id) {
-  auto* edit = new QLineEdit(this);
+QLineEdit* korvaneConfigForm::MakeEdit(int id) { return MakeEdit(id, new QLineEdit(this)); }
+
+QLineEdit* korvaneConfigForm::MakeEdit(int id, QLineEdit* edit) {
   const ConfigDialogModel::Control& control = model.At(id);
   if (control.limit != 0) edit->setMaxLength(static_cast<int>(control.limit));
   edit->setReadOnly(control.readOnly);

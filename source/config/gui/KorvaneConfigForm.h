@@ -45,6 +45,8 @@ class korvaneConfigForm : public QDialog {
   int CaptionWidth() const;
   // Widgets for the model's controls, named after their ids.
   QLineEdit* MakeEdit(int id);
+  // The same for an edit of a class of the dialog's own (a parameter edit).
+  QLineEdit* MakeEdit(int id, QLineEdit* edit);
   QComboBox* MakeList(int id);
   QPushButton* MakeButton(int id);
   QCheckBox* MakeCheck(int id);

@@ -212,21 +212,16 @@ QWidget* korvaneInstructionForm::MakeField(const FieldSpec& field) {
     case ConfigDialogModel::Kind::List: return MakeList(field.id);
     default: break;
   }
-  if (field.bind != Bind::Param) return MakeEdit(field.id);
-  // An operand: the parameter edit, kept in step with the model as MakeEdit's.
+  if (field.id == kCommentField) return MakeEdit(field.id);
+  // Every other edit, filled by the table or by the family's hooks, is a
+  // parameter edit: a double click picks a variable for it.
   auto* edit = new TEditParam(this, field.id, dialog.Context().app);
-  const std::size_t limit = dialog.At(field.id).limit;
-  if (limit != 0) edit->setMaxLength(static_cast<int>(limit));
-  Register(field.id, edit);
-  connect(edit, &QLineEdit::textEdited, this,
-          [this, id = field.id](const QString& text) { dialog.SetText(id, platform::gui::FromQString(text)); });
   connect(edit, &TEditParam::pointSelected, this, &korvaneInstructionForm::EvPointSelected);
-  edit->setText(platform::gui::ToQString(dialog.Text(field.id)));
-  return edit;
+  return MakeEdit(field.id, edit);
 }
 
 void korvaneInstructionForm::EvPointSelected(int id) {
-  if (id != kFirstOperandField || !dialog.Has(kCommentField)) return;
+  if (id != kFirstOperandField || !dialog.Family().pointLabelToComment || !dialog.Has(kCommentField)) return;
   auto* field = findChild<TEditParam*>(QString::number(id));
   auto* comment = findChild<QLineEdit*>(QString::number(kCommentField));
   if (field == nullptr || comment == nullptr) return;

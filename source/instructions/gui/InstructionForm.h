@@ -2,8 +2,10 @@
 // The window of every instruction dialog, built from its family's table in
 // the arrangement of its template: a label and a control per field, the
 // multi-copy's pairs in two columns, the function blocks' numbered rows in
-// the group "Variables", the process calculations' group boxes; OK, Cancel and Help (also F1). A point chosen in
-// the first operand field becomes the comment.
+// the group "Variables", the process calculations' group boxes; OK, Cancel
+// and Help (also F1). Every edit but the comment picks a variable on a double
+// click; in the families that take it, a point chosen in the first operand
+// field becomes the comment.
 #include "config/gui/KorvaneConfigForm.h"
 #include "instructions/InstructionDialog.h"
 

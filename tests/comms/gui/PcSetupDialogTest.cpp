@@ -91,6 +91,7 @@ TEST_F(PcSetupDialog, OkWritesTheSettingsFileAndReopensTheLink) {
   link.SetTcpPort(port);
   PcPortConfigurator file(folder.path().string(), &ports);
   ASSERT_TRUE(file.WritePortConfigToFile(PCPortsInfo(1, 9600, 3, 500, 2, 254, "")));
+  commstest::LogCapture log;
   QTimer::singleShot(0, [] {
     auto* dialog = qobject_cast<korvanePCSetupDlg*>(QApplication::activeModalWidget());
     if (!dialog) return;
@@ -111,6 +112,10 @@ TEST_F(PcSetupDialog, OkWritesTheSettingsFileAndReopensTheLink) {
   EXPECT_EQ(std::string(link.IpAddress()), "127.0.0.1");
   EXPECT_TRUE(sim.WaitForConnections(1, 5000)) << "the link opened on its new settings";
   EXPECT_TRUE(prompter.Messages().empty());
+  EXPECT_EQ(log.Messages("INFO"), std::vector<std::string>{"PC port setup."});
+  EXPECT_EQ(log.Messages("DEBUG"),
+            (std::vector<std::string>{"  Port: 0 Baud rate: 9600 Timeout: 3 Repeat rate: 1500",
+                                      "  IP address: 127.0.0.1 PC Address: 253 Retries: 2"}));
   for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
     EXPECT_EQ(entry.path().filename(), "pcport.cfg") << "no temporary file left";
 }
@@ -121,12 +126,15 @@ TEST_F(PcSetupDialog, CancelChangesNothing) {
   PcPortConfigurator file(folder.path().string(), &ports);
   ASSERT_TRUE(file.WritePortConfigToFile(PCPortsInfo(1, 9600, 3, 500, 2, 254, "")));
   const std::string before = testsupport::ReadFileBytes(folder / "pcport.cfg");
+  commstest::LogCapture log;
   QTimer::singleShot(0, [] {
     if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->reject();
   });
   CmPCPort(nullptr, link, folder.path().string(), ports);
   EXPECT_EQ(testsupport::ReadFileBytes(folder / "pcport.cfg"), before);
   EXPECT_EQ(link.PcAddress(), 0);
+  EXPECT_EQ(log.Messages("INFO"), std::vector<std::string>{"PC port setup."});
+  EXPECT_TRUE(log.Messages("DEBUG").empty()) << "no settings were chosen";
 }
 
 }  // namespace

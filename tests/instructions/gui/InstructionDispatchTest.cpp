@@ -6,6 +6,8 @@
 #include <QMdiSubWindow>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <set>
 #include <string>
 
 #include "LadderWindowFixture.h"
@@ -963,6 +965,95 @@ TEST_F(VariableSelector, CancelInTheSelectorOrAPointInAnotherFieldLeavesTheComme
   EXPECT_EQ(first, "#R9");
   EXPECT_EQ(comment, "Mine");
   EXPECT_EQ(ParameterToText(&Cell(view, 0, 0).param[1], 0, &view.GetDocument(), nullptr), "#R12");
+}
+
+// Every form of every command, on an empty cell of its column, shown the
+// way the editor shows it.
+struct FormRun {
+  FormRun(LadderLogicView& view, const InstructionFamily& family, int command) {
+    for (FUNCTYPE& each : row) erase_func(&each);
+    const std::uint8_t code = CodeByte(family.FindCommand(command)->code);
+    const int column = code >= 48 && code != 68 ? 5 : 0;
+    row[column].code = column == 5 ? 48 : 16;
+    dialog.emplace(family, InstructionContext{&row[column], row, column, &view.GetDocument(), view.Settings()},
+                   command);
+    form.emplace(*dialog, &view);
+    form->show();
+  }
+  // The edits of the form by control id.
+  std::vector<std::pair<int, QLineEdit*>> Edits() {
+    std::vector<std::pair<int, QLineEdit*>> edits;
+    for (QLineEdit* edit : form->findChildren<QLineEdit*>()) {
+      bool numbered = false;
+      const int id = edit->objectName().toInt(&numbered);
+      if (numbered) edits.emplace_back(id, edit);
+    }
+    return edits;
+  }
+  FUNCTYPE row[6];
+  std::optional<InstructionDialog> dialog;
+  std::optional<korvaneInstructionForm> form;
+};
+
+// Double-clicks the field; the title of the modal dialog it opened ("" for
+// none), in which the line holding `line` is chosen (none: cancelled).
+std::string DoubleClickAndPick(QLineEdit& field, const QString& line = {}) {
+  std::string opened;
+  QTimer::singleShot(0, &field, [&opened, line] {
+    auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (modal == nullptr) return;
+    opened = modal->windowTitle().toStdString();
+    auto* list = ModalScript::Find<QListWidget>(*modal, 7611);
+    if (line.isEmpty() || list == nullptr) return modal->reject();
+    for (int i = 0; i < list->count(); ++i)
+      if (list->item(i)->text().contains(line)) list->setCurrentRow(i);
+    modal->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+  });
+  QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(3, 3), field.mapToGlobal(QPointF(3, 3)), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&field, &click);
+  QCoreApplication::processEvents();  // the timer's turn when nothing opened
+  return opened;
+}
+
+TEST_F(VariableSelector, EveryFieldButTheCommentOfEveryDialogPicksAVariable) {
+  LadderLogicView& view = Open(EmptyProgram());
+  for (int command = 7107; command <= 7303; ++command) {
+    const InstructionFamily* family = FamilyOfCommand(command);
+    if (family == nullptr) continue;
+    FormRun run(view, *family, command);
+    for (const auto& [id, edit] : run.Edits()) {
+      if (id == kCommentField) continue;
+      SCOPED_TRACE(std::string(family->className) + " " + std::to_string(command) + " " + std::to_string(id));
+      EXPECT_NE(qobject_cast<TEditParam*>(edit), nullptr);
+      edit->setEnabled(true);  // a field the dialog's choice disables picks once enabled
+      EXPECT_EQ(DoubleClickAndPick(*edit), "Variable Selector");
+    }
+  }
+}
+
+// A point chosen in the first operand field gives the comment its label in
+// these dialogs only; elsewhere the comment stays as it was.
+TEST_F(VariableSelector, OnlyTheDialogsThatTakeItCopyThePointsLabelIntoTheComment) {
+  const std::set<std::string> labelToComment = {
+      "ladderContactDlg",     "ladderChangeDlg",      "ladderCompareDlg",   "ladderMaskDlg",
+      "ladderTimerDlg",       "ladderCfgOneParamDlg", "ladderCfgTwoParamDlg", "ladderCfg3ParamDlg",
+      "ladderMulDivDlg",      "ladderEventLogDlg"};
+  LadderLogicView& view = Open(EmptyProgram());
+  for (int command = 7107; command <= 7303; ++command) {
+    const InstructionFamily* family = FamilyOfCommand(command);
+    if (family == nullptr) continue;
+    FormRun run(view, *family, command);
+    auto* first = ModalScript::Find<QLineEdit>(*run.form, kFirstOperandField);
+    auto* comment = ModalScript::Find<QLineEdit>(*run.form, kCommentField);
+    if (first == nullptr || comment == nullptr || !first->isEnabled()) continue;
+    SCOPED_TRACE(std::string(family->className) + " " + std::to_string(command));
+    comment->setText("Mine");
+    emit comment->textEdited(comment->text());
+    ASSERT_EQ(DoubleClickAndPick(*first, "Level"), "Variable Selector");
+    EXPECT_EQ(first->text().toStdString().substr(0, 2), "#N");
+    EXPECT_EQ(comment->text(), labelToComment.contains(family->className) ? "Level" : "Mine");
+  }
 }
 
 TEST_F(VariableSelector, NoProjectNoSelector) {
