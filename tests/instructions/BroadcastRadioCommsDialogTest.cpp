@@ -61,7 +61,7 @@ TEST(BroadcastRadioCommsDialogs, TheRtuNumberRuleAtItsEdges) {
                     {f.command, {{7901, past.c_str()}}, refused},
                     {f.command, {{7901, "0"}}, "accepted"},
                     {f.command, {{7901, "#R9"}}, "accepted"},
-                    {f.command, {{7901, "70000"}}, "accepted"},
+                    {f.command, {{7901, "70000"}}, refused},  // a long constant would name another RTU
                     {f.command, {{7901, ""}}, refused}},
                    f.filled);
   }

@@ -47,8 +47,8 @@ TEST(LoggerRelayCommsDialogs, TheDeviceAddressLimitsOnlyIntegerConstants) {
                     {f.command, {{7901, "250"}}, refused},
                     {f.command, {{7901, "65535"}}, refused},
                     {f.command, {{7901, "#R10"}}, "accepted"},
-                    {f.command, {{7901, "70000"}}, "accepted"},  // a long constant: not limited
-                    {f.command, {{7901, "-1"}}, "accepted"},
+                    {f.command, {{7901, "70000"}}, refused},  // a long constant would name another RTU
+                    {f.command, {{7901, "-1"}}, refused},
                     {f.command, {{7901, ""}}, refused}},
                    f.filled);
   }

@@ -132,7 +132,7 @@ TEST(UserTrafficCommsDialogs, TheRtuNumberOfTscCooperAndPeekIsAtMost255AsAConsta
                     {f.command, {{7901, "255"}}, "accepted"},
                     {f.command, {{7901, "256"}}, refused},
                     {f.command, {{7901, "#R3"}}, "accepted"},
-                    {f.command, {{7901, "70000"}}, "accepted"},
+                    {f.command, {{7901, "70000"}}, refused},  // a long constant would name another RTU
                     {f.command, {{7901, "?"}}, refused}},
                    f.filled);
   }
