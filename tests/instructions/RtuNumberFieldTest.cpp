@@ -48,7 +48,7 @@ const std::vector<RtuField> kRtuFields = {
     // RTU to RTU comms
     {"ladderDataCommsDlg", 7901, 0, 255},
     {"ladderGCU7CommsDlg", 7901, 1, 255, Read::Number},
-    {"ladderRxUpdateLocalDlg", 7901, 0, 255},
+    {"ladderRxUpdateLocalDlg", 7901, 0, 255, Read::Operand, {{7922, "10"}}},
     {"ladderRxUpdateNetwkDlg", 7901, 0, 255},
     {"ladderRxUpdateNetwkDlg", 7902, 0, 255, Read::Operand, {{7901, "1"}}},
     {"ladderRxUpdateSingleDlg", 7901, 0, 255},
@@ -69,7 +69,7 @@ const std::vector<RtuField> kRtuFields = {
     {"ladderSyncDlg", 7901, 1, 255, Read::Number},
     // field devices
     {"ladderHARTCommsDlg", 7902, 1, 249, Read::Number},
-    {"ladderMT2PCCommsDlg", 7901, 1, 249, Read::Number},
+    {"ladderMT2PCCommsDlg", 7901, 1, 249, Read::Number, {{7902, "#R1"}}},
     {"ladderSTICCommsDlg", 7901, 0, 65535},
     {"ladderMercuryCommsDlg", 7901, 0, 65535},
     // PLC data transfers

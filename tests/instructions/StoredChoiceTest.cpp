@@ -45,17 +45,17 @@ TEST(StoredChoice, OpeningKeepsAStoredChoiceOutsideTheListUntilTheUserChooses) {
     PARAMETER& stored = run.Cell().param[row.slot];
     stored.kind = kParamIntConst;
     if (row.held == Held::Value)
-      stored.value = 9;
+      stored.value = 200;
     else
-      stored.sub2 = 9;
+      stored.sub2 = 200;
     Korvane32::InstructionDialog& dialog = run.Open();
     EXPECT_EQ(dialog.Selection(row.list), row.shown);
-    configtest::Type(dialog, row.filled);
+    for (const auto& [id, text] : row.filled) dialog.SetText(id, text);
     ASSERT_EQ(Describe(dialog.Ok()), "accepted");
-    EXPECT_EQ(Stored(run.Cell().param[row.slot], row.held), 9) << "opening changed the stored choice";
+    EXPECT_EQ(Stored(run.Cell().param[row.slot], row.held), 200) << "opening changed the stored choice";
 
     Korvane32::InstructionDialog& again = run.Open();
-    configtest::Type(again, row.filled);
+    for (const auto& [id, text] : row.filled) again.SetText(id, text);
     again.Select(row.list, 1);
     ASSERT_EQ(Describe(again.Ok()), "accepted");
     EXPECT_EQ(Stored(run.Cell().param[row.slot], row.held), 1) << "the user's choice";

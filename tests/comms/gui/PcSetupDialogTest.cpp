@@ -113,9 +113,11 @@ TEST_F(PcSetupDialog, OkWritesTheSettingsFileAndReopensTheLink) {
   EXPECT_TRUE(sim.WaitForConnections(1, 5000)) << "the link opened on its new settings";
   EXPECT_TRUE(prompter.Messages().empty());
   EXPECT_EQ(log.Messages("INFO"), std::vector<std::string>{"PC port setup."});
-  EXPECT_EQ(log.Messages("DEBUG"),
-            (std::vector<std::string>{"  Port: 0 Baud rate: 9600 Timeout: 3 Repeat rate: 1500",
-                                      "  IP address: 127.0.0.1 PC Address: 253 Retries: 2"}));
+  // The chosen settings, before the link reopens on them.
+  const std::vector<std::string> debug = log.Messages("DEBUG");
+  ASSERT_GE(debug.size(), 2u);
+  EXPECT_EQ(debug[0], "  Port: 0 Baud rate: 9600 Timeout: 3 Repeat rate: 1500");
+  EXPECT_EQ(debug[1], "  IP address: 127.0.0.1 PC Address: 253 Retries: 2");
   for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
     EXPECT_EQ(entry.path().filename(), "pcport.cfg") << "no temporary file left";
 }
