@@ -21,7 +21,6 @@ constexpr FamilyList kFamilyLists[] = {RungConditionFamilies, OutputFamilies, Pr
 
 bool NotIndirect(const PARAMETER& parameter, std::uint8_t) { return (parameter.value & 0xE000) == 0; }
 
-
 const InstructionFamily* FamilyOfCode(std::uint8_t code) {
   const ElementInfo* element = FindElement(code);
   if (element == nullptr || element->dialog == DialogFamily::None) return nullptr;
