@@ -40,8 +40,9 @@ bool NotIndirect(const PARAMETER& parameter, std::uint8_t code);
 // the number at run time, or an integer constant `lowest` to `highest`. The
 // parser makes every whole number outside 0 to 65535 a long constant and the
 // cell keeps only 16 bits of it, so a long or float constant never names an
-// RTU: "65537" would address RTU 1, "-1" RTU 65535. Every RTU or device
-// number field of every family takes this rule.
+// RTU: "65537" would address RTU 1, "-1" RTU 65535. Every operand field that
+// names an RTU or device takes this rule (a plain number field refuses the
+// same texts by its range).
 template <int lowest = 0, int highest = 65535>
 bool RtuNumberFits(const PARAMETER& parameter, std::uint8_t = 0) {
   if (parameter.kind == kParamLongConst || parameter.kind == kParamFloatConst) return false;
