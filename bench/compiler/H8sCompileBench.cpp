@@ -26,6 +26,7 @@ void BM_CompileRungsHitachi(benchmark::State& state) {
     });
     if (compiler.Compile(kHitachiRtuType, 0x143A, 0) != 0 || failed) state.SkipWithError("not compiled");
   }
+  rungbench::KeepCompiledFile("h8s.LLO");
   state.counters["per_rung"] =
       benchmark::Counter(static_cast<double>(state.iterations()) * kRungs,
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

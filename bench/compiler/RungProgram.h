@@ -3,6 +3,7 @@
 // coil per rung) in a scratch folder: "BIG.LL" and its site file "BIG.sdb".
 #include <stdlib.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -60,6 +61,17 @@ inline void WriteFiles() {
   bytes.push_back(kStreamEnd);
   std::ofstream(Folder() / "BIG.LL", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   std::ofstream(Folder() / "BIG.sdb", std::ios::binary) << "[SYSTEM PARAMETERS]\r\n";
+}
+
+// With K32_CORPUS_DIR set (scripts/compile-corpus.sh), a copy of the
+// compiled file as `name` in its "bench" folder.
+inline void KeepCompiledFile(const std::string& name) {
+  const char* corpus = std::getenv("K32_CORPUS_DIR");
+  if (!corpus || !*corpus) return;
+  const std::filesystem::path folder = std::filesystem::path(corpus) / "bench";
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  std::filesystem::copy_file(Folder() / "BIG.LLO", folder / name, std::filesystem::copy_options::overwrite_existing, ec);
 }
 
 }  // namespace rungbench

@@ -25,6 +25,7 @@ void BM_CompileRungs(benchmark::State& state) {
     });
     if (compiler.Compile(bits32 ? 3 : 1, 0x143A, bits32 ? 0 : 0x4100) != 0 || failed) state.SkipWithError("not compiled");
   }
+  rungbench::KeepCompiledFile(bits32 ? "x86-32.LLO" : "x86-16.LLO");
   state.counters["per_rung"] =
       benchmark::Counter(static_cast<double>(state.iterations()) * kRungs,
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

@@ -13,7 +13,14 @@ TempFolder::TempFolder() {
   path_ = pattern;
 }
 
+namespace {
+FolderHook beforeFolderRemoved = nullptr;
+}  // namespace
+
+void SetBeforeFolderRemoved(FolderHook hook) { beforeFolderRemoved = hook; }
+
 TempFolder::~TempFolder() {
+  if (beforeFolderRemoved) beforeFolderRemoved(path_);
   std::error_code ec;
   std::filesystem::remove_all(path_, ec);
 }

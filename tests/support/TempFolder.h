@@ -32,6 +32,11 @@ class ScopedEnv {
   std::optional<std::string> old_;
 };
 
+// Called with each TempFolder's path just before the folder is removed
+// (the compiler tests keep their compiled files through it).
+using FolderHook = void (*)(const std::filesystem::path&);
+void SetBeforeFolderRemoved(FolderHook hook);
+
 // Whole file as bytes; empty when missing.
 std::string ReadFileBytes(const std::filesystem::path& path);
 void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes);

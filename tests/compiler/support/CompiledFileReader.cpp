@@ -5,6 +5,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "CompileCorpus.h"
+
 namespace compilertest {
 namespace {
 
@@ -26,6 +28,7 @@ std::vector<std::uint8_t> ReadBytes(const std::string& path) {
 }
 
 CompiledFile ReadCompiledFile(const std::string& path) {
+  testsupport::KeepCompiledFile(path);
   CompiledFile f;
   f.bytes = ReadBytes(path);
   const auto& b = f.bytes;
