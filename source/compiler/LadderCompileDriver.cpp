@@ -68,6 +68,8 @@ int LadderCompilerBase::Compile(int rtu, int target, int base) {
   const bool x86 = Target() == CompilerTarget::X86;
   if (x86) message_out("");
   if (!RunPhase1() || !RunPhase2()) return 1;
+  // Every refused cell has had its line; none of the program is written.
+  if (refusedCells > 0) return 1;
 
   std::size_t codeEnd = 0;
   std::size_t dataStartAt = 0;
@@ -162,7 +164,8 @@ void LadderCompilerBase::ResetForCompile() {
   std::memset(timerUse, 0, sizeof timerUse);
   timerUseCells.clear();
   dataPointerSlot = nullptr;
-  codeFullReported = dataFullReported = false;
+  codeFullReported = dataFullReported = compilerJumpsFull = false;
+  refusedCells = 0;
   rewrittenFiles.clear();
 }
 

@@ -32,14 +32,14 @@ bool LadderCompilerBase::compile_input(int row, int col, bool* inputcond) {
   bool condition = false;
   if (IsTimerCode(grid[r][c].code)) {
     // The timer's own network belongs to the pre-pass: test its output.
-    if (!compile_input_cell(r, c, &condition)) return false;
+    if (!CompileInputCell(r, c, &condition)) return false;
   } else {
     bool left = false;
     if (!compile_input(r, c, &left)) return false;
     if (left) {
       if (!compile_chain(r, c)) return false;
       condition = true;
-    } else if (!compile_input_cell(r, c, &condition)) {
+    } else if (!CompileInputCell(r, c, &condition)) {
       return false;
     }
   }
@@ -55,7 +55,7 @@ bool LadderCompilerBase::compile_input(int row, int col, bool* inputcond) {
 bool LadderCompilerBase::compile_chain(int row, int col) {
   const int before = compilerJumpCount;
   bool condition = false;
-  if (!compile_input_cell(row, col, &condition)) return false;
+  if (!CompileInputCell(row, col, &condition)) return false;
   // A false condition anywhere leaves through this cell's false exit.
   if (condition && before > 0 && compilerJumpCount > before)
     compilerJumps[before - 1].target = compilerJumps[compilerJumpCount - 1].patch - JumpForm().opcodeSize;
@@ -73,7 +73,7 @@ bool LadderCompilerBase::compile_branch(int row, int col) {
   bool condition = false;
   if (left) {
     if (!compile_chain(row, col)) return false;
-  } else if (!compile_input_cell(row, col, &condition)) {
+  } else if (!CompileInputCell(row, col, &condition)) {
     return false;
   }
   // An always-true alternative: a false exit that is never taken.
@@ -216,15 +216,15 @@ bool LadderCompilerBase::CompileTimerCell(int row, int col) {
   const std::uint8_t code = grid[row][col].code;
   bool condition = false;
   if (!compile_input(row, col, &condition) || emitFailed) {
-    Report("  ERROR: Page %d Row %d Cannot Compile Input", ShownPage(row), ShownRow(row));
+    Report("  ERROR: Page %d Row %d Cannot Compile Input%s", ShownPage(row), ShownRow(row), NamedCell(row).c_str());
     return false;
   }
+  SetCell(row, col);
   if (code != LadderFuncCode::PeriodicTimer && !condition) {
-    Report("  ERROR: Page %d Row %d No Input Condition", ShownPage(row), ShownRow(row));
+    Report("  ERROR: Page %d Row %d No Input Condition%s", ShownPage(row), ShownRow(row), NamedCell(row).c_str());
     return false;
   }
   timerHasInput = condition;
-  SetCell(row, col);
   bool compiled = false;
   switch (static_cast<LadderFuncCode>(code)) {
     case LadderFuncCode::PeriodicTimer: compiled = compile_period_timer(row, col, condition); break;
@@ -232,14 +232,21 @@ bool LadderCompilerBase::CompileTimerCell(int row, int col) {
     default: compiled = compile_off_delay(row, col); break;
   }
   if (!compiled || emitFailed) {
-    Report("  ERROR: Page %d Row %d Cannot Compile", ShownPage(row), ShownRow(row));
+    Report("  ERROR: Page %d Row %d Cannot Compile%s", ShownPage(row), ShownRow(row), NamedCell(row).c_str());
     return false;
   }
   return true;
 }
 
 bool LadderCompilerBase::PrecompileCell(int row, int col) {
-  return !IsTimerCode(grid[row][col].code) || CompileTimerCell(row, col);
+  if (!IsTimerCode(grid[row][col].code)) return true;
+  const CodeMark mark = MarkCode();
+  if (CompileTimerCell(row, col)) return true;
+  if (Stopped()) return false;
+  // A refused timer: its line is out; the cells after it are still checked.
+  ++refusedCells;
+  ReturnToMark(mark);
+  return true;
 }
 
 bool LadderCompilerBase::precompile_file() {
@@ -265,29 +272,38 @@ bool LadderCompilerBase::FinishChunkIfFull() {
 
 bool LadderCompilerBase::CompileOutputOf(int row, bool inputcond) {
   SetCell(row, kGridColumns - 1);
-  if (!compile_output(row, inputcond) || emitFailed) {
-    Report("  ERROR: Page %d Row %d Cannot compile output block", ShownPage(row), ShownRow(row));
-    return false;
-  }
-  return true;
+  if (compile_output(row, inputcond) && !emitFailed) return true;
+  Report("  ERROR: Page %d Row %d Cannot compile output block%s", ShownPage(row), ShownRow(row), NamedCell(row).c_str());
+  ++refusedCells;
+  // A refused unconditional return still ends its block as the ladder has
+  // it, so that the next block start is not reported as well.
+  if (OutputCell(row).code == LadderFuncCode::FbReturn && !inputcond) inFunctionBlock = 0;
+  return false;
 }
 
 bool LadderCompilerBase::CompileRung(int row, int* lastRow) {
+  const CodeMark mark = MarkCode();
+  const int refusedBefore = refusedCells;
   bool condition = false;
-  if (!compile_input(row, kGridColumns - 1, &condition) || emitFailed) {
-    Report("  ERROR: Page %d Row %d Cannot Compile Input", ShownPage(row), ShownRow(row));
-    return false;
+  const bool input = compile_input(row, kGridColumns - 1, &condition) && !emitFailed;
+  if (!input) {
+    Report("  ERROR: Page %d Row %d Cannot Compile Input%s", ShownPage(row), ShownRow(row), NamedCell(row).c_str());
+    ++refusedCells;
   }
   // Power straight from the rail: the output still needs a false exit.
-  if (!condition && !EmitNeverTakenFalseExit()) return false;
-  if (!CompileOutputOf(row, condition)) return false;
+  if (input && !condition && !EmitNeverTakenFalseExit()) return false;
+  // Parallel outputs share the rung's condition. Each refused output has its
+  // line, whether or not the condition compiled.
   int r = row;
-  // Parallel outputs share the rung's condition.
-  for (int s = next_output_row(r); s > r; s = next_output_row(s)) {
-    if (!CompileOutputOf(s, condition)) return false;
+  for (int s = row; !Stopped();) {
+    CompileOutputOf(s, condition);
     r = s;
+    s = next_output_row(s);
+    if (s <= r) break;
   }
   *lastRow = r;
+  if (Stopped()) return false;
+  if (refusedCells != refusedBefore) ReturnToMark(mark);
   return true;
 }
 
@@ -312,7 +328,7 @@ bool LadderCompilerBase::compile_file() {
     if (!FinishChunkIfFull() || !EnterLabelsAndFunctionBlocks()) return false;
     for (int r = 0; r < kGridRows; ++r) {
       if (!HasOutputCell(r)) continue;
-      if (!CompileRung(r, &r)) return false;  // on below the rung's last output
+      if (!CompileRung(r, &r)) return false;  // on below the rung's last output; false only when stopped
     }
     if (!CheckJumpCounts() || !ResolveCompilerJumps() || emitFailed) return false;
   }

@@ -341,6 +341,27 @@ void LadderCompilerBase::RefuseCell(const char* what) {
   Report("  ERROR: Page %d Row %d Col %d %s", ShownPage(cellRow), ShownRow(cellRow), cellCol + 1, what);
 }
 
+std::string LadderCompilerBase::NamedCell(int row) const {
+  std::string where = " (";
+  if (cellRow != row)
+    where += "Page " + std::to_string(ShownPage(cellRow)) + " Row " + std::to_string(ShownRow(cellRow)) + " ";
+  return where + "Col " + std::to_string(cellCol + 1) + ", " + ElementName(grid[cellRow][cellCol].code) + ")";
+}
+
+LadderCompilerBase::CodeMark LadderCompilerBase::MarkCode() const {
+  std::uint8_t* lastTarget = compilerJumpCount > 0 ? compilerJumps[compilerJumpCount - 1].target : nullptr;
+  return {codeCursor, compilerJumpCount, lastTarget, jumpRefCount};
+}
+
+void LadderCompilerBase::ReturnToMark(const CodeMark& mark) {
+  std::fill(mark.cursor, codeCursor, std::uint8_t{0});
+  codeCursor = mark.cursor;
+  compilerJumpCount = mark.compilerJumps;
+  // An output landed the rung before's false exit after its own code.
+  if (compilerJumpCount > 0) compilerJumps[compilerJumpCount - 1].target = mark.lastJumpTarget;
+  jumpRefCount = mark.jumpRefs;
+}
+
 // ---- output dispatch ----
 
 bool LadderCompilerBase::compile_output(int row, bool inputcond) {
@@ -363,7 +384,7 @@ bool LadderCompilerBase::compile_output(int row, bool inputcond) {
     }
     compiled = generator(*this, row, inputcond);
   } else if (rule != CompileRule::Nothing) {
-    message_out(RefusalText(rule));
+    message_out(RefusalText(rule, rtuType));
     return false;
   }
   // The rung's false exit lands after the output's code.
@@ -523,6 +544,7 @@ bool LadderCompilerBase::EmitData(const std::uint8_t* bytes, std::size_t count) 
 bool LadderCompilerBase::AddCompilerJump(std::uint8_t* patch, const char* fullMessage) {
   if (compilerJumpCount >= kMaxCompilerJumps) {
     message_out(fullMessage);
+    compilerJumpsFull = true;
     return false;
   }
   compilerJumps[compilerJumpCount++] = {patch, nullptr};

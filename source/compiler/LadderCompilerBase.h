@@ -482,6 +482,9 @@ class LadderCompilerBase : public TypeCheck {
   }
   // "  ERROR: Page %d Row %d Col %d " and `what`, of that cell.
   void RefuseCell(const char* what);
+  // The cell being compiled as the end of a line about rung row `row`:
+  // " (Col c, Element)", with its page and row when it lies on another row.
+  std::string NamedCell(int row) const;
   // The name of an element as the ladder editor offers it ("Add"), for
   // messages about what the user placed.
   static std::string ElementName(std::uint8_t code);
@@ -538,6 +541,9 @@ class LadderCompilerBase : public TypeCheck {
   std::span<const std::uint8_t> EventLogTable() const { return {&eventLogTable[0][0], sizeof eventLogTable}; }
   // Event logs numbered so far; -1 when the index file is absent or unusable.
   int EventLogCount() const { return eventLogCount; }
+  // Cells refused so far: the compile goes on to report every refused cell
+  // of the program, and then fails without writing the compiled file.
+  int RefusedCells() const { return refusedCells; }
   // The loaded ladder stream up to and including its terminating 0, the
   // size of its buffer, its page count and whether it was changed or cut
   // while loading.
@@ -594,6 +600,24 @@ class LadderCompilerBase : public TypeCheck {
   bool CompileRung(int row, int* lastRow);
   bool CompileOutputOf(int row, bool inputcond);
   bool CheckJumpCounts();
+  // One input cell of a network walk, as the cell being compiled.
+  bool CompileInputCell(int row, int col, bool* inputcond) {
+    SetCell(row, col);
+    return compile_input_cell(row, col, inputcond);
+  }
+  // Whether the compile cannot go on to the next cell: a buffer or the
+  // compiler-jump table is full, or a jump does not reach.
+  bool Stopped() const { return emitFailed || codeFullReported || dataFullReported || compilerJumpsFull; }
+  // What a refused cell's code is taken back to, so that the cells after it
+  // compile as if it had not been there.
+  struct CodeMark {
+    std::uint8_t* cursor;
+    int compilerJumps;
+    std::uint8_t* lastJumpTarget;
+    int jumpRefs;
+  };
+  CodeMark MarkCode() const;
+  void ReturnToMark(const CodeMark& mark);
 
   // Cell tests of the grid, false outside it.
   bool IsElement(int row, int col);
@@ -695,6 +719,8 @@ class LadderCompilerBase : public TypeCheck {
   std::uint8_t* dataPointerSlot = nullptr;
   bool codeFullReported = false;
   bool dataFullReported = false;
+  bool compilerJumpsFull = false;
+  int refusedCells = 0;
   std::vector<std::string> rewrittenFiles;
   int cellRow = 0;
   int cellCol = 0;

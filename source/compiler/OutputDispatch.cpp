@@ -1,8 +1,10 @@
 #include "compiler/OutputDispatch.h"
 
 #include <array>
+#include <cstdio>
 
 #include "compiler/LadderCompilerBase.h"
+#include "config/tables/RtuTypes.h"
 
 namespace {
 
@@ -168,13 +170,17 @@ constexpr std::array<OutputGenerator, 256> kIndex = BuildIndex();
 
 OutputGenerator OutputGeneratorOf(std::uint8_t code) { return kIndex[code]; }
 
-const char* RefusalText(CompileRule rule) {
+std::string RefusalText(CompileRule rule, int rtuType) {
   switch (rule) {
     case CompileRule::NotSupported: return kOutputNotSupported;
     case CompileRule::NotValid: return kOutputNotValid;
-    case CompileRule::NotOn32Bit: return kNotSupportedBy32Bit;
+    case CompileRule::NotOn32Bit: {
+      char line[96];
+      std::snprintf(line, sizeof line, kNotSupportedByRtu, RtuTypeFileName(rtuType));
+      return line;
+    }
     case CompileRule::Generate:
     case CompileRule::Nothing: break;
   }
-  return nullptr;
+  return {};
 }

@@ -261,7 +261,7 @@ enum class CompileRule : std::uint8_t {
   Nothing,       // nothing is compiled, success
   NotSupported,  // refused: "Output function not supported by Pico/ZN31/32/33 compiler"
   NotValid,      // refused: "Not a valid output function"
-  NotOn32Bit,    // refused by 32-bit x86 code: "ERROR: This function not yet supported by VK-50 compiler"
+  NotOn32Bit,    // refused by 32-bit x86 code: "ERROR: This function not yet supported by VK-51 compiler"
 };
 
 struct CompileRules {

@@ -107,7 +107,8 @@ TEST_F(OutputDispatchTest, X86Table) {
     std::vector<std::string> calls;
     std::vector<std::string> lines;
   };
-  const std::string vk50 = "ERROR: This function not yet supported by VK-50 compiler";
+  // The RTU type the 32-bit code is for is the site's own.
+  const std::string vk51 = "ERROR: This function not yet supported by VK-51 compiler";
   const std::string notBuilt = "  ERROR: Page 1 Row 1 Col 6 --[RX-MTRAN]-- MicroTran and MiniTran is not available in this compiler";
   const Case cases[] = {
       {65, 1, true, {"call"}, {}},
@@ -122,11 +123,11 @@ TEST_F(OutputDispatchTest, X86Table) {
       {171, 1, false, {}, {notBuilt}},  // a device request whose generator this target lacks
       {220, 1, true, {"pid advanced"}, {}},
       {230, 1, true, {}, {}},
-      {130, 3, false, {}, {vk50}},
-      {112, 3, false, {}, {vk50}},  // the plain PID block has no 32-bit form
+      {130, 3, false, {}, {vk51}},
+      {112, 3, false, {}, {vk51}},  // the plain PID block has no 32-bit form
       {220, 3, true, {"pid advanced"}, {}},
-      {72, 3, false, {}, {vk50}},
-      {230, 3, false, {}, {vk50}},
+      {72, 3, false, {}, {vk51}},
+      {230, 3, false, {}, {vk51}},
       {68, 3, true, {}, {}},
       {49, 3, true, {"coil"}, {}},
   };
@@ -219,8 +220,7 @@ TEST(OutputGenerators, EveryRowIsGeneratedCompiledToNothingOrRefusedWithALine) {
         EXPECT_NE(OutputGeneratorOf(CodeByte(row.code)), nullptr) << code;
         generated.insert(code);
       } else if (rule != CompileRule::Nothing) {
-        ASSERT_NE(RefusalText(rule), nullptr) << code;
-        EXPECT_STRNE(RefusalText(rule), "") << code;
+        EXPECT_NE(RefusalText(rule, 3), "") << code;
       }
     }
   }

@@ -71,7 +71,7 @@ bool LadderX86Compiler::BcdConversion(int row, const char* typeRefusal, const st
   // The sequences are real-mode code: in 32-bit code their word immediates
   // would be read as dwords.
   if (Is32Bit()) {
-    message_out(kNotSupportedBy32Bit);
+    message_out(RefusalText(CompileRule::NotOn32Bit, RtuType()));
     return false;
   }
   FUNCTYPE& cell = OutputCell(row);

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "H8sOperands.h"
+#include "RefusedCell.h"
 #include "compiler/OutputDispatch.h"
 
 namespace h8stest {
@@ -17,6 +18,9 @@ using compilertest::Bar;
 using compilertest::BlockCall;
 using compilertest::BlockStart;
 using compilertest::Page;
+using compilertest::RefusedInputLine;
+using compilertest::RefusedOutput;
+using compilertest::RefusedOutputLine;
 using compilertest::Row;
 using compilertest::RungRow;
 using compilertest::WithText;
@@ -172,27 +176,27 @@ TEST(H8sFunctionBlocks, Refusals) {
     std::vector<std::string> errors;
   } cases[] = {
       {"an unknown block", {{RungRow({}, BlockCall("NOPE", {}))}},
-       {"  Function Block NOPE not found", "  ERROR: Page 1 Row 1 Cannot compile output block"}},
+       RefusedOutput("  Function Block NOPE not found", 70)},
       {"a clock register as the twelfth parameter", {{RungRow({}, clockCall)}, twelveBlock},
        {"  Time\\Date variable cannot be sent as", "                     function block parameter in ZN-31 code.",
-        "  ERROR: Page 1 Row 1 Cannot compile output block"}},
+        RefusedOutputLine(70)}},
       {"a float for an integer", {{RungRow({}, BlockCall("SCALE", {FloatRegister(10), RegisterWord(2)}))}, Scale()},
-       {"  Type checking error in call to 'SCALE'", "  ERROR: Page 1 Row 1 Cannot compile output block"}},
+       RefusedOutput("  Type checking error in call to 'SCALE'", 70)},
       {"a third parameter", {{RungRow({}, BlockCall("SCALE", {RegisterWord(1), RegisterWord(2), RegisterWord(3)}))}, Scale()},
-       {"  Type checking error in call to 'SCALE'", "  ERROR: Page 1 Row 1 Cannot compile output block"}},
+       RefusedOutput("  Type checking error in call to 'SCALE'", 70)},
       {"a true/false block as an output", {{RungRow({}, BlockCall("BIG", {RegisterWord(1)}))}, Big()},
-       {"  Return type error in call to 'BIG'", "  ERROR: Page 1 Row 1 Cannot compile output block"}},
+       RefusedOutput("  Return type error in call to 'BIG'", 70)},
       {"a block without result as a condition",
        {{RungRow({BlockCall("SCALE", {RegisterWord(1), RegisterWord(2)})}, BitCoil(5, 0))}, Scale()},
-       {"  Return type error in call to 'SCALE'", "  ERROR: Page 1 Row 1 Cannot Compile Input"}},
+       {"  Return type error in call to 'SCALE'", RefusedInputLine(70, {1, 1, 1})}},
       {"a true/false return from a block without result",
        {{RungRow({}, Cell(54, {RegisterWord(1)}))}, {Row{BlockStart("PLAIN", 0, {})}, RungRow({}, Return(1))}},
-       {"  Return type error in function 'PLAIN'", "  ERROR: Page 2 Row 2 Cannot compile output block"}},
+       RefusedOutput("  Return type error in function 'PLAIN'", 71, {2, 2})},
       {"a plain return from a true/false block",
        {{RungRow({}, Cell(54, {RegisterWord(1)}))}, {Row{BlockStart("ASK", kTrueFalse, {})}, RungRow({}, Return(0))}},
-       {"  Return type error in function 'ASK'", "  ERROR: Page 2 Row 2 Cannot compile output block"}},
+       RefusedOutput("  Return type error in function 'ASK'", 71, {2, 2})},
       {"a return in main", {{RungRow({}, Return(0))}},
-       {"  Cannot Return from main loop", "  ERROR: Page 1 Row 1 Cannot compile output block"}},
+       RefusedOutput("  Cannot Return from main loop", 71)},
       {"a block started before the last one returned unconditionally",
        {{RungRow({}, Cell(54, {RegisterWord(1)}))},
         {Row{BlockStart("FIRST", 0, {})}, RungRow({BitContact(1, 0)}, Return(0))},
@@ -200,10 +204,10 @@ TEST(H8sFunctionBlocks, Refusals) {
        {"  Function Block unterminated", "  ERROR: Func Block before SECOND unterminated"}},
       {"a jump to a label in other letter case",
        {{RungRow({}, WithText(Cell(64, {}), "Later")), RungRow({WithText(Bar(), "LATER:")}, Cell(54, {RegisterWord(1)}))}},
-       {"  Error: Label Later not found", "  ERROR: Page 1 Row 1 Cannot compile output block"}},
+       RefusedOutput("  Error: Label Later not found", 64)},
       {"CALL", {{RungRow({}, WithText(Cell(65, {}), "LATER")), RungRow({WithText(Bar(), "LATER:")}, Cell(54, {RegisterWord(1)}))}},
-       {kOutputNotSupported, "  ERROR: Page 1 Row 1 Cannot compile output block"}},
-      {"RETURN", {{RungRow({}, Cell(66, {}))}}, {kOutputNotSupported, "  ERROR: Page 1 Row 1 Cannot compile output block"}},
+       RefusedOutput(kOutputNotSupported, 65)},
+      {"RETURN", {{RungRow({}, Cell(66, {}))}}, RefusedOutput(kOutputNotSupported, 66)},
   };
   for (const auto& c : cases) {
     testsupport::TempFolder folder;

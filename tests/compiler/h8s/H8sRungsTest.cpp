@@ -3,7 +3,12 @@
 // and jumps, and the compile-time refusals of the rung compilation.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "H8sOperands.h"
+#include "RefusedCell.h"
+#include "TargetPrograms.h"
+#include "compiler/OutputDispatch.h"
 
 namespace h8stest {
 namespace {
@@ -264,6 +269,48 @@ TEST(H8sRungs, FloatRegisterAgainstIntegerConstantFive) {
     EXPECT_EQ(plant.Output(0), c.expected);
     EXPECT_EQ(plant.machine->ServiceCalls(LadderHitachiCompiler::kServiceFloatCompare), 1);
   }
+}
+
+// A program with refused cells on several rows and pages: one compile names
+// every one of them by page, row, column and element, between rungs that
+// compile, and then fails without writing a compiled file.
+TEST(H8sRungs, EveryRefusedCellIsNamedInOneCompile) {
+  using compilertest::ShownCell;
+  const std::uint8_t txMac = CodeByte(LadderFuncCode::TxMac);
+  const std::uint8_t rxNec = CodeByte(LadderFuncCode::RxNec);
+  const std::uint8_t pid = CodeByte(LadderFuncCode::Pid);
+  const std::vector<Row> rows = {
+      RungRow({In(0)}, Out(0)),
+      RungRow({In(1)}, Cell(txMac, {IntConstant(3), IntConstant(2), RegisterWord(1)})),
+      RungRow({Cell(22, {RegisterWord(1), FloatConstant(2.5f)})}, Out(1)),
+      RungRow({Timer(33, 4, 3)}, Out(2)),
+      RungRow({In(2)}, Out(3)),
+      RungRow({}, Cell(rxNec, {IntConstant(3), IntConstant(2), RegisterWord(1)})),
+      RungRow({In(3)}, Out(4)),
+      RungRow({}, Cell(pid, {IntConstant(1)})),
+  };
+  testsupport::TempFolder folder;
+  const H8sProgram program = CompileLadder(folder, Pages(rows));
+  EXPECT_FALSE(program.Compiled());
+  std::vector<std::string> refusals;
+  for (const std::string& line : program.lines)
+    if (line.find("ERROR") != std::string::npos || line.find("not supported") != std::string::npos ||
+        line.find("compare") != std::string::npos)
+      refusals.push_back(line);
+  std::vector<std::string> expected = {
+      // The timers' pass comes first.
+      "  ERROR: Page 1 Row 4 No Input Condition (Col 1, On-Delay)",
+      kOutputNotSupported,
+      "  ERROR: Page 1 Row 2 Cannot compile output block (Col 6, --[TX-MAC]-- MAC 800)",
+      "  Cannot compare parameters of different types",
+      "  ERROR: Page 1 Row 3 Cannot Compile Input (Col 1, ---[=]--- Equal To)",
+      kOutputNotSupported,
+      compilertest::RefusedOutputLine(rxNec, {1, 6}),
+      kOutputNotSupported,
+      compilertest::RefusedOutputLine(pid, ShownCell{2, 1}),
+  };
+  EXPECT_EQ(refusals, expected) << testing::PrintToString(program.lines);
+  EXPECT_FALSE(std::filesystem::exists(compilertest::CompiledSitePath(folder.path()))) << "nothing is written";
 }
 
 TEST(H8sRungs, CompareTypesMustAgree) {

@@ -55,10 +55,11 @@ std::vector<ElementProgram> EveryElementPrograms() {
 testing::AssertionResult CompiledAsItsRowSays(const ElementProgram& program, CodeTarget target, int result,
                                               const std::vector<std::string>& lines) {
   if (result != 0 && result != 1) return testing::AssertionFailure() << "result " << result;
-  const char* refusal = program.outputRung ? RefusalText(CompileRuleOf(program.code, target)) : nullptr;
-  if (refusal && result == 0) return testing::AssertionFailure() << "compiled, but its row refuses it";
-  const auto says = [refusal](const std::string& line) { return line.find(refusal) != std::string::npos; };
-  if (refusal && std::find_if(lines.begin(), lines.end(), says) == lines.end())
+  const int rtuType = target == CodeTarget::X86_32 ? 3 : 0;
+  const std::string refusal = program.outputRung ? RefusalText(CompileRuleOf(program.code, target), rtuType) : "";
+  if (!refusal.empty() && result == 0) return testing::AssertionFailure() << "compiled, but its row refuses it";
+  const auto says = [&refusal](const std::string& line) { return line.find(refusal) != std::string::npos; };
+  if (!refusal.empty() && std::find_if(lines.begin(), lines.end(), says) == lines.end())
     return testing::AssertionFailure() << "refused without the row's line \"" << refusal << "\"";
   if (result == 1 && lines.empty()) return testing::AssertionFailure() << "failed without a line";
   return testing::AssertionSuccess();

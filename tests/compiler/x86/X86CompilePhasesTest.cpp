@@ -6,6 +6,10 @@
 #include <algorithm>
 
 #include "ParameterBuilders.h"
+#include "RefusedCell.h"
+#include "TargetPrograms.h"
+#include "TempFolder.h"
+#include "X86Cells.h"
 #include "X86Programs.h"
 
 namespace {
@@ -154,18 +158,37 @@ TEST_P(X86Phases, LabelsAreCaseSensitive) {
       folder, {{RungRow({RegisterContact(0)}, WithText(Output(64), "skip")), RungRow({WithText(Bar(), "SKIP:")}, RegisterCoil(2))}},
       GetParam());
   EXPECT_FALSE(program.Compiled());
-  EXPECT_EQ(Errors(program.lines), (Lines{"  Error: Label skip not found", "  ERROR: Page 1 Row 1 Cannot compile output block"}));
+  EXPECT_EQ(Errors(program.lines), RefusedOutput("  Error: Label skip not found", 64));
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, X86Phases, ::testing::ValuesIn(BothModels()),
                          [](const auto& info) { return info.param.bits32 ? std::string("Flat32") : std::string("Real16"); });
 
+// Refused cells on two pages, around rungs that compile: one compile names
+// each one, with the RTU type of the site, and the compiled file of the last
+// good compile stays as it was.
+TEST(X86PhaseChecks, EveryRefusedCellIsNamedInOneCompileAndTheOldFileStays) {
+  testsupport::TempFolder folder;
+  const std::string previous = "the compiled file of the last good compile";
+  testsupport::WriteFileBytes(CompiledSitePath(folder.path()), previous);
+  const X86Program program = CompileLadder(folder,
+                                           {{RungRow({RegisterContact(0)}, Output(112)), RungRow({RegisterContact(1)}, RegisterCoil(2)),
+                                             RungRow({RegisterContact(2)}, CellOf(176, {Param(kParamRegister, 30), Param(kParamRegister, 1)}))},
+                                            {RungRow({RegisterContact(3)}, RegisterCoil(4)), RungRow({}, Output(130))}},
+                                           X86Target{true});
+  EXPECT_FALSE(program.Compiled());
+  const std::string vk51 = "ERROR: This function not yet supported by VK-51 compiler";
+  EXPECT_EQ(Errors(program.lines), (Lines{vk51, "  ERROR: Page 1 Row 1 Cannot compile output block (Col 6, P.I.D.)", vk51,
+                                          "  ERROR: Page 1 Row 3 Cannot compile output block (Col 6, BCD-Bin)", vk51,
+                                          "  ERROR: Page 2 Row 2 Cannot compile output block (Col 6, AGA-8 Gas Compressibility (Gross calc.))"}));
+  EXPECT_EQ(testsupport::ReadFileBytes(CompiledSitePath(folder.path())), previous);
+}
+
 TEST(X86PhaseChecks, PidIsRefusedIn32BitCode) {
   testsupport::TempFolder folder;
   const X86Program pid = CompileLadder(folder, {{RungRow({RegisterContact(0)}, Output(112))}}, X86Target{true});
   EXPECT_FALSE(pid.Compiled());
-  EXPECT_EQ(Errors(pid.lines), (Lines{"ERROR: This function not yet supported by VK-50 compiler",
-                                      "  ERROR: Page 1 Row 1 Cannot compile output block"}));
+  EXPECT_EQ(Errors(pid.lines), RefusedOutput("ERROR: This function not yet supported by VK-51 compiler", 112));
 }
 
 TEST(X86PhaseChecks, ContinuityErrorsAreCountedWithTheirPlaces) {

@@ -392,7 +392,7 @@ TEST(X86DeviceCommsCompile, Ti500IsRefusedIn32BitCode) {
       folder, {{RungRow({}, Cell(E::RxTi500, {IntConst(4), IntConst(101), IntConst(5), Reg(10), IntConst(3)}))}}, target);
   EXPECT_FALSE(program.Compiled());
   EXPECT_NE(std::find(program.lines.begin(), program.lines.end(),
-                      "ERROR: This function not yet supported by VK-50 compiler"),
+                      "ERROR: This function not yet supported by VK-51 compiler"),
             program.lines.end())
       << ::testing::PrintToString(program.lines);
 }

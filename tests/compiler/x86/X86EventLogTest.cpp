@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "HexText.h"
+#include "RefusedCell.h"
 #include "TargetPrograms.h"
 #include "TempFolder.h"
 #include "X86Cells.h"
@@ -287,7 +288,7 @@ TEST(X86EventLogCompile, Refusals) {
        CellOf(kTxLogs, {IntConst(1), Param(kParamFloatRegister, 40), Reg(41)}),
        "  Event Log: integer type required for log pointer"},
       {"pack logs in 32-bit code", true, kLatestFirmware, CellOf(153, {IntConst(1)}),
-       "ERROR: This function not yet supported by VK-50 compiler"},
+       "ERROR: This function not yet supported by VK-51 compiler"},
       {"log pointer a bit", true, kLatestFirmware,
        CellOf(kLogStatus, {IntConst(1), Param(kParamRegisterBit, 40, 1), Reg(41)}),
        "  Event Log: integer type required for log pointer"},
@@ -299,7 +300,7 @@ TEST(X86EventLogCompile, Refusals) {
     target.firmware = c.firmware;
     const X86Program program = CompileLadder(folder, {{RungRow({}, c.cell)}}, target);
     EXPECT_FALSE(program.Compiled()) << c.name;
-    EXPECT_EQ(Refusals(program.lines), (Lines{c.message, "  ERROR: Page 1 Row 1 Cannot compile output block"}))
+    EXPECT_EQ(Refusals(program.lines), RefusedOutput(c.message, c.cell.code))
         << c.name << (c.bits32 ? " 32-bit" : " 16-bit") << ::testing::PrintToString(program.lines);
   }
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "HexText.h"
+#include "RefusedCell.h"
 #include "TargetPrograms.h"
 #include "TempFolder.h"
 #include "X86Cells.h"
@@ -144,9 +145,9 @@ TEST(X86InlineRequests, AMac800PointOfAnotherKindIsRefused) {
         CompileLadder(folder, {{RungRow({}, Cell(E::TxMac, {IntConst(3), IntConst(2), point}))}}, X86Target{});
     EXPECT_FALSE(program.Compiled()) << int(point.kind);
     EXPECT_EQ(Errors(program.lines),
-              (std::vector<std::string>{"  ERROR: Page 1 Row 1 Col 6 MAC800 Tx: the point must be an analogue input, a "
-                                        "digital input word or a local register",
-                                        "  ERROR: Page 1 Row 1 Cannot compile output block"}))
+              RefusedOutput("  ERROR: Page 1 Row 1 Col 6 MAC800 Tx: the point must be an analogue input, a "
+                            "digital input word or a local register",
+                            CodeByte(E::TxMac)))
         << int(point.kind) << ::testing::PrintToString(program.lines);
   }
 }
@@ -166,7 +167,7 @@ TEST(X86InlineRequests, RefusedIn32BitCode) {
         CompileLadder(folder, {{RungRow({}, Cell(code, {IntConst(3), IntConst(2), IntConst(1)}))}}, target);
     EXPECT_FALSE(program.Compiled()) << int(CodeByte(code));
     EXPECT_NE(std::find(program.lines.begin(), program.lines.end(),
-                        "ERROR: This function not yet supported by VK-50 compiler"),
+                        "ERROR: This function not yet supported by VK-51 compiler"),
               program.lines.end())
         << int(CodeByte(code)) << ::testing::PrintToString(program.lines);
   }

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "HexText.h"
+#include "RefusedCell.h"
 #include "X86Cells.h"
 #include "X86Programs.h"
 
@@ -151,7 +152,7 @@ TEST_P(X86Logic, Refusals) {
   for (const auto& r : refusals) {
     const X86Program program = Compile(r.cell);
     EXPECT_FALSE(program.Compiled()) << r.name;
-    EXPECT_EQ(Errors(program.lines), (Lines{r.message, "  ERROR: Page 1 Row 1 Cannot compile output block"}))
+    EXPECT_EQ(Errors(program.lines), RefusedOutput(r.message, r.cell.code))
         << r.name << ::testing::PrintToString(program.lines);
   }
 }
@@ -303,23 +304,23 @@ TEST_F(X86Bcd, Refusals) {
   const struct {
     const char* name;
     FUNCTYPE cell;
-    Lines errors;
+    std::string reason;
   } refusals[] = {
       {"BCD into an input", CellOf(kBcdToBinary, {Param(kParamDigitalInWord, 0), Reg(1)}),
-       {"  Error: Output is not writable", "  ERROR: Page 1 Row 1 Cannot compile output block"}},
+       "  Error: Output is not writable"},
       {"BCD into a float", CellOf(kBcdToBinary, {FloatReg(30), Reg(1)}),
-       {"  BCD-Bin Func: can only accept integer parameters", "  ERROR: Page 1 Row 1 Cannot compile output block"}},
+       "  BCD-Bin Func: can only accept integer parameters"},
       {"binary into a constant", CellOf(kBinaryToBcd, {IntConst(7), Reg(1)}),
-       {"  Error: Output is not writable", "  ERROR: Page 1 Row 1 Cannot compile output block"}},
+       "  Error: Output is not writable"},
       {"binary into a long", CellOf(kBinaryToBcd, {LongReg(30), Reg(1)}),
-       {"  Bin-BCD Func: can only accept integer parameters", "  ERROR: Page 1 Row 1 Cannot compile output block"}},
+       "  Bin-BCD Func: can only accept integer parameters"},
       {"binary into a bit", CellOf(kBinaryToBcd, {Param(kParamRegisterBit, 30, 2), Reg(1)}),
-       {"  Bin-BCD Func: can only accept integer parameters", "  ERROR: Page 1 Row 1 Cannot compile output block"}},
+       "  Bin-BCD Func: can only accept integer parameters"},
   };
   for (const auto& r : refusals) {
     const X86Program program = CompileLadder(folder, {{RungRow({}, r.cell)}}, X86Target{});
     EXPECT_FALSE(program.Compiled()) << r.name;
-    EXPECT_EQ(Errors(program.lines), r.errors) << r.name << ::testing::PrintToString(program.lines);
+    EXPECT_EQ(Errors(program.lines), RefusedOutput(r.reason, r.cell.code)) << r.name << ::testing::PrintToString(program.lines);
   }
 }
 
@@ -327,8 +328,7 @@ TEST_F(X86Bcd, RefusedIn32BitCode) {
   for (std::uint8_t code : {kBcdToBinary, kBinaryToBcd}) {
     const X86Program program = CompileLadder(folder, {{RungRow({}, CellOf(code, {Reg(30), Reg(1)}))}}, X86Target{true});
     EXPECT_FALSE(program.Compiled()) << int(code);
-    EXPECT_EQ(Errors(program.lines), (Lines{"ERROR: This function not yet supported by VK-50 compiler",
-                                            "  ERROR: Page 1 Row 1 Cannot compile output block"}))
+    EXPECT_EQ(Errors(program.lines), RefusedOutput("ERROR: This function not yet supported by VK-51 compiler", code))
         << int(code) << ::testing::PrintToString(program.lines);
   }
 }

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "RefusedCell.h"
 #include "X86Cells.h"
 #include "X86Programs.h"
 
@@ -323,7 +324,7 @@ TEST(X86Maths16, TheOldSquareRootPassesADescriptorOfRegisterIds) {
   const X86Program longSource =
       CompileLadder(folder, {{RungRow({}, CellOf(kSqrt, {Reg(9), LongReg(10)}))}}, old);
   EXPECT_FALSE(longSource.Compiled());
-  EXPECT_EQ(Errors(longSource.lines), (Lines{"  ERROR: Page 1 Row 1 Cannot compile output block"}));
+  EXPECT_EQ(Errors(longSource.lines), (Lines{RefusedOutputLine(kSqrt)}));
 }
 
 }  // namespace

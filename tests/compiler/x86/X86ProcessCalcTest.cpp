@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "HexText.h"
+#include "RefusedCell.h"
 #include "X86Cells.h"
 #include "X86Programs.h"
 
@@ -256,7 +257,6 @@ Outcome CompileOne(const FUNCTYPE& cell, X86Target target) {
 }
 
 TEST(X86ProcessCalcLimits, PidBlockNumbersByFirmwareAndRtuType) {
-  const std::string row = "  ERROR: Page 1 Row 1 Cannot compile output block";
   const struct {
     const char* name;
     FUNCTYPE cell;
@@ -267,37 +267,37 @@ TEST(X86ProcessCalcLimits, PidBlockNumbersByFirmwareAndRtuType) {
     std::string maxFeature;
   } cases[] = {
       {"block 16 on the newest firmware", SimplePid(kPid, 16), X86Target{}, true, {}, 0xFFFF, ""},
-      {"block 17 on 1.43a", SimplePid(kPid, 17), X86Target{}, false, {"  PID: max 16 blocks allowed", row}, 0, ""},
+      {"block 17 on 1.43a", SimplePid(kPid, 17), X86Target{}, false, {"  PID: max 16 blocks allowed"}, 0, ""},
       {"block 17 on 1.35b", SimplePid(kPid, 17), X86Target{false, 0x135B}, false,
-       {"  PID: max 16 blocks allowed", row}, 0, ""},
+       {"  PID: max 16 blocks allowed"}, 0, ""},
       {"block 17 on 1.29f", SimplePid(kPid, 17), X86Target{false, 0x129F}, true, {}, 0x135A, "PID limit 16"},
       {"block 32 on 1.35a", SimplePid(kPid, 32), X86Target{false, 0x135A}, true, {}, 0x135A, "PID limit 16"},
       {"block 33 on 1.27b", SimplePid(kPid, 33), X86Target{false, 0x127B}, true, {}, 0x127F, "PID limit 32"},
       {"block 33 on 1.28a", SimplePid(kPid, 33), X86Target{false, 0x128A}, false,
-       {"  PID: max 32 blocks allowed", row}, 0, ""},
+       {"  PID: max 32 blocks allowed"}, 0, ""},
       {"advanced block 17 on RTU type 9", SimplePid(kPidAdvanced, 17), X86Target{false, 0x129F, 9}, false,
-       {"  PID: max 16 blocks allowed", row}, 0, ""},
+       {"  PID: max 16 blocks allowed"}, 0, ""},
       {"plain block 17 on RTU type 9", SimplePid(kPid, 17), X86Target{false, 0x129F, 9}, true, {}, 0x135A,
        "PID limit 16"},
       {"advanced block 17 on 1.29f", SimplePid(kPidAdvanced, 17), X86Target{false, 0x129F}, true, {}, 0x135A,
        "PID limit 16"},
       {"block 0", SimplePid(kPid, 0), X86Target{}, false,
-       {"  ERROR: Page 1 Row 1 Col 6 PID block number below 1", row}, 0, ""},
+       {"  ERROR: Page 1 Row 1 Col 6 PID block number below 1"}, 0, ""},
       {"advanced block 0 in 32-bit code", SimplePid(kPidAdvanced, 0), X86Target{true}, false,
-       {"  ERROR: Page 1 Row 1 Col 6 PID block number below 1", row}, 0, ""},
+       {"  ERROR: Page 1 Row 1 Col 6 PID block number below 1"}, 0, ""},
       {"control variable an analogue input",
        PidCell(kPid, 1, Param(kParamAnalogIn, 0, 1), IntConst(0), IntConst(0), IntConst(0), IntConst(0), 5),
-       X86Target{}, false, {"  PID: type check error", row}, 0, ""},
+       X86Target{}, false, {"  PID: type check error"}, 0, ""},
       {"control variable a float register",
        PidCell(kPidAdvanced, 1, FloatReg(20), IntConst(0), IntConst(0), IntConst(0), IntConst(0), 5), X86Target{true},
-       false, {"  PID: type check error", row}, 0, ""},
+       false, {"  PID: type check error"}, 0, ""},
       {"plain block in 32-bit code", SimplePid(kPid, 1), X86Target{true}, false,
-       {"ERROR: This function not yet supported by VK-50 compiler", row}, 0, ""},
+       {"ERROR: This function not yet supported by VK-51 compiler"}, 0, ""},
   };
   for (const auto& c : cases) {
     const Outcome out = CompileOne(c.cell, c.target);
     EXPECT_EQ(out.compiled, c.compiled) << c.name;
-    EXPECT_EQ(out.errors, c.errors) << c.name;
+    EXPECT_EQ(out.errors, c.compiled ? c.errors : RefusedOutput(c.errors.front(), c.cell.code)) << c.name;
     if (c.compiled) {
       EXPECT_EQ(out.maxFirmware, c.maxFirmware) << c.name;
       EXPECT_EQ(out.maxFeature, c.maxFeature) << c.name;
@@ -306,7 +306,6 @@ TEST(X86ProcessCalcLimits, PidBlockNumbersByFirmwareAndRtuType) {
 }
 
 TEST(X86ProcessCalcLimits, CalculationRefusalsAndFeatureBits) {
-  const std::string row = "  ERROR: Page 1 Row 1 Cannot compile output block";
   const std::string status = "  AGA-8 Calc: integer type expected in Status";
   const std::string floats = "  AGA-8 Calc: type checking error (float expected)";
   auto gross = [](PARAMETER result, PARAMETER temperature, PARAMETER statusWord) {
@@ -330,34 +329,34 @@ TEST(X86ProcessCalcLimits, CalculationRefusalsAndFeatureBits) {
     int featureC;
   } cases[] = {
       {"gross, all floats", gross(FloatReg(20), FloatConst(15.0f), Reg(30)), X86Target{}, {}, 0x2000, 0},
-      {"gross, temperature the integer 15", gross(FloatReg(20), IntConst(15), Reg(30)), X86Target{}, {floats, row}, 0, 0},
-      {"gross, an integer compressibility", gross(Reg(20), FloatReg(21), Reg(30)), X86Target{}, {floats, row}, 0, 0},
-      {"gross, a float status", gross(FloatReg(20), FloatReg(21), FloatReg(30)), X86Target{}, {status, row}, 0, 0},
+      {"gross, temperature the integer 15", gross(FloatReg(20), IntConst(15), Reg(30)), X86Target{}, {floats}, 0, 0},
+      {"gross, an integer compressibility", gross(Reg(20), FloatReg(21), Reg(30)), X86Target{}, {floats}, 0, 0},
+      {"gross, a float status", gross(FloatReg(20), FloatReg(21), FloatReg(30)), X86Target{}, {status}, 0, 0},
       {"gross in 32-bit code", gross(FloatReg(20), FloatReg(21), Reg(30)), X86Target{true},
-       {"ERROR: This function not yet supported by VK-50 compiler", row}, 0, 0},
+       {"ERROR: This function not yet supported by VK-51 compiler"}, 0, 0},
       {"detail, all floats", detail(FloatReg(10), Reg(30), 2, FloatReg(2)), X86Target{}, {}, 0, 0x0002},
-      {"detail, the last component an integer", detail(FloatReg(10), Reg(30), 24, Reg(2)), X86Target{}, {floats, row}, 0, 0},
-      {"detail, an integer compressibility", detail(Reg(10), Reg(30), 2, FloatReg(2)), X86Target{}, {floats, row}, 0, 0},
-      {"detail, a float status", detail(FloatReg(10), FloatReg(30), 2, FloatReg(2)), X86Target{}, {status, row}, 0, 0},
+      {"detail, the last component an integer", detail(FloatReg(10), Reg(30), 24, Reg(2)), X86Target{}, {floats}, 0, 0},
+      {"detail, an integer compressibility", detail(Reg(10), Reg(30), 2, FloatReg(2)), X86Target{}, {floats}, 0, 0},
+      {"detail, a float status", detail(FloatReg(10), FloatReg(30), 2, FloatReg(2)), X86Target{}, {status}, 0, 0},
       {"detail in 32-bit code", detail(FloatReg(10), Reg(30), 2, FloatReg(2)), X86Target{true},
-       {"ERROR: This function not yet supported by VK-50 compiler", row}, 0, 0},
+       {"ERROR: This function not yet supported by VK-51 compiler"}, 0, 0},
       {"steam, all floats", steam(FloatReg(20), FloatConst(1.5f), FloatReg(24), Reg(30)), X86Target{}, {}, 0x8000, 0},
       {"steam, a float status", steam(FloatReg(20), FloatReg(23), FloatReg(24), FloatReg(30)), X86Target{},
-       {" Steam Flow: integer type expected in Status", row}, 0, 0},
+       {" Steam Flow: integer type expected in Status"}, 0, 0},
       {"steam, an integer flow", steam(FloatReg(20), FloatReg(23), Reg(24), Reg(30)), X86Target{},
-       {" Steam Flow: floating point type expected in Qv ", row}, 0, 0},
+       {" Steam Flow: floating point type expected in Qv "}, 0, 0},
       {"steam, an integer temperature", steam(Reg(20), FloatReg(23), FloatReg(24), Reg(30)), X86Target{},
-       {" Steam Flow: floating point type expected in temp.", row}, 0, 0},
+       {" Steam Flow: floating point type expected in temp."}, 0, 0},
       {"steam, an integer K", steam(FloatReg(20), IntConst(2), FloatReg(24), Reg(30)), X86Target{},
-       {"  Steam Flow: float type expected", row}, 0, 0},
+       {"  Steam Flow: float type expected"}, 0, 0},
       {"steam in 32-bit code", steam(FloatReg(20), FloatReg(23), FloatReg(24), Reg(30)), X86Target{true},
-       {"ERROR: This function not yet supported by VK-50 compiler", row}, 0, 0},
+       {"ERROR: This function not yet supported by VK-51 compiler"}, 0, 0},
   };
   for (const auto& c : cases) {
     testsupport::TempFolder folder;
     const X86Program program = CompileLadder(folder, {{RungRow({}, c.cell)}}, c.target);
     EXPECT_EQ(program.Compiled(), c.errors.empty()) << c.name;
-    EXPECT_EQ(Errors(program.lines), c.errors) << c.name;
+    EXPECT_EQ(Errors(program.lines), c.errors.empty() ? c.errors : RefusedOutput(c.errors.front(), c.cell.code)) << c.name;
     if (program.Compiled()) {
       EXPECT_EQ(program.file.featureA, c.featureA) << c.name;
       EXPECT_EQ(program.file.featureC, c.featureC) << c.name;

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "HexText.h"
+#include "RefusedCell.h"
 #include "TargetPrograms.h"
 #include "TempFolder.h"
 #include "X86Cells.h"
@@ -337,7 +338,7 @@ TEST(X86RtuCommsCompile, Refusals) {
        "  Tx/Rx Data Function: parameter type not allowed"},
       {"too many", true, kLatestFirmware, Floats(16, true), "  Tx/Rx Data Function: too many parameters"},
       {"first generation in 32-bit code", true, kLatestFirmware, CellOf(102, {IntConst(4), IntConst(2), Reg(1)}),
-       "ERROR: This function not yet supported by VK-50 compiler"},
+       "ERROR: This function not yet supported by VK-51 compiler"},
       // A point the first generation has no address for: refused without a line of its own.
       {"first generation float point", false, kLatestFirmware,
        CellOf(103, {IntConst(4), IntConst(2), Param(kParamFloatRegister, 1)}), ""},
@@ -353,7 +354,7 @@ TEST(X86RtuCommsCompile, Refusals) {
     target.firmware = c.firmware;
     const X86Program program = CompileLadder(folder, {{RungRow({}, c.cell)}}, target);
     EXPECT_FALSE(program.Compiled()) << c.name;
-    Lines expected{c.message, "  ERROR: Page 1 Row 1 Cannot compile output block"};
+    Lines expected = RefusedOutput(c.message, c.cell.code);
     if (c.message.empty()) expected.erase(expected.begin());
     EXPECT_EQ(Refusals(program.lines), expected)
         << c.name << (c.bits32 ? " 32-bit" : " 16-bit") << ::testing::PrintToString(program.lines);

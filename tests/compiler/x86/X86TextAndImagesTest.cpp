@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "HexText.h"
+#include "RefusedCell.h"
 #include "TargetPrograms.h"
 #include "TempFolder.h"
 #include "X86Cells.h"
@@ -85,16 +86,15 @@ TEST(X86ImageBytes, ReceiveAndTransmitCarryTheirRecordInTheCode) {
 
 TEST(X86ImageRefusals, IndexPointerMustBeALocalRegisterAndNo32BitCode) {
   testsupport::TempFolder folder;
-  const Lines rowOnly{"  ERROR: Page 1 Row 1 Cannot compile output block"};
   for (const FUNCTYPE& cell : {CellOf(kTxImage, {Reg(1), IntConst(3)}), CellOf(kRxImage, {IntConst(4), Reg(2), IntConst(3)})}) {
     const X86Program program = CompileLadder(folder, {{RungRow({}, cell)}}, X86Target{});
     EXPECT_FALSE(program.Compiled()) << int(cell.code);
-    EXPECT_EQ(Errors(program.lines), rowOnly) << ::testing::PrintToString(program.lines);
+    EXPECT_EQ(Errors(program.lines), Lines{RefusedOutputLine(cell.code)}) << ::testing::PrintToString(program.lines);
   }
   for (const FUNCTYPE& cell : {CellOf(kTxImage, {Reg(1), Reg(3)}), CellOf(kRxImage, {IntConst(4), Reg(2), Reg(3)})}) {
     const X86Program program = CompileLadder(folder, {{RungRow({}, cell)}}, X86Target{true});
     EXPECT_FALSE(program.Compiled()) << int(cell.code);
-    EXPECT_EQ(Errors(program.lines).back(), rowOnly.back()) << ::testing::PrintToString(program.lines);
+    EXPECT_EQ(Errors(program.lines).back(), RefusedOutputLine(cell.code)) << ::testing::PrintToString(program.lines);
   }
 }
 
@@ -137,8 +137,7 @@ TEST_P(X86StringCopy, DestinationMustBeALocalRegister) {
     const X86Program program =
         CompileLadder(folder, {{RungRow({}, Named(CellOf(kStringCopy, {dest, IntConst(0)}), "ABC"))}}, GetParam());
     EXPECT_FALSE(program.Compiled());
-    EXPECT_EQ(Errors(program.lines), (Lines{"  Error: destination must be local register",
-                                            "  ERROR: Page 1 Row 1 Cannot compile output block"}))
+    EXPECT_EQ(Errors(program.lines), RefusedOutput("  Error: destination must be local register", kStringCopy))
         << ::testing::PrintToString(program.lines);
   }
 }
@@ -169,8 +168,7 @@ TEST_P(X86StringCopy, ATextPastTheLastRegisterIsRefused) {
     if (!c.fits) {
       EXPECT_FALSE(program.Compiled());
       EXPECT_EQ(Errors(program.lines),
-                (Lines{"  ERROR: Page 1 Row 1 Col 6 String Copy text runs past register 2047",
-                       "  ERROR: Page 1 Row 1 Cannot compile output block"}))
+                RefusedOutput("  ERROR: Page 1 Row 1 Col 6 String Copy text runs past register 2047", kStringCopy))
           << ::testing::PrintToString(program.lines);
       continue;
     }
@@ -276,8 +274,7 @@ TEST(X86PagerRefusals, AcknowledgeMustBeAWritableBit) {
     for (const PARAMETER& ack : {Reg(3), Param(kParamDigitalInBit, 0, 1), IntConst(1)}) {
       const X86Program program = CompileLadder(folder, {{RungRow({}, Named(CellOf(kPager, {ack}), "X"))}}, target);
       EXPECT_FALSE(program.Compiled());
-      EXPECT_EQ(Errors(program.lines), (Lines{"  Pager Func: invalid acknowledge bit",
-                                              "  ERROR: Page 1 Row 1 Cannot compile output block"}))
+      EXPECT_EQ(Errors(program.lines), RefusedOutput("  Pager Func: invalid acknowledge bit", kPager))
           << ModelName(target) << ::testing::PrintToString(program.lines);
     }
   }

@@ -112,7 +112,7 @@ TEST_P(X86Timers, Refusals) {
        {{RungRow({CellOf(32, {Param(kParamRegister, 3), Param(kParamIntConst, 3)})}, OutputCoil())}}, GetParam(),
        "  Period Timer Function: parameter error"},
       {"an on-delay without condition", {{RungRow({TimerCell(33, kTimer, 3)}, OutputCoil())}}, GetParam(),
-       "  ERROR: Page 1 Row 1 No Input Condition"},
+       "  ERROR: Page 1 Row 1 No Input Condition (Col 1, On-Delay)"},
       {"timer 64", {{RungRow({TimerCell(32, 64, 3)}, OutputCoil())}}, GetParam(),
        "  ERROR: Page 1 Row 1 Col 1 Timer register beyond the firmware's timers"},
       {"timer 16 before 1.28a", {{RungRow({TimerCell(32, 16, 3)}, OutputCoil())}}, old,

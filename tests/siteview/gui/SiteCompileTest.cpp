@@ -213,7 +213,7 @@ TEST_F(SiteCompile, AHitachiRefusalShowsItsTextAndCell) {
   WriteProgram(ladderPath, {{RungRow({}, Cell(54, {RegisterWord(1)})), RungRow({}, Cell(146, {RegisterWord(2), FloatRegister(10)}))}});
   korvaneSiteView& view = OpenSite(6);
   const std::string text = Compile(view);
-  EXPECT_NE(text.find("\r\n  Trigonometry Funcs require float parameters\r\n  ERROR: Page 1 Row 2 Cannot compile output block\r\n"),
+  EXPECT_NE(text.find("\r\n  Trigonometry Funcs require float parameters\r\n  ERROR: Page 1 Row 2 Cannot compile output block (Col 6, Sine)\r\n"),
             std::string::npos)
       << text;
 }
