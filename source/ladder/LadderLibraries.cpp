@@ -7,6 +7,7 @@
 #include "shell/SideFile.h"
 #include "site/LineReader.h"
 #include "site/ReadWholeFile.h"
+#include "platform/Codepage.h"
 #include "shell/FileSizeLimits.h"
 
 namespace {
@@ -62,7 +63,8 @@ std::vector<std::filesystem::path> ProjectLibraryPaths(const std::filesystem::pa
     const std::size_t equals = line.find('=');
     if (equals == std::string_view::npos) break;
     if (!std::isdigit(static_cast<unsigned char>(line[0]))) continue;
-    const std::filesystem::path library = ResolveLibraryPath(ladderPath, line.substr(equals + 1));
+    const std::filesystem::path library = ResolveLibraryPath(
+        ladderPath, platform::PathFromCodepage(line.substr(equals + 1), platform::Codepage::Windows1252));
     if (library.lexically_normal().string() != ownPath) libraries.push_back(library);
   }
   return libraries;

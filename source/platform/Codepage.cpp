@@ -62,7 +62,87 @@ char32_t NextCodepoint(std::string_view text, std::size_t& i) {
   return cp;
 }
 
+// The length of the well-formed UTF-8 sequence of two or more bytes at
+// text[i], or 0 where none starts there (no overlong forms, no surrogates).
+std::size_t MultibyteSequenceAt(std::string_view text, std::size_t i) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char lead = byte(i);
+  std::size_t length = 0;
+  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (i + length > text.size() || byte(i + 1) < low || byte(i + 1) > high) return 0;
+  for (std::size_t k = 2; k < length; ++k)
+    if ((byte(i + k) & 0xC0) != 0x80) return 0;
+  return length;
+}
+
 }  // namespace
+
+bool IsUtf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    const std::size_t length = MultibyteSequenceAt(text, i);
+    if (length == 0) return false;
+    i += length;
+  }
+  return true;
+}
+
+std::string MixedToUtf8(std::string_view bytes, Codepage page) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (std::size_t i = 0; i < bytes.size();) {
+    const std::size_t length = static_cast<unsigned char>(bytes[i]) < 0x80 ? 0 : MultibyteSequenceAt(bytes, i);
+    if (length > 0) {
+      out.append(bytes.substr(i, length));
+      i += length;
+    } else {
+      AppendUtf8(out, CodepointOf(static_cast<unsigned char>(bytes[i++]), page));
+    }
+  }
+  return out;
+}
+
+std::string FileNameToCodepage(std::string_view name, Codepage page, char replacement) {
+  return IsUtf8(name) ? FromUtf8(name, page, replacement) : std::string(name);
+}
+
+std::string PathToCodepage(std::string_view path, Codepage page) {
+  if (!IsUtf8(path)) return std::string(path);
+  const std::string converted = FromUtf8(path, page, '\0');
+  const bool lacking = converted.find('\0') != std::string::npos;
+  // A converted path that is itself UTF-8 would be read back as such.
+  if (lacking || (converted != path && IsUtf8(converted))) return std::string(path);
+  return converted;
+}
+
+std::string PathFromCodepage(std::string_view bytes, Codepage page) {
+  return IsUtf8(bytes) ? std::string(bytes) : ToUtf8(bytes, page);
+}
+
+std::string_view CutUtf8(std::string_view utf8, std::size_t maxBytes) {
+  if (utf8.size() <= maxBytes) return utf8;
+  std::size_t start = maxBytes;  // the first byte left out
+  while (start > 0 && (static_cast<unsigned char>(utf8[start]) & 0xC0) == 0x80) --start;
+  // The character that starts there is cut whole when it does not fit.
+  const std::size_t length = MultibyteSequenceAt(utf8, start);
+  return utf8.substr(0, start + length <= maxBytes ? start + length : start);
+}
 
 char32_t CodepointOf(unsigned char byte, Codepage page) {
   if (byte < 0x80) return byte;

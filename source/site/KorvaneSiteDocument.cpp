@@ -107,7 +107,7 @@ void korvaneSiteDocument::TakeIdentity() {
     KLOG_INFO("Setting Projects details to site");
   } else {
     KLOG_INFO("Default site title = " << title);
-    CopyField(siteName, Korvane32::SiteFileUtilities::GetSiteName(title));
+    CopyField(siteName, Korvane32::SiteFileUtilities::SiteNameFromFileStem(Korvane32::SiteFileUtilities::GetSiteName(title)));
   }
   KLOG_INFO("Load site configuration. Site name: " << FieldText(siteName));
 }

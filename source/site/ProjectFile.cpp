@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "platform/Codepage.h"
 #include "shell/Folders.h"
 #include "shell/ProgramLogger.h"
 #include "shell/SafeFile.h"
@@ -44,6 +45,16 @@ int DecimalValue(std::string_view text) {
   for (; pos < text.size() && IsDigit(text[pos]); ++pos) value = std::min(value * 10 + (text[pos] - '0'), 1LL << 31);
   value = negative ? -value : value;
   return static_cast<int>(std::clamp<long long>(value, -(1LL << 31), (1LL << 31) - 1));
+}
+
+// Paths are kept in the file's code page, as the names are.
+std::string PathInFile(std::string_view path) { return platform::PathToCodepage(path, platform::Codepage::Windows1252); }
+// Read into a field of N bytes: a path that grows by the conversion is cut by
+// characters, so that it writes and reads back the same.
+template <std::size_t N>
+void CopyPathFromFile(char (&field)[N], std::string_view bytes) {
+  const std::string path = platform::PathFromCodepage(bytes, platform::Codepage::Windows1252);
+  CopyField(field, platform::CutUtf8(path, N - 1));
 }
 
 void AppendLine(std::string& out, std::string_view text) {
@@ -89,7 +100,7 @@ ProjectModel::ReadResult ProjectModel::ReadProjectText(std::string_view text) {
     if (!lines.Next(line)) break;
     CopyField(site.description, ValueOf(line, "\t\n").substr(0, 32));
     if (!lines.Next(line)) break;
-    CopyField(site.sitePath, ValueOf(line, "\t\r\n"));
+    CopyPathFromFile(site.sitePath, ValueOf(line, "\t\r\n"));
     if (siteCount >= kMaxProjectSites || lineCount >= kMaxProjectLines) {
       result.projectTruncated = true;
       break;
@@ -113,7 +124,7 @@ ProjectModel::ReadResult ProjectModel::ReadProjectText(std::string_view text) {
         return result;
       }
       char(&file)[kProjectPathRoom] = added.logicFiles[added.logicCount++];
-      CopyField(file, ValueOf(line, "\t\r\n"));
+      CopyPathFromFile(file, ValueOf(line, "\t\r\n"));
       InsertLine(lineCount, index, "  LadderLogic:  " + std::string(FieldText(file)));
     }
   }
@@ -129,10 +140,10 @@ std::string ProjectModel::FormatProjectFile() const {
     AppendLine(out, "[" + std::string(FieldText(site.name)) + "]");
     AppendLine(out, "ADDRESS=" + std::to_string(site.address));
     AppendLine(out, "DESCRIPTION=" + std::string(FieldText(site.description)));
-    AppendLine(out, "SDB=" + sitePath);
-    AppendLine(out, "VAR=" + ChangeExtension(sitePath, ".VAR"));
+    AppendLine(out, "SDB=" + PathInFile(sitePath));
+    AppendLine(out, "VAR=" + PathInFile(ChangeExtension(sitePath, ".VAR")));
     for (int j = 0; j < site.logicCount; ++j)
-      AppendLine(out, std::to_string(j) + "=" + std::string(FieldText(site.logicFiles[j])));
+      AppendLine(out, std::to_string(j) + "=" + PathInFile(FieldText(site.logicFiles[j])));
     AppendLine(out, "");
   }
   return out;

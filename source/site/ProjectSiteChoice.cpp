@@ -4,6 +4,7 @@
 
 #include "shell/Folders.h"
 #include "site/LineReader.h"
+#include "site/SiteFileUtilities.h"
 #include "site/TextField.h"
 
 namespace {
@@ -42,7 +43,7 @@ void ProposeSiteFields(std::string_view siteFileText, std::string_view sitePath,
   }
 
   const std::string_view name = FileNameOf(sitePath);
-  CopyField(fields.name, name.substr(0, std::min<std::size_t>(name.find('.'), 8)));
+  CopyField(fields.name, Korvane32::SiteFileUtilities::SiteNameFromFileStem(name.substr(0, name.find('.'))));
 
   found = false;
   while (!found && lines.Next(line)) found = line.starts_with('D');

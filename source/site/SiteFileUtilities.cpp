@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "platform/Codepage.h"
 #include "shell/ProgramLogger.h"
 
 namespace Korvane32::SiteFileUtilities {
@@ -15,6 +16,13 @@ std::string GetSiteName(std::string_view fileName) {
   std::string siteName(fileName.substr(0, dot));
   KLOG_DEBUG("siteName = " << siteName);
   return siteName;
+}
+
+std::string SiteNameFromFileStem(std::string_view stem) {
+  // The code page has one byte a character, so the cut never splits one.
+  std::string name = platform::FileNameToCodepage(stem, platform::Codepage::Windows1252);
+  if (name.size() > kSiteNameLength) name.resize(kSiteNameLength);
+  return name;
 }
 
 }  // namespace Korvane32::SiteFileUtilities

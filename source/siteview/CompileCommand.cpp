@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/Codepage.h"
 #include "shell/FileSizeLimits.h"
 #include "shell/Folders.h"
 #include "shell/ReadWholeFile.h"
@@ -45,7 +46,8 @@ bool ReadSection(std::istream& in, const std::string& siteName, std::vector<std:
     const std::size_t equals = line.find('=');
     if (equals == std::string::npos) break;
     const bool numbered = !line.empty() && std::isdigit(static_cast<unsigned char>(line[0]));
-    if (numbered || line.rfind("SDB", 0) == 0) values.push_back(line.substr(equals + 1));
+    if (numbered || line.rfind("SDB", 0) == 0)
+      values.push_back(platform::PathFromCodepage(line.substr(equals + 1), platform::Codepage::Windows1252));
   }
   return true;
 }

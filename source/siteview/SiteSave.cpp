@@ -18,8 +18,6 @@
 namespace Korvane32 {
 namespace {
 
-constexpr std::size_t kSiteNameLength = 8;
-
 void ShowError(const char* text, const char* caption) {
   platform::MessageBox(text, caption, platform::MB_OK | platform::MB_ICONERROR);
 }
@@ -57,8 +55,7 @@ std::optional<std::filesystem::path> AskSiteFileName(const korvaneSiteDocument& 
 // Outside a project the site is named after its file, at most 8 characters.
 void NameSiteAfterFile(korvaneSiteDocument& site) {
   if (OpenProject() != nullptr) return;
-  const std::string name = SiteFileUtilities::GetSiteName(site.GetTitle());
-  CopyField(site.siteName, std::string_view(name).substr(0, kSiteNameLength));
+  CopyField(site.siteName, SiteFileUtilities::SiteNameFromFileStem(SiteFileUtilities::GetSiteName(site.GetTitle())));
 }
 
 }  // namespace

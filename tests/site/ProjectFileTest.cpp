@@ -78,6 +78,31 @@ TEST(ProjectFile, ReadsBackTheSameSitesAndLines) {
   EXPECT_EQ(read->currentSite, -1);
 }
 
+// One code page in the whole file: names and paths in Windows-1252, paths
+// read back as the file system names them; a Windows-made file opens here.
+TEST(ProjectFile, NonAsciiNamesAndPathsAreKeptInTheFilesCodePage) {
+  auto written = std::make_unique<ProjectModel>();
+  written->AddSite(Fields("5", "\xFCnterwer", "Stra\xDF" "e", "/sites/\u00FCnterwerk-\u00DF.SDB"));
+  written->selectedLine = 1;
+  written->AddLogicFile("/lib/\u65E5\u672C.LL");  // no byte for it in the code page
+  written->selectedLine = -1;
+
+  const std::string text = written->FormatProjectFile();
+  EXPECT_NE(text.find("[\xFCnterwer]\r\n"), std::string::npos);
+  EXPECT_NE(text.find("SDB=/sites/\xFCnterwerk-\xDF.SDB\r\n"), std::string::npos);
+  EXPECT_NE(text.find("VAR=/sites/\xFCnterwerk-\xDF.VAR\r\n"), std::string::npos);
+  EXPECT_NE(text.find("0=/sites/\xFCnterwerk-\xDF.LL\r\n"), std::string::npos);
+  EXPECT_NE(text.find("1=/lib/\u65E5\u672C.LL\r\n"), std::string::npos);
+
+  auto read = std::make_unique<ProjectModel>();
+  read->ReadProjectText(text);
+  EXPECT_EQ(std::string(FieldText(read->sites[0].name)), "\xFCnterwer");
+  EXPECT_EQ(std::string(FieldText(read->sites[0].sitePath)), "/sites/\u00FCnterwerk-\u00DF.SDB");
+  EXPECT_EQ(std::string(FieldText(read->sites[0].logicFiles[0])), "/sites/\u00FCnterwerk-\u00DF.LL");
+  EXPECT_EQ(std::string(FieldText(read->sites[0].logicFiles[1])), "/lib/\u65E5\u672C.LL");
+  EXPECT_EQ(read->FormatProjectFile(), text);
+}
+
 struct ReadCase {
   const char* name;
   std::string text;

@@ -51,6 +51,17 @@ TEST_F(CompileCommand, SiteSectionGivesTheFilesInFileOrder) {
             (Files{p + "/pump.sdb", p + "/pump.LL", folder.path().string() + "/lib/fb.lib", "D:\\x\\y.LL"}));
 }
 
+// The project file keeps paths in its code page; the list names the files as
+// the file system does, so they open.
+TEST_F(CompileCommand, ProjectPathsInTheFilesCodePageNameTheFilesOnDisk) {
+  const std::string project = (folder / "plant.prj").string();
+  testsupport::WriteFileBytes(project, "[\xFCnterwer]\r\nADDRESS=3\r\nSDB=.\\\xFCnterwerk.sdb\r\n"
+                                       "1=.\\\xFCnterwerk.LL\r\n2=/lib/\u65E5.LL\r\n\r\n");
+  const std::string p = folder.path().string();
+  EXPECT_EQ(CompileFileList(project, "\xFCnterwer", site),
+            (Files{p + "/\u00FCnterwerk.sdb", p + "/\u00FCnterwerk.LL", "/lib/\u65E5.LL"}));
+}
+
 TEST_F(CompileCommand, SectionWithoutFilesGivesAnEmptyList) {
   testsupport::WriteFileBytes(project, "[PUMP]\nADDRESS=4\nDESCRIPTION=Pump\n");
   EXPECT_TRUE(CompileFileList(project, "PUMP", site).empty());

@@ -199,6 +199,35 @@ TEST_F(SiteSave, SaveAsTakesTheSdbExtensionAndNamesTheSiteAfterTheFile) {
   EXPECT_EQ(question.kind, testsupport::RecordedQuestion::Kind::SaveFile);
 }
 
+// The file system names files in UTF-8; the site file keeps its name in its
+// own code page, cut by characters, and a reopened site reads back that name.
+TEST_F(SiteSave, SaveAsNamesTheSiteInTheSiteFilesCodePage) {
+  struct Row {
+    const char* fileName;
+    const char* siteName;
+  };
+  const Row rows[] = {
+      {"\u00FCnterwerk-\u00DF.sdb", "\xFCnterwer"},  // cut after 8 characters, not 8 bytes
+      {"\u00DF\u00E9.sdb", "\xDF\xE9"},
+      {"\u65E5\u672C\u7AD9.sdb", "???"},            // characters the code page lacks show visibly
+      {"\u20ACuro.sdb", "\x80uro"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.fileName);
+    prompter.AnswerPath((folder / row.fileName).string());
+    ASSERT_TRUE(SaveSiteAs(site, host));
+    EXPECT_EQ(std::string(FieldText(site.siteName)), row.siteName);
+    const std::string sdb = ReadFileBytes(site.GetDocPath());
+    EXPECT_NE(sdb.find(std::string("NAME = ") + row.siteName + "\r\n"), std::string::npos);
+
+    korvaneSiteDocument reopened;
+    reopened.SetDocPath(site.GetDocPath());
+    ASSERT_TRUE(reopened.LoadSiteConfig());
+    EXPECT_EQ(std::string(FieldText(reopened.siteName)), row.siteName);
+    site.modified = 1;
+  }
+}
+
 TEST_F(SiteSave, SaveAsWithAProjectOpenKeepsTheNameAndCaption) {
   FakeProject project;
   ISiteProject* previous = SetOpenProject(&project);

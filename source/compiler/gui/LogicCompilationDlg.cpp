@@ -117,7 +117,7 @@ void logicCompilationDlg::ShowText() {
   refreshPending = false;
   std::string shown = Text();
   std::erase(shown, '\r');
-  messages->setPlainText(platform::gui::ToQString(shown));
+  messages->setPlainText(platform::gui::TextWithPathsToQString(shown));
   messages->verticalScrollBar()->setValue(messages->verticalScrollBar()->maximum());
 }
 

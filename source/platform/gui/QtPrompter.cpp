@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "platform/MessageBox.h"
+#include "platform/gui/FileNameText.h"
 #include "platform/gui/GuiThread.h"
 #include "platform/gui/Text.h"
 
@@ -80,7 +81,7 @@ QWidget* QtPrompter::Parent() const { return parent_ ? parent_() : nullptr; }
 
 int QtPrompter::MessageBox(const std::string& text, const std::string& caption, unsigned type) {
   return CallOnGuiThread([&]() -> int {
-    QMessageBox box(QtIconOf(type), ToQString(caption), ToQString(text), QMessageBox::NoButton,
+    QMessageBox box(QtIconOf(type), ToQString(caption), TextWithPathsToQString(text), QMessageBox::NoButton,
                     Parent());
     int count = 0;
     const int* ids = ResultIdsOf(ButtonsOf(type), &count);
@@ -132,7 +133,7 @@ void Prepare(QFileDialog& dialog, const FileRequest& request, QFileDialog::Accep
   if (!request.caption.empty()) dialog.setWindowTitle(ToQString(request.caption));
   dialog.setNameFilter(QtPrompter::QtFilter(request.filter));
   if (!request.initialFolder.empty()) dialog.setDirectory(QString::fromStdString(request.initialFolder.string()));
-  if (!request.initialName.empty()) dialog.selectFile(ToQString(request.initialName));
+  if (!request.initialName.empty()) dialog.selectFile(FileNameToQString(request.initialName));
   dialog.setAcceptMode(mode);
   if (!request.defaultExtension.empty()) dialog.setDefaultSuffix(QString::fromStdString(request.defaultExtension));
   if (!request.acceptLabel.empty()) dialog.setLabelText(QFileDialog::Accept, ToQString(request.acceptLabel));

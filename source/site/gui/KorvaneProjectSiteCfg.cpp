@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "platform/MessageBox.h"
+#include "platform/gui/FileNameText.h"
 #include "platform/gui/Text.h"
 #include "site/ProjectModel.h"
 #include "site/TextField.h"
@@ -34,6 +35,7 @@ korvaneProjectSiteCfg::korvaneProjectSiteCfg(QWidget* parent, korvaneProjectSite
     : QDialog(parent), transfer(transfer) {
   setWindowTitle(QString::fromLatin1(kCaption));
   filename = FieldEdit(this, transfer.sitePath, 40202);
+  filename->setText(platform::gui::FileNameToQString(FieldText(transfer.sitePath)));
   filename->setReadOnly(true);
   filename->setEnabled(false);
   address = FieldEdit(this, transfer.address, 40200);

@@ -67,6 +67,17 @@ TEST_F(CompileWindow, LinesSentBeforeTheWindowExistsAllShowInOrder) {
   EXPECT_EQ(dialog.windowTitle(), "Logic Compilation");
 }
 
+// Paths come as the file system names them, labels in the ladder's code page.
+TEST_F(CompileWindow, PathsAndLabelsShowTheirOwnCharacters) {
+  CommandRecorder site;
+  logicCompilationDlg dialog(&site);
+  dialog.AddMessage("  /sites/\u00FCnterwerk-\u00DF.LL");
+  dialog.AddMessage("  ERROR: Jump Destination STRA\xDF" "E duplicated");
+  dialog.show();
+  EXPECT_EQ(Shown(dialog), QString::fromUtf8("  /sites/\u00FCnterwerk-\u00DF.LL\n"
+                                             "  ERROR: Jump Destination STRA\u00DF" "E duplicated\n"));
+}
+
 TEST_F(CompileWindow, LinesFromAWorkerWhileTheWindowIsOpenAppearWhole) {
   CommandRecorder site;
   logicCompilationDlg dialog(&site);
