@@ -76,8 +76,11 @@ class korvaneV2Comms {
   // into request[4] and the CRC appended. The whole reply frame lands in
   // `reply` from byte 0; `replyCapacity` bounds what is stored there (a
   // longer frame is stored cut). Flags: kQuiet, kAcceptNak, kAcceptNoAccess.
-  // Makes retries + 1 attempts; each waits the reply time-out; a stale or
-  // corrupted reply is dropped and listening goes on within the same attempt.
+  // What waits on the line when the request goes out is dropped (counted
+  // with the bytes before a start byte). Makes retries + 1 attempts; each
+  // waits the reply time-out; a frame that is not this request's reply (a
+  // stale number, a bad CRC, or what ReplyMatch.h refuses) is dropped and
+  // counted, and listening goes on within the same attempt.
   bool ConverseWait(std::uint8_t* request, int len, std::uint8_t* reply, unsigned flags,
                     int replyCapacity = Korvane32::kMaxFrameSize);
   // Waits up to `wait` for bytes to arrive, without holding the link, so
@@ -134,7 +137,8 @@ class korvaneV2Comms {
   // Shows the area's file beside the PC's `fileName`; true when the area holds one.
   bool GetLLFileDetails(const std::string& fileName, std::uint32_t areaStart, int rtuType);
 
-  // Status request to `rtu`; true when a status reply (code 35) is in `reply` (256 bytes).
+  // Status request to `rtu`; true when a status reply (code 35, at least the
+  // short layout) is in `reply` (256 bytes).
   bool RequestRtuStatus(int rtu, std::uint8_t* reply);
   // The address of the RTU at the other end of the PC's own link, or -1.
   int DetectRtuAddress();
@@ -261,7 +265,7 @@ class korvaneV2Comms {
   void NotifyPort(std::string name, std::string text, int state);
   void SetPicture(unsigned flags, int state);
   enum class Attempt { kFailed, kGood, kNak, kNoAccess };
-  Attempt ListenForReply(const std::uint8_t* request, std::uint8_t* reply, int replyCapacity,
+  Attempt ListenForReply(const std::uint8_t* request, int len, std::uint8_t* reply, int replyCapacity,
                          unsigned flags, Korvane32::Deadline deadline,
                          Korvane32::LinkClock::time_point start);
   int ReadFrame(std::uint8_t* frame, Korvane32::Deadline deadline);

@@ -4,6 +4,7 @@
 
 #include "comms/FunctionCode.h"
 #include "comms/KorvaneV2Comms.h"
+#include "comms/ReplyMatch.h"
 #include "shell/ProgramLogger.h"
 
 using namespace Korvane32;
@@ -112,7 +113,7 @@ void korvaneV2Comms::ResetStatistics() {
   statistics = LinkStatistics{};
 }
 
-korvaneV2Comms::Attempt korvaneV2Comms::ListenForReply(const std::uint8_t* request,
+korvaneV2Comms::Attempt korvaneV2Comms::ListenForReply(const std::uint8_t* request, int len,
                                                        std::uint8_t* reply, int replyCapacity,
                                                        unsigned flags, Deadline deadline,
                                                        LinkClock::time_point start) {
@@ -149,6 +150,16 @@ korvaneV2Comms::Attempt korvaneV2Comms::ListenForReply(const std::uint8_t* reque
       continue;
     }
     KLOG_TRACE("CRC correct");
+    // Numbers repeat every 15 requests: a queued answer to an earlier one, or
+    // another RTU's, can carry this number. Only this request's reply ends the wait.
+    const ReplyVerdict verdict = JudgeReply(request, len, frame);
+    if (verdict != ReplyVerdict::kAnswers) {
+      CountFrameError(verdict == ReplyVerdict::kForeignSource ? &FrameErrorCounts::foreignSource
+                                                              : &FrameErrorCounts::notThisReply);
+      lastResult = kResultNoReply;
+      SetPicture(flags, kGadgetNoReply);
+      continue;
+    }
     CountGoodReply(start);
     switch (FrameCode(frame)) {
       case NegativeAck::kCode:
@@ -206,7 +217,7 @@ bool korvaneV2Comms::ConverseWait(std::uint8_t* request, int len, std::uint8_t* 
     KLOG_TRACE("Sending message");
     Send(frame, len + 3);
     const Attempt outcome =
-        lineDropped ? Attempt::kFailed : ListenForReply(request, reply, replyCapacity, flags, deadline, start);
+        lineDropped ? Attempt::kFailed : ListenForReply(request, len, reply, replyCapacity, flags, deadline, start);
     // Whatever came meanwhile, a cancel ends the exchange as a cancel: the
     // caller hears neither of a reply nor of a time-out.
     if (cancel.Cancelled()) return GiveUpCancelled();

@@ -34,12 +34,10 @@ bool ExchangeStatus(korvaneV2Comms& link, int rtu, std::uint8_t* reply) {
 }  // namespace
 
 bool korvaneV2Comms::RequestRtuStatus(int rtu, std::uint8_t* reply) {
-  auto lock = Conversation();
-  if (!ExchangeStatus(*this, rtu, reply)) return false;
-  if (FrameCode(reply) == kStatusReplyCode) return true;
-  if (StartsWithOk(reply)) return false;
-  // Only a status reply is of use to the callers, who read its bytes.
-  return ExchangeStatus(*this, rtu, reply) && FrameCode(reply) == kStatusReplyCode;
+  // The exchange takes nothing but a whole status reply from the RTU asked
+  // (or a Negative Ack or No access, which flags 0 refuse): another reply is
+  // no answer, and is not asked for again.
+  return ExchangeStatus(*this, rtu, reply);
 }
 
 int korvaneV2Comms::DetectRtuAddress() {

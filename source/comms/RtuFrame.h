@@ -63,6 +63,8 @@ struct FrameErrorCounts {
   std::uint32_t tooShort = 0;      // length byte below a minimal frame
   std::uint32_t staleNumber = 0;   // answers another request
   std::uint32_t badCrc = 0;
+  std::uint32_t notThisReply = 0;   // right number, but the function, echo or length of another request
+  std::uint32_t foreignSource = 0;  // right number, but from another RTU than the one asked
 };
 
 }  // namespace Korvane32

@@ -269,7 +269,8 @@ TEST_P(Exchange, OnlyTheAddressedRtuAnswers) {
 
 TEST_P(Exchange, RequestDataFrameAsksForTheSlotsWords) {
   sim.SetHandler(10, [](const Bytes&, rtusim::RtuState&) {
-    return std::optional<rtusim::Reply>(rtusim::Reply{11, {4, 0, 0x20, 0x12, 0x34}});
+    // The four words asked for, behind the present byte and the slot's address.
+    return std::optional<rtusim::Reply>(rtusim::Reply{11, {4, 0, 0x20, 0x12, 0x34, 0, 0, 0, 0, 0, 0}});
   });
   link->SetRtuAddress(7);
   sim.WithState([](rtusim::RtuState& s) { s.address = 7; });
@@ -299,7 +300,7 @@ TEST_P(Exchange, LateReplyIsNeverTakenForALaterRequestWithTheSameNumber) {
   sim.Release();
   ASSERT_EQ(link->WaitForInput(std::chrono::seconds(10)), 1);  // the late status reply has come
   sim.SetHandler(10, [](const Bytes&, rtusim::RtuState&) {
-    return std::optional<rtusim::Reply>(rtusim::Reply{11, {2, 0, 0, 0x12, 0x34}});
+    return std::optional<rtusim::Reply>(rtusim::Reply{11, {2, 0, 0, 0x12, 0x34, 0x56, 0x78}});
   });
   link->SetNextMessageNumber(number);
   const std::uint32_t droppedBefore = link->Statistics().frameErrors.droppedBytes;

@@ -327,10 +327,10 @@ TEST_F(LadderDownloadToSimulator, RtuFailuresAroundTheTransfer) {
       {"no status reply",
        [&] { sim.SetHandler(rtusim::kRequestStatus, [](const Bytes&, RtuState&) { return std::optional<rtusim::Reply>(); }); },
        "Unable to communicate with RTU.", "Download Logic", "Unable to communicate with RTU.", {}},
+      // Another kind of reply answers no partition request: as no reply at all.
       {"partition reply of another kind",
        [&] { sim.SetHandler(rtusim::kGetMultiData, [](const Bytes&, RtuState&) { return std::optional<rtusim::Reply>(rtusim::Reply{35, {0}}); }); },
-       "Could not upload RTU memory configuration parameters.", "Download Logic",
-       "Could not upload RTU memory configuration parameters.", {}},
+       "Unable to communicate with RTU.", "Download Logic", "Unable to communicate with RTU.", {}},
       {"logic cannot be stopped", [&] { sim.SetHandler(rtusim::kProgramControl, nak); },
        "Unable to communicate with RTU.", "Enable/Disable", "Unable to communicate with RTU.", {}},
       {"scanning cannot be started",

@@ -83,20 +83,26 @@ TEST(RtuStatusRequest, OkReplyEndsTheRequestButDetectionAsksAgain) {
   EXPECT_EQ(d.sim.Received().size(), 3u);
 }
 
-TEST(RtuStatusRequest, OtherReplyAsksOnceMoreAndNeedsAStatusReply) {
+// A status request takes nothing but a status reply: another kind is no
+// answer, and the wait goes on to the time-out (and the next attempt).
+TEST(RtuStatusRequest, AnotherKindOfReplyIsNoAnswer) {
   Detection d;
   d.AckFirst(1);
   std::uint8_t reply[256] = {};
-  EXPECT_TRUE(d.link->RequestRtuStatus(0, reply));
-  EXPECT_EQ(d.sim.Received().size(), 2u);
-
-  d.AckFirst(2);
   EXPECT_FALSE(d.link->RequestRtuStatus(0, reply));
-  EXPECT_EQ(d.sim.Received().size(), 4u);
+  EXPECT_EQ(d.sim.Received().size(), 1u);  // not asked again
+  EXPECT_EQ(d.link->Statistics().frameErrors.notThisReply, 1u);
 
+  d.link->SetRetries(1);
   d.AckFirst(1);
-  EXPECT_EQ(d.link->DetectRtuAddress(), -1);  // no second request
-  EXPECT_EQ(d.sim.Received().size(), 5u);
+  EXPECT_TRUE(d.link->RequestRtuStatus(0, reply));  // the second attempt's reply
+  EXPECT_EQ(reply[kFrameCodeAt], kStatusReplyCode);
+  EXPECT_EQ(d.sim.Received().size(), 3u);
+
+  d.link->SetRetries(0);
+  d.AckFirst(1);
+  EXPECT_EQ(d.link->DetectRtuAddress(), -1);  // no second request: the reply was not "OK"
+  EXPECT_EQ(d.sim.Received().size(), 4u);
 }
 
 TEST(ReDetectPort, AnsweringRtuChangesNothing) {

@@ -403,6 +403,12 @@ void Simulator::Answer(Channel& channel, const Bytes& request) {
     return;
   }
   Perform(channel, plan, request, reply);
+  {
+    std::lock_guard lock(mutex);
+    constexpr std::size_t kRemembered = 32;
+    earlierReplies.push_back(reply);
+    if (earlierReplies.size() > kRemembered) earlierReplies.pop_front();
+  }
   if (!reply.followUp.empty()) WriteAll(channel.fd, reply.followUp);
   ReportToAnalyser(channel, request, reply);
 }
@@ -431,6 +437,18 @@ void Simulator::Perform(Channel& channel, const Plan& plan, const Bytes& request
   for (const Action& action : plan) {
     Bytes out;
     switch (action.step) {
+      case Step::kShortData: {
+        const auto kept = std::min<std::size_t>(static_cast<std::size_t>(action.value), reply.data.size());
+        out = frameFor(reply.functionCode, Bytes(reply.data.begin(), reply.data.begin() + static_cast<long>(kept)), own);
+        break;
+      }
+      case Step::kFromRtu:
+        out = BuildFrame(systemId, request[3], static_cast<std::uint8_t>(action.value), request[4], good[5],
+                         reply.functionCode, reply.data);
+        break;
+      case Step::kQueuedReplies:
+        for (const Bytes& frame : QueuedReplies(action.value, systemId, request, address)) WriteAll(channel.fd, frame);
+        continue;
       case Step::kReply: out = good; break;
       case Step::kStale: out = frameFor(reply.functionCode, reply.data, own % 15 + 1); break;
       case Step::kBadCrc: out = good; out.back() ^= 0xFF; break;
@@ -467,10 +485,29 @@ void Simulator::Perform(Channel& channel, const Plan& plan, const Bytes& request
   }
 }
 
+std::vector<Bytes> Simulator::QueuedReplies(int count, std::uint8_t systemId, const Bytes& request,
+                                            std::uint8_t address) const {
+  std::vector<Reply> earlier;
+  {
+    std::lock_guard lock(mutex);
+    earlier.assign(earlierReplies.begin(), earlierReplies.end());
+  }
+  std::vector<Bytes> frames;
+  for (int i = 0; i < count && !earlier.empty(); ++i) {
+    const Reply& old = earlier[static_cast<std::size_t>(i) % earlier.size()];
+    frames.push_back(BuildFrame(systemId, request[3], address, request[4], static_cast<std::uint8_t>((i % 15 + 1) << 4),
+                                old.functionCode, old.data));
+  }
+  return frames;
+}
+
 void Simulator::WriteAll(int fd, const Bytes& bytes) {
   std::size_t done = 0;
   while (fd >= 0 && done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    // A link that went away while replies were still queued for it must not
+    // end the RTU: a socket write gives EPIPE instead of the signal.
+    ssize_t n = send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+    if (n < 0 && errno == ENOTSOCK) n = write(fd, bytes.data() + done, bytes.size() - done);
     if (n > 0) {
       done += static_cast<std::size_t>(n);
     } else if (n < 0 && errno == EAGAIN) {

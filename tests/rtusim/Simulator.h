@@ -42,6 +42,12 @@ enum class Step {
   kOk,           // a Simple Ack whose source and via bytes read "OK"
   kHold,         // wait until the test calls Release() (or the simulator ends)
   kOtherStart,   // the reply with start byte `value` instead of the RTU's system id
+  kShortData,    // the reply with only its first `value` data bytes, length byte and CRC to match
+  kFromRtu,      // the reply with source address `value` instead of the RTU's own
+  // `value` replies this RTU gave to earlier requests, queued as if it had
+  // stopped and now answers them all: the i-th answers message number
+  // i % 15 + 1, so every number comes, the waiting request's too
+  kQueuedReplies,
 };
 
 struct Action {
@@ -138,6 +144,9 @@ class Simulator {
   bool AddressedToIt(std::uint8_t destination) const;  // under the lock
   bool IdleNow() const;                                 // under the lock
   void Perform(Channel& channel, const Plan& plan, const Bytes& request, const Reply& reply);
+  // Frames of the replies it gave before, the i-th answering number i % 15 + 1.
+  std::vector<Bytes> QueuedReplies(int count, std::uint8_t systemId, const Bytes& request,
+                                   std::uint8_t address) const;
   static void WriteAll(int fd, const Bytes& bytes);
   void CloseClient();
 
@@ -146,6 +155,7 @@ class Simulator {
   RtuState state;
   HandlerTable handlers = DefaultHandlers();
   std::deque<Plan> plans;
+  std::deque<Reply> earlierReplies;  // the last replies given, oldest first
   std::vector<ReceivedFrame> received;
   std::size_t skippedBefore = 0;
   int connections = 0;

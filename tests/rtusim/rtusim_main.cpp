@@ -107,6 +107,8 @@ int main(int argc, char** argv) {
     std::cerr << "rtusim: --firmware like 1.27a\n";
     return 2;
   }
+  // A PC that disconnects with replies still queued ends nothing: the RTU serves the next one.
+  std::signal(SIGPIPE, SIG_IGN);
   // Interrupts are taken by sigwait below, never by the simulator's thread.
   sigset_t signals;
   sigemptyset(&signals);

@@ -1,0 +1,28 @@
+#pragma once
+// Which frame answers a request. Message numbers run 1 to 15 and repeat, so a
+// reply queued from an earlier request can carry the number of the one now
+// waiting; the number alone does not make a frame this request's answer.
+// A frame with the right number and a good CRC answers the request only when
+//  - it comes from the RTU the request went to (unless the request went to
+//    the RTU on the PC's own link, address 0, or was routed through another
+//    RTU, whose answer may name either station);
+//  - it is a Negative Ack or No access, or the reply this request asks for:
+//    its function code, what it echoes of the request, and its data length.
+// Requests whose reply form the link does not know are judged by source only.
+#include <cstdint>
+
+namespace Korvane32 {
+
+enum class ReplyVerdict {
+  kAnswers,
+  kForeignSource,  // from another RTU than the one asked
+  kWrongCode,      // another kind of reply
+  kWrongEcho,      // echoes another request (address, item)
+  kWrongLength,    // carries more or less data than the request asks for
+};
+
+// `request`: frame bytes 1 onward as handed to the exchange, `len` of them
+// (CRC excluded). `reply`: a whole frame from byte 0 whose CRC checked.
+ReplyVerdict JudgeReply(const std::uint8_t* request, int len, const std::uint8_t* reply);
+
+}  // namespace Korvane32

@@ -1,0 +1,300 @@
+// Which frame the link takes for a request's reply, against the simulated
+// RTU: queued answers to earlier requests (one of them carrying the waiting
+// request's message number), replies cut short with a length byte and CRC to
+// match, and replies from another RTU are no answer; the wait goes on to the
+// request's own reply.
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "LinkFixture.h"
+#include "MonitorHandlers.h"
+#include "comms/FunctionCode.h"
+#include "comms/RtuRequest.h"
+
+using namespace Korvane32;
+using commstest::LinkToSimulator;
+using commstest::Road;
+using rtusim::Step;
+
+namespace {
+
+constexpr int kSimAddress = 1;
+
+// The polls of the live windows, each with a second form that asks for
+// something else of the same kind.
+enum class Poll { kStatus, kSlotWords, kRegisterPage, kNetworkItems, kSystemItems, kDiagnostics };
+
+struct PollCase {
+  const char* name;
+  Poll poll;
+  std::uint8_t replyCode;
+  // The reply echoes what the request asked for, so an answer to the second
+  // form can be told from this one's (a register page's reply does not: an
+  // answer to another block with as many words is indistinguishable).
+  bool echoes;
+};
+
+const PollCase kPolls[] = {
+    {"Status", Poll::kStatus, 35, false},
+    {"SlotWords", Poll::kSlotWords, 11, true},
+    {"RegisterPage", Poll::kRegisterPage, 13, false},
+    {"NetworkItems", Poll::kNetworkItems, 19, true},
+    {"SystemItems", Poll::kSystemItems, 17, true},
+    {"Diagnostics", Poll::kDiagnostics, 41, false},
+};
+
+std::string PollName(const ::testing::TestParamInfo<PollCase>& info) { return info.param.name; }
+void PrintTo(const PollCase& c, std::ostream* out) { *out << c.name; }
+
+RtuRequest Request(Poll poll, bool other, int destination = kSimAddress, int via = 0) {
+  const RtuRoute route{destination, via};
+  switch (poll) {
+    case Poll::kStatus:
+      return RtuRequest(route, 254, RequestRTUStatus::kCode);
+    case Poll::kSlotWords: {
+      RtuRequest request(route, 254, GetDataFrame::kCode);
+      request.Add8(16);
+      request.Add16(other ? 0x20 : 0x10);  // slot 3 or slot 2
+      return request;
+    }
+    case Poll::kRegisterPage: {
+      RtuRequest request(route, 254, GetDataBlocks::kCode);
+      request.Add8(1);
+      request.Add8(0);
+      request.Add8(other ? 0x84 : 65);  // the module list, or local registers page 2
+      return request;
+    }
+    case Poll::kNetworkItems: {
+      RtuRequest request(route, 254, GetMultiNetworkData::kCode);
+      request.Add8(2);
+      for (const int reg : {other ? 0x1010 : 0x1001, other ? 0x1011 : 0x1002}) {
+        request.Add8(0);
+        request.Add16(static_cast<std::uint32_t>(reg));
+      }
+      return request;
+    }
+    case Poll::kSystemItems: {
+      RtuRequest request(route, 254, GetMultiData::kCode);
+      request.Add8(1);
+      request.Add16(other ? 0x2418 : 0x2417);
+      return request;
+    }
+    case Poll::kDiagnostics:
+      break;
+  }
+  return RtuRequest(route, 254, GetDiagnosticInfo::kCode);
+}
+
+// Values that differ from block to block, slot to slot and item to item.
+rtusim::RtuState SimState() {
+  rtusim::RtuState state;
+  state.address = kSimAddress;
+  for (int i = 0; i < 0x1100; ++i) state.config.words[static_cast<std::uint16_t>(i)] = static_cast<std::uint16_t>(i * 7 + 3);
+  state.config.words[0x2417] = 0x1717;
+  state.config.words[0x2418] = 0x1818;
+  return state;
+}
+
+class ReplyLink : public LinkToSimulator {
+ public:
+  explicit ReplyLink(Road road = Road::kTcp) : LinkToSimulator(road) {
+    sim.WithState([](rtusim::RtuState& state) {
+      state = SimState();
+      rtusim::PutModules(state, {{46, 0}, {5, 0}, {10, 0}}, false);
+      for (auto& [slot, module] : state.monitor.moduleSlots)
+        for (std::size_t i = 0; i < module.words.size(); ++i)
+          module.words[i] = static_cast<std::uint16_t>(slot * 0x100 + i);
+    });
+    link->SetRetries(0);
+  }
+
+  // The request exchanged into rxFrame; `number` gets the message number it carried.
+  bool Exchange(RtuRequest request, int* number = nullptr) {
+    if (number) *number = link->NextMessageNumber();
+    return link->ConverseWait(request.Frame(), request.Length(), link->rxFrame, 0);
+  }
+
+  // The reply in rxFrame, from its source byte to its last data byte.
+  rtusim::Bytes Reply() const {
+    return rtusim::Bytes(link->rxFrame + kFrameSourceAt, link->rxFrame + FrameLength(link->rxFrame) - 1);
+  }
+
+  // The reply in rxFrame without its message number, which differs from
+  // exchange to exchange; `number` is the one it must answer.
+  rtusim::Bytes Answer(int number) const {
+    EXPECT_EQ(AnsweredNumber(link->rxFrame), number);
+    rtusim::Bytes reply = Reply();
+    reply[kFrameNumberAt - kFrameSourceAt] = 0;
+    return reply;
+  }
+
+  // The reply the RTU gives `poll` when all goes well.
+  rtusim::Bytes CleanReply(Poll poll) {
+    int number = 0;
+    EXPECT_TRUE(Exchange(Request(poll, false), &number));
+    return Answer(number);
+  }
+};
+
+class QueuedReplies : public ::testing::TestWithParam<PollCase>, public ReplyLink {};
+INSTANTIATE_TEST_SUITE_P(LivePolls, QueuedReplies, ::testing::ValuesIn(kPolls), PollName);
+
+// The RTU stopped while requests of every live window kept coming; resumed,
+// it answers them all at once, with every message number, before the
+// request now waiting.
+TEST_P(QueuedReplies, AnAnswerToAnEarlierRequestWithTheSameNumberIsNotTaken) {
+  const PollCase& c = GetParam();
+  for (const PollCase& earlier : kPolls) {
+    if (earlier.poll != c.poll) ASSERT_TRUE(Exchange(Request(earlier.poll, true))) << earlier.name;
+    if (earlier.poll == c.poll && c.echoes) ASSERT_TRUE(Exchange(Request(earlier.poll, true))) << earlier.name;
+  }
+  const auto before = link->Statistics();
+  const std::size_t sent = sim.Received().size();
+  sim.QueuePlans({{{Step::kQueuedReplies, 16}, {Step::kReply}}});
+  int number = 0;
+  ASSERT_TRUE(Exchange(Request(c.poll, false), &number));
+  const rtusim::Bytes got = Answer(number);
+  EXPECT_EQ(link->rxFrame[kFrameCodeAt], c.replyCode);
+  EXPECT_EQ(sim.Received().size(), sent + 1);  // waited on, not asked again
+  const auto after = link->Statistics();
+  // The queued answers that carried this request's number were refused as
+  // another request's; the rest by their number.
+  EXPECT_GE(after.frameErrors.notThisReply - before.frameErrors.notThisReply, 1u);
+  EXPECT_EQ(after.frameErrors.notThisReply - before.frameErrors.notThisReply +
+                after.frameErrors.staleNumber - before.frameErrors.staleNumber,
+            16u);
+  EXPECT_EQ(after.goodReplies - before.goodReplies, 1);
+  EXPECT_EQ(link->LastResult(), kResultGood);
+  // Asked after the burst, so that no queued answer was a copy of it.
+  EXPECT_EQ(got, CleanReply(c.poll));
+}
+
+class ShortReplies : public ::testing::TestWithParam<PollCase>, public ReplyLink {};
+INSTANTIATE_TEST_SUITE_P(LivePolls, ShortReplies, ::testing::ValuesIn(kPolls), PollName);
+
+// A reply cut to 4 data bytes, its length byte and CRC made to match.
+TEST_P(ShortReplies, AReplyShorterThanAskedIsNoAnswer) {
+  const PollCase& c = GetParam();
+  const rtusim::Bytes clean = CleanReply(c.poll);
+
+  sim.QueuePlans({{{Step::kShortData, 4}, {Step::kReply}}});
+  int number = 0;
+  ASSERT_TRUE(Exchange(Request(c.poll, false), &number));
+  EXPECT_EQ(Answer(number), clean);
+  EXPECT_EQ(link->Statistics().frameErrors.notThisReply, 1u);
+
+  sim.QueuePlans({{{Step::kShortData, 4}}});
+  EXPECT_FALSE(Exchange(Request(c.poll, false)));
+  EXPECT_EQ(link->LastResult(), kResultNoReply);
+  EXPECT_EQ(link->Statistics().frameErrors.notThisReply, 2u);
+}
+
+// The forms each reply may take beside the whole one: a block of fewer words
+// than 64, a slot without a module, a status reply of the short layout.
+TEST(ReplyForms, ShorterFormsThatTheReplyAllowsAreAnswers) {
+  ReplyLink fixture;
+  fixture.sim.WithState([](rtusim::RtuState& state) { state.registers.wordsPerBlock = 3; });
+  ASSERT_TRUE(fixture.Exchange(Request(Poll::kRegisterPage, false)));
+  EXPECT_EQ(fixture.link->rxFrame[2], 8 + 3 + 6);
+
+  RtuRequest empty(RtuRoute{kSimAddress, 0}, 254, GetDataFrame::kCode);
+  empty.Add8(16);
+  empty.Add16(0x0100);  // slot 17: no module
+  fixture.sim.SetHandler(10, [](const rtusim::Bytes& request, rtusim::RtuState&) {
+    return std::optional<rtusim::Reply>(rtusim::Reply{11, {0, request[8], request[9]}});
+  });
+  ASSERT_TRUE(fixture.Exchange(empty));
+  EXPECT_EQ(fixture.link->rxFrame[7], 0);
+
+  fixture.sim.WithState([](rtusim::RtuState& state) { state.shortStatus = true; });
+  ASSERT_TRUE(fixture.Exchange(Request(Poll::kStatus, false)));
+  EXPECT_EQ(fixture.link->rxFrame[2], 26);
+  EXPECT_EQ(fixture.link->Statistics().frameErrors.notThisReply, 0u);
+}
+
+struct SourceCase {
+  const char* name;
+  int destination;
+  int via;
+  bool taken;  // a reply naming RTU 7 answers the request
+};
+
+class ReplySource : public ::testing::TestWithParam<SourceCase>, public ReplyLink {};
+
+const SourceCase kSources[] = {
+    {"AskedRtu", kSimAddress, 0, false},
+    {"LocalRtu", 0, 0, true},         // whichever RTU is on the PC's own link answers
+    {"RoutedThroughAnother", kSimAddress, 5, true},  // the routed answer may name either station
+};
+
+INSTANTIATE_TEST_SUITE_P(Destinations, ReplySource, ::testing::ValuesIn(kSources),
+                         [](const ::testing::TestParamInfo<SourceCase>& info) { return info.param.name; });
+
+TEST_P(ReplySource, AReplyFromAnotherRtuAnswersOnlyWhereAnyRtuMay) {
+  const SourceCase& c = GetParam();
+  sim.QueuePlans({{{Step::kFromRtu, 7}, {Step::kReply}}});
+  ASSERT_TRUE(Exchange(Request(Poll::kSlotWords, false, c.destination, c.via)));
+  EXPECT_EQ(FrameSource(link->rxFrame), c.taken ? 7 : kSimAddress);
+  EXPECT_EQ(link->Statistics().frameErrors.foreignSource, c.taken ? 0u : 1u);
+  if (c.taken) return;
+  // Every second reply from RTU 7: the status of RTU 1 alone is shown.
+  for (int i = 0; i < 4; ++i) {
+    if (i % 2) sim.QueuePlans({{{Step::kFromRtu, 7}}});
+    const bool answered = Exchange(Request(Poll::kStatus, false, c.destination, c.via));
+    EXPECT_EQ(answered, i % 2 == 0) << i;
+    if (answered) EXPECT_EQ(FrameSource(link->rxFrame), kSimAddress);
+  }
+  // A Negative Ack from another RTU is no answer either.
+  sim.QueuePlans({{{Step::kFromRtu, 7}}});
+  sim.SetHandler(34, [](const rtusim::Bytes&, rtusim::RtuState&) {
+    return std::optional<rtusim::Reply>(rtusim::Reply{1, {}});
+  });
+  EXPECT_FALSE(link->ConverseWait(Request(Poll::kStatus, false).Frame(), 6, link->rxFrame, kAcceptNak));
+}
+
+class HealthyLink : public ::testing::TestWithParam<Road>, public ReplyLink {
+ protected:
+  HealthyLink() : ReplyLink(GetParam()) {}
+};
+INSTANTIATE_TEST_SUITE_P(Roads, HealthyLink, ::testing::Values(Road::kTcp, Road::kSerial), commstest::RoadName);
+
+TEST_P(HealthyLink, NoGoodReplyIsRefused) {
+  constexpr int kExchanges = 1000;
+  int failed = 0;
+  for (int i = 0; i < kExchanges; ++i) {
+    const PollCase& c = kPolls[i % std::size(kPolls)];
+    if (!Exchange(Request(c.poll, i % 2 == 1)) || link->rxFrame[kFrameCodeAt] != c.replyCode) ++failed;
+  }
+  EXPECT_EQ(failed, 0);
+  const auto stats = link->Statistics();
+  EXPECT_EQ(stats.goodReplies, kExchanges);
+  EXPECT_EQ(stats.failedAttempts, 0);
+  const FrameErrorCounts none;
+  EXPECT_EQ(stats.frameErrors.notThisReply, none.notThisReply);
+  EXPECT_EQ(stats.frameErrors.foreignSource, none.foreignSource);
+  EXPECT_EQ(stats.frameErrors.staleNumber, none.staleNumber);
+  EXPECT_EQ(stats.frameErrors.droppedBytes, none.droppedBytes);
+}
+
+// The PC went away while the RTU still had replies to send: the RTU's writes
+// fail, it stays up and serves the next connection.
+TEST(SimulatedRtu, OutlivesALinkThatLeftWithRepliesQueued) {
+  ReplyLink fixture;
+  ASSERT_TRUE(fixture.Exchange(Request(Poll::kSlotWords, true)));  // something to queue
+  fixture.sim.QueuePlans({{{Step::kHold}, {Step::kQueuedReplies, 16}, {Step::kReply}, {Step::kQueuedReplies, 16}}});
+  bool answered = true;
+  std::thread status([&] { answered = fixture.Exchange(Request(Poll::kStatus, false)); });
+  ASSERT_TRUE(fixture.sim.WaitForFrames(2, 10000));
+  fixture.time.Pass(std::chrono::milliseconds(LinkToSimulator::kReplyTimeoutMs + 100));
+  status.join();
+  ASSERT_FALSE(answered);
+  fixture.link->Close();
+  fixture.sim.Release();
+  ASSERT_TRUE(fixture.sim.WaitUntilIdle(10000));
+  EXPECT_TRUE(fixture.Exchange(Request(Poll::kStatus, false)));
+  EXPECT_EQ(fixture.sim.Connections(), 2);
+}
+
+}  // namespace
