@@ -146,9 +146,11 @@ INSTANTIATE_TEST_SUITE_P(LivePolls, QueuedReplies, ::testing::ValuesIn(kPolls), 
 // request now waiting.
 TEST_P(QueuedReplies, AnAnswerToAnEarlierRequestWithTheSameNumberIsNotTaken) {
   const PollCase& c = GetParam();
+  // Earlier answers of every other kind, and of this kind where the echo
+  // tells them apart.
   for (const PollCase& earlier : kPolls) {
-    if (earlier.poll != c.poll) ASSERT_TRUE(Exchange(Request(earlier.poll, true))) << earlier.name;
-    if (earlier.poll == c.poll && c.echoes) ASSERT_TRUE(Exchange(Request(earlier.poll, true))) << earlier.name;
+    if (earlier.poll == c.poll && !c.echoes) continue;
+    ASSERT_TRUE(Exchange(Request(earlier.poll, true))) << earlier.name;
   }
   const auto before = link->Statistics();
   const std::size_t sent = sim.Received().size();
@@ -221,6 +223,8 @@ struct SourceCase {
   bool taken;  // a reply naming RTU 7 answers the request
 };
 
+void PrintTo(const SourceCase& c, std::ostream* out) { *out << c.name; }
+
 class ReplySource : public ::testing::TestWithParam<SourceCase>, public ReplyLink {};
 
 const SourceCase kSources[] = {
@@ -244,7 +248,9 @@ TEST_P(ReplySource, AReplyFromAnotherRtuAnswersOnlyWhereAnyRtuMay) {
     if (i % 2) sim.QueuePlans({{{Step::kFromRtu, 7}}});
     const bool answered = Exchange(Request(Poll::kStatus, false, c.destination, c.via));
     EXPECT_EQ(answered, i % 2 == 0) << i;
-    if (answered) EXPECT_EQ(FrameSource(link->rxFrame), kSimAddress);
+    if (answered) {
+      EXPECT_EQ(FrameSource(link->rxFrame), kSimAddress);
+    }
   }
   // A Negative Ack from another RTU is no answer either.
   sim.QueuePlans({{{Step::kFromRtu, 7}}});

@@ -163,24 +163,30 @@ TEST_F(Overview, ANumberedReplyIsAcknowledgedWithItsNumber) {
   EXPECT_EQ(Slot(1), "VK-31");
 }
 
-TEST_F(Overview, AReplyOfAnotherKindChangesNothingAndCountsAsAnAnswer) {
+// Another kind of reply answers no module-list request: nothing changes,
+// and the time without an answer goes on.
+TEST_F(Overview, AReplyOfAnotherKindChangesNothingAndIsNoAnswer) {
   Tick();
   link.sim.SetHandler(12, [](const rtusim::Bytes&, rtusim::RtuState&) { return rtusim::Reply{0, {}}; });
-  seconds += 100;
+  seconds += 10;
   EXPECT_EQ(Tick(), PollingWindow::TickResult::kPolled);
   EXPECT_EQ(Slot(1), "VK-31");
-  EXPECT_EQ(poller.lastReplyTime, 1100);
+  EXPECT_EQ(poller.lastReplyTime, 1000);
+  EXPECT_TRUE(poller.Stale());
+  seconds += 30;  // half a minute without an answer: the overview gives up
+  EXPECT_EQ(Tick(), PollingWindow::TickResult::kStopped);
 }
 
-TEST_F(Overview, TheSlotCountIsBoundedByTheEntriesTheReplyCarries) {
+// A list that claims more entries than it carries is no reply: no slot is
+// named from bytes it does not hold.
+TEST_F(Overview, AListClaimingMoreEntriesThanItCarriesIsNoAnswer) {
   link.sim.SetHandler(12, [](const rtusim::Bytes&, rtusim::RtuState&) {
     return rtusim::Reply{13, {1, 0, 40, 30, 9, 5, 0}};  // claims 40, carries 2
   });
   Tick();
-  EXPECT_EQ(poller.SlotCount(), 2);
-  EXPECT_EQ(Slot(2), "QD-31/32");
-  EXPECT_EQ(Slot(3), "            ");
-  poller.ShowSlot(3, opener);
+  EXPECT_EQ(poller.SlotCount(), 0);
+  EXPECT_EQ(Slot(2), "-");
+  poller.ShowSlot(2, opener);
   EXPECT_EQ(prompter.Messages(), std::vector<std::string>{"No I/O module at this address."});
 }
 

@@ -196,6 +196,34 @@ TEST_F(ModulePageFixture, AReplyOfAnotherKindIsAFailedPoll) {
   EXPECT_FALSE(page.CurrentWord(0));
 }
 
+// The RTU, resumed after a stop, answers the requests queued meanwhile (one
+// of them with this poll's number), or cuts its reply short with a length
+// byte and CRC to match: the page shows none of it, only that its values are
+// not current, until its own reply comes.
+TEST_F(ModulePageFixture, QueuedAndShortRepliesShowNoValue) {
+  link.sim.WithState([](rtusim::RtuState& s) {
+    s.monitor.moduleSlots[6].present = true;
+    s.monitor.moduleSlots[6].words = {999, 99};
+  });
+  // Answered before the RTU stopped: another page's poll and the status window's.
+  std::uint8_t other[kMaxFrameSize];
+  ASSERT_TRUE(link.link->RequestDataFrame(2, 6, other));
+  ASSERT_TRUE(link.Status());
+
+  for (const rtusim::Action misbehaviour : {rtusim::Action{rtusim::Step::kQueuedReplies, 16},
+                                            rtusim::Action{rtusim::Step::kShortData, 4}}) {
+    link.sim.QueuePlans({{misbehaviour}});
+    Tick();
+    EXPECT_EQ(page.LastPoll()[1].text, "COMMS FAILURE") << Describe(page.LastPoll());
+    EXPECT_TRUE(page.Stale());
+    EXPECT_FALSE(page.CurrentWord(0));
+    EXPECT_NE(page.Word(0), 999);  // never the other slot's value
+  }
+  Tick();
+  EXPECT_FALSE(page.Stale());
+  EXPECT_EQ(page.CurrentWord(0), 1234);
+}
+
 TEST_F(ModulePageFixture, OnlyThePageInFrontPollsAndNothingWhileSuspended) {
   bool active = false;
   page.SetActiveQuery([&] { return active; });

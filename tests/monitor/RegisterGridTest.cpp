@@ -103,6 +103,19 @@ TEST_F(RegisterGridFixture, ANumberedReplyIsAcknowledgedAndAFailedPollKeepsTheVa
   EXPECT_FALSE(grid->Stale());
 }
 
+// A block reply cut to 4 data bytes (its length byte and CRC to match)
+// shows no zeros in place of the words it lacks: the values stay, not current.
+TEST_F(RegisterGridFixture, AShortReplyKeepsTheValuesAndIsNotCurrent) {
+  auto grid = Grid(RegisterKind::kLocal);
+  grid->EvTimer(kPollTimer);
+  ASSERT_EQ(grid->ValueText(64), "64");
+  link.sim.QueuePlans({{{rtusim::Step::kShortData, 4}}});
+  grid->EvTimer(kPollTimer);
+  EXPECT_EQ(grid->ValueText(2), "2");
+  EXPECT_EQ(grid->ValueText(64), "64");
+  EXPECT_TRUE(grid->Stale());
+}
+
 TEST_F(RegisterGridFixture, APollOutOverAPageChangeLeavesTheNewPageBlank) {
   monitortest::HeldPollRunner runner;
   auto grid = Grid(RegisterKind::kLocal);
@@ -317,10 +330,11 @@ TEST_F(RegisterGridFixture, NetworkWriteRepliesAndTheirMessages) {
     EXPECT_EQ(prompter.Messages().back(), c.message);
     EXPECT_EQ(prompter.Questions().back().caption, "Set Network Register");
   }
+  // Another kind of reply acknowledges no write: as no reply at all.
   link.sim.SetHandler(19, [](const rtusim::Bytes&, rtusim::RtuState&) { return rtusim::Reply{17, {1, 2, 3}}; });
   prompter.AnswerText("1");
   grid->SetRegister(2);
-  EXPECT_EQ(prompter.Messages().back(), "No valid reply.");
+  EXPECT_EQ(prompter.Messages().back(), "Unable to communicate with RTU.");
 
   security.level = 2;
   grid->SetRegister(2);

@@ -221,3 +221,23 @@ TEST(StatusPoll, ShowsTheSimulatedRtuAndKeepsEverythingWhenItFallsSilent) {
   EXPECT_EQ(link.sim.Received().size(), frames);
   EXPECT_EQ(poller.Texts(), shown);
 }
+
+// A status reply cut to 4 data bytes, its length byte and CRC made to match,
+// shows no date, time or RAM size that it does not carry: the fields keep
+// the last good poll's texts and the window is not current.
+TEST(StatusPoll, AShortReplyShowsNothing) {
+  commstest::LinkToSimulator link;
+  link.link->SetRtuAddress(0);
+  FakePollTimer timer;
+  RtuStatusPoller poller(*link.link, timer);
+  ASSERT_EQ(poller.EvTimer(kPollTimer), PollingWindow::TickResult::kPolled);
+  const ControlTexts shown = poller.Texts();
+  link.sim.WithState([](rtusim::RtuState& s) { s.clock = {124, 6, 30, 12, 0, 0, 0}; });
+  link.sim.QueuePlans({{{rtusim::Step::kShortData, 4}}});
+  poller.EvTimer(kPollTimer);
+  EXPECT_EQ(poller.Texts(), shown);
+  EXPECT_TRUE(poller.Stale());
+  poller.EvTimer(kPollTimer);
+  EXPECT_EQ(poller.Texts().at(40235), "30/06/2024");
+  EXPECT_FALSE(poller.Stale());
+}
