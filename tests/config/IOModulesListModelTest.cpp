@@ -261,14 +261,15 @@ TEST_F(ModuleImport, TypesAreMappedAndUnknownCodesLeaveTheirSlotOut) {
   EXPECT_TRUE(link.sim.Received().back().crcOk);
 }
 
+// Another kind of reply answers no module-list request: as a failed exchange.
 TEST_F(ModuleImport, AReplyOfAnotherKindKeepsTheList) {
   site.ioModules[0] = EntryWith(2, 6).record;
   site.ioModuleCount = 1;
   link.sim.SetHandler(12, [](const rtusim::Bytes&, rtusim::RtuState&) { return rtusim::Reply{0, {}}; });
   prompter.Answer(platform::IDYES);
   L model(site, *link.link);
-  EXPECT_EQ(Describe(model.ImportFromRtu()),
-            Refused("Comms Error. I/O Module List was not modified.", "Import I/O Module List", 0));
+  EXPECT_EQ(Describe(model.ImportFromRtu()), "accepted");
+  EXPECT_EQ(link.link->Statistics().frameErrors.notThisReply, 1u);
   ASSERT_EQ(prompter.Questions().size(), 1u);
   EXPECT_EQ(prompter.Questions()[0].text, "This will overwrite the existing I/O Module List.\nDo you want to do this?");
   EXPECT_EQ(prompter.Questions()[0].caption, "Import I/O Module List");
@@ -302,13 +303,16 @@ TEST_F(ModuleImport, AFailedExchangeIsSilentAndKeepsTheList) {
   EXPECT_FALSE(model.Modified());
 }
 
-TEST_F(ModuleImport, ACountBeyondTheFrameIsBoundedByItsEntries) {
+// A list claiming more slots than it carries is no reply: no module is
+// taken from bytes it does not hold.
+TEST_F(ModuleImport, ACountBeyondTheFrameIsNoReply) {
   link.sim.SetHandler(12, [](const rtusim::Bytes&, rtusim::RtuState&) {
     return rtusim::Reply{13, {1, 0, 200, 2, 0, 5, 0}};  // claims 200 slots, carries 2
   });
   L model(site, *link.link);
   EXPECT_EQ(Describe(model.ImportFromRtu()), "accepted");
-  EXPECT_EQ(Lines(model), (std::vector<std::string>{" 1       QO-32         ", " 2       QD-31/32      "}));
+  EXPECT_TRUE(Lines(model).empty());
+  EXPECT_FALSE(model.Modified());
 }
 
 }  // namespace
