@@ -46,7 +46,8 @@ Rect BinaryRegisterEditor::ButtonRect(int bit) {
 PollingWindow::TickResult BinaryRegisterEditor::Tick(int id) {
   const TickResult result = EvTimer(id);
   // An ignored tick keeps the timer running, but not at 1 ms while the editor waits behind another window.
-  if (result == TickResult::kSkipped && id == TimerId() && timer.IsRunning() && timer.PeriodMs() < PollPeriod())
+  const bool notPolled = result == TickResult::kSkipped || result == TickResult::kWaiting;
+  if (notPolled && id == TimerId() && timer.IsRunning() && timer.PeriodMs() < PollPeriod())
     timer.Start(PollPeriod());
   return result;
 }

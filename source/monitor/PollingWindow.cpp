@@ -36,9 +36,17 @@ struct PollingWindow::Flight {
 };
 
 PollingWindow::PollingWindow(korvaneV2Comms& comms, IPollTimer& timer, int timerId, Form form)
-    : comms(comms), timer(timer), timerId(timerId), form(form), self(std::make_shared<PollingWindow*>(this)) {}
+    : comms(comms),
+      timer(timer),
+      timerId(timerId),
+      form(form),
+      self(std::make_shared<PollingWindow*>(this)),
+      turns(PollTurns::Of(comms)) {}
 
-PollingWindow::~PollingWindow() { *self = nullptr; }
+PollingWindow::~PollingWindow() {
+  *self = nullptr;
+  turns->Leave(*this);
+}
 
 int PollingWindow::PollPeriod() const { return comms.RepeatMs(); }
 
@@ -89,7 +97,7 @@ PollingWindow::TickResult PollingWindow::TellListener(TickResult result) {
   return result;
 }
 
-PollingWindow::TickResult PollingWindow::Tick() {
+PollingWindow::TickResult PollingWindow::Tick(bool served) {
   if (comms.ExchangesCancelled()) return TickResult::kSkipped;  // the program is ending
   if (Suspended()) {
     AgeOnSkip();
@@ -103,11 +111,18 @@ PollingWindow::TickResult PollingWindow::Tick() {
     tickPending = true;
     return Skip();
   }
+  if (!served && turns->MustWait(*this)) {
+    turns->Wait(*this);
+    AgeOnSkip();
+    Skip();
+    return TickResult::kWaiting;
+  }
   PollJob job = StartPoll();
   if (!job.exchange) return PollHere();
 
   if (form == Form::kReArmed) timer.Kill();
   inFlight = true;
+  turns->PollStarted();
   auto flight = std::make_shared<Flight>();
   flight->writesBefore = writes;
   auto result = std::make_shared<TickResult>(TickResult::kStarted);
@@ -121,10 +136,16 @@ PollingWindow::TickResult PollingWindow::Tick() {
         flight->answered = exchange();
         flight->cancelled = link->ExchangesCancelled();
       },
-      [flight, result, window = self, show = std::move(job.show)] {
+      [flight, result, window = self, turns = turns, show = std::move(job.show)] {
         if (PollingWindow* w = *window) *result = w->Finish(*flight, show);
+        turns->PollEnded();
       });
   return *result;
+}
+
+void PollingWindow::TakeTurn() {
+  if (form == Form::kPage && !IsActiveWindow()) return;  // it polls again once in front
+  Tick(true);
 }
 
 PollingWindow::TickResult PollingWindow::Finish(const Flight& flight, const std::function<bool(bool)>& show) {

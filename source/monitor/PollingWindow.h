@@ -26,6 +26,9 @@
 // only for the exchange; the drawing runs afterwards on the window's thread.
 // One poll is in flight per window: a page-form tick that falls due meanwhile
 // is taken up once, when the poll ends (as a window timer's pending tick is).
+// The windows of a link take it in turn (PollTurns): a tick that falls due
+// while another window's poll is out waits in line and polls as soon as
+// that poll ends, rather than finding the link taken and losing a period.
 // A poll the RTU did not answer leaves the window's values stale (Stale())
 // until one it answers. So does a tick skipped while the values have gone
 // unanswered for longer than StaleAge(): a window whose ticks all find the
@@ -44,6 +47,7 @@
 
 #include "comms/KorvaneV2Comms.h"
 #include "monitor/PollTimer.h"
+#include "monitor/PollTurns.h"
 #include "platform/ExchangeAway.h"
 
 namespace Korvane32 {
@@ -92,6 +96,7 @@ class PollingWindow {
   enum class Form { kReArmed, kPage };
   enum class TickResult {
     kSkipped,  // suspended, link busy, not in front, a poll in flight, or another timer's id
+    kWaiting,  // another window's poll is out: this one polls when it ends
     kPolled,
     kStopped,  // the poll gave up: the timer stays stopped (re-armed form)
     kStarted,  // the exchange is under way; the listener hears how it ended
@@ -125,6 +130,8 @@ class PollingWindow {
   bool Stale() const { return stale; }
   // A poll's exchange is under way.
   bool PollInFlight() const { return inFlight; }
+  // In line for the link behind another window's poll.
+  bool WaitingForTurn() const { return turns->Waiting(*this); }
   // Values unanswered for longer than this are stale: three poll periods.
   std::chrono::milliseconds StaleAge() const;
   // Tests: the time the values' age is measured in.
@@ -170,8 +177,12 @@ class PollingWindow {
   IPollTimer& timer;
 
  private:
+  friend class PollTurns;
   struct Flight;
-  TickResult Tick();
+  // `served`: the window's turn has come, whoever else waits.
+  TickResult Tick(bool served = false);
+  // PollTurns: the poll this window waited for may go now.
+  void TakeTurn();
   TickResult Skip();
   TickResult PollHere();
   TickResult Finish(const Flight& flight, const std::function<bool(bool)>& show);
@@ -192,6 +203,7 @@ class PollingWindow {
   std::function<void(TickResult)> pollListener;
   // The window, while it lives; a poll that ends after it closed draws nothing.
   std::shared_ptr<PollingWindow*> self;
+  std::shared_ptr<PollTurns> turns;
 };
 
 // The window has something new to show: a poll's drawing, or its values gone stale.

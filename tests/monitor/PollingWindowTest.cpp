@@ -2,7 +2,8 @@
 // tick is skipped (never queued) while polling is suspended, while another
 // thread holds the link, or while a page is not in front; polls whose
 // exchange runs away from the window's thread: one out at a time, a tick
-// falling due meanwhile taken once, stale values after a failed poll.
+// falling due meanwhile taken once, stale values after a failed poll; the
+// windows of one link taking it in turn.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -207,6 +208,7 @@ class SplitProbe : public PollingWindow {
             }};
   }
   void Stopped() override { ++stops; }
+  bool IsActiveWindow() const override { return active; }
   void Write() {
     WithTimerStopped([] {});
   }
@@ -214,6 +216,7 @@ class SplitProbe : public PollingWindow {
   int started = 0;
   std::vector<bool> shown;
   bool keepPolling = true;
+  bool active = true;
   int stops = 0;
 };
 
@@ -413,4 +416,140 @@ TEST_F(PollingBase, APollOutWhenAPageWritesDrawsNothingOfTheModuleBeforeTheWrite
   page.EvTimer(kModulePageTimer);
   runner.Finish();
   EXPECT_EQ(page.shown, std::vector<bool>{true});
+}
+
+// ---- windows sharing the link ----
+
+namespace {
+
+// Runs each poll's exchange on a thread of its own, as the program's runner
+// does, and hands its drawing back to the test's thread, which runs it in
+// RunNextDrawing().
+class ThreadedRunner : public IPollRunner {
+ public:
+  ThreadedRunner() : installed(*this) {}
+  ~ThreadedRunner() override {
+    for (std::thread& thread : threads) thread.join();
+  }
+
+  void Run(std::function<void()> exchange, std::function<void()> done) override {
+    threads.emplace_back([this, exchange = std::move(exchange), done = std::move(done)]() mutable {
+      exchange();
+      std::lock_guard lock(mutex);
+      drawings.push_back(std::move(done));
+      drawingReady.notify_all();
+    });
+  }
+  // False when no exchange ends within the bound (a poll that never went out).
+  bool RunNextDrawing() {
+    std::unique_lock lock(mutex);
+    if (!drawingReady.wait_for(lock, std::chrono::seconds(10), [this] { return !drawings.empty(); })) return false;
+    std::function<void()> done = std::move(drawings.front());
+    drawings.erase(drawings.begin());
+    lock.unlock();
+    done();
+    return true;
+  }
+
+ private:
+  std::mutex mutex;
+  std::condition_variable drawingReady;
+  std::vector<std::function<void()>> drawings;
+  std::vector<std::thread> threads;
+  ScopedPollRunner installed;
+};
+
+// A status poll whose exchange, with the link held, first waits for the
+// test to open its gate: another window's poll is out for as long as the
+// test wants.
+class GatedProbe : public SplitProbe {
+ public:
+  using SplitProbe::SplitProbe;
+
+  PollJob StartPoll() override {
+    PollJob job = SplitProbe::StartPoll();
+    return {[this, exchange = std::move(job.exchange)] {
+              {
+                std::unique_lock lock(mutex);
+                inside = true;
+                changed.notify_all();
+                changed.wait(lock, [this] { return open; });
+              }
+              return exchange();
+            },
+            std::move(job.show)};
+  }
+  void WaitUntilInside() {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [this] { return inside; });
+  }
+  void Open() {
+    std::lock_guard lock(mutex);
+    open = true;
+    changed.notify_all();
+  }
+
+ private:
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool inside = false;
+  bool open = false;
+};
+
+}  // namespace
+
+// Equal timers fire together: the windows whose tick finds another's poll
+// out wait in line and poll as soon as it ends, in the order they ticked,
+// without waiting for a tick of their own.
+TEST_F(PollingBase, WindowsWhoseTicksFindAnotherPollOutPollInTurnAsSoonAsItEnds) {
+  ThreadedRunner runner;
+  FakePollTimer firstTimer, secondTimer, pageTimer;
+  GatedProbe first(*link.link, firstTimer, PollingWindow::Form::kReArmed);
+  SplitProbe second(*link.link, secondTimer, PollingWindow::Form::kReArmed);
+  SplitProbe page(*link.link, pageTimer, PollingWindow::Form::kPage);
+  std::vector<const PollingWindow*> order;
+  for (SplitProbe* window : {static_cast<SplitProbe*>(&first), &second, &page})
+    window->SetPollListener([&order, window](Tick) { order.push_back(window); });
+  for (FakePollTimer* timer : {&firstTimer, &secondTimer, &pageTimer}) timer->Start(500);
+
+  EXPECT_EQ(first.EvTimer(kPollTimer), Tick::kStarted);
+  first.WaitUntilInside();  // its exchange holds the link
+  EXPECT_EQ(page.EvTimer(kModulePageTimer), Tick::kWaiting);
+  EXPECT_EQ(second.EvTimer(kPollTimer), Tick::kWaiting);
+  EXPECT_EQ(second.EvTimer(kPollTimer), Tick::kWaiting) << "in line once";
+  EXPECT_TRUE(second.WaitingForTurn());
+  EXPECT_TRUE(secondTimer.running) << "a window in line keeps its timer until its poll goes";
+  first.Open();
+
+  for (int drawing = 0; drawing < 3; ++drawing) ASSERT_TRUE(runner.RunNextDrawing()) << "drawing " << drawing;
+  EXPECT_EQ(order, (std::vector<const PollingWindow*>{&first, &page, &second}));
+  for (SplitProbe* window : {static_cast<SplitProbe*>(&first), &second, &page})
+    EXPECT_EQ(window->shown, std::vector<bool>{true});
+  EXPECT_EQ(Frames(), 3u) << "one request each, the late ticks not made up for";
+  EXPECT_EQ(secondTimer.starts, (std::vector<int>{500, 500})) << "armed again after its own poll only";
+  EXPECT_FALSE(second.WaitingForTurn());
+}
+
+// A window in line that is no longer in front, or that closes, gives its
+// turn to the next one.
+TEST_F(PollingBase, AWindowThatCannotTakeItsTurnPassesItOn) {
+  monitortest::HeldPollRunner runner;
+  FakePollTimer otherTimer, pageTimer;
+  SplitProbe first(*link.link, timer, PollingWindow::Form::kReArmed);
+  SplitProbe page(*link.link, pageTimer, PollingWindow::Form::kPage);
+  auto closing = std::make_unique<SplitProbe>(*link.link, otherTimer, PollingWindow::Form::kReArmed);
+  SplitProbe last(*link.link, otherTimer, PollingWindow::Form::kReArmed);
+
+  EXPECT_EQ(first.EvTimer(kPollTimer), Tick::kStarted);
+  EXPECT_EQ(page.EvTimer(kModulePageTimer), Tick::kWaiting);
+  EXPECT_EQ(closing->EvTimer(kPollTimer), Tick::kWaiting);
+  EXPECT_EQ(last.EvTimer(kPollTimer), Tick::kWaiting);
+  page.active = false;
+  closing.reset();
+  runner.Finish();
+  EXPECT_EQ(page.started, 0);
+  EXPECT_EQ(last.started, 1);
+  runner.Finish();
+  EXPECT_EQ(runner.Held(), 0u);
+  EXPECT_EQ(Frames(), 2u);
 }

@@ -1,0 +1,66 @@
+#include "monitor/PollTurns.h"
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+
+#include "monitor/PollingWindow.h"
+
+namespace Korvane32 {
+
+namespace {
+
+std::mutex registryMutex;
+std::map<const korvaneV2Comms*, std::weak_ptr<PollTurns>> registry;
+
+}  // namespace
+
+std::shared_ptr<PollTurns> PollTurns::Of(const korvaneV2Comms& link) {
+  std::lock_guard lock(registryMutex);
+  std::weak_ptr<PollTurns>& entry = registry[&link];
+  std::shared_ptr<PollTurns> turns = entry.lock();
+  if (!turns) {
+    turns.reset(new PollTurns(&link));
+    entry = turns;
+  }
+  return turns;
+}
+
+PollTurns::~PollTurns() {
+  std::lock_guard lock(registryMutex);
+  auto entry = registry.find(link);
+  // A link made again at the same address may have new turns already.
+  if (entry != registry.end() && entry->second.expired()) registry.erase(entry);
+}
+
+bool PollTurns::MustWait(const PollingWindow& window) const {
+  return pollOut || (!line.empty() && line.front() != &window);
+}
+
+void PollTurns::Wait(PollingWindow& window) {
+  if (!Waiting(window)) line.push_back(&window);
+}
+
+bool PollTurns::Waiting(const PollingWindow& window) const {
+  return std::find(line.begin(), line.end(), &window) != line.end();
+}
+
+void PollTurns::Leave(const PollingWindow& window) { std::erase(line, &window); }
+
+void PollTurns::PollEnded() {
+  pollOut = false;
+  ServeNext();
+}
+
+void PollTurns::ServeNext() {
+  // A window served may poll at once on this thread (and serve the next in
+  // line from within), or start no poll at all (no longer in front,
+  // polling suspended): the next one is served then.
+  while (!pollOut && !line.empty()) {
+    PollingWindow* window = line.front();
+    line.pop_front();
+    window->TakeTurn();
+  }
+}
+
+}  // namespace Korvane32
