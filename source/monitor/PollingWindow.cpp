@@ -1,6 +1,7 @@
 #include "monitor/PollingWindow.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace Korvane32 {
 
@@ -92,6 +93,12 @@ PollingWindow::TickResult PollingWindow::Skip() {
   return TickResult::kSkipped;
 }
 
+int PollingWindow::RearmPeriod() const {
+  if (!pollDueAt) return PollPeriod();
+  const auto late = std::chrono::duration_cast<std::chrono::milliseconds>(clock() - *pollDueAt).count();
+  return static_cast<int>(std::max<long long>(0, PollPeriod() - late));
+}
+
 PollingWindow::TickResult PollingWindow::TellListener(TickResult result) {
   if (pollListener) pollListener(result);
   return result;
@@ -112,6 +119,7 @@ PollingWindow::TickResult PollingWindow::Tick(bool served) {
     return Skip();
   }
   if (!served && turns->MustWait(*this)) {
+    if (!turns->Waiting(*this)) inLineSince = clock();
     turns->Wait(*this);
     AgeOnSkip();
     Skip();
@@ -122,6 +130,7 @@ PollingWindow::TickResult PollingWindow::Tick(bool served) {
 
   if (form == Form::kReArmed) timer.Kill();
   inFlight = true;
+  pollDueAt = std::exchange(inLineSince, std::nullopt);
   turns->PollStarted();
   auto flight = std::make_shared<Flight>();
   flight->writesBefore = writes;
@@ -146,6 +155,7 @@ PollingWindow::TickResult PollingWindow::Tick(bool served) {
 void PollingWindow::TakeTurn() {
   if (form == Form::kPage && !IsActiveWindow()) return;  // it polls again once in front
   Tick(true);
+  if (!inFlight) inLineSince.reset();  // no poll went: its next tick starts afresh
 }
 
 PollingWindow::TickResult PollingWindow::Finish(const Flight& flight, const std::function<bool(bool)>& show) {
@@ -166,7 +176,7 @@ PollingWindow::TickResult PollingWindow::Finish(const Flight& flight, const std:
     const bool keep = !show || show(flight.answered);
     if (form == Form::kReArmed) {
       if (keep) {
-        timer.Start(PollPeriod());
+        timer.Start(RearmPeriod());
       } else {
         Stopped();
         result = TickResult::kStopped;

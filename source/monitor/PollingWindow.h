@@ -29,6 +29,11 @@
 // The windows of a link take it in turn (PollTurns): a tick that falls due
 // while another window's poll is out waits in line and polls as soon as
 // that poll ends, rather than finding the link taken and losing a period.
+// A re-armed poll that waited in line arms its timer for a period after the
+// tick it waited with (at once when that is past): windows that share a
+// line too slow for all their periods get one poll each in turn, instead of
+// the re-armed ones adding the others' exchanges to their period. Alone, a
+// slow RTU stretches the interval as above.
 // A poll the RTU did not answer leaves the window's values stale (Stale())
 // until one it answers. So does a tick skipped while the values have gone
 // unanswered for longer than StaleAge(): a window whose ticks all find the
@@ -42,6 +47,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -187,6 +193,8 @@ class PollingWindow {
   TickResult PollHere();
   TickResult Finish(const Flight& flight, const std::function<bool(bool)>& show);
   TickResult TellListener(TickResult result);
+  // Re-armed form: the timer's period after a poll that ended now.
+  int RearmPeriod() const;
   // A tick skipped for the link or a suspension: are the values too old?
   void AgeOnSkip();
   void Answered(bool answered);
@@ -197,6 +205,10 @@ class PollingWindow {
   bool inFlight = false;
   bool tickPending = false;
   int writes = 0;  // requests sent by WithTimerStopped
+  // When the window went in line for the link; then when the poll out
+  // (which waited in line) fell due.
+  std::optional<std::chrono::steady_clock::time_point> inLineSince;
+  std::optional<std::chrono::steady_clock::time_point> pollDueAt;
   Clock clock = [] { return std::chrono::steady_clock::now(); };
   // When the values were last answered (or the window opened).
   std::chrono::steady_clock::time_point lastAnswer = clock();

@@ -508,8 +508,10 @@ TEST_F(PollingBase, WindowsWhoseTicksFindAnotherPollOutPollInTurnAsSoonAsItEnds)
   SplitProbe second(*link.link, secondTimer, PollingWindow::Form::kReArmed);
   SplitProbe page(*link.link, pageTimer, PollingWindow::Form::kPage);
   std::vector<const PollingWindow*> order;
-  for (SplitProbe* window : {static_cast<SplitProbe*>(&first), &second, &page})
+  for (SplitProbe* window : {static_cast<SplitProbe*>(&first), &second, &page}) {
     window->SetPollListener([&order, window](Tick) { order.push_back(window); });
+    window->SetClock([] { return std::chrono::steady_clock::time_point{}; });  // no time passes
+  }
   for (FakePollTimer* timer : {&firstTimer, &secondTimer, &pageTimer}) timer->Start(500);
 
   EXPECT_EQ(first.EvTimer(kPollTimer), Tick::kStarted);
@@ -552,4 +554,38 @@ TEST_F(PollingBase, AWindowThatCannotTakeItsTurnPassesItOn) {
   runner.Finish();
   EXPECT_EQ(runner.Held(), 0u);
   EXPECT_EQ(Frames(), 2u);
+}
+
+// A re-armed window's next tick: a period after its poll ended when it went
+// at once (a slow RTU stretches the interval), a period after the tick it
+// waited in line with when it had to wait for other windows' polls.
+TEST_F(PollingBase, AReArmedPollThatWaitedInLineKeepsThePeriodOfTheTickItWaitedWith) {
+  struct Case {
+    const char* why;
+    int inLineMs;    // -1: the window's tick found the link free
+    int exchangeMs;  // how long its own exchange took
+    int period;
+  };
+  for (const Case& c : {Case{"alone, a slow exchange", -1, 300, 500}, Case{"waited, then a short exchange", 200, 100, 200},
+                        Case{"waited a whole round", 400, 300, 0}}) {
+    SCOPED_TRACE(c.why);
+    monitortest::HeldPollRunner runner;
+    auto now = std::chrono::steady_clock::time_point{};
+    FakePollTimer otherTimer, windowTimer;
+    SplitProbe other(*link.link, otherTimer, PollingWindow::Form::kReArmed);
+    SplitProbe window(*link.link, windowTimer, PollingWindow::Form::kReArmed);
+    window.SetClock([&] { return now; });
+    if (c.inLineMs >= 0) {
+      other.EvTimer(kPollTimer);
+      ASSERT_EQ(window.EvTimer(kPollTimer), Tick::kWaiting);
+      now += std::chrono::milliseconds(c.inLineMs);
+      runner.Finish();  // the other window's poll; this one's goes now
+    } else {
+      ASSERT_EQ(window.EvTimer(kPollTimer), Tick::kStarted);
+    }
+    now += std::chrono::milliseconds(c.exchangeMs);
+    runner.Finish();
+    EXPECT_TRUE(windowTimer.running);
+    EXPECT_EQ(windowTimer.period, c.period);
+  }
 }
