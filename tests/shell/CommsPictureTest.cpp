@@ -34,7 +34,7 @@ QString WriteStrip(const testsupport::TempFolder& folder) {
   return path;
 }
 
-int ShownGrey(const QLabel& label) { return qRed(label.pixmap().toImage().pixel(0, 0)); }
+int ShownGrey(const CommsPictureGadget& gadget) { return qRed(gadget.pixmap().toImage().pixel(0, 0)); }
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 // The main frame: toolbar, status bar, caption, port status, comms picture,
 // F1 help mode and the close path.
 #include <QAction>
+#include <QElapsedTimer>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -9,6 +10,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QWindow>
 #include <thread>
 
 #include "StartupFixture.h"
@@ -139,6 +141,56 @@ TEST_F(Frame, CommsPictureFollowsTheLinkFromAWorkerThread) {
   EXPECT_EQ(gadget->pixmap().width(), 24);
   gadget->SetPicture(24);  // beyond the strip: ignored
   EXPECT_EQ(gadget->Picture(), 5);
+}
+
+namespace {
+
+// Counts the layout requests within a window and its paints.
+class LayoutCounter : public QObject {
+ public:
+  explicit LayoutCounter(QWidget& window) : window(window) { qApp->installEventFilter(this); }
+  ~LayoutCounter() override { qApp->removeEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (event->type() == QEvent::LayoutRequest && widget && widget->window() == &window) ++layouts;
+    if (event->type() == QEvent::Paint && widget == &window) ++windowPaints;
+    return false;
+  }
+  int layouts = 0;
+  int windowPaints = 0;
+
+ private:
+  QWidget& window;
+};
+
+}  // namespace
+
+// Polls run exchange after exchange on worker threads: the pictures they
+// leave on the toolbar never lay out the toolbar or the main window again.
+TEST_F(Frame, ExchangesShowOnTheCommsPictureWithoutLayingOutTheMainWindow) {
+  TestApp test;
+  ASSERT_EQ(test.app.InitApp(), 0);
+  test.app.InitMainWindow();
+  CommsPictureGadget* gadget = test.app.commsGadget;
+  LayoutCounter counted(*test.app.MainWindow());
+  // The window as it opens: shown, painted, and laid out until nothing more comes.
+  QElapsedTimer bound;
+  bound.start();
+  while (counted.windowPaints == 0 && bound.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  ASSERT_GT(counted.windowPaints, 0);
+  for (int before = -1; before != counted.layouts;) {
+    before = counted.layouts;
+    QCoreApplication::processEvents();
+  }
+
+  counted.layouts = 0;
+  for (int picture : {Korvane32::kGadgetNoReply, Korvane32::kGadgetBusyAfterGood, Korvane32::kGadgetGood}) {
+    std::thread worker([picture] { theComms.gadgetNotifier.Notify(picture); });
+    worker.join();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(gadget->Picture(), picture);
+  }
+  EXPECT_EQ(counted.layouts, 0) << "a new picture of the same size lays out nothing";
 }
 
 TEST_F(Frame, F1OnAnOpenMenuDropsTheHighlightedCommandOnly) {

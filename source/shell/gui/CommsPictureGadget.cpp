@@ -1,24 +1,54 @@
 #include "shell/gui/CommsPictureGadget.h"
 
+#include <QPainter>
+
 #include "platform/gui/GuiThread.h"
 
-CommsPictureGadget::CommsPictureGadget(const QString& strip, QWidget* parent) : QLabel(parent) {
+CommsPictureGadget::CommsPictureGadget(const QString& strip, QWidget* parent) : QFrame(parent) {
   const QPixmap all(strip);
   const int width = all.width() / kPictureCount;
   for (int i = 0; i < kPictureCount && width > 0; ++i) pictures.push_back(all.copy(i * width, 0, width, all.height()));
   setFrameStyle(QFrame::Panel | QFrame::Raised);  // embossed
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   Show(0);
+}
+
+QSize CommsPictureGadget::sizeHint() const {
+  const QSize picture = pictures.empty() ? QSize(0, 0) : pictures.front().size();
+  return picture + QSize(2 * frameWidth(), 2 * frameWidth());
+}
+
+QPixmap CommsPictureGadget::pixmap() const {
+  return onScreen >= 0 && static_cast<std::size_t>(onScreen) < pictures.size() ? pictures[onScreen] : QPixmap();
 }
 
 void CommsPictureGadget::SetPicture(int number) {
   if (number < 0 || number >= kPictureCount) return;
   shown = number;
-  if (platform::gui::OnGuiThread())
+  if (platform::gui::OnGuiThread()) {
     Show(number);
-  else
-    platform::gui::PostToGuiThread(this, [this, number] { Show(number); });
+    return;
+  }
+  // One hand-over at a time: of the pictures of exchanges quicker than the
+  // GUI thread looks, the last is the one to show.
+  if (showPending.exchange(true)) return;
+  platform::gui::PostToGuiThread(this, [this] {
+    showPending = false;
+    Show(shown);
+  });
 }
 
 void CommsPictureGadget::Show(int number) {
-  if (static_cast<std::size_t>(number) < pictures.size()) setPixmap(pictures[number]);
+  if (number == onScreen || static_cast<std::size_t>(number) >= pictures.size()) return;
+  onScreen = number;  // a picture shown again costs no repaint
+  update(contentsRect());
+}
+
+void CommsPictureGadget::paintEvent(QPaintEvent* event) {
+  QFrame::paintEvent(event);
+  const QPixmap shownPicture = pixmap();
+  if (shownPicture.isNull()) return;
+  QRect place(QPoint(0, 0), shownPicture.size());
+  place.moveCenter(contentsRect().center());
+  QPainter(this).drawPixmap(place.topLeft(), shownPicture);
 }

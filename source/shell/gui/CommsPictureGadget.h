@@ -2,31 +2,41 @@
 // The comms activity picture on the toolbar: one of 24 pictures cut from one
 // strip (idle, busy, the outcome of each exchange, 16 progress steps), and
 // the link observer that shows each exchange outcome on it.
-#include <QLabel>
+#include <QFrame>
 #include <QPixmap>
 #include <atomic>
 #include <vector>
 
 #include "comms/CommsStatusGadgetNotifier.h"
 
-class CommsPictureGadget : public QLabel {
+// It paints its picture itself: a new picture repaints the gadget alone and
+// never lays out the toolbar or the main window again.
+class CommsPictureGadget : public QFrame {
   Q_OBJECT
  public:
   static constexpr int kPictureCount = 24;
 
   // `strip`: the resource holding the 24 pictures side by side.
   explicit CommsPictureGadget(const QString& strip, QWidget* parent = nullptr);
+  QSize sizeHint() const override;
 
   // Shows picture `number` (0..23; others are ignored). Safe from any
   // thread: a worker's request is handed to the GUI thread.
   void SetPicture(int number);
   int Picture() const { return shown; }
+  // The picture on the screen.
+  QPixmap pixmap() const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   void Show(int number);
 
   std::vector<QPixmap> pictures;
   std::atomic<int> shown{0};
+  std::atomic<bool> showPending{false};  // a worker's picture is on its way to the GUI thread
+  int onScreen = -1;
 };
 
 namespace Korvane32 {
