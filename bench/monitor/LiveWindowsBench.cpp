@@ -1,23 +1,38 @@
-// What the live windows cost the program as they run: an online ladder page
-// (a full page of live values), the local registers window and the hardware
-// overview with a module page in front, all polling the simulated RTU over
-// loopback TCP at the poll period of 500 ms, in the real main frame on Qt's
-// offscreen platform (set when unset).
+// What the live windows cost the program as it runs them: the main window
+// with its toolbar and status bar, an online ladder page (a full page of live
+// values), the local registers window and the hardware overview with a
+// module page in front, all polling the simulated RTU at the poll period of
+// 500 ms through the threaded poll runner that main() installs. The
+// benchmark runs under a real X server: without a display it starts itself
+// again under xvfb-run when that is found, and runs on Qt's offscreen
+// platform otherwise (the "x_server" counter says which).
 //
-// Each sample lets the windows run for one second and takes the GUI
-// thread's CPU time (polls, drawing and their exchanges; the simulated RTU
-// runs on a thread of its own); its anchor, right after, sends the same
-// requests the windows sent in that second as bare exchanges. Counters:
-// "ratio_*" the windows' time against their bare exchanges, "core_percent_*"
-// the windows' time as a share of one core, "beyond_us_*" what a poll costs
-// past its exchange, "exchanges_per_s".
+// BM_LiveWindowsOverTcp: samples of 10 s over loopback TCP, values
+// unchanged. Each sample takes the whole process's CPU time (every thread:
+// the GUI, the poll threads, and the simulated RTU's, which serves both
+// sides alike); its anchor, right after, sends the requests the windows sent
+// in that sample as bare exchanges, timed the same way. Counters (min,
+// median, max over the samples): "<window>_polls_per_s" beside
+// "nominal_polls_per_s" and "<window>_percent_of_nominal", "core_percent"
+// the share of one core the program took, "beyond_us" what a poll cost past
+// its bare exchange, "layouts_per_poll" the layout requests of the main
+// window and its bars, "paints_per_poll" the widgets repainted.
 //
-// A second benchmark ticks each window in turn by hand, values unchanged,
+// BM_LiveWindowsOn9600Baud: the same windows on a line of 9600 Bd (the
+// simulated RTU takes the time a request and its reply need on the line):
+// the windows cannot all keep their period and share the line. Counters:
+// "<window>_polls_per_s", "least_share_percent_of_most" the slowest window's
+// polls against the fastest's.
+//
+// BM_NoChangePollOfEachWindow ticks each window in turn by hand on the GUI
+// thread (the poll runner that runs both halves at once), values unchanged,
 // with what the tick posts (repaints included) handled at once, against the
-// bare exchange of the request that tick sent: what a poll that changes
-// nothing costs beyond its exchange, without the event loop's wake-up; and
-// for comparison a ladder poll that finds every value changed.
+// bare exchange of the request that tick sent: how a no-change poll's cost
+// divides among the windows; and for comparison a ladder poll that finds
+// every value changed.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QEventLoop>
@@ -27,11 +42,13 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <iterator>
-#include <utility>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "FullLadderPage.h"
@@ -40,12 +57,14 @@
 #include "Simulator.h"
 #include "SimulatorLink.h"
 #include "comms/KorvaneV2Comms.h"
+#include "comms/TransferGuard.h"
 #include "ladder/gui/LadderLogicView.h"
 #include "monitor/gui/KorvaneHWOverview.h"
 #include "monitor/gui/LadderOnlineView.h"
 #include "monitor/gui/ModulePages.h"
 #include "monitor/gui/MonitorCommands.h"
 #include "monitor/gui/TRegDialog.h"
+#include "monitor/gui/ThreadPollRunner.h"
 #include "platform/Prompter.h"
 #include "shell/CommandIds.h"
 #include "shell/DocTemplates.h"
@@ -59,7 +78,8 @@ namespace {
 using namespace Korvane32;
 
 constexpr int kPollPeriodMs = 500;
-constexpr int kSampleMs = 1000;
+constexpr int kSampleMs = 10000;
+constexpr double kNominalPollsPerSecond = 1000.0 / kPollPeriodMs;
 
 using benchsupport::Program;
 using benchsupport::TheProgram;
@@ -70,9 +90,55 @@ void RunEvents(int ms) {
   loop.exec();
 }
 
-// The three windows open and polling; the module page in front.
+// The whole process: every thread's user and system time.
+double ProcessCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+template <typename Work>
+double ProcessCpuSecondsOf(Work&& work) {
+  const double start = ProcessCpuSeconds();
+  work();
+  return ProcessCpuSeconds() - start;
+}
+
+// Counts what the polls make the GUI do: layout requests within the main
+// window (its bars included), and repaints of any widget.
+class GuiWork : public QObject {
+ public:
+  explicit GuiWork(QWidget& frame) : frame(frame) { qApp->installEventFilter(this); }
+  ~GuiWork() override { qApp->removeEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    if (event->type() == QEvent::LayoutRequest) {
+      auto* widget = qobject_cast<QWidget*>(watched);
+      if (widget && widget->window() == &frame) ++layouts;
+    }
+    return false;
+  }
+  long layouts = 0;
+  long paints = 0;
+
+ private:
+  QWidget& frame;
+};
+
+// A request as the windows send it, less its message number and CRC: the
+// same for every poll of one window.
+using RequestKey = std::vector<std::uint8_t>;
+RequestKey KeyOf(const rtusim::ReceivedFrame& frame) {
+  RequestKey key(frame.bytes.begin(), frame.bytes.end() - std::min<std::size_t>(2, frame.bytes.size()));
+  if (key.size() > 5) key[5] = 0;  // the message number
+  return key;
+}
+
+// The windows open and polling through the threaded poll runner, the module
+// page in front.
 struct LiveWindows {
-  LiveWindows() : program(TheProgram()), app(program.app) {
+  LiveWindows() : program(TheProgram()), app(program.app), runner(std::make_unique<ScopedPollRunner>(pollRunner)) {
     sim.WithState([](rtusim::RtuState& s) {
       for (int i = 0; i < 64; ++i) s.config.words[static_cast<std::uint16_t>(0x1000 + i)] = static_cast<std::uint16_t>(100 + i);
       s.hardwareModules = {{5, 0}};
@@ -86,15 +152,17 @@ struct LiveWindows {
     app.InitMainWindow();
     app.MainWindow()->show();
     OpenLadder();
+    LearnRequestOf("ladder");
     app.router->Route(CM_LOCALREGS);
+    LearnRequestOf("registers");
     app.router->Route(CM_HWOVERVIEW);
-    RunEvents(2 * kPollPeriodMs);  // the overview has named the slot
+    LearnRequestOf("overview");
     if (theHWOverviewWindow) theHWOverviewWindow->SlotButton(1)->click();
     if (theHWOverviewWindow && theHWOverviewWindow->lastPage) {
       theHWOverviewWindow->lastPage->raise();
       theHWOverviewWindow->lastPage->activateWindow();
     }
-    RunEvents(2 * kPollPeriodMs);  // every window has drawn its first poll
+    LearnRequestOf("module");
   }
 
   void OpenLadder() {
@@ -109,15 +177,46 @@ struct LiveWindows {
     QCoreApplication::sendEvent(ladder, &ctrlD);
   }
 
+  // The window just opened polls with a request no other window sends.
+  void LearnRequestOf(const std::string& window) {
+    const std::size_t before = sim.Received().size();
+    RunEvents(2 * kPollPeriodMs);
+    const std::vector<rtusim::ReceivedFrame> frames = sim.Received();
+    for (std::size_t i = before; i < frames.size(); ++i) {
+      const RequestKey key = KeyOf(frames[i]);
+      if (!windowOf.contains(key)) {
+        windowOf[key] = window;
+        return;
+      }
+    }
+  }
+
   bool AllOpen() const {
     return ladder && ladder->debugOn && theLocalRegistersWindow && theHWOverviewWindow &&
-           theHWOverviewWindow->lastPage;
+           theHWOverviewWindow->lastPage && windowOf.size() == 4;
+  }
+
+  // Polls per window among the frames from `from` on.
+  std::map<std::string, int> PollsSince(std::size_t from, std::vector<std::vector<std::uint8_t>>* requests) const {
+    std::map<std::string, int> polls;
+    for (const auto& [key, window] : windowOf) polls[window] = 0;
+    const std::vector<rtusim::ReceivedFrame> frames = sim.Received();
+    for (std::size_t i = from; i < frames.size(); ++i) {
+      const auto window = windowOf.find(KeyOf(frames[i]));
+      if (window != windowOf.end()) ++polls[window->second];
+      // The frame as sent less its system id byte; the link writes the CRC again.
+      if (requests && frames[i].bytes.size() > 3) requests->emplace_back(frames[i].bytes.begin() + 1, frames[i].bytes.end());
+    }
+    return polls;
   }
 
   Program& program;
   korvaneApp& app;
+  ThreadPollRunner pollRunner;
+  std::unique_ptr<ScopedPollRunner> runner;
   rtusim::Simulator sim;
   LadderLogicView* ladder = nullptr;
+  std::map<RequestKey, std::string> windowOf;
 };
 
 // Opened once for the run: the main frame is made once a program.
@@ -126,55 +225,92 @@ LiveWindows& TheWindows() {
   return *windows;
 }
 
-double GuiCpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+void ReportSpread(benchmark::State& state, std::vector<double> values, const std::string& name) {
+  if (values.empty()) return;
+  std::sort(values.begin(), values.end());
+  state.counters[name + "_min"] = values.front();
+  state.counters[name + "_median"] = values[values.size() / 2];
+  state.counters[name + "_max"] = values.back();
 }
 
-void BM_ThreeLiveWindowsAgainstTheirExchanges(benchmark::State& state) {
+void ReportPlatform(benchmark::State& state) {
+  state.counters["x_server"] = QGuiApplication::platformName() == QLatin1String("xcb") ? 1 : 0;
+}
+
+void BM_LiveWindowsOverTcp(benchmark::State& state) {
   LiveWindows& windows = TheWindows();
   if (!windows.AllOpen()) {
     state.SkipWithError("the live windows did not open");
     return;
   }
-  bench::Ratios ratios;
-  std::vector<double> corePercent;
-  std::vector<double> beyond;
-  std::size_t exchanges = 0;
+  windows.sim.SetLineSpeed(0);
+  std::map<std::string, std::vector<double>> rates;
+  std::vector<double> corePercent, beyond, layouts, paints;
   std::vector<std::uint8_t> reply(Korvane32::kMaxFrameSize);
   for (auto _ : state) {
     const std::size_t before = windows.sim.Received().size();
-    const double cpuStart = GuiCpuSeconds();
-    RunEvents(kSampleMs);
-    const double live = GuiCpuSeconds() - cpuStart;
-    const std::vector<rtusim::ReceivedFrame> frames = windows.sim.Received();
+    GuiWork work(*windows.app.MainWindow());
+    const double live = ProcessCpuSecondsOf([] { RunEvents(kSampleMs); });
     std::vector<std::vector<std::uint8_t>> requests;
-    for (std::size_t i = before; i < frames.size(); ++i)
-      // The frame as sent less its system id byte; the link writes the CRC again.
-      if (frames[i].bytes.size() > 3) requests.emplace_back(frames[i].bytes.begin() + 1, frames[i].bytes.end());
-    const double bare = bench::CpuSecondsOf([&] {
+    std::map<std::string, int> polls = windows.PollsSince(before, &requests);
+    const double bare = ProcessCpuSecondsOf([&] {
+      TransferGuard quiet(theComms);  // the windows keep off the link meanwhile
       for (std::vector<std::uint8_t>& request : requests)
         if (!theComms.ConverseWait(request.data(), static_cast<int>(request.size()) - 2, reply.data(), 0))
           std::abort();
     });
-    ratios.Add(live, bare);
-    corePercent.push_back(live / (kSampleMs / 1000.0) * 100.0);
-    if (!requests.empty()) beyond.push_back((live - bare) / static_cast<double>(requests.size()) * 1e6);
-    exchanges += requests.size();
+    const double seconds = kSampleMs / 1000.0;
+    for (const auto& [window, count] : polls) rates[window].push_back(count / seconds);
+    corePercent.push_back(live / seconds * 100.0);
+    if (!requests.empty()) {
+      const double count = static_cast<double>(requests.size());
+      beyond.push_back((live - bare) / count * 1e6);
+      layouts.push_back(static_cast<double>(work.layouts) / count);
+      paints.push_back(static_cast<double>(work.paints) / count);
+    }
     state.SetIterationTime(live);
   }
-  ratios.Report(state);
-  const auto report = [&state](std::vector<double> values, const std::string& name) {
-    if (values.empty()) return;
-    std::sort(values.begin(), values.end());
-    state.counters[name + "_min"] = values.front();
-    state.counters[name + "_median"] = values[values.size() / 2];
-    state.counters[name + "_max"] = values.back();
-  };
-  report(corePercent, "core_percent");
-  report(beyond, "beyond_us");
-  state.counters["exchanges_per_s"] = static_cast<double>(exchanges) / static_cast<double>(state.iterations());
+  state.counters["nominal_polls_per_s"] = kNominalPollsPerSecond;
+  for (auto& [window, values] : rates) {
+    std::vector<double> percent;
+    for (double rate : values) percent.push_back(rate / kNominalPollsPerSecond * 100.0);
+    ReportSpread(state, values, window + "_polls_per_s");
+    ReportSpread(state, percent, window + "_percent_of_nominal");
+  }
+  ReportSpread(state, corePercent, "core_percent");
+  ReportSpread(state, beyond, "beyond_us");
+  ReportSpread(state, layouts, "layouts_per_poll");
+  ReportSpread(state, paints, "paints_per_poll");
+  ReportPlatform(state);
+}
+
+void BM_LiveWindowsOn9600Baud(benchmark::State& state) {
+  LiveWindows& windows = TheWindows();
+  if (!windows.AllOpen()) {
+    state.SkipWithError("the live windows did not open");
+    return;
+  }
+  windows.sim.SetLineSpeed(9600);
+  std::map<std::string, std::vector<double>> rates;
+  std::vector<double> leastShare;
+  for (auto _ : state) {
+    const std::size_t before = windows.sim.Received().size();
+    RunEvents(kSampleMs);
+    const std::map<std::string, int> polls = windows.PollsSince(before, nullptr);
+    int least = polls.begin()->second, most = least;
+    for (const auto& [window, count] : polls) {
+      rates[window].push_back(count / (kSampleMs / 1000.0));
+      least = std::min(least, count);
+      most = std::max(most, count);
+    }
+    if (most > 0) leastShare.push_back(100.0 * least / most);
+    state.SetIterationTime(kSampleMs / 1000.0);
+  }
+  windows.sim.SetLineSpeed(0);
+  state.counters["nominal_polls_per_s"] = kNominalPollsPerSecond;
+  for (auto& [window, values] : rates) ReportSpread(state, values, window + "_polls_per_s");
+  ReportSpread(state, leastShare, "least_share_percent_of_most");
+  ReportPlatform(state);
 }
 
 // One poll of each window that changes nothing, against its bare exchange.
@@ -185,6 +321,10 @@ void BM_NoChangePollOfEachWindow(benchmark::State& state) {
     state.SkipWithError("the live windows did not open");
     return;
   }
+  // Both halves of a poll at once on this thread, so that a tick's cost is
+  // taken where it is spent (the windows' timers do not tick meanwhile: no
+  // event loop runs).
+  windows.runner.reset();
   struct Tick {
     const char* name;
     std::function<void()> poll;
@@ -215,9 +355,10 @@ void BM_NoChangePollOfEachWindow(benchmark::State& state) {
   std::vector<bench::Ratios> ratios(std::size(ticks));
   std::vector<std::vector<double>> beyond(std::size(ticks));
   std::vector<std::uint8_t> reply(Korvane32::kMaxFrameSize);
+  bool failed = false;
   for (auto _ : state) {
     double total = 0;
-    for (std::size_t i = 0; i < std::size(ticks); ++i) {
+    for (std::size_t i = 0; i < std::size(ticks) && !failed; ++i) {
       if (ticks[i].before) ticks[i].before();
       const std::size_t before = windows.sim.Received().size();
       const double poll = bench::CpuSecondsOf([&] {
@@ -227,7 +368,8 @@ void BM_NoChangePollOfEachWindow(benchmark::State& state) {
       const std::vector<rtusim::ReceivedFrame> frames = windows.sim.Received();
       if (frames.size() != before + 1) {
         state.SkipWithError("a tick sent no request");
-        return;
+        failed = true;
+        break;
       }
       std::vector<std::uint8_t> request(frames.back().bytes.begin() + 1, frames.back().bytes.end());
       const double exchange = bench::CpuSecondsOf([&] {
@@ -240,6 +382,8 @@ void BM_NoChangePollOfEachWindow(benchmark::State& state) {
     }
     state.SetIterationTime(total);
   }
+  windows.runner = std::make_unique<ScopedPollRunner>(windows.pollRunner);
+  if (failed) return;
   for (std::size_t i = 0; i < std::size(ticks); ++i) {
     const std::string name = ticks[i].name;
     ratios[i].Report(state, name + "_ratio");
@@ -252,7 +396,33 @@ void BM_NoChangePollOfEachWindow(benchmark::State& state) {
   state.counters.erase("measured_us");
 }
 
+// Without a display, the run starts again under xvfb-run where one is found.
+void RunUnderAnXServer(int argc, char** argv) {
+  if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY") ||
+      !qEnvironmentVariableIsEmpty("K32_BENCH_UNDER_XVFB"))
+    return;
+  setenv("K32_BENCH_UNDER_XVFB", "1", 1);
+  std::vector<char*> args{const_cast<char*>("xvfb-run"), const_cast<char*>("-a"), const_cast<char*>("-s"),
+                          const_cast<char*>("-screen 0 1600x1000x24")};
+  args.insert(args.end(), argv, argv + argc);
+  args.push_back(nullptr);
+  execvp("xvfb-run", args.data());  // returns only when there is none
+}
+
 }  // namespace
 
 BENCHMARK(BM_NoChangePollOfEachWindow)->Iterations(100)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ThreeLiveWindowsAgainstTheirExchanges)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LiveWindowsOverTcp)->Iterations(6)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LiveWindowsOn9600Baud)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+  RunUnderAnXServer(argc, argv);
+  // With a display the program runs on it; otherwise TheProgram() chooses offscreen.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
+    qputenv("QT_QPA_PLATFORM", "xcb");
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

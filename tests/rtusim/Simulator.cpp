@@ -54,6 +54,16 @@ void Simulator::Release() {
   frameArrived.notify_all();
 }
 
+void Simulator::SetLineSpeed(int baud) {
+  std::lock_guard lock(mutex);
+  lineBaud = baud;
+}
+
+int Simulator::LineSpeed() const {
+  std::lock_guard lock(mutex);
+  return lineBaud;
+}
+
 bool Simulator::Holding() const {
   std::lock_guard lock(mutex);
   return holding;
@@ -434,6 +444,8 @@ void Simulator::Perform(Channel& channel, const Plan& plan, const Bytes& request
                       static_cast<std::uint8_t>(answered << 4 | (reply.ownNumber & 0x0F)), code, data);
   };
   const Bytes good = frameFor(reply.functionCode, reply.data, own);
+  if (const int baud = LineSpeed(); baud > 0)
+    std::this_thread::sleep_for(std::chrono::microseconds((request.size() + good.size()) * 10 * 1000000 / baud));
   for (const Action& action : plan) {
     Bytes out;
     switch (action.step) {

@@ -119,6 +119,10 @@ class Simulator {
   bool WaitUntilIdle(int ms) const;
   // Called on the simulator's thread each time it falls idle.
   void OnIdle(std::function<void()> call);
+  // Each answer takes the time its request and reply need on a line of
+  // `baud` (10 bits a byte) before it is sent; 0: at once.
+  void SetLineSpeed(int baud);
+  int LineSpeed() const;
 
  private:
   struct Channel {
@@ -173,6 +177,7 @@ class Simulator {
   bool idle = false;  // the thread waits in poll
   std::function<void()> onIdle;
   bool hangUpPty = false;  // asked of the simulator's thread, which owns the pair's reads
+  int lineBaud = 0;        // SetLineSpeed
   std::thread thread;
 };
 
