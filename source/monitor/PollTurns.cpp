@@ -47,11 +47,6 @@ bool PollTurns::Waiting(const PollingWindow& window) const {
 
 void PollTurns::Leave(const PollingWindow& window) { std::erase(line, &window); }
 
-void PollTurns::PollEnded() {
-  pollOut = false;
-  ServeNext();
-}
-
 void PollTurns::ServeNext() {
   // A window served may poll at once on this thread (and serve the next in
   // line from within), or start no poll at all (no longer in front,

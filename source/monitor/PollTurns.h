@@ -35,13 +35,15 @@ class PollTurns {
   void Leave(const PollingWindow& window);
 
   void PollStarted() { pollOut = true; }
-  // The poll out has ended (its drawing done): the windows in line are
-  // served, in order, until one has its poll out again.
-  void PollEnded();
+  // The poll out is back, before its drawing: a tick of its own window
+  // that fell due meanwhile waits only behind windows already in line.
+  void PollReturned() { pollOut = false; }
+  // After that drawing: the windows in line are served, in order, until
+  // one has its poll out again.
+  void ServeNext();
 
  private:
   explicit PollTurns(const korvaneV2Comms* link) : link(link) {}
-  void ServeNext();
 
   const korvaneV2Comms* link;
   bool pollOut = false;

@@ -146,8 +146,9 @@ PollingWindow::TickResult PollingWindow::Tick(bool served) {
         flight->cancelled = link->ExchangesCancelled();
       },
       [flight, result, window = self, turns = turns, show = std::move(job.show)] {
+        turns->PollReturned();
         if (PollingWindow* w = *window) *result = w->Finish(*flight, show);
-        turns->PollEnded();
+        turns->ServeNext();
       });
   return *result;
 }
