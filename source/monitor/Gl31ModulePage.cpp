@@ -48,7 +48,8 @@ Gl31ModulePage::Gl31ModulePage(korvaneV2Comms& comms, IPollTimer& timer, const M
     : ModulePage(comms, timer, args, kChannels, buttonFace) {
   SetCaption(Sprintf("Module Slot # %d : ", args.slot) + (args.type == 3 ? "GL-31" : ""));
   SetResourceSize(328, 225);
-  AddControl({-1, Kind::kCentredText, "SET RANGE", {248, 14, 305, 23}, true, true});
+  // Below the band where the failure messages are drawn.
+  AddControl({-1, Kind::kCentredText, "SET RANGE", {248, 16, 305, 25}, true, true});
   AddButton(kSetMinButton, "SET MIN TEMP", 247, 27, 60, 14, true);
   AddButton(kSetMaxButton, "SET MAX TEMP", 247, 44, 60, 14, true);
   AddControl({-1, Kind::kCentredText, "CALIBRATE", {248, 82, 305, 91}, true, true});

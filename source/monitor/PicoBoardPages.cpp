@@ -165,6 +165,15 @@ void PicoControlWordPage::DrawAbsent(PageCanvas& dc) {
 
 namespace {
 
+// The digital columns, buttons in dialog units, drawings in pixels: each
+// input's button, then its state; the outputs' buttons before their
+// states; the power and port switches beside their Enabled states, below
+// the outputs. None covers what is drawn beside it.
+constexpr int kInputButtonX = 311;
+constexpr int kInputStateX = 520;
+constexpr int kOutputButtonX = 381;
+constexpr int kSwitchButtonX = 380;
+
 PicoBoardPage::Board BoardOf(std::uint8_t subType) {
   if (subType == 2) return PicoBoardPage::Board::kY2;
   if (subType == 3) return PicoBoardPage::Board::kY3;
@@ -185,24 +194,27 @@ PicoBoardPage::PicoBoardPage(korvaneV2Comms& comms, IPollTimer& timer, const Mod
   SetResourceSize(450, 280);
   if (board == Board::kY3) {
     SetCaption(Sprintf("Module Slot # %d : TJ-31 RTU", args.slot));
-    AddButton(101, "Ch.01", 320, 28, 30, 12, true);
-    AddButton(102, "Ch.02", 320, 47, 30, 12, true);
-    AddButton(111, "Ext +12V Pwr", 320, 140, 58, 12, true);
-    AddButton(113, "Port 3", 320, 178, 58, 12, true);
+    AddButton(101, "Ch.01", kInputButtonX, 28, 30, 12, true);
+    AddButton(102, "Ch.02", kInputButtonX, 47, 30, 12, true);
+    AddButton(111, "Ext +12V Pwr", kSwitchButtonX, 140, 58, 12, true);
+    AddButton(113, "Port 3", kSwitchButtonX, 178, 58, 12, true);
     AddButton(kAnalogOutput1Button, "Ch.1", 180, 34, 25, 12, true);
     AddButton(kAnalogOutput2Button, "Ch.2", 210, 34, 25, 12, true);
   } else {
     SetCaption(Sprintf(board == Board::kY2 ? "Module Slot # %d : ZN-31/32/33 RTU" : "Module Slot # %d : Pico-34",
                        args.slot));
     static constexpr int kRows[] = {28, 47, 66, 84, 103, 122};
-    for (int n = 0; n < 6; ++n) AddButton(101 + n, Sprintf("Ch.%02d", n + 1), 320, kRows[n], 30, 12, true);
+    for (int n = 0; n < 6; ++n)
+      AddButton(101 + n, Sprintf("Ch.%02d", n + 1), kInputButtonX, kRows[n], 30, 12, true);
     static const char* const kDirections[] = {"A", "B", "C", "D"};
-    for (int n = 0; n < 4; ++n) AddButton(107 + n, kDirections[n], 382, kRows[n], 30, 12, true);
+    for (int n = 0; n < 4; ++n) AddButton(107 + n, kDirections[n], kOutputButtonX, kRows[n], 30, 12, true);
     static const char* const kSwitches[] = {"Ext +12V Pwr", "I/O Pwr", "Port 3", "Port 4"};
-    for (int n = 0; n < 4; ++n) AddButton(111 + n, kSwitches[n], 320, 140 + 19 * n, 58, 12, true);
+    for (int n = 0; n < 4; ++n) AddButton(111 + n, kSwitches[n], kSwitchButtonX, 140 + 19 * n, 58, 12, true);
   }
   AddControl({1, Kind::kDefaultButton, "OK", {160, 250, 210, 264}, true, true});
 }
+
+int PicoBoardPage::InputButtons() const { return board == Board::kY3 ? 2 : 6; }
 
 void PicoBoardPage::Command(int id) {
   if (board == Board::kY3 && id == kAnalogOutput1Button) return CmAnalogOutput1();
@@ -229,7 +241,8 @@ void PicoBoardPage::DrawStatic(PageCanvas& dc) const {
   dc.TextOut(420, 310, "dB");
   const int labelledChannels = y3 ? 5 : 8;
   for (int n = 1; n <= labelledChannels; ++n)
-    if (n != 5 || board != Board::kY2) dc.TextOut(70 + 50 * (n - 1), 80, Sprintf("Ch.%d", n));
+    // The TJ-31's first analogue output button labels its fifth column.
+    if (n != 5 || board == Board::kY4) dc.TextOut(70 + 50 * (n - 1), 80, Sprintf("Ch.%d", n));
   dc.TextOut(70, 30, "Analog");
   dc.TextOut(70, 50, "Inputs");
   if (y3) {
@@ -244,7 +257,8 @@ void PicoBoardPage::DrawStatic(PageCanvas& dc) const {
   }
   dc.TextOut(420, 30, "Radio");
   dc.TextOut(420, 50, "RSSI");
-  for (int n = 1; n <= (y3 ? 2 : 8); ++n) dc.TextOut(470, 70 + 30 * (n - 1), Sprintf("Ch.%d", n));
+  // The inputs with a button are labelled by it.
+  for (int n = InputButtons() + 1; n <= (y3 ? 2 : 8); ++n) dc.TextOut(470, 70 + 30 * (n - 1), Sprintf("Ch.%d", n));
   dc.TextOut(470, 410, "DI1 Pulse Count:");
   dc.TextOut(470, 440, "DI2 Pulse Count:");
   dc.TextOut(500, 30, "Digital");
@@ -281,7 +295,7 @@ void PicoBoardPage::DrawControls(PageCanvas& dc) {
   const bool y3 = board == Board::kY3;
   const std::uint16_t states = Word(0);
   const std::uint16_t control = Word(kControlWord);
-  for (int b = 0; b < (y3 ? 2 : 8); ++b) DrawOnOff(dc, *this, 510, 70 + 30 * b, Bit(states, b));
+  for (int b = 0; b < (y3 ? 2 : 8); ++b) DrawOnOff(dc, *this, kInputStateX, 70 + 30 * b, Bit(states, b));
   DrawEnabled(dc, *this, 670, 310, Bit(states, 8));
   if (!y3) DrawEnabled(dc, *this, 670, 340, Bit(states, 9));
   for (int b = 0; b < (y3 ? 2 : 6); ++b) DrawOnOff(dc, *this, 620, 70 + 30 * b, Bit(control, b));

@@ -72,6 +72,8 @@ class PicoBoardPage : public PicoControlWordPage {
   void DrawValues(PageCanvas& dc) override;
 
  private:
+  // The digital inputs that have a button (the first ones).
+  int InputButtons() const;
   void AnalogOutput(int channel);
   void DrawControls(PageCanvas& dc);
 

@@ -168,9 +168,10 @@ FyPowerSupplyPage::FyPowerSupplyPage(korvaneV2Comms& comms, IPollTimer& timer, c
   if (fy40) {
     SetCaption("Module Slot #" + std::to_string(args.slot) + " : FY-40 Power Supply");
     SetResourceSize(403, 250);
-    AddButton(kControlButton, "CONTROL", 239, 138, 38, 12, true);
-    AddButton(kUpButton, "Radio Pwr", 239, 156, 38, 12, true);
-    AddButton(kDownButton, "Aux 24v", 239, 174, 38, 12, true);
+    // Left of their states by as much as the captions need in this font.
+    AddButton(kControlButton, "CONTROL", 234, 138, 38, 12, true);
+    AddButton(kUpButton, "Radio Pwr", 234, 156, 38, 12, true);
+    AddButton(kDownButton, "Aux 24v", 234, 174, 38, 12, true);
     AddButton(kBatterySizeButton, "Batt.Size", 345, 14, 38, 12, true);
     AddControl({1, Kind::kDefaultButton, "&Close", {239, 212, 289, 226}, true, true});
   } else {

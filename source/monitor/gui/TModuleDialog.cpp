@@ -9,7 +9,9 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyle>
 #include <algorithm>
+#include <vector>
 
 #include "monitor/gui/DisplayListPainter.h"
 #include "monitor/gui/KorvaneRTUStatus.h"
@@ -61,6 +63,32 @@ QWidget* MakeWidget(const PageControl& control, QWidget* parent) {
   return nullptr;
 }
 
+// `fitted`, grown from `area` for its caption, cut back where it would reach
+// over another control's area (a row of value buttons whose first caption
+// is a long placeholder).
+QRect KeptClear(QRect fitted, const QRect& area, const std::vector<QRect>& areas) {
+  for (const QRect& other : areas) {
+    if (other == area || !fitted.intersects(other) || area.intersects(other)) continue;
+    if (other.left() > area.left()) fitted.setRight(std::max(area.right(), other.left() - 1));
+    if (other.right() < area.right()) fitted.setLeft(std::min(area.left(), other.right() + 1));
+  }
+  return fitted;
+}
+
+// What a button's caption needs: its text and the style's margins, without
+// the least width the style gives a dialog's buttons (wider than the
+// pages' small buttons, which would then cover what is drawn beside them).
+int CaptionWidth(const QAbstractButton& button) {
+  const QStyle& style = *button.style();
+  const int margins =
+      2 * (style.pixelMetric(QStyle::PM_ButtonMargin, nullptr, &button) +
+           style.pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &button));
+  // "&&" shows one ampersand, a single one underlines the next letter.
+  QString shown = button.text();
+  shown.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(QLatin1Char('&')).replace(QLatin1Char('\x01'), QLatin1Char('&'));
+  return button.fontMetrics().horizontalAdvance(shown) + margins;
+}
+
 void SetWidgetText(QWidget* widget, const QString& text) {
   if (auto* button = qobject_cast<QPushButton*>(widget)) {
     if (button->text() != text) button->setText(text);
@@ -108,8 +136,9 @@ QRect TModuleDialog::FittedRect(const QWidget& widget, QRect rect) {
   // a button or text grows (a centred text on both sides); edits and group
   // boxes keep their frames.
   const auto* label = qobject_cast<const QLabel*>(&widget);
-  if (!label && !qobject_cast<const QAbstractButton*>(&widget)) return rect;
-  const int wanted = widget.sizeHint().width();
+  const auto* button = qobject_cast<const QAbstractButton*>(&widget);
+  if (!label && !button) return rect;
+  const int wanted = label ? label->sizeHint().width() : CaptionWidth(*button);
   if (wanted <= rect.width()) return rect;
   if (label && (label->alignment() & Qt::AlignHCenter)) rect.moveLeft(rect.left() - (wanted - rect.width()) / 2);
   rect.setWidth(wanted);
@@ -117,11 +146,13 @@ QRect TModuleDialog::FittedRect(const QWidget& widget, QRect rect) {
 }
 
 void TModuleDialog::MakeControls() {
+  std::vector<QRect> areas;
+  for (const PageControl& control : page->Controls()) areas.push_back(ClientRect(control));
   for (const PageControl& control : page->Controls()) {
     QWidget* widget = MakeWidget(control, this);
     if (!widget) continue;
     widget->setObjectName(QString::number(control.id));
-    widget->setGeometry(FittedRect(*widget, ClientRect(control)));
+    widget->setGeometry(KeptClear(FittedRect(*widget, ClientRect(control)), ClientRect(control), areas));
     const int id = control.id;
     if (auto* button = qobject_cast<QPushButton*>(widget))
       connect(button, &QPushButton::clicked, this, [this, id] { Command(id); });

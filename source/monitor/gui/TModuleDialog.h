@@ -50,6 +50,8 @@ class TModuleDialog : public QDialog {
   static QSize DialogSize(int width, int height);
   // `rect` widened where the widget's caption needs more room.
   static QRect FittedRect(const QWidget& widget, QRect rect);
+  // What a paint replays, stale wash aside: the static drawing, then the polls'.
+  Korvane32::DisplayList Picture() const;
 
  protected:
   void Attach(Korvane32::ModulePage& logic);
@@ -62,8 +64,6 @@ class TModuleDialog : public QDialog {
   void ShowPageState();
   // Grows the window so that the page's drawing fits.
   void FitDrawing(const Korvane32::DisplayList& list);
-  // What a paint replays, stale wash aside: the static drawing, then the polls'.
-  Korvane32::DisplayList Picture() const;
   // Repaints where the page's picture changed since it was last painted.
   void ShowDrawing();
 
