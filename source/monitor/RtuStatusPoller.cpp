@@ -92,11 +92,7 @@ void RtuStatusPoller::ShowCommon(const std::uint8_t* reply) {
 }
 
 void RtuStatusPoller::LabelParameters(bool general) {
-  static constexpr const char* kCommunication[] = {" Communication Parameters ", "Priority:", "Global Retries:",
-                                                   "Global Timeout (msec):", "Quiet Time Before Tx (msec):"};
-  static constexpr const char* kGeneral[] = {" General Parameters ", "I/O Scan Rate (scans/sec):",
-                                             "System Flags:", "", ""};
-  const char* const* labels = general ? kGeneral : kCommunication;
+  const ParameterLabelling& labels = general ? kGeneralParameterLabels : kCommunicationParameterLabels;
   for (int i = 0; i <= kStatusParameterCount; ++i) texts[kStatusParameterGroup + i] = labels[i];
 }
 

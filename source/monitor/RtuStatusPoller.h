@@ -5,6 +5,7 @@
 // processing, network blocks, the RTU clock, the communication or general
 // parameters, system flags and the firmware driver names into the window's
 // controls. A failed poll leaves every text as it was.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -32,6 +33,15 @@ enum RtuStatusControl : int {
 };
 inline constexpr int kStatusParameterCount = 4;
 inline constexpr int kStatusDriverCount = 14;
+
+// The parameter group's two labellings, the group's title first: the older
+// replies' communication parameters and the newer ones' general parameters.
+using ParameterLabelling = std::array<const char*, kStatusParameterCount + 1>;
+inline constexpr ParameterLabelling kCommunicationParameterLabels = {
+    " Communication Parameters ", "Priority:", "Global Retries:", "Global Timeout (msec):",
+    "Quiet Time Before Tx (msec):"};
+inline constexpr ParameterLabelling kGeneralParameterLabels = {" General Parameters ", "I/O Scan Rate (scans/sec):",
+                                                               "System Flags:", "", ""};
 
 class RtuStatusPoller : public PollingWindow {
  public:

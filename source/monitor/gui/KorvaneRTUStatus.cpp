@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "monitor/gui/DisplayListPainter.h"
 #include "platform/gui/Text.h"
@@ -40,12 +41,22 @@ constexpr LabelledField kClockFields[] = {
 constexpr int kLeftDrivers[] = {40251, 40252, 40253, 40254, 40259, 40260, 40263};
 constexpr int kRightDrivers[] = {40255, 40256, 40257, 40258, 40261, 40262, 40264};
 
+int WidestLabel(const QFontMetrics& metrics) {
+  int widest = 0;
+  for (const ParameterLabelling* labelling : {&kCommunicationParameterLabels, &kGeneralParameterLabels})
+    for (std::size_t i = 1; i < labelling->size(); ++i)
+      widest = std::max(widest, metrics.horizontalAdvance(QString::fromLatin1((*labelling)[i])));
+  return widest;
+}
+
 }  // namespace
 
 korvaneRTUStatus::korvaneRTUStatus(QWidget* parent, int /*resourceId*/, korvaneV2Comms& comms)
     : QDialog(parent), timer(this, kPollTimer, [this](int id) { EvTimer(id); }), poller(comms, timer) {
   setWindowTitle(QStringLiteral("RTU Status"));
   BuildLayout();
+  // Its whole width, not the share of the screen a new window gets at most.
+  resize(sizeHint());
   poller.SetPollListener([this](PollingWindow::TickResult) { ShowTexts(); });
   ShowTexts();
 }
@@ -73,8 +84,12 @@ void korvaneRTUStatus::BuildLayout() {
 
   parameterGroup = new QGroupBox(this);
   auto* parameters = new QFormLayout(parameterGroup);
+  // The labels are the poll's: sized for either labelling from the start,
+  // the window opens as wide before the RTU's first answer as after it.
+  const int labelWidth = WidestLabel(fontMetrics());
   for (int i = 0; i < kStatusParameterCount; ++i) {
     auto* label = new QLabel(this);
+    label->setMinimumWidth(labelWidth);
     parameterLabels[kStatusParameterLabel1 + i] = label;
     parameters->addRow(label, field(kStatusParameter1 + i));
   }

@@ -82,3 +82,28 @@ TEST_F(RtuStatusWindow, SendsNothingWhileSuspendedAndKeepsItsFields) {
   transfer.reset();
   ASSERT_TRUE(WaitFor([&] { return window.ControlText(40200) == "77"; }));
 }
+
+// The parameter labels are the poll's: the window opens at the width that
+// holds either labelling, before the RTU's first answer as after it.
+TEST_F(RtuStatusWindow, OpensAtOneWidthWhateverTheRtuAnsweredYet) {
+  std::optional<Korvane32::TransferGuard> transfer(std::in_place, theComms);  // no poll answered yet
+  ASSERT_TRUE(Command(Korvane32::CM_RTUSTATUS));
+  QPointer<korvaneRTUStatus> window = theRTUStatusWindow.data();
+  ASSERT_TRUE(window);
+  QApplication::processEvents();
+  const QSize unanswered = window->size();
+  EXPECT_EQ(unanswered.width(), window->sizeHint().width());
+  Shot(*window, "rtu-status-unanswered");
+  transfer.reset();
+  ASSERT_TRUE(WaitFor([&] { return window->ControlText(32101) == " General Parameters "; }));
+  QApplication::processEvents();
+  EXPECT_EQ(window->size(), unanswered);
+  EXPECT_EQ(window->sizeHint().width(), unanswered.width());
+
+  sim.WithState([](rtusim::RtuState& s) { s.shortStatus = true; });
+  ASSERT_TRUE(WaitFor([&] { return window->ControlText(32101) == " Communication Parameters "; }));
+  QApplication::processEvents();
+  EXPECT_EQ(window->size(), unanswered);
+  EXPECT_EQ(window->sizeHint().width(), unanswered.width());
+  Shot(*window, "rtu-status-older-reply");
+}
