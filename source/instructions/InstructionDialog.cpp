@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <limits>
 #include <map>
+#include <string_view>
 
+#include "ladder/LadderLogicDocument.h"
 #include "ladder/ParameterText.h"
+#include "site/KorvaneSiteDocument.h"
 
 namespace Korvane32 {
 
@@ -29,6 +32,14 @@ std::string& Memo(const InstructionFamily& family, int id) {
 bool IsList(const FieldSpec& field) {
   return field.bind == Bind::Sub2List || field.bind == Bind::ValueList || field.bind == Bind::FreeList ||
          !field.items.empty();
+}
+
+constexpr const char* kLabelsNeedTheProject = "\n\nLabels need the site's project open.";
+
+std::string_view Trimmed(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') + 1 - first);
 }
 
 }  // namespace
@@ -125,6 +136,21 @@ FieldFailure InstructionDialog::Fail(std::string message, int field) const {
   return FieldFailure{std::move(message), family.messageCaption, field};
 }
 
+FieldFailure InstructionDialog::FailOperand(const FieldSpec& field) const {
+  FieldFailure failure = FailField(field, field.message);
+  if (SiteLabelWithoutProject(Text(field.id))) failure.message += kLabelsNeedTheProject;
+  return failure;
+}
+
+// Labels resolve through the open project only: a label of the ladder's own
+// site, typed while no project is open, reads as a bad operand.
+bool InstructionDialog::SiteLabelWithoutProject(std::string_view text) const {
+  if (context.app && context.app->OpenProject()) return false;
+  const korvaneSiteDocument* site = context.document ? context.document->siteDocument : nullptr;
+  std::string address;
+  return site && site->GetAddressByLabel(Trimmed(text), address) == 0;
+}
+
 FieldFailure InstructionDialog::FailField(const FieldSpec& field, const char* message) const {
   FieldFailure failure = Fail(message, field.id);
   if (field.messageCaption != nullptr) failure.caption = field.messageCaption;
@@ -159,7 +185,7 @@ Refusal InstructionDialog::ReadField(const FieldSpec& field) {
       if (field.parse == Parse::None) return std::nullopt;
       if (field.optional && IsBlankParameter(&target, Text(field.id))) return std::nullopt;
       PARAMETER parsed = target;
-      if (!ParseOperand(parsed, Text(field.id), field.parse)) return FailField(field, field.message);
+      if (!ParseOperand(parsed, Text(field.id), field.parse)) return FailOperand(field);
       for (const FieldRule& rule : field.rules)
         if (!rule.accepts(parsed, code)) return FailField(field, rule.message);
       target = parsed;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "config/ConfigDialogModel.h"
@@ -86,6 +87,10 @@ class InstructionDialog : public ConfigDialogModel {
   void LoadField(const FieldSpec& field);
   Refusal ReadField(const FieldSpec& field);
   FieldFailure FailField(const FieldSpec& field, const char* message) const;
+  // An operand's refusal; for a label of the site while no project is
+  // open, with the reason.
+  FieldFailure FailOperand(const FieldSpec& field) const;
+  bool SiteLabelWithoutProject(std::string_view text) const;
   void StoreTexts();
   void SelectionChanged(int id) override;
 

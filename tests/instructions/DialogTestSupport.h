@@ -39,7 +39,7 @@ struct DialogRun {
   }
   Korvane32::InstructionDialog& Open() {
     EXPECT_NE(family, nullptr) << "no dialog for command " << command;
-    const Korvane32::InstructionContext context{&row[column], row, column, &document, nullptr};
+    const Korvane32::InstructionContext context{&row[column], row, column, &document, app};
     dialog.emplace(*family, context, command);
     return *dialog;
   }
@@ -55,6 +55,7 @@ struct DialogRun {
   int column = 0;
   int command = 0;
   LadderLogicDocument document;
+  const Korvane32::AppSettings* app = nullptr;  // labels, the open project
   const Korvane32::InstructionFamily* family = nullptr;
   std::optional<Korvane32::InstructionDialog> dialog;
 };

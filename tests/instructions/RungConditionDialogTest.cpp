@@ -6,6 +6,7 @@
 
 #include "DialogTestSupport.h"
 #include "ParameterBuilders.h"
+#include "site/KorvaneSiteDocument.h"
 
 using namespace instructiontest;
 using Korvane32::kCommentField;
@@ -50,6 +51,49 @@ TEST(RungConditionDialogs, RefusedFieldsLeaveTheCellByteIdentical) {
     for (const auto& [id, text] : c.typed) dialog.SetText(id, text);
     EXPECT_EQ(Describe(dialog.Ok()), c.refusal) << c.command << " " << c.typed.back().second;
     EXPECT_TRUE(SameBytes(run.Cell(), before)) << c.command << " " << c.typed.back().second;
+  }
+}
+
+// Labels resolve through the open project: a label of the ladder's own
+// site typed while none is open is refused with the contact's message and
+// the reason; other refusals keep the message alone.
+TEST(RungConditionDialogs, ASiteLabelRefusedWithoutAProjectSaysWhy) {
+  class OneLabelProject : public Korvane32::IProjectLookup {
+   public:
+    int GetLabelByAddress(std::uint8_t, std::string_view, std::string&) const override { return 1; }
+    int GetAddressByLabel(std::string_view label, std::uint8_t&, std::string& address) const override {
+      if (label != "PumpRun") return 1;
+      address = "#R12.3";
+      return 0;
+    }
+  } project;
+  korvaneSiteDocument site;
+  ASSERT_GE(site.AddVariable("PumpRun", kVarBit, "#R12.3", "Pump running"), 0);
+  const std::string withReason = "Invalid register bit.\n\nLabels need the site's project open.";
+  const std::string plain = Refused("Invalid register bit.", "Contact", 7901);
+  struct Case {
+    bool projectOpen;
+    const char* typed;
+    std::string outcome;
+  };
+  const Case cases[] = {
+      {false, "PumpRun", Refused(withReason, "Contact", 7901)},
+      {false, " PumpRun ", Refused(withReason, "Contact", 7901)},
+      {false, "Level", plain},  // no label of the site
+      {false, "#Q", plain},
+      {true, "PumpRun", "accepted"},
+      {true, "Level", plain},
+  };
+  for (const Case& c : cases) {
+    Korvane32::AppSettings settings;
+    settings.project = &project;
+    settings.projectOpen = c.projectOpen ? 1 : 0;
+    DialogRun run(7132, 2);
+    run.app = &settings;
+    run.document.siteDocument = &site;
+    Korvane32::InstructionDialog& dialog = run.Open();
+    dialog.SetText(7901, c.typed);
+    EXPECT_EQ(Describe(dialog.Ok()), c.outcome) << c.typed << (c.projectOpen ? " with" : " without") << " a project";
   }
 }
 
