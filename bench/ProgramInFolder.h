@@ -10,6 +10,7 @@ namespace benchsupport {
 struct Program : guitest::AppInFolder {
   using AppInFolder::app;
   using AppInFolder::root;
+  using AppInFolder::prompter;
 };
 
 inline Program& TheProgram() {

@@ -33,6 +33,20 @@ double CpuSecondsOf(Work&& work) {
   return now() - start;
 }
 
+// The whole process's CPU time: the work's own thread and any it wakes
+// (the log's, the window system's).
+template <typename Work>
+double ProcessCpuSecondsOf(Work&& work) {
+  const auto now = [] {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+  };
+  const double start = now();
+  work();
+  return now() - start;
+}
+
 class Ratios {
  public:
   void Add(double measured, double anchor) {

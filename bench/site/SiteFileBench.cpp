@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <set>
 #include <string>
@@ -156,28 +157,34 @@ std::string ReadSized(const std::filesystem::path& path) {
 }
 
 // The figures against their anchors, sample by sample in the same run: a site
-// load against a plain read of its two files (thread CPU time: neither waits),
-// and a load and save against that read plus a safe write of the same bytes
-// (wall time: both wait for the disk).
-void BM_LoadAgainstPlainRead(benchmark::State& state) {
+// opened as File > Open opens it, into a new document each time, against a
+// plain read of its two files (whole-process CPU time: neither waits); and a
+// load and save against that read plus a safe write of the same bytes (wall
+// time: both wait for the disk).
+void BM_OpenAgainstPlainRead(benchmark::State& state) {
   korvaneSiteDocument& source = FullSite();
   source.SaveAs(source.GetDocPath());
   const std::filesystem::path variables = source.VariablesFilePath();
-  korvaneSiteDocument doc;
   bench::Ratios ratios;
+  int loaded = 0;
   for (auto _ : state) {
-    const double anchor = bench::CpuSecondsOf([&] {
+    const double anchor = bench::ProcessCpuSecondsOf([&] {
       benchmark::DoNotOptimize(ReadSized(source.GetDocPath()));
       benchmark::DoNotOptimize(ReadSized(variables));
     });
-    const double load = bench::CpuSecondsOf([&] { doc.Open(source.GetDocPath()); });
-    ratios.Add(load, anchor);
-    state.SetIterationTime(load);
+    std::unique_ptr<korvaneSiteDocument> doc;
+    const double open = bench::ProcessCpuSecondsOf([&] {
+      doc = std::make_unique<korvaneSiteDocument>();
+      doc->Open(source.GetDocPath());
+    });
+    loaded = doc->variableCount;
+    ratios.Add(open, anchor);
+    state.SetIterationTime(open);
   }
-  if (doc.variableCount != kMaxVariables) state.SkipWithError("the site did not read back whole");
+  if (loaded != kMaxVariables) state.SkipWithError("the site did not read back whole");
   ratios.Report(state);
 }
-BENCHMARK(BM_LoadAgainstPlainRead)->Iterations(200)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenAgainstPlainRead)->Iterations(200)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_LoadSaveAgainstReadAndSafeWrite(benchmark::State& state) {
   korvaneSiteDocument& source = FullSite();

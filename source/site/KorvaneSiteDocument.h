@@ -16,6 +16,7 @@
 #include "site/SiteRecords.h"
 #include "site/VariableRecord.h"
 
+class ISiteProject;
 class LadderLogicDocument;
 
 inline constexpr std::int32_t kRegisterBase = 4095;  // #R1 is stored as 4096
@@ -118,10 +119,19 @@ class korvaneSiteDocument {
  private:
   void TakeIdentity();
   int LabelSlot(std::string_view label) const;
-  // LoadVariables' two roads: false (and the table to be read again) when
-  // the file repeats a label or an address.
-  bool LoadVariablesWithoutRepeats(std::string_view text);
-  void LoadVariablesOneByOne(std::string_view text);
+  bool LabelBefore(int a, int b) const;
+  void SortLabelIndex();
+  // Whether the table read straight from a file is whole: in address order,
+  // no label or address twice.
+  bool InAddressOrderWithoutRepeats() const;
+  void AddToProject(ISiteProject& project, const VariableRecord& record) const;
+  // The table from the records of a variables file (file order) and the
+  // lines after them: the records read again with their repeats.
+  void LoadRecords(VariableFileReader& reader, std::vector<VariableRecord> records, bool more);
+  // The table from a variables file's records (file order): those kept, in
+  // the record orders given.
+  void FillTable(const std::vector<VariableRecord>& records, const std::vector<char>& kept,
+                 const std::vector<int>& byAddress, const std::vector<int>& byLabel);
 
   std::filesystem::path docPath;
   std::string title;

@@ -78,9 +78,10 @@ class Scan {
 
   // The next number; nullopt when no digit is left.
   std::optional<Wide> Number() {
-    while (pos < text.size() && !IsDigit(text[pos])) ++pos;
-    if (pos == text.size()) return std::nullopt;
-    return Digits(text, pos);
+    std::size_t end = 0;
+    const std::optional<Wide> number = Korvane32::FirstNumber(text.substr(pos), kWideCeiling, &end);
+    pos = number ? pos + end : text.size();
+    return number;
   }
   // The next word of letters, digits and '_' that begins with a letter.
   std::string_view Word() {

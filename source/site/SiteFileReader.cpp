@@ -39,12 +39,10 @@ constexpr std::int64_t kMaskMax = 0xFFFF;
 // The hex digits at the start of `text`, saturating; nullopt without one.
 // `length` receives the count of digits.
 std::optional<Wide> HexNumber(std::string_view text, std::size_t* length = nullptr) {
-  const char* p = text.data();
-  const Wide value = HexDigits(p, p + text.size());
-  const auto pos = static_cast<std::size_t>(p - text.data());
-  if (length) *length = pos;
-  if (pos == 0) return std::nullopt;
-  return value;
+  const Korvane32::DigitRun run = Korvane32::ReadDigits(text, kWideCeiling, 16);
+  if (length) *length = run.length;
+  if (run.length == 0) return std::nullopt;
+  return static_cast<Wide>(run.value);
 }
 
 // The number after `key` anywhere in `text`.
@@ -60,12 +58,6 @@ std::optional<Wide> HexAfter(std::string_view text, std::string_view key) {
   const std::size_t at = text.find(key);
   if (at == std::string_view::npos) return std::nullopt;
   return HexNumber(text.substr(at + key.size()));
-}
-
-// CopyField of `text` with its blanks left out.
-template <std::size_t N>
-void CopyFieldWithoutBlanks(char (&field)[N], std::string_view text) {
-  CopyWithoutBlanks(field, text.data(), text.data() + text.size(), '\0');
 }
 
 bool StripKey(std::string_view line, std::string_view key, std::string_view& rest) {
@@ -679,7 +671,7 @@ void IniSiteReader::LoadPagerConfig() {
     } else if (StripKey(line, "PAGER_VIA = ", rest)) {
       store.Set(pager.via, FirstNumber(rest));
     } else if (StripKey(line, "PAGER_PHONE = ", rest)) {
-      CopyFieldWithoutBlanks(pager.phone, rest);
+      CopyWithoutBlanks(pager.phone, rest);
     } else if (StripKey(line, "PAGER_NUMBER_", rest)) {
       std::size_t pos = 0;
       if (rest.empty() || !IsDigit(rest[0])) {
@@ -689,7 +681,7 @@ void IniSiteReader::LoadPagerConfig() {
       const Wide number = Digits(rest, pos);
       while (pos < rest.size() && (rest[pos] == ' ' || rest[pos] == '\t' || rest[pos] == '=')) ++pos;
       if (number >= 1 && number <= kPagerNumberCount)
-        CopyFieldWithoutBlanks(pager.numbers[number - 1], rest.substr(pos));
+        CopyWithoutBlanks(pager.numbers[number - 1], rest.substr(pos));
     }
   }
 }

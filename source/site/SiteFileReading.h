@@ -3,7 +3,6 @@
 // one) share: numbers read wide and stored only where they fit, and side
 // records that stay only with a port of their kind.
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -12,6 +11,7 @@
 #include <string_view>
 #include <utility>
 
+#include "shell/NumberText.h"
 #include "shell/ReaderMessages.h"
 
 class korvaneSiteDocument;
@@ -31,50 +31,25 @@ inline int SiteAddressInRange(std::int64_t value) {
 using Wide = std::int64_t;
 inline constexpr Wide kWideCeiling = Wide{1} << 40;
 
-// The decimal digits are the same in every locale; a range check, not a
-// library call per character.
-inline bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+using Korvane32::IsDigit;
 
-// Hex digits are the same in every locale: plain range checks.
-inline bool IsHexDigit(char c) { return IsDigit(c) || static_cast<unsigned char>((c | 0x20) - 'a') < 6; }
-
-inline unsigned HexValue(char c) {
-  if (IsDigit(c)) return static_cast<unsigned>(c - '0');
-  return static_cast<unsigned>((c | 0x20) - 'a' + 10);
+// Decimal (or hex) digits from `p` on, capped; `p` ends past them.
+inline Wide Digits(const char*& p, const char* end, int base = 10) {
+  const DigitRun run = ReadDigits(std::string_view(p, static_cast<std::size_t>(end - p)), kWideCeiling, base);
+  p += run.length;
+  return static_cast<Wide>(run.value);
 }
 
-// Hex digits from `p` on, saturating; `p` ends past them.
-inline Wide HexDigits(const char*& p, const char* end) {
-  Wide value = 0;
-  for (; p != end && IsHexDigit(*p); ++p) value = std::min(value * 16 + HexValue(*p), kWideCeiling);
-  return value;
-}
-
-// Decimal digits from `p` on, saturating; `p` ends past them.
-inline Wide Digits(const char*& p, const char* end) {
-  Wide value = 0;
-  // Twelve digits stay below the ceiling: only longer numbers need the check.
-  static_assert(Wide{999'999'999'999} < kWideCeiling);
-  const char* const unchecked = end - p > 12 ? p + 12 : end;
-  for (; p != unchecked && IsDigit(*p); ++p) value = value * 10 + (*p - '0');
-  for (; p != end && IsDigit(*p); ++p) value = std::min(value * 10 + (*p - '0'), kWideCeiling);
-  return value;
-}
-
-// Decimal digits at the start of `text` (after `pos`), saturating.
+// Decimal digits at the start of `text` (after `pos`), capped.
 inline Wide Digits(std::string_view text, std::size_t& pos) {
-  const char* p = text.data() + pos;
-  const Wide value = Digits(p, text.data() + text.size());
-  pos = static_cast<std::size_t>(p - text.data());
-  return value;
+  const DigitRun run = ReadDigits(text.substr(pos), kWideCeiling);
+  pos += run.length;
+  return static_cast<Wide>(run.value);
 }
 
 // The number from the first digit of `text` on; nullopt without a digit.
 inline std::optional<Wide> FirstNumber(std::string_view text) {
-  std::size_t pos = 0;
-  while (pos < text.size() && !IsDigit(text[pos])) ++pos;
-  if (pos == text.size()) return std::nullopt;
-  return Digits(text, pos);
+  return Korvane32::FirstNumber(text, kWideCeiling);
 }
 
 // An optional sign and the digits after it, from `p` on.
@@ -93,108 +68,81 @@ inline Wide FieldNumber(std::string_view field) {
   return SignedDigits(p, end);
 }
 
-// Copies [p, end) up to `stop` or a NUL into `field` with its blanks left
-// out, cut to the field and zero-padded; returns where it stopped. The field
-// is cleared whole first: a fixed size is a few stores, not a call.
+// Copies `text` up to a NUL into `field` with its blanks left out, cut to
+// the field and zero-padded.
 template <std::size_t N>
-const char* CopyWithoutBlanks(char (&field)[N], const char* p, const char* end, char stop) {
+void CopyWithoutBlanks(char (&field)[N], std::string_view text) {
   std::memset(field, 0, N);
   std::size_t length = 0;
-  for (; p != end && *p != stop && *p != '\0'; ++p)
-    if (*p != ' ' && length < N - 1) field[length++] = *p;
-  return p;
+  for (const char c : text.substr(0, text.find('\0')))
+    if (c != ' ' && length < N - 1) field[length++] = c;
 }
 
-// The fields of a table row (TAB-separated) or of a dotted address, read in
-// one forward pass: each field is taken as text or as a number, and the
-// reading steps past its separator.
+// The fields of a table row (TAB-separated) or of a dotted address, taken in
+// turn as text or as numbers.
 template <char kSeparator>
 class SeparatedFields {
  public:
-  explicit SeparatedFields(std::string_view text) : at(text.data()), end(text.data() + text.size()) {}
+  explicit SeparatedFields(std::string_view text) : rest(text) {}
 
   // False when no field is left.
   bool Next(std::string_view& field) {
     if (done) return false;
-    const char* const separator = FieldEnd(at);
-    field = std::string_view(at, static_cast<std::size_t>(separator - at));
-    StepPast(separator);
+    const std::size_t separator = rest.find(kSeparator);
+    field = rest.substr(0, separator);
+    if (separator == std::string_view::npos)
+      done = true;
+    else
+      rest.remove_prefix(separator + 1);
     return true;
   }
   // The next field read as FieldNumber reads it; false when none is left.
   bool NextNumber(Wide& value) {
-    if (done) return false;
-    // A row's field holds no TAB: only spaces can lead its number.
-    const char* p = at;
-    while (p != end && *p == ' ') ++p;
-    value = SignedDigits(p, end);
-    StepPast(FieldEnd(p));
+    std::string_view field;
+    if (!Next(field)) return false;
+    value = FieldNumber(field);
     return true;
   }
-  // The next field read as FieldNumber reads it; false when no field is
-  // left or the field holds no digit anywhere.
+  // The same; false, the field left to read, when it holds no digit.
   bool NextNumberWithADigit(Wide& value) {
-    if (done) return false;
-    const char* p = at;
-    while (p != end && *p == ' ') ++p;
-    const char* const lead = p;
-    value = SignedDigits(p, end);
-    // Only a sign may have been read before the digits.
-    bool digit = p != lead && IsDigit(p[-1]);
-    for (; p != end && *p != kSeparator; ++p) digit = digit || IsDigit(*p);
-    if (!digit) return false;
-    StepPast(p);
+    SeparatedFields ahead = *this;
+    std::string_view field;
+    if (!ahead.Next(field) || field.find_first_of("0123456789") == std::string_view::npos) return false;
+    *this = ahead;
+    value = FieldNumber(field);
     return true;
   }
   // The next field copied into `out` as CopyWithoutBlanks copies it; false
   // when no field is left.
   template <std::size_t N>
   bool NextWithoutBlanks(char (&out)[N]) {
-    if (done) return false;
-    StepPast(FieldEnd(CopyWithoutBlanks(out, at, end, kSeparator)));
+    std::string_view field;
+    if (!Next(field)) return false;
+    CopyWithoutBlanks(out, field);
     return true;
   }
   // The next field's leading hex digits (0 without one); false when no
   // field is left.
   bool NextHex(Wide& value) {
-    if (done) return false;
-    const char* p = at;
-    value = HexDigits(p, end);
-    StepPast(FieldEnd(p));
+    std::string_view field;
+    if (!Next(field)) return false;
+    value = static_cast<Wide>(ReadDigits(field, kWideCeiling, 16).value);
     return true;
   }
   // The next field's first character ('\0' when it is empty) and the number
-  // from its first digit on (0 without one), as FirstNumber reads the field;
-  // false when no field is left.
+  // from its first digit on (0 without one); false when no field is left.
   bool NextLeadAndNumber(char& lead, Wide& value) {
-    if (done) return false;
-    const char* p = at;
-    lead = p != end && *p != kSeparator ? *p : '\0';
-    while (p != end && *p != kSeparator && !IsDigit(*p)) ++p;
-    value = Digits(p, end);
-    StepPast(FieldEnd(p));
+    std::string_view field;
+    if (!Next(field)) return false;
+    lead = field.empty() ? '\0' : field[0];
+    value = FirstNumber(field).value_or(0);
     return true;
   }
   // What is left after the fields taken so far.
-  std::string_view Rest() const {
-    return done ? std::string_view() : std::string_view(at, static_cast<std::size_t>(end - at));
-  }
+  std::string_view Rest() const { return done ? std::string_view() : rest; }
 
  private:
-  // Fields are a few characters: a plain scan beats a library call per field.
-  const char* FieldEnd(const char* p) const {
-    while (p != end && *p != kSeparator) ++p;
-    return p;
-  }
-  void StepPast(const char* separator) {
-    if (separator == end)
-      done = true;
-    else
-      at = separator + 1;
-  }
-
-  const char* at;
-  const char* end;
+  std::string_view rest;
   bool done = false;
 };
 using Row = SeparatedFields<'\t'>;

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "site/LineReader.h"
+
 inline constexpr int kMaxVariables = 3000;
 
 struct VariableRecord {
@@ -30,14 +32,6 @@ RegisterAddress ParseRegisterAddress(std::string_view text);
 
 // Numbers in an address stop growing here: absurd digit runs do not overflow.
 inline constexpr long kAddressNumberCeiling = 1000000000;
-
-// Class, number and sub-number in one word that orders as
-// CompareParsedAddresses orders them before it compares the texts.
-inline std::uint64_t AddressOrderKey(const RegisterAddress& address) {
-  static_assert(kAddressNumberCeiling < (1L << 30), "a number fits thirty bits");
-  return static_cast<std::uint64_t>(address.addressClass) << 60 | static_cast<std::uint64_t>(address.number) << 30 |
-         static_cast<std::uint64_t>(address.subNumber);
-}
 
 // Address order: class, number, sub-number, then the texts byte by byte.
 // Negative, zero or positive like strcmp.
@@ -65,8 +59,9 @@ int FindSortedPosition(int count, Order order) {
   }
 }
 
-// Label order: byte by byte.
-int CompareLabels(std::string_view a, std::string_view b);
+// Label order: byte by byte, bytes unsigned as the C library compares them.
+// Negative, zero or positive.
+inline int CompareLabels(std::string_view a, std::string_view b) { return a.compare(b); }
 
 // One line of a variables file as the reader takes it apart; the texts look
 // into the line. nullopt when the line breaks the format (over-long label, no
@@ -86,32 +81,16 @@ void AppendVariableLine(std::string& out, const VariableRecord& record);
 // the next line.
 inline constexpr std::size_t kVariableLineLimit = 127;
 
-// Reads a variables file straight into records: the same lines and fields as
-// LineReader (kVariableLineLimit) and ParseVariableLine with CopyField give,
-// in one pass over the bytes, without a temporary per line or field.
+// Reads a variables file line by line (LineReader, kVariableLineLimit) into
+// records, each line taken apart by ParseVariableLine.
 class VariableFileReader {
  public:
-  explicit VariableFileReader(std::string_view text) : next(text.data()), end(text.data() + text.size()) {}
+  explicit VariableFileReader(std::string_view text) : lines(text, kVariableLineLimit) {}
 
-  // Clears `record` and fills it from the next line; false at the end of the
-  // text or at a line that breaks the format (the reading stops there).
+  // Fills `record` from the next line; false at the end of the text or at a
+  // line that breaks the format (the reading stops there).
   bool Next(VariableRecord& record);
 
-  // The length of the address just read, as it stands in the record.
-  std::size_t AddressLength() const { return addressLength; }
-  // The address just read as ParseRegisterAddress parses it.
-  const RegisterAddress& Address() const { return parsedAddress; }
-
  private:
-  // The next line taken apart from one vector scan of the 64 bytes at its
-  // start; nullopt when its LF is not among them (or vectors are not built
-  // in), else Next's answer.
-  std::optional<bool> NextFromLineScan(VariableRecord& record);
-  // The next line read word by word: any line, up to the text's last byte.
-  bool NextWordByWord(VariableRecord& record);
-
-  const char* next;
-  const char* end;
-  std::size_t addressLength = 0;
-  RegisterAddress parsedAddress;
+  LineReader lines;
 };

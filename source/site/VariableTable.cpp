@@ -1,13 +1,11 @@
 // The site's variables: records in address order with a second index in label
 // order, and the variables file beside the site file.
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstring>
-#include <memory>
+#include <numeric>
+#include <span>
 #include <sstream>
-#include <unordered_set>
-#include <utility>
 
 #include "shell/Folders.h"
 #include "shell/ProgramLogger.h"
@@ -135,226 +133,157 @@ bool korvaneSiteDocument::LoadVariables(std::istream& in) {
 
 namespace {
 
-// Label order by whole numbers: a label field is zero-padded after its text
-// and a label holds no NUL, so its bytes read big-endian and compared unsigned
-// order as CompareLabels orders the texts, and equal fields mean equal labels.
-// A key is one word: a chunk of the label (its next 52 bits from a byte
-// offset) above the record number. A word sorts faster than a pair, and the
-// number in the low bits keeps equal chunks in record order.
-constexpr int kRecordBits = 12;
-constexpr std::uint64_t kRecordMask = (std::uint64_t{1} << kRecordBits) - 1;
-constexpr int kLabelBytes = sizeof VariableRecord::label;
-// Whole bytes a chunk covers (it covers half a byte more): the offset of the
-// next chunk of a run of keys that share one.
-constexpr int kChunkBytes = 6;
-static_assert(kMaxVariables <= (1 << kRecordBits), "a record number fits below a label chunk");
+// The records read from a variables file, in file order, with their two
+// orders: record numbers in label order and in address order, and for each
+// record the number of its run of equal labels and of equal addresses.
+struct ReadRecords {
+  explicit ReadRecords(std::span<const VariableRecord> records);
 
-std::uint64_t BigEndianWord(const char* bytes) {
-  std::uint64_t word;
-  std::memcpy(&word, bytes, sizeof word);
-  if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
-  return word;
-}
+  // Which records stay when the lines are added one by one: a record whose
+  // label or address an earlier one that stayed has is dropped, and at most
+  // kMaxVariables stay.
+  std::vector<char> FirstOfEach() const;
 
-// Whether record a's address text comes before b's byte by byte, as
-// CompareLabels orders them: the field is zero-padded after its text, which
-// holds no NUL, so its first sixteen bytes read big-endian compare the same.
-bool AddressTextBefore(const VariableRecord& a, const VariableRecord& b) {
-  static_assert(sizeof VariableRecord::address == 17, "an address text fits the field's first sixteen bytes");
-  const std::uint64_t aHigh = BigEndianWord(a.address);
-  const std::uint64_t bHigh = BigEndianWord(b.address);
-  if (aHigh != bHigh) return aHigh < bHigh;
-  return BigEndianWord(a.address + 8) < BigEndianWord(b.address + 8);
-}
-
-// Bytes [offset, offset + 8) of a label field, zeros past its end.
-std::uint64_t LabelWord(const char (&label)[kLabelBytes], int offset) {
-  constexpr int kLastWord = kLabelBytes - 8;
-  if (offset <= kLastWord) return BigEndianWord(label + offset);
-  if (offset >= kLabelBytes) return 0;
-  return BigEndianWord(label + kLastWord) << (8 * (offset - kLastWord));
-}
-
-std::uint64_t ChunkKey(const VariableRecord& record, int offset, int number) {
-  return (LabelWord(record.label, offset) & ~kRecordMask) | static_cast<std::uint64_t>(number);
-}
-
-// Sorts `count` keys of records whose labels agree before `offset` and writes
-// their record numbers in label order to `out`. Each run of keys with the same
-// chunk is sorted again by the labels' next chunk, in the keys' own room; a
-// run past the label's end holds equal labels, which clears `distinct`.
-void SortChunkKeys(const VariableRecord* records, std::uint64_t* keys, int* out, int count, int offset,
-                   bool& distinct) {
-  if (count <= 16) {
-    // Most runs are this short: a plain insertion costs less than a sort call.
-    for (int i = 1; i < count; ++i) {
-      const std::uint64_t key = keys[i];
-      int j = i;
-      for (; j > 0 && key < keys[j - 1]; --j) keys[j] = keys[j - 1];
-      keys[j] = key;
-    }
-  } else {
-    std::sort(keys, keys + count);
-  }
-  for (int i = 0; i < count; ++i) out[i] = static_cast<int>(keys[i] & kRecordMask);
-  const int next = offset + kChunkBytes;
-  for (int i = 1; i < count; ++i) {
-    if ((keys[i] ^ keys[i - 1]) > kRecordMask) continue;
-    const int first = i - 1;
-    int end = i + 1;
-    while (end < count && (keys[end] ^ keys[first]) <= kRecordMask) ++end;
-    i = end;
-    if (next >= kLabelBytes) {
-      distinct = false;
-    } else if (end - first == 2) {
-      // Two labels, the commonest run: compared directly, by their next
-      // words and, when those agree, by the rest.
-      const VariableRecord& a = records[out[first]];
-      const VariableRecord& b = records[out[first + 1]];
-      const std::uint64_t wordA = LabelWord(a.label, next);
-      const std::uint64_t wordB = LabelWord(b.label, next);
-      int order = wordA < wordB ? -1 : wordA > wordB ? 1 : 0;
-      if (order == 0) order = std::memcmp(a.label + next, b.label + next, kLabelBytes - next);
-      if (order == 0) distinct = false;
-      if (order > 0) std::swap(out[first], out[first + 1]);
-    } else {
-      for (int k = first; k < end; ++k) keys[k] = ChunkKey(records[out[k]], next, out[k]);
-      SortChunkKeys(records, keys + first, out + first, end - first, next, distinct);
-    }
-  }
-}
-
-// Puts the first `count` entries of `index` in the label order of the first
-// `count` records (equal labels in record order); false when two records have
-// the same label. The first chunk starts after the bytes every label shares.
-bool SortByLabel(const std::vector<VariableRecord>& records, std::vector<int>& index, int count) {
-  if (count == 0) return true;
-  const std::unique_ptr<std::uint64_t[]> keys(new std::uint64_t[count]);
-  const std::uint64_t first = BigEndianWord(records[0].label);
-  std::uint64_t differing = 0;
-  for (int i = 0; i < count; ++i) {
-    const std::uint64_t word = BigEndianWord(records[i].label);
-    differing |= word ^ first;
-    keys[i] = (word & ~kRecordMask) | static_cast<std::uint64_t>(i);
-  }
-  const int shared = differing == 0 ? 8 : std::countl_zero(differing) / 8;
-  if (shared > 0)
-    for (int i = 0; i < count; ++i) keys[i] = ChunkKey(records[i], shared, i);
-  bool distinct = true;
-  SortChunkKeys(records.data(), keys.get(), index.data(), count, shared, distinct);
-  return distinct;
-}
-
-struct AddressKey {
-  RegisterAddress parsed;
-  std::string_view text;
-  int index;
+  std::vector<int> byLabel;
+  std::vector<int> byAddress;
+  std::vector<int> labelRun;
+  std::vector<int> addressRun;
 };
 
-bool AddressBefore(const AddressKey& a, const AddressKey& b) {
-  return CompareParsedAddresses(a.parsed, a.text, b.parsed, b.text) < 0;
+// The run of equal texts each record of `order` belongs to, numbered in order.
+template <typename Same>
+std::vector<int> Runs(const std::vector<int>& order, Same same) {
+  std::vector<int> runs(order.size());
+  int run = 0;
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    if (k > 0 && !same(order[k - 1], order[k])) ++run;
+    runs[order[k]] = run;
+  }
+  return runs;
+}
+
+ReadRecords::ReadRecords(std::span<const VariableRecord> records)
+    : byLabel(records.size()), byAddress(records.size()) {
+  std::vector<std::string_view> labels;
+  std::vector<std::string_view> addresses;
+  std::vector<RegisterAddress> parsed;
+  labels.reserve(records.size());
+  addresses.reserve(records.size());
+  parsed.reserve(records.size());
+  for (const VariableRecord& record : records) {
+    labels.push_back(FieldText(record.label));
+    addresses.push_back(FieldText(record.address));
+    parsed.push_back(ParseRegisterAddress(addresses.back()));
+  }
+  const auto labelBefore = [&](int a, int b) { return CompareLabels(labels[a], labels[b]) < 0; };
+  const auto addressBefore = [&](int a, int b) {
+    return CompareParsedAddresses(parsed[a], addresses[a], parsed[b], addresses[b]) < 0;
+  };
+  std::iota(byLabel.begin(), byLabel.end(), 0);
+  std::sort(byLabel.begin(), byLabel.end(), labelBefore);
+  std::iota(byAddress.begin(), byAddress.end(), 0);
+  // A file this program wrote is in address order already.
+  std::sort(byAddress.begin(), byAddress.end(), addressBefore);
+  labelRun = Runs(byLabel, [&](int a, int b) { return labels[a] == labels[b]; });
+  addressRun = Runs(byAddress, [&](int a, int b) { return addresses[a] == addresses[b]; });
+}
+
+std::vector<char> ReadRecords::FirstOfEach() const {
+  const std::size_t count = byLabel.size();
+  std::vector<char> kept(count), labelTaken(count), addressTaken(count);
+  int keptCount = 0;
+  for (std::size_t i = 0; i < count && keptCount < kMaxVariables; ++i) {
+    if (labelTaken[labelRun[i]] || addressTaken[addressRun[i]]) continue;
+    kept[i] = labelTaken[labelRun[i]] = addressTaken[addressRun[i]] = 1;
+    ++keptCount;
+  }
+  return kept;
 }
 
 }  // namespace
 
-// Gives the same table as adding the lines one by one with AddVariable (the
-// first of two equal labels or addresses wins, duplicates do not count towards
-// the limit), but sorts once instead of inserting 3000 times. A file without
-// repeated labels or addresses (every file this program writes) is read
-// straight into the table; one with repeats is read again line by line.
+// Gives the table that adding the lines one by one with AddVariable gives
+// (the first of two equal labels or addresses stays, repeats do not count
+// towards the limit), but sorts once instead of inserting 3000 times.
 bool korvaneSiteDocument::LoadVariables(std::string_view text) {
-  if (!LoadVariablesWithoutRepeats(text)) LoadVariablesOneByOne(text);
+  VariableFileReader reader(text);
+  // A table's worth of lines straight into the table: a file this program
+  // wrote (no repeats, in address order) is then in place once its label
+  // order is known. Any other is read again with its repeats.
+  variableCount = 0;
+  while (variableCount < kMaxVariables && reader.Next(variables[variableCount])) ++variableCount;
+  SortLabelIndex();
+  if (!InAddressOrderWithoutRepeats()) {
+    std::vector<VariableRecord> lines(variables.begin(), variables.begin() + variableCount);
+    LoadRecords(reader, std::move(lines), variableCount == kMaxVariables);
+  } else if (ISiteProject* project = OpenProject()) {
+    for (int i = 0; i < variableCount; ++i) AddToProject(*project, variables[i]);
+  }
   modified = 0;
   return true;
 }
 
-bool korvaneSiteDocument::LoadVariablesWithoutRepeats(std::string_view text) {
-  variableCount = 0;
-  int count = 0;
-  bool inOrder = true;  // a file this program wrote is in address order already
-  std::uint64_t previousKey = 0;
-  VariableFileReader reader(text);
-  while (count < kMaxVariables && reader.Next(variables[count])) {
-    const std::uint64_t key = AddressOrderKey(reader.Address());
-    if (count > 0 && inOrder)
-      inOrder = previousKey < key ||
-                (previousKey == key && AddressTextBefore(variables[count - 1], variables[count]));
-    previousKey = key;
-    ++count;
-  }
+// Label order of whole fields: a label field is zero-padded after its text,
+// which holds no NUL, so its bytes order as CompareLabels orders the texts.
+bool korvaneSiteDocument::LabelBefore(int a, int b) const {
+  return std::memcmp(variables[a].label, variables[b].label, sizeof variables[a].label) < 0;
+}
 
-  // A repeated label or address sends the file the slow way.
-  if (!SortByLabel(variables, labelIndex, count)) return false;
-  std::vector<int> position;  // where each record of the file goes in address order
-  if (!inOrder) {
-    std::vector<AddressKey> order;
-    order.reserve(count);
-    for (int i = 0; i < count; ++i) {
-      const std::string_view address = FieldText(variables[i].address);
-      order.push_back({ParseRegisterAddress(address), address, i});
-    }
-    // Equal addresses sort next to each other.
-    std::sort(order.begin(), order.end(), AddressBefore);
-    for (int i = 1; i < count; ++i)
-      if (!AddressBefore(order[i - 1], order[i])) return false;
-    position.resize(count);
-    for (int i = 0; i < count; ++i) position[order[i].index] = i;
-  }
+void korvaneSiteDocument::SortLabelIndex() {
+  std::iota(labelIndex.begin(), labelIndex.begin() + variableCount, 0);
+  std::sort(labelIndex.begin(), labelIndex.begin() + variableCount, [this](int a, int b) { return LabelBefore(a, b); });
+}
 
-  if (ISiteProject* project = OpenProject())
-    for (int i = 0; i < count; ++i) {
-      const VariableRecord& record = variables[i];
-      project->AddVariable(FieldText(record.label), record.type, static_cast<std::uint8_t>(siteAddress),
-                           FieldText(record.address), FieldText(record.description));
-    }
-
-  if (!inOrder) {
-    const std::vector<VariableRecord> fileOrder(variables.begin(), variables.begin() + count);
-    for (int i = 0; i < count; ++i) variables[position[i]] = fileOrder[i];
-    for (int i = 0; i < count; ++i) labelIndex[i] = position[labelIndex[i]];
+bool korvaneSiteDocument::InAddressOrderWithoutRepeats() const {
+  for (int i = 1; i < variableCount; ++i)
+    if (!LabelBefore(labelIndex[i - 1], labelIndex[i])) return false;
+  RegisterAddress previous;
+  for (int i = 0; i < variableCount; ++i) {
+    const std::string_view address = FieldText(variables[i].address);
+    const RegisterAddress parsed = ParseRegisterAddress(address);
+    if (i > 0 && CompareParsedAddresses(previous, FieldText(variables[i - 1].address), parsed, address) >= 0)
+      return false;
+    previous = parsed;
   }
-  variableCount = count;
   return true;
 }
 
-void korvaneSiteDocument::LoadVariablesOneByOne(std::string_view text) {
-  variableCount = 0;
-  // Room for every record up front: the sets below look into the records.
-  std::vector<VariableRecord> loaded;
-  loaded.reserve(kMaxVariables);
-  std::unordered_set<std::string_view> labels(2 * kMaxVariables);
-  std::unordered_set<std::string_view> addresses(2 * kMaxVariables);
-  VariableFileReader reader(text);
-  while (static_cast<int>(loaded.size()) < kMaxVariables) {
-    VariableRecord& record = loaded.emplace_back();
-    if (!reader.Next(record)) {
-      loaded.pop_back();
-      break;
-    }
-    // A label or address already present is dropped without a message.
-    const std::string_view label = FieldText(record.label);
-    const std::string_view address = FieldText(record.address);
-    if (labels.contains(label) || addresses.contains(address)) {
-      loaded.pop_back();
-      continue;
-    }
-    labels.insert(label);
-    addresses.insert(address);
-    if (ISiteProject* project = OpenProject())
-      project->AddVariable(label, record.type, static_cast<std::uint8_t>(siteAddress), address,
-                           FieldText(record.description));
-  }
+void korvaneSiteDocument::AddToProject(ISiteProject& project, const VariableRecord& record) const {
+  project.AddVariable(FieldText(record.label), record.type, static_cast<std::uint8_t>(siteAddress),
+                      FieldText(record.address), FieldText(record.description));
+}
 
-  std::vector<AddressKey> order;
-  order.reserve(loaded.size());
-  for (std::size_t i = 0; i < loaded.size(); ++i) {
-    const std::string_view address = FieldText(loaded[i].address);
-    order.push_back({ParseRegisterAddress(address), address, static_cast<int>(i)});
+void korvaneSiteDocument::LoadRecords(VariableFileReader& reader, std::vector<VariableRecord> records, bool more) {
+  for (;;) {
+    const ReadRecords read(records);
+    const std::vector<char> kept = read.FirstOfEach();
+    if (!more || std::count(kept.begin(), kept.end(), 1) == kMaxVariables) {
+      FillTable(records, kept, read.byAddress, read.byLabel);
+      return;
+    }
+    // Repeats do not count: the records kept, then the next lines.
+    std::erase_if(records, [&](const VariableRecord& record) { return !kept[&record - records.data()]; });
+    for (int n = 0; n < kMaxVariables && more; ++n)
+      if (!(more = reader.Next(records.emplace_back()))) records.pop_back();
   }
-  std::sort(order.begin(), order.end(), AddressBefore);
-  variableCount = static_cast<int>(loaded.size());
-  for (int i = 0; i < variableCount; ++i) variables[i] = loaded[order[i].index];
-  SortByLabel(variables, labelIndex, variableCount);
+}
+
+void korvaneSiteDocument::FillTable(const std::vector<VariableRecord>& records, const std::vector<char>& kept,
+                                    const std::vector<int>& byAddress, const std::vector<int>& byLabel) {
+  std::vector<int> position(records.size());
+  variableCount = 0;
+  for (const int i : byAddress)
+    if (kept[i]) {
+      position[i] = variableCount;
+      variables[variableCount++] = records[i];
+    }
+  int slot = 0;
+  for (const int i : byLabel)
+    if (kept[i]) labelIndex[slot++] = position[i];
+  // The project learns the variables in file order, as adding them tells it.
+  if (ISiteProject* project = OpenProject())
+    for (std::size_t i = 0; i < records.size(); ++i)
+      if (kept[i]) AddToProject(*project, records[i]);
 }
 
 bool korvaneSiteDocument::LoadVariablesFile() {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -317,19 +318,32 @@ TEST(VariablesFile, ReadsAsAddingTheLinesOneByOne) {
   }
 }
 
-void ExpectParsedAs(const RegisterAddress& parsed, std::string_view text) {
-  const RegisterAddress expected = ParseRegisterAddress(text);
-  EXPECT_EQ(parsed.addressClass, expected.addressClass) << ::testing::PrintToString(text);
-  EXPECT_EQ(parsed.number, expected.number) << ::testing::PrintToString(text);
-  EXPECT_EQ(parsed.subNumber, expected.subNumber) << ::testing::PrintToString(text);
+// Loading a file gives the table that adding its lines one by one gives:
+// the same records in the same address order and the same label index.
+void ExpectLoadedAsAdded(const std::string& file) {
+  korvaneSiteDocument expected;
+  LineReader lines(file, kVariableLineLimit);
+  std::string_view line;
+  while (lines.Next(line)) {
+    const std::optional<VariableLine> variable = ParseVariableLine(line);
+    if (!variable) break;
+    expected.AddVariable(variable->label, variable->type, variable->address, variable->description);
+  }
+  korvaneSiteDocument doc;
+  ASSERT_TRUE(doc.LoadVariables(std::string_view(file)));
+  ASSERT_EQ(doc.variableCount, expected.variableCount) << ::testing::PrintToString(file);
+  for (int i = 0; i < doc.variableCount; ++i) {
+    ASSERT_EQ(std::memcmp(&doc.variables[i], &expected.variables[i], sizeof(VariableRecord)), 0)
+        << "record " << i << ": " << ::testing::PrintToString(file);
+    ASSERT_EQ(doc.labelIndex[i], expected.labelIndex[i]) << "label " << i << ": " << ::testing::PrintToString(file);
+  }
 }
 
-// The reader parses each address as it reads it; it must come to what
-// ParseRegisterAddress makes of the address text, for addresses of every
-// shape: each class in either case, digit runs of every length up to past
-// the ceiling, dots, digits after other bytes, bytes above 0x7F, the longest
-// address, and lines near the text's end.
-TEST(VariablesFile, ReaderParsesEachAddressAsParseRegisterAddress) {
+// Addresses of every shape load into address order as adding them one by
+// one puts them: each class in either case, digit runs of every length up to
+// past the ceiling, dots, digits after other bytes, bytes above 0x7F, the
+// longest address.
+TEST(VariablesFile, AddressesOfEveryShapeLoadInAddressOrder) {
   std::mt19937 random(7);
   const std::vector<std::string> starts = {"#",   "#A",  "#a",  "#D", "#F", "#L", "#R",  "#r",     "#T",
                                            "#Y",  "#y",  "#NA", "#nd", "#NR", "#nr", "#NX", "#N", "R",
@@ -348,16 +362,8 @@ TEST(VariablesFile, ReaderParsesEachAddressAsParseRegisterAddress) {
       if (random() % 3 == 0) address += tails[random() % tails.size()] + digits();
       text += "L" + std::to_string(line) + "\tINT\t" + address + "\td\r\n";
     }
-    const std::unique_ptr<char[]> bytes(new char[text.size()]);
-    std::memcpy(bytes.get(), text.data(), text.size());
-    VariableFileReader reader(std::string_view(bytes.get(), text.size()));
-    VariableRecord record;
-    int lines = 0;
-    while (reader.Next(record)) {
-      ExpectParsedAs(reader.Address(), FieldText(record.address));
-      ++lines;
-    }
-    ASSERT_EQ(lines, 40) << "round " << round;
+    ExpectLoadedAsAdded(text);
+    if (HasFatalFailure()) FAIL() << "round " << round;
   }
 }
 
@@ -418,12 +424,68 @@ TEST(VariablesFile, AnAddressRepeatedOnTheNextLineIsDropped) {
   }
 }
 
-// The one-pass reader takes the same lines and fields as cutting the text into
-// lines and parsing each, on text full of what breaks lines and fields: TABs,
-// lone CRs and LFs, NULs, other control bytes, bytes above 0x7F, type words
-// cut short, digit runs, lines past the reader's line limit, and files that
-// end mid-line with fewer than a word's bytes left.
-TEST(VariablesFile, OnePassReaderTakesWhatLineByLineParsingTakes) {
+// The variables file as its format reads, byte by byte: lines of at most
+// kVariableLineLimit bytes (a longer line goes on as the next), each ending
+// at its LF and cut at its first CR; a label of at most 17 bytes and a TAB; a
+// type number or word, its letters and digits passed over, and a TAB; an
+// address of at most 16 bytes up to a TAB; a description of at most 32 after
+// a TAB. Fields keep their bytes up to a NUL. The reading stops at the end of
+// the text or at a line that breaks the format.
+std::vector<VariableRecord> ReadAsTheFormatSays(const std::string& text) {
+  std::vector<VariableRecord> records;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = at;
+    while (end < text.size() && end - at < kVariableLineLimit && text[end] != '\n') ++end;
+    const bool feed = end < text.size() && end - at < kVariableLineLimit && text[end] == '\n';
+    std::string line = text.substr(at, end - at);
+    at = end + (feed ? 1 : 0);
+    line = line.substr(0, line.find('\r'));
+
+    std::size_t p = 0;
+    const auto field = [&](std::size_t limit) {
+      std::string taken;
+      while (p < line.size() && line[p] != '\t' && taken.size() < limit) taken += line[p++];
+      return taken.substr(0, taken.find('\0'));
+    };
+    const auto tab = [&] { return p < line.size() && line[p++] == '\t'; };
+    VariableRecord record;
+    const std::string label = field(17);
+    if (!tab()) break;
+    std::memcpy(record.label, label.data(), label.size());
+    record.type = kVarInt;
+    if (p < line.size() && line[p] >= '0' && line[p] <= '9') {
+      long number = 0;
+      for (std::size_t d = p; d < line.size() && line[d] >= '0' && line[d] <= '9'; ++d)
+        number = std::min(number * 10 + (line[d] - '0'), kAddressNumberCeiling);
+      record.type = static_cast<std::uint8_t>(number);
+    } else {
+      const std::string rest = line.substr(p);
+      const char* const words[] = {"BIT", "INT", "LINT", "REAL"};
+      for (std::uint8_t type = 0; type < 4; ++type)
+        if (rest.rfind(words[type], 0) == 0) {
+          record.type = type;
+          break;
+        }
+    }
+    while (p < line.size() && std::isalnum(static_cast<unsigned char>(line[p]))) ++p;
+    if (!tab()) break;
+    const std::string address = field(16);
+    std::memcpy(record.address, address.data(), address.size());
+    if (tab()) {
+      const std::string description = field(32);
+      std::memcpy(record.description, description.data(), description.size());
+    }
+    records.push_back(record);
+  }
+  return records;
+}
+
+// The reader takes the lines and fields the format gives, on text full of
+// what breaks lines and fields: TABs, lone CRs and LFs, NULs, other control
+// bytes, bytes above 0x7F, type words cut short, digit runs, lines past the
+// reader's line limit, and files that end mid-line.
+TEST(VariablesFile, ReaderTakesWhatTheFormatGives) {
   std::mt19937 random(52);
   const std::vector<std::string> pieces = {
       "\t",  "\t",  "\r\n", "\n",     "\r",   std::string(1, '\0'), "\x01", "\x0B", "\xE9", "BIT",
@@ -455,18 +517,7 @@ TEST(VariablesFile, OnePassReaderTakesWhatLineByLineParsingTakes) {
     }
     text.resize(text.size() - random() % (std::min<std::size_t>(text.size(), 8) + 1));
 
-    std::vector<VariableRecord> expected;
-    LineReader lines(text, kVariableLineLimit);
-    std::string_view line;
-    while (lines.Next(line)) {
-      const std::optional<VariableLine> variable = ParseVariableLine(line);
-      if (!variable) break;
-      VariableRecord& record = expected.emplace_back();
-      CopyField(record.label, variable->label);
-      record.type = variable->type;
-      CopyField(record.address, variable->address);
-      CopyField(record.description, variable->description);
-    }
+    const std::vector<VariableRecord> expected = ReadAsTheFormatSays(text);
 
     // The text alone in its buffer, so a read past its end shows under the
     // sanitizers.
@@ -475,11 +526,7 @@ TEST(VariablesFile, OnePassReaderTakesWhatLineByLineParsingTakes) {
     VariableFileReader reader(std::string_view(bytes.get(), text.size()));
     std::vector<VariableRecord> read;
     VariableRecord record;
-    while (reader.Next(record)) {
-      ASSERT_EQ(reader.AddressLength(), FieldText(record.address).size());
-      ExpectParsedAs(reader.Address(), FieldText(record.address));
-      read.push_back(record);
-    }
+    while (reader.Next(record)) read.push_back(record);
 
     ASSERT_EQ(read.size(), expected.size()) << "round " << round << ": " << ::testing::PrintToString(text);
     for (std::size_t i = 0; i < read.size(); ++i)

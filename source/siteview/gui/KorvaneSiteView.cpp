@@ -11,6 +11,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 
@@ -465,14 +466,14 @@ void korvaneSiteView::resizeEvent(QResizeEvent* event) {
 
 void korvaneSiteView::scrollContentsBy(int, int) { viewport()->update(); }
 
-void korvaneSiteView::paintEvent(QPaintEvent*) {
+void korvaneSiteView::paintEvent(QPaintEvent* event) {
   // The screen always shows the screen's printout; printer pages are
   // painted only when the printout asks (Paint).
   QPainter dc(viewport());
   dc.setFont(font());
-  dc.translate(-horizontalScrollBar()->value() * kHorizontalUnit,
-               -verticalScrollBar()->value() * kVerticalUnit);
-  PaintScreen(dc);
+  const QPoint scrolled(horizontalScrollBar()->value() * kHorizontalUnit, verticalScrollBar()->value() * kVerticalUnit);
+  dc.translate(-scrolled);
+  PaintScreen(dc, event->rect().translated(scrolled));
 }
 
 QSize korvaneSiteView::sizeHint() const {
@@ -493,12 +494,20 @@ void korvaneSiteView::Paint(QPainter& dc, bool /*erase*/, const QRect& rect) {
     PaintScreen(dc);
 }
 
-void korvaneSiteView::PaintScreen(QPainter& dc) {
+void korvaneSiteView::PaintScreen(QPainter& dc, const QRect& area) {
   dc.setBackgroundMode(Qt::TransparentMode);
   UpdateScrollRange();
-  const int lineHeight = APXPrintOut::LineHeight(dc.font(), this);
+  const int lineHeight = std::max(1, APXPrintOut::LineHeight(dc.font(), this));
   const int count = GetPrintoutLineCount();
-  for (int index = 0; index < count; ++index) DrawLine(dc, index * lineHeight, index, false);
+  // Only the lines the area shows: shaping a line's text costs far more than
+  // the test, and a full site has over a thousand lines.
+  int first = 0;
+  int last = count - 1;
+  if (area.isValid()) {
+    first = std::max(0, area.top() / lineHeight - 1);
+    last = std::min(last, area.bottom() / lineHeight + 1);
+  }
+  for (int index = first; index <= last; ++index) DrawLine(dc, index * lineHeight, index, false);
 }
 
 void korvaneSiteView::PaintPrinterPages(QPainter& dc, const QRect& rect) {

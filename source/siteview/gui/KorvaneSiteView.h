@@ -147,7 +147,9 @@ class korvaneSiteView : public QAbstractScrollArea,
   // The caption and the status-bar site text of the active window.
   void ShowSiteOnFrame();
   void UpdateScrollRange();
-  void PaintScreen(QPainter& dc);
+  // The screen's printout; only the lines within `area` (in the printout's
+  // own coordinates) when it is valid.
+  void PaintScreen(QPainter& dc, const QRect& area = QRect());
   void PaintPrinterPages(QPainter& dc, const QRect& rect);
   // The index of the last line of the printout that has text.
   int LastPrintedLine() const;
