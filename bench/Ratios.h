@@ -6,8 +6,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace bench {
@@ -19,13 +22,13 @@ double SecondsOf(Work&& work) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The calling thread's CPU time, for work that does not wait: steadier than
-// the wall clock on a busy machine.
+// The CPU time of `work` by `clock`: the calling thread's by default, for
+// work that does not wait (steadier than the wall clock on a busy machine).
 template <typename Work>
-double CpuSecondsOf(Work&& work) {
-  const auto now = [] {
+double CpuSecondsOf(Work&& work, clockid_t clock = CLOCK_THREAD_CPUTIME_ID) {
+  const auto now = [clock] {
     timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    clock_gettime(clock, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
   };
   const double start = now();
@@ -37,14 +40,19 @@ double CpuSecondsOf(Work&& work) {
 // (the log's, the window system's).
 template <typename Work>
 double ProcessCpuSecondsOf(Work&& work) {
-  const auto now = [] {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-  };
-  const double start = now();
-  work();
-  return now() - start;
+  return CpuSecondsOf(std::forward<Work>(work), CLOCK_PROCESS_CPUTIME_ID);
+}
+
+// A plain read as a reader that knows the size does it: one buffer of the
+// file's size, filled by fread.
+inline std::string ReadSized(const std::filesystem::path& path) {
+  std::string bytes;
+  bytes.reserve(std::filesystem::file_size(path));
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  char buffer[65536];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, n);
+  std::fclose(file);
+  return bytes;
 }
 
 class Ratios {

@@ -144,18 +144,6 @@ BENCHMARK(BM_LoadVariablesOnly)->Unit(benchmark::kMicrosecond);
 
 namespace {
 
-// A plain read as a reader that knows the size does it: one buffer of the
-// file's size, filled by fread.
-std::string ReadSized(const std::filesystem::path& path) {
-  std::string bytes;
-  bytes.reserve(std::filesystem::file_size(path));
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  char buffer[65536];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, n);
-  std::fclose(file);
-  return bytes;
-}
-
 // The figures against their anchors, sample by sample in the same run: a site
 // opened as File > Open opens it, into a new document each time, against a
 // plain read of its two files (whole-process CPU time: neither waits); and a
@@ -169,8 +157,8 @@ void BM_OpenAgainstPlainRead(benchmark::State& state) {
   int loaded = 0;
   for (auto _ : state) {
     const double anchor = bench::ProcessCpuSecondsOf([&] {
-      benchmark::DoNotOptimize(ReadSized(source.GetDocPath()));
-      benchmark::DoNotOptimize(ReadSized(variables));
+      benchmark::DoNotOptimize(bench::ReadSized(source.GetDocPath()));
+      benchmark::DoNotOptimize(bench::ReadSized(variables));
     });
     std::unique_ptr<korvaneSiteDocument> doc;
     const double open = bench::ProcessCpuSecondsOf([&] {
@@ -197,8 +185,8 @@ void BM_LoadSaveAgainstReadAndSafeWrite(benchmark::State& state) {
   bench::Ratios ratios;
   for (auto _ : state) {
     const double anchor = bench::SecondsOf([&] {
-      const std::string site = ReadSized(path);
-      const std::string vars = ReadSized(variables);
+      const std::string site = bench::ReadSized(path);
+      const std::string vars = bench::ReadSized(variables);
       const SafeFileContent files[] = {{plain, site}, {plainVariables, vars}};
       if (WriteFilesSafely(files) != 0) std::abort();
     });

@@ -53,18 +53,6 @@ std::filesystem::path FullSiteFile(const Program& program) {
   return path;
 }
 
-// A plain read as a reader that knows the size does it: one buffer of the
-// file's size, filled by fread.
-std::string ReadSized(const std::filesystem::path& path) {
-  std::string bytes;
-  bytes.reserve(std::filesystem::file_size(path));
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  char buffer[65536];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, n);
-  std::fclose(file);
-  return bytes;
-}
-
 // Tells when the window it watches has painted.
 class PaintWatch : public QObject {
  public:
@@ -112,8 +100,8 @@ void BM_FileOpenAgainstPlainRead(benchmark::State& state) {
   bench::Ratios ratios;
   for (auto _ : state) {
     const double anchor = bench::ProcessCpuSecondsOf([&] {
-      benchmark::DoNotOptimize(ReadSized(site));
-      benchmark::DoNotOptimize(ReadSized(variables));
+      benchmark::DoNotOptimize(bench::ReadSized(site));
+      benchmark::DoNotOptimize(bench::ReadSized(variables));
     });
     program.prompter.AnswerPath(site.string());
     QWidget* view = nullptr;

@@ -8,6 +8,7 @@
 
 #include "config/tables/ModuleTypes.h"
 #include "shell/Folders.h"
+#include "shell/NumberText.h"
 #include "shell/ReadWholeFile.h"
 #include "shell/FileSizeLimits.h"
 #include "site/KorvaneSiteDocument.h"
@@ -59,10 +60,9 @@ std::string& LastReplicationCount() {
 
 // Decimal digits at `at` (none reads 0), saturating; moves `at` past them.
 long long ReadDigits(std::string_view text, std::size_t& at) {
-  long long value = 0;
-  for (; at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])); ++at)
-    value = std::min(kNumberSaturation, value * 10 + (text[at] - '0'));
-  return value;
+  const Korvane32::DigitRun run = Korvane32::ReadDigits(text.substr(std::min(at, text.size())), kNumberSaturation);
+  at += run.length;
+  return static_cast<long long>(run.value);
 }
 
 long long ReadSigned(std::string_view text, std::size_t& at) {

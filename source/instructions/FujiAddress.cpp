@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "config/ConfigDialogModel.h"
+#include "shell/NumberText.h"
 
 namespace Korvane32 {
 
@@ -55,7 +56,6 @@ bool Skip(std::string_view& text, std::string_view letters) {
   return true;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 PARAMETER Address(std::uint8_t area, long long number) {
   PARAMETER address;

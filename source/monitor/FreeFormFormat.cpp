@@ -9,6 +9,8 @@
 #include <limits>
 #include <optional>
 
+#include "shell/NumberText.h"
+
 namespace Korvane32 {
 
 namespace {
@@ -18,7 +20,6 @@ constexpr double kScaleDivisor = 32767.0;
 constexpr double kWideScaleDivisor = 65535.0;
 
 bool IsOneOf(char c, const char* set) { return c != '\0' && std::strchr(set, c) != nullptr; }
-bool IsDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
 bool IsLetter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
 
 enum class FormatKind { kList, kScaled, kPrintf };

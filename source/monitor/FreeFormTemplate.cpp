@@ -5,6 +5,7 @@
 
 #include "ladder/ParameterText.h"
 #include "monitor/FreeFormFormat.h"
+#include "shell/NumberText.h"
 #include "shell/ProgramLogger.h"
 
 namespace Korvane32 {
@@ -14,7 +15,6 @@ namespace {
 constexpr int kMaxFieldNumber = 999;
 constexpr int kNumberCap = 100000;  // digits beyond this only make the number larger
 
-bool IsDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
 bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 // A format ends at white space, below "!" or above the ASCII range.
 bool IsFormatChar(char c) {
@@ -24,9 +24,9 @@ bool IsFormatChar(char c) {
 
 // Reads decimal digits from `at`; the number saturates.
 int ReadNumber(std::string_view bytes, std::size_t& at) {
-  int number = 0;
-  while (at < bytes.size() && IsDigit(bytes[at])) number = std::min(number * 10 + (bytes[at++] - '0'), kNumberCap);
-  return number;
+  const DigitRun run = ReadDigits(bytes.substr(std::min(at, bytes.size())), kNumberCap);
+  at += run.length;
+  return static_cast<int>(run.value);
 }
 
 // The display text as the scanner finds it: each page's bytes (its marker excluded),

@@ -1,8 +1,11 @@
 #include "rtutools/RegisterFile.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdio>
+
+#include "shell/NumberText.h"
 
 namespace Korvane32 {
 
@@ -23,8 +26,6 @@ constexpr std::uint16_t kCountersFirst = 0x3000, kCountersLast = 0x37FE;
 // Past this a number is out of every range; reading stops growing it.
 constexpr long long kNumberCeiling = 1'000'000'000;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 bool StartsWithNoCase(std::string_view line, std::string_view prefix) {
   if (line.size() < prefix.size()) return false;
   for (std::size_t i = 0; i < prefix.size(); ++i)
@@ -38,13 +39,12 @@ const RegisterVariableKind* PrefixKind(std::string_view line) {
   return nullptr;
 }
 
-// The digits from `at` on as a number (held below the ceiling); `end` is set
+// The digits from `at` on as a number (capped at the ceiling); `end` is set
 // past them.
 long long ReadDigits(std::string_view text, std::size_t at, std::size_t& end) {
-  long long number = 0;
-  for (end = at; end < text.size() && IsDigit(text[end]); ++end)
-    if (number < kNumberCeiling) number = number * 10 + (text[end] - '0');
-  return number;
+  const DigitRun run = Korvane32::ReadDigits(text.substr(std::min(at, text.size())), kNumberCeiling);
+  end = at + run.length;
+  return static_cast<long long>(run.value);
 }
 
 }  // namespace

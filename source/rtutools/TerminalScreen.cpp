@@ -1,11 +1,15 @@
 #include "rtutools/TerminalScreen.h"
 
+#include <algorithm>
+
+#include "shell/NumberText.h"
+
 namespace Korvane32 {
 namespace {
 
 constexpr std::uint8_t kEsc = 27;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+constexpr std::uint64_t kPositionCap = 1000;  // past every row and column: kept on the screen
 
 }  // namespace
 
@@ -87,13 +91,11 @@ void TerminalScreen::Carry(char finalChar) {
 void TerminalScreen::CursorPosition() {
   // ESC [ row ; column H, both counted from 1; a missing number is 0.
   const std::size_t end = sequence.size() - 1;  // the final character
-  std::size_t i = 2;
-  int newRow = 0;
-  for (; i < end && IsDigit(sequence[i]); ++i) newRow = newRow * 10 + (sequence[i] - '0');
-  int newColumn = 0;
-  for (++i; i < end && IsDigit(sequence[i]); ++i) newColumn = newColumn * 10 + (sequence[i] - '0');
-  row = newRow > 0 ? newRow - 1 : 0;
-  column = newColumn > 0 ? newColumn - 1 : 0;
+  const std::string_view numbers = std::string_view(sequence).substr(2, end - 2);
+  const DigitRun newRow = ReadDigits(numbers, kPositionCap);
+  const DigitRun newColumn = ReadDigits(numbers.substr(std::min(numbers.size(), newRow.length + 1)), kPositionCap);
+  row = newRow.value > 0 ? static_cast<int>(newRow.value) - 1 : 0;
+  column = newColumn.value > 0 ? static_cast<int>(newColumn.value) - 1 : 0;
 }
 
 void TerminalScreen::Blank(int r, int c0, int c1) {

@@ -7,6 +7,7 @@
 
 #include "platform/Codepage.h"
 #include "shell/Folders.h"
+#include "shell/NumberText.h"
 #include "shell/ProgramLogger.h"
 #include "shell/SafeFile.h"
 #include "site/LineReader.h"
@@ -23,7 +24,8 @@ namespace {
 // that what is saved reads back whole.
 constexpr std::size_t kProjectLineLimit = 1024;
 
-bool IsDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
+using Korvane32::IsDigit;
+using Korvane32::ReadDigits;
 bool IsAlnum(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }
 
 // The text after the line's first '=' (empty when it has none), up to the
@@ -41,8 +43,7 @@ int DecimalValue(std::string_view text) {
   while (pos < text.size() && std::isspace(static_cast<unsigned char>(text[pos]))) ++pos;
   bool negative = false;
   if (pos < text.size() && (text[pos] == '-' || text[pos] == '+')) negative = text[pos++] == '-';
-  long long value = 0;
-  for (; pos < text.size() && IsDigit(text[pos]); ++pos) value = std::min(value * 10 + (text[pos] - '0'), 1LL << 31);
+  long long value = static_cast<long long>(ReadDigits(text.substr(pos), 1ULL << 31).value);
   value = negative ? -value : value;
   return static_cast<int>(std::clamp<long long>(value, -(1LL << 31), (1LL << 31) - 1));
 }

@@ -7,6 +7,7 @@
 
 #include "config/ConfigDialogModel.h"
 #include "config/tables/RtuTypes.h"
+#include "shell/NumberText.h"
 #include "shell/ProgramLogger.h"
 #include "site/KorvaneSiteDocument.h"
 #include "site/TextField.h"
@@ -51,12 +52,7 @@ unsigned ClampToUnsigned(long long value) {
 
 // The leading digits of a text; no digits give 0.
 long long LeadingDigits(std::string_view text) {
-  long long value = 0;
-  for (char c : text) {
-    if (!std::isdigit(static_cast<unsigned char>(c))) break;
-    value = std::min<long long>(value * 10 + (c - '0'), INT_MAX);
-  }
-  return value;
+  return static_cast<long long>(ReadDigits(text, INT_MAX).value);
 }
 
 }  // namespace

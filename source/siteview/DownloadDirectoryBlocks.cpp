@@ -9,6 +9,7 @@
 #include "comms/KorvaneV2Comms.h"
 #include "config/tables/PagerTables.h"
 #include "config/tables/PortTables.h"
+#include "shell/NumberText.h"
 #include "shell/ProgramLogger.h"
 #include "site/KorvaneSiteDocument.h"
 #include "site/TextField.h"
@@ -31,8 +32,6 @@ std::string Hex(std::uint32_t value) {
   std::snprintf(text, sizeof text, "%x", value);
   return text;
 }
-
-bool IsDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
 
 // The value of the digits at `pos` (0 when none), moving `pos` past them.
 std::uint32_t ReadDecimal(std::string_view text, std::size_t& pos) {
