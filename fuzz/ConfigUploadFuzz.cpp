@@ -1,6 +1,8 @@
 // The configuration upload's replies: the status reply first, then one reply
 // per request, each a length-led chunk of the input made into a frame with a
 // good CRC. Every failed step is answered Ignore, so the steps after it run.
+#include <cstdlib>
+
 #include "FuzzFrames.h"
 #include "FuzzTarget.h"
 #include "comms/KorvaneV2Comms.h"
@@ -50,5 +52,8 @@ K32_FUZZ_TARGET(config_upload) {
   const auto status = Fuzz::MakeReply(input.Take(input.Byte()), true);
   upload.TakeStatus(status.bytes.data());
   upload.UploadSteps();
-  (void)site.FormatSite_INIFormat();
+  // Whatever the replies held, the site the upload leaves is one its file
+  // keeps: saved and opened again it is the same document.
+  KeepWhatTheSiteFileHolds(site);
+  if (!KeepWhatTheSiteFileHolds(site).empty()) std::abort();
 }

@@ -2,6 +2,7 @@
 // image (".BIN") and a hexadecimal listing (".TXT"). Both replace their old
 // files only once the upload has read every block (Ignore gives zeros).
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <memory>
 #include <string_view>
@@ -112,8 +113,13 @@ bool korvaneV2Comms::UploadMemoryFile(std::string name, std::uint32_t address, i
     done += count;
     platform::DispatchPendingMessages();
   }
-  if (image->Commit() != 0 || listing->Commit() != 0) {
-    ShowError("Could not write file to disk.", kUploadCaption);
+  // The image and its listing are one pair: both in place or neither, and
+  // another upload to the same files at this moment is not mixed in.
+  SafeFileWriter* const pair[] = {image.get(), listing.get()};
+  if (const int error = SafeFileWriter::CommitTogether(pair); error != 0) {
+    ShowError(error == EBUSY ? "Could not write file to disk.\nThe files are being written by another upload."
+                             : "Could not write file to disk.",
+              kUploadCaption);
     return false;
   }
   if (skipped) {

@@ -7,12 +7,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <limits>
 #include <memory>
 #include <system_error>
 
 #include "compiler/CompiledLogicFile.h"
 #include "compiler/LadderCompilerBase.h"
+#include "shell/FileSizeLimits.h"
 #include "shell/ProgramLogger.h"
 #include "shell/ReadWholeFile.h"
 #include "site/TextField.h"
@@ -119,12 +119,16 @@ bool LadderCompilerBase::AllocateBuffers() {
 }
 
 bool LadderCompilerBase::CheckFilesOpen() {
-  for (const std::string& name : fileNames) {
-    // Only whether it opens: each loader holds its own size bound.
-    if (!OpenOutsideFile(name, std::numeric_limits<std::uintmax_t>::max())) {
-      Report("ERROR: cannot open file %s for reading", name.c_str());
-      return false;
-    }
+  for (std::size_t i = 0; i < fileNames.size(); ++i) {
+    // The site file first, then the ladder files, each under its kind's bound.
+    const std::uintmax_t limit = i == 0 ? FileSizeLimits::kSiteFile : FileSizeLimits::kLadderFile;
+    OutsideFileFault fault = OutsideFileFault::kNone;
+    if (OpenOutsideFile(fileNames[i], limit, &fault)) continue;
+    if (IsRefusal(fault))
+      ReportRefusedFile(fileNames[i], fault, limit);
+    else
+      Report("ERROR: cannot open file %s for reading", fileNames[i].c_str());
+    return false;
   }
   return true;
 }
@@ -181,6 +185,7 @@ bool LadderCompilerBase::LoadForPhase(const std::string& path) {
   switch (load_ladder_file(path.c_str())) {
     case 1: message_out("Error allocating memory for ladder."); return false;
     case 2: message_out("WARNING: Ladder Logic file corrupted. Logic has been truncated."); return true;
+    case 3: return false;  // refused, and reported
     default: return true;
   }
 }

@@ -55,6 +55,7 @@
 #include "compiler/CompiledLogicFile.h"
 #include "ladder/LadderRecords.h"
 #include "ladder/TypeCheck.h"
+#include "shell/ReadWholeFile.h"
 #include "shell/SafeFile.h"
 
 enum class CompilerTarget { X86, Hitachi };
@@ -115,7 +116,6 @@ class LadderCompilerBase : public TypeCheck {
   static constexpr int kOutputColumn = kGridColumns - 1;
   static constexpr int kEventLogs = 250;
   static constexpr int kEventLogEntrySize = 20;
-  static constexpr int kEventLogFileLimit = 5004;
   static constexpr int kMaxCompilerJumps = 1000;
   static constexpr int kMaxUserJumps = 1000;
   static constexpr int kUserJumpNameSize = 14;
@@ -367,7 +367,8 @@ class LadderCompilerBase : public TypeCheck {
   void Report(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
   // Program loading: 0 loaded, 1 out of memory, 2 loaded but cut at a bad
-  // record. A path that cannot be opened loads as an empty program.
+  // record, 3 refused (no regular file, or beyond the ladder file's bound:
+  // reported). A path that cannot be opened loads as an empty program.
   int load_ladder_file(const char* path);
   // Frees the stream of the loaded file.
   void free_ladder_file();
@@ -707,7 +708,12 @@ class LadderCompilerBase : public TypeCheck {
   void CheckRowConnections(int row, int& errors);
 
   // Stream helpers (LadderProgramLoading.cpp).
-  bool ReadLadderBytes(const char* path);
+  // 0 read, 1 nothing to read (an empty program), 3 refused and reported.
+  int ReadLadderBytes(const char* path);
+  // The error line for an outside file that is no regular file or too large.
+  void ReportRefusedFile(const std::string& path, OutsideFileFault fault, std::uintmax_t limit);
+  // The warning for an event-log index that is there but cannot be used.
+  void ReportUnusableLogIndex(const std::string& path, const std::string& reason);
   void CutStreamAt(std::uint8_t* at);
   std::uint8_t* PageEnd(std::uint8_t* from) const;
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <optional>
 #include <iterator>
 #include <system_error>
 
@@ -33,23 +33,27 @@ bool IsEmptyOrEnd(std::uint8_t byte) { return byte == kStreamEnd || byte == kPag
 
 // ---- loading ----
 
-bool LadderCompilerBase::ReadLadderBytes(const char* path) {
-  if (!path || !*path) return false;
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  const std::uintmax_t size = std::filesystem::file_size(path, ec);
-  if (ec || size == 0) return false;
-  const std::size_t length = static_cast<std::size_t>(std::min<std::uintmax_t>(size, LadderPageStream::kMaxFileSize));
+int LadderCompilerBase::ReadLadderBytes(const char* path) {
+  if (!path || !*path) return 1;
+  OutsideFileFault fault = OutsideFileFault::kNone;
+  const std::optional<std::string> bytes = ReadWholeFile(path, FileSizeLimits::kLadderFile, &fault);
+  if (IsRefusal(fault)) {
+    ReportRefusedFile(path, fault, FileSizeLimits::kLadderFile);
+    return 3;
+  }
+  if (!bytes || bytes->empty()) return 1;
+  const std::size_t length = bytes->size();
   streamBuffer.assign(std::max(length + LadderPageStream::kSlack, LadderPageStream::kMinBufferSize), 0);
-  char first = 0;
-  in.get(first);
-  pageCount = static_cast<std::uint8_t>(first) - 1;
-  in.read(reinterpret_cast<char*>(streamBuffer.data()), static_cast<std::streamsize>(length - 1));
+  pageCount = static_cast<std::uint8_t>((*bytes)[0]) - 1;
+  std::memcpy(streamBuffer.data(), bytes->data() + 1, length - 1);
   streamStart = streamBuffer.data();
-  streamEnd = streamStart + in.gcount();
-  return true;
+  streamEnd = streamStart + (length - 1);
+  return 0;
+}
+
+void LadderCompilerBase::ReportRefusedFile(const std::string& path, OutsideFileFault fault, std::uintmax_t limit) {
+  Report("ERROR: cannot open file %s for reading", path.c_str());
+  Report("  %s", RefusalReason(fault, limit).c_str());
 }
 
 int LadderCompilerBase::load_ladder_file(const char* path) {
@@ -58,7 +62,9 @@ int LadderCompilerBase::load_ladder_file(const char* path) {
   pageCount = 0;
   loadedPath = path ? path : "";
   try {
-    if (!ReadLadderBytes(path)) {
+    const int read = ReadLadderBytes(path);
+    if (read == 3) return 3;
+    if (read != 0) {
       streamBuffer.assign(LadderPageStream::kMinBufferSize, 0);  // an empty program: the end marker alone
       streamStart = streamBuffer.data();
       streamEnd = streamStart + 1;
@@ -242,14 +248,30 @@ std::string LadderCompilerBase::EventLogIndexPath() const {
 void LadderCompilerBase::read_log_index() {
   std::memset(eventLogTable, 0, sizeof eventLogTable);
   eventLogCount = -1;
-  const OutsideFilePtr in = OpenOutsideFile(EventLogIndexPath(), FileSizeLimits::kSettingsFile);
-  if (!in) return;
-  std::vector<char> bytes(kEventLogFileLimit);
-  const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), in.get());
-  if (got < 4) return;  // no count: numbered as if the file were missing
-  const int count = static_cast<std::uint8_t>(bytes[2]) | static_cast<std::uint8_t>(bytes[3]) << 8;
-  eventLogCount = count > kEventLogs ? -1 : count;
-  std::memcpy(eventLogTable, bytes.data() + 4, std::min(got - 4, sizeof eventLogTable));
+  const std::string path = EventLogIndexPath();
+  OutsideFileFault fault = OutsideFileFault::kNone;
+  const std::optional<std::string> bytes = ReadWholeFile(path, FileSizeLimits::kEventLogIndex, &fault);
+  // A missing index numbers every event log anew, silently; one that is
+  // there but cannot be used does the same and says so.
+  if (!bytes) {
+    if (fault != OutsideFileFault::kCannotOpen) ReportUnusableLogIndex(path, RefusalReason(fault, FileSizeLimits::kEventLogIndex));
+    return;
+  }
+  const std::size_t size = bytes->size();
+  const auto byte = [&](std::size_t at) { return static_cast<std::uint8_t>((*bytes)[at]); };
+  const int count = size >= 4 ? byte(2) | byte(3) << 8 : 0;
+  if (size < 4 || byte(0) != 1 || byte(1) != 0 || count > kEventLogs ||
+      size < 4 + static_cast<std::size_t>(count) * kEventLogEntrySize) {
+    ReportUnusableLogIndex(path, "It is not an event log index.");
+    return;
+  }
+  eventLogCount = count;
+  std::memcpy(eventLogTable, bytes->data() + 4, std::min(size - 4, sizeof eventLogTable));
+}
+
+void LadderCompilerBase::ReportUnusableLogIndex(const std::string& path, const std::string& reason) {
+  Report("  WARNING: Cannot read event log index %s", path.c_str());
+  Report("  %s Every event log is numbered again.", reason.c_str());
 }
 
 int LadderCompilerBase::number_event_logs() {
@@ -282,7 +304,7 @@ void LadderCompilerBase::write_log_index() {
   std::string bytes = {1, 0, static_cast<char>(eventLogCount & 0xFF), static_cast<char>(eventLogCount >> 8)};
   bytes.append(reinterpret_cast<const char*>(eventLogTable), static_cast<std::size_t>(eventLogCount) * kEventLogEntrySize);
   const std::string path = EventLogIndexPath();
-  if (ReadWholeFile(path, FileSizeLimits::kSettingsFile) == bytes) return;  // unchanged
+  if (ReadWholeFile(path, FileSizeLimits::kEventLogIndex) == bytes) return;  // unchanged
   if (WriteFileSafely(path, bytes) == 0) rewrittenFiles.push_back(path);
 }
 
@@ -312,8 +334,7 @@ bool LadderCompilerBase::rewrite_ladder_file() {
   bytes.reserve(static_cast<std::size_t>(streamEnd - streamStart) + 1);
   bytes.push_back(static_cast<char>(pageCount + 1));
   bytes.append(reinterpret_cast<const char*>(streamStart), static_cast<std::size_t>(streamEnd - streamStart));
-  KeepBackupCopy(loadedPath, LadderSidePath(loadedPath, ".BAK"));
-  if (WriteFileSafely(loadedPath, bytes) != 0) return false;
+  if (WriteFileSafely(loadedPath, bytes, LadderSidePath(loadedPath, ".BAK")) != 0) return false;
   rewrittenFiles.push_back(loadedPath);
   return true;
 }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -10,6 +10,8 @@
 #include "ladder/ElementStream.h"
 #include "ladder/FunctionBlockTable.h"
 #include "platform/MessageBox.h"
+#include "shell/FileSizeLimits.h"
+#include "shell/ReadWholeFile.h"
 #include "shell/SafeFile.h"
 
 namespace {
@@ -41,16 +43,15 @@ void LadderPageStream::NewProgram() {
 }
 
 bool LadderPageStream::ReadFile(const std::filesystem::path& path) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  const std::size_t size = std::min<std::size_t>(std::filesystem::file_size(path, ec), kMaxFileSize);
-  if (ec) return false;
+  // A folder, FIFO, link loop or oversized file is told, then read as a new
+  // program, as a missing file is.
+  const std::optional<std::string> bytes = ReadWholeFileTelling(path, FileSizeLimits::kLadderFile, "Ladder Logic");
+  if (!bytes) return false;
+  const std::size_t size = bytes->size();
   buffer_.assign(std::max(size + kSlack, kMinBufferSize), 0);
-  in.ignore(1);  // the page count byte is informative only
-  in.read(reinterpret_cast<char*>(buffer_.data()), static_cast<std::streamsize>(size > 0 ? size - 1 : 0));
-  streamEnd_ = static_cast<std::size_t>(in.gcount());
+  // The page count byte is informative only.
+  if (size > 1) std::memcpy(buffer_.data(), bytes->data() + 1, size - 1);
+  streamEnd_ = size > 0 ? size - 1 : 0;
   pageStart_ = 0;
   return true;
 }
@@ -274,8 +275,7 @@ bool LadderPageStream::write_llfile(const std::filesystem::path& path) {
   bytes.push_back(static_cast<char>(std::clamp(lastPage + 1, 0, kPageCountByteLimit)));
   bytes.append(reinterpret_cast<const char*>(buffer_.data()), streamEnd_);
   // The new file replaces the old one in a single rename; the backup keeps the old one.
-  KeepBackupCopy(path, LadderSidePath(path, ".BAK"));
-  return WriteFileSafely(path, bytes) == 0;
+  return WriteFileSafely(path, bytes, LadderSidePath(path, ".BAK")) == 0;
 }
 
 void LadderPageStream::write_logfile(const std::filesystem::path& path) {

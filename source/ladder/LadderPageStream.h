@@ -21,8 +21,6 @@ class LadderPageStream {
   static constexpr int kMaxPageIndex = 999;
   static constexpr std::size_t kMinBufferSize = 132072;
   static constexpr std::size_t kSlack = 4096;
-  // Larger files are no ladder programs; only this much of one is read.
-  static constexpr std::size_t kMaxFileSize = 64u << 20;
   static constexpr int kEventLogEntries = 250;
   static constexpr int kEventLogEntrySize = 20;
   static constexpr int kPageCountByteLimit = 250;

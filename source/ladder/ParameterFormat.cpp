@@ -2,6 +2,8 @@
 // names, project labels, constants and formal parameters.
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -267,8 +269,27 @@ std::string RegisterToText(const PARAMETER& p, int kind) {
   }
 }
 
+namespace {
+
+// Whether `text` reads back as `value`, the way the parameter parser reads a
+// float constant (as a double, then narrowed).
+bool ReadsBackAs(std::string_view text, float value) {
+  text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
+  double number = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  return error == std::errc() && static_cast<float>(number) == value;
+}
+
+}  // namespace
+
 std::string FloatToText(float value) {
-  const std::string formatted = Printf("%10.7g", static_cast<double>(value));
+  // Seven digits where they read back as the same float, more where they
+  // do not (9 always do): 11111111111111111 must not come back another.
+  std::string formatted;
+  for (int digits = 7; digits <= 9; ++digits) {
+    formatted = Printf("%10.*g", digits, static_cast<double>(value));
+    if (!std::isfinite(value) || ReadsBackAs(formatted, value)) break;
+  }
   if (formatted.find('.') != std::string::npos) return formatted;
   std::size_t start = formatted.find_first_not_of(' ');
   if (start == std::string::npos) start = formatted.size();

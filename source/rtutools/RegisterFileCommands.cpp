@@ -251,16 +251,17 @@ bool CreateFile(korvaneV2Comms& comms, IReadLocalRegsDialog& dialog, const fs::p
   korvaneReadLocalRegsXfer& groups = SharedReadLocalRegsXfer();
   if (!dialog.Execute(groups)) return false;
   KLOG_DEBUG("Read local registers creating: " << path.string());
-  // The name is taken before any request, so a folder that cannot hold it
-  // is known at once.
-  if (WriteFileSafely(path, {}) != 0) {
+  // The file's temporary is made before any request, so a folder that
+  // cannot hold it is known at once; the file itself appears only whole.
+  SafeFileWriter file(path);
+  if (file.Error() != 0) {
     CannotWrite(path, kProgramCaption);
     return false;
   }
   std::string text;
   // After an Abort the file keeps what was read so far.
   const bool complete = UploadGroups(comms, groups, text);
-  if (WriteFileSafely(path, TextLines(text)) != 0) {
+  if (!file.Write(TextLines(text)) || file.Commit() != 0) {
     CannotWrite(path, kProgramCaption);
     return false;
   }

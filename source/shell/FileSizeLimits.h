@@ -28,6 +28,10 @@ inline constexpr std::uintmax_t kSystemLogFile = 4 * kMiB;
 inline constexpr std::uintmax_t kReportFile = 16 * kMiB;
 // Free-form display template: pages of screen text and their items.
 inline constexpr std::uintmax_t kFreeFormFile = 16 * kMiB;
+// Ladder program or library (.LL, .lib): 1000 full pages are a few MB.
+inline constexpr std::uintmax_t kLadderFile = 64 * kMiB;
+// Event-log index (.LOG): a header and 250 entries, 5004 bytes.
+inline constexpr std::uintmax_t kEventLogIndex = 1 * kMiB;
 // Small text settings files (korvane.ini) and lists beside the program.
 inline constexpr std::uintmax_t kSettingsFile = 1 * kMiB;
 

@@ -30,6 +30,9 @@ int OpenRegularDescriptor(const std::filesystem::path& path, std::uintmax_t limi
   Note(fault, OutsideFileFault::kCannotOpen);
   // Non-blocking, so that opening a FIFO with no writer returns at once.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  // A symbolic link that leads round in a loop, and a socket, are there but
+  // are no regular files: told as such, not passed over as missing.
+  if (fd < 0 && (errno == ELOOP || errno == ENXIO)) Note(fault, OutsideFileFault::kNotRegular);
   if (fd < 0) return -1;
   struct stat facts {};
   const auto refuse = [&](OutsideFileFault why) {

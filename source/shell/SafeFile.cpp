@@ -1,9 +1,13 @@
 #include "shell/SafeFile.h"
 
+#include "shell/FilePairLock.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <memory>
+#include <optional>
 #include <cerrno>
 #include <string>
 #include <system_error>
@@ -50,69 +54,62 @@ void SyncFolder(const std::filesystem::path& path) {
   ::close(fd);
 }
 
-// The bytes in a synced temporary file of their own beside `path`; 0 or the
-// error, with no temporary file left on failure.
-int WriteTemporary(const std::filesystem::path& path, std::string_view bytes, std::filesystem::path& temporary) {
-  const int fd = CreateTemporary(path, temporary);
-  if (fd < 0) return LastError();
-  // The data reaches the disk before the name points at it: a crash leaves
-  // either the old file or the whole new one.
-  int error = WriteAll(fd, bytes) && ::fsync(fd) == 0 ? 0 : LastError();
-  if (::close(fd) != 0 && error == 0) error = LastError();
-  if (error != 0) std::remove(temporary.c_str());
-  return error;
-}
+// The backup of a file being replaced: the current file becomes the backup,
+// while the older backup waits under a spare name until the new file is in
+// place (Settle), or comes back when it could not be (Undo).
+class BackupRotation {
+ public:
+  BackupRotation(const std::filesystem::path& path, const std::filesystem::path& backupPath, const std::filesystem::path& spareBase)
+      : backup(backupPath) {
+    if (backup.empty() || backup == path) return;
+    spare = spareBase;
+    spare += ".bak";
+    if (::link(backup.c_str(), spare.c_str()) != 0) spare.clear();  // no older backup
+    active = true;
+    KeepBackupCopy(path, backup);
+  }
+  void Settle() {
+    if (active && !spare.empty()) std::remove(spare.c_str());
+    active = false;
+  }
+  void Undo() {
+    if (!active) return;
+    if (spare.empty()) std::remove(backup.c_str());
+    else std::rename(spare.c_str(), backup.c_str());
+    active = false;
+  }
+
+ private:
+  std::filesystem::path backup;
+  std::filesystem::path spare;
+  bool active = false;
+};
 
 }  // namespace
 
-int WriteFileSafely(const std::filesystem::path& path, std::string_view bytes) {
-  const SafeFileContent one[] = {{path, bytes}};
-  return WriteFilesSafely(one);
+int WriteFileSafely(const std::filesystem::path& path, std::string_view bytes) { return WriteFileSafely(path, bytes, {}); }
+
+int WriteFileSafely(const std::filesystem::path& path, std::string_view bytes, const std::filesystem::path& backup) {
+  SafeFileWriter file(path);
+  file.KeepBackup(backup);
+  file.Write(bytes);
+  return file.Commit();
 }
 
 int WriteFilesSafely(std::span<const SafeFileContent> files, std::size_t* failed) {
-  std::vector<std::filesystem::path> temporaries;
-  const auto fail = [failed](std::size_t index, int error) {
-    if (failed) *failed = index;
-    return error;
-  };
-  const auto removeAll = [](const std::vector<std::filesystem::path>& paths) {
-    for (const auto& path : paths) std::remove(path.c_str());
-  };
-  // Every file complete on the disk first; a full disk stops here with all
-  // the old files as they were.
-  for (const SafeFileContent& file : files) {
-    std::filesystem::path temporary;
-    if (const int error = WriteTemporary(file.path, file.bytes, temporary); error != 0) {
-      removeAll(temporaries);
-      return fail(temporaries.size(), error);
-    }
-    temporaries.push_back(std::move(temporary));
-  }
-  // Renames take no space. Each old file keeps a second name until all are
-  // in place, so that a rename refused later (a folder of that name) puts
-  // the earlier ones back.
-  std::vector<std::filesystem::path> keptOld(files.size());
+  std::vector<std::unique_ptr<SafeFileWriter>> writers;
+  std::vector<SafeFileWriter*> order;
   for (std::size_t i = 0; i < files.size(); ++i) {
-    std::filesystem::path kept = temporaries[i];
-    kept += ".old";
-    if (::link(files[i].path.c_str(), kept.c_str()) == 0) keptOld[i] = kept;
-    if (std::rename(temporaries[i].c_str(), files[i].path.c_str()) != 0) {
-      const int error = LastError();
-      for (std::size_t j = 0; j < i; ++j) {
-        if (keptOld[j].empty()) std::remove(files[j].path.c_str());
-        else std::rename(keptOld[j].c_str(), files[j].path.c_str());
-      }
-      if (!keptOld[i].empty()) std::remove(keptOld[i].c_str());
-      removeAll({temporaries.begin() + static_cast<std::ptrdiff_t>(i), temporaries.end()});
-      return fail(i, error);
+    writers.push_back(std::make_unique<SafeFileWriter>(files[i].path));
+    order.push_back(writers.back().get());
+    // Every file complete first; a full disk stops here with all the old
+    // files as they were.
+    if (!writers.back()->Write(files[i].bytes)) {
+      if (failed) *failed = i;
+      return writers.back()->Error();
     }
   }
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    if (!keptOld[i].empty()) std::remove(keptOld[i].c_str());
-    SyncFolder(files[i].path);
-  }
-  return 0;
+  return SafeFileWriter::CommitTogether(order, failed);
 }
 
 SafeFileWriter::SafeFileWriter(std::filesystem::path target) : path(std::move(target)) {
@@ -133,17 +130,65 @@ bool SafeFileWriter::Write(std::string_view bytes) {
   return error == 0;
 }
 
-int SafeFileWriter::Commit() {
-  if (error != 0 || committed) return error;
-  // The data reaches the disk before the name points at it: a crash leaves
-  // either the old file or the whole new one.
+int SafeFileWriter::Finish() {
+  if (error != 0 || fd < 0) return error;
   if (::fsync(fd) != 0) error = LastError();
   if (::close(fd) != 0 && error == 0) error = LastError();
   fd = -1;
-  if (error == 0 && std::rename(temporary.c_str(), path.c_str()) != 0) error = LastError();
-  if (error != 0) return error;
-  committed = true;
-  SyncFolder(path);
+  return error;
+}
+
+int SafeFileWriter::Commit() {
+  if (committed) return 0;
+  SafeFileWriter* const self[] = {this};
+  return CommitTogether(self);
+}
+
+int SafeFileWriter::CommitTogether(std::span<SafeFileWriter* const> files, std::size_t* failed) {
+  const auto fail = [failed](std::size_t index, int error) {
+    if (failed) *failed = index;
+    return error;
+  };
+  for (std::size_t i = 0; i < files.size(); ++i)
+    if (const int error = files[i]->Finish(); error != 0) return fail(i, error);
+  // One file alone needs no lock: its rename is one step already.
+  std::optional<FilePairLock> lock;
+  if (files.size() > 1) {
+    lock.emplace(files[0]->path, FilePairLock::Purpose::kReplace);
+    if (!lock->Held()) return fail(0, EBUSY);
+  }
+  // Renames take no space. Each old file keeps a second name until all are
+  // in place, so that a rename refused later (a folder of that name) puts
+  // the earlier ones back, backups included.
+  std::vector<std::filesystem::path> keptOld(files.size());
+  std::vector<BackupRotation> backups;
+  backups.reserve(files.size());
+  const auto undo = [&](std::size_t placed) {
+    for (std::size_t j = 0; j < placed; ++j) {
+      if (keptOld[j].empty()) std::remove(files[j]->path.c_str());
+      else std::rename(keptOld[j].c_str(), files[j]->path.c_str());
+    }
+    for (BackupRotation& rotation : backups) rotation.Undo();
+  };
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    SafeFileWriter& file = *files[i];
+    std::filesystem::path kept = file.temporary;
+    kept += ".old";
+    if (::link(file.path.c_str(), kept.c_str()) == 0) keptOld[i] = kept;
+    backups.emplace_back(file.path, file.backup, file.temporary);
+    if (std::rename(file.temporary.c_str(), file.path.c_str()) != 0) {
+      file.error = LastError();
+      undo(i);
+      if (!keptOld[i].empty()) std::remove(keptOld[i].c_str());
+      return fail(i, file.error);
+    }
+  }
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (!keptOld[i].empty()) std::remove(keptOld[i].c_str());
+    backups[i].Settle();
+    files[i]->committed = true;
+    SyncFolder(files[i]->path);
+  }
   return 0;
 }
 

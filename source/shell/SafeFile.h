@@ -5,16 +5,24 @@
 #include <filesystem>
 #include <span>
 #include <string_view>
+#include <utility>
 
 // 0 when the file was written; otherwise the error code (errno) of the step
 // that failed, with the old file left as it was and no temporary file left.
 int WriteFileSafely(const std::filesystem::path& path, std::string_view bytes);
 
+// The same, and the current file is kept under `backup`, replacing an older
+// backup only once the new bytes are safely on the disk: a failed save
+// leaves both the file and its older backup as they were.
+int WriteFileSafely(const std::filesystem::path& path, std::string_view bytes, const std::filesystem::path& backup);
+
 // Files that belong together (a site file and its variables file): every one
 // is written whole to its temporary file first, and only then are they all
-// renamed into place; a failure before that (a full disk) leaves every old
-// file as it was. 0 or the error code of the step that failed, with the
-// index of the file it failed on in `failed`.
+// renamed into place, under the lock of the files (FilePairLock); a failure
+// before that (a full disk) leaves every old file as it was. 0 or the error
+// code of the step that failed, with the index of the file it failed on in
+// `failed`. EBUSY: another save of the same files was under way, and this
+// one wrote nothing.
 struct SafeFileContent {
   std::filesystem::path path;
   std::string_view bytes;
@@ -37,12 +45,25 @@ class SafeFileWriter {
   const std::filesystem::path& TemporaryPath() const { return temporary; }
   // Appends; false (the error kept) when not every byte was written.
   bool Write(std::string_view bytes);
+  // Keeps the file being replaced under `backup` when Commit puts the new
+  // one in place (and only then).
+  void KeepBackup(std::filesystem::path backupPath) { backup = std::move(backupPath); }
   // Syncs the temporary file and renames it over `path`: 0 or the error.
   int Commit();
+  // Commits writers of files that belong together as one: all in place, or
+  // none, under the files' lock (the first file's). 0, EBUSY when another
+  // save of them was under way, or the error, with the index of the file it
+  // failed on in `failed`.
+  static int CommitTogether(std::span<SafeFileWriter* const> files, std::size_t* failed = nullptr);
 
  private:
+  // Syncs and closes the temporary file: the data reaches the disk before
+  // the name points at it, so a crash leaves the old file or the new one.
+  int Finish();
+
   std::filesystem::path path;
   std::filesystem::path temporary;
+  std::filesystem::path backup;
   int fd = -1;
   int error = 0;
   bool committed = false;

@@ -4,6 +4,7 @@
 
 #include "config/tables/PortTables.h"
 #include "shell/ProgramLogger.h"
+#include "shell/FilePairLock.h"
 #include "shell/ReadWholeFile.h"
 #include "shell/FileSizeLimits.h"
 #include "site/SiteFileUtilities.h"
@@ -129,6 +130,8 @@ bool korvaneSiteDocument::LoadSiteConfig() {
 
 bool korvaneSiteDocument::Open(const std::filesystem::path& path) {
   SetDocPath(path);
+  // The site file and its variables file as one save left them.
+  const FilePairLock pair(docPath, FilePairLock::Purpose::kRead);
   LoadSiteConfig();
   LoadVariablesFile();
   return true;

@@ -152,8 +152,7 @@ std::string ProjectModel::FormatProjectFile() const {
 
 int ProjectModel::WriteProjectFile() const {
   // A failed copy leaves no backup; the project is written all the same.
-  KeepBackupCopy(projectPath, ChangeExtension(projectPath, ".BAK"));
-  const int error = WriteFileSafely(projectPath, FormatProjectFile());
+  const int error = WriteFileSafely(projectPath, FormatProjectFile(), ChangeExtension(projectPath, ".BAK"));
   if (error != 0) KLOG_WARN("Could not write project file " << projectPath << ": error " << error);
   return error;
 }

@@ -1,6 +1,12 @@
 #include "siteview/ConfigUpload.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <tuple>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -553,6 +559,94 @@ bool ConfigUpload::UploadPager() {
   return true;
 }
 
+namespace {
+
+// Answers every question with its default and shows nothing: reading back
+// the site's own text must not ask the user about it.
+class QuietPrompter : public platform::Prompter {
+ public:
+  int MessageBox(const std::string&, const std::string&, unsigned type) override {
+    int count = 0;
+    return platform::ResultIdsOf(platform::ButtonsOf(type), &count)[platform::DefaultButtonOf(type)];
+  }
+  std::optional<std::string> InputText(const platform::InputRequest&) override { return std::nullopt; }
+  std::optional<std::filesystem::path> OpenFile(const platform::FileRequest&) override { return std::nullopt; }
+  std::optional<std::filesystem::path> SaveFile(const platform::FileRequest&) override { return std::nullopt; }
+  std::optional<std::filesystem::path> ChooseFolder(const platform::FolderRequest&) override { return std::nullopt; }
+};
+
+struct FileLine {
+  std::string_view section;
+  std::string_view line;
+  bool operator<(const FileLine& other) const {
+    return std::tie(section, line) < std::tie(other.section, other.line);
+  }
+};
+
+// The site file's lines, each with the section it stands in.
+std::vector<FileLine> SectionLines(std::string_view text) {
+  std::vector<FileLine> lines;
+  std::string_view section;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    if (line.starts_with('[') && line.ends_with(']')) section = line.substr(1, line.size() - 2);
+    else if (!line.empty()) lines.push_back({section, line});
+  }
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+// "KEY (SECTION)" for a key line, "SECTION row N" for a table row.
+std::string FieldName(const FileLine& line) {
+  if (const std::size_t equals = line.line.find(" = "); equals != std::string_view::npos)
+    return std::string(line.line.substr(0, equals)) + " (" + std::string(line.section) + ")";
+  return std::string(line.section) + " row " + std::string(line.line.substr(0, line.line.find('\t')));
+}
+
+void TellUnkeptValues(const std::vector<std::string>& names) {
+  constexpr std::size_t kNamesShown = 10;
+  std::string text = "The site file cannot keep these values as the RTU gave them:";
+  for (std::size_t i = 0; i < names.size() && i < kNamesShown; ++i) text += "\n" + names[i];
+  if (names.size() > kNamesShown) text += "\nand " + std::to_string(names.size() - kNamesShown) + " more";
+  text += "\nThe site holds them as the file will.";
+  KLOG_WARN("Upload Config: " << text);
+  platform::MessageBox(text, kUploadCaption, platform::MB_OK | platform::MB_ICONWARNING | platform::MB_TASKMODAL);
+}
+
+}  // namespace
+
+std::vector<std::string> KeepWhatTheSiteFileHolds(korvaneSiteDocument& site) {
+  const std::string uploaded = site.FormatSite_INIFormat();
+  // Read back as an open reads it: from the defaults, without a word to the
+  // user. Name, address and description come from an open project instead
+  // of the file, so they are the site's own either way.
+  auto reread = std::make_unique<korvaneSiteDocument>(site);
+  {
+    QuietPrompter quiet;
+    const platform::ScopedPrompter scope(quiet);
+    reread->SetNewSiteDefaults();
+    reread->LoadSite_IniFormat(std::string_view(uploaded));
+  }
+  CopyField(reread->siteName, FieldText(site.siteName));
+  CopyField(reread->description, FieldText(site.description));
+  reread->siteAddress = site.siteAddress;
+  const std::string kept = reread->FormatSite_INIFormat();
+  if (kept == uploaded) return {};
+  std::vector<FileLine> changed;
+  const std::vector<FileLine> before = SectionLines(uploaded);
+  const std::vector<FileLine> after = SectionLines(kept);
+  std::set_symmetric_difference(before.begin(), before.end(), after.begin(), after.end(), std::back_inserter(changed));
+  std::vector<std::string> names;
+  for (const FileLine& line : changed)
+    if (std::string name = FieldName(line); std::find(names.begin(), names.end(), name) == names.end())
+      names.push_back(std::move(name));
+  site = *reread;
+  return names;
+}
+
 bool RunUploadConfigCommand(korvaneSiteDocument& site, korvaneV2Comms& comms,
                             const std::function<void(ConfigUpload&)>& prepare) {
   const platform::InputRequest question{"Upload RTU Configuration", "Enter RTU number (1-255, or 0 for local RTU): ",
@@ -587,6 +681,8 @@ bool RunUploadConfigCommand(korvaneSiteDocument& site, korvaneV2Comms& comms,
   // Whatever was read goes into the site: closing it asks before it is lost.
   site.modified = 1;
   if (!upload.UploadSteps()) return false;
+  if (const std::vector<std::string> unkept = KeepWhatTheSiteFileHolds(site); !unkept.empty())
+    TellUnkeptValues(unkept);
   platform::MessageBox("RTU configuration uploaded.", kUploadCaption,
                        platform::MB_OK | platform::MB_ICONINFORMATION | platform::MB_TASKMODAL);
   comms.gadgetNotifier.Notify(kGadgetIdle);

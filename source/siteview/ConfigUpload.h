@@ -9,6 +9,8 @@
 // no reply is read: the step stores nothing from it.
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "comms/RtuRequest.h"
 #include "siteview/ConfigDownloadContext.h"
@@ -77,5 +79,11 @@ class ConfigUpload {
 // (tests: a recorded clock). True when the upload ran to its end.
 bool RunUploadConfigCommand(korvaneSiteDocument& site, korvaneV2Comms& comms,
                             const std::function<void(ConfigUpload&)>& prepare = {});
+
+// The uploaded site as its site file will read back, so that a save and an
+// open give the same document: each value the file cannot keep as the RTU
+// gave it takes the value that reading the file gives, and is named in the
+// result ("SYSTEM_ID (SYSTEM PARAMETERS)", "PORT LIST row 3").
+std::vector<std::string> KeepWhatTheSiteFileHolds(korvaneSiteDocument& site);
 
 }  // namespace Korvane32

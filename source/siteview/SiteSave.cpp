@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <system_error>
 
 #include "platform/MessageBox.h"
@@ -20,6 +21,14 @@ namespace {
 
 void ShowError(const char* text, const char* caption) {
   platform::MessageBox(text, caption, platform::MB_OK | platform::MB_ICONERROR);
+}
+
+// The site file could not be written; a save that met another save of the
+// same site at that moment says so, since saving again will do.
+void ReportSiteFailure(int error, const char* text, const char* caption) {
+  const char* const busy = "\nThe site is being saved by another program at this moment.";
+  platform::MessageBox(error == EBUSY ? std::string(text) + busy : std::string(text), caption,
+                       platform::MB_OK | platform::MB_ICONERROR);
 }
 
 // The variables file could not be written; the site file was kept as it
@@ -74,7 +83,8 @@ bool SaveAsChosenName(korvaneSiteDocument& site, ISiteSaveHost& host, bool& chos
     KLOG_INFO("Save site file " << site.GetDocPath().string());
     NameSiteAfterFile(site);
     bool variablesFailed = false;
-    saved = site.SaveSiteFiles(&variablesFailed) == 0;
+    const int error = site.SaveSiteFiles(&variablesFailed);
+    saved = error == 0;
     if (saved) {
       if (OpenProject() == nullptr) host.SetCaption(site.GetDocPath().string());
     } else {
@@ -84,7 +94,7 @@ bool SaveAsChosenName(korvaneSiteDocument& site, ISiteSaveHost& host, bool& chos
       if (variablesFailed) {
         ReportVariablesFailure("Save File As", "  ");
       } else {
-        ShowError("Cannot save configuration file", "Save File As");
+        ReportSiteFailure(error, "Cannot save configuration file", "Save File As");
         KLOG_WARN("  Cannot save configuration file.");
       }
     }
@@ -109,7 +119,7 @@ bool SaveSite(korvaneSiteDocument& site, ISiteSaveHost& host) {
   } else if (variablesFailed) {
     ReportVariablesFailure("Save File", "File Save: ");
   } else if (error != 0) {
-    ShowError("Cannot save site configuration file.", "Save File");
+    ReportSiteFailure(error, "Cannot save site configuration file.", "Save File");
     KLOG_WARN("File Save: Cannot save site configuration file.");
   }
   host.Repaint();

@@ -2,7 +2,9 @@
 // RTU: addressing by RTU type, the listing's lines, and failed blocks.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
+#include <memory>
 #include <iterator>
 
 #include "LinkFixture.h"
@@ -10,6 +12,7 @@
 #include "FullDisk.h"
 #include "ScriptedPrompter.h"
 #include "TempFolder.h"
+#include "TwoProcesses.h"
 #include "platform/MessageBox.h"
 
 using namespace Korvane32;
@@ -228,6 +231,59 @@ TEST_F(MemoryUpload, SizeZeroMakesBothFilesEmpty) {
   EXPECT_TRUE(std::filesystem::exists(folder / "dump.TXT"));
   EXPECT_EQ(ReadFileBytes(folder / "dump.TXT"), "");
   EXPECT_TRUE(Requests().empty());
+}
+
+// One program uploading memory from its own simulated RTU into a dump that
+// another program uploads into at the same moment. Made inside the child
+// process: the simulated RTU runs threads of its own.
+struct RacingUploader : LinkToSimulator {
+  RacingUploader() : scope(prompter) {}
+  // The upload of round `round`: its image starts with the process and the
+  // round. 0 uploaded, 1 refused and told so, 2 anything else.
+  int Upload(const std::filesystem::path& dump, int process, int round) {
+    sim.WithState([&](RtuState& s) {
+      s.cpuBits = 0x60 | 0x0C;
+      for (std::uint32_t i = 0; i < 1024; ++i) s.transfers.memory[0x10000 + i] = static_cast<std::uint8_t>(i * 7);
+      s.transfers.memory[0x10000] = static_cast<std::uint8_t>(process);
+      s.transfers.memory[0x10001] = static_cast<std::uint8_t>(round);
+    });
+    const std::size_t before = prompter.Messages().size();
+    if (link->UploadMemoryFile(dump.string(), 0x10000, 1)) return 0;
+    const std::vector<std::string> messages = prompter.Messages();
+    const bool told = messages.size() > before &&
+                      messages.back() == "Could not write file to disk.\nThe files are being written by another upload.";
+    return told ? 1 : 2;
+  }
+  testsupport::ScriptedPrompter prompter;
+  platform::ScopedPrompter scope;
+};
+
+// Two programs uploading into the same dump at once, 50 times: the image
+// and the listing on disk after each round come from one upload, one that
+// succeeded; the other either came first whole or was told it lost.
+TEST(MemoryUploadRace, TwoProcessesUploadingIntoOneDumpLeaveOneUploadsPair) {
+  testsupport::TempFolder folder;
+  std::unique_ptr<RacingUploader> uploader;  // the child's own
+  const auto work = [&](int process, int round) {
+    if (!uploader) uploader = std::make_unique<RacingUploader>();
+    return uploader->Upload(folder / "dump", process, round);
+  };
+  const auto check = [&](int round, const std::array<int, 2>& outcomes) {
+    SCOPED_TRACE(round);
+    EXPECT_NE(outcomes[0], 2);
+    EXPECT_NE(outcomes[1], 2);
+    const std::string image = ReadFileBytes(folder / "dump.BIN");
+    const std::string listing = ReadFileBytes(folder / "dump.TXT");
+    ASSERT_EQ(image.size(), 1024u);
+    const int process = image[0];
+    ASSERT_TRUE(process == 0 || process == 1);
+    EXPECT_EQ(image[1], static_cast<char>(round)) << "an upload of this round is on disk";
+    EXPECT_EQ(outcomes[static_cast<std::size_t>(process)], 0) << "the upload on disk said it succeeded";
+    char head[64];
+    std::snprintf(head, sizeof head, "addr 1000:0000  %02x %02x ", process, round);
+    EXPECT_TRUE(listing.starts_with(head)) << "the listing of the same upload: " << listing.substr(0, 40);
+  };
+  EXPECT_TRUE(testsupport::RunInTwoProcesses(50, work, check));
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // Loading ladder files into the compiler, decoding them block by block, and
 // numbering their event logs.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -265,6 +267,78 @@ TEST_F(EventLogNumbering, RewriteKeepsABackupAndTheIndexIsWrittenUpToTheLastUsed
   EXPECT_EQ(index[4 + 4 * 20], 'A');
   EXPECT_EQ(compiler.EventLogCount(), 5);
   EXPECT_EQ(compiler.RewrittenFiles(), (std::vector<std::string>{ladder, logFile}));
+}
+
+// An index that is there but cannot be used numbers every event log anew,
+// as a missing one does, and says so among the compile's lines; fast,
+// whatever its size, and never blocking on a FIFO.
+TEST_F(EventLogNumbering, IndexThatCannotBeUsedIsToldAndRenumbersEverything) {
+  const std::string notIndex = "  It is not an event log index. Every event log is numbered again.";
+  const auto garbage = [&](std::string bytes) { return [this, bytes] { testsupport::WriteFileBytes(logFile, bytes); }; };
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    std::string reason;
+  } cases[] = {
+      {"folder", [&] { std::filesystem::create_directory(logFile); }, "  It is not a regular file. Every event log is numbered again."},
+      {"FIFO", [&] { ASSERT_EQ(::mkfifo(logFile.c_str(), 0600), 0); }, "  It is not a regular file. Every event log is numbered again."},
+      {"huge sparse file",
+       [&] {
+         testsupport::WriteFileBytes(logFile, std::string({1, 0, 2, 0}));
+         std::filesystem::resize_file(logFile, std::uintmax_t{4} << 30);
+       },
+       "  It is larger than 1 MB, more than a file of this kind can hold. Every event log is numbered again."},
+      {"empty", garbage(""), notIndex},
+      {"no count", garbage(std::string({1, 0})), notIndex},
+      {"another header", garbage(std::string({'M', 'Z', 2, 0}) + std::string(40, 'x')), notIndex},
+      {"fewer entries than its count", garbage(std::string({1, 0, 9, 0}) + std::string(20, '\x21')), notIndex},
+      {"count above 250", garbage(std::string({1, 0, static_cast<char>(0xFB), 0}) + std::string(251 * 20, '\0')), notIndex},
+  };
+  WriteLogs({{9, 113}, {4, 113}});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(logFile);
+    c.make();
+    lines.clear();
+    ASSERT_EQ(compiler.load_ladder_file(ladder.c_str()), 0);
+    compiler.read_log_index();
+    EXPECT_EQ(compiler.EventLogCount(), -1);
+    EXPECT_EQ(lines, (std::vector<std::string>{"  WARNING: Cannot read event log index " + logFile, c.reason}));
+    EXPECT_EQ(compiler.number_event_logs(), 0);
+    EXPECT_EQ(Numbers(), (std::vector<int>{1, 2}));
+  }
+  // A sound index, and a missing one, say nothing.
+  for (const bool present : {true, false}) {
+    std::filesystem::remove_all(logFile);
+    if (present) WriteIndex(3);
+    lines.clear();
+    compiler.read_log_index();
+    EXPECT_EQ(compiler.EventLogCount(), present ? 3 : -1);
+    EXPECT_TRUE(lines.empty()) << present;
+  }
+}
+
+// A ladder file that is no regular file or is too large stops the compile
+// with the reason, instead of compiling an empty program in its place.
+TEST_F(ProgramLoading, LadderFileThatIsNoRegularFileOrTooLargeIsRefusedWithTheReason) {
+  const std::pair<std::function<void()>, std::string> cases[] = {
+      {[&] { std::filesystem::create_directory(ladder); }, "  It is not a regular file."},
+      {[&] { ASSERT_EQ(::mkfifo(ladder.c_str(), 0600), 0); }, "  It is not a regular file."},
+      {[&] { std::filesystem::create_symlink(ladder, ladder); }, "  It is not a regular file."},
+      {[&] {
+         testsupport::WriteFileBytes(ladder, "");
+         std::filesystem::resize_file(ladder, std::uintmax_t{1100} << 20);
+       },
+       "  It is larger than 64 MB, more than a file of this kind can hold."},
+  };
+  for (const auto& [make, reason] : cases) {
+    SCOPED_TRACE(reason);
+    std::filesystem::remove_all(ladder);
+    make();
+    lines.clear();
+    EXPECT_EQ(compiler.load_ladder_file(ladder.c_str()), 3);
+    EXPECT_EQ(lines, (std::vector<std::string>{"ERROR: cannot open file " + ladder + " for reading", reason}));
+  }
 }
 
 TEST_F(EventLogNumbering, EmptyTableWritesNoIndex) {

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "FullDisk.h"
 #include "ScriptedPrompter.h"
 #include "TempFolder.h"
 #include "ladder/LadderLogicDocument.h"
@@ -223,6 +225,58 @@ TEST_F(LadderDocumentTest, FailedSaveIsReportedAndKeepsTheDocumentModified) {
   EXPECT_TRUE(doc.modified);
   ASSERT_EQ(prompter.Messages().size(), 1u);
   EXPECT_EQ(prompter.Questions()[0].caption, "Ladder Logic Write");
+}
+
+// A save that fails (a full disk) leaves the program and its older backup
+// as they were: the backup moves on only once the new file is in place.
+TEST_F(LadderDocumentTest, FailedSaveKeepsTheFileAndItsOlderBackup) {
+  LadderLogicDocument doc;
+  Open("KEEP.LL", doc);
+  ASSERT_TRUE(doc.SaveLadderLogic());
+  PlaceContact(doc.stream.grid[1][0], 0, 0);
+  ASSERT_TRUE(doc.SaveLadderLogic());
+  const std::string file = ReadFileBytes(folder / "KEEP.LL");
+  const std::string backup = ReadFileBytes(folder / "KEEP.BAK");
+  ASSERT_NE(file, backup);
+  for (int row = 0; row < 7; ++row)
+    for (int column = 0; column < 5; ++column) PlaceContact(doc.stream.grid[row][column], 1, 2);
+  {
+    const testsupport::FullDisk disk(file.size());
+    EXPECT_FALSE(doc.SaveLadderLogic());
+  }
+  EXPECT_EQ(ReadFileBytes(folder / "KEEP.LL"), file);
+  EXPECT_EQ(ReadFileBytes(folder / "KEEP.BAK"), backup);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 2) << "nothing else left";
+  ASSERT_TRUE(doc.SaveLadderLogic());
+  EXPECT_EQ(ReadFileBytes(folder / "KEEP.BAK"), file);
+}
+
+// What is no ladder file opens as a new program, as a missing file does,
+// but says why: at once, whatever its size, and never blocking on a FIFO.
+TEST_F(LadderDocumentTest, WhatIsNoRegularFileOrTooLargeIsToldAndOpensEmpty) {
+  std::filesystem::create_directory(folder / "DIR.LL");
+  ASSERT_EQ(::mkfifo((folder / "FIFO.LL").c_str(), 0600), 0);
+  std::filesystem::create_symlink("LOOP.LL", folder / "LOOP.LL");
+  testsupport::WriteFileBytes(folder / "HUGE.LL", "");
+  std::filesystem::resize_file(folder / "HUGE.LL", std::uintmax_t{1100} << 20);  // sparse, 1.1 GB
+  const std::string notRegular = "It is not a regular file.";
+  const std::string tooLarge = "It is larger than 64 MB, more than a file of this kind can hold.";
+  const std::pair<const char*, std::string> cases[] = {
+      {"DIR.LL", notRegular}, {"FIFO.LL", notRegular}, {"LOOP.LL", notRegular}, {"HUGE.LL", tooLarge}};
+  for (const auto& [name, reason] : cases) {
+    SCOPED_TRACE(name);
+    testsupport::ScriptedPrompter told;
+    const platform::ScopedPrompter scope(told);
+    LadderLogicDocument doc;
+    Open(name, doc);
+    EXPECT_EQ(loadResult, 0);
+    EXPECT_EQ(doc.stream.lastPage, 0);
+    EXPECT_EQ(doc.stream.BufferSize(), 132072u) << "a new program's stream";
+    ASSERT_EQ(told.Messages().size(), 1u);
+    EXPECT_EQ(told.Messages()[0], "Cannot open " + (folder / name).string() + ".\n" + reason);
+    EXPECT_EQ(told.Questions()[0].caption, "Ladder Logic");
+    EXPECT_EQ(told.Questions()[0].icon, platform::Icon::Stop);
+  }
 }
 
 TEST_F(LadderDocumentTest, DeletingTheOnlyPageLeavesAnEmptyStream) {

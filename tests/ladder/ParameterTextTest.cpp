@@ -455,6 +455,30 @@ TEST(FloatToText, AlwaysShowsAPoint) {
   EXPECT_EQ(FloatToText(0.125f), "     0.125");
 }
 
+// A float constant shown and typed back is the same float: seven digits
+// where they are enough (the usual text), more where they are not.
+TEST(FloatToText, ReadsBackAsTheSameFloat) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"11111111111111111", "1.1111112e+16"},
+      {"16777217", "16777216.0"},
+      {"0.1", "       0.1"},
+      {"3.14159265", " 3.1415927"},
+      {"-1.00000012", "-1.0000001"},
+      {"123456789", "1.2345679e+08"},
+      {"1e-40", "9.999946e-41"},
+      {"3.4028234e38", "3.4028235e+38"},
+  };
+  for (const auto& [typed, shown] : cases) {
+    PARAMETER first;
+    ASSERT_TRUE(GetParameter(&first, std::string_view(typed), 0, nullptr)) << typed;
+    const std::string text = FloatToText(first.FloatConstant());
+    EXPECT_EQ(text, shown) << typed;
+    PARAMETER again;
+    ASSERT_TRUE(GetParameter(&again, std::string_view(text), 0, nullptr)) << text;
+    EXPECT_TRUE(Same(again, first)) << typed << " shown as " << text << " reads back as " << Describe(again);
+  }
+}
+
 TEST(ParameterToText, LabelsFromTheProject) {
   FakeProject project;
   project.variables = {{3, "Pump", "#R12"}, {5, "Tank", "#R12"}, {3, "Remote", "#NR7.4"}, {5, "Out", "#DO2"}};

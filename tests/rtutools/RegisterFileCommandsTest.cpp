@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "CommandFixture.h"
+#include "FullDisk.h"
 #include "TempFolder.h"
 #include "rtutools/RegisterFileCommands.h"
 
@@ -428,6 +429,18 @@ TEST_F(RegisterFiles, ANewFileThatCannotBeMadeSaysSoBeforeAnyRequest) {
   commstest::LogCapture log;
   Upload(folder / "no-such-folder" / "new.reg");
   for (const std::uint8_t code : {kGetMultiData, kGetDataBlocks}) EXPECT_TRUE(Sent(code).empty());
+  ExpectLastMessage("Unable to open file for writing.", "Tarnell Korvane32", Icon::Stop);
+}
+
+// A new file the disk has no room for is reported and leaves nothing
+// behind: no empty file under its name, no temporary file.
+TEST_F(RegisterFiles, ANewFileOnAFullDiskIsReportedAndLeavesNoFile) {
+  dialog.choice = korvaneReadLocalRegsXfer{0, 1, 1};
+  {
+    const testsupport::FullDisk disk(100);
+    Upload(folder / "full.reg");
+  }
+  EXPECT_TRUE(FolderEntries().empty());
   ExpectLastMessage("Unable to open file for writing.", "Tarnell Korvane32", Icon::Stop);
 }
 

@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "FullDisk.h"
 #include "TempFolder.h"
+#include "shell/FilePairLock.h"
 
 namespace {
 
@@ -88,6 +91,52 @@ TEST(SafeFile, FilesWrittenTogetherAreReplacedTogetherOrNotAtAll) {
   EXPECT_EQ(ReadFileBytes(folder / "SITE.SDB"), "new site");
   EXPECT_EQ(ReadFileBytes(folder / "SITE.VAR"), "new variables");
   EXPECT_EQ(FileNames(folder.path()), (std::set<std::string>{"SITE.SDB", "SITE.VAR"}));
+}
+
+// Another save of the same files under way: this one writes nothing, says
+// EBUSY, and leaves no temporary file; once that save is done, saving works
+// and takes its lock away with it.
+TEST(SafeFile, FilesWrittenTogetherWhileAnotherSaveHoldsThemAreRefused) {
+  TempFolder folder;
+  WriteFileBytes(folder / "SITE.SDB", "old site");
+  WriteFileBytes(folder / "SITE.VAR", "old variables");
+  const SafeFileContent files[] = {{folder / "SITE.SDB", "new site"}, {folder / "SITE.VAR", "new variables"}};
+  {
+    const FilePairLock otherSave(folder / "SITE.SDB", FilePairLock::Purpose::kReplace);
+    ASSERT_TRUE(otherSave.Held());
+    const FilePairLock thirdSave(folder / "SITE.SDB", FilePairLock::Purpose::kReplace);
+    EXPECT_FALSE(thirdSave.Held());
+    std::size_t failed = 9;
+    EXPECT_EQ(WriteFilesSafely(files, &failed), EBUSY);
+    EXPECT_EQ(failed, 0u);
+    EXPECT_EQ(ReadFileBytes(folder / "SITE.SDB"), "old site");
+    EXPECT_EQ(ReadFileBytes(folder / "SITE.VAR"), "old variables");
+    EXPECT_EQ(FileNames(folder.path()), (std::set<std::string>{".SITE.SDB.lock", "SITE.SDB", "SITE.VAR"}));
+  }
+  ASSERT_EQ(WriteFilesSafely(files), 0);
+  EXPECT_EQ(ReadFileBytes(folder / "SITE.VAR"), "new variables");
+  EXPECT_EQ(FileNames(folder.path()), (std::set<std::string>{"SITE.SDB", "SITE.VAR"}));
+}
+
+// The backup moves on only with the new file in place: a write that fails
+// keeps the file and its older backup; one that succeeds makes the file it
+// replaced the backup, and leaves nothing else.
+TEST(SafeFile, BackupIsReplacedOnlyWhenTheNewFileIsInPlace) {
+  TempFolder folder;
+  WriteFileBytes(folder / "LOGIC.LL", "current");
+  WriteFileBytes(folder / "LOGIC.BAK", "older");
+  {
+    const testsupport::FullDisk disk(4);
+    EXPECT_NE(WriteFileSafely(folder / "LOGIC.LL", "the new program", folder / "LOGIC.BAK"), 0);
+  }
+  EXPECT_EQ(ReadFileBytes(folder / "LOGIC.LL"), "current");
+  EXPECT_EQ(ReadFileBytes(folder / "LOGIC.BAK"), "older");
+  EXPECT_EQ(FileNames(folder.path()), (std::set<std::string>{"LOGIC.BAK", "LOGIC.LL"}));
+
+  ASSERT_EQ(WriteFileSafely(folder / "LOGIC.LL", "the new program", folder / "LOGIC.BAK"), 0);
+  EXPECT_EQ(ReadFileBytes(folder / "LOGIC.LL"), "the new program");
+  EXPECT_EQ(ReadFileBytes(folder / "LOGIC.BAK"), "current");
+  EXPECT_EQ(FileNames(folder.path()), (std::set<std::string>{"LOGIC.BAK", "LOGIC.LL"}));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 
+#include "FullDisk.h"
 #include "TempFolder.h"
 #include "site/ProjectModel.h"
 #include "site/TextField.h"
@@ -229,6 +230,26 @@ TEST(ProjectFile, AFailedWriteLeavesTheOldFile) {
   if (error != 0) {
     EXPECT_EQ(ReadFileBytes(readOnly / "plant.prj"), "old");
   }
+}
+
+// A write that fails on a full disk keeps the project file and its older
+// backup: the backup moves on only with a project safely written.
+TEST(ProjectFile, AFailedWriteKeepsTheOlderBackup) {
+  TempFolder folder;
+  auto model = std::make_unique<ProjectModel>();
+  model->projectPath = (folder / "plant.prj").string();
+  WriteFileBytes(folder / "plant.prj", "[CURRENT]\r\n");
+  WriteFileBytes(folder / "plant.BAK", "[OLDER]\r\n");
+  for (int i = 1; i <= 20; ++i) model->AddSite(Fields(std::to_string(i).c_str(), ("SITE" + std::to_string(i)).c_str(), "a site", ".\\s.SDB"));
+  {
+    const testsupport::FullDisk disk(64);
+    EXPECT_NE(model->WriteProjectFile(), 0);
+  }
+  EXPECT_EQ(ReadFileBytes(folder / "plant.prj"), "[CURRENT]\r\n");
+  EXPECT_EQ(ReadFileBytes(folder / "plant.BAK"), "[OLDER]\r\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 2);
+  ASSERT_EQ(model->WriteProjectFile(), 0);
+  EXPECT_EQ(ReadFileBytes(folder / "plant.BAK"), "[CURRENT]\r\n");
 }
 
 TEST(ProjectFile, AMissingFileOpensAnEmptyProject) {

@@ -200,6 +200,48 @@ TEST_F(UploadFromSimulator, DownloadedSiteComesBackExceptForWhatTheRtuDoesNotKee
   for (std::size_t i = 0; i < common.size(); ++i) ASSERT_EQ(common[i], commonAfter[i]) << "line " << i;
 }
 
+// Values an RTU may hold that the site file cannot keep as they are: the
+// upload names each before the user can save, and the site then holds what
+// its file will, so that save and open give back the same document.
+TEST_F(UploadFromSimulator, ValuesTheSiteFileCannotKeepAreNamedAndTheSiteReadsBackTheSame) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::uint16_t, std::uint16_t>> words;  // configuration word, value
+    std::vector<std::string> named;
+  } cases[] = {
+      {"a usual RTU", {}, {}},
+      {"system id FFFF", {{0x2405, 0xFFFF}}, {"SYSTEM_ID (SYSTEM PARAMETERS)"}},
+      {"baud 63226", {{0x2800 + 2, 1}, {0x2800 + 3, 63226}}, {"PORT LIST row 0"}},
+      {"protocol ?????", {{0x2800 + 32 + 2, 1}, {0x2800 + 32 + 7, 0xEE}}, {"PORT LIST row 1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sim.WithState([&](RtuState& s) {
+      for (const auto& [word, value] : c.words) s.config.words[word] = value;
+    });
+    const std::size_t before = prompter.Messages().size();
+    ASSERT_TRUE(Upload());
+    std::vector<std::string> messages = prompter.Messages();
+    messages.erase(messages.begin(), messages.begin() + static_cast<std::ptrdiff_t>(before));
+    if (c.named.empty()) {
+      EXPECT_EQ(messages, std::vector<std::string>{"RTU configuration uploaded."});
+    } else {
+      ASSERT_EQ(messages.size(), 2u);
+      std::string told = "The site file cannot keep these values as the RTU gave them:";
+      for (const std::string& name : c.named) told += "\n" + name;
+      EXPECT_EQ(messages[0], told + "\nThe site holds them as the file will.");
+    }
+    ASSERT_EQ(uploaded.SaveAs(folder / "Kept.sdb"), 0);
+    korvaneSiteDocument reopened;
+    reopened.Open(folder / "Kept.sdb");
+    EXPECT_EQ(reopened.FormatSite_INIFormat(), uploaded.FormatSite_INIFormat());
+    EXPECT_EQ(prompter.Messages().size(), before + messages.size()) << "the saved site opens without a complaint";
+    sim.WithState([&](RtuState& s) {
+      for (const auto& [word, value] : c.words) s.config.words[word] = 0;
+    });
+  }
+}
+
 TEST_F(UploadFromSimulator, ModuleTableFormFollowsFirmware879And880) {
   sim.WithState([](RtuState& s) {
     s.config.words[0x0A00 + 8 * 2] = 10 << 8;        // old table: slot 2

@@ -4,6 +4,7 @@
 
 #include <sys/resource.h>
 
+#include <array>
 #include <csignal>
 #include <filesystem>
 #include <iterator>
@@ -13,7 +14,9 @@
 #include "CommsTestSupport.h"
 #include "ScriptedPrompter.h"
 #include "TempFolder.h"
+#include "TwoProcesses.h"
 #include "platform/MessageBox.h"
+#include "shell/FilePairLock.h"
 #include "shell/ProgramLogger.h"
 #include "site/KorvaneSiteDocument.h"
 #include "site/SiteProject.h"
@@ -126,6 +129,105 @@ TEST_F(SiteSave, VariablesFileThatCannotBeWrittenIsReportedAndTheSiteFileKept) {
   EXPECT_EQ(prompter.Messages(), std::vector<std::string>{"Cannot save variables file"});
   EXPECT_EQ(ReadFileBytes(folder / "pump.sdb"), "old site");
   EXPECT_TRUE(site.IsModified()) << "nothing is saved yet";
+}
+
+// A save that meets another save of the same site at that moment writes
+// nothing, says why and keeps the site modified; saving again then works
+// and leaves no lock behind.
+TEST_F(SiteSave, SaveMeetingAnotherSaveOfTheSiteIsRefusedAndSaysSo) {
+  testsupport::WriteFileBytes(folder / "pump.sdb", "old site");
+  testsupport::WriteFileBytes(folder / "pump.VAR", "old variables");
+  site.SetDocPath(folder / "pump.sdb");
+  {
+    const FilePairLock otherSave(folder / "pump.sdb", FilePairLock::Purpose::kReplace);
+    ASSERT_TRUE(otherSave.Held());
+    EXPECT_FALSE(SaveSite(site, host));
+    prompter.AnswerPath((folder / "pump.sdb").string());
+    EXPECT_FALSE(SaveSiteAs(site, host));
+  }
+  EXPECT_EQ(prompter.Messages(),
+            (std::vector<std::string>{
+                "Cannot save site configuration file.\nThe site is being saved by another program at this moment.",
+                "Cannot save configuration file\nThe site is being saved by another program at this moment."}));
+  EXPECT_EQ(ReadFileBytes(folder / "pump.sdb"), "old site");
+  EXPECT_EQ(ReadFileBytes(folder / "pump.VAR"), "old variables");
+  EXPECT_TRUE(site.IsModified());
+
+  EXPECT_TRUE(SaveSite(site, host));
+  ExpectSavedAt(folder / "pump.sdb", folder / "pump.VAR");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 2) << "no lock file left";
+}
+
+// What one process's save of round `round` writes into both files.
+std::string SaveMark(int process, int round) { return "P" + std::to_string(process) + "R" + std::to_string(round) + "."; }
+
+// Which of the two processes' marks of `round` `bytes` holds: 0, 1, or -1
+// for neither or both.
+int MarkOf(const std::string& bytes, int round) {
+  const bool first = bytes.find(SaveMark(0, round)) != std::string::npos;
+  const bool second = bytes.find(SaveMark(1, round)) != std::string::npos;
+  return first == second ? -1 : (first ? 0 : 1);
+}
+
+enum SaveOutcome { kSaved, kToldLost, kOtherFailure };
+
+// Two programs saving the same site at the same moment, 50 times: the pair
+// on disk after each round is one save's site file beside the same save's
+// variables file, that save succeeded, and a save that did not get its
+// files in place was told so.
+TEST_F(SiteSave, TwoProcessesSavingOneSiteLeaveOneSavesPairEveryRound) {
+  for (int i = 0; i < 200; ++i) site.AddVariable("V" + std::to_string(i), 1, "R" + std::to_string(1000 + i), "d");
+  const auto save = [&](int process, int round) {
+    CopyField(site.description, SaveMark(process, round));
+    for (int i = 0; i < site.variableCount; ++i) CopyField(site.variables[static_cast<std::size_t>(i)].description, SaveMark(process, round));
+    site.modified = 1;
+    const std::size_t before = prompter.Messages().size();
+    if (SaveSite(site, host)) return kSaved;
+    const bool told = prompter.Messages().size() == before + 1 &&
+                      prompter.Messages().back().ends_with("The site is being saved by another program at this moment.");
+    return told ? kToldLost : kOtherFailure;
+  };
+  int lostRounds = 0;
+  const auto check = [&](int round, const std::array<int, 2>& outcomes) {
+    SCOPED_TRACE(round);
+    EXPECT_NE(outcomes[0], kOtherFailure);
+    EXPECT_NE(outcomes[1], kOtherFailure);
+    const int siteMark = MarkOf(ReadFileBytes(folder / "pump.sdb"), round);
+    const int variablesMark = MarkOf(ReadFileBytes(folder / "pump.VAR"), round);
+    ASSERT_NE(siteMark, -1) << "a save of this round is on disk";
+    EXPECT_EQ(variablesMark, siteMark) << "one save's pair";
+    EXPECT_EQ(outcomes[static_cast<std::size_t>(siteMark)], kSaved) << "the save on disk said it saved";
+    lostRounds += outcomes[0] == kToldLost || outcomes[1] == kToldLost;
+  };
+  EXPECT_TRUE(testsupport::RunInTwoProcesses(50, save, check));
+  RecordProperty("RoundsWithALoser", lostRounds);
+}
+
+// A site opened while another program saves it is one save's pair.
+TEST_F(SiteSave, SiteOpenedWhileAnotherProcessSavesItIsOneSavesPair) {
+  for (int i = 0; i < 200; ++i) site.AddVariable("V" + std::to_string(i), 1, "R" + std::to_string(1000 + i), "d");
+  const auto mark = [&](const std::string& text) {
+    CopyField(site.description, text);
+    for (int i = 0; i < site.variableCount; ++i) CopyField(site.variables[static_cast<std::size_t>(i)].description, text);
+  };
+  mark(SaveMark(0, -1));
+  ASSERT_TRUE(SaveSite(site, host));
+  const auto work = [&](int process, int round) {
+    if (process == 0) {
+      mark(SaveMark(0, round));
+      return SaveSite(site, host) ? 0 : 1;
+    }
+    korvaneSiteDocument reader;
+    reader.Open(folder / "pump.sdb");
+    const std::string_view description = FieldText(reader.description);
+    for (int i = 0; i < reader.variableCount; ++i)
+      if (FieldText(reader.variables[static_cast<std::size_t>(i)].description) != description) return 1;
+    return reader.variableCount == site.variableCount ? 0 : 1;
+  };
+  const auto check = [](int round, const std::array<int, 2>& outcomes) {
+    EXPECT_EQ(outcomes, (std::array<int, 2>{0, 0})) << round;
+  };
+  EXPECT_TRUE(testsupport::RunInTwoProcesses(50, work, check));
 }
 
 // Files may grow no larger than a set size while this lives, as on a disk
