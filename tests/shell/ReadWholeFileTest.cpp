@@ -46,18 +46,21 @@ TEST(OutsideFile, BytesBeyondTheOpeningSizeAreReadUnderTheBound) {
 }
 
 // Each is refused at once, before a byte is read: a FIFO without a writer
-// would block the opening thread for ever, a device never ends, a folder
-// reads as nothing, and a file beyond its bound would cost its size.
+// would block the opening thread for ever, a device never ends, a folder or
+// a link leading round in a loop reads as nothing, and a file beyond its
+// bound would cost its size.
 TEST(OutsideFile, WhatIsNoRegularFileOrBeyondItsBoundIsRefusedBeforeReading) {
   TempFolder folder;
   ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
   std::filesystem::create_directory(folder / "folder");
+  std::filesystem::create_symlink("loop", folder / "loop");  // leads round to itself
   WriteFileBytes(folder / "big", "");
   std::filesystem::resize_file(folder / "big", std::uintmax_t{8} << 30);  // sparse
   WriteFileBytes(folder / "just over", std::string(101, 'y'));
   const std::pair<std::filesystem::path, OutsideFileFault> cases[] = {
       {folder / "fifo", OutsideFileFault::kNotRegular},
       {folder / "folder", OutsideFileFault::kNotRegular},
+      {folder / "loop", OutsideFileFault::kNotRegular},
       {"/dev/zero", OutsideFileFault::kNotRegular},
       {folder / "big", OutsideFileFault::kTooLarge},
       {folder / "just over", OutsideFileFault::kTooLarge},
