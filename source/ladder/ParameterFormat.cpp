@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "ladder/LadderLogicDocument.h"
@@ -272,21 +273,23 @@ std::string RegisterToText(const PARAMETER& p, int kind) {
 namespace {
 
 // Whether `text` reads back as `value`, the way the parameter parser reads a
-// float constant (as a double, then narrowed).
+// float constant: as a double no larger than the largest float, narrowed.
 bool ReadsBackAs(std::string_view text, float value) {
   text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
   double number = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-  return error == std::errc() && static_cast<float>(number) == value;
+  return error == std::errc() && std::fabs(number) <= std::numeric_limits<float>::max() &&
+         static_cast<float>(number) == value;
 }
 
 }  // namespace
 
 std::string FloatToText(float value) {
   // Seven digits where they read back as the same float, more where they
-  // do not (9 always do): 11111111111111111 must not come back another.
+  // do not: 11111111111111111 must not come back as another float, nor the
+  // largest float as a number beyond it.
   std::string formatted;
-  for (int digits = 7; digits <= 9; ++digits) {
+  for (int digits = 7; digits <= 17; ++digits) {
     formatted = Printf("%10.*g", digits, static_cast<double>(value));
     if (!std::isfinite(value) || ReadsBackAs(formatted, value)) break;
   }

@@ -1,6 +1,7 @@
 #include "siteview/ConfigUpload.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <iterator>
 #include <memory>
@@ -592,8 +593,14 @@ std::vector<FileLine> SectionLines(std::string_view text) {
     std::string_view line = text.substr(0, end);
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     if (line.ends_with('\r')) line.remove_suffix(1);
-    if (line.starts_with('[') && line.ends_with(']')) section = line.substr(1, line.size() - 2);
-    else if (!line.empty()) lines.push_back({section, line});
+    // A header ends in ']' (one of them starts with a blank, not '['); the
+    // lines that hold values are keys and the rows, which start with a digit.
+    if (line.ends_with(']') && line.find('\t') == std::string_view::npos) {
+      section = line.substr(0, line.size() - 1);
+      section.remove_prefix(std::min(section.find_first_not_of("[ "), section.size()));
+    } else if (line.find(" = ") != std::string_view::npos || (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0])))) {
+      lines.push_back({section, line});
+    }
   }
   std::sort(lines.begin(), lines.end());
   return lines;
@@ -611,14 +618,14 @@ void TellUnkeptValues(const std::vector<std::string>& names) {
   std::string text = "The site file cannot keep these values as the RTU gave them:";
   for (std::size_t i = 0; i < names.size() && i < kNamesShown; ++i) text += "\n" + names[i];
   if (names.size() > kNamesShown) text += "\nand " + std::to_string(names.size() - kNamesShown) + " more";
-  text += "\nThe site holds them as the file will.";
+  text += "\nSaved and opened again, the site will hold other values there.";
   KLOG_WARN("Upload Config: " << text);
   platform::MessageBox(text, kUploadCaption, platform::MB_OK | platform::MB_ICONWARNING | platform::MB_TASKMODAL);
 }
 
 }  // namespace
 
-std::vector<std::string> KeepWhatTheSiteFileHolds(korvaneSiteDocument& site) {
+std::vector<std::string> FieldsTheSiteFileCannotKeep(const korvaneSiteDocument& site) {
   const std::string uploaded = site.FormatSite_INIFormat();
   // Read back as an open reads it: from the defaults, without a word to the
   // user. Name, address and description come from an open project instead
@@ -643,7 +650,6 @@ std::vector<std::string> KeepWhatTheSiteFileHolds(korvaneSiteDocument& site) {
   for (const FileLine& line : changed)
     if (std::string name = FieldName(line); std::find(names.begin(), names.end(), name) == names.end())
       names.push_back(std::move(name));
-  site = *reread;
   return names;
 }
 
@@ -681,7 +687,7 @@ bool RunUploadConfigCommand(korvaneSiteDocument& site, korvaneV2Comms& comms,
   // Whatever was read goes into the site: closing it asks before it is lost.
   site.modified = 1;
   if (!upload.UploadSteps()) return false;
-  if (const std::vector<std::string> unkept = KeepWhatTheSiteFileHolds(site); !unkept.empty())
+  if (const std::vector<std::string> unkept = FieldsTheSiteFileCannotKeep(site); !unkept.empty())
     TellUnkeptValues(unkept);
   platform::MessageBox("RTU configuration uploaded.", kUploadCaption,
                        platform::MB_OK | platform::MB_ICONINFORMATION | platform::MB_TASKMODAL);

@@ -80,10 +80,9 @@ class ConfigUpload {
 bool RunUploadConfigCommand(korvaneSiteDocument& site, korvaneV2Comms& comms,
                             const std::function<void(ConfigUpload&)>& prepare = {});
 
-// The uploaded site as its site file will read back, so that a save and an
-// open give the same document: each value the file cannot keep as the RTU
-// gave it takes the value that reading the file gives, and is named in the
-// result ("SYSTEM_ID (SYSTEM PARAMETERS)", "PORT LIST row 3").
-std::vector<std::string> KeepWhatTheSiteFileHolds(korvaneSiteDocument& site);
+// The values of an uploaded site that its site file cannot keep as they
+// are: what a save and an open would give back differently, named for the
+// user before a save ("SYSTEM_ID (SYSTEM PARAMETERS)", "PORT LIST row 3").
+std::vector<std::string> FieldsTheSiteFileCannotKeep(const korvaneSiteDocument& site);
 
 }  // namespace Korvane32

@@ -201,41 +201,44 @@ TEST_F(UploadFromSimulator, DownloadedSiteComesBackExceptForWhatTheRtuDoesNotKee
 }
 
 // Values an RTU may hold that the site file cannot keep as they are: the
-// upload names each before the user can save, and the site then holds what
-// its file will, so that save and open give back the same document.
-TEST_F(UploadFromSimulator, ValuesTheSiteFileCannotKeepAreNamedAndTheSiteReadsBackTheSame) {
+// upload names each before the user can save; whatever it does not name
+// comes back the same from a save and an open.
+TEST_F(UploadFromSimulator, ValuesTheSiteFileCannotKeepAreNamedBeforeASave) {
   struct Case {
     const char* what;
+    int firmware;
     std::vector<std::pair<std::uint16_t, std::uint16_t>> words;  // configuration word, value
     std::vector<std::string> named;
   } cases[] = {
-      {"a usual RTU", {}, {}},
-      {"system id FFFF", {{0x2405, 0xFFFF}}, {"SYSTEM_ID (SYSTEM PARAMETERS)"}},
-      {"baud 63226", {{0x2800 + 2, 1}, {0x2800 + 3, 63226}}, {"PORT LIST row 0"}},
-      {"protocol ?????", {{0x2800 + 32 + 2, 1}, {0x2800 + 32 + 7, 0xEE}}, {"PORT LIST row 1"}},
+      {"a usual RTU", 0x3A0, {}, {}},
+      {"system id FFFF", 0x3A0, {{0x2405, 0xFFFF}}, {"SYSTEM_ID (SYSTEM PARAMETERS)"}},
+      {"baud 63226, kept", 0x3A0, {{0x2800 + 2, 1}, {0x2800 + 3, 63226}}, {}},
+      {"protocol ?????", 0x3A0, {{0x2800 + 32 + 2, 1}, {0x2800 + 32 + 7, 0xEE}}, {"PORT LIST row 1"}},
+      // Port 2's address items make an Ethernet record even where port 2 is
+      // no Ethernet port; its file keeps none for such a port.
+      {"Ethernet record of a serial port", 926, {}, {"PORT LIST - ETHERNET CONFIG row 1"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    SetFirmware(c.firmware);
     sim.WithState([&](RtuState& s) {
+      s.cpuBits = 0x60 | 0x0C;  // VK-40: RTU type 2
       for (const auto& [word, value] : c.words) s.config.words[word] = value;
     });
     const std::size_t before = prompter.Messages().size();
     ASSERT_TRUE(Upload());
     std::vector<std::string> messages = prompter.Messages();
     messages.erase(messages.begin(), messages.begin() + static_cast<std::ptrdiff_t>(before));
-    if (c.named.empty()) {
-      EXPECT_EQ(messages, std::vector<std::string>{"RTU configuration uploaded."});
-    } else {
-      ASSERT_EQ(messages.size(), 2u);
-      std::string told = "The site file cannot keep these values as the RTU gave them:";
-      for (const std::string& name : c.named) told += "\n" + name;
-      EXPECT_EQ(messages[0], told + "\nThe site holds them as the file will.");
-    }
+    std::string told = c.named.empty() ? "" : "The site file cannot keep these values as the RTU gave them:";
+    for (const std::string& name : c.named) told += "\n" + name;
+    if (!c.named.empty()) told += "\nSaved and opened again, the site will hold other values there.";
+    EXPECT_EQ(messages.size() == 2 ? messages[0] : "", told);
+    EXPECT_EQ(messages.back(), "RTU configuration uploaded.");
+    EXPECT_EQ(FieldsTheSiteFileCannotKeep(uploaded), c.named);
     ASSERT_EQ(uploaded.SaveAs(folder / "Kept.sdb"), 0);
     korvaneSiteDocument reopened;
     reopened.Open(folder / "Kept.sdb");
-    EXPECT_EQ(reopened.FormatSite_INIFormat(), uploaded.FormatSite_INIFormat());
-    EXPECT_EQ(prompter.Messages().size(), before + messages.size()) << "the saved site opens without a complaint";
+    EXPECT_EQ(reopened.FormatSite_INIFormat() == uploaded.FormatSite_INIFormat(), c.named.empty());
     sim.WithState([&](RtuState& s) {
       for (const auto& [word, value] : c.words) s.config.words[word] = 0;
     });

@@ -135,11 +135,12 @@ TEST_F(SiteSave, VariablesFileThatCannotBeWrittenIsReportedAndTheSiteFileKept) {
 // nothing, says why and keeps the site modified; saving again then works
 // and leaves no lock behind.
 TEST_F(SiteSave, SaveMeetingAnotherSaveOfTheSiteIsRefusedAndSaysSo) {
-  testsupport::WriteFileBytes(folder / "pump.sdb", "old site");
+  // Save As gives the name its ".SDB": the same files as Save's.
+  testsupport::WriteFileBytes(folder / "pump.SDB", "old site");
   testsupport::WriteFileBytes(folder / "pump.VAR", "old variables");
-  site.SetDocPath(folder / "pump.sdb");
+  site.SetDocPath(folder / "pump.SDB");
   {
-    const FilePairLock otherSave(folder / "pump.sdb", FilePairLock::Purpose::kReplace);
+    const FilePairLock otherSave(folder / "pump.SDB", FilePairLock::Purpose::kReplace);
     ASSERT_TRUE(otherSave.Held());
     EXPECT_FALSE(SaveSite(site, host));
     prompter.AnswerPath((folder / "pump.sdb").string());
@@ -149,12 +150,12 @@ TEST_F(SiteSave, SaveMeetingAnotherSaveOfTheSiteIsRefusedAndSaysSo) {
             (std::vector<std::string>{
                 "Cannot save site configuration file.\nThe site is being saved by another program at this moment.",
                 "Cannot save configuration file\nThe site is being saved by another program at this moment."}));
-  EXPECT_EQ(ReadFileBytes(folder / "pump.sdb"), "old site");
+  EXPECT_EQ(ReadFileBytes(folder / "pump.SDB"), "old site");
   EXPECT_EQ(ReadFileBytes(folder / "pump.VAR"), "old variables");
   EXPECT_TRUE(site.IsModified());
 
   EXPECT_TRUE(SaveSite(site, host));
-  ExpectSavedAt(folder / "pump.sdb", folder / "pump.VAR");
+  ExpectSavedAt(folder / "pump.SDB", folder / "pump.VAR");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 2) << "no lock file left";
 }
 
