@@ -42,7 +42,7 @@ void LadderPageStream::NewProgram() {
   pageStart_ = 0;
 }
 
-bool LadderPageStream::ReadFile(const std::filesystem::path& path) {
+bool LadderPageStream::read_llfile(const std::filesystem::path& path) {
   // A folder, FIFO, link loop or oversized file is told, then read as a new
   // program, as a missing file is.
   const std::optional<std::string> bytes = ReadWholeFileTelling(path, FileSizeLimits::kLadderFile, "Ladder Logic");
@@ -61,7 +61,7 @@ int LadderPageStream::load_llfile(const std::filesystem::path& path, bool isLibr
   currentPage = 0;
   lastPage = 0;
   bool cut = false;
-  if (ReadFile(path)) {
+  if (read_llfile(path)) {
     cut = !check_llfile();
     ScanFunctionBlocks(isLibrary, blocks);
   } else {

@@ -73,7 +73,7 @@ class LadderPageStream {
 
  private:
   void NewProgram();
-  bool ReadFile(const std::filesystem::path& path);
+  bool read_llfile(const std::filesystem::path& path);
   void ScanFunctionBlocks(bool isLibrary, FunctionBlockTable& blocks) const;
   void ClearGrid();
   // Ends the stream with an end marker at `position`.

@@ -747,7 +747,7 @@ TEST(ParameterRoundTrip, KnownAmbiguities) {
       {Param(17, 0, 1, 112), true, false, {}},                       // IEC system codes end at 56
       {Param(18, 0, 2, 112), true, false, {}},
       {Param(32, 0, 21), true, false, {}},                           // %MW10.22
-      {FloatConst(0.1234567891f), false, true, FloatConst(0.1234568f)},  // seven significant digits
+      {FloatConst(0.1234567891f), false, true, FloatConst(0.1234567891f)},  // no longer one: the digits it needs
   };
   const Korvane32::AppSettings iecApp = IecNames();
   for (const Case& c : cases) {
