@@ -1,18 +1,18 @@
 #include "shell/SafeFile.h"
 
-#include "shell/FilePairLock.h"
-
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <memory>
 #include <optional>
-#include <cerrno>
 #include <string>
 #include <system_error>
 #include <utility>
 #include <vector>
+
+#include "shell/FilePairLock.h"
 
 namespace {
 
