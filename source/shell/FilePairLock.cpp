@@ -77,8 +77,10 @@ FilePairLock::FilePairLock(const std::filesystem::path& firstFile, Purpose purpo
 
 FilePairLock::~FilePairLock() {
   if (fd < 0) return;
-  // Alone on the file (both bytes to itself, no one waiting can hold them):
-  // take it away; whoever opened it meanwhile finds it gone and makes anew.
-  if (Lock(fd, kSaveByte, F_WRLCK, false) && Lock(fd, kReplaceByte, F_WRLCK, false)) ::unlink(lockPath.c_str());
+  // No one else reading or replacing (a save holds the byte already): take
+  // the file away; whoever opened it meanwhile finds it gone and makes anew.
+  // A reader never takes the save byte, not even for a moment: a save
+  // starting then would think itself refused by another save.
+  if (Lock(fd, kReplaceByte, F_WRLCK, false)) ::unlink(lockPath.c_str());
   ::close(fd);
 }
