@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "compiler/LadderCompilerBase.h"
+#include "compiler/RtuRecords.h"
 #include "ladder/ElementCodes.h"
 #include "ladder/ParameterText.h"
 
@@ -14,7 +15,6 @@ using Value = RunTimeField::Value;
 using Form = RunTimeField::Form;
 
 constexpr int kLocalBase = 0x1000;
-constexpr int kIndexedRegister = 0x8000;  // the value's bit 15: a register named at run time
 constexpr int kAsciiTextLimit = 31;
 constexpr int kSnpxNameLimit = 8;
 constexpr int kMac800Cards = 10;
@@ -217,7 +217,7 @@ bool UserComms(Builder& b, const FUNCTYPE& cell, RecordTarget target) {
   b.BE(x86 ? A(p[0]) : Value16(p[0]));
   b.Byte(transmit ? 8 : 6);
   b.B(transmit ? 1 : 0);
-  if (x86 && (p[1].value & kIndexedRegister))
+  if (rtu_records::IsIndexedRegister(p[1]))
     b.Byte(2), b.RunTime(1, Value::RegisterId, Form::WordLE);
   else
     b.W(L(p[1]));
@@ -228,7 +228,7 @@ bool UserComms(Builder& b, const FUNCTYPE& cell, RecordTarget target) {
   if (!transmit) return true;
   data(p[6]);
   b.Byte(0);
-  if (x86 && (p[5].value & kIndexedRegister))
+  if (rtu_records::IsIndexedRegister(p[5]))
     b.RunTime(5, Value::RegisterId, Form::WordBE);
   else
     b.BE(L(p[5]));

@@ -54,6 +54,16 @@ bool ListEntry(const PARAMETER& p, int* id, int* rtu) {
   }
 }
 
+// #YSYS.SCAN1 and #YSYS.WARMST, bits 7 and 0 of #YDIAG, are logged under
+// registers of their own, as the event log viewer names them.
+constexpr int kDiagnostics = 7;
+int SystemBitAddress(const PARAMETER& p) {
+  const bool fixedDiagnosticBit = p.sub2 == kDiagnostics && !(p.value & kIndirectBit);
+  if (fixedDiagnosticBit && p.sub1 == 7) return 0x2443;
+  if (fixedDiagnosticBit && p.sub1 == 0) return 0x2444;
+  return 0x2400 + p.sub2;
+}
+
 }  // namespace
 
 Bytes ImageRequest(const FUNCTYPE& cell, int subtype, int count) {
@@ -61,7 +71,7 @@ Bytes ImageRequest(const FUNCTYPE& cell, int subtype, int count) {
   for (int i = 0; i < count; ++i) {
     const PARAMETER& p = cell.param[i];
     const int value = p.value & 0xFFFF;
-    PutBE(record, IsLocal(p) ? (0x1000 + value) & 0xFFFF : value);
+    PutBE(record, IsIndexedRegister(p) ? 0 : IsLocal(p) ? (0x1000 + value) & 0xFFFF : value);
   }
   return record;
 }
@@ -138,7 +148,7 @@ bool DescribeLoggedVariable(const PARAMETER& p, LoggedVariable* out) {
     case kParamModuleInfo: *out = {0x2100 + v, 0, 0}; return true;
     case kParamReserved21: *out = {0x2100 + v, bit, 0}; return true;  // module information bit
     case kParamSystemRegister: *out = {0x2400 + p.sub2, 0, 0}; return true;
-    case kParamSystemRegisterBit: *out = {0x2400 + p.sub2, bit, 0}; return true;
+    case kParamSystemRegisterBit: *out = {SystemBitAddress(p), bit, 0}; return true;
     case kParamPortRegister: *out = {0x2800 + v * 32 + p.sub2, 0, 0}; return true;
     case kParamPortStatusBit: *out = {0x2800 + v * 32 + p.sub2, bit, 0}; return true;
     case kParamLinkRegister: *out = {link, 0, 0}; return true;

@@ -18,8 +18,10 @@ using Bytes = std::vector<std::uint8_t>;
 
 // The image request: 0x28, `subtype`, then one reference per parameter of the
 // first `count`: a local register is 0x1000 plus its number, anything else
-// (a constant) its own value.
+// (a constant) its own value. An indexed register's reference is zero here:
+// the code stores its ID before the call.
 Bytes ImageRequest(const FUNCTYPE& cell, int subtype, int count);
+inline constexpr int kImageReferences = 2;  // the first reference's offset
 
 // The parameters from `first` on that are not empty, at most `limit`, in order.
 std::vector<const PARAMETER*> ListedParameters(const FUNCTYPE& cell, int first, int limit);
@@ -71,8 +73,18 @@ const char* ScanRegisterList(TypeCheck& types, FUNCTYPE& cell, RegisterList* lis
 const char* RegisterListRecord(const FUNCTYPE& cell, const RegisterList& list, bool formalsFilledAtRunTime,
                                Bytes* record);
 
-// A runtime-named operand: a formal parameter or a register taken from an
-// index register.
-inline bool NamedAtRunTime(const PARAMETER& p) { return p.kind == kParamFormal || (p.value & kIndirectIndex); }
+// A constant's value may have any bit set: bit 15 marks an indexed register
+// only in a register's value.
+inline bool IsConstant(const PARAMETER& p) {
+  return p.kind == kParamIntConst || p.kind == kParamIntConst2 || p.kind == kParamFloatConst ||
+         p.kind == kParamLongConst;
+}
+// A register whose number an index register holds at run time.
+inline bool IsIndexedRegister(const PARAMETER& p) { return !IsConstant(p) && (p.value & kIndirectIndex); }
+// A runtime-named operand: a formal parameter or an indexed register.
+inline bool NamedAtRunTime(const PARAMETER& p) { return p.kind == kParamFormal || IsIndexedRegister(p); }
+// The signed offset of an indexed register word or bit ("#R[R6+1]"): its
+// sub2 holds k for +k and k + 128 for -k.
+inline int IndexOffset(const PARAMETER& p) { return p.sub2 >= 128 ? -(p.sub2 - 128) : p.sub2; }
 
 }  // namespace rtu_records

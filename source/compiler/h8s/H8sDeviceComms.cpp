@@ -34,10 +34,9 @@ bool LadderHitachiCompiler::CallRecordEntry(int m, int entry) {
 
 bool LadderHitachiCompiler::StoreRunTimeField(FUNCTYPE& cell, const RunTimeField& field, int m) {
   PARAMETER* p = &cell.param[field.param];
-  if (field.value != RunTimeField::Value::Operand || !emit_load_value(p)) {
-    if (field.value != RunTimeField::Value::Operand) message_out("  Device request: run-time field not supported");
-    return false;
-  }
+  const bool loaded =
+      field.value == RunTimeField::Value::RegisterId ? emit_load_register_number(p) : emit_load_value(p);
+  if (!loaded) return false;
   const int at = m + field.offset;
   switch (field.form) {
     case RunTimeField::Form::Byte: emit_store_data_byte(at); break;

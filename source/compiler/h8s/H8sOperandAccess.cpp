@@ -3,6 +3,7 @@
 // bit tests and writes, and the function-block argument descriptors.
 #include <cstring>
 
+#include "compiler/RtuRecords.h"
 #include "compiler/h8s/LadderHitachiCompiler.h"
 
 namespace {
@@ -144,17 +145,22 @@ void LadderHitachiCompiler::emit_load_area(PARAMETER* p) {
 
 bool LadderHitachiCompiler::LoadIndirectRegister(PARAMETER* p) {
   const int index = p->value & kIndexMask;
-  const int o = p->sub2;
   Put({PushL(ER0)});
   emit_load_area_at(kFrameRegisters);
   emit_load_word(2 * index);
   Put({DecW1(R0)});  // registers count from 1
-  if (o >= 128)
-    Put({SubWImm((o - 128) & 0xFF, R0)});
-  else if (o >= 1)
-    Put({AddWImm(o & 0xFF, R0)});
+  AddIndexOffset(p);
   Put({AndWImm(0x07FF, R0), AddW(R0, R0), ExtuL(ER0), AddL(ER0, ER2), PopL(ER0)});
   return !emitFailed;
+}
+
+// R0 moved by the offset of an indexed register word or bit ("#R[R6+1]").
+void LadderHitachiCompiler::AddIndexOffset(const PARAMETER* p) {
+  const int offset = rtu_records::IndexOffset(*p);
+  if (offset < 0)
+    Put({SubWImm(-offset, R0)});
+  else if (offset > 0)
+    Put({AddWImm(offset, R0)});
 }
 
 bool LadderHitachiCompiler::LoadIndirectLink(PARAMETER* p) {
@@ -401,6 +407,7 @@ bool LadderHitachiCompiler::emit_load_register_number(PARAMETER* p) {
   if ((value & kIndirectIndex) && indexable) {
     emit_load_area_at(kFrameRegisters);
     emit_load_word(2 * (value & kIndexMask));
+    if (IsRegisterFileKind(kind)) AddIndexOffset(p);  // the register its access reaches
     const bool module = kind == 3 || kind == 4 || kind == 8 || kind == 12 || kind == 13;
     const int base = module ? 2047 : 4095;
     return Put({AndWImm(0x07FF, R0), AddWImm(base, R0)});

@@ -75,14 +75,21 @@ bool LadderHitachiCompiler::StoreRunTimeBytes(const std::vector<PARAMETER*>& lis
 
 bool LadderHitachiCompiler::ImageRequest(int row, int subtype, int count, bool lastIsIndex) {
   SetFeatureBits(kFeatureWordB, kImageFeature);
-  const FUNCTYPE& cell = OutputCell(row);
+  FUNCTYPE& cell = OutputCell(row);
   if (lastIsIndex && cell.param[count - 1].kind != kParamRegister) {
     // The firmware keeps its place in the image in that register.
     Report("  %s: the last parameter must be a local register", ElementName(cell.code).c_str());
     return false;
   }
   const int m = DataOffset();
-  return CallRecordEntry(m, kEntryImage) && PlaceRecord(rtu_records::ImageRequest(cell, subtype, count));
+  for (int i = 0; i < count; ++i) {
+    PARAMETER* p = &cell.param[i];
+    if (!rtu_records::IsIndexedRegister(*p)) continue;
+    if (!emit_load_register_number(p)) return false;
+    emit_store_data_word(m + rtu_records::kImageReferences + 2 * i);
+  }
+  return !emitFailed && CallRecordEntry(m, kEntryImage) &&
+         PlaceRecord(rtu_records::ImageRequest(cell, subtype, count));
 }
 
 bool LadderHitachiCompiler::compile_capture_image(int row) { return ImageRequest(row, 1, 1, false); }
@@ -124,7 +131,7 @@ bool LadderHitachiCompiler::compile_data_transfer(int row) {
       emit_store_data_byte(at);
       if (entry.wide) emit_store_data_byte(at + size);
     }
-    if (formal || (p->value & kIndirectIndex)) {
+    if (NamedAtRunTime(*p)) {
       if (!emit_load_register_number(p)) return false;
       if (entry.wide) Put({MovW(R0, R5)});
       if (!StoreDataWordBytes(at + addressField)) return false;

@@ -220,6 +220,7 @@ class LadderHitachiCompiler : public LadderCompilerBase {
   // Z <- not (p's bit of R0).
   bool TestBitOfR0(PARAMETER* p);
   bool LoadIndirectRegister(PARAMETER* p);
+  void AddIndexOffset(const PARAMETER* p);
   bool LoadIndirectLink(PARAMETER* p);
   bool ResolvePoint(PARAMETER* p);
   // A word of the data segment, zero at start; its offset.

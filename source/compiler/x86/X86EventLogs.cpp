@@ -191,9 +191,8 @@ bool LadderX86Compiler::compile_log_transfer(int row) {
     if (!load_operand(p0)) return false;
     emit_store_data_byte(3);
   }
-  if ((p1->kind == kParamFormal || (p1->value & kIndirectIndex)) && !StoreRegisterIdBE(p1, 1)) return false;
-  if (!pointerOnly && (p2->kind == kParamFormal || (p2->value & kIndirectIndex)) && !StoreRegisterIdBE(p2, 7))
-    return false;
+  if (rtu_records::NamedAtRunTime(*p1) && !StoreRegisterIdBE(p1, 1)) return false;
+  if (!pointerOnly && rtu_records::NamedAtRunTime(*p2) && !StoreRegisterIdBE(p2, 7)) return false;
   if ((code == kTxLogs || code == kRxLogs) && (p2->kind == kParamFormal || (p2->value & kIndirectBit))) {
     if (!load_bit_mask(p2)) return false;
     Put({x86::XchgReg8(x86::AH, x86::AL)});
@@ -234,7 +233,7 @@ bool LadderX86Compiler::compile_rx_log_period(int row) {
   // a count so given has bit 15 set to tell the firmware to read it there.
   for (int i = 0; i <= 6; ++i) {
     PARAMETER* p = &cell.param[i];
-    if (p->kind != kParamFormal && !(p->value & kIndirectIndex)) continue;
+    if (!rtu_records::NamedAtRunTime(*p)) continue;
     if (!load_register_id(p)) return false;
     if (i >= 2 && i <= 4) Put({x86::OrAxImm(CodeBits(), 0x8000)});
     Put({x86::XchgReg8(x86::AH, x86::AL)});

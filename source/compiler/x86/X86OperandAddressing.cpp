@@ -2,6 +2,7 @@
 // it: area bases, offsets with their firmware gating, network registers
 // through firmware service 0x3C, constants, bits and change flags, and the
 // ParamRef a firmware service or function block receives.
+#include "compiler/RtuRecords.h"
 #include "compiler/x86/LadderX86Compiler.h"
 
 using namespace x86;
@@ -599,8 +600,10 @@ bool LadderX86Compiler::load_register_id(PARAMETER* p) {
                             kind == 55 || kind == 56;
   if ((digital || registerKind) && IndirectIndex(p)) {
     LoadLocalRegister(Index(p));
-    // add ax,base-1: the register holds a 1-based number
-    return Put({AddAxImm(CodeBits(), (digital ? 0x0800 : 0x1000) - 1)});
+    // add ax,base-1: the register holds a 1-based number; a register word or
+    // bit moves it by its offset, as its access does
+    const int offset = IsLocalKind(kind) ? rtu_records::IndexOffset(*p) : 0;
+    return Put({AddAxImm(CodeBits(), (digital ? 0x0800 : 0x1000) - 1 + offset)});
   }
   if ((kind == 24 || kind == 25) && IndirectIndex(p)) {
     LoadLocalRegister(Index(p));

@@ -62,7 +62,7 @@ bool LadderX86Compiler::compile_data_transfer(int row) {
       if (entry.wide) emit_store_data_byte(at + entrySize);
       if (emitFailed) return false;
     }
-    if (formal || (p->value & kIndirectIndex)) {
+    if (rtu_records::NamedAtRunTime(*p)) {
       if (!StoreRegisterIdBE(p, at + idField)) return false;
       if (entry.wide) {
         // the next register's ID: back to AX's own order, one on, high byte first again

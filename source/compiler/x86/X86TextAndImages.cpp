@@ -42,7 +42,13 @@ std::string NameOf(const FUNCTYPE& cell) { return std::string(cell.name, strnlen
 // A record in the data segment: its address pushed, the record appended and
 // the device-request service called.
 bool LadderX86Compiler::ImageRecordInData(int row, int command, int ids) {
-  const std::vector<std::uint8_t> record = rtu_records::ImageRequest(OutputCell(row), command, ids);
+  FUNCTYPE& cell = OutputCell(row);
+  for (int i = 0; i < ids; ++i) {
+    PARAMETER* p = &cell.param[i];
+    if (rtu_records::IsIndexedRegister(*p) && !StoreRegisterIdBE(p, rtu_records::kImageReferences + 2 * i))
+      return false;
+  }
+  const std::vector<std::uint8_t> record = rtu_records::ImageRequest(cell, command, ids);
   emit_push_data_address();
   if (!EmitData(record.data(), record.size())) return false;
   return CallRecordService(kServiceDeviceRequest) && !emitFailed;
@@ -64,7 +70,7 @@ bool LadderX86Compiler::compile_image_stats(int row) {
 
 // The record lies in the code: push cs; call over it leaves its offset on
 // the stack, so the far address is pushed. The last parameter (the index
-// pointer) must be a local register; a refusal here has no line of its own.
+// pointer) must be a local register; that refusal has no line of its own.
 bool LadderX86Compiler::ImageRecordInCode(int row, int command, int ids) {
   if (Is32Bit()) {
     message_out(RefusalText(CompileRule::NotOn32Bit, RtuType()));
@@ -72,6 +78,13 @@ bool LadderX86Compiler::ImageRecordInCode(int row, int command, int ids) {
   }
   const FUNCTYPE& cell = OutputCell(row);
   if (cell.param[ids - 1].kind != kParamRegister) return false;
+  for (int i = 0; i < ids; ++i) {
+    // The record lies in the code, where no run-time store reaches it.
+    if (rtu_records::IsIndexedRegister(cell.param[i])) {
+      RefuseCell("Indexed register not allowed in this function");
+      return false;
+    }
+  }
   const std::vector<std::uint8_t> record = rtu_records::ImageRequest(cell, command, ids);
   return PushRecordInCode(record.data(), record.size()) && CallRecordService(kServiceDeviceRequest);
 }
