@@ -136,9 +136,10 @@ QRect TModuleDialog::FittedRect(const QWidget& widget, QRect rect) {
   // a button or text grows (a centred text on both sides); edits and group
   // boxes keep their frames.
   const auto* label = qobject_cast<const QLabel*>(&widget);
-  const auto* button = qobject_cast<const QAbstractButton*>(&widget);
-  if (!label && !button) return rect;
-  const int wanted = label ? label->sizeHint().width() : CaptionWidth(*button);
+  if (!label && !qobject_cast<const QAbstractButton*>(&widget)) return rect;
+  // A check box or radio button also needs its indicator: its own size hint.
+  const auto* push = qobject_cast<const QPushButton*>(&widget);
+  const int wanted = push ? CaptionWidth(*push) : widget.sizeHint().width();
   if (wanted <= rect.width()) return rect;
   if (label && (label->alignment() & Qt::AlignHCenter)) rect.moveLeft(rect.left() - (wanted - rect.width()) / 2);
   rect.setWidth(wanted);
