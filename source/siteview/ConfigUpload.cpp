@@ -626,7 +626,12 @@ void TellUnkeptValues(const std::vector<std::string>& names) {
 }  // namespace
 
 std::vector<std::string> FieldsTheSiteFileCannotKeep(const korvaneSiteDocument& site) {
-  const std::string uploaded = site.FormatSite_INIFormat();
+  // A port's Ethernet, modem or TMR settings belong to a port of that kind
+  // alone; the RTU reports port 2's address items whatever port 2 is, and
+  // the site holds no such settings for another kind of port by design.
+  auto own = std::make_unique<korvaneSiteDocument>(site);
+  SiteFileReading::DropSideRecordsOfOtherPorts(*own);
+  const std::string uploaded = own->FormatSite_INIFormat();
   // Read back as an open reads it: from the defaults, without a word to the
   // user. Name, address and description come from an open project instead
   // of the file, so they are the site's own either way.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <sstream>
 
@@ -17,6 +18,7 @@
 #include "UploadHandlers.h"
 #include "config/tables/PortTables.h"
 #include "site/KorvaneSiteDocument.h"
+#include "site/SiteFileReading.h"
 #include "site/TextField.h"
 #include "siteview/ConfigDownload.h"
 #include "siteview/ConfigUpload.h"
@@ -215,8 +217,8 @@ TEST_F(UploadFromSimulator, ValuesTheSiteFileCannotKeepAreNamedBeforeASave) {
       {"baud 63226, kept", 0x3A0, {{0x2800 + 2, 1}, {0x2800 + 3, 63226}}, {}},
       {"protocol ?????", 0x3A0, {{0x2800 + 32 + 2, 1}, {0x2800 + 32 + 7, 0xEE}}, {"PORT LIST row 1"}},
       // Port 2's address items make an Ethernet record even where port 2 is
-      // no Ethernet port; its file keeps none for such a port.
-      {"Ethernet record of a serial port", 926, {}, {"PORT LIST - ETHERNET CONFIG row 1"}},
+      // no Ethernet port: settings a serial port has no use for, not named.
+      {"Ethernet record of a serial port", 926, {}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -238,7 +240,9 @@ TEST_F(UploadFromSimulator, ValuesTheSiteFileCannotKeepAreNamedBeforeASave) {
     ASSERT_EQ(uploaded.SaveAs(folder / "Kept.sdb"), 0);
     korvaneSiteDocument reopened;
     reopened.Open(folder / "Kept.sdb");
-    EXPECT_EQ(reopened.FormatSite_INIFormat() == uploaded.FormatSite_INIFormat(), c.named.empty());
+    auto meant = std::make_unique<korvaneSiteDocument>(uploaded);
+    SiteFileReading::DropSideRecordsOfOtherPorts(*meant);
+    EXPECT_EQ(reopened.FormatSite_INIFormat() == meant->FormatSite_INIFormat(), c.named.empty());
     sim.WithState([&](RtuState& s) {
       for (const auto& [word, value] : c.words) s.config.words[word] = 0;
     });
