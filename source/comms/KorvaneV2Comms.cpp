@@ -117,6 +117,8 @@ int korvaneV2Comms::Open() {
   auto lock = Conversation();
   inMonitorMode = false;
   if (portNumber != 0) return OpenSerial();
+  // A new connection: no reply to a request sent on the old one comes on it.
+  unanswered.Clear();
   isOpen = EthernetConnect() ? 1 : 0;
   NotifyPort("ETH", IpAddress(), isOpen ? PhysicalCommsStatus::kOpen : PhysicalCommsStatus::kClosed);
   return isOpen ? 0 : 1;

@@ -27,6 +27,7 @@
 #include "comms/RtuFrame.h"
 #include "comms/SerialTransport.h"
 #include "comms/TcpTransport.h"
+#include "comms/UnansweredRequests.h"
 
 class IProgressListener;
 
@@ -267,7 +268,10 @@ class korvaneV2Comms {
   enum class Attempt { kFailed, kGood, kNak, kNoAccess };
   Attempt ListenForReply(const std::uint8_t* request, int len, std::uint8_t* reply, int replyCapacity,
                          unsigned flags, Korvane32::Deadline deadline,
-                         Korvane32::LinkClock::time_point start);
+                         Korvane32::LinkClock::time_point start, std::uint64_t exchange);
+  // A frame that is not the reply: counted by why, told as the Part's outcome.
+  void RefuseFrame(const std::uint8_t* request, int len, const std::uint8_t* frame, bool crcOk,
+                   Korvane32::UnansweredRequests::Claim claim, unsigned flags);
   int ReadFrame(std::uint8_t* frame, Korvane32::Deadline deadline);
   // Drops what waits on the line before a request goes out.
   void DrainLine();
@@ -308,6 +312,9 @@ class korvaneV2Comms {
   std::atomic<bool> inMonitorMode{false};
   std::atomic<std::int32_t> tcpPort{473};
   int messageCounter = 1;  // the next request's number: 1 to 15, then 1 again; under the link
+  std::uint64_t exchanges = 0;  // ConverseWait calls so far; names each exchange; under the link
+  // Sent, not yet answered: a late reply to one of them is not taken. Under the link.
+  Korvane32::UnansweredRequests unanswered;
 
   std::shared_ptr<Korvane32::IAvailablePcPorts> ports;
   std::recursive_mutex conversationMutex;

@@ -113,10 +113,27 @@ void korvaneV2Comms::ResetStatistics() {
   statistics = LinkStatistics{};
 }
 
+void korvaneV2Comms::RefuseFrame(const std::uint8_t* request, int len, const std::uint8_t* frame, bool crcOk,
+                                 UnansweredRequests::Claim claim, unsigned flags) {
+  auto refuse = [&](std::uint32_t FrameErrorCounts::*count, std::uint8_t result, int picture) {
+    CountFrameError(count);
+    lastResult = result;
+    SetPicture(flags, picture);
+  };
+  if (claim == UnansweredRequests::Claim::kEarlier)
+    return refuse(&FrameErrorCounts::lateReply, kResultNoReply, kGadgetNoReply);
+  if (AnsweredNumber(frame) != (request[4] & 0x0F))
+    return refuse(&FrameErrorCounts::staleNumber, kResultNoReply, kGadgetNoReply);
+  if (!crcOk) return refuse(&FrameErrorCounts::badCrc, kResultCrcError, kGadgetCrcError);
+  refuse(JudgeReply(request, len, frame) == ReplyVerdict::kForeignSource ? &FrameErrorCounts::foreignSource
+                                                                         : &FrameErrorCounts::notThisReply,
+         kResultNoReply, kGadgetNoReply);
+}
+
 korvaneV2Comms::Attempt korvaneV2Comms::ListenForReply(const std::uint8_t* request, int len,
                                                        std::uint8_t* reply, int replyCapacity,
                                                        unsigned flags, Deadline deadline,
-                                                       LinkClock::time_point start) {
+                                                       LinkClock::time_point start, std::uint64_t exchange) {
   // A caller's buffer smaller than a frame gets a copy; a whole one is read straight into.
   std::uint8_t scratch[kMaxFrameSize];
   std::uint8_t* frame = replyCapacity >= kMaxFrameSize ? reply : scratch;
@@ -136,30 +153,17 @@ korvaneV2Comms::Attempt korvaneV2Comms::ListenForReply(const std::uint8_t* reque
     if (count < FrameLength(frame) + 1) return Attempt::kFailed;
     KLOG_TRACE("Received rest of message");
     KLOG_TRACE("Function Code = " << static_cast<int>(FrameCode(frame)));
-    if (AnsweredNumber(frame) != (request[4] & 0x0F)) {
-      CountFrameError(&FrameErrorCounts::staleNumber);
-      lastResult = kResultNoReply;
-      SetPicture(flags, kGadgetNoReply);
+    // The number alone does not tell: it repeats every 15 requests, and an
+    // RTU that stopped answers the requests it kept, in order, before this
+    // one. Only this request's reply ends the wait.
+    const bool crcOk = CheckCrc(frame + 1, FrameLength(frame) + 1 - 3);
+    const auto claim = crcOk ? unanswered.Take(frame, exchange) : UnansweredRequests::Claim::kNone;
+    if (claim != UnansweredRequests::Claim::kCurrent) {
+      RefuseFrame(request, len, frame, crcOk, claim, flags);
       continue;
     }
     KLOG_TRACE("Message number correct");
-    if (!CheckCrc(frame + 1, FrameLength(frame) + 1 - 3)) {
-      CountFrameError(&FrameErrorCounts::badCrc);
-      lastResult = kResultCrcError;
-      SetPicture(flags, kGadgetCrcError);
-      continue;
-    }
     KLOG_TRACE("CRC correct");
-    // Numbers repeat every 15 requests: a queued answer to an earlier one, or
-    // another RTU's, can carry this number. Only this request's reply ends the wait.
-    const ReplyVerdict verdict = JudgeReply(request, len, frame);
-    if (verdict != ReplyVerdict::kAnswers) {
-      CountFrameError(verdict == ReplyVerdict::kForeignSource ? &FrameErrorCounts::foreignSource
-                                                              : &FrameErrorCounts::notThisReply);
-      lastResult = kResultNoReply;
-      SetPicture(flags, kGadgetNoReply);
-      continue;
-    }
     CountGoodReply(start);
     switch (FrameCode(frame)) {
       case NegativeAck::kCode:
@@ -194,8 +198,12 @@ bool korvaneV2Comms::ConverseWait(std::uint8_t* request, int len, std::uint8_t* 
   if (!isOpen && Open() != 0) return cancel.Cancelled() ? GiveUpCancelled() : false;
   SetPicture(flags, BusyPicture(lastResult));
 
-  request[4] = static_cast<std::uint8_t>(messageCounter);
-  messageCounter = messageCounter % 15 + 1;
+  // A number no unanswered request carries, where one is free: a late reply
+  // to one of them then cannot carry this request's number.
+  const int number = unanswered.NumberFrom(messageCounter);
+  request[4] = static_cast<std::uint8_t>(number);
+  messageCounter = number % 15 + 1;
+  const std::uint64_t exchange = ++exchanges;
   KLOG_TRACE("Appending CRC. Msg " << static_cast<int>(FrameCode(reply)) << ", len " << len);
   const std::uint16_t crc = Crc16(request, len);
   request[len] = static_cast<std::uint8_t>(crc >> 8);
@@ -216,8 +224,10 @@ bool korvaneV2Comms::ConverseWait(std::uint8_t* request, int len, std::uint8_t* 
     const Deadline deadline = start + std::chrono::milliseconds(ReplyTimeoutMs());
     KLOG_TRACE("Sending message");
     Send(frame, len + 3);
-    const Attempt outcome =
-        lineDropped ? Attempt::kFailed : ListenForReply(request, len, reply, replyCapacity, flags, deadline, start);
+    unanswered.Sent(exchange, request, len);
+    const Attempt outcome = lineDropped ? Attempt::kFailed
+                                        : ListenForReply(request, len, reply, replyCapacity, flags, deadline, start,
+                                                         exchange);
     // Whatever came meanwhile, a cancel ends the exchange as a cancel: the
     // caller hears neither of a reply nor of a time-out.
     if (cancel.Cancelled()) return GiveUpCancelled();

@@ -65,6 +65,7 @@ struct FrameErrorCounts {
   std::uint32_t badCrc = 0;
   std::uint32_t notThisReply = 0;   // right number, but the function, echo or length of another request
   std::uint32_t foreignSource = 0;  // right number, but from another RTU than the one asked
+  std::uint32_t lateReply = 0;      // the late reply to an earlier request that had timed out
 };
 
 }  // namespace Korvane32

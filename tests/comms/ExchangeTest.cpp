@@ -284,10 +284,10 @@ TEST_P(Exchange, RequestDataFrameAsksForTheSlotsWords) {
 }
 
 // The RTU answers after the exchange gave up; the late reply waits on the
-// line. A later request with the same message number (as fifteen exchanges
-// on) must get its own answer, never the late one: the line is drained
-// before each request.
-TEST_P(Exchange, LateReplyIsNeverTakenForALaterRequestWithTheSameNumber) {
+// line. A later request never takes it, even once the numbers have come
+// round: the line is drained before each request, and the new request's
+// number is not the one the unanswered request carried.
+TEST_P(Exchange, LateReplyIsNeverTakenForALaterRequest) {
   link->SetRetries(0);
   sim.QueuePlans({{{Step::kHold}, {Step::kReply}}});
   const int number = link->NextMessageNumber();
@@ -302,13 +302,30 @@ TEST_P(Exchange, LateReplyIsNeverTakenForALaterRequestWithTheSameNumber) {
   sim.SetHandler(10, [](const Bytes&, rtusim::RtuState&) {
     return std::optional<rtusim::Reply>(rtusim::Reply{11, {2, 0, 0, 0x12, 0x34, 0x56, 0x78}});
   });
-  link->SetNextMessageNumber(number);
+  link->SetNextMessageNumber(number);  // fifteen requests on
   const std::uint32_t droppedBefore = link->Statistics().frameErrors.droppedBytes;
   ASSERT_TRUE(link->RequestDataFrame(2, 1, link->rxFrame));
-  EXPECT_EQ(link->rxFrame[5] >> 4, number);
+  EXPECT_NE(link->rxFrame[5] >> 4, number);
   EXPECT_EQ(link->rxFrame[6], 11);  // the data frame, not the late status reply (35)
   EXPECT_EQ(link->rxFrame[10], 0x12);
   EXPECT_GT(link->Statistics().frameErrors.droppedBytes, droppedBefore);
+}
+
+// A frame on the line before the request goes out is not its reply, even
+// with its number: here a Negative Ack, which would end the exchange.
+TEST_P(Exchange, WhatCameBeforeTheRequestIsDroppedAtTheSend) {
+  link->SetRetries(0);
+  ASSERT_EQ(link->Open(), 0);
+  if (road == Road::kTcp) {
+    ASSERT_TRUE(sim.WaitForConnections(1, 10000));
+  }
+  const Bytes early = rtusim::BuildFrame(0xAE, 254, 1, 0, static_cast<std::uint8_t>(link->NextMessageNumber() << 4),
+                                         1, {});
+  sim.SendRaw(early, road == Road::kSerial);
+  ASSERT_EQ(link->WaitForInput(std::chrono::seconds(10)), 1);
+  ASSERT_TRUE(Status());
+  EXPECT_EQ(link->rxFrame[6], 35);
+  EXPECT_EQ(link->Statistics().frameErrors.droppedBytes, early.size());
 }
 
 TEST_P(Exchange, SimpleAckCarriesTheRtusNumberInItsHighNibble) {

@@ -284,6 +284,122 @@ TEST_P(HealthyLink, NoGoodReplyIsRefused) {
   EXPECT_EQ(stats.frameErrors.droppedBytes, none.droppedBytes);
 }
 
+// ---- an RTU that stopped for a while and went on ----
+
+// Local registers page `page` (1 to 32), as its window polls it: a block
+// reply echoes none of the block number, so two pages' replies differ only
+// in their words.
+RtuRequest RegisterPage(int page) {
+  RtuRequest request(RtuRoute{kSimAddress, 0}, 254, GetDataBlocks::kCode);
+  request.Add8(1);
+  request.Add8(0);
+  request.Add8(static_cast<std::uint32_t>(63 + page));
+  return request;
+}
+
+// Two Local Registers windows on pages 1 and 2 polling in turn, one retry
+// each, while the RTU holds what it is sent and answers it all when it goes on.
+class StalledRtu : public ReplyLink {
+ public:
+  static constexpr int kHeldFrames = 40;  // 20 polls: every message number is used, some twice
+
+  explicit StalledRtu(Road road) : ReplyLink(road) {
+    link->SetRetries(1);
+    for (const int page : {1, 2}) {
+      EXPECT_TRUE(Exchange(RegisterPage(page)));
+      words[page] = Words();
+    }
+    EXPECT_NE(words[1], words[2]);
+  }
+
+  // Polls `page`; true when its words came. Another page's words fail the test.
+  bool Poll(int page) {
+    if (!Exchange(RegisterPage(page))) return false;
+    EXPECT_TRUE(Words() == words[page]) << "page " << page << " got another page's words";
+    return true;
+  }
+
+  // The RTU stops; the pages are polled in turn until it holds kHeldFrames,
+  // none answered. The next poll is the one that resumes it; its page.
+  int PollThroughTheStall() {
+    const std::size_t before = sim.Received().size();
+    sim.StallFor(kHeldFrames);
+    int page = 1;
+    while (sim.Received().size() < before + kHeldFrames) {
+      EXPECT_FALSE(Poll(page));
+      page = 3 - page;
+    }
+    return page;
+  }
+
+  // Polls both pages in turn from `page` until each has had its words;
+  // the number of polls that took.
+  int PollsUntilBothAreLive(int page, int most) {
+    bool live[3] = {false, false, false};
+    int polls = 0;
+    while (!(live[1] && live[2]) && polls < most) {
+      live[page] = Poll(page) || live[page];
+      page = 3 - page;
+      ++polls;
+    }
+    return polls;
+  }
+
+ private:
+  rtusim::Bytes Words() const {
+    return rtusim::Bytes(link->rxFrame + kFrameDataAt, link->rxFrame + FrameLength(link->rxFrame) - 1);
+  }
+  rtusim::Bytes words[3];
+};
+
+class StalledRtuRoads : public ::testing::TestWithParam<Road>, public StalledRtu {
+ protected:
+  StalledRtuRoads() : StalledRtu(GetParam()) {}
+};
+INSTANTIATE_TEST_SUITE_P(Roads, StalledRtuRoads, ::testing::Values(Road::kTcp, Road::kSerial), commstest::RoadName);
+
+TEST_P(StalledRtuRoads, EveryQueuedAnswerIsRefusedAndThePollWaitingTakesItsOwn) {
+  const int page = PollThroughTheStall();
+  const auto before = link->Statistics();
+  EXPECT_TRUE(Poll(page));  // resumes the RTU, which answers the 40 it held first
+  const auto after = link->Statistics();
+  EXPECT_EQ(after.frameErrors.lateReply - before.frameErrors.lateReply, static_cast<std::uint32_t>(kHeldFrames));
+  EXPECT_EQ(after.goodReplies - before.goodReplies, 1);
+  for (int i = 0; i < 6; ++i) EXPECT_TRUE(Poll(1 + i % 2)) << i;
+}
+
+struct LostCase {
+  const char* name;
+  bool (*dropped)(int held);  // the RTU never answers the held frame with this index
+};
+
+void PrintTo(const LostCase& c, std::ostream* out) { *out << c.name; }
+
+const LostCase kLost[] = {
+    {"FirstHeld", [](int i) { return i == 0; }},
+    {"OneRetry", [](int i) { return i == 29; }},
+    {"EveryOther", [](int i) { return i % 2 == 0; }},
+    {"All", [](int) { return true; }},  // as an RTU that restarted
+};
+
+class LostRequests : public ::testing::TestWithParam<LostCase>, public StalledRtu {
+ protected:
+  LostRequests() : StalledRtu(Road::kSerial) {}  // over TCP a restart would end the connection
+};
+INSTANTIATE_TEST_SUITE_P(Held, LostRequests, ::testing::ValuesIn(kLost),
+                         [](const ::testing::TestParamInfo<LostCase>& info) { return info.param.name; });
+
+// Requests the RTU dropped are listed as unanswered until a later one is
+// answered: a reply refused for them costs a poll or two, never a value.
+TEST_P(LostRequests, PollsComeBackLiveWithinAFewPolls) {
+  std::vector<rtusim::Plan> plans;
+  for (int i = 0; i < kHeldFrames; ++i) plans.push_back(GetParam().dropped(i) ? rtusim::kSilence : rtusim::Plan{{Step::kReply}});
+  sim.QueuePlans(plans);
+  const int page = PollThroughTheStall();
+  EXPECT_LE(PollsUntilBothAreLive(page, 6), 4);
+  for (int i = 0; i < 6; ++i) EXPECT_TRUE(Poll(1 + i % 2)) << i;
+}
+
 // The PC went away while the RTU still had replies to send: the RTU's writes
 // fail, it stays up and serves the next connection.
 TEST(SimulatedRtu, OutlivesALinkThatLeftWithRepliesQueued) {

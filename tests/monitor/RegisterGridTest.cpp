@@ -422,3 +422,38 @@ TEST_F(RegisterGridFixture, AFormatChosenInAnotherWindowRelabelsThisOneAtItsNext
   EXPECT_FALSE(second->CellShown(17));
   EXPECT_EQ(second->ValueText(2), std::to_string(4 << 16 | 3));  // registers 3 and 4
 }
+
+// The RTU stops while two Local Registers windows poll pages 1 and 2, then
+// goes on with the requests it kept, answering them all in order before the
+// poll now waiting (one of them with its number; a block reply does not echo
+// its block): neither window ever shows the other's registers, both are
+// stale while the RTU stops and live again once it goes on.
+TEST_F(RegisterGridFixture, AfterTheRtuStoppedNoWindowShowsAnothersRegisters) {
+  auto first = Grid(RegisterKind::kLocal);
+  auto second = Grid(RegisterKind::kLocal);
+  second->NextPage();
+  RegisterGrid* const windows[] = {first.get(), second.get()};
+  // Register n holds n: page p shows 64(p - 1) + 1 onward.
+  auto showsItsPage = [&](int window) {
+    for (int k = 1; k <= 64; ++k)
+      if (windows[window]->ValueText(k) != std::to_string(64 * window + k)) return false;
+    return true;
+  };
+  for (int w = 0; w < 2; ++w) {
+    windows[w]->EvTimer(kPollTimer);
+    ASSERT_TRUE(showsItsPage(w));
+  }
+  constexpr int kHeld = 20;
+  link.sim.StallFor(kHeld);
+  for (int i = 0; i < kHeld; ++i) {
+    windows[i % 2]->EvTimer(kPollTimer);
+    EXPECT_TRUE(windows[i % 2]->Stale()) << i;
+    EXPECT_TRUE(showsItsPage(i % 2)) << i;
+  }
+  for (int i = 0; i < 6; ++i) {  // the first of them resumes the RTU
+    windows[i % 2]->EvTimer(kPollTimer);
+    EXPECT_FALSE(windows[i % 2]->Stale()) << i;
+    EXPECT_TRUE(showsItsPage(i % 2)) << i;
+  }
+  EXPECT_EQ(link.link->Statistics().frameErrors.lateReply, static_cast<std::uint32_t>(kHeld));
+}

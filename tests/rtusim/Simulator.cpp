@@ -64,6 +64,12 @@ int Simulator::LineSpeed() const {
   return lineBaud;
 }
 
+void Simulator::StallFor(int requests) {
+  std::lock_guard lock(mutex);
+  stallFrames = requests;
+  heldFrames.clear();
+}
+
 bool Simulator::Holding() const {
   std::lock_guard lock(mutex);
   return holding;
@@ -386,14 +392,30 @@ bool Simulator::KeptByMonitor(Channel& channel, const std::uint8_t* bytes, std::
 }
 
 void Simulator::Answer(Channel& channel, const Bytes& request) {
+  std::vector<Bytes> due;
+  {
+    std::lock_guard lock(mutex);
+    received.push_back({request, FrameCrcOk(request), channel.serial});
+    frameArrived.notify_all();
+    if (stallFrames > 0) {
+      if (static_cast<int>(heldFrames.size()) < stallFrames) {
+        heldFrames.push_back(request);
+        return;
+      }
+      stallFrames = 0;
+      due = std::exchange(heldFrames, {});
+    }
+  }
+  due.push_back(request);
+  for (const Bytes& frame : due) Respond(channel, frame);
+}
+
+void Simulator::Respond(Channel& channel, const Bytes& request) {
   Reply reply;
   Plan plan{{Step::kReply}};
   {
     std::lock_guard lock(mutex);
-    const bool crcOk = FrameCrcOk(request);
-    received.push_back({request, crcOk, channel.serial});
-    frameArrived.notify_all();
-    if (!crcOk) return;  // an RTU ignores a corrupted frame
+    if (!FrameCrcOk(request)) return;  // an RTU ignores a corrupted frame
     if (!AddressedToIt(request[1])) return;  // nor does it answer for another RTU
     const auto handler = handlers.find(request[6]);
     if (handler == handlers.end()) {

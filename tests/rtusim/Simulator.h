@@ -86,6 +86,11 @@ class Simulator {
   void Release();
   // A plan is held at Step::kHold now.
   bool Holding() const;
+  // The RTU stops, as one halted for a while: the next `requests` frames it
+  // is sent get no answer yet (each is received, so WaitForFrames counts
+  // it). The frame after them resumes it: it answers every frame it held,
+  // in order, then that one, as an RTU that went on with its queued input.
+  void StallFor(int requests);
   // Runs `change` on the state under the simulator's lock.
   void WithState(const std::function<void(RtuState&)>& change);
 
@@ -142,7 +147,9 @@ class Simulator {
   bool RomMonitorDialogue(Channel& channel, const std::uint8_t* bytes, std::size_t count);
   // In ROM monitor mode the bytes are kept raw; true when they were.
   bool KeptByMonitor(Channel& channel, const std::uint8_t* bytes, std::size_t count);
+  // Receives a frame; answers it, or holds it while the RTU is stalled.
   void Answer(Channel& channel, const Bytes& request);
+  void Respond(Channel& channel, const Bytes& request);
   // In analyser mode: the request and its reply as captures (AnalyserMode.h).
   void ReportToAnalyser(Channel& channel, const Bytes& request, const Reply& reply);
   bool AddressedToIt(std::uint8_t destination) const;  // under the lock
@@ -174,6 +181,8 @@ class Simulator {
   bool stopping = false;
   int releases = 0;  // Release() calls not yet taken by a held plan
   bool holding = false;
+  int stallFrames = 0;     // StallFor: how many frames the stall holds
+  std::vector<Bytes> heldFrames;  // received during the stall, not yet answered
   bool idle = false;  // the thread waits in poll
   std::function<void()> onIdle;
   bool hangUpPty = false;  // asked of the simulator's thread, which owns the pair's reads
