@@ -2,7 +2,7 @@
 // korvane32 at it. Serves TCP on 127.0.0.1 and, with --pty, a pseudo-terminal
 // whose path it prints; runs until interrupted.
 //   rtusim [--port N] [--address A] [--pty] [--event-logs N] [--cpu T] [--firmware 1.27a]
-//          [--modules all|TYPE[:VERSION],...] [--still]
+//          [--modules all|TYPE[:VERSION],...] [--still] [--numbered-registers]
 //   --port 473 (the default) is where korvane32 connects; binding it needs
 //   the right to use ports below 1024. --cpu: the CPU type byte of the
 //   status reply (0x6C a VK-40; the default 0xEC a VK-42); --firmware: the
@@ -10,6 +10,8 @@
 //   code). --modules: the I/O modules in slots 1, 2, ... by module type code
 //   and version byte ("5,1,31:2"), or "all" for one module of every page;
 //   their I/O values move at every read unless --still.
+//   --numbered-registers: local register n (1..2048) holds n, so that each
+//   page of the register windows shows values of its own.
 #include <pthread.h>
 
 #include <csignal>
@@ -64,9 +66,10 @@ int main(int argc, char** argv) {
   std::string firmware;
   std::vector<rtusim::SlotModule> modules;
   bool still = false;
+  bool numberedRegisters = false;
   const char* const usage =
       "usage: rtusim [--port N] [--address A] [--pty] [--event-logs N] [--cpu T] [--firmware 1.27a]\n"
-      "              [--modules all|TYPE[:VERSION],...] [--still]\n";
+      "              [--modules all|TYPE[:VERSION],...] [--still] [--numbered-registers]\n";
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--port" && i + 1 < argc) {
@@ -88,6 +91,8 @@ int main(int argc, char** argv) {
       modules = *list;
     } else if (arg == "--still") {
       still = true;
+    } else if (arg == "--numbered-registers") {
+      numberedRegisters = true;
     } else if (arg == "--pty") {
       withPty = true;
     } else {
@@ -136,6 +141,8 @@ int main(int argc, char** argv) {
     state.firmwareMinor = static_cast<std::uint8_t>(std::stoi(firmware.substr(2, 2), nullptr, 16));
   }
   if (!modules.empty()) rtusim::PutModules(state, modules, !still);
+  if (numberedRegisters)
+    for (int n = 1; n <= 2048; ++n) state.config.words[static_cast<std::uint16_t>(0x1000 + n - 1)] = static_cast<std::uint16_t>(n);
   try {
     rtusim::Simulator simulator(state);
     std::cout << "RTU " << address << " listening on 127.0.0.1:" << simulator.ListenTcp(port) << "\n";
