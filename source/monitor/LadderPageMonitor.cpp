@@ -173,11 +173,60 @@ bool EvalContact(std::uint8_t code, std::uint32_t a, std::uint32_t b, const FUNC
   }
 }
 
+// Everything the overlay's texts are made of: the page's cells, the
+// settings their texts follow, the live values, the power flow and the
+// value format. A poll that changes none of it is drawn already.
+struct LadderPageMonitor::DrawnFrom {
+  using Page = std::array<std::array<FUNCTYPE, kColumns>, kRows>;
+  using Carry = std::array<bool, LadderPageStream::kInputColumns>;
+  using Settings = std::array<int, 3>;
+
+  static Settings SettingsOf(const AppSettings* app) {
+    return app ? Settings{app->showLabels, app->iecRegisterNames, app->lineDrawChars} : Settings{};
+  }
+  static const IProjectLookup* ProjectOf(const AppSettings* app) { return app ? app->OpenProject() : nullptr; }
+
+  void Take(const LadderPageMonitor& monitor) {
+    const LadderPageStream& stream = monitor.document.stream;
+    std::memcpy(page.data(), stream.grid, sizeof page);
+    std::memcpy(carryIn.data(), stream.carryInLinks, sizeof carryIn);
+    currentPage = stream.currentPage;
+    settings = SettingsOf(monitor.app);
+    project = ProjectOf(monitor.app);
+    cells = monitor.cells;
+    power = monitor.power;
+    format = monitor.format;
+    requestsBuilt = monitor.requestsBuilt;
+  }
+
+  bool Matches(const LadderPageMonitor& monitor) const {
+    const LadderPageStream& stream = monitor.document.stream;
+    return requestsBuilt == monitor.requestsBuilt && format == monitor.format && power == monitor.power &&
+           cells == monitor.cells && settings == SettingsOf(monitor.app) && project == ProjectOf(monitor.app) &&
+           currentPage == stream.currentPage && std::memcmp(carryIn.data(), stream.carryInLinks, sizeof carryIn) == 0 &&
+           std::memcmp(page.data(), stream.grid, sizeof page) == 0;
+  }
+
+  Page page;
+  Carry carryIn;
+  int currentPage = 0;
+  Settings settings{};
+  const IProjectLookup* project = nullptr;
+  decltype(LadderPageMonitor::cells) cells;
+  Grid power;
+  LiveFormat format;
+  int requestsBuilt = 0;
+};
+
 LadderPageMonitor::LadderPageMonitor(korvaneV2Comms& comms, IPollTimer& timer, const LadderLogicDocument& document,
                                      const AppSettings* app)
     : PollingWindow(comms, timer, kOnlineViewTimer, Form::kPage), document(document), app(app) {}
 
+LadderPageMonitor::~LadderPageMonitor() = default;
+
 void LadderPageMonitor::ClearPreviousValues() { std::memset(previousValues, 0, sizeof previousValues); }
+
+bool LadderPageMonitor::DrawnFromNow() const { return drawnFrom && !overlay.empty() && drawnFrom->Matches(*this); }
 
 void LadderPageMonitor::BuildRequest() {
   ++requestsBuilt;
@@ -238,6 +287,7 @@ PollJob LadderPageMonitor::StartPoll() {
 }
 
 void LadderPageMonitor::Clear() {
+  if (!overlay.empty()) ++overlayVersion;
   overlay.clear();
   power = {};
 }
@@ -294,7 +344,7 @@ void LadderPageMonitor::ShowReply(const std::uint8_t* reply, int received) {
       power[row][column] = EvalContact(cell.code, live.value0, live.value1, cell) && live.valid0 && live.valid1 &&
                            (cell.code == E::OnDelay || PowerIn(row, column));
     }
-  Draw();
+  if (!DrawnFromNow()) Draw();
 }
 
 bool LadderPageMonitor::PowerIn(int row, int column) const {
@@ -336,6 +386,7 @@ std::string LadderPageMonitor::ValueText(const PARAMETER& parameter, std::uint32
 }
 
 void LadderPageMonitor::Draw() {
+  ++overlayVersion;
   overlay.clear();
   const bool plain = app != nullptr && app->lineDrawChars != 0;
   for (int line = 0; line < ladder_screen::kCellHeight * kRows; ++line)
@@ -364,6 +415,8 @@ void LadderPageMonitor::Draw() {
         overlay.push_back({x, CellY(row) + 3, ValueText(cell.param[1], live.value1, live.valid1, type), lit});
       }
     }
+  if (!drawnFrom) drawnFrom = std::make_unique<DrawnFrom>();
+  drawnFrom->Take(*this);
 }
 
 }  // namespace Korvane32

@@ -8,6 +8,7 @@
 // the highlight colour). Nothing is written to the RTU.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,7 @@ bool EvalContact(std::uint8_t code, std::uint32_t a, std::uint32_t b, const FUNC
 struct LiveFormat {
   bool signedOrLong = false;
   bool hex = false;
+  bool operator==(const LiveFormat&) const = default;
 };
 
 // One cell after a poll.
@@ -41,6 +43,7 @@ struct MonitoredCell {
   std::uint32_t value1 = 0;
   bool valid0 = true;
   bool valid1 = true;
+  bool operator==(const MonitoredCell&) const = default;
 };
 
 // A text the window writes over the page: at character x of screen line y,
@@ -59,6 +62,7 @@ class LadderPageMonitor : public PollingWindow {
 
   LadderPageMonitor(korvaneV2Comms& comms, IPollTimer& timer, const LadderLogicDocument& document,
                     const AppSettings* app);
+  ~LadderPageMonitor() override;
 
   // The request for the page shown now (destination: the link's RTU now).
   // Nothing shows live until a poll of it is answered.
@@ -74,6 +78,9 @@ class LadderPageMonitor : public PollingWindow {
   // What the last good poll drew; empty before one, after a failed poll,
   // once the values are stale and after the request was built again.
   const std::vector<MonitorText>& Overlay() const { return overlay; }
+  // Goes up whenever Overlay() may have changed: a poll that finds what the
+  // overlay was drawn from unchanged leaves both as they are.
+  int OverlayVersion() const { return overlayVersion; }
   void SetFormat(LiveFormat format) { this->format = format; }
 
   // The previous values of the edge, change-detect and periodic-timer
@@ -92,6 +99,9 @@ class LadderPageMonitor : public PollingWindow {
   void ReadOperand(const PARAMETER& parameter, int& nextItem, int items, const std::uint8_t* reply, int received,
                    bool longConstant, std::uint32_t& value, bool& valid) const;
   bool PowerIn(int row, int column) const;
+  // What Draw() reads, as of the last drawing.
+  struct DrawnFrom;
+  bool DrawnFromNow() const;
   void Draw();
   std::string ValueText(const PARAMETER& parameter, std::uint32_t value, bool valid, int typeOf) const;
 
@@ -103,6 +113,8 @@ class LadderPageMonitor : public PollingWindow {
   std::array<std::array<MonitoredCell, LadderPageStream::kColumns>, LadderPageStream::kPageRows> cells{};
   Grid power{};
   std::vector<MonitorText> overlay;
+  int overlayVersion = 0;
+  std::unique_ptr<DrawnFrom> drawnFrom;
   int requestsBuilt = 0;
 };
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "FakePollTimer.h"
@@ -225,6 +227,58 @@ TEST_F(LadderMonitor, ATransferSuspendsTheTicks) {
   }
   EXPECT_EQ(RequestsSent(), 0u);
   EXPECT_EQ(monitor.EvTimer(kOnlineViewTimer), Tick::kPolled);
+}
+
+// A reply that leaves the values, the power flow and the texts' settings as
+// they were draws nothing again; a change of any of them draws the page's
+// texts again, as a monitor that draws it for the first time does.
+TEST_F(LadderMonitor, AReplyThatChangesNothingIsNotDrawnAgain) {
+  AppSettings settings;
+  LadderPageMonitor watched(*link.link, timer, doc, &settings);
+  Put(0, 0, 18, P(kParamRegister, 10));
+  Put(0, 1, 22, P(kParamRegister, 11), P(kParamIntConst, 3));
+  watched.BuildRequest();
+  std::vector<std::uint8_t> reply = Reply(2, {12, 3});
+  watched.ShowReply(reply.data(), static_cast<int>(reply.size()));
+  ASSERT_FALSE(watched.Overlay().empty());
+
+  struct Change {
+    const char* what;
+    std::function<void()> make;
+  };
+  LiveFormat format;
+  const Change changes[] = {
+      {"nothing", [] {}},
+      {"a value", [&] { reply = Reply(2, {12, 4}); }},
+      {"the value format", [&] { format.hex = true; }},
+      {"plain symbols", [&] { settings.lineDrawChars = 1; }},
+      {"IEC register names", [&] { settings.iecRegisterNames = 1; }},
+      {"an operand on the page", [&] { Grid(0, 1).param[1].value = 4; }},
+      {"the request built again", [&] { watched.BuildRequest(); }},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    const int before = watched.OverlayVersion();
+    const std::vector<MonitorText> drawn = watched.Overlay();
+    change.make();
+    watched.SetFormat(format);
+    watched.ShowReply(reply.data(), static_cast<int>(reply.size()));
+    if (std::string(change.what) == "nothing") {
+      EXPECT_EQ(watched.OverlayVersion(), before);
+      EXPECT_EQ(watched.Overlay(), drawn);
+      continue;
+    }
+    EXPECT_NE(watched.OverlayVersion(), before);
+    LadderPageMonitor fresh(*link.link, timer, doc, &settings);
+    fresh.SetFormat(format);
+    fresh.BuildRequest();
+    fresh.ShowReply(reply.data(), static_cast<int>(reply.size()));
+    EXPECT_EQ(watched.Overlay(), fresh.Overlay());
+    // The same reply once more: nothing to draw.
+    const int drawnVersion = watched.OverlayVersion();
+    watched.ShowReply(reply.data(), static_cast<int>(reply.size()));
+    EXPECT_EQ(watched.OverlayVersion(), drawnVersion);
+  }
 }
 
 TEST_F(LadderMonitor, AnEdgeFiresOnceOnTheFirstRiseAtItsCell) {

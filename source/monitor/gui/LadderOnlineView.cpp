@@ -47,13 +47,17 @@ class OnlineView : public QObject {
   ViewTimer timer;
   LadderPageMonitor monitor;
   std::vector<MonitorText> shown;  // the texts on screen now
+  int shownVersion = -1;           // the overlay's version they were taken from
   int pollsHandled = 0;            // polls whose end the listener has handled
 };
 
 // Only the texts a poll changed are drawn again (a poll that changes nothing
 // draws nothing): the page under them does not change with the values.
-void RepaintChangedTexts(LadderLogicView& view, std::vector<MonitorText>& shown,
-                         const std::vector<MonitorText>& overlay) {
+void RepaintChangedTexts(LadderLogicView& view, OnlineView& online) {
+  if (online.shownVersion == online.monitor.OverlayVersion()) return;  // the poll left the overlay as it was
+  online.shownVersion = online.monitor.OverlayVersion();
+  std::vector<MonitorText>& shown = online.shown;
+  const std::vector<MonitorText>& overlay = online.monitor.Overlay();
   if (overlay == shown) return;
   const auto repaintMissing = [&view](const std::vector<MonitorText>& texts, const std::vector<MonitorText>& in) {
     for (std::size_t i = 0; i < texts.size(); ++i)
@@ -86,7 +90,7 @@ OnlineView& OnlineViewOf(LadderLogicView& view) {
     ++online->pollsHandled;  // before the repaint it asks for, so a later paint shows this poll
     // A view that cannot be seen draws nothing: what shows again is painted afresh.
     if (ShowsNewState(result) && window && !OutOfSight(*window->viewport()))
-      RepaintChangedTexts(*window, online->shown, online->monitor.Overlay());
+      RepaintChangedTexts(*window, *online);
   });
   view.poll = [&monitor] {
     monitor.SetFormat(RegisterViewFormat());
@@ -95,6 +99,7 @@ OnlineView& OnlineViewOf(LadderLogicView& view) {
   view.paintMonitor = [&monitor, window, online](QPainter& dc) {
     if (!window) return;
     online->shown = monitor.Overlay();
+    online->shownVersion = monitor.OverlayVersion();
     for (const MonitorText& text : monitor.Overlay())
       window->PutOverlayText(dc, text.x, text.y, text.text, text.highlight ? kPoweredText : kNormalText);
   };
