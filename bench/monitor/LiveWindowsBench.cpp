@@ -16,7 +16,12 @@
 // "nominal_polls_per_s" and "<window>_percent_of_nominal", "core_percent"
 // the share of one core the program took, "beyond_us" what a poll cost past
 // its bare exchange, "layouts_per_poll" the layout requests of the main
-// window and its bars, "paints_per_poll" the widgets repainted.
+// window and its bars, "paints_per_poll" the widgets repainted,
+// "sleeps_per_poll" the times a thread of the process went to sleep (the
+// GUI thread between ticks, the poll thread handed its exchange, the
+// simulated RTU between requests) beside "bare_sleeps_per_exchange": on a
+// virtual machine each wake from a sleep costs far more than the work of a
+// poll that changes nothing.
 //
 // BM_LiveWindowsOn9600Baud: the same windows on a line of 9600 Bd (the
 // simulated RTU takes the time a request and its reply need on the line):
@@ -98,11 +103,21 @@ double ProcessCpuSeconds() {
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
+// The times a thread of the process went to sleep (voluntary context switches).
+long ProcessSleeps() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_nvcsw;
+}
+
 template <typename Work>
-double ProcessCpuSecondsOf(Work&& work) {
+double ProcessCpuSecondsOf(Work&& work, long* sleeps = nullptr) {
+  const long sleepsBefore = ProcessSleeps();
   const double start = ProcessCpuSeconds();
   work();
-  return ProcessCpuSeconds() - start;
+  const double spent = ProcessCpuSeconds() - start;
+  if (sleeps) *sleeps = ProcessSleeps() - sleepsBefore;
+  return spent;
 }
 
 // Counts what the polls make the GUI do: layout requests within the main
@@ -245,12 +260,13 @@ void BM_LiveWindowsOverTcp(benchmark::State& state) {
   }
   windows.sim.SetLineSpeed(0);
   std::map<std::string, std::vector<double>> rates;
-  std::vector<double> corePercent, beyond, layouts, paints;
+  std::vector<double> corePercent, beyond, layouts, paints, sleeps, bareSleeps;
   std::vector<std::uint8_t> reply(Korvane32::kMaxFrameSize);
   for (auto _ : state) {
     const std::size_t before = windows.sim.Received().size();
     GuiWork work(*windows.app.MainWindow());
-    const double live = ProcessCpuSecondsOf([] { RunEvents(kSampleMs); });
+    long liveSleeps = 0, anchorSleeps = 0;
+    const double live = ProcessCpuSecondsOf([] { RunEvents(kSampleMs); }, &liveSleeps);
     std::vector<std::vector<std::uint8_t>> requests;
     std::map<std::string, int> polls = windows.PollsSince(before, &requests);
     const double bare = ProcessCpuSecondsOf([&] {
@@ -258,7 +274,7 @@ void BM_LiveWindowsOverTcp(benchmark::State& state) {
       for (std::vector<std::uint8_t>& request : requests)
         if (!theComms.ConverseWait(request.data(), static_cast<int>(request.size()) - 2, reply.data(), 0))
           std::abort();
-    });
+    }, &anchorSleeps);
     const double seconds = kSampleMs / 1000.0;
     for (const auto& [window, count] : polls) rates[window].push_back(count / seconds);
     corePercent.push_back(live / seconds * 100.0);
@@ -267,6 +283,8 @@ void BM_LiveWindowsOverTcp(benchmark::State& state) {
       beyond.push_back((live - bare) / count * 1e6);
       layouts.push_back(static_cast<double>(work.layouts) / count);
       paints.push_back(static_cast<double>(work.paints) / count);
+      sleeps.push_back(static_cast<double>(liveSleeps) / count);
+      bareSleeps.push_back(static_cast<double>(anchorSleeps) / count);
     }
     state.SetIterationTime(live);
   }
@@ -281,6 +299,8 @@ void BM_LiveWindowsOverTcp(benchmark::State& state) {
   ReportSpread(state, beyond, "beyond_us");
   ReportSpread(state, layouts, "layouts_per_poll");
   ReportSpread(state, paints, "paints_per_poll");
+  ReportSpread(state, sleeps, "sleeps_per_poll");
+  ReportSpread(state, bareSleeps, "bare_sleeps_per_exchange");
   ReportPlatform(state);
 }
 

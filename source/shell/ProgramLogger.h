@@ -10,7 +10,7 @@
 class ProgramLogger {
  public:
   static ProgramLogger* Instance();
-  log4cxx::LoggerPtr GetLogger() const { return logger; }
+  const log4cxx::LoggerPtr& GetLogger() const { return logger; }
   const std::filesystem::path& LogFilePath() const { return logFilePath; }
 
   static constexpr const char* kLayout = "%d %-5p %C{2} (%L) - %m%n";
