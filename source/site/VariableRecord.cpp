@@ -1,6 +1,5 @@
 #include "site/VariableRecord.h"
 
-#include <cctype>
 #include <cstring>
 
 #include "shell/NumberText.h"
@@ -12,7 +11,7 @@ using Korvane32::ReadDigits;
 
 namespace {
 
-constexpr const char* kTypeNames[] = {"BIT", "INT", "LINT", "REAL"};
+constexpr std::string_view kTypeNames[] = {"BIT", "INT", "LINT", "REAL"};
 
 // ASCII only: no other byte stands for a class letter.
 char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c; }
@@ -55,10 +54,16 @@ std::uint8_t TypeOf(std::string_view field) {
   return kVarInt;
 }
 
+// ASCII only, in every locale: the file's bytes mean the same wherever it is read.
+bool IsLetterOrDigit(char c) {
+  const char lower = static_cast<char>(c | 0x20);
+  return IsDigit(c) || (lower >= 'a' && lower <= 'z');
+}
+
 // The letters and digits `text` starts with.
 std::size_t WordLength(std::string_view text) {
   std::size_t length = 0;
-  while (length < text.size() && std::isalnum(static_cast<unsigned char>(text[length]))) ++length;
+  while (length < text.size() && IsLetterOrDigit(text[length])) ++length;
   return length;
 }
 
@@ -71,7 +76,7 @@ bool TakeTab(std::string_view& text) {
 
 }  // namespace
 
-const char* VariableTypeName(std::uint8_t type) { return type < 4 ? kTypeNames[type] : ""; }
+const char* VariableTypeName(std::uint8_t type) { return type < 4 ? kTypeNames[type].data() : ""; }
 
 RegisterAddress ParseRegisterAddress(std::string_view text) {
   RegisterAddress result;

@@ -231,19 +231,28 @@ bool korvaneSiteDocument::LabelBefore(int a, int b) const {
 
 void korvaneSiteDocument::SortLabelIndex() {
   std::iota(labelIndex.begin(), labelIndex.begin() + variableCount, 0);
-  std::sort(labelIndex.begin(), labelIndex.begin() + variableCount, [this](int a, int b) { return LabelBefore(a, b); });
+  // A merge sort makes fewer comparisons than std::sort, and comparing
+  // labels is what costs here.
+  std::stable_sort(labelIndex.begin(), labelIndex.begin() + variableCount,
+                   [this](int a, int b) { return LabelBefore(a, b); });
 }
 
 bool korvaneSiteDocument::InAddressOrderWithoutRepeats() const {
-  for (int i = 1; i < variableCount; ++i)
-    if (!LabelBefore(labelIndex[i - 1], labelIndex[i])) return false;
+  // In label order already: a repeat stands next to its twin. Equal fields
+  // mean equal labels (zero-padded after the text).
+  const auto sameLabel = [this](int a, int b) {
+    return std::memcmp(variables[a].label, variables[b].label, sizeof variables[a].label) == 0;
+  };
+  const auto labelsEnd = labelIndex.begin() + variableCount;
+  if (std::adjacent_find(labelIndex.begin(), labelsEnd, sameLabel) != labelsEnd) return false;
   RegisterAddress previous;
+  std::string_view previousText;
   for (int i = 0; i < variableCount; ++i) {
     const std::string_view address = FieldText(variables[i].address);
     const RegisterAddress parsed = ParseRegisterAddress(address);
-    if (i > 0 && CompareParsedAddresses(previous, FieldText(variables[i - 1].address), parsed, address) >= 0)
-      return false;
+    if (i > 0 && CompareParsedAddresses(previous, previousText, parsed, address) >= 0) return false;
     previous = parsed;
+    previousText = address;
   }
   return true;
 }
