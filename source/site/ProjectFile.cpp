@@ -13,6 +13,7 @@
 #include "site/LineReader.h"
 #include "site/ProjectModel.h"
 #include "site/ProjectPaths.h"
+#include "site/ProjectSection.h"
 #include "site/ReadWholeFile.h"
 #include "shell/FileSizeLimits.h"
 #include "site/TextField.h"
@@ -20,22 +21,9 @@
 
 namespace {
 
-// Room for the longest line written (a key and a 512-character path), so
-// that what is saved reads back whole.
-constexpr std::size_t kProjectLineLimit = 1024;
-
 using Korvane32::IsDigit;
 using Korvane32::ReadDigits;
 bool IsAlnum(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }
-
-// The text after the line's first '=' (empty when it has none), up to the
-// first of `stops`.
-std::string_view ValueOf(std::string_view line, std::string_view stops) {
-  const std::size_t equals = line.find('=');
-  if (equals == std::string_view::npos) return {};
-  const std::string_view value = line.substr(equals + 1);
-  return value.substr(0, value.find_first_of(stops));
-}
 
 // The decimal value as the C library's atoi reads it; saturates.
 int DecimalValue(std::string_view text) {
@@ -97,11 +85,11 @@ ProjectModel::ReadResult ProjectModel::ReadProjectText(std::string_view text) {
     ProjectSiteRecord site;
     CopyField(site.name, name.substr(0, 8));
     if (!lines.Next(line)) break;
-    site.address = DecimalValue(ValueOf(line, ""));
+    site.address = DecimalValue(ProjectValue(line));
     if (!lines.Next(line)) break;
-    CopyField(site.description, ValueOf(line, "\t\n").substr(0, 32));
+    CopyField(site.description, ProjectValue(line, "\t\n").substr(0, 32));
     if (!lines.Next(line)) break;
-    CopyPathFromFile(site.sitePath, ValueOf(line, "\t\r\n"));
+    CopyPathFromFile(site.sitePath, ProjectValue(line, "\t\r\n"));
     if (siteCount >= kMaxProjectSites || lineCount >= kMaxProjectLines) {
       result.projectTruncated = true;
       break;
@@ -125,7 +113,7 @@ ProjectModel::ReadResult ProjectModel::ReadProjectText(std::string_view text) {
         return result;
       }
       char(&file)[kProjectPathRoom] = added.logicFiles[added.logicCount++];
-      CopyPathFromFile(file, ValueOf(line, "\t\r\n"));
+      CopyPathFromFile(file, ProjectValue(line, "\t\r\n"));
       InsertLine(lineCount, index, "  LadderLogic:  " + std::string(FieldText(file)));
     }
   }

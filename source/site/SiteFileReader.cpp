@@ -31,10 +31,7 @@ using namespace Korvane32::SiteFileReading;
 constexpr std::size_t kIniLineLimit = 254;
 constexpr const char* kOpenCaption = "Open Configuration File";
 constexpr std::uint32_t kEthernetPostTxLimit = 600;
-// The RTU's memory items are 16-bit words; the network size has bit 15 for its flag.
-constexpr std::int64_t kMemoryWordMax = 0xFFFF;
 constexpr std::int64_t kByteMax = 0xFF;
-constexpr std::int64_t kMaskMax = 0xFFFF;
 
 // The hex digits at the start of `text`, saturating; nullopt without one.
 // `length` receives the count of digits.

@@ -31,6 +31,11 @@ inline int SiteAddressInRange(std::int64_t value) {
 using Wide = std::int64_t;
 inline constexpr Wide kWideCeiling = Wide{1} << 40;
 
+// The RTU's memory items are 16-bit words (the network size has bit 15 for
+// its flag), and so are the block masks.
+inline constexpr Wide kMemoryWordMax = 0xFFFF;
+inline constexpr Wide kMaskMax = 0xFFFF;
+
 using Korvane32::IsDigit;
 
 // Decimal (or hex) digits from `p` on, capped; `p` ends past them.

@@ -3,20 +3,18 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "platform/Codepage.h"
 #include "shell/FileSizeLimits.h"
+#include "shell/NumberText.h"
 #include "shell/Folders.h"
 #include "shell/ReadWholeFile.h"
 #include "shell/SideFile.h"
 #include "site/KorvaneSiteDocument.h"
+#include "site/ProjectSection.h"
 
 namespace Korvane32 {
 namespace {
-
-constexpr std::size_t kMaxLineLength = 254;
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
@@ -26,30 +24,16 @@ std::string FolderOf(const std::string& path) {
   return path.substr(0, path[cut] == ':' ? cut + 1 : cut);
 }
 
-bool StartsWithIgnoringCase(const std::string& line, const std::string& start) {
-  if (line.size() < start.size()) return false;
-  return std::equal(start.begin(), start.end(), line.begin(), [](char a, char b) {
-    return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
-  });
-}
-
-// Reads the section's file lines; false when there is no such section.
-bool ReadSection(std::istream& in, const std::string& siteName, std::vector<std::string>& values) {
-  const std::string header = "[" + siteName + "]";
-  std::string line;
-  bool found = false;
-  while (!found && std::getline(in, line)) found = StartsWithIgnoringCase(line.substr(0, kMaxLineLength), header);
-  if (!found) return false;
-  while (std::getline(in, line)) {
-    line = line.substr(0, kMaxLineLength);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    const std::size_t equals = line.find('=');
-    if (equals == std::string::npos) break;
-    const bool numbered = !line.empty() && std::isdigit(static_cast<unsigned char>(line[0]));
-    if (numbered || line.rfind("SDB", 0) == 0)
-      values.push_back(platform::PathFromCodepage(line.substr(equals + 1), platform::Codepage::Windows1252));
-  }
-  return true;
+// The section's file lines: those numbered and the SDB line (case as written);
+// nullopt when the project has no section for the site.
+std::optional<std::vector<std::string>> SectionFiles(std::string_view project, std::string_view siteName) {
+  const auto section = ProjectSectionLines(project, siteName);
+  if (!section) return std::nullopt;
+  std::vector<std::string> values;
+  for (const std::string_view line : *section)
+    if (IsDigit(line[0]) || line.starts_with("SDB"))
+      values.push_back(platform::PathFromCodepage(ProjectValue(line), platform::Codepage::Windows1252));
+  return values;
 }
 
 }  // namespace
@@ -87,14 +71,12 @@ std::string ResolveProjectRelativeName(const std::string& folder, std::string na
 
 std::vector<std::string> CompileFileList(const std::string& projectFile, const std::string& siteName,
                                          const std::string& sitePath) {
-  std::vector<std::string> values;
   const std::optional<std::string> project = ReadWholeFile(projectFile, FileSizeLimits::kProjectFile);
-  std::istringstream in(project.value_or(std::string()));
-  if (!project || !ReadSection(in, siteName, values))
-    return {sitePath, FindSideFile(ChangeExtension(sitePath, ".LL")).string()};
+  const auto values = project ? SectionFiles(*project, siteName) : std::nullopt;
+  if (!values) return {sitePath, FindSideFile(ChangeExtension(sitePath, ".LL")).string()};
   const std::string folder = FolderOf(projectFile);
   std::vector<std::string> files;
-  for (const std::string& value : values) {
+  for (const std::string& value : *values) {
     if (files.size() == kMaxCompileFiles) break;
     files.push_back(value.rfind('.', 0) == 0 ? FindSideFile(ResolveProjectRelativeName(folder, value)).string()
                                              : value);

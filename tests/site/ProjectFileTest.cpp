@@ -10,6 +10,7 @@
 #include "FullDisk.h"
 #include "TempFolder.h"
 #include "site/ProjectModel.h"
+#include "site/ProjectSection.h"
 #include "site/TextField.h"
 
 namespace {
@@ -193,6 +194,35 @@ TEST(ProjectFile, LongPathsReadBackWhole) {
   EXPECT_EQ(FieldText(read->sites[0].sitePath), path);
   EXPECT_EQ(read->sites[0].logicCount, 1);
   EXPECT_EQ(read->lineCount, 2);
+}
+
+// The compile command and the ladder editor find one site's section by its
+// header and read its key lines.
+TEST(ProjectSection, FoundByItsHeaderInAnyCaseUpToTheFirstLineWithoutEquals) {
+  using Lines = std::vector<std::string_view>;
+  const std::string text =
+      "[TANK]\r\n1=.\\tank.LL\r\n\r\n"
+      "[pump] old\nADDRESS=5\r\nDESCRIPTION=a = b\r\n0=.\\pump.LL\r\n\r\n1=.\\after.LL\r\n";
+  EXPECT_EQ(ProjectSectionLines(text, "PUMP"), (Lines{"ADDRESS=5", "DESCRIPTION=a = b", "0=.\\pump.LL"}));
+  EXPECT_EQ(ProjectSectionLines(text, "tank"), (Lines{"1=.\\tank.LL"}));
+  EXPECT_EQ(ProjectSectionLines(text, "PUM"), std::nullopt);
+  EXPECT_EQ(ProjectSectionLines("[PUMP]", "PUMP"), Lines{});
+  EXPECT_EQ(ProjectValue("DESCRIPTION=a = b\tc", "\t"), "a = b");
+  EXPECT_EQ(ProjectValue("no value"), "");
+}
+
+// A path as long as the project keeps is one line for every reader of the
+// file, not cut into a second line that would end the section.
+TEST(ProjectSection, ReadsTheLongestLineSavedWhole) {
+  const std::string path = "/" + std::string(300, 'd') + "/" + std::string(200, 'f') + ".SDB";
+  auto model = std::make_unique<ProjectModel>();
+  model->AddSite(Fields("9", "LONG", "", path.c_str()));
+  const std::string text = model->FormatProjectFile();
+  const auto section = ProjectSectionLines(text, "LONG");
+  ASSERT_TRUE(section);
+  ASSERT_EQ(section->size(), 5u);
+  EXPECT_EQ(ProjectValue((*section)[2]), path);
+  EXPECT_EQ((*section)[4], "0=" + path.substr(0, path.size() - 4) + ".LL");
 }
 
 TEST(ProjectFile, SavingKeepsThePreviousFileAsBak) {
