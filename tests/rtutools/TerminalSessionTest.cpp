@@ -150,7 +150,9 @@ TEST_F(RemoteTerminalTest, KeyGoesAsOneWholeFrameAndItsEchoIsShown) {
   ASSERT_EQ(key.size(), 13u);
   EXPECT_EQ(Bytes(key.begin(), key.begin() + 11), (Bytes{0xAE, 0, 12, 254, 0, 254, kCode, 3, 1, 'k', 15}));
   EXPECT_TRUE(f.link.sim.Received().back().crcOk);
-  EXPECT_EQ(f.link.sim.State().terminal.typed[15], Bytes{'k'});
+  // The simulator notes a frame before it acts on it.
+  EXPECT_TRUE(f.link.sim.WaitForState([](const rtusim::RtuState& s) { return s.terminal.typed[15] == Bytes{'k'}; },
+                                      10000));
   EXPECT_TRUE(timer.IsRunning());
   EXPECT_EQ(timer.PeriodMs(), 100);
   TickWhenAnswered(f.link.sim, terminal);
