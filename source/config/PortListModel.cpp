@@ -17,6 +17,9 @@ constexpr int kFifthLevel = 5;
 // Column starts in pixels: module, slot, type, baud, protocol, access.
 constexpr int kColumns[] = {0, 100, 170, 265, 340, 470};
 
+// The blanks every Access text begins with.
+constexpr const char* kAccessLead = "  ";
+
 std::string SpeedText(const PortRecord& record) {
   if (record.portType == kPortTypeEther) return "  N/A";
   for (std::uint32_t rate : kStandardRates)
@@ -25,7 +28,7 @@ std::string SpeedText(const PortRecord& record) {
 }
 
 std::string AccessText(std::uint8_t level) {
-  std::string text = "  Level " + std::to_string(level);
+  std::string text = std::string(kAccessLead) + "Level " + std::to_string(level);
   if (level == 0) text += " (Unlimited)";
   if (level >= kFifthLevel) text += " (No access)";
   return text;
@@ -71,18 +74,21 @@ std::string PortListModel::FormatPortLine(const PortRecord& record, const TextMe
 }
 
 std::string PortListModel::InColumns(const TextMeasure& measure, const std::vector<std::string>& fields) {
+  return InColumns(measure, kColumns, fields);
+}
+
+std::string PortListModel::InColumns(const TextMeasure& measure, std::span<const int> columns,
+                                     const std::vector<std::string>& fields) {
   std::string line;
-  for (std::size_t i = 0; i < fields.size() && i < std::size(kColumns); ++i) {
-    line += PadToWidth(measure, line, kColumns[i]);
+  for (std::size_t i = 0; i < fields.size() && i < columns.size(); ++i) {
+    line += PadToWidth(measure, line, columns[i]);
     line += fields[i];
   }
   return line;
 }
 
-std::string PortListModel::LineCaptions(const TextMeasure& measure) {
-  // The header's words after "Port", which stands over the buttons.
+std::vector<std::string> PortListModel::HeaderWords(std::string_view header) {
   std::vector<std::string> words;
-  std::string_view header = kHeader;
   while (!header.empty()) {
     const std::size_t start = header.find_first_not_of(' ');
     if (start == std::string_view::npos) break;
@@ -91,7 +97,15 @@ std::string PortListModel::LineCaptions(const TextMeasure& measure) {
     words.emplace_back(header.substr(0, end));
     header.remove_prefix(end == std::string_view::npos ? header.size() : end);
   }
+  return words;
+}
+
+std::string PortListModel::LineCaptions(const TextMeasure& measure) {
+  // The header's words after "Port", which stands over the buttons; the
+  // Access caption over the level, after the blanks its texts begin with.
+  std::vector<std::string> words = HeaderWords(kHeader);
   if (!words.empty()) words.erase(words.begin());
+  if (!words.empty()) words.back().insert(0, kAccessLead);
   return InColumns(measure, words);
 }
 

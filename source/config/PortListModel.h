@@ -3,6 +3,7 @@
 // copy, and a button per port that opens the port configuration dialog.
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,12 @@ class PortListModel : public ConfigDialogModel {
   static std::string LineCaptions(const TextMeasure& measure);
   // Fields placed at the columns' pixel positions.
   static std::string InColumns(const TextMeasure& measure, const std::vector<std::string>& fields);
+  // Fields placed at the given pixel positions: a list's lines and its
+  // header's captions laid out alike.
+  static std::string InColumns(const TextMeasure& measure, std::span<const int> columns,
+                               const std::vector<std::string>& fields);
+  // The words of a header text, its blanks dropped.
+  static std::vector<std::string> HeaderWords(std::string_view header);
   // The blanks that bring `line` to `width` pixels (none when it is there).
   static std::string PadToWidth(const TextMeasure& measure, std::string_view line, int width);
 

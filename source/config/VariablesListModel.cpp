@@ -348,7 +348,7 @@ Refusal VariableReplicateModel::Ok() {
 
 VariablesListModel::VariablesListModel(korvaneSiteDocument& site, TextMeasure measure)
     : ConfigDialogModel("Variables List"), site(site), measure(std::move(measure)) {
-  AddLabel(kHeader, kHeaderText);
+  AddLabel(kHeader, HeaderLine(this->measure));
   AddListBox(kList);
   AddButton(kAdd, "&Add");
   AddButton(kDelete, "&Delete");
@@ -364,12 +364,11 @@ std::string VariablesListModel::VariableLine(int i) const {
   const VariableRecord& record = site.variables[i];
   const std::string_view fields[] = {FieldText(record.label), TypeName(record.type), FieldText(record.address),
                                      FieldText(record.description)};
-  std::string line;
-  for (std::size_t k = 0; k < std::size(fields); ++k) {
-    line += PortListModel::PadToWidth(measure, line, kColumns[k]);
-    line += fields[k];
-  }
-  return line;
+  return PortListModel::InColumns(measure, kColumns, std::vector<std::string>(std::begin(fields), std::end(fields)));
+}
+
+std::string VariablesListModel::HeaderLine(const TextMeasure& measure) {
+  return PortListModel::InColumns(measure, kColumns, PortListModel::HeaderWords(kHeaderText));
 }
 
 void VariablesListModel::InsertVariableLine(int i) {

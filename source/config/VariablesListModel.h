@@ -69,6 +69,9 @@ class VariablesListModel : public ConfigDialogModel {
   // Lines are aligned by pixel positions in the list's font.
   explicit VariablesListModel(korvaneSiteDocument& site, TextMeasure measure = FixedPitchWidth);
 
+  // The header's captions at the columns of the lines below it.
+  static std::string HeaderLine(const TextMeasure& measure);
+
   // Builds the line of variable i and inserts it at position i.
   void InsertVariableLine(int i);
 

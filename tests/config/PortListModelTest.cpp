@@ -57,6 +57,11 @@ TEST(PortListLine, ColumnsForEachKindOfPort) {
   for (const auto& c : cases) EXPECT_EQ(PortListModel::FormatPortLine(c.record, FixedPitchWidth), c.line);
 }
 
+TEST(PortListLine, TheCaptionsStartWhereTheLinesFieldsStartAccessOverTheLevel) {
+  EXPECT_EQ(PortListModel::LineCaptions(FixedPitchWidth),
+            Columns({"Module", "Slot", "Type", "Baud", "Protocol", "  Access"}));
+}
+
 TEST(PortListLine, UnusedPortIsOneBlankWhateverItHolds) {
   PortRecord record = Port(123, 5, kPortTypeRs485, 19200, 0, 2, 1, 4);
   record.portType = kPortUnused;

@@ -128,6 +128,13 @@ TEST_F(VariablesList, AddStoresTheParameterInUpperCaseAndLinesFollowTheTable) {
   EXPECT_TRUE(site.IsModified());
 }
 
+TEST_F(VariablesList, TheHeaderCaptionsStartWhereTheLinesFieldsStart) {
+  V list(site);
+  // 7 pixels a character: label at 10, type at 170, address at 245, description at 360.
+  EXPECT_EQ(list.At(V::kHeader).text, std::string(2, ' ') + "Label" + std::string(18, ' ') + "Type" +
+                                          std::string(6, ' ') + "Parameter" + std::string(8, ' ') + "Description");
+}
+
 TEST_F(VariablesList, AnExistingLabelIsRefusedAndTheDialogOpensAgainWithTheTexts) {
   ASSERT_GE(site.AddVariable("PUMP", kVarInt, "#R5", ""), 0);
   V list(site);

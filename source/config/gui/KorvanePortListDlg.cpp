@@ -1,7 +1,6 @@
 #include "config/gui/KorvanePortListDlg.h"
 
 #include <QDialogButtonBox>
-#include <QFontMetrics>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,48 +9,44 @@
 
 #include "config/PortConfigModel.h"
 #include "config/gui/KorvanePortModuleCfgDlg.h"
-#include "platform/gui/Text.h"
+#include "config/gui/ColumnHeader.h"
 
 using namespace Korvane32;
 
 namespace {
 
 // The model lives in the dialog, but the base class wants it first: the
-// lines are measured in the dialog's own font, which the edits show.
-std::unique_ptr<PortListModel> MakeModel(PortWorkTables& work, const QFont& font) {
-  return std::make_unique<PortListModel>(work, [metrics = QFontMetrics(font)](std::string_view text) {
-    return metrics.horizontalAdvance(platform::gui::ToQString(text));
-  });
+// lines are measured in the font the edits show them in.
+std::unique_ptr<PortListModel> MakeModel(PortWorkTables& work) {
+  return std::make_unique<PortListModel>(
+      work, [font = config_gui::EditFont()](std::string_view text) { return config_gui::TextWidth(font, text); });
 }
-
-QFont DialogFont(QWidget* parent) { return parent ? parent->font() : QFont(); }
-
-// Where a line edit's text starts: its frame and the edit's own margin.
-constexpr int kTextMargin = 4;
 
 }  // namespace
 
 korvanePortListDlg::korvanePortListDlg(PortWorkTables& work, QWidget* parent)
-    : korvanePortListDlg(MakeModel(work, DialogFont(parent)), parent) {}
+    : korvanePortListDlg(MakeModel(work), parent) {}
 
 korvanePortListDlg::korvanePortListDlg(std::unique_ptr<PortListModel> model, QWidget* parent)
     : korvaneConfigForm(*model, parent), ports(std::move(model)) {
   auto* grid = new QGridLayout;
   grid->addWidget(StaticLabel("Port"), 0, 0, Qt::AlignCenter);
   QLabel* captions = MakeLabel(-1);
-  captions->setIndent(kTextMargin);  // over the edits' text
   grid->addWidget(captions, 0, 1);
-  // The access column starts at 470 pixels; room for its longest text.
-  const int lineWidth =
-      470 + fontMetrics().horizontalAdvance(QStringLiteral("  Level 0 (Unlimited)")) + 4 * kTextMargin + 16;
   for (int n = 0; n < kPortCount; ++n) {
     QPushButton* button = MakeButton(PortListModel::kFirstPortButton + n);
     button->setMaximumWidth(fontMetrics().averageCharWidth() * 6);
     grid->addWidget(button, n + 1, 0);
     QLineEdit* line = MakeEdit(PortListModel::kFirstLine + n);
-    line->setMinimumWidth(lineWidth);
     grid->addWidget(line, n + 1, 1);
   }
+  auto* first = static_cast<QLineEdit*>(Control(PortListModel::kFirstLine));
+  config_gui::AlignHeader(*captions, *first);
+  // The access column starts at 470 pixels; room for its longest text.
+  const int lineWidth = 2 * captions->indent() + 470 +
+                        config_gui::TextWidth(first->font(), "  Level 0 (Unlimited)") +
+                        first->fontMetrics().averageCharWidth() * 2;
+  for (int n = 0; n < kPortCount; ++n) Control(PortListModel::kFirstLine + n)->setMinimumWidth(lineWidth);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(grid);
   layout->addWidget(MakeOkCancel());

@@ -2,7 +2,6 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QFontMetrics>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -12,7 +11,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "platform/gui/Text.h"
+#include "config/gui/ColumnHeader.h"
 
 using namespace Korvane32;
 using M = VariablesListModel;
@@ -20,13 +19,10 @@ using M = VariablesListModel;
 namespace {
 
 // The lines are aligned in the font the list shows them in.
-std::unique_ptr<VariablesListModel> MakeModel(korvaneSiteDocument& site, const QFont& font) {
-  return std::make_unique<VariablesListModel>(site, [metrics = QFontMetrics(font)](std::string_view text) {
-    return metrics.horizontalAdvance(platform::gui::ToQString(text));
-  });
+std::unique_ptr<VariablesListModel> MakeModel(korvaneSiteDocument& site) {
+  return std::make_unique<VariablesListModel>(
+      site, [font = config_gui::ListFont()](std::string_view text) { return config_gui::TextWidth(font, text); });
 }
-
-QFont DialogFont(QWidget* parent) { return parent ? parent->font() : QFont(); }
 
 }  // namespace
 
@@ -56,15 +52,15 @@ korvaneVariableReplicateDlg::korvaneVariableReplicateDlg(VariableReplicateModel&
 }
 
 korvaneVariablesList::korvaneVariablesList(korvaneSiteDocument& site, QWidget* parent)
-    : korvaneVariablesList(MakeModel(site, DialogFont(parent)), parent) {}
+    : korvaneVariablesList(MakeModel(site), parent) {}
 
 korvaneVariablesList::korvaneVariablesList(std::unique_ptr<VariablesListModel> model, QWidget* parent)
     : korvaneConfigForm(*model, parent), variables(std::move(model)) {
   auto* layout = new QVBoxLayout(this);
   QLabel* header = MakeLabel(M::kHeader);
-  header->setIndent(4);  // over the lines' text
   layout->addWidget(header);
   QListWidget* list = MakeListBox(M::kList);
+  config_gui::AlignHeader(*header, *list);
   list->setMinimumSize(fontMetrics().averageCharWidth() * 100, fontMetrics().height() * 20);
   layout->addWidget(list);
   auto* buttons = new QGridLayout;
