@@ -1,6 +1,5 @@
 #include "config/gui/KorvaneConfigForm.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -11,6 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "platform/gui/CaptionFit.h"
 #include "platform/gui/Text.h"
 
 using Korvane32::ConfigDialogModel;
@@ -22,19 +22,6 @@ korvaneConfigForm::korvaneConfigForm(ConfigDialogModel& model, QWidget* parent) 
 }
 
 korvaneConfigForm::~korvaneConfigForm() = default;
-
-int korvaneConfigForm::CaptionWidth() const {
-  // The title bar's own font, and room for its icon and its buttons.
-  constexpr int kTitleBarRoom = 120;
-  const QFontMetrics metrics(QApplication::font("QMdiSubWindowTitleBar"));
-  return metrics.horizontalAdvance(windowTitle()) + kTitleBarRoom;
-}
-
-void korvaneConfigForm::showEvent(QShowEvent* event) {
-  // A narrow dialog is made wide enough to show its whole caption.
-  if (width() < CaptionWidth()) resize(CaptionWidth(), height());
-  QDialog::showEvent(event);
-}
 
 QWidget* korvaneConfigForm::Control(int id) const {
   const auto found = widgets.find(id);
@@ -154,8 +141,10 @@ void korvaneConfigForm::ShowLines(QListWidget& list, const ConfigDialogModel::Co
 
 void korvaneConfigForm::Refresh() {
   refreshing = true;
+  bool shownOrHidden = false;
   for (const auto& [id, widget] : widgets) {
     const ConfigDialogModel::Control& control = model.At(id);
+    shownOrHidden |= widget->isHidden() == control.visible;
     widget->setHidden(!control.visible);
     widget->setEnabled(control.enabled);
     const QString text = ToQString(control.text);
@@ -184,6 +173,15 @@ void korvaneConfigForm::Refresh() {
     }
   }
   refreshing = false;
+  if (shownOrHidden && isVisible()) FitToShownFields();
+}
+
+void korvaneConfigForm::FitToShownFields() {
+  // Fields hidden again give their room back: the dialog takes the size it
+  // opens with for the fields it now shows.
+  layout()->activate();
+  adjustSize();
+  platform::gui::FitCaption(*this);
 }
 
 void korvaneConfigForm::ShowRefusal(const Korvane32::FieldFailure& failure) {

@@ -40,9 +40,6 @@ class korvaneConfigForm : public QDialog {
   void accept() override;
 
  protected:
-  void showEvent(QShowEvent* event) override;
-  // The width that shows the whole caption in the title bar.
-  int CaptionWidth() const;
   // Widgets for the model's controls, named after their ids.
   QLineEdit* MakeEdit(int id);
   // The same for an edit of a class of the dialog's own (a parameter edit).
@@ -67,6 +64,7 @@ class korvaneConfigForm : public QDialog {
 
  private:
   void ShowLines(QListWidget& list, const Korvane32::ConfigDialogModel::Control& control);
+  void FitToShownFields();
 
   Korvane32::ConfigDialogModel& model;
   std::map<int, QWidget*> widgets;

@@ -12,6 +12,7 @@
 #include "comms/PcPortConfigurator.h"
 #include "platform/MessageBox.h"
 #include "platform/Prompter.h"
+#include "platform/gui/CaptionFit.h"
 #include "platform/gui/DialogFieldSelection.h"
 #include "platform/gui/GuiThread.h"
 #include "platform/gui/FileNameText.h"
@@ -82,6 +83,7 @@ korvaneApp::korvaneApp(int& argc, char** argv, std::string recentFilesStore)
   commsGadget = new CommsPictureGadget(QStringLiteral(":/bitmaps/1005.png"));
   installEventFilter(this);
   installEventFilter(new platform::gui::DialogFieldSelection(this));
+  installEventFilter(new platform::gui::CaptionFit(this));
 }
 
 korvaneApp::~korvaneApp() {

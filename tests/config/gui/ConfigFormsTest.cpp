@@ -21,6 +21,13 @@
 #include "config/gui/KorvaneEthernetCfgDlg.h"
 #include "config/gui/KorvanePortSettingsDlgs.h"
 #include "config/gui/KorvaneSiteAddressDlg.h"
+#include "config/gui/KorvaneVariablesList.h"
+#include "config/PortListModel.h"
+#include "config/VariablesListModel.h"
+#include "platform/gui/CaptionFit.h"
+#include <QImage>
+#include <QListWidget>
+#include <functional>
 #include <QApplication>
 #include <QKeyEvent>
 #include "platform/Prompter.h"
@@ -79,16 +86,88 @@ TEST_F(ConfigForms, SiteAddressOpensOnTheAddressAndTabsInLayoutOrder) {
   EXPECT_EQ(qobject_cast<QPushButton*>(chain[3])->text().remove(QLatin1Char('&')), "Cancel");
 }
 
-// The title bar shows the whole caption: a dialog narrower than its caption
-// opens wide enough for it.
+// The title bar shows the whole caption: with the program's rule, a dialog
+// narrower than its caption opens wide enough for it.
 TEST_F(ConfigForms, ANarrowDialogOpensWideEnoughForItsCaption) {
+  platform::gui::CaptionFit rule;
+  QApplication::instance()->installEventFilter(&rule);
   EthernetPortConfig entry;
   entry.port = kSideRecordUnused;
   EthernetCfgModel model(entry);
   korvaneEthernetCfgDlg dialog(model, nullptr);
   dialog.show();
+  QApplication::instance()->removeEventFilter(&rule);
   const QFontMetrics title(QApplication::font("QMdiSubWindowTitleBar"));
   EXPECT_GT(dialog.width(), title.horizontalAdvance(dialog.windowTitle()) + 100) << dialog.windowTitle().toStdString();
+}
+
+// The columns where text lies within a rectangle of an image: a pixel less
+// than half as bright as the background (the brightest pixel there).
+std::vector<int> InkColumns(const QImage& image, const QRect& area) {
+  int background = 0;
+  for (int x = area.left(); x <= area.right(); ++x)
+    for (int y = area.top(); y <= area.bottom(); ++y) background = std::max(background, qGray(image.pixel(x, y)));
+  std::vector<int> columns;
+  for (int x = area.left(); x <= area.right(); ++x)
+    for (int y = area.top(); y <= area.bottom(); ++y)
+      if (2 * qGray(image.pixel(x, y)) < background) {
+        columns.push_back(x);
+        break;
+      }
+  return columns;
+}
+
+// A header's captions stand where the lines below it put their fields: the
+// header's own text shown as a line lands on the same pixel columns, and
+// each caption starts within a blank of its column's field.
+TEST_F(ConfigForms, ListHeadersStandOverTheirColumns) {
+  korvaneSiteDocument site;
+  site.SetNewSiteDefaults();
+  site.AddVariable("LEVEL_HIGH", kVarInt, "#R12", "Tank level");
+  work.ports[0].portType = kPortTypeRs232;
+  work.ports[0].moduleCode = 30;
+  work.ports[0].baudRate = 9600;
+  korvaneVariablesList variables(site, nullptr);
+  korvanePortListDlg ports(work, nullptr);
+  auto* variablesHeader = Field<QLabel>(variables, VariablesListModel::kHeader);
+  auto* variableLines = Field<QListWidget>(variables, VariablesListModel::kList);
+  auto* portsHeader = ports.findChild<QLabel*>(QStringLiteral("-1"));
+  auto* portLine = Field<QLineEdit>(ports, PortListModel::kFirstLine + 1);
+  ASSERT_TRUE(variablesHeader && variableLines && portsHeader && portLine);
+  variableLines->addItem(variablesHeader->text());  // a row showing the header's text
+  portLine->setText(portsHeader->text());
+
+  struct Case {
+    const char* name;
+    QWidget& dialog;
+    QLabel& header;
+    std::function<QRect()> row;  // the row showing the header's text, in the dialog
+  };
+  const std::vector<Case> cases = {
+      {"Variables List", variables, *variablesHeader,
+       [&] {
+         QListWidgetItem* item = variableLines->item(variableLines->count() - 1);
+         const QRect rect = variableLines->visualItemRect(item);
+         return QRect(variableLines->viewport()->mapTo(&variables, rect.topLeft()), rect.size());
+       }},
+      {"PORT LIST", ports, *portsHeader,
+       [&] { return QRect(portLine->mapTo(&ports, QPoint(0, 0)), portLine->size()).adjusted(0, 3, 0, -3); }},
+  };
+  for (const Case& c : cases) {
+    c.dialog.show();
+    ASSERT_TRUE(guitest::WaitFor([&] { return c.dialog.isVisible(); }));
+    const QImage shot = c.dialog.grab().toImage();
+    const QRect header(c.header.mapTo(&c.dialog, QPoint(0, 0)), c.header.size());
+    const QRect row = c.row();
+    // Inside the row's frame, over the same pixel columns for both.
+    const int left = row.left() + 2;
+    const int right = row.right() - 3;
+    const std::vector<int> headerInk = InkColumns(shot, QRect(QPoint(left, header.top()), QPoint(right, header.bottom())));
+    const std::vector<int> rowInk = InkColumns(shot, QRect(QPoint(left, row.top()), QPoint(right, row.bottom())));
+    ASSERT_GT(headerInk.size(), 20u) << c.name;
+    EXPECT_EQ(headerInk, rowInk) << c.name;
+    c.dialog.hide();
+  }
 }
 
 TEST_F(ConfigForms, RefusedOkShowsTheMessageAndSelectsTheField) {

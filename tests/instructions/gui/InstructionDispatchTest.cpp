@@ -1315,6 +1315,36 @@ TEST_F(InstructionDialogs, OutsideDeviceInstructionsArePlacedFromTheMenusSavedRe
 
 // Cancel after edits in a two-way dialog opened in the other direction: the
 // cell and the document's modified flag stay as they were.
+// Fields one choice shows give their room back when another hides them: the
+// PEEK dialog is as high after each choice and back as it opened.
+TEST_F(InstructionDialogs, ThePeekDialogShrinksBackWhenItsFieldsAreHiddenAgain) {
+  LadderLogicView& view = Open(EmptyProgram());
+  struct Step {
+    const char* choice;
+    int heightAgainstOpened;  // -1 lower, 0 the same, 1 higher
+  };
+  const std::vector<Step> steps = {{"Read V-Plan", 1}, {"Read Flags", 0}, {"Read Logbook", -1},
+                                   {"Read Flags", 0},  {"Read V-Plan", 1}, {"Read Logbook", -1},
+                                   {"Read Flags", 0}};
+  std::vector<int> heights;
+  int opened = 0;
+  Edit(view, 0, 5, 7295, [&](QDialog& dialog) {
+    opened = dialog.height();
+    for (const Step& step : steps) {
+      ModalScript::Choose(dialog, 7576, step.choice);
+      QCoreApplication::processEvents();
+      heights.push_back(dialog.height());
+    }
+    ModalScript::Cancel(dialog);
+  });
+  ASSERT_EQ(heights.size(), steps.size());
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const int against = heights[i] > opened ? 1 : heights[i] < opened ? -1 : 0;
+    EXPECT_EQ(against, steps[i].heightAgainstOpened) << "after " << steps[i].choice << " (step " << i << "): "
+                                                     << heights[i] << " against " << opened;
+  }
+}
+
 TEST_F(InstructionDialogs, CancellingATwoWayDialogInTheOtherDirectionChangesNothing) {
   LadderLogicView& view = Open(EmptyProgram());
   Edit(view, 0, 5, 7290, TypeAndOk({{7901, "1"}, {7902, "#R4"}}));
