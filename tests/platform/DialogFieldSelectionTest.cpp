@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -57,6 +58,16 @@ TEST_F(DialogFieldSelectionTest, TheFieldFocusedOnOpeningHasItsTextSelectedSoTyp
   Type(*fields.second, QStringLiteral("#R7"));
   EXPECT_EQ(fields.second->text(), "#R7");
   EXPECT_EQ(fields.first->text(), "PumpRun");
+}
+
+// Under a window manager the dialog itself is focused as it is shown, before
+// its field is.
+TEST_F(DialogFieldSelectionTest, TheDialogFocusedItselfFirstStillHasItsFieldSelected) {
+  FieldDialog fields;
+  QFocusEvent toDialog(QEvent::FocusIn, Qt::TabFocusReason);
+  QApplication::sendEvent(&fields.dialog, &toDialog);
+  ASSERT_TRUE(fields.Open(*fields.second));
+  EXPECT_EQ(fields.second->selectedText(), "#R12");
 }
 
 TEST_F(DialogFieldSelectionTest, FocusMovedAfterOpeningKeepsTheCaretAndReopeningSelectsAgain) {

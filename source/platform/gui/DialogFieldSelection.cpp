@@ -25,7 +25,9 @@ bool DialogFieldSelection::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::FocusIn || !watched->isWidgetType()) return false;
   auto* widget = static_cast<QWidget*>(watched);
   auto* dialog = qobject_cast<QDialog*>(widget->window());
-  if (!dialog || dialog->property(kFocusGiven).toBool()) return false;
+  // Under a window manager the dialog itself may take the focus first, as it
+  // is shown, before its field does.
+  if (!dialog || dialog == widget || dialog->property(kFocusGiven).toBool()) return false;
   dialog->setProperty(kFocusGiven, true);
   // Tab and mnemonics select by themselves; a click places the caret.
   const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
