@@ -15,6 +15,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -52,6 +53,20 @@ constexpr int kSmallestFontHeight = 3;
 constexpr int kWheelStep = 120;
 
 korvaneApp* App() { return qobject_cast<korvaneApp*>(QCoreApplication::instance()); }
+
+// A line is as high as the lowest of the text's glyphs reaches: in some sizes
+// a face rounds its descent short of them, and the underscore of RX_TI500
+// would lie over the next line's text.
+int LineHeight(const QFont& font) {
+  static const QString glyphs = [] {
+    QString printable;
+    for (char16_t c = 0x21; c < 0x7F; ++c) printable += QChar(c);
+    return printable;
+  }();
+  const QFontMetrics metrics(font);
+  const qreal lowest = QFontMetricsF(font).tightBoundingRect(glyphs).bottom();
+  return std::max(metrics.height(), metrics.ascent() + static_cast<int>(std::ceil(lowest)));
+}
 
 int AccessLevel() {
   const korvaneApp* app = App();
@@ -836,7 +851,7 @@ void LadderLogicView::EvMDIActivate(QMdiSubWindow* activated) {
 QSize LadderLogicView::sizeHint() const {
   const QFontMetrics metrics(font);
   return {metrics.horizontalAdvance(QLatin1Char('M')) * kScreenColumns + kRailMargin,
-          metrics.height() * kScreenLines};
+          LineHeight(font) * kScreenLines};
 }
 
 int LadderLogicView::MaxTrackHeight() const {
@@ -862,7 +877,7 @@ void LadderLogicView::FitFont() {
     font.setPixelSize(std::max(fh, 1));
     const QFontMetrics metrics(font);
     charWidth = std::max(1, metrics.horizontalAdvance(QLatin1Char('M')));
-    charHeight = std::max(1, metrics.height());
+    charHeight = std::max(1, LineHeight(font));
     if ((charWidth <= w && charHeight <= h) || fh < kSmallestFontHeight) break;
   }
   // Runs of text keep to the character grid: each glyph advances exactly

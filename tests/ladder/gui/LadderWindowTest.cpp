@@ -3,6 +3,8 @@
 // levels of the keys, the site window's commands and closing.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -430,6 +432,44 @@ TEST_F(LadderWindow, PaintsThePageWithItsCharacterSet) {
   view.Command(CM_LINEDRAWCHARS);
   EXPECT_EQ(view.Screen().text[2][0], '+');
   view.Command(CM_LINEDRAWCHARS);
+}
+
+// A line is as high as its glyphs reach: at every size the font is fitted
+// to, the underscore of an element name stays inside its own line and leaves
+// the blank below it untouched.
+TEST_F(LadderWindow, AnUnderscoreStaysInsideItsOwnLineAtEverySize) {
+  LadderLogicView& view = Open("PUMP.LL", EmptyProgram(1));
+  sample::FillPage(view.GetDocument());
+  SetCellText(view.GetDocument().stream.grid[0][0], "RX_TI500");
+  SetCellText(view.GetDocument().stream.grid[1][0], "LEVEL_HI");
+  view.SetCursor(6, 8);
+  const auto screen = view.Screen();
+  using ladder_screen::kScreenColumns;
+  using ladder_screen::kScreenLines;
+  std::set<int> heights;
+  for (int height = 170; height <= 900; height += 13) {
+    view.resize(2400, height);
+    QCoreApplication::processEvents();
+    if (!heights.insert(view.CharHeight()).second) continue;
+    const QImage shot = view.viewport()->grab().toImage();
+    const int w = view.CharWidth();
+    const int h = view.CharHeight();
+    int checked = 0;
+    for (int y = view.FirstLine(); y + 1 < kScreenLines && (y + 2 - view.FirstLine()) * h <= shot.height(); ++y)
+      for (int x = 0; x < kScreenColumns && (x + 1) * w <= shot.width(); ++x) {
+        if (screen.text[y][x] != '_' || screen.text[y + 1][x] != ' ') continue;
+        // The blank's top rows are its background, as its middle is.
+        const int top = (y + 1 - view.FirstLine()) * h;
+        const QRgb background = shot.pixel(x * w + w / 2, top + h / 2);
+        for (int row = top; row < top + 2; ++row)
+          for (int column = x * w; column < (x + 1) * w; ++column)
+            ASSERT_EQ(shot.pixel(column, row), background)
+                << "line height " << h << ", underscore at line " << y << " column " << x;
+        ++checked;
+      }
+    EXPECT_GT(checked, 0) << "line height " << h;
+  }
+  EXPECT_GT(heights.size(), 15u);
 }
 
 // Typed as a user types: the keys go to the focused widget, Enter ends the dialog.
