@@ -1,7 +1,11 @@
 #include "comms/IpAddressTypes.h"
 
 #include <bit>
+#include <algorithm>
 #include <optional>
+#include <string_view>
+
+#include "shell/NumberText.h"
 
 namespace Korvane32 {
 
@@ -9,27 +13,19 @@ namespace {
 
 std::uint32_t Number(std::uint32_t address, int index) { return (address >> (8 * index)) & 0xFF; }
 
-std::optional<std::uint32_t> ParseDotted(const std::string& text) {
+// Four dot-separated fields of digits only, each 0 to 255.
+std::optional<std::uint32_t> ParseDotted(std::string_view text) {
   std::uint32_t value = 0;
-  int field = 0;
-  std::uint32_t number = 0;
-  int digits = 0;
-  for (const char c : text) {
-    if (c == '.') {
-      if (digits == 0 || field == 3) return std::nullopt;
-      value |= number << (8 * field++);
-      number = 0;
-      digits = 0;
-    } else if (c >= '0' && c <= '9') {
-      number = number * 10 + static_cast<std::uint32_t>(c - '0');
-      if (number > 255) return std::nullopt;  // also stops any field too long for 32 bits
-      ++digits;
-    } else {
-      return std::nullopt;
-    }
+  for (int field = 0; field < 4; ++field) {
+    const std::size_t dot = field < 3 ? text.find('.') : text.size();
+    if (dot == std::string_view::npos) return std::nullopt;
+    const std::string_view digits = text.substr(0, dot);
+    const DigitRun number = ReadDigits(digits, 256);
+    if (number.length == 0 || number.length != digits.size() || number.value > 255) return std::nullopt;
+    value |= static_cast<std::uint32_t>(number.value) << (8 * field);
+    text.remove_prefix(std::min(dot + 1, text.size()));
   }
-  if (digits == 0 || field != 3) return std::nullopt;
-  return value | number << 24;
+  return value;
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <limits>
 
+#include "shell/NumberText.h"
+
 namespace Korvane32 {
 
 namespace {
@@ -33,7 +35,7 @@ std::uint32_t Get32(const std::uint8_t* at) {
 }  // namespace
 
 bool LadderSourceHeader::HoldsFile() const {
-  return version.size() >= 2 && version[0] >= '0' && version[0] <= '9' && version[1] == '.';
+  return version.size() >= 2 && IsDigit(version[0]) && version[1] == '.';
 }
 
 int SourceAreaDownloadType(int rtuType) {
@@ -90,13 +92,7 @@ std::string FixedText(const std::uint8_t* bytes, int width) {
 }
 
 std::uint32_t LeadingDecimal(const std::string& text) {
-  std::uint64_t value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') break;
-    value = std::min<std::uint64_t>(value * 10 + static_cast<unsigned>(c - '0'),
-                                    std::numeric_limits<std::uint32_t>::max());
-  }
-  return static_cast<std::uint32_t>(value);
+  return static_cast<std::uint32_t>(ReadDigits(text, std::numeric_limits<std::uint32_t>::max()).value);
 }
 
 std::string LocalTimeText(std::time_t time) {

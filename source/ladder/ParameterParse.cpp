@@ -11,6 +11,7 @@
 #include "ladder/ElementCodes.h"
 #include "ladder/ParameterNames.h"
 #include "ladder/ParameterText.h"
+#include "shell/NumberText.h"
 
 namespace {
 
@@ -18,6 +19,8 @@ constexpr long kMaxRegister = 2048;
 constexpr long kMaxIndirectByteRegister = 256;  // registers that hold a bit number or an RTU
 constexpr long kMaxOffset = 127;
 constexpr std::uint8_t kSubtractOffset = 128;
+// Numbers stop growing here: past every range, so a long run of digits fails them all.
+constexpr long kNumberCeiling = 1000000;
 
 // A cursor over the upper-cased text.
 class Scanner {
@@ -42,11 +45,10 @@ class Scanner {
 
   // One or more decimal digits; large numbers saturate (they fail every range).
   bool Number(long& number) {
-    if (!std::isdigit(static_cast<unsigned char>(Peek()))) return false;
-    number = 0;
-    while (std::isdigit(static_cast<unsigned char>(Peek()))) {
-      number = std::min(number * 10 + (text_[pos_++] - '0'), 1000000L);
-    }
+    const Korvane32::DigitRun run = Korvane32::ReadDigits(Rest(), kNumberCeiling);
+    if (run.length == 0) return false;
+    number = static_cast<long>(run.value);
+    pos_ += run.length;
     return true;
   }
 
@@ -495,7 +497,7 @@ struct Parse {
   }
 
   bool FloatConstant() {
-    if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '-')) return false;
+    if (text.empty() || !(Korvane32::IsDigit(text[0]) || text[0] == '-')) return false;
     if (text.starts_with("16#")) return false;  // a hexadecimal constant the integer rule refused
     // The number is read as far as it goes; "-" alone reads as 0.
     double number = 0;

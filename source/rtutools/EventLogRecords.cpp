@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "shell/IProjectLookup.h"
-#include "shell/LeadingNumber.h"
+#include "shell/NumberText.h"
 #include "shell/ProgramLogger.h"
 #include "shell/SafeFile.h"
 
@@ -33,7 +33,7 @@ long AtoiNumber(std::string_view text) {
   while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
   bool negative = false;
   if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-  const long value = LeadingNumber(text.substr(i), 100000000L);
+  const long value = static_cast<long>(ReadDigits(text.substr(i), 100000000L).value);
   return negative ? -value : value;
 }
 

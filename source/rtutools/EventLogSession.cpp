@@ -16,6 +16,7 @@
 #include "rtutools/EventLogProgress.h"
 #include "rtutools/RtuDiagnostics.h"
 #include "shell/FileSizeLimits.h"
+#include "shell/NumberText.h"
 #include "shell/ProgramLogger.h"
 #include "shell/ReadWholeFile.h"
 
@@ -38,11 +39,9 @@ constexpr unsigned kAbortRetryIgnore = platform::MB_ABORTRETRYIGNORE | platform:
 
 // The unsigned decimal reading of a text: leading blanks, digits; 0 for none.
 std::uint32_t UnsignedNumber(const std::string& text) {
-  std::size_t i = text.find_first_not_of(" \t");
-  std::uint64_t value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-    value = std::min<std::uint64_t>(value * 10 + static_cast<unsigned>(text[i] - '0'), UINT32_MAX);
-  return static_cast<std::uint32_t>(value);
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return 0;
+  return static_cast<std::uint32_t>(ReadDigits(std::string_view(text).substr(first), UINT32_MAX).value);
 }
 
 long DecimalNumber(const std::string& text) {

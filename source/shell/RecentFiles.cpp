@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "shell/FileSizeLimits.h"
+#include "shell/NumberText.h"
 #include "shell/ProgramLogger.h"
 #include "shell/ReadWholeFile.h"
 
@@ -26,14 +27,10 @@ bool ParseEntry(const std::string& line, std::size_t& index, std::string& path) 
   const std::size_t prefix = std::char_traits<char>::length(kKeyPrefix);
   const std::size_t equals = line.find('=');
   if (line.compare(0, prefix, kKeyPrefix) != 0 || equals == std::string::npos || equals == prefix) return false;
-  std::size_t number = 0;
-  for (std::size_t i = prefix; i < equals; ++i) {
-    if (line[i] < '0' || line[i] > '9') return false;
-    number = number * 10 + static_cast<std::size_t>(line[i] - '0');
-    if (number > RecentFiles::kMaxEntries) return false;
-  }
-  if (number == 0) return false;
-  index = number - 1;
+  const std::string_view digits = std::string_view(line).substr(prefix, equals - prefix);
+  const DigitRun number = ReadDigits(digits, RecentFiles::kMaxEntries + 1);
+  if (number.length != digits.size() || number.value == 0 || number.value > RecentFiles::kMaxEntries) return false;
+  index = static_cast<std::size_t>(number.value - 1);
   path = line.substr(equals + 1);
   return !path.empty();
 }

@@ -8,7 +8,7 @@
 #include "comms/TransferGuard.h"
 #include "platform/MessageBox.h"
 #include "platform/Prompter.h"
-#include "shell/LeadingNumber.h"
+#include "shell/NumberText.h"
 #include "shell/ProgramLogger.h"
 #include "site/KorvaneSiteDocument.h"
 #include "site/TextField.h"
@@ -134,7 +134,7 @@ bool ConfigDownload::ChooseNetworkTarget() {
       KLOG_WARN("  Cancelled download.");
       return false;
     }
-    rtu = static_cast<int>(LeadingNumber(*answer, 1000));
+    rtu = static_cast<int>(ReadDigits(*answer, 1000).value);
   }
   if (!RequestStatus(rtu, "Cannot communicate with RTU.")) return false;
   const bool routed = FirmwareVersionWord(context.reply[7], context.reply[8]) >= kRoutedFirmware;

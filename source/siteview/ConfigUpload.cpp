@@ -22,7 +22,7 @@
 #include "platform/EventPump.h"
 #include "platform/MessageBox.h"
 #include "platform/Prompter.h"
-#include "shell/LeadingNumber.h"
+#include "shell/NumberText.h"
 #include "shell/ProgramLogger.h"
 #include "site/KorvaneSiteDocument.h"
 #include "site/SiteFileReading.h"
@@ -666,7 +666,7 @@ bool RunUploadConfigCommand(korvaneSiteDocument& site, korvaneV2Comms& comms,
   while (rtu < 0) {
     const auto answer = platform::CurrentPrompter().InputText(question);
     if (!answer) return false;
-    rtu = static_cast<int>(LeadingNumber(*answer, 100000));
+    rtu = static_cast<int>(ReadDigits(*answer, 100000).value);
     if (rtu > kMaxRtuNumber) {
       platform::MessageBox("RTU number must be 0 to 255.", "Upload RTU Configuration",
                            platform::MB_OK | platform::MB_ICONERROR);

@@ -11,6 +11,7 @@
 #include "comms/KorvaneV2Comms.h"
 #include "comms/LadderSourceArea.h"
 #include "comms/MemoryTransfer.h"
+#include "shell/NumberText.h"
 #include "comms/TransferGuard.h"
 #include "platform/MessageBox.h"
 #include "shell/ProgramLogger.h"
@@ -127,7 +128,7 @@ bool SiteHasValidName(const korvaneSiteDocument& site) {
 }
 
 bool CompiledLogicSummary::HoldsFile() const {
-  return version.size() >= 2 && version[0] >= '0' && version[0] <= '9' && version[1] == '.';
+  return version.size() >= 2 && IsDigit(version[0]) && version[1] == '.';
 }
 
 CompiledLogicSummary ReadCompiledLogicSummary(const std::uint8_t* header) {

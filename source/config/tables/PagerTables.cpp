@@ -1,11 +1,12 @@
 #include "config/tables/PagerTables.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <string_view>
 
 #include "config/tables/TableNames.h"
+#include "shell/NumberText.h"
 
 namespace {
 
@@ -29,30 +30,29 @@ constexpr int kHighestPager = 12;
 constexpr int kHighestRegister = 1024;
 constexpr int kRegisterFlag = 0x8000;
 
-int ParseRegisterGroup(const char* digits) {
-  if (*digits == '\0') return -1;
-  long value = 0;
-  for (const char* c = digits; *c; ++c) {
-    if (!std::isdigit(static_cast<unsigned char>(*c))) return -1;
-    value = value * 10 + (*c - '0');
-    if (value > kHighestRegister) return -1;
-  }
-  if (value < 1) return -1;
-  return kRegisterFlag + static_cast<int>(value) - 1;
+using Korvane32::IsDigit;
+using Korvane32::ReadDigits;
+
+// Digits only, 1 to kHighestRegister.
+int ParseRegisterGroup(std::string_view digits) {
+  const Korvane32::DigitRun run = ReadDigits(digits, kHighestRegister + 1);
+  if (run.length == 0 || run.length != digits.size()) return -1;
+  if (run.value < 1 || run.value > kHighestRegister) return -1;
+  return kRegisterFlag + static_cast<int>(run.value) - 1;
 }
 
-int ParseNumberList(const char* text) {
+// Each run of digits a pager number, 1 to kHighestPager; anything else between.
+int ParseNumberList(std::string_view text) {
   int mask = 0;
-  for (const char* c = text; *c;) {
-    if (!std::isdigit(static_cast<unsigned char>(*c))) {
-      ++c;
+  while (!text.empty()) {
+    if (!IsDigit(text.front())) {
+      text.remove_prefix(1);
       continue;
     }
-    long number = 0;
-    for (; std::isdigit(static_cast<unsigned char>(*c)); ++c)
-      if (number <= kHighestPager) number = number * 10 + (*c - '0');
-    if (number < 1 || number > kHighestPager) return -1;
-    mask |= 1 << (number - 1);
+    const Korvane32::DigitRun run = ReadDigits(text, kHighestPager + 1);
+    text.remove_prefix(run.length);
+    if (run.value < 1 || run.value > kHighestPager) return -1;
+    mask |= 1 << (run.value - 1);
   }
   return mask;
 }
