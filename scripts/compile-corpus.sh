@@ -6,7 +6,8 @@
 #   scripts/compile-corpus.sh take FOLDER [BUILD_DIR]   (BUILD_DIR: build)
 #   scripts/compile-corpus.sh diff FOLDER_A FOLDER_B
 # Two corpora are alike when every file is byte-identical apart from the
-# compile time in the header and checksum B, which covers it.
+# compile time in the header and checksum B, which covers it; files are
+# paired by test and order, and those of renamed tests by their contents.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,10 +17,10 @@ case "${1:-}" in
     build=${3:-build}
     rm -rf "$out" && mkdir -p "$out"
     (cd "$build" && K32_CORPUS_DIR="$out" QT_QPA_PLATFORM=offscreen \
-      ctest -j4 -R '^(compiler_|siteview_gui_tests)' --output-on-failure >/dev/null)
+      ctest -j6 -L '^(compiler_tests|compiler_x86_tests|compiler_h8s_tests|siteview_gui_tests)$' --output-on-failure >/dev/null)
     for bench in bench_compiler_x86 bench_compiler_h8s; do
       [ -x "$build/$bench" ] || { echo "missing $build/$bench" >&2; exit 1; }
-      K32_CORPUS_DIR="$out" "$build/$bench" --benchmark_min_time=1x >/dev/null
+      K32_CORPUS_DIR="$out" "$build/$bench" --benchmark_min_time=0.01 >/dev/null
     done
     find "$out" -type f | wc -l | sed 's/^/files: /'
     ;;
@@ -46,14 +47,28 @@ def files(root):
     return out
 
 a, b = files(sys.argv[1]), files(sys.argv[2])
-only_a, only_b = sorted(set(a) - set(b)), sorted(set(b) - set(a))
 differ = sorted(k for k in set(a) & set(b) if normal(a[k]) != normal(b[k]))
-for k in only_a: print('only in first:', k)
-for k in only_b: print('only in second:', k)
+# Files whose test was renamed or split are matched by their contents.
+only_a, only_b = sorted(set(a) - set(b)), sorted(set(b) - set(a))
+pool = {}
+for k in only_b:
+    pool.setdefault(normal(b[k]), []).append(k)
+unmatched_a = []
+for k in only_a:
+    twins = pool.get(normal(a[k]))
+    if twins:
+        twins.pop()
+    else:
+        unmatched_a.append(k)
+unmatched_b = sorted(k for twins in pool.values() for k in twins)
+for k in unmatched_a: print('only in first:', k)
+for k in unmatched_b: print('only in second:', k)
 for k in differ: print('differs:', k)
 same = len(set(a) & set(b)) - len(differ)
-print(f'identical {same}, differ {len(differ)}, only first {len(only_a)}, only second {len(only_b)}')
-sys.exit(1 if differ or only_a or only_b else 0)
+moved = len(only_a) - len(unmatched_a)
+print(f'identical {same + moved} of {len(a)} (by name {same}, by contents {moved}), differ {len(differ)}, '
+      f'only first {len(unmatched_a)}, only second {len(unmatched_b)}')
+sys.exit(1 if differ or unmatched_a or unmatched_b else 0)
 PY
     ;;
   *)

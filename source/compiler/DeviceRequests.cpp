@@ -659,6 +659,8 @@ bool DescribeDeviceRequest(const FUNCTYPE& cell, RecordTarget target, DeviceReco
   return form->describe(builder, cell, target);
 }
 
+bool HasDeviceRecordForm(std::uint8_t code) { return FindForm(code) != nullptr; }
+
 bool IsInlineDeviceRequest(std::uint8_t code) {
   const FormRow* form = FindForm(code);
   return form && form->inCode;

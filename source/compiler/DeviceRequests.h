@@ -90,6 +90,9 @@ void GateDeviceRequest(LadderCompilerBase& compiler, std::uint8_t code, const De
 // form belongs to the cell's code, or when the cell is refused (`refusal`).
 bool DescribeDeviceRequest(const FUNCTYPE& cell, RecordTarget target, DeviceRecord* record);
 
+// Whether a record form belongs to the code: the element is a request to
+// an outside device, compiled by a target's device-request handler.
+bool HasDeviceRecordForm(std::uint8_t code);
 // Whether the code's x86 record lies inside the code, where the call steps
-// over it (the older drivers, 16-bit code only).
+// over it (the older drivers).
 bool IsInlineDeviceRequest(std::uint8_t code);

@@ -443,6 +443,11 @@ bool LadderCompilerBase::compile_trig_function(int row) {
   return CompileFloatFunction(row, 10, "  Trigonometry Funcs require float parameters");
 }
 
+int LadderCompilerBase::PromotedType(std::span<const int> types) {
+  const auto any = [&](int type) { return std::find(types.begin(), types.end(), type) != types.end(); };
+  return any(kTypeFloat) ? kTypeFloat : any(kTypeLong) ? kTypeLong : kTypeInteger;
+}
+
 bool LadderCompilerBase::CompileFloatFunction(int row, int service, const char* refusal) {
   FUNCTYPE& cell = OutputCell(row);
   if (!is_writable(&cell.param[0])) {
@@ -610,41 +615,11 @@ bool LadderCompilerBase::NotBuilt(const char* operation) {
   return false;
 }
 
+bool LadderCompilerBase::compile_device_request(int) { return NotBuilt("compile_device_request"); }
 bool LadderCompilerBase::compile_pid(int) { return NotBuilt("compile_pid"); }
 bool LadderCompilerBase::compile_pid_advanced(int) { return NotBuilt("compile_pid_advanced"); }
 bool LadderCompilerBase::compile_gcu7_tx(int) { return NotBuilt("compile_gcu7_tx"); }
 bool LadderCompilerBase::compile_gcu7_rx(int) { return NotBuilt("compile_gcu7_rx"); }
-bool LadderCompilerBase::compile_mtran(int, int) { return NotBuilt("compile_mtran"); }
-bool LadderCompilerBase::compile_ab(int) { return NotBuilt("compile_ab"); }
-bool LadderCompilerBase::compile_rdl(int) { return NotBuilt("compile_rdl"); }
-bool LadderCompilerBase::compile_gps(int) { return NotBuilt("compile_gps"); }
-bool LadderCompilerBase::compile_bclarc(int) { return NotBuilt("compile_bclarc"); }
-bool LadderCompilerBase::compile_tsc(int) { return NotBuilt("compile_tsc"); }
-bool LadderCompilerBase::compile_mier(int) { return NotBuilt("compile_mier"); }
-bool LadderCompilerBase::compile_tandberg(int) { return NotBuilt("compile_tandberg"); }
-bool LadderCompilerBase::compile_cooper(int) { return NotBuilt("compile_cooper"); }
-bool LadderCompilerBase::compile_ti500(int) { return NotBuilt("compile_ti500"); }
-bool LadderCompilerBase::compile_peek(int) { return NotBuilt("compile_peek"); }
-bool LadderCompilerBase::compile_sspa(int) { return NotBuilt("compile_sspa"); }
-bool LadderCompilerBase::compile_sm6615(int) { return NotBuilt("compile_sm6615"); }
-bool LadderCompilerBase::compile_tt4030(int) { return NotBuilt("compile_tt4030"); }
-bool LadderCompilerBase::compile_genisys(int) { return NotBuilt("compile_genisys"); }
-bool LadderCompilerBase::compile_4c(int) { return NotBuilt("compile_4c"); }
-bool LadderCompilerBase::compile_ads(int) { return NotBuilt("compile_ads"); }
-bool LadderCompilerBase::compile_mac800(int) { return NotBuilt("compile_mac800"); }
-bool LadderCompilerBase::compile_shaft_encoder(int) { return NotBuilt("compile_shaft_encoder"); }
-bool LadderCompilerBase::compile_nec(int) { return NotBuilt("compile_nec"); }
-bool LadderCompilerBase::compile_mt2pc(int) { return NotBuilt("compile_mt2pc"); }
-bool LadderCompilerBase::compile_stic(int) { return NotBuilt("compile_stic"); }
-bool LadderCompilerBase::compile_mercury(int) { return NotBuilt("compile_mercury"); }
-bool LadderCompilerBase::compile_monws(int) { return NotBuilt("compile_monws"); }
-bool LadderCompilerBase::compile_ysi(int) { return NotBuilt("compile_ysi"); }
-bool LadderCompilerBase::compile_datataker(int) { return NotBuilt("compile_datataker"); }
-bool LadderCompilerBase::compile_alstom(int) { return NotBuilt("compile_alstom"); }
-bool LadderCompilerBase::compile_ge_relay(int) { return NotBuilt("compile_ge_relay"); }
-bool LadderCompilerBase::compile_micrex(int, int) { return NotBuilt("compile_micrex"); }
-bool LadderCompilerBase::compile_ts5000(int, int) { return NotBuilt("compile_ts5000"); }
-bool LadderCompilerBase::compile_fuji_nj(int, int) { return NotBuilt("compile_fuji_nj"); }
 bool LadderCompilerBase::emit_write_bit(bool, PARAMETER*) { return NotBuilt("emit_write_bit"); }
 bool LadderCompilerBase::emit_load_bit_index(PARAMETER*) { return NotBuilt("emit_load_bit_index"); }
 bool LadderCompilerBase::emit_load_module_number(PARAMETER*) { return NotBuilt("emit_load_module_number"); }
@@ -692,18 +667,6 @@ bool LadderCompilerBase::compile_period_timer(int, int, bool) { return NotBuilt(
 bool LadderCompilerBase::compile_on_delay(int, int) { return NotBuilt("compile_on_delay"); }
 bool LadderCompilerBase::compile_off_delay(int, int) { return NotBuilt("compile_off_delay"); }
 bool LadderCompilerBase::compile_data_transfer(int) { return NotBuilt("compile_data_transfer"); }
-bool LadderCompilerBase::compile_modbus(int) { return NotBuilt("compile_modbus"); }
-bool LadderCompilerBase::compile_rx_inline(int) { return NotBuilt("compile_rx_inline"); }
-bool LadderCompilerBase::compile_omron(int) { return NotBuilt("compile_omron"); }
-bool LadderCompilerBase::compile_hart(int) { return NotBuilt("compile_hart"); }
-bool LadderCompilerBase::compile_ascii(int) { return NotBuilt("compile_ascii"); }
-bool LadderCompilerBase::compile_dnp3(int) { return NotBuilt("compile_dnp3"); }
-bool LadderCompilerBase::compile_gesnpx(int) { return NotBuilt("compile_gesnpx"); }
-bool LadderCompilerBase::compile_rx_idec(int) { return NotBuilt("compile_rx_idec"); }
-bool LadderCompilerBase::compile_user_comms(int) { return NotBuilt("compile_user_comms"); }
-bool LadderCompilerBase::compile_tx_datran(int) { return NotBuilt("compile_tx_datran"); }
-bool LadderCompilerBase::compile_rx_trio_e(int) { return NotBuilt("compile_rx_trio_e"); }
-bool LadderCompilerBase::compile_rx_ssradio(int) { return NotBuilt("compile_rx_ssradio"); }
 bool LadderCompilerBase::compile_tx_images(int) { return NotBuilt("compile_tx_images"); }
 bool LadderCompilerBase::compile_tx_update_logs(int) { return NotBuilt("compile_tx_update_logs"); }
 bool LadderCompilerBase::compile_rx_update(int) { return NotBuilt("compile_rx_update"); }
@@ -711,13 +674,8 @@ bool LadderCompilerBase::compile_jump(int) { return NotBuilt("compile_jump"); }
 bool LadderCompilerBase::compile_call(int) { return NotBuilt("compile_call"); }
 bool LadderCompilerBase::compile_return(int) { return NotBuilt("compile_return"); }
 bool LadderCompilerBase::compile_invert(int) { return NotBuilt("compile_invert"); }
-bool LadderCompilerBase::compile_and(int) { return NotBuilt("compile_and"); }
-bool LadderCompilerBase::compile_or(int) { return NotBuilt("compile_or"); }
-bool LadderCompilerBase::compile_nand(int) { return NotBuilt("compile_nand"); }
-bool LadderCompilerBase::compile_nor(int) { return NotBuilt("compile_nor"); }
-bool LadderCompilerBase::compile_xor(int) { return NotBuilt("compile_xor"); }
-bool LadderCompilerBase::compile_rol(int) { return NotBuilt("compile_rol"); }
-bool LadderCompilerBase::compile_ror(int) { return NotBuilt("compile_ror"); }
+bool LadderCompilerBase::compile_word_logic(int, WordLogicOp) { return NotBuilt("compile_word_logic"); }
+bool LadderCompilerBase::compile_rotate(int, bool) { return NotBuilt("compile_rotate"); }
 bool LadderCompilerBase::compile_fb_start(int) { return NotBuilt("compile_fb_start"); }
 bool LadderCompilerBase::compile_fb_call(int, int) { return NotBuilt("compile_fb_call"); }
 bool LadderCompilerBase::compile_fb_return(int, bool) { return NotBuilt("compile_fb_return"); }

@@ -60,6 +60,9 @@
 
 enum class CompilerTarget { X86, Hitachi };
 
+// The operator of a two-operand word logic element (P1 = P2 op P3).
+enum class WordLogicOp { And, Or, Nand, Nor, Xor };
+
 struct DeviceGate;
 struct DeviceGates;
 
@@ -267,18 +270,9 @@ class LadderCompilerBase : public TypeCheck {
   virtual bool compile_timer_count(int row);                  // 83: nothing, true
   virtual bool compile_timer_reset(int row);                  // 84: nothing, true
   virtual bool compile_data_transfer(int row);                // 96, 97
-  virtual bool compile_modbus(int row);                       // 117, 118
-  virtual bool compile_rx_inline(int row);                    // 121
-  virtual bool compile_omron(int row);                        // 128, 129
-  virtual bool compile_hart(int row);                         // 142, 143
-  virtual bool compile_ascii(int row);                        // 183, 184
-  virtual bool compile_dnp3(int row);                         // 185-187
-  virtual bool compile_gesnpx(int row);                       // 190, 191
-  virtual bool compile_rx_idec(int row);                      // 193
-  virtual bool compile_user_comms(int row);                   // 199, 200
-  virtual bool compile_tx_datran(int row);                    // 201
-  virtual bool compile_rx_trio_e(int row);                    // 209
-  virtual bool compile_rx_ssradio(int row);                   // 212
+  // Every request to a device outside the RTU family: the element's record
+  // form (DeviceRequests.h) says what the cell hands to the firmware.
+  virtual bool compile_device_request(int row);
   virtual bool compile_tx_images(int row);                    // 100
   virtual bool compile_tx_update_logs(int row);               // 161
   virtual bool compile_rx_update(int row);                    // 101
@@ -287,13 +281,9 @@ class LadderCompilerBase : public TypeCheck {
   virtual bool compile_return(int row);                       // 66
   virtual bool compile_end(int row);                          // 67, shared
   virtual bool compile_invert(int row);                       // 122
-  virtual bool compile_and(int row);                          // 123
-  virtual bool compile_or(int row);                           // 124
-  virtual bool compile_nand(int row);                         // 125
-  virtual bool compile_nor(int row);                          // 126
-  virtual bool compile_xor(int row);                          // 127
-  virtual bool compile_rol(int row);                          // 162
-  virtual bool compile_ror(int row);                          // 163
+  virtual bool compile_word_logic(int row, WordLogicOp op);   // 123-127
+  // P1 = P2 rotated by P3 bits, to the left or to the right.
+  virtual bool compile_rotate(int row, bool left);            // 162, 163
   virtual bool compile_fb_start(int row);                     // 68, from compile_file
   virtual bool compile_fb_call(int row, int col);             // 70
   virtual bool compile_fb_return(int row, bool inputcond);    // 71
@@ -310,39 +300,6 @@ class LadderCompilerBase : public TypeCheck {
   virtual bool compile_pid_advanced(int row);                 // 220
   virtual bool compile_gcu7_tx(int row);                      // 102
   virtual bool compile_gcu7_rx(int row);                      // 103
-  // Requests to devices outside the RTU family that only the x86 target
-  // compiles, reached without a slot; `direction` 0 receive, 1 transmit.
-  virtual bool compile_ab(int row);                           // 138, 139
-  virtual bool compile_mtran(int row, int direction);         // 171, 172
-  virtual bool compile_rdl(int row);                          // 180
-  virtual bool compile_gps(int row);                          // 194
-  virtual bool compile_bclarc(int row);                       // 197
-  virtual bool compile_tsc(int row);                          // 202
-  virtual bool compile_mier(int row);                         // 203, 204
-  virtual bool compile_tandberg(int row);                     // 205, 206
-  virtual bool compile_cooper(int row);                       // 208
-  virtual bool compile_ti500(int row);                        // 210
-  virtual bool compile_peek(int row);                         // 211
-  virtual bool compile_sspa(int row);                         // 213, 214
-  virtual bool compile_sm6615(int row);                       // 215, 216
-  virtual bool compile_tt4030(int row);                       // 217
-  virtual bool compile_genisys(int row);                      // 218, 219
-  virtual bool compile_4c(int row);                           // 104, 105
-  virtual bool compile_ads(int row);                          // 114
-  virtual bool compile_mac800(int row);                       // 115, 116
-  virtual bool compile_shaft_encoder(int row);                // 131
-  virtual bool compile_nec(int row);                          // 140, 141
-  virtual bool compile_mt2pc(int row);                        // 149
-  virtual bool compile_stic(int row);                         // 157
-  virtual bool compile_mercury(int row);                      // 158
-  virtual bool compile_micrex(int row, int direction);        // 159, 160
-  virtual bool compile_ts5000(int row, int direction);        // 169, 170
-  virtual bool compile_fuji_nj(int row, int direction);       // 178, 179
-  virtual bool compile_monws(int row);                        // 181
-  virtual bool compile_ysi(int row);                          // 182
-  virtual bool compile_datataker(int row);                    // 192
-  virtual bool compile_alstom(int row);                       // 195
-  virtual bool compile_ge_relay(int row);                     // 196
 
   // ---- the target's part of the shared phases ----
 
@@ -408,6 +365,9 @@ class LadderCompilerBase : public TypeCheck {
   int register_number(const PARAMETER* p);
   // The cosine output function (element code 147).
   bool compile_trig_function(int row);
+  // The type a maths element computes in from its operands' types: float
+  // when one is a float, else long when one is a long, else integer.
+  static int PromotedType(std::span<const int> types);
   // P1 = firmware service `service` of P2, both floats (else `refusal`):
   // P2 loaded as a float, the result stored with conversion to P1's type.
   bool CompileFloatFunction(int row, int service, const char* refusal);

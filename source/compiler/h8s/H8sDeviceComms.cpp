@@ -55,7 +55,7 @@ bool LadderHitachiCompiler::StoreRunTimeField(FUNCTYPE& cell, const RunTimeField
   return !emitFailed;
 }
 
-bool LadderHitachiCompiler::DeviceRequest(int row) {
+bool LadderHitachiCompiler::compile_device_request(int row) {
   FUNCTYPE& cell = OutputCell(row);
   DeviceRecord record;
   if (!DescribeDeviceRequest(cell, RecordTarget::H8s, &record)) {
@@ -71,18 +71,6 @@ bool LadderHitachiCompiler::DeviceRequest(int row) {
   return EmitData(record.bytes.data(), record.bytes.size());
 }
 
-bool LadderHitachiCompiler::compile_ascii(int row) { return DeviceRequest(row); }
-bool LadderHitachiCompiler::compile_dnp3(int row) { return DeviceRequest(row); }
-bool LadderHitachiCompiler::compile_gesnpx(int row) { return DeviceRequest(row); }
-bool LadderHitachiCompiler::compile_rx_idec(int row) { return DeviceRequest(row); }
-bool LadderHitachiCompiler::compile_user_comms(int row) { return DeviceRequest(row); }
-bool LadderHitachiCompiler::compile_tx_datran(int row) { return DeviceRequest(row); }
-bool LadderHitachiCompiler::compile_rx_trio_e(int row) { return DeviceRequest(row); }
-bool LadderHitachiCompiler::compile_rx_ssradio(int row) { return DeviceRequest(row); }
-bool LadderHitachiCompiler::compile_modbus(int row) { return DeviceRequest(row); }
-bool LadderHitachiCompiler::compile_rx_inline(int row) { return DeviceRequest(row); }
-bool LadderHitachiCompiler::compile_omron(int row) { return DeviceRequest(row); }
-bool LadderHitachiCompiler::compile_hart(int row) { return DeviceRequest(row); }
 
 // ---- pager message ----
 

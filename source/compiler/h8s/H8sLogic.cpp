@@ -42,11 +42,16 @@ bool LadderHitachiCompiler::compile_invert(int row) {
   return emit_load_value(&cell.param[1]) && Put({NotW(R0)}) && emit_store_value(&cell.param[0]);
 }
 
-bool LadderHitachiCompiler::compile_and(int row) { return WordLogic(row, {AndW(R5, R0)}); }
-bool LadderHitachiCompiler::compile_or(int row) { return WordLogic(row, {OrW(R5, R0)}); }
-bool LadderHitachiCompiler::compile_nand(int row) { return WordLogic(row, {AndW(R5, R0), NotW(R0)}); }
-bool LadderHitachiCompiler::compile_nor(int row) { return WordLogic(row, {OrW(R5, R0), NotW(R0)}); }
-bool LadderHitachiCompiler::compile_xor(int row) { return WordLogic(row, {XorW(R5, R0)}); }
+bool LadderHitachiCompiler::compile_word_logic(int row, WordLogicOp op) {
+  switch (op) {
+    case WordLogicOp::And: return WordLogic(row, {AndW(R5, R0)});
+    case WordLogicOp::Or: return WordLogic(row, {OrW(R5, R0)});
+    case WordLogicOp::Nand: return WordLogic(row, {AndW(R5, R0), NotW(R0)});
+    case WordLogicOp::Nor: return WordLogic(row, {OrW(R5, R0), NotW(R0)});
+    case WordLogicOp::Xor: break;
+  }
+  return WordLogic(row, {XorW(R5, R0)});
+}
 
 bool LadderHitachiCompiler::Shift(int row, const h8s::Instruction& step) {
   FUNCTYPE& cell = OutputCell(row);
@@ -60,5 +65,4 @@ bool LadderHitachiCompiler::Shift(int row, const h8s::Instruction& step) {
   return emit_store_value(&cell.param[0]);
 }
 
-bool LadderHitachiCompiler::compile_rol(int row) { return Shift(row, ShllW(R0)); }
-bool LadderHitachiCompiler::compile_ror(int row) { return Shift(row, ShlrW(R0)); }
+bool LadderHitachiCompiler::compile_rotate(int row, bool left) { return Shift(row, left ? ShllW(R0) : ShlrW(R0)); }

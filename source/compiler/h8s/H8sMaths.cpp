@@ -62,11 +62,7 @@ int LadderHitachiCompiler::ArithmeticMode(FUNCTYPE& cell, bool modulus) {
       return kTypeNone;
     }
   }
-  for (int type : types)
-    if (type == kTypeFloat) return kTypeFloat;
-  for (int type : types)
-    if (type == kTypeLong) return kTypeLong;
-  return kTypeInteger;
+  return PromotedType(types);
 }
 
 bool LadderHitachiCompiler::LoadAsLong(PARAMETER* p) {

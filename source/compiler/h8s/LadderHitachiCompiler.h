@@ -142,13 +142,8 @@ class LadderHitachiCompiler : public LadderCompilerBase {
 
   // ---- logic, shift ----
   bool compile_invert(int row) override;
-  bool compile_and(int row) override;
-  bool compile_or(int row) override;
-  bool compile_nand(int row) override;
-  bool compile_nor(int row) override;
-  bool compile_xor(int row) override;
-  bool compile_rol(int row) override;
-  bool compile_ror(int row) override;
+  bool compile_word_logic(int row, WordLogicOp op) override;
+  bool compile_rotate(int row, bool left) override;
 
   // ---- program flow ----
   bool compile_jump(int row) override;
@@ -160,23 +155,11 @@ class LadderHitachiCompiler : public LadderCompilerBase {
   bool compile_fb_return(int row, bool inputcond) override;
 
   // ---- comms with devices outside the RTU family, pager message ----
-  bool compile_ascii(int row) override;
-  bool compile_dnp3(int row) override;
-  bool compile_gesnpx(int row) override;
-  bool compile_rx_idec(int row) override;
-  bool compile_user_comms(int row) override;
-  bool compile_tx_datran(int row) override;
-  bool compile_rx_trio_e(int row) override;
-  bool compile_rx_ssradio(int row) override;
-  bool compile_modbus(int row) override;
-  bool compile_rx_inline(int row) override;
-  bool compile_omron(int row) override;
-  bool compile_hart(int row) override;
-  bool compile_pager(int row) override;
   // The steps of a device request: the run-time fields stored into the
   // record at m, then ER0 = the record and the call of the system table's
   // entry at offset `entry`.
-  bool DeviceRequest(int row);
+  bool compile_device_request(int row) override;
+  bool compile_pager(int row) override;
   bool StoreRunTimeField(FUNCTYPE& cell, const RunTimeField& field, int m);
   bool CallRecordEntry(int m, int entry);
 

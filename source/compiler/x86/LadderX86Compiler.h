@@ -101,13 +101,8 @@ class LadderX86Compiler : public LadderCompilerBase {
 
   // ---- logic, rotations, BCD (16-bit integers) ----
   bool compile_invert(int row) override;
-  bool compile_and(int row) override;
-  bool compile_or(int row) override;
-  bool compile_nand(int row) override;
-  bool compile_nor(int row) override;
-  bool compile_xor(int row) override;
-  bool compile_rol(int row) override;
-  bool compile_ror(int row) override;
+  bool compile_word_logic(int row, WordLogicOp op) override;
+  bool compile_rotate(int row, bool left) override;
   // 16-bit code only.
   bool compile_bcd_to_bin(int row) override;
   bool compile_bin_to_bcd(int row) override;
@@ -159,58 +154,10 @@ class LadderX86Compiler : public LadderCompilerBase {
   bool compile_gcu7_rx(int row) override { return compile_gcu7(row, false); }
 
   // ---- comms with devices outside the RTU family ----
-  // A record in the data segment handed to the device request service
-  // (Modbus: its own service); both code sizes unless the dispatch refuses.
-  bool compile_modbus(int row) override;
-  bool compile_inline(int row);
-  bool compile_rx_inline(int row) override { return compile_inline(row); }
-  bool compile_ascii_comms(int row);
-  bool compile_ascii(int row) override { return compile_ascii_comms(row); }
-  bool compile_dnp3(int row) override;
-  bool compile_user_comms(int row) override;
-  bool compile_datran(int row);
-  bool compile_tx_datran(int row) override { return compile_datran(row); }
-  bool compile_trio_e(int row);
-  bool compile_rx_trio_e(int row) override { return compile_trio_e(row); }
-  bool compile_ss_radio(int row);
-  bool compile_rx_ssradio(int row) override { return compile_ss_radio(row); }
-  bool compile_ab(int row) override;
-  bool compile_mtran(int row, int direction) override;
-  bool compile_rdl(int row) override;
-  bool compile_gps(int row) override;
-  bool compile_bclarc(int row) override;
-  bool compile_tsc(int row) override;
-  bool compile_mier(int row) override;
-  bool compile_tandberg(int row) override;
-  bool compile_cooper(int row) override;
-  bool compile_ti500(int row) override;
-  bool compile_peek(int row) override;
-  bool compile_sspa(int row) override;
-  bool compile_sm6615(int row) override;
-  bool compile_tt4030(int row) override;
-  bool compile_genisys(int row) override;
-  // The older drivers, 16-bit code only: the record inside the code.
-  bool compile_4c(int row) override;
-  bool compile_ads(int row) override;
-  bool compile_mac800(int row) override;
-  bool compile_omron(int row) override;
-  bool compile_shaft_encoder(int row) override;
-  bool compile_nec(int row) override;
-  bool compile_hart(int row) override;
-  bool compile_mt2pc(int row) override;
-  bool compile_stic(int row) override;
-  bool compile_mercury(int row) override;
-  bool compile_micrex(int row, int direction) override;
-  bool compile_ts5000(int row, int direction) override;
-  bool compile_fuji_nj(int row, int direction) override;
-  bool compile_monws(int row) override;
-  bool compile_ysi(int row) override;
-  bool compile_gesnpx(int row) override;
-  bool compile_datataker(int row) override;
-  bool compile_idec(int row);
-  bool compile_rx_idec(int row) override { return compile_idec(row); }
-  bool compile_alstom(int row) override;
-  bool compile_ge_relay(int row) override;
+  // The older drivers' records lie inside the code (DeviceRequestInCode);
+  // the others in the data segment, handed to the device request service
+  // (Modbus: its own service).
+  bool compile_device_request(int row) override;
   // push cs; a near call over the record, which leaves the record's far
   // address on the stack; the record; the device request service.
   bool DeviceRequestInCode(int row);

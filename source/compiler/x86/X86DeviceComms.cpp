@@ -5,6 +5,10 @@
 // stored into the record before every call.
 #include "compiler/x86/LadderX86Compiler.h"
 
+bool LadderX86Compiler::compile_device_request(int row) {
+  return IsInlineDeviceRequest(OutputCell(row).code) ? DeviceRequestInCode(row) : DeviceRequestInData(row);
+}
+
 bool LadderX86Compiler::DeviceRequestInData(int row) {
   FUNCTYPE& cell = OutputCell(row);
   DeviceRecord record;
@@ -42,30 +46,6 @@ bool LadderX86Compiler::StoreRunTimeField(FUNCTYPE& cell, const RunTimeField& fi
   return !emitFailed;
 }
 
-bool LadderX86Compiler::compile_modbus(int row) { return DeviceRequestInData(row); }
-bool LadderX86Compiler::compile_inline(int row) { return DeviceRequestInData(row); }
-bool LadderX86Compiler::compile_ascii_comms(int row) { return DeviceRequestInData(row); }
-bool LadderX86Compiler::compile_dnp3(int row) { return DeviceRequestInData(row); }
-bool LadderX86Compiler::compile_user_comms(int row) { return DeviceRequestInData(row); }
-bool LadderX86Compiler::compile_datran(int row) { return DeviceRequestInData(row); }
-bool LadderX86Compiler::compile_trio_e(int row) { return DeviceRequestInData(row); }
-bool LadderX86Compiler::compile_ss_radio(int row) { return DeviceRequestInData(row); }
-bool LadderX86Compiler::compile_ab(int row) { return DeviceRequestInData(row); }
-// The direction is the element code's (receive 171, transmit 172).
-bool LadderX86Compiler::compile_mtran(int row, int) { return DeviceRequestInData(row); }
-bool LadderX86Compiler::compile_rdl(int row) { return DeviceRequestInData(row); }
-bool LadderX86Compiler::compile_gps(int row) { return DeviceRequestInData(row); }
-bool LadderX86Compiler::compile_bclarc(int row) { return DeviceRequestInData(row); }
-bool LadderX86Compiler::compile_tsc(int row) { return DeviceRequestInData(row); }
-bool LadderX86Compiler::compile_mier(int row) { return DeviceRequestInData(row); }
-bool LadderX86Compiler::compile_tandberg(int row) { return DeviceRequestInData(row); }
-bool LadderX86Compiler::compile_cooper(int row) { return DeviceRequestInData(row); }
-bool LadderX86Compiler::compile_ti500(int row) { return DeviceRequestInData(row); }
-bool LadderX86Compiler::compile_peek(int row) { return DeviceRequestInData(row); }
-bool LadderX86Compiler::compile_sspa(int row) { return DeviceRequestInData(row); }
-bool LadderX86Compiler::compile_sm6615(int row) { return DeviceRequestInData(row); }
-bool LadderX86Compiler::compile_tt4030(int row) { return DeviceRequestInData(row); }
-bool LadderX86Compiler::compile_genisys(int row) { return DeviceRequestInData(row); }
 
 // ---- the older drivers: the record inside the code ----
 
@@ -80,24 +60,3 @@ bool LadderX86Compiler::DeviceRequestInCode(int row) {
   return PushRecordInCode(record.bytes.data(), record.bytes.size()) && CallRecordService(record.service);
 }
 
-bool LadderX86Compiler::compile_4c(int row) { return DeviceRequestInCode(row); }
-bool LadderX86Compiler::compile_ads(int row) { return DeviceRequestInCode(row); }
-bool LadderX86Compiler::compile_mac800(int row) { return DeviceRequestInCode(row); }
-bool LadderX86Compiler::compile_omron(int row) { return DeviceRequestInCode(row); }
-bool LadderX86Compiler::compile_shaft_encoder(int row) { return DeviceRequestInCode(row); }
-bool LadderX86Compiler::compile_nec(int row) { return DeviceRequestInCode(row); }
-bool LadderX86Compiler::compile_hart(int row) { return DeviceRequestInCode(row); }
-bool LadderX86Compiler::compile_mt2pc(int row) { return DeviceRequestInCode(row); }
-bool LadderX86Compiler::compile_stic(int row) { return DeviceRequestInCode(row); }
-bool LadderX86Compiler::compile_mercury(int row) { return DeviceRequestInCode(row); }
-// The direction is the element code's.
-bool LadderX86Compiler::compile_micrex(int row, int) { return DeviceRequestInCode(row); }
-bool LadderX86Compiler::compile_ts5000(int row, int) { return DeviceRequestInCode(row); }
-bool LadderX86Compiler::compile_fuji_nj(int row, int) { return DeviceRequestInCode(row); }
-bool LadderX86Compiler::compile_monws(int row) { return DeviceRequestInCode(row); }
-bool LadderX86Compiler::compile_ysi(int row) { return DeviceRequestInCode(row); }
-bool LadderX86Compiler::compile_gesnpx(int row) { return DeviceRequestInCode(row); }
-bool LadderX86Compiler::compile_datataker(int row) { return DeviceRequestInCode(row); }
-bool LadderX86Compiler::compile_idec(int row) { return DeviceRequestInCode(row); }
-bool LadderX86Compiler::compile_alstom(int row) { return DeviceRequestInCode(row); }
-bool LadderX86Compiler::compile_ge_relay(int row) { return DeviceRequestInCode(row); }

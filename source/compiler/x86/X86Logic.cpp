@@ -95,25 +95,20 @@ bool LadderX86Compiler::compile_invert(int row) {
          store_operand(&cell.param[0]);
 }
 
-bool LadderX86Compiler::compile_and(int row) { return LogicFunction(row, {AndRegReg(AX, DX)}); }
-
-bool LadderX86Compiler::compile_or(int row) { return LogicFunction(row, {OrRegReg(AX, DX)}); }
-
-bool LadderX86Compiler::compile_nand(int row) {
-  return LogicFunction(row, {AndRegReg(AX, DX), Not(AX)});
+bool LadderX86Compiler::compile_word_logic(int row, WordLogicOp op) {
+  switch (op) {
+    case WordLogicOp::And: return LogicFunction(row, {AndRegReg(AX, DX)});
+    case WordLogicOp::Or: return LogicFunction(row, {OrRegReg(AX, DX)});
+    case WordLogicOp::Nand: return LogicFunction(row, {AndRegReg(AX, DX), Not(AX)});
+    case WordLogicOp::Nor: return LogicFunction(row, {OrRegReg(AX, DX), Not(AX)});
+    case WordLogicOp::Xor: break;
+  }
+  return LogicFunction(row, {XorRegReg(AX, DX)});
 }
-
-bool LadderX86Compiler::compile_nor(int row) {
-  return LogicFunction(row, {OrRegReg(AX, DX), Not(AX)});
-}
-
-bool LadderX86Compiler::compile_xor(int row) { return LogicFunction(row, {XorRegReg(AX, DX)}); }
 
 // ---- rotations: the count modulo 16, as the 16-bit rotation takes it ----
 
-bool LadderX86Compiler::compile_rol(int row) { return Rotate(row, RolCl(AX)); }
-
-bool LadderX86Compiler::compile_ror(int row) { return Rotate(row, RorCl(AX)); }
+bool LadderX86Compiler::compile_rotate(int row, bool left) { return Rotate(row, left ? RolCl(AX) : RorCl(AX)); }
 
 // ---- BCD ----
 

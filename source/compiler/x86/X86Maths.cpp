@@ -87,11 +87,7 @@ int LadderX86Compiler::ArithmeticForm(FUNCTYPE& cell) {
       return kTypeNone;
     }
   }
-  for (int type : types)
-    if (type == kTypeFloat) return kTypeFloat;
-  for (int type : types)
-    if (type == kTypeLong) return kTypeLong;
-  return kTypeInteger;
+  return PromotedType(types);
 }
 
 bool LadderX86Compiler::LoadWide(PARAMETER* p) {

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "H8sPrograms.h"
+#include "RefusedCell.h"
 
 namespace h8stest {
 namespace {
@@ -127,8 +128,7 @@ TEST(H8sCopy, RefusedCopies) {
       continue;
     }
     EXPECT_FALSE(run->program.Compiled());
-    EXPECT_TRUE(run->program.Said(c.message)) << run->Lines();
-    EXPECT_TRUE(run->program.Said("  ERROR: Page 1 Row 1 Cannot compile output block")) << run->Lines();
+    EXPECT_TRUE(compilertest::SaysRefused(run->program.lines, c.message, compilertest::RefusedOutputLine(c.cell.code)));
   }
 }
 

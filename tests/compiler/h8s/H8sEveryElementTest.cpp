@@ -1,5 +1,5 @@
 // Every element code through a whole compile, as the code's row of the
-// element table says.
+// element table says; one test case per code.
 #include <gtest/gtest.h>
 
 #include "EveryElementPrograms.h"
@@ -10,13 +10,17 @@ namespace {
 using namespace h8stest;
 using namespace compilertest;
 
-TEST(H8sEveryElement, CompilesOrIsRefusedAsItsRowSays) {
-  for (const ElementProgram& program : EveryElementPrograms()) {
+class H8sEveryElement : public ::testing::TestWithParam<std::uint8_t> {};
+
+TEST_P(H8sEveryElement, CompilesOrIsRefusedAsItsRowSays) {
+  for (const ElementProgram& program : ElementPrograms(GetParam())) {
     testsupport::TempFolder folder;
     const H8sProgram compiled = CompileLadder(folder, program.pages);
     EXPECT_TRUE(CompiledAsItsRowSays(program, CodeTarget::H8s, compiled.result, compiled.lines))
         << int(program.code) << " " << program.form;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Codes, H8sEveryElement, ::testing::ValuesIn(ElementTableCodes()), ElementCaseName);
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "H8sOperands.h"
+#include "RefusedCell.h"
+#include "compiler/OutputDispatch.h"
 
 namespace h8stest {
 namespace {
@@ -16,25 +18,24 @@ TEST(H8sLogic, EachFormEmitsItsSequence) {
   // Loads and stores of registers 1-3 through the register area.
   const std::string area = "01 00 6F 62 00 20 ";
   const std::string load2 = area + "6F 20 00 04 ", load3 = area + "6F 20 00 06 ", store1 = area + "6F A0 00 02";
-  using C = LadderHitachiCompiler;
+  // Each code through the output dispatch, as a compile reaches it.
   const struct {
     std::uint8_t code;
-    bool (C::*generator)(int);
     std::string bytes;
   } cases[] = {
-      {kInvert, &C::compile_invert, load2 + "17 10 " + store1},
-      {kAnd, &C::compile_and, load3 + "0D 05 " + load2 + "66 50 " + store1},
-      {kOr, &C::compile_or, load3 + "0D 05 " + load2 + "64 50 " + store1},
-      {kNand, &C::compile_nand, load3 + "0D 05 " + load2 + "66 50 17 10 " + store1},
-      {kNor, &C::compile_nor, load3 + "0D 05 " + load2 + "64 50 17 10 " + store1},
-      {kXor, &C::compile_xor, load3 + "0D 05 " + load2 + "65 50 " + store1},
-      {kRol, &C::compile_rol, load3 + "0D 05 " + load2 + "64 55 40 04 10 10 1B 55 46 FA " + store1},
-      {kRor, &C::compile_ror, load3 + "0D 05 " + load2 + "64 55 40 04 11 10 1B 55 46 FA " + store1},
+      {kInvert, load2 + "17 10 " + store1},
+      {kAnd, load3 + "0D 05 " + load2 + "66 50 " + store1},
+      {kOr, load3 + "0D 05 " + load2 + "64 50 " + store1},
+      {kNand, load3 + "0D 05 " + load2 + "66 50 17 10 " + store1},
+      {kNor, load3 + "0D 05 " + load2 + "64 50 17 10 " + store1},
+      {kXor, load3 + "0D 05 " + load2 + "65 50 " + store1},
+      {kRol, load3 + "0D 05 " + load2 + "64 55 40 04 10 10 1B 55 46 FA " + store1},
+      {kRor, load3 + "0D 05 " + load2 + "64 55 40 04 11 10 1B 55 46 FA " + store1},
   };
   for (const auto& c : cases) {
     const Fragment fragment = BuildFragment([&](LadderHitachiCompiler& compiler) {
       compiler.PlaceCell(0, LadderCompilerBase::kOutputColumn, Cell(c.code, {kP1, kP2, kP3}));
-      return (compiler.*c.generator)(0);
+      return OutputGeneratorOf(c.code)(compiler, 0, false);
     });
     ASSERT_TRUE(fragment.built) << int(c.code) << testing::PrintToString(fragment.lines);
     EXPECT_EQ(HexBytes(fragment.Body()), c.bytes) << int(c.code);
@@ -106,8 +107,7 @@ TEST(H8sLogic, OperandsThatAreNotWordsAreRefused) {
   for (const auto& c : cases) {
     OutputPlant plant(c.cell);
     EXPECT_FALSE(plant.program.Compiled()) << c.name;
-    EXPECT_TRUE(plant.program.Said(c.line)) << c.name << "\n" << plant.Lines();
-    EXPECT_TRUE(plant.program.Said("  ERROR: Page 1 Row 1 Cannot compile output block")) << c.name;
+    EXPECT_TRUE(compilertest::SaysRefused(plant.program.lines, c.line, compilertest::RefusedOutputLine(c.cell.code))) << c.name;
   }
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "H8sOperands.h"
+#include "RefusedCell.h"
 
 namespace h8stest {
 namespace {
@@ -256,9 +257,8 @@ TEST(H8sMaths, RefusalsThroughACompile) {
   for (const auto& c : cases) {
     OutputPlant plant(c.cell);
     EXPECT_FALSE(plant.program.Compiled()) << c.name;
-    EXPECT_TRUE(plant.program.Said(c.line)) << c.name << "\n" << plant.Lines();
     // The compile window names the cell.
-    EXPECT_TRUE(plant.program.Said("  ERROR: Page 1 Row 1 Cannot compile output block")) << c.name << "\n" << plant.Lines();
+    EXPECT_TRUE(compilertest::SaysRefused(plant.program.lines, c.line, compilertest::RefusedOutputLine(c.cell.code))) << c.name;
   }
 }
 

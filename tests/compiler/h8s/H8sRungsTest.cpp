@@ -215,7 +215,7 @@ TEST(H8sRungs, DelayTimersNeedAnInputCondition) {
   testsupport::TempFolder folder;
   const H8sProgram program = CompileLadder(folder, Pages({RungRow({Timer(33, 4, 3)}, Out(0))}));
   EXPECT_FALSE(program.Compiled());
-  EXPECT_TRUE(program.Said("  ERROR: Page 1 Row 1 No Input Condition"));
+  EXPECT_TRUE(program.Said("  ERROR: Page 1 Row 1 No Input Condition (Col 1, On-Delay)"));
 }
 
 struct CompareCase {
@@ -317,8 +317,8 @@ TEST(H8sRungs, CompareTypesMustAgree) {
   testsupport::TempFolder folder;
   const H8sProgram program = CompileLadder(folder, Pages({RungRow({Cell(22, {RegisterWord(1), FloatConstant(2.5f)})}, Out(0))}));
   EXPECT_FALSE(program.Compiled());
-  EXPECT_TRUE(program.Said("  Cannot compare parameters of different types"));
-  EXPECT_TRUE(program.Said("  ERROR: Page 1 Row 1 Cannot Compile Input"));
+  EXPECT_TRUE(compilertest::SaysRefused(program.lines, "  Cannot compare parameters of different types",
+                                        compilertest::RefusedInputLine(22, {1, 1, 1})));
 }
 
 TEST(H8sRungs, LogicMasks) {

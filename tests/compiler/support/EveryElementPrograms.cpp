@@ -36,20 +36,29 @@ FUNCTYPE ElementCell(std::uint8_t code, const OperandForm& form) {
 
 }  // namespace
 
-std::vector<ElementProgram> EveryElementPrograms() {
+std::vector<std::uint8_t> ElementTableCodes() {
+  std::vector<std::uint8_t> codes;
+  for (int code = 0; code < 256; ++code)
+    if (FindElement(static_cast<std::uint8_t>(code))) codes.push_back(static_cast<std::uint8_t>(code));
+  return codes;
+}
+
+std::vector<ElementProgram> ElementPrograms(std::uint8_t code) {
+  const ElementInfo* info = FindElement(code);
   std::vector<ElementProgram> programs;
-  for (int code = 0; code < 256; ++code) {
-    const ElementInfo* info = FindElement(static_cast<std::uint8_t>(code));
-    if (!info) continue;
-    for (const OperandForm& form : kForms) {
-      const FUNCTYPE cell = ElementCell(static_cast<std::uint8_t>(code), form);
-      Row row = info->side == ElementSide::Out ? RungRow({Contact(3)}, cell) : RungRow({cell}, Coil(5));
-      const bool outputRung = info->side == ElementSide::Out && info->code != LadderFuncCode::EmptyOut &&
-                              info->code != LadderFuncCode::TxBlock && info->code != LadderFuncCode::RxBlock;
-      programs.push_back({static_cast<std::uint8_t>(code), form.name, {{row}}, outputRung});
-    }
+  if (!info) return programs;
+  for (const OperandForm& form : kForms) {
+    const FUNCTYPE cell = ElementCell(code, form);
+    Row row = info->side == ElementSide::Out ? RungRow({Contact(3)}, cell) : RungRow({cell}, Coil(5));
+    const bool outputRung = info->side == ElementSide::Out && info->code != LadderFuncCode::EmptyOut &&
+                            info->code != LadderFuncCode::TxBlock && info->code != LadderFuncCode::RxBlock;
+    programs.push_back({code, form.name, {{row}}, outputRung});
   }
   return programs;
+}
+
+std::string ElementCaseName(const testing::TestParamInfo<std::uint8_t>& info) {
+  return "Code" + std::to_string(info.param);
 }
 
 testing::AssertionResult CompiledAsItsRowSays(const ElementProgram& program, CodeTarget target, int result,

@@ -23,7 +23,12 @@ struct ElementProgram {
   bool outputRung = false;
 };
 
-std::vector<ElementProgram> EveryElementPrograms();
+// The codes of the element table, each compiled as a test case of its own.
+std::vector<std::uint8_t> ElementTableCodes();
+// The programs of one code, one per operand form.
+std::vector<ElementProgram> ElementPrograms(std::uint8_t code);
+// The name of a code's test case ("Code112").
+std::string ElementCaseName(const testing::TestParamInfo<std::uint8_t>& info);
 
 // Whether a compile of `program` (its result and lines) went as the code's
 // row says for the target: a refused output fails with the row's line; any

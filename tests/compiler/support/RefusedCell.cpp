@@ -1,5 +1,7 @@
 #include "RefusedCell.h"
 
+#include <algorithm>
+
 #include "compiler/LadderCompilerBase.h"
 
 namespace compilertest {
@@ -19,6 +21,16 @@ std::string RefusedInputLine(std::uint8_t code, ShownCell at) { return CellLine(
 
 std::vector<std::string> RefusedOutput(const std::string& reason, std::uint8_t code, ShownCell at) {
   return {reason, RefusedOutputLine(code, at)};
+}
+
+testing::AssertionResult SaysRefused(const std::vector<std::string>& lines, const std::string& reason,
+                                     const std::string& cellLine) {
+  const auto at = std::adjacent_find(lines.begin(), lines.end(), [&](const std::string& line, const std::string& next) {
+    return line == reason && next == cellLine;
+  });
+  if (at != lines.end()) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "no \"" << reason << "\" followed by \"" << cellLine << "\" in "
+                                     << testing::PrintToString(lines);
 }
 
 }  // namespace compilertest

@@ -1,6 +1,8 @@
 #pragma once
 // What a compile says of a cell it refuses: after the refusal's own line,
 // the line of the cell's rung that names the element and its column.
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,5 +22,8 @@ std::string RefusedOutputLine(std::uint8_t code, ShownCell at = {});
 std::string RefusedInputLine(std::uint8_t code, ShownCell at = {});
 // The refusal's line, then the output cell's line.
 std::vector<std::string> RefusedOutput(const std::string& reason, std::uint8_t code, ShownCell at = {});
+// Whether `lines` hold the refusal's line directly followed by `cellLine`.
+testing::AssertionResult SaysRefused(const std::vector<std::string>& lines, const std::string& reason,
+                                     const std::string& cellLine);
 
 }  // namespace compilertest

@@ -1,5 +1,6 @@
 // Every element code through a whole compile in both code models and with
-// the oldest firmware, as the code's row of the element table says.
+// the oldest firmware, as the code's row of the element table says; one
+// test case per code.
 #include <gtest/gtest.h>
 
 #include "EveryElementPrograms.h"
@@ -10,10 +11,12 @@ namespace {
 using namespace x86test;
 using namespace compilertest;
 
-TEST(X86EveryElement, CompilesOrIsRefusedAsItsRowSays) {
+class X86EveryElement : public ::testing::TestWithParam<std::uint8_t> {};
+
+TEST_P(X86EveryElement, CompilesOrIsRefusedAsItsRowSays) {
   const X86Target targets[] = {{false}, {true}, {false, 0x121D}};
   for (const X86Target& target : targets) {
-    for (const ElementProgram& program : EveryElementPrograms()) {
+    for (const ElementProgram& program : ElementPrograms(GetParam())) {
       testsupport::TempFolder folder;
       const X86Program compiled = CompileLadder(folder, program.pages, target);
       EXPECT_TRUE(CompiledAsItsRowSays(program, target.bits32 ? CodeTarget::X86_32 : CodeTarget::X86,
@@ -22,5 +25,7 @@ TEST(X86EveryElement, CompilesOrIsRefusedAsItsRowSays) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Codes, X86EveryElement, ::testing::ValuesIn(ElementTableCodes()), ElementCaseName);
 
 }  // namespace
