@@ -17,7 +17,7 @@ case "${1:-}" in
     build=${3:-build}
     rm -rf "$out" && mkdir -p "$out"
     (cd "$build" && K32_CORPUS_DIR="$out" QT_QPA_PLATFORM=offscreen \
-      ctest -j6 -L '^(compiler_tests|compiler_x86_tests|compiler_h8s_tests|siteview_gui_tests)$' --output-on-failure >/dev/null)
+      ctest -j3 -L '^(compiler_tests|compiler_x86_tests|compiler_h8s_tests|siteview_gui_tests)$' --output-on-failure >/dev/null)
     for bench in bench_compiler_x86 bench_compiler_h8s; do
       [ -x "$build/$bench" ] || { echo "missing $build/$bench" >&2; exit 1; }
       K32_CORPUS_DIR="$out" "$build/$bench" --benchmark_min_time=0.01 >/dev/null

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -25,10 +26,17 @@ std::string TestName() {
 // Files a test compiled without reading them back are kept as its folder goes.
 const bool kHooked = (SetBeforeFolderRemoved(&KeepCompiledFilesIn), true);
 
+std::string Upper(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
+  return text;
+}
+
+// Compiled logic files and event-log indexes; the program's own log shares
+// the extension of the latter but is no compiler output.
 bool IsCompiledFile(const std::filesystem::path& path) {
-  std::string extension = path.extension().string();
-  std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return std::toupper(c); });
-  return extension == ".LLO" || extension == ".LOG";
+  const std::string extension = Upper(path.extension().string());
+  if (extension == ".LLO") return true;
+  return extension == ".LOG" && Upper(path.filename().string()) != "KORVANE32.LOG";
 }
 
 }  // namespace
@@ -37,7 +45,11 @@ void KeepCompiledFile(const std::filesystem::path& file) {
   const char* corpus = std::getenv("K32_CORPUS_DIR");
   std::error_code ec;
   if (!corpus || !*corpus || !std::filesystem::is_regular_file(file, ec)) return;
+  // Tests that compile on several threads keep files at once: each copy
+  // takes its own order number under the lock.
+  static std::mutex lock;
   static std::map<std::string, int> kept;
+  const std::lock_guard<std::mutex> hold(lock);
   const std::string test = TestName();
   const std::filesystem::path folder = std::filesystem::path(corpus) / test;
   std::filesystem::create_directories(folder, ec);
