@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The compiled-file corpus of a build: every compiled logic file and event-log
-# index that the compiler tests and the site window's compile tests produce,
+# index that the compiler tests (record IDs included) and the site view's tests produce,
 # and the files of both compile benchmarks, copied into one folder; or the
 # difference between two such folders.
 #   scripts/compile-corpus.sh take FOLDER [BUILD_DIR]   (BUILD_DIR: build)
@@ -17,7 +17,7 @@ case "${1:-}" in
     build=${3:-build}
     rm -rf "$out" && mkdir -p "$out"
     (cd "$build" && K32_CORPUS_DIR="$out" QT_QPA_PLATFORM=offscreen \
-      ctest -j3 -L '^(compiler_tests|compiler_x86_tests|compiler_h8s_tests|siteview_gui_tests)$' --output-on-failure >/dev/null)
+      ctest -j3 -L '^(compiler_tests|compiler_x86_tests|compiler_h8s_tests|compiler_record_id_tests|siteview_tests|siteview_gui_tests)$' --output-on-failure >/dev/null)
     for bench in bench_compiler_x86 bench_compiler_h8s; do
       [ -x "$build/$bench" ] || { echo "missing $build/$bench" >&2; exit 1; }
       K32_CORPUS_DIR="$out" "$build/$bench" --benchmark_min_time=0.01 >/dev/null
