@@ -225,12 +225,7 @@ bool LadderCompilerBase::CompileTimerCell(int row, int col) {
     return false;
   }
   timerHasInput = condition;
-  bool compiled = false;
-  switch (static_cast<LadderFuncCode>(code)) {
-    case LadderFuncCode::PeriodicTimer: compiled = compile_period_timer(row, col, condition); break;
-    case LadderFuncCode::OnDelay: compiled = compile_on_delay(row, col); break;
-    default: compiled = compile_off_delay(row, col); break;
-  }
+  const bool compiled = Generate(GeneratorOf(code), {row, col, condition});
   if (!compiled || emitFailed) {
     Report("  ERROR: Page %d Row %d Cannot Compile%s", ShownPage(row), ShownRow(row), NamedCell(row).c_str());
     return false;

@@ -377,14 +377,9 @@ bool LadderCompilerBase::compile_output(int row, bool inputcond) {
   const CompileRule rule = CompileRuleOf(code, target);
   bool compiled = true;
   if (rule == CompileRule::Generate) {
-    const OutputGenerator generator = OutputGeneratorOf(code);
-    if (!generator) {
-      message_out(kOutputNotValid);
-      return false;
-    }
-    compiled = generator(*this, row, inputcond);
+    compiled = Generate(GeneratorOf(code), {row, columns - 1, inputcond});
   } else if (rule != CompileRule::Nothing) {
-    message_out(RefusalText(rule, rtuType));
+    message_out(RuleRefusalLine(rule, rtuType));
     return false;
   }
   // The rung's false exit lands after the output's code.
@@ -398,7 +393,7 @@ bool LadderCompilerBase::compile_multicopy(int row) {
   KLOG_DEBUG("Compiling multicopy block...");
   for (int k = 0; k < 16; ++k) {
     if (OutputCell(row).param[2 * k].kind == 0) break;
-    if (!compile_copy(row, 2 * k)) {
+    if (!Generate(GeneratorOfKind(GeneratorKind::Copy, CopyForm::Single), {row, columns - 1, false, 0, 2 * k})) {
       KLOG_DEBUG("Multiblock failed to compile");
       return false;
     }
@@ -504,7 +499,7 @@ bool LadderCompilerBase::EnterLabelsAndFunctionBlocks() {
       userJumpLocations[block] = {paragraph, static_cast<int>(CodeSize()), 0};
     }
     SetCell(r, 0);
-    if (!compile_fb_start(r)) {
+    if (!Generate(GeneratorOf(first.code), {r, 0})) {
       Report("  ERROR: Func Block before %.*s unterminated", static_cast<int>(name.size()), name.data());
       return false;
     }
@@ -515,7 +510,17 @@ bool LadderCompilerBase::EnterLabelsAndFunctionBlocks() {
 bool LadderCompilerBase::compile_calc_block(int) { return true; }
 bool LadderCompilerBase::compile_timer_count(int) { return true; }
 bool LadderCompilerBase::compile_timer_reset(int) { return true; }
-bool LadderCompilerBase::compile_io_copy(int, int) { return true; }
+
+bool LadderCompilerBase::Generate(Generator generator, const GeneratorCall& call) {
+  GeneratorCall withForm = call;
+  withForm.variant = generator.variant;
+  const GeneratorHandler handler = Generators().Find(generator);
+  if (!handler) {
+    message_out(kOutputNotValid);
+    return false;
+  }
+  return handler(*this, withForm);
+}
 
 // ---- helpers for generators ----
 
@@ -607,84 +612,3 @@ std::string LadderCompilerBase::ElementName(std::uint8_t code) {
   return name;
 }
 
-bool LadderCompilerBase::NotBuilt(const char* operation) {
-  // The user placed an element, not a generator: name the element and its cell.
-  KLOG_DEBUG("Generator not built: " << operation);
-  const std::string what = ElementName(grid[cellRow][cellCol].code) + kNotAvailable;
-  RefuseCell(what.c_str());
-  return false;
-}
-
-bool LadderCompilerBase::compile_device_request(int) { return NotBuilt("compile_device_request"); }
-bool LadderCompilerBase::compile_pid(int) { return NotBuilt("compile_pid"); }
-bool LadderCompilerBase::compile_pid_advanced(int) { return NotBuilt("compile_pid_advanced"); }
-bool LadderCompilerBase::compile_gcu7_tx(int) { return NotBuilt("compile_gcu7_tx"); }
-bool LadderCompilerBase::compile_gcu7_rx(int) { return NotBuilt("compile_gcu7_rx"); }
-bool LadderCompilerBase::emit_write_bit(bool, PARAMETER*) { return NotBuilt("emit_write_bit"); }
-bool LadderCompilerBase::emit_load_bit_index(PARAMETER*) { return NotBuilt("emit_load_bit_index"); }
-bool LadderCompilerBase::emit_load_module_number(PARAMETER*) { return NotBuilt("emit_load_module_number"); }
-bool LadderCompilerBase::resolve_operand(PARAMETER*, int*) { return NotBuilt("resolve_operand"); }
-bool LadderCompilerBase::emit_push_fb_argument(PARAMETER*) { return NotBuilt("emit_push_fb_argument"); }
-bool LadderCompilerBase::emit_mark_written(PARAMETER*) { return NotBuilt("emit_mark_written"); }
-bool LadderCompilerBase::emit_unsupported(PARAMETER*) { return NotBuilt("emit_unsupported"); }
-bool LadderCompilerBase::emit_load_float(PARAMETER*) { return NotBuilt("emit_load_float"); }
-bool LadderCompilerBase::emit_store_float(PARAMETER*) { return NotBuilt("emit_store_float"); }
-bool LadderCompilerBase::emit_int_to_float() { return NotBuilt("emit_int_to_float"); }
-bool LadderCompilerBase::emit_long_to_float() { return NotBuilt("emit_long_to_float"); }
-bool LadderCompilerBase::emit_float_to_long() { return NotBuilt("emit_float_to_long"); }
-bool LadderCompilerBase::emit_extend_long() { return NotBuilt("emit_extend_long"); }
-bool LadderCompilerBase::compile_input_cell(int, int, bool*) { return NotBuilt("compile_input_cell"); }
-bool LadderCompilerBase::compile_coil(int) { return NotBuilt("compile_coil"); }
-bool LadderCompilerBase::compile_negated_coil(int) { return NotBuilt("compile_negated_coil"); }
-bool LadderCompilerBase::compile_block_copy(int) { return NotBuilt("compile_block_copy"); }
-bool LadderCompilerBase::compile_string_copy(int) { return NotBuilt("compile_string_copy"); }
-bool LadderCompilerBase::compile_copy(int, int) { return NotBuilt("compile_copy"); }
-bool LadderCompilerBase::compile_increment(int) { return NotBuilt("compile_increment"); }
-bool LadderCompilerBase::compile_decrement(int) { return NotBuilt("compile_decrement"); }
-bool LadderCompilerBase::compile_add(int) { return NotBuilt("compile_add"); }
-bool LadderCompilerBase::compile_subtract(int) { return NotBuilt("compile_subtract"); }
-bool LadderCompilerBase::compile_multiply(int) { return NotBuilt("compile_multiply"); }
-bool LadderCompilerBase::compile_divide(int) { return NotBuilt("compile_divide"); }
-bool LadderCompilerBase::compile_muldiv(int) { return NotBuilt("compile_muldiv"); }
-bool LadderCompilerBase::compile_modulus(int) { return NotBuilt("compile_modulus"); }
-bool LadderCompilerBase::compile_sqrt(int) { return NotBuilt("compile_sqrt"); }
-bool LadderCompilerBase::compile_exp(int) { return NotBuilt("compile_exp"); }
-bool LadderCompilerBase::compile_log10(int) { return NotBuilt("compile_log10"); }
-bool LadderCompilerBase::compile_sin(int) { return NotBuilt("compile_sin"); }
-bool LadderCompilerBase::compile_tan(int) { return NotBuilt("compile_tan"); }
-bool LadderCompilerBase::compile_bcd_to_bin(int) { return NotBuilt("compile_bcd_to_bin"); }
-bool LadderCompilerBase::compile_bin_to_bcd(int) { return NotBuilt("compile_bin_to_bcd"); }
-bool LadderCompilerBase::compile_pager(int) { return NotBuilt("compile_pager"); }
-bool LadderCompilerBase::compile_aga8(int) { return NotBuilt("compile_aga8"); }
-bool LadderCompilerBase::compile_aga8_detail(int) { return NotBuilt("compile_aga8_detail"); }
-bool LadderCompilerBase::compile_steam_flow(int) { return NotBuilt("compile_steam_flow"); }
-bool LadderCompilerBase::compile_clock_sync(int) { return NotBuilt("compile_clock_sync"); }
-bool LadderCompilerBase::compile_report_printer(int) { return NotBuilt("compile_report_printer"); }
-bool LadderCompilerBase::compile_event_log(int) { return NotBuilt("compile_event_log"); }
-bool LadderCompilerBase::compile_log_transfer(int) { return NotBuilt("compile_log_transfer"); }
-bool LadderCompilerBase::compile_set_log_pointer(int) { return NotBuilt("compile_set_log_pointer"); }
-bool LadderCompilerBase::compile_period_timer(int, int, bool) { return NotBuilt("compile_period_timer"); }
-bool LadderCompilerBase::compile_on_delay(int, int) { return NotBuilt("compile_on_delay"); }
-bool LadderCompilerBase::compile_off_delay(int, int) { return NotBuilt("compile_off_delay"); }
-bool LadderCompilerBase::compile_data_transfer(int) { return NotBuilt("compile_data_transfer"); }
-bool LadderCompilerBase::compile_tx_images(int) { return NotBuilt("compile_tx_images"); }
-bool LadderCompilerBase::compile_tx_update_logs(int) { return NotBuilt("compile_tx_update_logs"); }
-bool LadderCompilerBase::compile_rx_update(int) { return NotBuilt("compile_rx_update"); }
-bool LadderCompilerBase::compile_jump(int) { return NotBuilt("compile_jump"); }
-bool LadderCompilerBase::compile_call(int) { return NotBuilt("compile_call"); }
-bool LadderCompilerBase::compile_return(int) { return NotBuilt("compile_return"); }
-bool LadderCompilerBase::compile_invert(int) { return NotBuilt("compile_invert"); }
-bool LadderCompilerBase::compile_word_logic(int, WordLogicOp) { return NotBuilt("compile_word_logic"); }
-bool LadderCompilerBase::compile_rotate(int, bool) { return NotBuilt("compile_rotate"); }
-bool LadderCompilerBase::compile_fb_start(int) { return NotBuilt("compile_fb_start"); }
-bool LadderCompilerBase::compile_fb_call(int, int) { return NotBuilt("compile_fb_call"); }
-bool LadderCompilerBase::compile_fb_return(int, bool) { return NotBuilt("compile_fb_return"); }
-bool LadderCompilerBase::compile_rx_images(int) { return NotBuilt("compile_rx_images"); }
-bool LadderCompilerBase::compile_rx_update_single(int) { return NotBuilt("compile_rx_update_single"); }
-bool LadderCompilerBase::compile_rx_log_period(int) { return NotBuilt("compile_rx_log_period"); }
-bool LadderCompilerBase::compile_pack_logs(int) { return NotBuilt("compile_pack_logs"); }
-bool LadderCompilerBase::compile_capture_image(int) { return NotBuilt("compile_capture_image"); }
-bool LadderCompilerBase::compile_config_image(int) { return NotBuilt("compile_config_image"); }
-bool LadderCompilerBase::compile_image_stats(int) { return NotBuilt("compile_image_stats"); }
-bool LadderCompilerBase::compile_rx_image(int) { return NotBuilt("compile_rx_image"); }
-bool LadderCompilerBase::compile_tx_image(int) { return NotBuilt("compile_tx_image"); }

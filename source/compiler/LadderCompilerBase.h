@@ -53,15 +53,13 @@
 
 #include "compiler/CompileMessageCallback.h"
 #include "compiler/CompiledLogicFile.h"
+#include "compiler/GeneratorTable.h"
 #include "ladder/LadderRecords.h"
 #include "ladder/TypeCheck.h"
 #include "shell/ReadWholeFile.h"
 #include "shell/SafeFile.h"
 
 enum class CompilerTarget { X86, Hitachi };
-
-// The operator of a two-operand word logic element (P1 = P2 op P3).
-enum class WordLogicOp { And, Or, Nand, Nor, Xor };
 
 struct DeviceGate;
 struct DeviceGates;
@@ -158,19 +156,19 @@ class LadderCompilerBase : public TypeCheck {
   // 2: appends the code buffer to the output file, pads it (pad_code), moves
   // `paragraph` on and empties the buffer. False when the file cannot be
   // written ("ERROR writing compiled ladder file !").
-  virtual bool flush_code();
+  bool flush_code();
   // 3: the whole compilation; 0 after a complete one, 1 after a failure.
   virtual int Compile(int rtuType, int targetFirmware, int codeBase);
   // 4: pads `file` after a flushed chunk of `flushed` bytes to a multiple of
   // 16 (0 bytes; 0x90 for 32-bit x86); returns the padded count.
-  virtual int pad_code(std::FILE* file, int flushed);
+  int pad_code(std::FILE* file, int flushed);
   // 5: phase 1 check of the loaded file (labels, function blocks, includes,
   // connections); both targets use this one.
-  virtual bool check_continuity();
+  bool check_continuity();
   // 6-8: connection tests of the grid.
-  virtual bool has_input(int row, int col);
-  virtual bool has_output(int row, int col);
-  virtual bool link_connected(int row, int col);
+  bool has_input(int row, int col);
+  bool has_output(int row, int col);
+  bool link_connected(int row, int col);
   // 9: phase 1 second pass of the loaded file: the timers' networks and
   // generators (PrecompileCell), shared.
   virtual bool precompile_file();
@@ -181,13 +179,14 @@ class LadderCompilerBase : public TypeCheck {
   // then "Code Size : %ld bytes"; shared.
   virtual bool link_program();
   // 12: header offsets 5-94 of the output file.
-  virtual bool write_header();
-  // 13: compiles the output cell of `row` by its element code: the code's
-  // row of the element table says, per target, whether its generator
-  // (OutputDispatch.h) compiles it, nothing is compiled, or it is refused.
-  virtual bool compile_output(int row, bool inputcond);
+  bool write_header();
+  // 13: compiles the output cell of `row`: the code's row of the element
+  // table says, per target, whether the target generates it (through the
+  // handler of the row's generator kind, Generators()), compiles nothing,
+  // or refuses it.
+  bool compile_output(int row, bool inputcond);
   // 14: the next row below `row` whose output shares its input network, or 0.
-  virtual int next_output_row(int row);
+  int next_output_row(int row);
   // 15-17: network compilation, shared (LadderCompilePhases.cpp). The
   // network left of (row, col), *inputcond telling whether it tests
   // anything; an element after a condition on the same path (AND); a
@@ -197,109 +196,46 @@ class LadderCompilerBase : public TypeCheck {
   virtual bool compile_branch(int row, int col);
   // 18: false for empty (16), comment (31), function-block start (68) and
   // include (72) cells.
-  virtual bool is_logic_element(const FUNCTYPE* cell);
+  bool is_logic_element(const FUNCTYPE* cell);
   // 19: whether an output may write the operand.
-  virtual bool is_writable(const PARAMETER* p);
-  // 20-36: operand access.
-  virtual int operand_offset(PARAMETER* p) = 0;
-  virtual int status_offset(PARAMETER* p) = 0;
-  virtual void emit_load_system_area() = 0;
-  virtual void emit_load_area(PARAMETER* p) = 0;
-  virtual bool emit_write_bit(bool value, PARAMETER* p);
-  virtual bool emit_load_bit_index(PARAMETER* p);
-  virtual bool emit_load_module_number(PARAMETER* p);
-  virtual bool resolve_operand(PARAMETER* p, int* offset);
-  virtual bool emit_push_fb_argument(PARAMETER* p);
-  virtual bool emit_mark_written(PARAMETER* p);
-  virtual bool emit_unsupported(PARAMETER* p);
-  virtual bool emit_load_float(PARAMETER* p);
-  virtual bool emit_store_float(PARAMETER* p);
-  virtual bool emit_int_to_float();
-  virtual bool emit_long_to_float();
-  virtual bool emit_float_to_long();
-  virtual bool emit_extend_long();
-  // 37: the entry code at the start of the file; `*dataPointerSlot` receives
+  bool is_writable(const PARAMETER* p);
+
+  // ---- the target's emitters that shared code uses ----
+
+  // Sets or clears a bit operand (set and reset coils).
+  virtual bool emit_write_bit(bool value, PARAMETER* p) = 0;
+  // An operand as a float into the accumulator, and the accumulator's float
+  // into an operand converted to its type (the float functions).
+  virtual bool emit_load_float(PARAMETER* p) = 0;
+  virtual bool emit_store_float(PARAMETER* p) = 0;
+  // The entry code at the start of the file; `*dataPointerSlot` receives
   // the place in the code buffer that phase 3 fills with the data pointer.
   virtual void emit_prologue(std::uint8_t** dataPointerSlot) = 0;
-  // 38: return to the firmware.
+  // Return to the firmware.
   virtual void emit_epilogue() = 0;
-  // 39-41
-  virtual void emit_beq(int displacement) = 0;
-  virtual void emit_bne(int displacement) = 0;
+  // Calls firmware service `service` (the cosine function).
   virtual void emit_service_call(int service) = 0;
-  // 42: one input-side cell (contacts, compares, masks, edges, timer tests).
-  virtual bool compile_input_cell(int row, int col, bool* inputcond);
-  // 43-121: output generators, by element code.
-  virtual bool compile_coil(int row);                         // 49
-  virtual bool compile_negated_coil(int row);                 // 50
-  virtual bool compile_set_coil(int row);                     // 51, shared
-  virtual bool compile_reset_coil(int row);                   // 52, shared
-  virtual bool compile_multicopy(int row);                    // 62, shared
-  virtual bool compile_block_copy(int row);                   // 63
-  virtual bool compile_string_copy(int row);                  // 175
-  virtual bool compile_copy(int row, int firstParam);         // 53
-  virtual bool compile_io_copy(int row, int firstParam);      // x86 module copy up to 0x127B
-  virtual bool compile_calc_block(int row);                   // 198: nothing, true
-  virtual bool compile_increment(int row);                    // 54
-  virtual bool compile_decrement(int row);                    // 55
-  virtual bool compile_add(int row);                          // 56
-  virtual bool compile_subtract(int row);                     // 57
-  virtual bool compile_multiply(int row);                     // 58
-  virtual bool compile_divide(int row);                       // 59
-  virtual bool compile_muldiv(int row);                       // 61
-  virtual bool compile_modulus(int row);                      // 155
-  virtual bool compile_sqrt(int row);                         // 60
-  virtual bool compile_exp(int row);                          // 144
-  virtual bool compile_log10(int row);                        // 145
-  virtual bool compile_sin(int row);                          // 146
-  virtual bool compile_tan(int row);                          // 148
-  virtual bool compile_bcd_to_bin(int row);                   // 176
-  virtual bool compile_bin_to_bcd(int row);                   // 177
-  virtual bool compile_pager(int row);                        // 119
-  virtual bool compile_aga8(int row);                         // 130
-  virtual bool compile_aga8_detail(int row);                  // 189
-  virtual bool compile_steam_flow(int row);                   // 132
-  virtual bool compile_clock_sync(int row);                   // 133
-  virtual bool compile_report_printer(int row);               // 174
-  virtual bool compile_event_log(int row);                    // 113, 173
-  virtual bool compile_log_transfer(int row);                 // 134-137, 154
-  virtual bool compile_set_log_pointer(int row);
-  virtual bool compile_period_timer(int row, int col, bool inputcond);  // 32
-  virtual bool compile_on_delay(int row, int col);            // 33, 81
-  virtual bool compile_off_delay(int row, int col);           // 34, 82
-  virtual bool compile_timer_count(int row);                  // 83: nothing, true
-  virtual bool compile_timer_reset(int row);                  // 84: nothing, true
-  virtual bool compile_data_transfer(int row);                // 96, 97
-  // Every request to a device outside the RTU family: the element's record
-  // form (DeviceRequests.h) says what the cell hands to the firmware.
-  virtual bool compile_device_request(int row);
-  virtual bool compile_tx_images(int row);                    // 100
-  virtual bool compile_tx_update_logs(int row);               // 161
-  virtual bool compile_rx_update(int row);                    // 101
-  virtual bool compile_jump(int row);                         // 64
-  virtual bool compile_call(int row);                         // 65
-  virtual bool compile_return(int row);                       // 66
-  virtual bool compile_end(int row);                          // 67, shared
-  virtual bool compile_invert(int row);                       // 122
-  virtual bool compile_word_logic(int row, WordLogicOp op);   // 123-127
-  // P1 = P2 rotated by P3 bits, to the left or to the right.
-  virtual bool compile_rotate(int row, bool left);            // 162, 163
-  virtual bool compile_fb_start(int row);                     // 68, from compile_file
-  virtual bool compile_fb_call(int row, int col);             // 70
-  virtual bool compile_fb_return(int row, bool inputcond);    // 71
-  virtual bool compile_rx_images(int row);                    // 150
-  virtual bool compile_rx_update_single(int row);             // 151
-  virtual bool compile_rx_log_period(int row);                // 152
-  virtual bool compile_pack_logs(int row);                    // 153
-  virtual bool compile_capture_image(int row);                // 164
-  virtual bool compile_config_image(int row);                 // 165
-  virtual bool compile_image_stats(int row);                  // 166, 188
-  virtual bool compile_rx_image(int row);                     // 167
-  virtual bool compile_tx_image(int row);                     // 168
-  virtual bool compile_pid(int row);                          // 112
-  virtual bool compile_pid_advanced(int row);                 // 220
-  virtual bool compile_gcu7_tx(int row);                      // 102
-  virtual bool compile_gcu7_rx(int row);                      // 103
+  // One input-side cell (contacts, compares, masks, edges, timer tests).
+  virtual bool compile_input_cell(int row, int col, bool* inputcond) = 0;
+
+  // ---- generators ----
+
+  // The target's handler of each generator kind it can generate.
+  virtual const GeneratorTable& Generators() const = 0;
+  // Runs the target's handler of `generator` on `call`; without one, the
+  // cell is refused as no valid output.
+  bool Generate(Generator generator, const GeneratorCall& call);
+
+  // Generators both targets share, registered in their tables.
+  bool compile_set_coil(int row);                     // 51
+  bool compile_reset_coil(int row);                   // 52
+  bool compile_multicopy(int row);                    // 62
+  bool compile_end(int row);                          // 67
+  bool compile_calc_block(int row);                   // 198: nothing, true
+  bool compile_timer_count(int row);                  // 83: nothing, true
+  bool compile_timer_reset(int row);                  // 84: nothing, true
+  // The cosine output function (element code 147).
+  bool compile_trig_function(int row);
 
   // ---- the target's part of the shared phases ----
 
@@ -363,8 +299,6 @@ class LadderCompilerBase : public TypeCheck {
   std::string site_file_name_part() const;
   // The RTU register number of an operand (report printer generators).
   int register_number(const PARAMETER* p);
-  // The cosine output function (element code 147).
-  bool compile_trig_function(int row);
   // The type a maths element computes in from its operands' types: float
   // when one is a float, else long when one is a long, else integer.
   static int PromotedType(std::span<const int> types);
@@ -517,10 +451,6 @@ class LadderCompilerBase : public TypeCheck {
   bool StreamTruncated() const { return streamTruncated != 0; }
 
  protected:
-  // The default of a generator the target has not built: refuses the cell
-  // being compiled with a line naming its page, row, column and element.
-  bool NotBuilt(const char* operation);
-
   // Set by the target's emitters once the code buffer is full.
   bool emitFailed = false;
   // Whether the timer being compiled has an input network (whose false exit

@@ -264,10 +264,74 @@ enum class CompileRule : std::uint8_t {
   NotOn32Bit,    // refused by 32-bit x86 code: "ERROR: This function not yet supported by VK-51 compiler"
 };
 
+// The kind of generator that compiles an element: each target has one
+// handler per kind it can generate, and the element's variant tells the
+// handler which form of the kind the cell is (the operator, operation,
+// direction or step named by the enums below).
+enum class GeneratorKind : std::uint8_t {
+  None,           // nothing generates it (empty cells, comments, includes, never-written records)
+  Link,           // horizontal bar: power passes
+  Contact,        // ContactForm
+  Compare,        // compare contacts; the code names the relation
+  Mask,           // logical mask contacts; the code names the operator
+  Edge,           // EdgeForm
+  ChangeDetect,   // change-detect contact
+  Timer,          // TimerForm
+  Coil,           // CoilForm
+  Copy,           // CopyForm
+  Maths,          // MathsOp
+  WordLogic,      // WordLogicOp
+  Rotate,         // RotateDirection
+  ProgramFlow,    // FlowStep: jump, call, return, end
+  FunctionBlock,  // FunctionBlockStep
+  RtuData,        // RtuDataRequest: requests between RTUs of the family
+  FirstGeneration,  // Direction: requests to first-generation RTUs
+  EventLog,       // EventLogStep
+  ClockSync,      // clock synchronisation
+  Image,          // ImageStep: image capture
+  Pager,          // pager message
+  ReportPrinter,  // report printer
+  ProcessCalc,    // ProcessCalcForm: control blocks and flow calculations
+  DeviceRequest,  // a request to a device outside the RTU family, by its record form
+};
+inline constexpr int kGeneratorKinds = static_cast<int>(GeneratorKind::DeviceRequest) + 1;
+
+enum class ContactForm : std::uint8_t { NormallyOpen, NormallyClosed };
+enum class EdgeForm : std::uint8_t { Positive, Negative };
+enum class TimerForm : std::uint8_t { Periodic, OnDelay, OffDelay, Count, Reset };
+enum class CoilForm : std::uint8_t { Normal, Negated, Set, Reset };
+enum class CopyForm : std::uint8_t { Single, Multi, Block, String };
+enum class MathsOp : std::uint8_t {
+  Increment, Decrement, Add, Subtract, Multiply, Divide, SquareRoot, MultiplyDivide, Modulus,
+  Exp, Log10, Sin, Cos, Tan, BcdToBin, BinToBcd,
+};
+// The operator of a word logic element: P1 = P2 op P3, or P1 = NOT P2.
+enum class WordLogicOp : std::uint8_t { And, Or, Nand, Nor, Xor, Invert };
+enum class RotateDirection : std::uint8_t { Left, Right };
+enum class FlowStep : std::uint8_t { Jump, Call, Return, End };
+enum class FunctionBlockStep : std::uint8_t { Start, Call, Return };
+enum class RtuDataRequest : std::uint8_t { Transfer, TxImages, RxUpdate, TxUpdateLogs, RxImages, RxUpdateSingle };
+enum class Direction : std::uint8_t { Transmit, Receive };
+enum class EventLogStep : std::uint8_t { Define, Transfer, Period, Pack };
+enum class ImageStep : std::uint8_t { Capture, Configure, Statistics, Receive, Transmit };
+enum class ProcessCalcForm : std::uint8_t { Pid, PidAdvanced, Aga8, Aga8Detail, SteamFlow, CalcBlock };
+inline constexpr int kGeneratorVariants = 16;  // the most forms of one kind (MathsOp)
+
+struct Generator {
+  GeneratorKind kind = GeneratorKind::None;
+  std::uint8_t variant = 0;
+};
+constexpr Generator GeneratorOfKind(GeneratorKind kind) { return {kind, 0}; }
+template <class Variant>
+constexpr Generator GeneratorOfKind(GeneratorKind kind, Variant variant) {
+  return {kind, static_cast<std::uint8_t>(variant)};
+}
+
 struct CompileRules {
   CompileRule x86 = CompileRule::Nothing;     // x86, 16-bit code
   CompileRule x86_32 = CompileRule::Nothing;  // x86, 32-bit code (RTU type 3)
   CompileRule h8s = CompileRule::Nothing;     // the H8S (Hitachi) generator
+  Generator generator;                        // the generator where a rule generates
 };
 
 // Where an element menu offers a command. The skeleton of the two menus
@@ -450,6 +514,8 @@ ElementRows AllElements();
 // row compile to nothing in 16-bit x86 code and are refused elsewhere.
 enum class CodeTarget : std::uint8_t { X86, X86_32, H8s };
 CompileRule CompileRuleOf(std::uint8_t code, CodeTarget target);
+// The generator the code's row names; kind None for codes without a row.
+Generator GeneratorOf(std::uint8_t code);
 
 // Number of parameter slots an element of this code uses (0 for invalid
 // codes and for codes that carry no parameter).

@@ -10,6 +10,7 @@
 #include "PrologueOnlyCompiler.h"
 #include "compiler/CompilerRegistry.h"
 #include "compiler/CompileTargetChoice.h"
+#include "compiler/DeviceRequests.h"
 #include "compiler/OutputDispatch.h"
 
 namespace {
@@ -17,6 +18,7 @@ namespace {
 using namespace compilertest;
 
 // Records the generator each output reaches; every generator emits one byte.
+// The generators both targets share are the real ones.
 class RecordingCompiler : public PrologueOnlyCompiler {
  public:
   using PrologueOnlyCompiler::PrologueOnlyCompiler;
@@ -26,15 +28,38 @@ class RecordingCompiler : public PrologueOnlyCompiler {
     calls.push_back(name);
     return EmitCode({0xC3});
   }
-  bool compile_coil(int) override { return Record("coil"); }
-  bool compile_copy(int, int first) override { return Record("copy " + std::to_string(first)); }
-  bool compile_call(int) override { return Record("call"); }
-  bool compile_event_log(int) override { return Record("event log"); }
-  bool compile_fb_call(int, int col) override { return Record("fb call " + std::to_string(col)); }
-  bool compile_fb_return(int, bool inputcond) override { return Record(inputcond ? "fb return u" : "fb return"); }
-  bool compile_image_stats(int) override { return Record("image stats"); }
-  bool compile_pid(int) override { return Record("pid"); }
-  bool compile_pid_advanced(int) override { return Record("pid advanced"); }
+  static bool Record(LadderCompilerBase& c, const std::string& name) {
+    return static_cast<RecordingCompiler&>(c).Record(name);
+  }
+  const GeneratorTable& Generators() const override {
+    namespace g = generator;
+    using G = GeneratorKind;
+    using B = LadderCompilerBase;
+    using C = const GeneratorCall&;
+    static constexpr GeneratorTable kTable{
+        g::Of(G::Coil, CoilForm::Normal, [](B& c, C) { return Record(c, "coil"); }),
+        g::Of(G::Coil, CoilForm::Set, g::Row<&B::compile_set_coil>),
+        g::Of(G::Coil, CoilForm::Reset, g::Row<&B::compile_reset_coil>),
+        g::Of(G::Copy, CopyForm::Single, [](B& c, C g) { return Record(c, "copy " + std::to_string(g.firstParam)); }),
+        g::Of(G::Copy, CopyForm::Multi, g::Row<&B::compile_multicopy>),
+        g::Of(G::ProgramFlow, FlowStep::Call, [](B& c, C) { return Record(c, "call"); }),
+        g::Of(G::ProgramFlow, FlowStep::End, g::Row<&B::compile_end>),
+        g::Of(G::EventLog, EventLogStep::Define, [](B& c, C) { return Record(c, "event log"); }),
+        g::Of(G::FunctionBlock, FunctionBlockStep::Call, [](B& c, C g) { return Record(c, "fb call " + std::to_string(g.col)); }),
+        g::Of(G::FunctionBlock, FunctionBlockStep::Return,
+           [](B& c, C g) { return Record(c, g.inputcond ? "fb return u" : "fb return"); }),
+        g::Of(G::Image, ImageStep::Statistics, [](B& c, C) { return Record(c, "image stats"); }),
+        g::Of(G::ProcessCalc, ProcessCalcForm::Pid, [](B& c, C) { return Record(c, "pid"); }),
+        g::Of(G::ProcessCalc, ProcessCalcForm::PidAdvanced, [](B& c, C) { return Record(c, "pid advanced"); }),
+        g::Of(G::ProcessCalc, ProcessCalcForm::CalcBlock, g::Row<&B::compile_calc_block>),
+        g::Of(G::Timer, TimerForm::Count, g::Row<&B::compile_timer_count>),
+        g::Of(G::Timer, TimerForm::Reset, g::Row<&B::compile_timer_reset>),
+        g::Of(G::Maths, MathsOp::Cos, g::Row<&B::compile_trig_function>),
+        g::Of(G::WordLogic, [](B& c, C g) { return Record(c, "word logic " + std::to_string(g.variant)); }),
+        g::Of(G::DeviceRequest, [](B& c, C) { return Record(c, "device request"); }),
+    };
+    return kTable;
+  }
   bool emit_write_bit(bool value, PARAMETER* p) override {
     return Record(std::string(value ? "set " : "clear ") + std::to_string(p->value));
   }
@@ -109,7 +134,6 @@ TEST_F(OutputDispatchTest, X86Table) {
   };
   // The RTU type the 32-bit code is for is the site's own.
   const std::string vk51 = "ERROR: This function not yet supported by VK-51 compiler";
-  const std::string notBuilt = "  ERROR: Page 1 Row 1 Col 6 --[RX-MTRAN]-- MicroTran and MiniTran is not available in this compiler";
   const Case cases[] = {
       {65, 1, true, {"call"}, {}},
       {113, 1, true, {"event log"}, {}},
@@ -120,7 +144,9 @@ TEST_F(OutputDispatchTest, X86Table) {
       {68, 1, true, {}, {}},
       {72, 1, true, {}, {}},
       {112, 1, true, {"pid"}, {}},
-      {171, 1, false, {}, {notBuilt}},  // a device request whose generator this target lacks
+      {171, 1, true, {"device request"}, {}},
+      {125, 1, true, {"word logic 2"}, {}},  // NAND, with its operator
+      {122, 3, true, {"word logic 5"}, {}},  // invert
       {220, 1, true, {"pid advanced"}, {}},
       {230, 1, true, {}, {}},
       {130, 3, false, {}, {vk51}},
@@ -204,30 +230,34 @@ TEST_F(OutputDispatchTest, SharedGenerators) {
   }
 }
 
-TEST_F(OutputDispatchTest, GeneratorNotBuiltRefusesTheCellByName) {
+// A code whose rule generates it while the target's table lacks a handler
+// of its kind is refused, never compiled to nothing.
+TEST_F(OutputDispatchTest, AGeneratedElementWithoutAHandlerIsRefused) {
   const Outcome outcome = Compile(CompilerTarget::Hitachi, Output(56), 5);
   EXPECT_FALSE(outcome.result);
-  EXPECT_EQ(outcome.lines, (std::vector<std::string>{"  ERROR: Page 1 Row 1 Col 6 Add is not available in this compiler"}));
+  EXPECT_TRUE(outcome.calls.empty());
+  EXPECT_EQ(outcome.lines, (std::vector<std::string>{"Not a valid output function"}));
 }
 
-TEST(OutputGenerators, EveryRowIsGeneratedCompiledToNothingOrRefusedWithALine) {
-  std::set<int> generated;
+TEST(OutputGenerators, EveryGeneratedRowNamesAKindAndEveryRefusalALine) {
   for (const ElementInfo& row : AllElements()) {
     const int code = CodeByte(row.code);
     for (CodeTarget target : {CodeTarget::X86, CodeTarget::X86_32, CodeTarget::H8s}) {
       const CompileRule rule = CompileRuleOf(CodeByte(row.code), target);
-      if (rule == CompileRule::Generate) {
-        EXPECT_NE(OutputGeneratorOf(CodeByte(row.code)), nullptr) << code;
-        generated.insert(code);
-      } else if (rule != CompileRule::Nothing) {
-        EXPECT_NE(RefusalText(rule, 3), "") << code;
-      }
+      if (rule == CompileRule::Generate)
+        EXPECT_NE(row.compile.generator.kind, GeneratorKind::None) << code;
+      else if (rule != CompileRule::Nothing)
+        EXPECT_NE(RuleRefusalLine(rule, 3), "") << code;
     }
   }
-  for (int code = 0; code < 256; ++code)
-    if (OutputGeneratorOf(static_cast<std::uint8_t>(code))) {
-      EXPECT_EQ(generated.count(code), 1u) << code << ": a generator that no target reaches";
-    }
+}
+
+// The device-request handlers compile a cell from its record form: every
+// row of that kind has one, and no other row does.
+TEST(OutputGenerators, DeviceRequestsAreTheElementsWithRecordForms) {
+  for (const ElementInfo& row : AllElements())
+    EXPECT_EQ(row.compile.generator.kind == GeneratorKind::DeviceRequest, HasDeviceRecordForm(CodeByte(row.code)))
+        << int(CodeByte(row.code));
 }
 
 TEST(CompilerRegistry, RtuTypesChooseTheirTarget) {

@@ -48,6 +48,7 @@ bool LadderHitachiCompiler::compile_word_logic(int row, WordLogicOp op) {
     case WordLogicOp::Or: return WordLogic(row, {OrW(R5, R0)});
     case WordLogicOp::Nand: return WordLogic(row, {AndW(R5, R0), NotW(R0)});
     case WordLogicOp::Nor: return WordLogic(row, {OrW(R5, R0), NotW(R0)});
+    case WordLogicOp::Invert: return compile_invert(row);
     case WordLogicOp::Xor: break;
   }
   return WordLogic(row, {XorW(R5, R0)});
@@ -65,4 +66,6 @@ bool LadderHitachiCompiler::Shift(int row, const h8s::Instruction& step) {
   return emit_store_value(&cell.param[0]);
 }
 
-bool LadderHitachiCompiler::compile_rotate(int row, bool left) { return Shift(row, left ? ShllW(R0) : ShlrW(R0)); }
+bool LadderHitachiCompiler::compile_rotate(int row, RotateDirection direction) {
+  return Shift(row, direction == RotateDirection::Left ? ShllW(R0) : ShlrW(R0));
+}

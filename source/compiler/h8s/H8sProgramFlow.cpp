@@ -54,16 +54,6 @@ bool LadderHitachiCompiler::compile_end(int row) {
   return LadderCompilerBase::compile_end(row) && !emitFailed;
 }
 
-bool LadderHitachiCompiler::compile_call(int) {
-  message_out("CALL/RETURN not currently supported by Hitachi compiler");
-  return false;
-}
-
-bool LadderHitachiCompiler::compile_return(int) {
-  message_out("CALL/RETURN not currently supported by Hitachi compiler");
-  return false;
-}
-
 bool LadderHitachiCompiler::compile_fb_start(int) {
   // ER4 is saved here and comes back at the return; it then holds the frame.
   if (!Put({PushL(ER4), MovL(ER7, ER4)})) return false;

@@ -47,6 +47,8 @@ class LadderHitachiCompiler : public LadderCompilerBase {
   LadderHitachiCompiler(std::vector<std::string> fileNames, CompileMessageCallback messageCallback);
 
   CompilerTarget Target() const override { return CompilerTarget::Hitachi; }
+  // The handler of each element kind H8S code generates (H8sGenerators.cpp).
+  const GeneratorTable& Generators() const override;
 
   // ---- phases (rung and page compilation) ----
   JumpRefBytes LinkedJumpRef(const JumpRef& ref, const UserJumpLocation& to) const override;
@@ -58,27 +60,27 @@ class LadderHitachiCompiler : public LadderCompilerBase {
   bool PrecompileCell(int row, int col) override;
 
   // ---- operand access ----
-  int operand_offset(PARAMETER* p) override;
-  int status_offset(PARAMETER* p) override;
-  void emit_load_system_area() override;
-  void emit_load_area(PARAMETER* p) override;
+  int operand_offset(PARAMETER* p);
+  int status_offset(PARAMETER* p);
+  void emit_load_system_area();
+  void emit_load_area(PARAMETER* p);
   bool emit_write_bit(bool value, PARAMETER* p) override;
-  bool emit_load_bit_index(PARAMETER* p) override;
-  bool emit_load_module_number(PARAMETER* p) override;
-  bool resolve_operand(PARAMETER* p, int* offset) override;
-  bool emit_push_fb_argument(PARAMETER* p) override;
-  bool emit_mark_written(PARAMETER* p) override;
-  bool emit_unsupported(PARAMETER* p) override;
+  bool emit_load_bit_index(PARAMETER* p);
+  bool emit_load_module_number(PARAMETER* p);
+  bool resolve_operand(PARAMETER* p, int* offset);
+  bool emit_push_fb_argument(PARAMETER* p);
+  bool emit_mark_written(PARAMETER* p);
+  bool emit_unsupported(PARAMETER* p);
   bool emit_load_float(PARAMETER* p) override;
   bool emit_store_float(PARAMETER* p) override;
-  bool emit_int_to_float() override;
-  bool emit_long_to_float() override;
-  bool emit_float_to_long() override;
-  bool emit_extend_long() override;
+  bool emit_int_to_float();
+  bool emit_long_to_float();
+  bool emit_float_to_long();
+  bool emit_extend_long();
   void emit_prologue(std::uint8_t** dataPointerSlot) override;
   void emit_epilogue() override;
-  void emit_beq(int displacement) override;
-  void emit_bne(int displacement) override;
+  void emit_beq(int displacement);
+  void emit_bne(int displacement);
   void emit_service_call(int service) override;
 
   // ER2 <- the area pointer at frame offset k.
@@ -113,78 +115,76 @@ class LadderHitachiCompiler : public LadderCompilerBase {
 
   // ---- input conditions and timers ----
   bool compile_input_cell(int row, int col, bool* inputcond) override;
-  bool compile_period_timer(int row, int col, bool inputcond) override;
-  bool compile_on_delay(int row, int col) override;
-  bool compile_off_delay(int row, int col) override;
+  bool compile_period_timer(int row, int col, bool inputcond);
+  bool compile_on_delay(int row, int col);
+  bool compile_off_delay(int row, int col);
 
   // ---- coils and copies ----
-  bool compile_coil(int row) override;
-  bool compile_negated_coil(int row) override;
-  bool compile_copy(int row, int firstParam) override;
-  bool compile_block_copy(int row) override;
+  bool compile_coil(int row);
+  bool compile_negated_coil(int row);
+  bool compile_copy(int row, int firstParam);
+  bool compile_block_copy(int row);
 
   // ---- maths ----
-  bool compile_increment(int row) override;
-  bool compile_decrement(int row) override;
-  bool compile_add(int row) override;
-  bool compile_subtract(int row) override;
-  bool compile_multiply(int row) override;
-  bool compile_divide(int row) override;
-  bool compile_muldiv(int row) override;
-  bool compile_modulus(int row) override;
-  bool compile_sqrt(int row) override;
-  bool compile_exp(int row) override;
-  bool compile_log10(int row) override;
-  bool compile_sin(int row) override;
-  bool compile_tan(int row) override;
-  bool compile_bcd_to_bin(int row) override;
-  bool compile_bin_to_bcd(int row) override;
+  bool compile_increment(int row);
+  bool compile_decrement(int row);
+  bool compile_add(int row);
+  bool compile_subtract(int row);
+  bool compile_multiply(int row);
+  bool compile_divide(int row);
+  bool compile_muldiv(int row);
+  bool compile_modulus(int row);
+  bool compile_sqrt(int row);
+  bool compile_exp(int row);
+  bool compile_log10(int row);
+  bool compile_sin(int row);
+  bool compile_tan(int row);
+  bool compile_bcd_to_bin(int row);
+  bool compile_bin_to_bcd(int row);
 
   // ---- logic, shift ----
-  bool compile_invert(int row) override;
-  bool compile_word_logic(int row, WordLogicOp op) override;
-  bool compile_rotate(int row, bool left) override;
+  bool compile_invert(int row);
+  bool compile_word_logic(int row, WordLogicOp op);
+  bool compile_rotate(int row, RotateDirection direction);
 
   // ---- program flow ----
-  bool compile_jump(int row) override;
-  bool compile_end(int row) override;
-  bool compile_call(int row) override;
-  bool compile_return(int row) override;
-  bool compile_fb_start(int row) override;
-  bool compile_fb_call(int row, int col) override;
-  bool compile_fb_return(int row, bool inputcond) override;
+  bool compile_jump(int row);
+  bool compile_end(int row);
+  bool compile_fb_start(int row);
+  bool compile_fb_call(int row, int col);
+  bool compile_fb_return(int row, bool inputcond);
 
   // ---- comms with devices outside the RTU family, pager message ----
   // The steps of a device request: the run-time fields stored into the
   // record at m, then ER0 = the record and the call of the system table's
   // entry at offset `entry`.
-  bool compile_device_request(int row) override;
-  bool compile_pager(int row) override;
+  bool compile_device_request(int row);
+  bool compile_pager(int row);
   bool StoreRunTimeField(FUNCTYPE& cell, const RunTimeField& field, int m);
   bool CallRecordEntry(int m, int entry);
 
   // ---- records for the firmware: image capture, RTU data transfer, event
   // logs (H8sRecords.cpp) ----
-  bool compile_capture_image(int row) override;
-  bool compile_config_image(int row) override;
-  bool compile_image_stats(int row) override;
-  bool compile_rx_image(int row) override;
-  bool compile_tx_image(int row) override;
-  bool compile_data_transfer(int row) override;
-  bool compile_tx_images(int row) override;
-  bool compile_rx_update(int row) override;
-  bool compile_rx_images(int row) override;
-  bool compile_rx_update_single(int row) override;
-  bool compile_rx_log_period(int row) override;
-  bool compile_tx_update_logs(int row) override;
-  bool compile_pack_logs(int row) override;
-  bool compile_event_log(int row) override;
+  bool compile_capture_image(int row);
+  bool compile_config_image(int row);
+  bool compile_image_stats(int row);
+  bool compile_rx_image(int row);
+  bool compile_tx_image(int row);
+  bool compile_data_transfer(int row);
+  bool compile_tx_images(int row);
+  bool compile_rx_update(int row);
+  bool compile_rx_images(int row);
+  bool compile_rx_update_single(int row);
+  bool compile_rx_log_period(int row);
+  bool compile_tx_update_logs(int row);
+  bool compile_pack_logs(int row);
+  bool compile_event_log(int row);
 
   // ---- gas and steam calculations, string copy (H8sRecordsCalc.cpp) ----
-  bool compile_aga8(int row) override;
-  bool compile_aga8_detail(int row) override;
-  bool compile_steam_flow(int row) override;
-  bool compile_string_copy(int row) override;
+  bool compile_aga8(int row);
+  bool compile_aga8_detail(int row);
+  bool compile_steam_flow(int row);
+  bool compile_string_copy(int row);
 
   // ---- for the generators and the tests ----
   // Appends instructions (H8sInstructionForms.h); false (and the compile

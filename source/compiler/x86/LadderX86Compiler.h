@@ -27,6 +27,8 @@ class LadderX86Compiler : public LadderCompilerBase {
   LadderX86Compiler(std::vector<std::string> fileNames, CompileMessageCallback messageCallback);
 
   CompilerTarget Target() const override { return CompilerTarget::X86; }
+  // The handler of each element kind x86 code generates (X86Generators.cpp).
+  const GeneratorTable& Generators() const override;
 
   // Bytes of the code buffer that are data, not instructions (the header
   // and the constants a 16-bit call steps over): {paragraph, offset, length}
@@ -49,115 +51,115 @@ class LadderX86Compiler : public LadderCompilerBase {
   bool EmitJumpToNextChunk() override;
 
   // ---- operand access (slots 20-41) ----
-  int operand_offset(PARAMETER* p) override;
-  int status_offset(PARAMETER* p) override;
-  void emit_load_system_area() override;
-  void emit_load_area(PARAMETER* p) override;
+  int operand_offset(PARAMETER* p);
+  int status_offset(PARAMETER* p);
+  void emit_load_system_area();
+  void emit_load_area(PARAMETER* p);
   bool emit_write_bit(bool set, PARAMETER* p) override;
-  bool emit_load_bit_index(PARAMETER* p) override;
-  bool emit_load_module_number(PARAMETER* p) override;
-  bool resolve_operand(PARAMETER* p, int* offset) override;
-  bool emit_push_fb_argument(PARAMETER* p) override;
-  bool emit_mark_written(PARAMETER* p) override;
+  bool emit_load_bit_index(PARAMETER* p);
+  bool emit_load_module_number(PARAMETER* p);
+  bool resolve_operand(PARAMETER* p, int* offset);
+  bool emit_push_fb_argument(PARAMETER* p);
+  bool emit_mark_written(PARAMETER* p);
   bool address_change_flag(PARAMETER* p);
   bool emit_load_float(PARAMETER* p) override;
   bool emit_store_float(PARAMETER* p) override;
-  bool emit_int_to_float() override;
-  bool emit_long_to_float() override;
-  bool emit_float_to_long() override;
-  bool emit_extend_long() override;
+  bool emit_int_to_float();
+  bool emit_long_to_float();
+  bool emit_float_to_long();
+  bool emit_extend_long();
   void emit_prologue(std::uint8_t** dataPointerSlot) override;
   void emit_epilogue() override;
-  void emit_beq(int displacement) override;
-  void emit_bne(int displacement) override;
+  void emit_beq(int displacement);
+  void emit_bne(int displacement);
   // Passes st(0) as a double to firmware service 0x4C (cosine); the result
   // comes back in st(0).
   void emit_service_call(int service) override;
 
   // ---- rung conditions and coils ----
   bool compile_input_cell(int row, int col, bool* inputcond) override;
-  bool compile_coil(int row) override;
-  bool compile_negated_coil(int row) override;
-  bool compile_copy(int row, int firstParam) override;
-  bool compile_block_copy(int row) override;
+  bool compile_coil(int row);
+  bool compile_negated_coil(int row);
+  bool compile_copy(int row, int firstParam);
+  bool compile_block_copy(int row);
   // A copy into another RTU's register for firmware up to 1.27b, through
   // firmware service 0x24.
   bool write_network_register(int row, int firstParam);
 
   // ---- maths ----
-  bool compile_increment(int row) override;
-  bool compile_decrement(int row) override;
-  bool compile_add(int row) override;
-  bool compile_subtract(int row) override;
-  bool compile_multiply(int row) override;
-  bool compile_divide(int row) override;
-  bool compile_muldiv(int row) override;
-  bool compile_modulus(int row) override;
-  bool compile_sqrt(int row) override;
-  bool compile_exp(int row) override;
-  bool compile_log10(int row) override;
-  bool compile_sin(int row) override;
-  bool compile_tan(int row) override;
+  bool compile_increment(int row);
+  bool compile_decrement(int row);
+  bool compile_add(int row);
+  bool compile_subtract(int row);
+  bool compile_multiply(int row);
+  bool compile_divide(int row);
+  bool compile_muldiv(int row);
+  bool compile_modulus(int row);
+  bool compile_sqrt(int row);
+  bool compile_exp(int row);
+  bool compile_log10(int row);
+  bool compile_sin(int row);
+  bool compile_tan(int row);
 
   // ---- logic, rotations, BCD (16-bit integers) ----
-  bool compile_invert(int row) override;
-  bool compile_word_logic(int row, WordLogicOp op) override;
-  bool compile_rotate(int row, bool left) override;
+  bool compile_invert(int row);
+  bool compile_word_logic(int row, WordLogicOp op);
+  bool compile_rotate(int row, RotateDirection direction);
   // 16-bit code only.
-  bool compile_bcd_to_bin(int row) override;
-  bool compile_bin_to_bcd(int row) override;
+  bool compile_bcd_to_bin(int row);
+  bool compile_bin_to_bcd(int row);
 
   // ---- process calculations ----
   // PID blocks: both code sizes (the dispatch refuses the plain block in
   // 32-bit code). The calculations: 16-bit code only.
-  bool compile_pid(int row) override;
-  bool compile_pid_advanced(int row) override;
-  bool compile_aga8(int row) override;
-  bool compile_aga8_detail(int row) override;
-  bool compile_steam_flow(int row) override;
+  bool compile_pid(int row);
+  bool compile_pid_advanced(int row);
+  bool compile_aga8(int row);
+  bool compile_aga8_detail(int row);
+  bool compile_steam_flow(int row);
 
   // ---- timers (the pre-pass) ----
-  bool compile_period_timer(int row, int col, bool inputcond) override;
-  bool compile_on_delay(int row, int col) override;
-  bool compile_off_delay(int row, int col) override;
+  bool compile_period_timer(int row, int col, bool inputcond);
+  bool compile_on_delay(int row, int col);
+  bool compile_off_delay(int row, int col);
 
   // ---- clock sync and event logs ----
-  bool compile_clock_sync(int row) override;
-  bool compile_event_log(int row) override;
-  bool compile_log_transfer(int row) override;
-  bool compile_rx_log_period(int row) override;
+  bool compile_clock_sync(int row);
+  bool compile_event_log(int row);
+  bool compile_log_transfer(int row);
+  bool compile_rx_log_period(int row);
   // 16-bit code only.
-  bool compile_pack_logs(int row) override;
+  bool compile_pack_logs(int row);
 
   // ---- image capture, string copy, pager ----
-  bool compile_capture_image(int row) override;
-  bool compile_config_image(int row) override;
-  bool compile_image_stats(int row) override;
+  bool compile_capture_image(int row);
+  bool compile_config_image(int row);
+  bool compile_image_stats(int row);
   // 16-bit code only: the record lies in the code.
-  bool compile_rx_image(int row) override;
-  bool compile_tx_image(int row) override;
-  bool compile_string_copy(int row) override;
-  bool compile_pager(int row) override;
+  bool compile_rx_image(int row);
+  bool compile_tx_image(int row);
+  bool compile_string_copy(int row);
+  bool compile_pager(int row);
   // 16-bit code only; reads the report file beside the site file.
-  bool compile_report_printer(int row) override;
+  bool compile_report_printer(int row);
 
   // ---- RTU-to-RTU data comms ----
-  bool compile_data_transfer(int row) override;
-  bool compile_tx_images(int row) override;
-  bool compile_tx_update_logs(int row) override;
-  bool compile_rx_update(int row) override;
-  bool compile_rx_images(int row) override;
-  bool compile_rx_update_single(int row) override;
+  bool compile_data_transfer(int row);
+  bool compile_tx_images(int row);
+  bool compile_tx_update_logs(int row);
+  bool compile_rx_update(int row);
+  bool compile_rx_images(int row);
+  bool compile_rx_update_single(int row);
   // 16-bit code only (the dispatch refuses them in 32-bit code).
   bool compile_gcu7(int row, bool transmit);
-  bool compile_gcu7_tx(int row) override { return compile_gcu7(row, true); }
-  bool compile_gcu7_rx(int row) override { return compile_gcu7(row, false); }
+  bool compile_gcu7_tx(int row) { return compile_gcu7(row, true); }
+  bool compile_gcu7_rx(int row) { return compile_gcu7(row, false); }
 
   // ---- comms with devices outside the RTU family ----
   // The older drivers' records lie inside the code (DeviceRequestInCode);
   // the others in the data segment, handed to the device request service
   // (Modbus: its own service).
-  bool compile_device_request(int row) override;
+  bool compile_device_request(int row);
   // push cs; a near call over the record, which leaves the record's far
   // address on the stack; the record; the device request service.
   bool DeviceRequestInCode(int row);
@@ -167,12 +169,12 @@ class LadderX86Compiler : public LadderCompilerBase {
   bool StoreRunTimeField(FUNCTYPE& cell, const RunTimeField& field);
 
   // ---- program flow ----
-  bool compile_jump(int row) override;
-  bool compile_call(int row) override;
-  bool compile_return(int row) override;
-  bool compile_fb_start(int row) override;
-  bool compile_fb_call(int row, int col) override;
-  bool compile_fb_return(int row, bool inputcond) override;
+  bool compile_jump(int row);
+  bool compile_call(int row);
+  bool compile_return(int row);
+  bool compile_fb_start(int row);
+  bool compile_fb_call(int row, int col);
+  bool compile_fb_return(int row, bool inputcond);
 
   // ---- operand sequences ----
   bool load_operand(PARAMETER* p);

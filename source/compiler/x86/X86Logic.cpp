@@ -71,7 +71,7 @@ bool LadderX86Compiler::BcdConversion(int row, const char* typeRefusal, const st
   // The sequences are real-mode code: in 32-bit code their word immediates
   // would be read as dwords.
   if (Is32Bit()) {
-    message_out(RefusalText(CompileRule::NotOn32Bit, RtuType()));
+    message_out(RuleRefusalLine(CompileRule::NotOn32Bit, RtuType()));
     return false;
   }
   FUNCTYPE& cell = OutputCell(row);
@@ -101,6 +101,7 @@ bool LadderX86Compiler::compile_word_logic(int row, WordLogicOp op) {
     case WordLogicOp::Or: return LogicFunction(row, {OrRegReg(AX, DX)});
     case WordLogicOp::Nand: return LogicFunction(row, {AndRegReg(AX, DX), Not(AX)});
     case WordLogicOp::Nor: return LogicFunction(row, {OrRegReg(AX, DX), Not(AX)});
+    case WordLogicOp::Invert: return compile_invert(row);
     case WordLogicOp::Xor: break;
   }
   return LogicFunction(row, {XorRegReg(AX, DX)});
@@ -108,7 +109,9 @@ bool LadderX86Compiler::compile_word_logic(int row, WordLogicOp op) {
 
 // ---- rotations: the count modulo 16, as the 16-bit rotation takes it ----
 
-bool LadderX86Compiler::compile_rotate(int row, bool left) { return Rotate(row, left ? RolCl(AX) : RorCl(AX)); }
+bool LadderX86Compiler::compile_rotate(int row, RotateDirection direction) {
+  return Rotate(row, direction == RotateDirection::Left ? RolCl(AX) : RorCl(AX));
+}
 
 // ---- BCD ----
 

@@ -73,7 +73,7 @@ bool LadderX86Compiler::compile_image_stats(int row) {
 // pointer) must be a local register; that refusal has no line of its own.
 bool LadderX86Compiler::ImageRecordInCode(int row, int command, int ids) {
   if (Is32Bit()) {
-    message_out(RefusalText(CompileRule::NotOn32Bit, RtuType()));
+    message_out(RuleRefusalLine(CompileRule::NotOn32Bit, RtuType()));
     return false;
   }
   const FUNCTYPE& cell = OutputCell(row);
@@ -288,7 +288,7 @@ std::vector<std::string> Words(std::string_view text) {
 
 bool LadderX86Compiler::compile_report_printer(int row) {
   if (Is32Bit()) {
-    message_out(RefusalText(CompileRule::NotOn32Bit, RtuType()));
+    message_out(RuleRefusalLine(CompileRule::NotOn32Bit, RtuType()));
     return false;
   }
   FUNCTYPE& cell = OutputCell(row);

@@ -35,7 +35,7 @@ TEST(H8sLogic, EachFormEmitsItsSequence) {
   for (const auto& c : cases) {
     const Fragment fragment = BuildFragment([&](LadderHitachiCompiler& compiler) {
       compiler.PlaceCell(0, LadderCompilerBase::kOutputColumn, Cell(c.code, {kP1, kP2, kP3}));
-      return OutputGeneratorOf(c.code)(compiler, 0, false);
+      return compiler.Generate(GeneratorOf(c.code), {0, LadderCompilerBase::kOutputColumn});
     });
     ASSERT_TRUE(fragment.built) << int(c.code) << testing::PrintToString(fragment.lines);
     EXPECT_EQ(HexBytes(fragment.Body()), c.bytes) << int(c.code);

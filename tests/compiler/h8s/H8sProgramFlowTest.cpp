@@ -235,15 +235,6 @@ TEST(H8sFunctionBlocks, AConditionalReturnLeavesTheBlockOpen) {
   EXPECT_EQ(machine->Word(machine->Register(2)), 1);
 }
 
-TEST(H8sFunctionBlocks, CallAndReturnOperationsReportThemselves) {
-  std::vector<std::string> lines;
-  LadderHitachiCompiler compiler({}, [&](const std::string& line) { lines.push_back(line); });
-  ASSERT_TRUE(compiler.BeginFragment(0, 0, 0));
-  EXPECT_FALSE(compiler.compile_call(0));
-  EXPECT_FALSE(compiler.compile_return(0));
-  EXPECT_EQ(lines, std::vector<std::string>(2, "CALL/RETURN not currently supported by Hitachi compiler"));
-}
-
 TEST(H8sFunctionBlocks, AFullJumpReferenceTableRefusesWithoutWritingPastIt) {
   std::vector<std::string> lines;
   LadderHitachiCompiler compiler({}, [&](const std::string& line) { lines.push_back(line); });

@@ -65,7 +65,7 @@ testing::AssertionResult CompiledAsItsRowSays(const ElementProgram& program, Cod
                                               const std::vector<std::string>& lines) {
   if (result != 0 && result != 1) return testing::AssertionFailure() << "result " << result;
   const int rtuType = target == CodeTarget::X86_32 ? 3 : 0;
-  const std::string refusal = program.outputRung ? RefusalText(CompileRuleOf(program.code, target), rtuType) : "";
+  const std::string refusal = program.outputRung ? RuleRefusalLine(CompileRuleOf(program.code, target), rtuType) : "";
   if (!refusal.empty() && result == 0) return testing::AssertionFailure() << "compiled, but its row refuses it";
   const auto says = [&refusal](const std::string& line) { return line.find(refusal) != std::string::npos; };
   if (!refusal.empty() && std::find_if(lines.begin(), lines.end(), says) == lines.end())

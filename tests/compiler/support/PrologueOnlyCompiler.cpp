@@ -32,6 +32,11 @@ bool PrologueOnlyCompiler::compile_file() {
   return true;
 }
 
+const GeneratorTable& PrologueOnlyCompiler::Generators() const {
+  static constexpr GeneratorTable kNoGenerators{};
+  return kNoGenerators;
+}
+
 bool PrologueOnlyCompiler::link_program() {
   std::error_code ec;
   Report("Code Size : %ld bytes", static_cast<long>(std::filesystem::file_size(WorkName(), ec)));

@@ -34,14 +34,14 @@ class PrologueOnlyCompiler : public LadderCompilerBase {
   bool compile_input(int, int, bool* inputcond) override;
   bool compile_chain(int, int) override { return true; }
   bool compile_branch(int, int) override { return true; }
-  int operand_offset(PARAMETER*) override { return 0; }
-  int status_offset(PARAMETER*) override { return 0; }
-  void emit_load_system_area() override {}
-  void emit_load_area(PARAMETER*) override {}
+  // It generates no element: every output it is asked for is no valid one.
+  const GeneratorTable& Generators() const override;
+  bool compile_input_cell(int, int, bool* inputcond) override { return compile_input(0, 0, inputcond); }
+  bool emit_write_bit(bool, PARAMETER*) override { return true; }
+  bool emit_load_float(PARAMETER*) override { return true; }
+  bool emit_store_float(PARAMETER*) override { return true; }
   void emit_prologue(std::uint8_t** dataPointerSlot) override;
   void emit_epilogue() override;
-  void emit_beq(int) override {}
-  void emit_bne(int) override {}
   void emit_service_call(int) override {}
   // Its phases emit no jumps.
   CompilerJumpForm JumpForm() const override { return {}; }

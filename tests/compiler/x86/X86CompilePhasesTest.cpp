@@ -44,11 +44,17 @@ class PaddedCompiler : public LadderX86Compiler {
  public:
   using LadderX86Compiler::LadderX86Compiler;
   std::size_t padTo = 0;
-  bool compile_coil(int row) override {
-    if (!LadderX86Compiler::compile_coil(row)) return false;
+  bool PaddedCoil(int row) {
+    if (!compile_coil(row)) return false;
     while (padTo && CodeSize() < padTo) Put({x86::Nop()});
     padTo = 0;
     return true;
+  }
+  const GeneratorTable& Generators() const override {
+    // The x86 table with the padding coil.
+    static const GeneratorTable kTable = LadderX86Compiler::Generators().With(
+        generator::Of(GeneratorKind::Coil, CoilForm::Normal, generator::Row<&PaddedCompiler::PaddedCoil>));
+    return kTable;
   }
 };
 

@@ -1,0 +1,123 @@
+#pragma once
+// A target's generators by element kind. The element table names each
+// element's generator kind and form (ladder/ElementCodes.h) and, per target,
+// whether the target generates it; the target's table gives the handler of
+// each kind (or of one form of a kind) it can generate. The compiler looks
+// the handler up here and never names an element to reach its generator.
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+#include <type_traits>
+
+#include "ladder/ElementCodes.h"
+
+class LadderCompilerBase;
+
+// One call of a generator: the cell (grid row and column), whether the
+// network in front of it left a condition, the form of the kind the
+// element's row names, and for copies the parameter the copy writes (a
+// multi-copy's pairs).
+struct GeneratorCall {
+  int row = 0;
+  int col = 0;
+  bool inputcond = false;
+  std::uint8_t variant = 0;
+  int firstParam = 0;
+};
+
+using GeneratorHandler = bool (*)(LadderCompilerBase& compiler, const GeneratorCall& call);
+
+class GeneratorTable {
+ public:
+  static constexpr int kEveryForm = -1;
+  struct Entry {
+    GeneratorKind kind;
+    int variant;  // kEveryForm: the handler takes every form of the kind
+    GeneratorHandler handler;
+  };
+
+  constexpr GeneratorTable() = default;
+  constexpr GeneratorTable(std::initializer_list<Entry> entries) {
+    for (const Entry& entry : entries) Set(entry);
+  }
+
+  // The handler of `generator`; null when the target has none.
+  constexpr GeneratorHandler Find(Generator generator) const {
+    return generator.variant < kGeneratorVariants ? handlers[Index(generator.kind)][generator.variant] : nullptr;
+  }
+
+  // This table with `entry` in place of what it had there (tests that
+  // watch one generator).
+  constexpr GeneratorTable With(const Entry& entry) const {
+    GeneratorTable copy = *this;
+    copy.Set(entry);
+    return copy;
+  }
+
+ private:
+  static constexpr int Index(GeneratorKind kind) { return static_cast<int>(kind); }
+  constexpr void Set(const Entry& entry) {
+    auto& forms = handlers[Index(entry.kind)];
+    if (entry.variant == kEveryForm)
+      forms.fill(entry.handler);
+    else
+      forms[entry.variant] = entry.handler;
+  }
+
+  std::array<std::array<GeneratorHandler, kGeneratorVariants>, kGeneratorKinds> handlers{};
+};
+
+// Handlers made from a target's member functions, by what they take.
+namespace generator {
+
+template <class>
+struct MemberClass;
+template <class C, class... Args>
+struct MemberClass<bool (C::*)(Args...)> {
+  using type = C;
+};
+template <auto Member>
+using ClassOf = typename MemberClass<decltype(Member)>::type;
+
+// bool (row)
+template <auto Member>
+bool Row(LadderCompilerBase& c, const GeneratorCall& g) {
+  return (static_cast<ClassOf<Member>&>(c).*Member)(g.row);
+}
+// bool (row, col)
+template <auto Member>
+bool Cell(LadderCompilerBase& c, const GeneratorCall& g) {
+  return (static_cast<ClassOf<Member>&>(c).*Member)(g.row, g.col);
+}
+// bool (row, inputcond)
+template <auto Member>
+bool Condition(LadderCompilerBase& c, const GeneratorCall& g) {
+  return (static_cast<ClassOf<Member>&>(c).*Member)(g.row, g.inputcond);
+}
+// bool (row, col, inputcond)
+template <auto Member>
+bool CellCondition(LadderCompilerBase& c, const GeneratorCall& g) {
+  return (static_cast<ClassOf<Member>&>(c).*Member)(g.row, g.col, g.inputcond);
+}
+// bool (row, firstParam)
+template <auto Member>
+bool Pair(LadderCompilerBase& c, const GeneratorCall& g) {
+  return (static_cast<ClassOf<Member>&>(c).*Member)(g.row, g.firstParam);
+}
+// bool (row, Form): the element's form as the handler's enum.
+template <class Form, auto Member>
+bool Variant(LadderCompilerBase& c, const GeneratorCall& g) {
+  return (static_cast<ClassOf<Member>&>(c).*Member)(g.row, static_cast<Form>(g.variant));
+}
+// A form of a kind that compiles to nothing.
+inline bool Nothing(LadderCompilerBase&, const GeneratorCall&) { return true; }
+
+template <class Form>
+constexpr GeneratorTable::Entry Of(GeneratorKind kind, Form form, GeneratorHandler handler) {
+  return {kind, static_cast<int>(form), handler};
+}
+constexpr GeneratorTable::Entry Of(GeneratorKind kind, GeneratorHandler handler) {
+  return {kind, GeneratorTable::kEveryForm, handler};
+}
+
+}  // namespace generator
