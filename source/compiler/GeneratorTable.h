@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <type_traits>
 
 #include "ladder/ElementCodes.h"
@@ -39,6 +40,12 @@ class GeneratorTable {
   constexpr GeneratorTable() = default;
   constexpr GeneratorTable(std::initializer_list<Entry> entries) {
     for (const Entry& entry : entries) Set(entry);
+  }
+  // `shared`, then the target's `own` entries, which take the place of a
+  // shared one of the same kind and form.
+  constexpr GeneratorTable(std::span<const Entry> shared, std::initializer_list<Entry> own) {
+    for (const Entry& entry : shared) Set(entry);
+    for (const Entry& entry : own) Set(entry);
   }
 
   // The handler of `generator`; null when the target has none.

@@ -226,7 +226,11 @@ class LadderCompilerBase : public TypeCheck {
   // cell is refused as no valid output.
   bool Generate(Generator generator, const GeneratorCall& call);
 
-  // Generators both targets share, registered in their tables.
+  // Generators both targets share, registered in their tables. The other
+  // output generators (slots 43-121) are each target's own members in its
+  // table; compile_io_copy (51) is x86's write_network_register, which its
+  // compile_copy reaches, and compile_set_log_pointer (76) the pointer-only
+  // form of x86's compile_log_transfer.
   bool compile_set_coil(int row);                     // 51
   bool compile_reset_coil(int row);                   // 52
   bool compile_multicopy(int row);                    // 62
@@ -620,4 +624,17 @@ class LadderCompilerBase : public TypeCheck {
   std::vector<std::string> rewrittenFiles;
   int cellRow = 0;
   int cellCol = 0;
+};
+
+// The generators both targets share, which each target's table starts from.
+inline constexpr GeneratorTable::Entry kSharedGenerators[] = {
+    generator::Of(GeneratorKind::Timer, TimerForm::Count, generator::Row<&LadderCompilerBase::compile_timer_count>),
+    generator::Of(GeneratorKind::Timer, TimerForm::Reset, generator::Row<&LadderCompilerBase::compile_timer_reset>),
+    generator::Of(GeneratorKind::Coil, CoilForm::Set, generator::Row<&LadderCompilerBase::compile_set_coil>),
+    generator::Of(GeneratorKind::Coil, CoilForm::Reset, generator::Row<&LadderCompilerBase::compile_reset_coil>),
+    generator::Of(GeneratorKind::Copy, CopyForm::Multi, generator::Row<&LadderCompilerBase::compile_multicopy>),
+    generator::Of(GeneratorKind::Maths, MathsOp::Cos, generator::Row<&LadderCompilerBase::compile_trig_function>),
+    generator::Of(GeneratorKind::ProgramFlow, FlowStep::End, generator::Row<&LadderCompilerBase::compile_end>),
+    generator::Of(GeneratorKind::ProcessCalc, ProcessCalcForm::CalcBlock,
+                  generator::Row<&LadderCompilerBase::compile_calc_block>),
 };

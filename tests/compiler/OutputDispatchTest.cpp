@@ -32,32 +32,24 @@ class RecordingCompiler : public PrologueOnlyCompiler {
     return static_cast<RecordingCompiler&>(c).Record(name);
   }
   const GeneratorTable& Generators() const override {
-    namespace g = generator;
+    namespace gen = generator;
     using G = GeneratorKind;
     using B = LadderCompilerBase;
     using C = const GeneratorCall&;
-    static constexpr GeneratorTable kTable{
-        g::Of(G::Coil, CoilForm::Normal, [](B& c, C) { return Record(c, "coil"); }),
-        g::Of(G::Coil, CoilForm::Set, g::Row<&B::compile_set_coil>),
-        g::Of(G::Coil, CoilForm::Reset, g::Row<&B::compile_reset_coil>),
-        g::Of(G::Copy, CopyForm::Single, [](B& c, C g) { return Record(c, "copy " + std::to_string(g.firstParam)); }),
-        g::Of(G::Copy, CopyForm::Multi, g::Row<&B::compile_multicopy>),
-        g::Of(G::ProgramFlow, FlowStep::Call, [](B& c, C) { return Record(c, "call"); }),
-        g::Of(G::ProgramFlow, FlowStep::End, g::Row<&B::compile_end>),
-        g::Of(G::EventLog, EventLogStep::Define, [](B& c, C) { return Record(c, "event log"); }),
-        g::Of(G::FunctionBlock, FunctionBlockStep::Call, [](B& c, C g) { return Record(c, "fb call " + std::to_string(g.col)); }),
-        g::Of(G::FunctionBlock, FunctionBlockStep::Return,
+    static constexpr GeneratorTable kTable{kSharedGenerators, {
+        gen::Of(G::Coil, CoilForm::Normal, [](B& c, C) { return Record(c, "coil"); }),
+        gen::Of(G::Copy, CopyForm::Single, [](B& c, C g) { return Record(c, "copy " + std::to_string(g.firstParam)); }),
+        gen::Of(G::ProgramFlow, FlowStep::Call, [](B& c, C) { return Record(c, "call"); }),
+        gen::Of(G::EventLog, EventLogStep::Define, [](B& c, C) { return Record(c, "event log"); }),
+        gen::Of(G::FunctionBlock, FunctionBlockStep::Call, [](B& c, C g) { return Record(c, "fb call " + std::to_string(g.col)); }),
+        gen::Of(G::FunctionBlock, FunctionBlockStep::Return,
            [](B& c, C g) { return Record(c, g.inputcond ? "fb return u" : "fb return"); }),
-        g::Of(G::Image, ImageStep::Statistics, [](B& c, C) { return Record(c, "image stats"); }),
-        g::Of(G::ProcessCalc, ProcessCalcForm::Pid, [](B& c, C) { return Record(c, "pid"); }),
-        g::Of(G::ProcessCalc, ProcessCalcForm::PidAdvanced, [](B& c, C) { return Record(c, "pid advanced"); }),
-        g::Of(G::ProcessCalc, ProcessCalcForm::CalcBlock, g::Row<&B::compile_calc_block>),
-        g::Of(G::Timer, TimerForm::Count, g::Row<&B::compile_timer_count>),
-        g::Of(G::Timer, TimerForm::Reset, g::Row<&B::compile_timer_reset>),
-        g::Of(G::Maths, MathsOp::Cos, g::Row<&B::compile_trig_function>),
-        g::Of(G::WordLogic, [](B& c, C g) { return Record(c, "word logic " + std::to_string(g.variant)); }),
-        g::Of(G::DeviceRequest, [](B& c, C) { return Record(c, "device request"); }),
-    };
+        gen::Of(G::Image, ImageStep::Statistics, [](B& c, C) { return Record(c, "image stats"); }),
+        gen::Of(G::ProcessCalc, ProcessCalcForm::Pid, [](B& c, C) { return Record(c, "pid"); }),
+        gen::Of(G::ProcessCalc, ProcessCalcForm::PidAdvanced, [](B& c, C) { return Record(c, "pid advanced"); }),
+        gen::Of(G::WordLogic, [](B& c, C g) { return Record(c, "word logic " + std::to_string(g.variant)); }),
+        gen::Of(G::DeviceRequest, [](B& c, C) { return Record(c, "device request"); }),
+    }};
     return kTable;
   }
   bool emit_write_bit(bool value, PARAMETER* p) override {
