@@ -230,7 +230,14 @@ class LadderCompilerBase : public TypeCheck {
   // output generators (slots 43-121) are each target's own members in its
   // table; compile_io_copy (51) is x86's write_network_register, which its
   // compile_copy reaches, and compile_set_log_pointer (76) the pointer-only
-  // form of x86's compile_log_transfer.
+  // form of x86's compile_log_transfer. One handler serves each kind whose
+  // elements differ only in a form: compile_word_logic serves compile_and,
+  // compile_or, compile_nand, compile_nor and compile_xor (and INVERT);
+  // compile_rotate serves compile_rol and compile_ror; the device-request
+  // handler serves compile_modbus, compile_rx_inline, compile_omron,
+  // compile_hart, compile_ascii, compile_dnp3, compile_gesnpx,
+  // compile_rx_idec, compile_user_comms, compile_tx_datran,
+  // compile_rx_trio_e and compile_rx_ssradio, each by its record form.
   bool compile_set_coil(int row);                     // 51
   bool compile_reset_coil(int row);                   // 52
   bool compile_multicopy(int row);                    // 62
