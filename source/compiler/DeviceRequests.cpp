@@ -671,8 +671,7 @@ void GateDeviceRequest(LadderCompilerBase& compiler, std::uint8_t code, const De
   if (!form) return;
   const DeviceGate& gate = form->gates.*target;
   if (gate.bitWhenRaised) {
-    if (compiler.minFirmware >= gate.firmware) return;
-    compiler.minFirmware = gate.firmware;
+    if (!compiler.RaiseMinFirmwareKeepingFeature(gate.firmware)) return;
   } else if (gate.firmware != 0) {
     compiler.RaiseMinFirmware(gate.firmware, gate.feature);
   }

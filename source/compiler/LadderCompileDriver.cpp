@@ -53,9 +53,9 @@ const char* TargetLine(int targetFirmware) {
 }  // namespace
 
 int LadderCompilerBase::Compile(int rtu, int target, int base) {
-  rtuType = rtu;
-  targetFirmware = target;
-  codeBase = base;
+  state.rtuType = rtu;
+  state.targetFirmware = target;
+  state.codeBase = base;
   // Whatever ends the compile, an uncommitted work file goes with it.
   struct WorkFileRelease {
     std::unique_ptr<SafeFileWriter>& output;
@@ -64,21 +64,21 @@ int LadderCompilerBase::Compile(int rtu, int target, int base) {
   if (!AllocateBuffers() || !CheckFilesOpen() || !CreateOutputFile()) return 1;
   ResetForCompile();
   SendBannerLines();
-  emit_prologue(&dataPointerSlot);
+  emit_prologue(&state.dataPointerSlot);
   const bool x86 = Target() == CompilerTarget::X86;
   if (x86) message_out("");
   if (!RunPhase1() || !RunPhase2()) return 1;
   // Every refused cell has had its line; none of the program is written.
-  if (refusedCells > 0) return 1;
+  if (state.refusedCells > 0) return 1;
 
   std::size_t codeEnd = 0;
   std::size_t dataStartAt = 0;
   std::size_t fileEnd = 0;
   if (!AppendCodeAndData(codeEnd, dataStartAt, fileEnd)) return 1;
   if (x86) {
-    if (codeEnd + 2 > 0xFFFF && minFirmware < kLargeLogicFirmware) {
-      minFirmware = kLargeLogicFirmware;
-      CopyField(minFeature, "Logic > 64k");
+    if (codeEnd + 2 > 0xFFFF && state.minFirmware < kLargeLogicFirmware) {
+      state.minFirmware = kLargeLogicFirmware;
+      CopyField(state.minFeature, "Logic > 64k");
     }
     write_log_index();
     message_out("");
@@ -87,14 +87,14 @@ int LadderCompilerBase::Compile(int rtu, int target, int base) {
   message_out("Phase 3 : Linking Logic");
   if (!link_program() || !write_header()) return 1;
   if (!FinishFile(codeEnd, dataStartAt, fileEnd)) return 1;
-  streamTruncated = 0;
+  state.streamTruncated = 0;
   return 0;
 }
 
 bool LadderCompilerBase::BeginFragment(int rtu, int target, int base) {
-  rtuType = rtu;
-  targetFirmware = target;
-  codeBase = base;
+  state.rtuType = rtu;
+  state.targetFirmware = target;
+  state.codeBase = base;
   if (!AllocateBuffers()) return false;
   ResetForCompile();
   return true;
@@ -113,8 +113,8 @@ bool LadderCompilerBase::AllocateBuffers() {
     message_out("ERROR:\nCannot allocate memory for compiled data segment");
     return false;
   }
-  codeStart = codeCursor = codeBuffer.data();
-  dataStart = dataCursor = dataBuffer.data();
+  state.codeStart = state.codeCursor = codeBuffer.data();
+  state.dataStart = state.dataCursor = dataBuffer.data();
   return true;
 }
 
@@ -150,35 +150,35 @@ bool LadderCompilerBase::CreateOutputFile() {
 }
 
 void LadderCompilerBase::ResetForCompile() {
-  codeCursor = codeStart;
-  dataCursor = dataStart;
-  paragraph = codeBase;
-  dataOffset = 0;
-  jumpRefCount = 0;
-  userJumpCount = 0;
-  compilerJumpCount = 0;
-  libraryCount = 0;
-  mainOpen = 1;
-  inFunctionBlock = 0;
-  minFirmware = 0;
-  maxFirmware = 0xFFFF;
-  featureFlagsA = featureFlagsB = featureFlagsC = 0;
-  std::memset(minFeature, 0, sizeof minFeature);
-  std::memset(maxFeature, 0, sizeof maxFeature);
-  std::memset(timerUse, 0, sizeof timerUse);
-  timerUseCells.clear();
-  dataPointerSlot = nullptr;
-  codeFullReported = dataFullReported = compilerJumpsFull = false;
-  refusedCells = 0;
-  rewrittenFiles.clear();
+  state.codeCursor = state.codeStart;
+  state.dataCursor = state.dataStart;
+  state.paragraph = state.codeBase;
+  state.dataOffset = 0;
+  state.jumpRefCount = 0;
+  state.userJumpCount = 0;
+  state.compilerJumpCount = 0;
+  state.libraryCount = 0;
+  state.mainOpen = 1;
+  state.inFunctionBlock = 0;
+  state.minFirmware = 0;
+  state.maxFirmware = 0xFFFF;
+  state.featureFlagsA = state.featureFlagsB = state.featureFlagsC = 0;
+  std::memset(state.minFeature, 0, sizeof state.minFeature);
+  std::memset(state.maxFeature, 0, sizeof state.maxFeature);
+  std::memset(state.timerUse, 0, sizeof state.timerUse);
+  state.timerUseCells.clear();
+  state.dataPointerSlot = nullptr;
+  state.codeFullReported = state.dataFullReported = state.compilerJumpsFull = false;
+  state.refusedCells = 0;
+  state.rewrittenFiles.clear();
 }
 
 void LadderCompilerBase::SendBannerLines() {
   if (Target() == CompilerTarget::Hitachi)
     message_out("Ladder Logic compiler for Hitachi processors");
   else
-    message_out(rtuType == 3 ? "32-bit Ladder Logic Compiler (for VK-51)" : "Ladder Logic Compiler");
-  message_out(TargetLine(targetFirmware));
+    message_out(state.rtuType == 3 ? "32-bit Ladder Logic Compiler (for VK-51)" : "Ladder Logic Compiler");
+  message_out(TargetLine(state.targetFirmware));
 }
 
 bool LadderCompilerBase::LoadForPhase(const std::string& path) {
@@ -193,7 +193,7 @@ bool LadderCompilerBase::LoadForPhase(const std::string& path) {
 bool LadderCompilerBase::RunPhase1() {
   const bool x86 = Target() == CompilerTarget::X86;
   message_out("Phase 1 : Continuity Check, Pre-Compiling Logic");
-  for (int i = 1; i < fileCount; ++i) {
+  for (int i = 1; i < state.fileCount; ++i) {
     if (x86) Report("  %s", fileNames[i].c_str());
     if (!LoadForPhase(fileNames[i])) return false;
     const bool passed = check_continuity() && NumberEventLogsOfFile() && precompile_file();
@@ -206,7 +206,7 @@ bool LadderCompilerBase::RunPhase1() {
 
 bool LadderCompilerBase::RunPhase2() {
   message_out("Phase 2 : Compiling Logic");
-  for (int i = 1; i < fileCount; ++i) {
+  for (int i = 1; i < state.fileCount; ++i) {
     const std::string& path = fileNames[i];
     KLOG_DEBUG("File = " << path);
     if (path.size() > kLongPathShown)
@@ -218,8 +218,8 @@ bool LadderCompilerBase::RunPhase2() {
     free_ladder_file();
     if (!compiled) return false;
   }
-  if (mainOpen) emit_epilogue();
-  if (inFunctionBlock) {
+  if (state.mainOpen) emit_epilogue();
+  if (state.inFunctionBlock) {
     message_out("  ERROR: Function Block unterminated. Needs RETURN statement");
     return false;
   }
@@ -233,12 +233,12 @@ bool LadderCompilerBase::AppendCodeAndData(std::size_t& codeEnd, std::size_t& da
     return false;
   }
   const std::size_t code = CodeSize();
-  bool written = std::fwrite(codeStart, 1, code, file.get()) == code;
+  bool written = std::fwrite(state.codeStart, 1, code, file.get()) == code;
   codeEnd = static_cast<std::size_t>(FileLength(file.get()));
   // Checksum B's place, then zeros up to the data segment's paragraph.
   written = written && WriteZeros(file.get(), 2 + (16 - (code + 2) % 16) % 16);
   dataStartAt = static_cast<std::size_t>(FileLength(file.get()));
-  written = written && std::fwrite(dataStart, 1, DataSize(), file.get()) == DataSize();
+  written = written && std::fwrite(state.dataStart, 1, DataSize(), file.get()) == DataSize();
   fileEnd = static_cast<std::size_t>(FileLength(file.get()));
   // A write the seeks flushed out fails there: the error indicator keeps it.
   written = std::fflush(file.get()) == 0 && !std::ferror(file.get()) && written;
@@ -251,14 +251,14 @@ bool LadderCompilerBase::AppendCodeAndData(std::size_t& codeEnd, std::size_t& da
 
 CompiledLogicFile::HeaderFields LadderCompilerBase::GatheredHeaderFields() const {
   CompiledLogicFile::HeaderFields fields;
-  fields.minFirmware = minFirmware;
-  fields.maxFirmware = maxFirmware;
-  fields.featureFlagsA = featureFlagsA;
-  fields.featureFlagsB = featureFlagsB;
-  fields.featureFlagsC = featureFlagsC;
-  fields.minFeature = FieldText(minFeature);
-  fields.maxFeature = FieldText(maxFeature);
-  fields.codeBase = codeBase;
+  fields.minFirmware = state.minFirmware;
+  fields.maxFirmware = state.maxFirmware;
+  fields.featureFlagsA = state.featureFlagsA;
+  fields.featureFlagsB = state.featureFlagsB;
+  fields.featureFlagsC = state.featureFlagsC;
+  fields.minFeature = FieldText(state.minFeature);
+  fields.maxFeature = FieldText(state.maxFeature);
+  fields.codeBase = state.codeBase;
   return fields;
 }
 
@@ -298,11 +298,11 @@ bool LadderCompilerBase::FinishFile(std::size_t codeEnd, std::size_t dataStartAt
   const CompiledLogicFile::Layout layout{codeEnd, dataStartAt, fileEnd};
   const bool x86 = Target() == CompilerTarget::X86;
   const DataPointerForm form = !x86         ? DataPointerForm::BigEndianOffset
-                               : rtuType == 3 ? DataPointerForm::LittleEndianOffset
+                               : state.rtuType == 3 ? DataPointerForm::LittleEndianOffset
                                               : DataPointerForm::Paragraphs;
-  if (dataPointerSlot) {
+  if (state.dataPointerSlot) {
     // The prologue lies in the first chunk, whose file offsets are its buffer offsets.
-    const std::size_t slot = static_cast<std::size_t>(dataPointerSlot - codeStart);
+    const std::size_t slot = static_cast<std::size_t>(state.dataPointerSlot - state.codeStart);
     CompiledLogicFile::StoreDataPointer(bytes, slot, form, layout);
   }
   CompiledLogicFile::StoreLengths(bytes, layout);
@@ -322,14 +322,14 @@ bool LadderCompilerBase::FinishFile(std::size_t codeEnd, std::size_t dataStartAt
   }
   std::vector<std::uint8_t>().swap(codeBuffer);
   std::vector<std::uint8_t>().swap(dataBuffer);
-  codeStart = codeCursor = dataStart = dataCursor = nullptr;
+  state.codeStart = state.codeCursor = state.dataStart = state.dataCursor = nullptr;
   return true;
 }
 
 bool LadderCompilerBase::flush_code() {
   FilePtr file = OpenFile(workName, "ab");
   const std::size_t size = CodeSize();
-  if (!file || std::fwrite(codeStart, 1, size, file.get()) != size) {
+  if (!file || std::fwrite(state.codeStart, 1, size, file.get()) != size) {
     message_out("ERROR writing compiled ladder file !");
     return false;
   }
@@ -338,14 +338,14 @@ bool LadderCompilerBase::flush_code() {
     message_out("ERROR writing compiled ladder file !");
     return false;
   }
-  paragraph += padded / 16;
-  std::memset(codeStart, 0, codeBuffer.size());
-  codeCursor = codeStart;
+  state.paragraph += padded / 16;
+  std::memset(state.codeStart, 0, codeBuffer.size());
+  state.codeCursor = state.codeStart;
   return true;
 }
 
 int LadderCompilerBase::pad_code(std::FILE* file, int flushed) {
-  const bool nops = Target() == CompilerTarget::X86 && rtuType == 3;
+  const bool nops = Target() == CompilerTarget::X86 && state.rtuType == 3;
   const std::uint8_t fill = nops ? 0x90 : 0x00;
   int padded = flushed;
   while (padded % 16 != 0) {

@@ -30,7 +30,7 @@ bool LadderCompilerBase::compile_input(int row, int col, bool* inputcond) {
   while (r < kGridRows && !IsElement(r, c)) ++r;
   if (r >= kGridRows) return true;
   bool condition = false;
-  if (IsTimerCode(grid[r][c].code)) {
+  if (IsTimerCode(state.grid[r][c].code)) {
     // The timer's own network belongs to the pre-pass: test its output.
     if (!CompileInputCell(r, c, &condition)) return false;
   } else {
@@ -43,31 +43,31 @@ bool LadderCompilerBase::compile_input(int row, int col, bool* inputcond) {
       return false;
     }
   }
-  if (!condition) return !emitFailed;
+  if (!condition) return !state.emitFailed;
   while (HasLink(r, c) && r < kGridRows - 1) {
     ++r;
     if (IsElement(r, c) && !compile_branch(r, c)) return false;
   }
   *inputcond = true;
-  return !emitFailed;
+  return !state.emitFailed;
 }
 
 bool LadderCompilerBase::compile_chain(int row, int col) {
-  const int before = compilerJumpCount;
+  const int before = state.compilerJumpCount;
   bool condition = false;
   if (!CompileInputCell(row, col, &condition)) return false;
   // A false condition anywhere leaves through this cell's false exit.
-  if (condition && before > 0 && compilerJumpCount > before)
-    compilerJumps[before - 1].target = compilerJumps[compilerJumpCount - 1].patch - JumpForm().opcodeSize;
-  return !emitFailed;
+  if (condition && before > 0 && state.compilerJumpCount > before)
+    state.compilerJumps[before - 1].target = state.compilerJumps[state.compilerJumpCount - 1].patch - JumpForm().opcodeSize;
+  return !state.emitFailed;
 }
 
 bool LadderCompilerBase::compile_branch(int row, int col) {
   // The branches above, when true, skip this alternative.
-  const int skip = compilerJumpCount;
+  const int skip = state.compilerJumpCount;
   if (!EmitFalseExit()) return false;
-  if (skip > 0) compilerJumps[skip - 1].target = codeCursor;
-  std::uint8_t* alternative = codeCursor;
+  if (skip > 0) state.compilerJumps[skip - 1].target = state.codeCursor;
+  std::uint8_t* alternative = state.codeCursor;
   bool left = false;
   if (!compile_input(row, col, &left)) return false;
   bool condition = false;
@@ -77,9 +77,9 @@ bool LadderCompilerBase::compile_branch(int row, int col) {
     return false;
   }
   // An always-true alternative: a false exit that is never taken.
-  if (codeCursor == alternative && !EmitNeverTakenFalseExit()) return false;
-  compilerJumps[skip].target = codeCursor;
-  return !emitFailed;
+  if (state.codeCursor == alternative && !EmitNeverTakenFalseExit()) return false;
+  state.compilerJumps[skip].target = state.codeCursor;
+  return !state.emitFailed;
 }
 
 // ---- compiler jumps ----
@@ -110,12 +110,12 @@ bool LadderCompilerBase::EmitFalseExit(const char* fullMessage) {
   const CompilerJumpForm form = JumpForm();
   static constexpr std::uint8_t kOpenDisplacement[8] = {};
   if (!EmitCode(form.opcode, static_cast<std::size_t>(form.opcodeSize))) {
-    emitFailed = true;
+    state.emitFailed = true;
     return false;
   }
-  std::uint8_t* patch = codeCursor;
+  std::uint8_t* patch = state.codeCursor;
   if (!EmitCode(kOpenDisplacement, static_cast<std::size_t>(form.width))) {
-    emitFailed = true;
+    state.emitFailed = true;
     return false;
   }
   return AddCompilerJump(patch, fullMessage);
@@ -124,7 +124,7 @@ bool LadderCompilerBase::EmitFalseExit(const char* fullMessage) {
 bool LadderCompilerBase::EmitNeverTakenFalseExit() {
   const CompilerJumpForm form = JumpForm();
   if (!EmitCode({form.shortJump, static_cast<std::uint8_t>(form.opcodeSize + form.width)})) {
-    emitFailed = true;
+    state.emitFailed = true;
     return false;
   }
   return EmitFalseExit();
@@ -132,29 +132,29 @@ bool LadderCompilerBase::EmitNeverTakenFalseExit() {
 
 bool LadderCompilerBase::ResolveCompilerJumps() {
   const CompilerJumpForm form = JumpForm();
-  const int count = compilerJumpCount;
-  compilerJumpCount = 0;
+  const int count = state.compilerJumpCount;
+  state.compilerJumpCount = 0;
   auto distance = [&](const std::uint8_t* patch, const std::uint8_t* target) -> std::int64_t {
     return target - patch - form.width;
   };
   auto reaches = [&](const std::uint8_t* patch, const std::uint8_t* target) {
-    if (form.segment) return target >= codeStart && target - codeStart < form.segment && patch + form.width - codeStart <= form.segment;
+    if (form.segment) return target >= state.codeStart && target - state.codeStart < form.segment && patch + form.width - state.codeStart <= form.segment;
     const std::int64_t d = distance(patch, target);
     return d >= form.least && d <= form.most;
   };
   // Where the jump at `at` goes, as its displacement is written.
   const int jumpSize = form.opcodeSize + form.width;
   auto destination = [&](std::uint8_t* at) {
-    std::int64_t offset = at - codeStart + jumpSize + ReadDisplacement(form, at + form.opcodeSize);
+    std::int64_t offset = at - state.codeStart + jumpSize + ReadDisplacement(form, at + form.opcodeSize);
     if (form.segment) offset = ((offset % form.segment) + form.segment) % form.segment;
-    return codeStart + offset;
+    return state.codeStart + offset;
   };
   for (int i = 0; i < count; ++i) {
-    const CompilerJump& jump = compilerJumps[i];
+    const CompilerJump& jump = state.compilerJumps[i];
     if (!jump.target) continue;
     if (!reaches(jump.patch, jump.target)) {
       message_out(kJumpTooFar);
-      emitFailed = true;
+      state.emitFailed = true;
       return false;
     }
     WriteDisplacement(form, jump.patch, distance(jump.patch, jump.target));
@@ -163,11 +163,11 @@ bool LadderCompilerBase::ResolveCompilerJumps() {
   // A false exit that lands on another false exit goes straight on to where
   // the chain ends, as far as its displacement reaches.
   for (int i = 0; i < count; ++i) {
-    const CompilerJump& jump = compilerJumps[i];
+    const CompilerJump& jump = state.compilerJumps[i];
     std::uint8_t* target = jump.target;
     if (!target) continue;
     for (int hops = 0; hops < kMaxCompilerJumps; ++hops) {
-      if (target < codeStart || target + jumpSize > codeCursor ||
+      if (target < state.codeStart || target + jumpSize > state.codeCursor ||
           !std::equal(form.opcode, form.opcode + form.opcodeSize, target))
         break;
       std::uint8_t* next = destination(target);
@@ -181,18 +181,18 @@ bool LadderCompilerBase::ResolveCompilerJumps() {
 
 std::uint8_t* LadderCompilerBase::StartShortBranch(std::uint8_t opcode) {
   if (!EmitCode({opcode, 0x00})) {
-    emitFailed = true;
+    state.emitFailed = true;
     return nullptr;
   }
-  return codeCursor - 1;
+  return state.codeCursor - 1;
 }
 
 bool LadderCompilerBase::LandShortBranch(std::uint8_t* displacement) {
-  if (!displacement || emitFailed) return false;
-  const std::ptrdiff_t d = codeCursor - (displacement + 1);
+  if (!displacement || state.emitFailed) return false;
+  const std::ptrdiff_t d = state.codeCursor - (displacement + 1);
   if (d < -128 || d > 127) {
     message_out(kJumpTooFar);
-    emitFailed = true;
+    state.emitFailed = true;
     return false;
   }
   *displacement = static_cast<std::uint8_t>(d & 0xFF);
@@ -200,22 +200,22 @@ bool LadderCompilerBase::LandShortBranch(std::uint8_t* displacement) {
 }
 
 bool LadderCompilerBase::EmitShortBranchBack(std::uint8_t opcode, const std::uint8_t* target) {
-  const std::ptrdiff_t d = target - (codeCursor + 2);
+  const std::ptrdiff_t d = target - (state.codeCursor + 2);
   if (d < -128 || d > 127) {
     message_out(kJumpTooFar);
-    emitFailed = true;
+    state.emitFailed = true;
     return false;
   }
-  if (!EmitCode({opcode, static_cast<std::uint8_t>(d & 0xFF)})) emitFailed = true;
-  return !emitFailed;
+  if (!EmitCode({opcode, static_cast<std::uint8_t>(d & 0xFF)})) state.emitFailed = true;
+  return !state.emitFailed;
 }
 
 // ---- phase 1: timers ----
 
 bool LadderCompilerBase::CompileTimerCell(int row, int col) {
-  const std::uint8_t code = grid[row][col].code;
+  const std::uint8_t code = state.grid[row][col].code;
   bool condition = false;
-  if (!compile_input(row, col, &condition) || emitFailed) {
+  if (!compile_input(row, col, &condition) || state.emitFailed) {
     Report("  ERROR: Page %d Row %d Cannot Compile Input%s", ShownPage(row), ShownRow(row), NamedCell(row).c_str());
     return false;
   }
@@ -224,9 +224,9 @@ bool LadderCompilerBase::CompileTimerCell(int row, int col) {
     Report("  ERROR: Page %d Row %d No Input Condition%s", ShownPage(row), ShownRow(row), NamedCell(row).c_str());
     return false;
   }
-  timerHasInput = condition;
+  state.timerHasInput = condition;
   const bool compiled = Generate(GeneratorOf(code), {row, col, condition});
-  if (!compiled || emitFailed) {
+  if (!compiled || state.emitFailed) {
     Report("  ERROR: Page %d Row %d Cannot Compile%s", ShownPage(row), ShownRow(row), NamedCell(row).c_str());
     return false;
   }
@@ -234,19 +234,19 @@ bool LadderCompilerBase::CompileTimerCell(int row, int col) {
 }
 
 bool LadderCompilerBase::PrecompileCell(int row, int col) {
-  if (!IsTimerCode(grid[row][col].code)) return true;
+  if (!IsTimerCode(state.grid[row][col].code)) return true;
   const CodeMark mark = MarkCode();
   if (CompileTimerCell(row, col)) return true;
   if (Stopped()) return false;
   // A refused timer: its line is out; the cells after it are still checked.
-  ++refusedCells;
+  ++state.refusedCells;
   ReturnToMark(mark);
   return true;
 }
 
 bool LadderCompilerBase::precompile_file() {
   rewind_stream();
-  compilerJumpCount = 0;
+  state.compilerJumpCount = 0;
   int page = 0;
   int row = 0;
   while (read_block(&page, &row) == 0) {
@@ -255,7 +255,7 @@ bool LadderCompilerBase::precompile_file() {
         if (!PrecompileCell(r, col)) return false;
   }
   if (!CheckTimerUse()) return false;
-  return ResolveCompilerJumps() && !emitFailed;
+  return ResolveCompilerJumps() && !state.emitFailed;
 }
 
 // ---- phase 2: rungs ----
@@ -267,23 +267,23 @@ bool LadderCompilerBase::FinishChunkIfFull() {
 
 bool LadderCompilerBase::CompileOutputOf(int row, bool inputcond) {
   SetCell(row, kGridColumns - 1);
-  if (compile_output(row, inputcond) && !emitFailed) return true;
+  if (compile_output(row, inputcond) && !state.emitFailed) return true;
   Report("  ERROR: Page %d Row %d Cannot compile output block%s", ShownPage(row), ShownRow(row), NamedCell(row).c_str());
-  ++refusedCells;
+  ++state.refusedCells;
   // A refused unconditional return still ends its block as the ladder has
   // it, so that the next block start is not reported as well.
-  if (OutputCell(row).code == LadderFuncCode::FbReturn && !inputcond) inFunctionBlock = 0;
+  if (OutputCell(row).code == LadderFuncCode::FbReturn && !inputcond) state.inFunctionBlock = 0;
   return false;
 }
 
 bool LadderCompilerBase::CompileRung(int row, int* lastRow) {
   const CodeMark mark = MarkCode();
-  const int refusedBefore = refusedCells;
+  const int refusedBefore = state.refusedCells;
   bool condition = false;
-  const bool input = compile_input(row, kGridColumns - 1, &condition) && !emitFailed;
+  const bool input = compile_input(row, kGridColumns - 1, &condition) && !state.emitFailed;
   if (!input) {
     Report("  ERROR: Page %d Row %d Cannot Compile Input%s", ShownPage(row), ShownRow(row), NamedCell(row).c_str());
-    ++refusedCells;
+    ++state.refusedCells;
   }
   // Power straight from the rail: the output still needs a false exit.
   if (input && !condition && !EmitNeverTakenFalseExit()) return false;
@@ -298,16 +298,16 @@ bool LadderCompilerBase::CompileRung(int row, int* lastRow) {
   }
   *lastRow = r;
   if (Stopped()) return false;
-  if (refusedCells != refusedBefore) ReturnToMark(mark);
+  if (state.refusedCells != refusedBefore) ReturnToMark(mark);
   return true;
 }
 
 bool LadderCompilerBase::CheckJumpCounts() {
-  if (jumpRefCount > kMostUserJumps || userJumpCount > kMostUserJumps) {
+  if (state.jumpRefCount > kMostUserJumps || state.userJumpCount > kMostUserJumps) {
     message_out("  ERROR: Too many user jumps");
     return false;
   }
-  if (jumpRefCount + compilerJumpCount > kMostPendingJumps) {
+  if (state.jumpRefCount + state.compilerJumpCount > kMostPendingJumps) {
     message_out("  ERROR: Compiled code has too many jumps");
     return false;
   }
@@ -316,7 +316,7 @@ bool LadderCompilerBase::CheckJumpCounts() {
 
 bool LadderCompilerBase::compile_file() {
   rewind_stream();
-  compilerJumpCount = 0;
+  state.compilerJumpCount = 0;
   int page = 0;
   int row = 0;
   while (read_block(&page, &row) == 0) {
@@ -325,7 +325,7 @@ bool LadderCompilerBase::compile_file() {
       if (!HasOutputCell(r)) continue;
       if (!CompileRung(r, &r)) return false;  // on below the rung's last output; false only when stopped
     }
-    if (!CheckJumpCounts() || !ResolveCompilerJumps() || emitFailed) return false;
+    if (!CheckJumpCounts() || !ResolveCompilerJumps() || state.emitFailed) return false;
   }
   return true;
 }
@@ -340,16 +340,16 @@ bool LadderCompilerBase::link_program() {
   }
   std::fseek(file.get(), 0, SEEK_END);
   const long length = std::ftell(file.get());
-  for (int i = 0; i < jumpRefCount; ++i) {
-    const JumpRef& ref = jumpRefs[i];
-    const int target = jumpRefTargets[i];
+  for (int i = 0; i < state.jumpRefCount; ++i) {
+    const JumpRef& ref = state.jumpRefs[i];
+    const int target = state.jumpRefTargets[i];
     if (target < 0 || target >= kMaxUserJumps) continue;
-    const long at = static_cast<long>(ref.paragraph - codeBase) * 16 + ref.patchOffset;
+    const long at = static_cast<long>(ref.paragraph - state.codeBase) * 16 + ref.patchOffset;
     if (at < 0 || at + 4 > length) {
       message_out("ERROR writing compiled ladder file !");
       return false;
     }
-    const JumpRefBytes bytes = LinkedJumpRef(ref, userJumpLocations[target]);
+    const JumpRefBytes bytes = LinkedJumpRef(ref, state.userJumpLocations[target]);
     if (std::fseek(file.get(), at, SEEK_SET) != 0 || std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != 4) {
       message_out("ERROR writing compiled ladder file !");
       return false;

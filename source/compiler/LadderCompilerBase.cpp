@@ -13,8 +13,8 @@
 LadderCompilerBase::LadderCompilerBase(std::vector<std::string> names, CompileMessageCallback callback)
     : fileNames(std::move(names)), messageCallback(std::move(callback)) {
   if (fileNames.size() > static_cast<std::size_t>(kMaxFiles)) fileNames.resize(kMaxFiles);
-  fileCount = static_cast<int>(fileNames.size());
-  for (auto& row : grid)
+  state.fileCount = static_cast<int>(fileNames.size());
+  for (auto& row : state.grid)
     for (FUNCTYPE& cell : row) cell = FUNCTYPE{};
 }
 
@@ -40,10 +40,10 @@ void LadderCompilerBase::Report(const char* format, ...) {
 // ---- operand and cell classes ----
 
 int LadderCompilerBase::fb_param_type(PARAMETER* p) {
-  if (mainOpen || !p || currentFb < 0 || currentFb >= kMaxUserJumps) return 0;
+  if (state.mainOpen || !p || state.currentFb < 0 || state.currentFb >= kMaxUserJumps) return 0;
   const int n = p->value;
   if (n < 0 || n + 1 >= kFbTypeBytes) return 0;
-  return fbParamTypes[currentFb][n + 1];
+  return state.fbParamTypes[state.currentFb][n + 1];
 }
 
 bool LadderCompilerBase::is_logic_element(const FUNCTYPE* cell) {
@@ -87,20 +87,20 @@ std::string LadderCompilerBase::site_file_name_part() const {
 // ---- grid tests ----
 
 bool LadderCompilerBase::IsElement(int row, int col) {
-  return row >= 0 && row < kGridRows && col >= 0 && col < columns && is_logic_element(&grid[row][col]);
+  return row >= 0 && row < kGridRows && col >= 0 && col < columns && is_logic_element(&state.grid[row][col]);
 }
 
 bool LadderCompilerBase::HasLink(int row, int col) const {
-  return row >= 0 && row < kGridRows && col >= 0 && col < kInputColumns && grid[row][col].links != 0;
+  return row >= 0 && row < kGridRows && col >= 0 && col < kInputColumns && state.grid[row][col].links != 0;
 }
 
 bool LadderCompilerBase::IsBar(int row, int col) const {
-  return row >= 0 && row < kGridRows && col >= 0 && col < kInputColumns && grid[row][col].code == LadderFuncCode::Horizontal;
+  return row >= 0 && row < kGridRows && col >= 0 && col < kInputColumns && state.grid[row][col].code == LadderFuncCode::Horizontal;
 }
 
 bool LadderCompilerBase::HasOutputCell(int row) const {
   if (row < 0 || row >= kGridRows) return false;
-  const std::uint8_t code = grid[row][columns - 1].code;
+  const std::uint8_t code = state.grid[row][columns - 1].code;
   return code != LadderFuncCode::EmptyIn && code != LadderFuncCode::EmptyOut;
 }
 
@@ -215,10 +215,10 @@ int LadderCompilerBase::next_output_row(int row) {
 // ---- continuity check ----
 
 bool LadderCompilerBase::CheckRowNames(int k) {
-  const FUNCTYPE& first = grid[k][0];
+  const FUNCTYPE& first = state.grid[k][0];
   const std::string_view text = CellText(first);
   if (is_logic_element(&first) && !text.empty() && text.back() == ':') {
-    if (userJumpCount >= kMaxUserJumps) {
+    if (state.userJumpCount >= kMaxUserJumps) {
       message_out("  ERROR: Too many user jumps");
       return false;
     }
@@ -227,19 +227,19 @@ bool LadderCompilerBase::CheckRowNames(int k) {
       Report("  ERROR: Jump Destination %.*s duplicated", static_cast<int>(text.size()), text.data());
       return false;
     }
-    CopyField(userJumpNames[userJumpCount++], label);
+    CopyField(state.userJumpNames[state.userJumpCount++], label);
   }
   if (first.code == LadderFuncCode::FbStart && RecordFunctionBlock(first) < 0) return false;
   if (first.code == LadderFuncCode::Include) {
     const std::string_view name = CellName(first);
     bool known = false;
-    for (int i = 0; i < libraryCount && !known; ++i) known = FieldText(libraryNames[i]) == name;
+    for (int i = 0; i < state.libraryCount && !known; ++i) known = FieldText(state.libraryNames[i]) == name;
     if (!known) {
-      if (libraryCount >= kMaxLibraries) {
+      if (state.libraryCount >= kMaxLibraries) {
         message_out("  ERROR: Too many library files included");
         return false;
       }
-      CopyField(libraryNames[libraryCount++], name);
+      CopyField(state.libraryNames[state.libraryCount++], name);
     }
   }
   return true;
@@ -271,7 +271,7 @@ void LadderCompilerBase::CheckRowConnections(int k, int& errors) {
 }
 
 int LadderCompilerBase::RecordFunctionBlock(const FUNCTYPE& start) {
-  if (userJumpCount >= kMaxUserJumps) {
+  if (state.userJumpCount >= kMaxUserJumps) {
     message_out("  ERROR: Too many user jumps");
     return -1;
   }
@@ -280,12 +280,12 @@ int LadderCompilerBase::RecordFunctionBlock(const FUNCTYPE& start) {
     Report("  ERROR: Function Name %.*s duplicated", static_cast<int>(name.size()), name.data());
     return -1;
   }
-  const int entry = userJumpCount++;
-  CopyField(userJumpNames[entry], name);
-  fbParamTypes[entry][0] = start.param[0].sub1;
+  const int entry = state.userJumpCount++;
+  CopyField(state.userJumpNames[entry], name);
+  state.fbParamTypes[entry][0] = start.param[0].sub1;
   for (int i = 0; i < kFbTypeBytes - 1; ++i) {
     const std::int32_t value = start.param[i].value;
-    fbParamTypes[entry][i + 1] = static_cast<std::uint8_t>(value & 0xFF);
+    state.fbParamTypes[entry][i + 1] = static_cast<std::uint8_t>(value & 0xFF);
   }
   return entry;
 }
@@ -293,23 +293,23 @@ int LadderCompilerBase::RecordFunctionBlock(const FUNCTYPE& start) {
 int LadderCompilerBase::DeclareFunctionBlock(const FUNCTYPE& start, bool open) {
   const int entry = RecordFunctionBlock(start);
   if (entry >= 0 && open) {
-    mainOpen = 0;
-    currentFb = entry;
-    inFunctionBlock = 1;
+    state.mainOpen = 0;
+    state.currentFb = entry;
+    state.inFunctionBlock = 1;
   }
   return entry;
 }
 
-std::string_view LadderCompilerBase::UserJumpName(int index) const { return FieldText(userJumpNames[index]); }
+std::string_view LadderCompilerBase::UserJumpName(int index) const { return FieldText(state.userJumpNames[index]); }
 
 std::vector<std::string> LadderCompilerBase::LibraryNames() const {
   std::vector<std::string> names;
-  for (int i = 0; i < libraryCount; ++i) names.emplace_back(FieldText(libraryNames[i]));
+  for (int i = 0; i < state.libraryCount; ++i) names.emplace_back(FieldText(state.libraryNames[i]));
   return names;
 }
 
 void LadderCompilerBase::SetFeatureBits(int word, int bits) {
-  int* words[] = {&featureFlagsA, &featureFlagsB, &featureFlagsC};
+  int* words[] = {&state.featureFlagsA, &state.featureFlagsB, &state.featureFlagsC};
   *words[word - 1] |= bits;
 }
 
@@ -322,7 +322,7 @@ bool LadderCompilerBase::check_continuity() {
     const int result = read_block(&page, &row);
     if (result == 1) break;
     if (result == 2) {
-      Report("  ERROR: Page %i Row %i Logic Block too complex", blockPage + 1, blockRow + 1);
+      Report("  ERROR: Page %i Row %i Logic Block too complex", state.blockPage + 1, state.blockRow + 1);
       return false;
     }
     for (int k = 0; k < kGridRows; ++k) {
@@ -333,33 +333,33 @@ bool LadderCompilerBase::check_continuity() {
   return errors == 0;
 }
 
-int LadderCompilerBase::ShownPage(int gridRow) const { return blockPage + (blockRow + gridRow) / rowsPerPage + 1; }
+int LadderCompilerBase::ShownPage(int gridRow) const { return state.blockPage + (state.blockRow + gridRow) / state.rowsPerPage + 1; }
 
-int LadderCompilerBase::ShownRow(int gridRow) const { return (blockRow + gridRow) % rowsPerPage + 1; }
+int LadderCompilerBase::ShownRow(int gridRow) const { return (state.blockRow + gridRow) % state.rowsPerPage + 1; }
 
 void LadderCompilerBase::RefuseCell(const char* what) {
-  Report("  ERROR: Page %d Row %d Col %d %s", ShownPage(cellRow), ShownRow(cellRow), cellCol + 1, what);
+  Report("  ERROR: Page %d Row %d Col %d %s", ShownPage(state.cellRow), ShownRow(state.cellRow), state.cellCol + 1, what);
 }
 
 std::string LadderCompilerBase::NamedCell(int row) const {
   std::string where = " (";
-  if (cellRow != row)
-    where += "Page " + std::to_string(ShownPage(cellRow)) + " Row " + std::to_string(ShownRow(cellRow)) + " ";
-  return where + "Col " + std::to_string(cellCol + 1) + ", " + ElementName(grid[cellRow][cellCol].code) + ")";
+  if (state.cellRow != row)
+    where += "Page " + std::to_string(ShownPage(state.cellRow)) + " Row " + std::to_string(ShownRow(state.cellRow)) + " ";
+  return where + "Col " + std::to_string(state.cellCol + 1) + ", " + ElementName(state.grid[state.cellRow][state.cellCol].code) + ")";
 }
 
 LadderCompilerBase::CodeMark LadderCompilerBase::MarkCode() const {
-  std::uint8_t* lastTarget = compilerJumpCount > 0 ? compilerJumps[compilerJumpCount - 1].target : nullptr;
-  return {codeCursor, compilerJumpCount, lastTarget, jumpRefCount};
+  std::uint8_t* lastTarget = state.compilerJumpCount > 0 ? state.compilerJumps[state.compilerJumpCount - 1].target : nullptr;
+  return {state.codeCursor, state.compilerJumpCount, lastTarget, state.jumpRefCount};
 }
 
 void LadderCompilerBase::ReturnToMark(const CodeMark& mark) {
-  std::fill(mark.cursor, codeCursor, std::uint8_t{0});
-  codeCursor = mark.cursor;
-  compilerJumpCount = mark.compilerJumps;
+  std::fill(mark.cursor, state.codeCursor, std::uint8_t{0});
+  state.codeCursor = mark.cursor;
+  state.compilerJumpCount = mark.compilerJumps;
   // An output landed the rung before's false exit after its own code.
-  if (compilerJumpCount > 0) compilerJumps[compilerJumpCount - 1].target = mark.lastJumpTarget;
-  jumpRefCount = mark.jumpRefs;
+  if (state.compilerJumpCount > 0) state.compilerJumps[state.compilerJumpCount - 1].target = mark.lastJumpTarget;
+  state.jumpRefCount = mark.jumpRefs;
 }
 
 // ---- output dispatch ----
@@ -373,13 +373,13 @@ bool LadderCompilerBase::compile_output(int row, bool inputcond) {
     KLOG_TRACE("funccode = " << static_cast<int>(code));
     KLOG_TRACE("inputcond = " << inputcond);
   }
-  const CodeTarget target = !x86 ? CodeTarget::H8s : rtuType == 3 ? CodeTarget::X86_32 : CodeTarget::X86;
+  const CodeTarget target = !x86 ? CodeTarget::H8s : state.rtuType == 3 ? CodeTarget::X86_32 : CodeTarget::X86;
   const CompileRule rule = CompileRuleOf(code, target);
   bool compiled = true;
   if (rule == CompileRule::Generate) {
     compiled = Generate(GeneratorOf(code), {row, columns - 1, inputcond});
   } else if (rule != CompileRule::Nothing) {
-    message_out(RuleRefusalLine(rule, rtuType));
+    message_out(RuleRefusalLine(rule, state.rtuType));
     return false;
   }
   // The rung's false exit lands after the output's code.
@@ -461,16 +461,16 @@ bool LadderCompilerBase::CompileFloatFunction(int row, int service, const char* 
 }
 
 void LadderCompilerBase::CountTimerUse(int number, int row, int col) {
-  ++timerUse[number];
-  timerUseCells.push_back({number, ShownPage(row), ShownRow(row), col + 1});
+  ++state.timerUse[number];
+  state.timerUseCells.push_back({number, ShownPage(row), ShownRow(row), col + 1});
 }
 
 bool LadderCompilerBase::CheckTimerUse() {
   for (int t = 0; t < kTimers; ++t) {
-    if (timerUse[t] > 1) {
-      Report("  ERROR: Timer %d used %d times", t + 1, timerUse[t]);
+    if (state.timerUse[t] > 1) {
+      Report("  ERROR: Timer %d used %d times", t + 1, state.timerUse[t]);
       // The user has to find every element that runs it to choose which keeps it.
-      for (const TimerUseCell& use : timerUseCells)
+      for (const CompileState::TimerUseCell& use : state.timerUseCells)
         if (use.timer == t) Report("    Page %d Row %d Col %d", use.page, use.row, use.col);
       return false;
     }
@@ -480,23 +480,23 @@ bool LadderCompilerBase::CheckTimerUse() {
 
 bool LadderCompilerBase::EnterLabelsAndFunctionBlocks() {
   for (int r = 0; r < kGridRows; ++r) {
-    const FUNCTYPE& first = grid[r][0];
+    const FUNCTYPE& first = state.grid[r][0];
     const std::string_view text = CellText(first);
     if (!text.empty() && text.back() == ':') {
       const int label = FindUserJump(text.substr(0, text.size() - 1));
-      if (label >= 0) userJumpLocations[label] = {paragraph, static_cast<int>(CodeSize()), 0};
+      if (label >= 0) state.userJumpLocations[label] = {state.paragraph, static_cast<int>(CodeSize()), 0};
     }
     if (first.code != LadderFuncCode::FbStart) continue;
-    if (mainOpen) {
+    if (state.mainOpen) {
       emit_epilogue();
-      mainOpen = 0;
+      state.mainOpen = 0;
     }
     if (!flush_code()) return false;
     const std::string_view name = CellName(first);
     const int block = FindUserJump(name);
     if (block >= 0) {
-      currentFb = block;
-      userJumpLocations[block] = {paragraph, static_cast<int>(CodeSize()), 0};
+      state.currentFb = block;
+      state.userJumpLocations[block] = {state.paragraph, static_cast<int>(CodeSize()), 0};
     }
     SetCell(r, 0);
     if (!Generate(GeneratorOf(first.code), {r, 0})) {
@@ -529,69 +529,69 @@ bool LadderCompilerBase::EmitCode(std::initializer_list<std::uint8_t> bytes) {
 }
 
 bool LadderCompilerBase::EmitCode(const std::uint8_t* bytes, std::size_t count) {
-  if (!codeStart || CodeSize() + count > codeBuffer.size()) {
-    if (!codeFullReported) message_out("  ERROR: Compiled code block too large");
-    codeFullReported = true;
+  if (!state.codeStart || CodeSize() + count > codeBuffer.size()) {
+    if (!state.codeFullReported) message_out("  ERROR: Compiled code block too large");
+    state.codeFullReported = true;
     return false;
   }
-  std::memcpy(codeCursor, bytes, count);
-  codeCursor += count;
+  std::memcpy(state.codeCursor, bytes, count);
+  state.codeCursor += count;
   return true;
 }
 
 bool LadderCompilerBase::EmitData(const std::uint8_t* bytes, std::size_t count) {
-  if (!dataStart || DataSize() + count > dataBuffer.size()) {
-    if (!dataFullReported) message_out("  ERROR: Compiled data segment too large");
-    dataFullReported = true;
+  if (!state.dataStart || DataSize() + count > dataBuffer.size()) {
+    if (!state.dataFullReported) message_out("  ERROR: Compiled data segment too large");
+    state.dataFullReported = true;
     return false;
   }
-  std::memcpy(dataCursor, bytes, count);
-  dataCursor += count;
-  dataOffset += static_cast<int>(count);
+  std::memcpy(state.dataCursor, bytes, count);
+  state.dataCursor += count;
+  state.dataOffset += static_cast<int>(count);
   return true;
 }
 
 bool LadderCompilerBase::AddCompilerJump(std::uint8_t* patch, const char* fullMessage) {
-  if (compilerJumpCount >= kMaxCompilerJumps) {
+  if (state.compilerJumpCount >= kMaxCompilerJumps) {
     message_out(fullMessage);
-    compilerJumpsFull = true;
+    state.compilerJumpsFull = true;
     return false;
   }
-  compilerJumps[compilerJumpCount++] = {patch, nullptr};
+  state.compilerJumps[state.compilerJumpCount++] = {patch, nullptr};
   return true;
 }
 
 void LadderCompilerBase::SetLatestJumpTarget() {
-  if (compilerJumpCount > 0) compilerJumps[compilerJumpCount - 1].target = codeCursor;
+  if (state.compilerJumpCount > 0) state.compilerJumps[state.compilerJumpCount - 1].target = state.codeCursor;
 }
 
 int LadderCompilerBase::FindUserJump(std::string_view name) const {
-  for (int i = 0; i < userJumpCount; ++i)
-    if (FieldText(userJumpNames[i]) == name.substr(0, kUserJumpNameSize - 1)) return i;
+  for (int i = 0; i < state.userJumpCount; ++i)
+    if (FieldText(state.userJumpNames[i]) == name.substr(0, kUserJumpNameSize - 1)) return i;
   return -1;
 }
 
 bool LadderCompilerBase::AddJumpRef(int target, int base, int patchOffset) {
-  if (jumpRefCount >= kMaxUserJumps) {
+  if (state.jumpRefCount >= kMaxUserJumps) {
     message_out("  ERROR: Too many user jumps");
     return false;
   }
-  jumpRefs[jumpRefCount] = {paragraph, base, patchOffset};
-  jumpRefTargets[jumpRefCount] = target;
-  ++jumpRefCount;
+  state.jumpRefs[state.jumpRefCount] = {state.paragraph, base, patchOffset};
+  state.jumpRefTargets[state.jumpRefCount] = target;
+  ++state.jumpRefCount;
   return true;
 }
 
 void LadderCompilerBase::RaiseMinFirmware(int version, const char* feature) {
-  if (minFirmware >= version) return;
-  minFirmware = version;
-  CopyField(minFeature, feature ? feature : "");
+  if (state.minFirmware >= version) return;
+  state.minFirmware = version;
+  CopyField(state.minFeature, feature ? feature : "");
 }
 
 void LadderCompilerBase::LowerMaxFirmware(int version, const char* feature) {
-  if (maxFirmware <= version) return;
-  maxFirmware = version;
-  CopyField(maxFeature, feature ? feature : "");
+  if (state.maxFirmware <= version) return;
+  state.maxFirmware = version;
+  CopyField(state.maxFeature, feature ? feature : "");
 }
 
 // ---- generators a target has not built ----

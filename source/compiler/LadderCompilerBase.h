@@ -337,14 +337,14 @@ class LadderCompilerBase : public TypeCheck {
   bool BeginFragment(int rtuType, int targetFirmware, int codeBase);
 
   // Whether an emitter has failed (a full buffer): the compile fails.
-  bool EmitFailed() const { return emitFailed; }
+  bool EmitFailed() const { return state.emitFailed; }
   // Appends bytes to the code buffer; false (reported once) when full.
   bool EmitCode(std::initializer_list<std::uint8_t> bytes);
   bool EmitCode(const std::uint8_t* bytes, std::size_t count);
   // Appends bytes to the data buffer and advances `dataOffset`.
   bool EmitData(const std::uint8_t* bytes, std::size_t count);
-  std::size_t CodeSize() const { return static_cast<std::size_t>(codeCursor - codeStart); }
-  std::size_t DataSize() const { return static_cast<std::size_t>(dataCursor - dataStart); }
+  std::size_t CodeSize() const { return static_cast<std::size_t>(state.codeCursor - state.codeStart); }
+  std::size_t DataSize() const { return static_cast<std::size_t>(state.dataCursor - state.dataStart); }
   // Registers the branch displacement at `patch` as a compiler jump with its
   // target still open; false with "  ERROR: Too many compiler jumps." when
   // the table is full (`fullMessage` where a generator words it otherwise).
@@ -378,13 +378,25 @@ class LadderCompilerBase : public TypeCheck {
   // Firmware window of the compiled code.
   void RaiseMinFirmware(int version, const char* feature);
   void LowerMaxFirmware(int version, const char* feature);
+  // ORs `bits` into one of the header's feature words.
+  static constexpr int kFeatureWordA = 1;
+  static constexpr int kFeatureWordB = 2;
+  static constexpr int kFeatureWordC = 3;
+  void SetFeatureBits(int word, int bits);
+  // Raises the minimum firmware and keeps the feature named for it so far;
+  // whether it was below `version`.
+  bool RaiseMinFirmwareKeepingFeature(int version) {
+    if (state.minFirmware >= version) return false;
+    state.minFirmware = version;
+    return true;
+  }
   // Page and row (from 1) of grid row `gridRow` of the current block.
   int ShownPage(int gridRow) const;
   int ShownRow(int gridRow) const;
   // The cell being compiled, for refusals that name page, row and column.
   void SetCell(int row, int col) {
-    cellRow = row;
-    cellCol = col;
+    state.cellRow = row;
+    state.cellCol = col;
   }
   // "  ERROR: Page %d Row %d Col %d " and `what`, of that cell.
   void RefuseCell(const char* what);
@@ -397,7 +409,7 @@ class LadderCompilerBase : public TypeCheck {
   // Puts `cell` at (row, col) of the grid, where read_block would decode it:
   // the seam through which tests and tools hand single cells to the
   // generators and the network walks.
-  void PlaceCell(int row, int col, const FUNCTYPE& cell) { grid[row][col] = cell; }
+  void PlaceCell(int row, int col, const FUNCTYPE& cell) { state.grid[row][col] = cell; }
   // As if phase 1 had met function-block start `start` (its name and the
   // types of its formal parameters, recorded as check_continuity records
   // them) and, with `open`, phase 2 were compiling inside that block. The
@@ -407,7 +419,7 @@ class LadderCompilerBase : public TypeCheck {
   // Files the compilation wrote besides its output: ladder files rewritten
   // by the event-log numbering and the event-log index file. An open ladder
   // window of such a file reloads it after the compile.
-  const std::vector<std::string>& RewrittenFiles() const { return rewrittenFiles; }
+  const std::vector<std::string>& RewrittenFiles() const { return state.rewrittenFiles; }
   // The event-log index file of this compilation (the site file's ".LOG").
   std::string EventLogIndexPath() const;
 
@@ -416,83 +428,76 @@ class LadderCompilerBase : public TypeCheck {
   const std::vector<std::string>& FileNames() const { return fileNames; }
   // The compiled file this compilation writes (beside the site file).
   const std::string& OutputName() const { return outputName; }
-  int RtuType() const { return rtuType; }
-  int TargetFirmware() const { return targetFirmware; }
-  int CodeBase() const { return codeBase; }
+  int RtuType() const { return state.rtuType; }
+  int TargetFirmware() const { return state.targetFirmware; }
+  int CodeBase() const { return state.codeBase; }
   // The paragraph the current chunk starts at.
-  int Paragraph() const { return paragraph; }
+  int Paragraph() const { return state.paragraph; }
   // The firmware window, feature bits and code base gathered so far, as the
   // header writer stores them.
   CompiledLogicFile::HeaderFields GatheredHeaderFields() const;
   // The code of the current chunk and the data segment emitted so far.
-  std::span<const std::uint8_t> Code() const { return {codeStart, CodeSize()}; }
-  std::span<const std::uint8_t> Data() const { return {dataStart, DataSize()}; }
+  std::span<const std::uint8_t> Code() const { return {state.codeStart, CodeSize()}; }
+  std::span<const std::uint8_t> Data() const { return {state.dataStart, DataSize()}; }
   // The data segment's next free offset.
-  int DataOffset() const { return dataOffset; }
-  const FUNCTYPE& GridCell(int row, int col) const { return grid[row][col]; }
-  int CompilerJumpCount() const { return compilerJumpCount; }
-  const CompilerJump& CompilerJumpAt(int index) const { return compilerJumps[index]; }
-  int JumpRefCount() const { return jumpRefCount; }
+  int DataOffset() const { return state.dataOffset; }
+  const FUNCTYPE& GridCell(int row, int col) const { return state.grid[row][col]; }
+  int CompilerJumpCount() const { return state.compilerJumpCount; }
+  const CompilerJump& CompilerJumpAt(int index) const { return state.compilerJumps[index]; }
+  int JumpRefCount() const { return state.jumpRefCount; }
   // Labels and function blocks recorded by phase 1, in userJumpNames order.
-  int UserJumpCount() const { return userJumpCount; }
+  int UserJumpCount() const { return state.userJumpCount; }
   // Type bytes of function block `block`: its result, then one per formal.
-  const std::uint8_t* FbParamTypes(int block) const { return fbParamTypes[block]; }
+  const std::uint8_t* FbParamTypes(int block) const { return state.fbParamTypes[block]; }
   std::string_view UserJumpName(int index) const;
   std::vector<std::string> LibraryNames() const;
   // Whether the main program is still being compiled (no function block
   // started yet), and the function block being compiled.
-  bool MainOpen() const { return mainOpen != 0; }
-  int CurrentFb() const { return currentFb; }
+  bool MainOpen() const { return state.mainOpen != 0; }
+  int CurrentFb() const { return state.currentFb; }
   // The event-log index: kEventLogs entries of kEventLogEntrySize bytes.
-  std::span<const std::uint8_t> EventLogTable() const { return {&eventLogTable[0][0], sizeof eventLogTable}; }
+  std::span<const std::uint8_t> EventLogTable() const { return {&state.eventLogTable[0][0], sizeof state.eventLogTable}; }
   // Event logs numbered so far; -1 when the index file is absent or unusable.
-  int EventLogCount() const { return eventLogCount; }
+  int EventLogCount() const { return state.eventLogCount; }
   // Cells refused so far: the compile goes on to report every refused cell
   // of the program, and then fails without writing the compiled file.
-  int RefusedCells() const { return refusedCells; }
+  int RefusedCells() const { return state.refusedCells; }
   // The loaded ladder stream up to and including its terminating 0, the
   // size of its buffer, its page count and whether it was changed or cut
   // while loading.
   std::span<const std::uint8_t> Stream() const {
-    return {streamStart, static_cast<std::size_t>(streamEnd - streamStart)};
+    return {state.streamStart, static_cast<std::size_t>(state.streamEnd - state.streamStart)};
   }
-  int StreamSize() const { return streamSize; }
-  int PageCount() const { return pageCount; }
-  bool StreamChanged() const { return streamChanged != 0; }
-  bool StreamTruncated() const { return streamTruncated != 0; }
+  int StreamSize() const { return state.streamSize; }
+  int PageCount() const { return state.pageCount; }
+  bool StreamChanged() const { return state.streamChanged != 0; }
+  bool StreamTruncated() const { return state.streamTruncated != 0; }
 
  protected:
-  // Set by the target's emitters once the code buffer is full.
-  bool emitFailed = false;
-  // Whether the timer being compiled has an input network (whose false exit
-  // its reset takes).
-  bool timerHasInput = false;
-
   // The output cell of a grid row.
-  FUNCTYPE& OutputCell(int row) { return grid[row][columns - 1]; }
+  FUNCTYPE& OutputCell(int row) { return state.grid[row][columns - 1]; }
   // The temporary file the compile writes beside OutputName(), which
   // replaces it once the compile succeeded and the file is whole.
   const std::string& WorkName() const { return workName; }
-  // ORs `bits` into one of the header's feature words.
-  static constexpr int kFeatureWordA = 1;
-  static constexpr int kFeatureWordB = 2;
-  static constexpr int kFeatureWordC = 3;
-  void SetFeatureBits(int word, int bits);
-  // Raises the minimum firmware and keeps the feature named for it so far.
-  void RaiseMinFirmwareKeepingFeature(int version) {
-    if (minFirmware < version) minFirmware = version;
-  }
 
-  // State the generators work on directly: the block being compiled (they
-  // update type-checked parameters in place), the code they patch, the
-  // event-log index the x86 event logs fill, and whether a function block's
-  // code is open.
-  FUNCTYPE grid[kGridRows][kGridColumns];
   // The grid's width: cells 0 to columns - 2 are inputs, the last the output.
   static constexpr int columns = kGridColumns;
-  std::uint8_t* codeCursor = nullptr;
-  std::uint8_t eventLogTable[kEventLogs][kEventLogEntrySize] = {};
-  std::uint8_t inFunctionBlock = 0;
+
+  // What the generators work on directly: a cell of the block being
+  // compiled (they update type-checked parameters in place), the code
+  // reached so far (which they patch), an entry of the event-log index (the
+  // x86 event logs fill it), whether a function block's code is open, and
+  // whether the timer being compiled has an input network (whose false exit
+  // its reset takes).
+  FUNCTYPE& CellAt(int row, int col) { return state.grid[row][col]; }
+  std::uint8_t* CodeCursor() const { return state.codeCursor; }
+  std::uint8_t* EventLogEntry(int n) { return state.eventLogTable[n]; }
+  bool InFunctionBlock() const { return state.inFunctionBlock != 0; }
+  void SetInFunctionBlock(bool open) { state.inFunctionBlock = open ? 1 : 0; }
+  bool TimerHasInput() const { return state.timerHasInput; }
+  void SetTimerHasInput(bool has) { state.timerHasInput = has; }
+  // Set by the target's emitters once the code buffer is full.
+  void MarkEmitFailed() { state.emitFailed = true; }
 
   // Steps of the shared phases (LadderCompilePhases.cpp); false after their
   // message.
@@ -509,7 +514,7 @@ class LadderCompilerBase : public TypeCheck {
   }
   // Whether the compile cannot go on to the next cell: a buffer or the
   // compiler-jump table is full, or a jump does not reach.
-  bool Stopped() const { return emitFailed || codeFullReported || dataFullReported || compilerJumpsFull; }
+  bool Stopped() const { return state.emitFailed || state.codeFullReported || state.dataFullReported || state.compilerJumpsFull; }
   // What a refused cell's code is taken back to, so that the cells after it
   // compile as if it had not been there.
   struct CodeMark {
@@ -528,58 +533,77 @@ class LadderCompilerBase : public TypeCheck {
   bool HasOutputCell(int row) const;
 
  private:
-  friend void GateDeviceRequest(LadderCompilerBase&, std::uint8_t, const DeviceGate DeviceGates::*);
-
-  // Compile state, reset at the start of Compile.
-  std::uint8_t streamChanged = 0;
-  std::uint8_t streamTruncated = 0;
-  int streamSize = 0;
-  std::uint8_t* streamStart = nullptr;
-  std::uint8_t* streamCursor = nullptr;
-  std::uint8_t* streamEnd = nullptr;  // one past the terminating 0
-  std::uint8_t linksFromPreviousPage[kInputColumns] = {};
-  int rowsPerPage = 7;
-  int pageIndex = 0;
-  int rowIndex = 0;
-  int pageCount = 0;
-  // First page and row of the block in the grid (from 0), set by read_block.
-  int blockPage = 0;
-  int blockRow = 0;
-  std::uint8_t* codeStart = nullptr;
-  std::uint8_t* dataStart = nullptr;
-  std::uint8_t* dataCursor = nullptr;
-  int paragraph = 0;
-  CompilerJump compilerJumps[kMaxCompilerJumps];
-  int compilerJumpCount = 0;
-  JumpRef jumpRefs[kMaxUserJumps];
-  UserJumpLocation userJumpLocations[kMaxUserJumps];
-  int jumpRefTargets[kMaxUserJumps] = {};
-  int jumpRefCount = 0;
-  char userJumpNames[kMaxUserJumps][kUserJumpNameSize] = {};
-  int userJumpCount = 0;
-  std::uint8_t fbParamTypes[kMaxUserJumps][kFbTypeBytes] = {};
-  int libraryCount = 0;
-  char libraryNames[kMaxLibraries][kLibraryNameSize] = {};
-  std::uint8_t mainOpen = 1;
-  int currentFb = 0;
-  int dataOffset = 0;
-  int eventLogCount = 0;
-  int timerUse[kTimers] = {};
-  struct TimerUseCell {
-    int timer, page, row, col;  // page, row and column as shown, from 1
+  // Everything one compilation holds, reset at the start of Compile; read
+  // through the accessors above.
+  struct CompileState {
+    std::uint8_t streamChanged = 0;
+    std::uint8_t streamTruncated = 0;
+    int streamSize = 0;
+    std::uint8_t* streamStart = nullptr;
+    std::uint8_t* streamCursor = nullptr;
+    std::uint8_t* streamEnd = nullptr;  // one past the terminating 0
+    std::uint8_t linksFromPreviousPage[kInputColumns] = {};
+    int rowsPerPage = 7;
+    int pageIndex = 0;
+    int rowIndex = 0;
+    int pageCount = 0;
+    // First page and row of the block in the grid (from 0), set by read_block.
+    int blockPage = 0;
+    int blockRow = 0;
+    std::uint8_t* codeStart = nullptr;
+    std::uint8_t* dataStart = nullptr;
+    std::uint8_t* dataCursor = nullptr;
+    int paragraph = 0;
+    CompilerJump compilerJumps[kMaxCompilerJumps];
+    int compilerJumpCount = 0;
+    JumpRef jumpRefs[kMaxUserJumps];
+    UserJumpLocation userJumpLocations[kMaxUserJumps];
+    int jumpRefTargets[kMaxUserJumps] = {};
+    int jumpRefCount = 0;
+    char userJumpNames[kMaxUserJumps][kUserJumpNameSize] = {};
+    int userJumpCount = 0;
+    std::uint8_t fbParamTypes[kMaxUserJumps][kFbTypeBytes] = {};
+    int libraryCount = 0;
+    char libraryNames[kMaxLibraries][kLibraryNameSize] = {};
+    std::uint8_t mainOpen = 1;
+    int currentFb = 0;
+    int dataOffset = 0;
+    int eventLogCount = 0;
+    int timerUse[kTimers] = {};
+    struct TimerUseCell {
+      int timer, page, row, col;  // page, row and column as shown, from 1
+    };
+    std::vector<TimerUseCell> timerUseCells;
+    int rtuType = 0;
+    int targetFirmware = 0;
+    int codeBase = 0;
+    int minFirmware = 0;
+    int maxFirmware = 0xFFFF;
+    int featureFlagsA = 0;
+    int featureFlagsB = 0;
+    int featureFlagsC = 0;
+    char minFeature[kFeatureNameSize + 1] = {};
+    char maxFeature[kFeatureNameSize + 1] = {};
+    int fileCount = 0;
+    std::uint8_t* pageStart = nullptr;
+    std::string loadedPath;
+    std::uint8_t* dataPointerSlot = nullptr;
+    bool codeFullReported = false;
+    bool dataFullReported = false;
+    bool compilerJumpsFull = false;
+    int refusedCells = 0;
+    std::vector<std::string> rewrittenFiles;
+    int cellRow = 0;
+    int cellCol = 0;
+    FUNCTYPE grid[kGridRows][kGridColumns];
+    std::uint8_t* codeCursor = nullptr;
+    std::uint8_t eventLogTable[kEventLogs][kEventLogEntrySize] = {};
+    std::uint8_t inFunctionBlock = 0;
+    bool emitFailed = false;
+    bool timerHasInput = false;
   };
-  std::vector<TimerUseCell> timerUseCells;
-  int rtuType = 0;
-  int targetFirmware = 0;
-  int codeBase = 0;
-  int minFirmware = 0;
-  int maxFirmware = 0xFFFF;
-  int featureFlagsA = 0;
-  int featureFlagsB = 0;
-  int featureFlagsC = 0;
-  char minFeature[kFeatureNameSize + 1] = {};
-  char maxFeature[kFeatureNameSize + 1] = {};
-  int fileCount = 0;
+  CompileState state;
+
   std::vector<std::string> fileNames;
   std::string outputName;
   // The compile writes a temporary file beside `outputName` (`workName`)
@@ -621,16 +645,6 @@ class LadderCompilerBase : public TypeCheck {
   std::vector<std::uint8_t> streamBuffer;
   std::vector<std::uint8_t> codeBuffer;
   std::vector<std::uint8_t> dataBuffer;
-  std::uint8_t* pageStart = nullptr;
-  std::string loadedPath;
-  std::uint8_t* dataPointerSlot = nullptr;
-  bool codeFullReported = false;
-  bool dataFullReported = false;
-  bool compilerJumpsFull = false;
-  int refusedCells = 0;
-  std::vector<std::string> rewrittenFiles;
-  int cellRow = 0;
-  int cellCol = 0;
 };
 
 // The generators both targets share, which each target's table starts from.

@@ -44,10 +44,10 @@ int LadderCompilerBase::ReadLadderBytes(const char* path) {
   if (!bytes || bytes->empty()) return 1;
   const std::size_t length = bytes->size();
   streamBuffer.assign(std::max(length + LadderPageStream::kSlack, LadderPageStream::kMinBufferSize), 0);
-  pageCount = static_cast<std::uint8_t>((*bytes)[0]) - 1;
+  state.pageCount = static_cast<std::uint8_t>((*bytes)[0]) - 1;
   std::memcpy(streamBuffer.data(), bytes->data() + 1, length - 1);
-  streamStart = streamBuffer.data();
-  streamEnd = streamStart + (length - 1);
+  state.streamStart = streamBuffer.data();
+  state.streamEnd = state.streamStart + (length - 1);
   return 0;
 }
 
@@ -57,34 +57,34 @@ void LadderCompilerBase::ReportRefusedFile(const std::string& path, OutsideFileF
 }
 
 int LadderCompilerBase::load_ladder_file(const char* path) {
-  std::memset(eventLogTable, 0, sizeof eventLogTable);
-  pageIndex = 0;
-  pageCount = 0;
-  loadedPath = path ? path : "";
+  std::memset(state.eventLogTable, 0, sizeof state.eventLogTable);
+  state.pageIndex = 0;
+  state.pageCount = 0;
+  state.loadedPath = path ? path : "";
   try {
     const int read = ReadLadderBytes(path);
     if (read == 3) return 3;
     if (read != 0) {
       streamBuffer.assign(LadderPageStream::kMinBufferSize, 0);  // an empty program: the end marker alone
-      streamStart = streamBuffer.data();
-      streamEnd = streamStart + 1;
+      state.streamStart = streamBuffer.data();
+      state.streamEnd = state.streamStart + 1;
     }
   } catch (const std::bad_alloc&) {
     free_ladder_file();
     return 1;
   }
-  streamSize = static_cast<int>(streamBuffer.size());
+  state.streamSize = static_cast<int>(streamBuffer.size());
 
   // A sound stream ends with its only end marker; anything else is cut at
   // the first record that cannot be passed.
-  const std::uint8_t* p = streamStart;
-  while (p < streamEnd && *p != kStreamEnd)
-    if (skip_llfunc(p, streamEnd) != 0) break;
+  const std::uint8_t* p = state.streamStart;
+  while (p < state.streamEnd && *p != kStreamEnd)
+    if (skip_llfunc(p, state.streamEnd) != 0) break;
   int result = 0;
-  if (p != streamEnd - 1 || *p != kStreamEnd) {
+  if (p != state.streamEnd - 1 || *p != kStreamEnd) {
     CutStreamAt(const_cast<std::uint8_t*>(p));
-    streamChanged = 1;
-    streamTruncated = 1;
+    state.streamChanged = 1;
+    state.streamTruncated = 1;
     result = 2;
   }
   rewind_stream();
@@ -95,65 +95,65 @@ int LadderCompilerBase::load_ladder_file(const char* path) {
 void LadderCompilerBase::CutStreamAt(std::uint8_t* at) {
   at = std::min(at, streamBuffer.data() + streamBuffer.size() - 1);
   *at = kStreamEnd;
-  streamEnd = at + 1;
+  state.streamEnd = at + 1;
 }
 
 void LadderCompilerBase::free_ladder_file() {
   std::vector<std::uint8_t>().swap(streamBuffer);
-  streamStart = streamCursor = streamEnd = pageStart = nullptr;
-  streamSize = 0;
+  state.streamStart = state.streamCursor = state.streamEnd = state.pageStart = nullptr;
+  state.streamSize = 0;
 }
 
 void LadderCompilerBase::rewind_stream() {
-  streamCursor = streamStart;
-  pageIndex = 0;
-  rowIndex = 0;
+  state.streamCursor = state.streamStart;
+  state.pageIndex = 0;
+  state.rowIndex = 0;
 }
 
 // ---- logic blocks ----
 
 int LadderCompilerBase::read_block(int* page, int* row) {
-  for (auto& gridRow : grid)
+  for (auto& gridRow : state.grid)
     for (FUNCTYPE& cell : gridRow) erase_func(&cell);
-  blockPage = pageIndex;
-  blockRow = rowIndex;
-  if (!streamCursor) return 1;
+  state.blockPage = state.pageIndex;
+  state.blockRow = state.rowIndex;
+  if (!state.streamCursor) return 1;
   int filled = 0;  // grid rows in use
   bool started = false;
   for (;;) {
     bool rowHasRecords = false;
     int column = 0;
-    while (streamCursor < streamEnd && !IsMarker(*streamCursor) && column < columns) {
+    while (state.streamCursor < state.streamEnd && !IsMarker(*state.streamCursor) && column < columns) {
       if (filled >= kGridRows) return 2;
       if (!started) {
         started = true;
-        blockPage = pageIndex;
-        blockRow = rowIndex;
-        *page = pageIndex;
-        *row = rowIndex;
+        state.blockPage = state.pageIndex;
+        state.blockRow = state.rowIndex;
+        *page = state.pageIndex;
+        *row = state.rowIndex;
       }
-      const std::uint8_t* cursor = streamCursor;
-      if (get_llfunc(cursor, streamEnd, &grid[filled][column]) != 0) return 2;
-      streamCursor = const_cast<std::uint8_t*>(cursor);
+      const std::uint8_t* cursor = state.streamCursor;
+      if (get_llfunc(cursor, state.streamEnd, &state.grid[filled][column]) != 0) return 2;
+      state.streamCursor = const_cast<std::uint8_t*>(cursor);
       ++column;
       rowHasRecords = true;
     }
-    if (streamCursor >= streamEnd || *streamCursor == kStreamEnd) {
+    if (state.streamCursor >= state.streamEnd || *state.streamCursor == kStreamEnd) {
       // A started block is never dropped, even when its last row links down
       // into the end of the program.
       return started ? 0 : 1;
     }
-    const std::uint8_t marker = *streamCursor;
+    const std::uint8_t marker = *state.streamCursor;
     if (!IsMarker(marker)) return 2;  // more records in a row than it has cells
-    ++streamCursor;
+    ++state.streamCursor;
     if (marker == kRowEnd) {
-      ++rowIndex;
+      ++state.rowIndex;
     } else {
-      pageIndex = std::min(pageIndex + 1, kLastPageIndex);
-      rowIndex = 0;
+      state.pageIndex = std::min(state.pageIndex + 1, kLastPageIndex);
+      state.rowIndex = 0;
     }
     if (rowHasRecords) {
-      const bool linksDown = std::any_of(grid[filled], grid[filled] + kInputColumns,
+      const bool linksDown = std::any_of(state.grid[filled], state.grid[filled] + kInputColumns,
                                          [](const FUNCTYPE& cell) { return cell.links != 0; });
       ++filled;
       if (!linksDown) return 0;
@@ -167,36 +167,36 @@ int LadderCompilerBase::read_block(int* page, int* row) {
 
 std::uint8_t* LadderCompilerBase::PageEnd(std::uint8_t* from) const {
   const std::uint8_t* p = from;
-  while (p < streamEnd && !IsEmptyOrEnd(*p))
-    if (skip_llfunc(p, streamEnd) != 0) break;
+  while (p < state.streamEnd && !IsEmptyOrEnd(*p))
+    if (skip_llfunc(p, state.streamEnd) != 0) break;
   return const_cast<std::uint8_t*>(p);
 }
 
 bool LadderCompilerBase::skip_page() {
-  if (!pageStart) return false;
-  std::uint8_t* end = PageEnd(pageStart);
-  if (end >= streamEnd || *end != kPageEnd || pageIndex >= kLastPageIndex) return false;
-  pageStart = end + 1;
-  ++pageIndex;
+  if (!state.pageStart) return false;
+  std::uint8_t* end = PageEnd(state.pageStart);
+  if (end >= state.streamEnd || *end != kPageEnd || state.pageIndex >= kLastPageIndex) return false;
+  state.pageStart = end + 1;
+  ++state.pageIndex;
   return true;
 }
 
 void LadderCompilerBase::seek_page(int page) {
-  pageStart = streamStart;
-  pageIndex = 0;
-  while (pageIndex < page && skip_page()) {
+  state.pageStart = state.streamStart;
+  state.pageIndex = 0;
+  while (state.pageIndex < page && skip_page()) {
   }
 }
 
 void LadderCompilerBase::decode_page() {
-  for (auto& gridRow : grid)
+  for (auto& gridRow : state.grid)
     for (FUNCTYPE& cell : gridRow) erase_func(&cell);
-  if (!pageStart) return;
-  const std::uint8_t* p = pageStart;
-  for (int row = 0; row < rowsPerPage && p < streamEnd && !IsEmptyOrEnd(*p); ++row) {
-    for (int column = 0; column < columns && p < streamEnd && !IsMarker(*p); ++column)
-      if (get_llfunc(p, streamEnd, &grid[row][column]) != 0) return;
-    if (p >= streamEnd || *p != kRowEnd) break;
+  if (!state.pageStart) return;
+  const std::uint8_t* p = state.pageStart;
+  for (int row = 0; row < state.rowsPerPage && p < state.streamEnd && !IsEmptyOrEnd(*p); ++row) {
+    for (int column = 0; column < columns && p < state.streamEnd && !IsMarker(*p); ++column)
+      if (get_llfunc(p, state.streamEnd, &state.grid[row][column]) != 0) return;
+    if (p >= state.streamEnd || *p != kRowEnd) break;
     ++p;
   }
 }
@@ -204,37 +204,37 @@ void LadderCompilerBase::decode_page() {
 void LadderCompilerBase::show_page(int page) {
   page = std::clamp(page, 0, kLastPageIndex);
   if (page == 0) {
-    std::fill(std::begin(linksFromPreviousPage), std::end(linksFromPreviousPage), 0);
+    std::fill(std::begin(state.linksFromPreviousPage), std::end(state.linksFromPreviousPage), 0);
   } else {
     seek_page(page - 1);
     decode_page();
     for (int column = 0; column < kInputColumns; ++column)
-      linksFromPreviousPage[column] = grid[rowsPerPage - 1][column].links != 0;
+      state.linksFromPreviousPage[column] = state.grid[state.rowsPerPage - 1][column].links != 0;
   }
   seek_page(page);
   decode_page();
 }
 
 bool LadderCompilerBase::store_page() {
-  if (!pageStart) return false;
+  if (!state.pageStart) return false;
   std::vector<std::uint8_t> packed;
-  for (int row = 0; row < rowsPerPage; ++row) {
+  for (int row = 0; row < state.rowsPerPage; ++row) {
     const bool hasContent =
-        std::any_of(grid[row], grid[row] + columns, [](const FUNCTYPE& cell) { return !IsEmptyCell(cell); });
+        std::any_of(state.grid[row], state.grid[row] + columns, [](const FUNCTYPE& cell) { return !IsEmptyCell(cell); });
     if (hasContent)
-      for (int column = 0; column < columns; ++column) put_llfunc(packed, grid[row][column]);
+      for (int column = 0; column < columns; ++column) put_llfunc(packed, state.grid[row][column]);
     packed.push_back(kRowEnd);
   }
   packed.push_back(kPageEnd);
 
-  std::uint8_t* oldEnd = PageEnd(pageStart);
-  if (oldEnd < streamEnd && *oldEnd == kPageEnd) ++oldEnd;
-  const std::size_t oldLength = static_cast<std::size_t>(oldEnd - pageStart);
-  const std::size_t used = static_cast<std::size_t>(streamEnd - streamStart);
+  std::uint8_t* oldEnd = PageEnd(state.pageStart);
+  if (oldEnd < state.streamEnd && *oldEnd == kPageEnd) ++oldEnd;
+  const std::size_t oldLength = static_cast<std::size_t>(oldEnd - state.pageStart);
+  const std::size_t used = static_cast<std::size_t>(state.streamEnd - state.streamStart);
   if (used - oldLength + packed.size() > streamBuffer.size()) return false;
-  std::memmove(pageStart + packed.size(), oldEnd, static_cast<std::size_t>(streamEnd - oldEnd));
-  std::memcpy(pageStart, packed.data(), packed.size());
-  streamEnd = streamEnd - oldLength + packed.size();
+  std::memmove(state.pageStart + packed.size(), oldEnd, static_cast<std::size_t>(state.streamEnd - oldEnd));
+  std::memcpy(state.pageStart, packed.data(), packed.size());
+  state.streamEnd = state.streamEnd - oldLength + packed.size();
   return true;
 }
 
@@ -246,8 +246,8 @@ std::string LadderCompilerBase::EventLogIndexPath() const {
 }
 
 void LadderCompilerBase::read_log_index() {
-  std::memset(eventLogTable, 0, sizeof eventLogTable);
-  eventLogCount = -1;
+  std::memset(state.eventLogTable, 0, sizeof state.eventLogTable);
+  state.eventLogCount = -1;
   const std::string path = EventLogIndexPath();
   OutsideFileFault fault = OutsideFileFault::kNone;
   const std::optional<std::string> bytes = ReadWholeFile(path, FileSizeLimits::kEventLogIndex, &fault);
@@ -265,8 +265,8 @@ void LadderCompilerBase::read_log_index() {
     ReportUnusableLogIndex(path, "It is not an event log index.");
     return;
   }
-  eventLogCount = count;
-  std::memcpy(eventLogTable, bytes->data() + 4, std::min(size - 4, sizeof eventLogTable));
+  state.eventLogCount = count;
+  std::memcpy(state.eventLogTable, bytes->data() + 4, std::min(size - 4, sizeof state.eventLogTable));
 }
 
 void LadderCompilerBase::ReportUnusableLogIndex(const std::string& path, const std::string& reason) {
@@ -275,66 +275,66 @@ void LadderCompilerBase::ReportUnusableLogIndex(const std::string& path, const s
 }
 
 int LadderCompilerBase::number_event_logs() {
-  const bool renumberAll = eventLogCount == -1;
-  if (renumberAll) eventLogCount = 0;
-  const std::uint8_t* p = streamStart;
-  while (p && p < streamEnd && *p != kStreamEnd) {
+  const bool renumberAll = state.eventLogCount == -1;
+  if (renumberAll) state.eventLogCount = 0;
+  const std::uint8_t* p = state.streamStart;
+  while (p && p < state.streamEnd && *p != kStreamEnd) {
     std::uint8_t* record = const_cast<std::uint8_t*>(p);
-    if (skip_llfunc(p, streamEnd) != 0) break;
+    if (skip_llfunc(p, state.streamEnd) != 0) break;
     std::size_t numberAt = 0;
     if (*record == LadderFuncCode::EventLog) numberAt = kEventLogNumberAt;
     if (*record == LadderFuncCode::EventLog2) numberAt = kEventLog2NumberAt;
     if (numberAt == 0 || record + numberAt + 2 > p) continue;
     std::uint8_t* number = record + numberAt;
     if (!renumberAll && (number[0] | number[1]) != 0) continue;
-    if (eventLogCount + 1 > kEventLogs) return 1;
-    ++eventLogCount;
-    number[0] = static_cast<std::uint8_t>(eventLogCount);
-    number[1] = static_cast<std::uint8_t>(eventLogCount >> 8);
-    streamChanged = 1;
+    if (state.eventLogCount + 1 > kEventLogs) return 1;
+    ++state.eventLogCount;
+    number[0] = static_cast<std::uint8_t>(state.eventLogCount);
+    number[1] = static_cast<std::uint8_t>(state.eventLogCount >> 8);
+    state.streamChanged = 1;
   }
   return 0;
 }
 
 void LadderCompilerBase::write_log_index() {
   int last = kEventLogs - 1;
-  while (last >= 0 && eventLogTable[last][kEventLogUsedByte] == 0) --last;
+  while (last >= 0 && state.eventLogTable[last][kEventLogUsedByte] == 0) --last;
   if (last < 0) return;
-  eventLogCount = last + 1;
-  std::string bytes = {1, 0, static_cast<char>(eventLogCount & 0xFF), static_cast<char>(eventLogCount >> 8)};
-  bytes.append(reinterpret_cast<const char*>(eventLogTable), static_cast<std::size_t>(eventLogCount) * kEventLogEntrySize);
+  state.eventLogCount = last + 1;
+  std::string bytes = {1, 0, static_cast<char>(state.eventLogCount & 0xFF), static_cast<char>(state.eventLogCount >> 8)};
+  bytes.append(reinterpret_cast<const char*>(state.eventLogTable), static_cast<std::size_t>(state.eventLogCount) * kEventLogEntrySize);
   const std::string path = EventLogIndexPath();
   if (ReadWholeFile(path, FileSizeLimits::kEventLogIndex) == bytes) return;  // unchanged
-  if (WriteFileSafely(path, bytes) == 0) rewrittenFiles.push_back(path);
+  if (WriteFileSafely(path, bytes) == 0) state.rewrittenFiles.push_back(path);
 }
 
 bool LadderCompilerBase::NumberEventLogsOfFile() {
   constexpr int kIndexedFirmware = 0x130A;
-  if (Target() != CompilerTarget::X86 || targetFirmware >= kIndexedFirmware || rtuType == 9) return true;
+  if (Target() != CompilerTarget::X86 || state.targetFirmware >= kIndexedFirmware || state.rtuType == 9) return true;
   read_log_index();
   if (number_event_logs() != 0) {
     message_out("  Too many event logs, try reset log file !");
     return false;
   }
-  if (!streamChanged) return true;
+  if (!state.streamChanged) return true;
   // The stream holds the new numbers already: it is written back as it is.
   if (!rewrite_ladder_file()) {
-    Report("  ERROR: Cannot rewrite ladder file %s", loadedPath.c_str());
+    Report("  ERROR: Cannot rewrite ladder file %s", state.loadedPath.c_str());
     return false;
   }
   write_log_index();
-  streamChanged = 0;
+  state.streamChanged = 0;
   return true;
 }
 
 bool LadderCompilerBase::rewrite_ladder_file() {
-  if (loadedPath.empty() || !streamStart) return false;
-  if (streamEnd == streamStart || streamEnd[-1] != kStreamEnd) CutStreamAt(streamEnd);
+  if (state.loadedPath.empty() || !state.streamStart) return false;
+  if (state.streamEnd == state.streamStart || state.streamEnd[-1] != kStreamEnd) CutStreamAt(state.streamEnd);
   std::string bytes;
-  bytes.reserve(static_cast<std::size_t>(streamEnd - streamStart) + 1);
-  bytes.push_back(static_cast<char>(pageCount + 1));
-  bytes.append(reinterpret_cast<const char*>(streamStart), static_cast<std::size_t>(streamEnd - streamStart));
-  if (WriteFileSafely(loadedPath, bytes, LadderSidePath(loadedPath, ".BAK")) != 0) return false;
-  rewrittenFiles.push_back(loadedPath);
+  bytes.reserve(static_cast<std::size_t>(state.streamEnd - state.streamStart) + 1);
+  bytes.push_back(static_cast<char>(state.pageCount + 1));
+  bytes.append(reinterpret_cast<const char*>(state.streamStart), static_cast<std::size_t>(state.streamEnd - state.streamStart));
+  if (WriteFileSafely(state.loadedPath, bytes, LadderSidePath(state.loadedPath, ".BAK")) != 0) return false;
+  state.rewrittenFiles.push_back(state.loadedPath);
   return true;
 }

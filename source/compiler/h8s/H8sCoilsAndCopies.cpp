@@ -98,7 +98,7 @@ bool LadderHitachiCompiler::compile_copy(int row, int firstParam) {
   const int destType = type_check(&work, 0);
   // A constant source takes the destination's type.
   const int srcType = type_check(&source, destType);
-  return CopyByType(destType, srcType, dest, &source) && !emitFailed;
+  return CopyByType(destType, srcType, dest, &source) && !EmitFailed();
 }
 
 // ---- block copy ----
@@ -205,7 +205,7 @@ bool LadderHitachiCompiler::compile_block_copy(int row) {
   }
   Put({OrW(R5, R5)});
   std::uint8_t* toTest = StartShortBranch(kBra);
-  std::uint8_t* body = codeCursor;
+  std::uint8_t* body = CodeCursor();
   if (!constantSource) {
     if (wide)
       Put({LoadLInc(ER2, ER0)});

@@ -45,12 +45,12 @@ CompilerJumpForm LadderHitachiCompiler::JumpForm() const {
 
 bool LadderHitachiCompiler::PrecompileCell(int row, int col) {
   if (!LadderCompilerBase::PrecompileCell(row, col)) return false;
-  const std::uint8_t code = grid[row][col].code;
+  const std::uint8_t code = CellAt(row, col).code;
   if (code != LadderFuncCode::OnDelayOut && code != LadderFuncCode::OffDelayOut) return true;
   // These run without a network of their own: no false target to set.
-  timerHasInput = false;
+  SetTimerHasInput(false);
   const bool compiled = code == LadderFuncCode::OnDelayOut ? compile_on_delay(row, col) : compile_off_delay(row, col);
-  if (!compiled || emitFailed) {
+  if (!compiled || EmitFailed()) {
     Report("  ERROR: Page %d Row %d Cannot Compile", ShownPage(row), ShownRow(row));
     return false;
   }
@@ -63,7 +63,7 @@ bool LadderHitachiCompiler::EmitJumpToNextChunk() {
   // The BRA lands on the next chunk, past this one's padding.
   const int padding = static_cast<int>((16 - (CodeSize() + 2) % 16) % 16);
   emit_bra(padding);
-  return !emitFailed;
+  return !EmitFailed();
 }
 
 // ---- phase 3: links ----

@@ -52,7 +52,7 @@ bool LadderHitachiCompiler::StoreRunTimeField(FUNCTYPE& cell, const RunTimeField
       Put({StoreB(R0L, ER3, at), StoreB(R0H, ER3, at + 1), MovW(E0, R1), StoreB(R1L, ER3, at + 2)});
       break;
   }
-  return !emitFailed;
+  return !EmitFailed();
 }
 
 bool LadderHitachiCompiler::compile_device_request(int row) {

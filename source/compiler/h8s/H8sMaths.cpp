@@ -84,7 +84,7 @@ bool LadderHitachiCompiler::LoadKeepingEr1(PARAMETER* p, bool asFloat) {
     Put({PopL(ER1)});
     pushedBytes -= 4;
   }
-  return loaded && !emitFailed;
+  return loaded && !EmitFailed();
 }
 
 bool LadderHitachiCompiler::CallLongRoutine(int entry) {
@@ -104,7 +104,7 @@ bool LadderHitachiCompiler::Arithmetic(int row, int floatService, std::initializ
       // ER1 = P2, ER0 = P3.
       if (!emit_load_float(first) || !Put({MovL(ER0, ER1)}) || !LoadKeepingEr1(second, true)) return false;
       emit_service_call(floatService);
-      return !emitFailed && emit_store_float(destination);
+      return !EmitFailed() && emit_store_float(destination);
     case kTypeLong:
       if (!LoadAsLong(second)) return false;
       if (longEntry == 0) {
@@ -139,7 +139,7 @@ bool LadderHitachiCompiler::Step(int row, bool up) {
     Put({up ? IncW1(R0) : DecW1(R0)});
   else
     Put({up ? IncL1(ER0) : DecL1(ER0)});
-  return !emitFailed && emit_store_value(p);
+  return !EmitFailed() && emit_store_value(p);
 }
 
 bool LadderHitachiCompiler::compile_increment(int row) { return Step(row, true); }
@@ -202,7 +202,7 @@ bool LadderHitachiCompiler::compile_sqrt(int row) {
   }
   if (!emit_load_float(&cell.param[1])) return false;
   emit_service_call(kServiceSquareRoot);
-  return !emitFailed && emit_store_float(&cell.param[0]);
+  return !EmitFailed() && emit_store_float(&cell.param[0]);
 }
 
 bool LadderHitachiCompiler::compile_exp(int row) {
@@ -218,7 +218,7 @@ bool LadderHitachiCompiler::compile_exp(int row) {
   // ER0 = P2, ER1 = P3.
   if (!emit_load_float(&cell.param[2]) || !Put({MovL(ER0, ER1)}) || !emit_load_float(&cell.param[1])) return false;
   emit_service_call(kServiceExponential);
-  return !emitFailed && emit_store_float(&cell.param[0]);
+  return !EmitFailed() && emit_store_float(&cell.param[0]);
 }
 
 bool LadderHitachiCompiler::compile_log10(int row) {

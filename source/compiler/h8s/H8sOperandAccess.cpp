@@ -49,14 +49,14 @@ int AreaFrameOffset(int kind) {
 // ---- emitting ----
 
 bool LadderHitachiCompiler::Put(std::initializer_list<std::uint8_t> bytes) {
-  if (!EmitCode(bytes)) emitFailed = true;
-  return !emitFailed;
+  if (!EmitCode(bytes)) MarkEmitFailed();
+  return !EmitFailed();
 }
 
 bool LadderHitachiCompiler::Put(std::initializer_list<h8s::Instruction> instructions) {
   for (const h8s::Instruction& in : instructions)
-    if (!EmitCode(in.bytes.data(), in.size)) emitFailed = true;
-  return !emitFailed;
+    if (!EmitCode(in.bytes.data(), in.size)) MarkEmitFailed();
+  return !EmitFailed();
 }
 
 bool LadderHitachiCompiler::PutWord(int value) { return Put({Hi(value), Lo(value)}); }
@@ -70,7 +70,7 @@ void LadderHitachiCompiler::emit_prologue(std::uint8_t** slot) {
   Put({StmL(ER0, 4), StmL(ER4, 3), MovL(ER7, ER6)});
   Put({Bsr(0)});  // pushes the address 118
   Put({MovLImm(0, ER0)});  // data - 118, filled at link time
-  *slot = codeCursor - 4;
+  *slot = CodeCursor() - 4;
   Put({PopL(ER3), AddL(ER0, ER3)});  // ER3 = the data segment
 }
 
@@ -87,17 +87,17 @@ void LadderHitachiCompiler::emit_service_call(int service) {
 bool LadderHitachiCompiler::emit_int_to_float() {
   Put({ExtsL(ER0)});
   emit_service_call(kServiceLongToFloat);
-  return !emitFailed;
+  return !EmitFailed();
 }
 
 bool LadderHitachiCompiler::emit_long_to_float() {
   emit_service_call(kServiceLongToFloat);
-  return !emitFailed;
+  return !EmitFailed();
 }
 
 bool LadderHitachiCompiler::emit_float_to_long() {
   emit_service_call(kServiceFloatToLong);
-  return !emitFailed;
+  return !EmitFailed();
 }
 
 bool LadderHitachiCompiler::emit_extend_long() { return Put({ExtsL(ER0)}); }
@@ -151,7 +151,7 @@ bool LadderHitachiCompiler::LoadIndirectRegister(PARAMETER* p) {
   Put({DecW1(R0)});  // registers count from 1
   AddIndexOffset(p);
   Put({AndWImm(0x07FF, R0), AddW(R0, R0), ExtuL(ER0), AddL(ER0, ER2), PopL(ER0)});
-  return !emitFailed;
+  return !EmitFailed();
 }
 
 // R0 moved by the offset of an indexed register word or bit ("#R[R6+1]").
@@ -173,7 +173,7 @@ bool LadderHitachiCompiler::LoadIndirectLink(PARAMETER* p) {
   emit_load_area_at(kFrameLinks);
   // The whole pointer takes the offset (a 16-bit add would wrap inside ER2).
   Put({ExtuL(ER0), AddL(ER0, ER2), PopL(ER0)});
-  return !emitFailed;
+  return !EmitFailed();
 }
 
 // ---- offsets ----
@@ -251,7 +251,7 @@ bool LadderHitachiCompiler::ResolvePoint(PARAMETER* p) {
   Put({MovBImm(kind >= 64 && kind <= 68 ? 1 : 0, R0L)});
   emit_load_system_area();
   Put({LoadL(ER2, kPointAddressEntry, ER4), Jsr(ER4), MovL(ER0, ER2), LdmL(ER0, 2)});
-  return !emitFailed;
+  return !EmitFailed();
 }
 
 bool LadderHitachiCompiler::resolve_operand(PARAMETER* p, int* offset) {
@@ -267,7 +267,7 @@ bool LadderHitachiCompiler::resolve_operand(PARAMETER* p, int* offset) {
   }
   emit_load_area(p);
   *offset = operand_offset(p);
-  return !emitFailed;
+  return !EmitFailed();
 }
 
 // ---- loads and stores ----
@@ -310,7 +310,7 @@ bool LadderHitachiCompiler::emit_load_value(PARAMETER* p) {
     case 20: case 21:
       if (!resolve_operand(p, &d)) return false;
       emit_load_byte(d);
-      return !emitFailed;
+      return !EmitFailed();
     case kParamFormal: {
       const int type = fb_param_type(p);
       if (!resolve_operand(p, &d)) return false;
@@ -318,12 +318,12 @@ bool LadderHitachiCompiler::emit_load_value(PARAMETER* p) {
         emit_load_long(d);
       else
         emit_load_word(d);
-      return !emitFailed;
+      return !EmitFailed();
     }
     case 50: case 53: case 55: case 56:
       if (!resolve_operand(p, &d)) return false;
       emit_load_long(d);
-      return !emitFailed;
+      return !EmitFailed();
     default:
       break;
   }
@@ -332,7 +332,7 @@ bool LadderHitachiCompiler::emit_load_value(PARAMETER* p) {
     return true;
   if (!resolve_operand(p, &d)) return false;
   emit_load_word(d);
-  return !emitFailed;
+  return !EmitFailed();
 }
 
 bool LadderHitachiCompiler::emit_store_value(PARAMETER* p) {
@@ -344,7 +344,7 @@ bool LadderHitachiCompiler::emit_store_value(PARAMETER* p) {
     emit_store_long(d);
   else
     emit_store_word(d);
-  return emit_mark_written(p) && !emitFailed;
+  return emit_mark_written(p) && !EmitFailed();
 }
 
 bool LadderHitachiCompiler::emit_mark_written(PARAMETER* p) {
@@ -353,7 +353,7 @@ bool LadderHitachiCompiler::emit_mark_written(PARAMETER* p) {
   emit_load_area(p);
   const int s = status_offset(p);
   Put({LoadW(ER2, s, R0), BsetImm(0, R0L), StoreW(R0, ER2, s)});
-  return !emitFailed;
+  return !EmitFailed();
 }
 
 bool LadderHitachiCompiler::emit_load_float(PARAMETER* p) {
@@ -365,7 +365,7 @@ bool LadderHitachiCompiler::emit_load_float(PARAMETER* p) {
     case kTypeFloat:
       if (!resolve_operand(p, &d)) return false;
       emit_load_long(d);
-      return !emitFailed;
+      return !EmitFailed();
     case kTypeBit:
     case kTypeInteger:
       return emit_load_value(p) && emit_int_to_float();
@@ -384,7 +384,7 @@ bool LadderHitachiCompiler::emit_store_float(PARAMETER* p) {
     case kTypeFloat:
       if (!resolve_operand(p, &d)) return false;
       emit_store_long(d);
-      return !emitFailed;
+      return !EmitFailed();
     case kTypeInteger:
     case kTypeLong:
       return emit_float_to_long() && emit_store_value(p);
@@ -468,7 +468,7 @@ bool LadderHitachiCompiler::emit_test_bit(PARAMETER* p) {
                 AndBImm(7, R0L), BtstReg(R0L, R5H)});
   }
   emit_btst(p->sub1 & 15);
-  return !emitFailed;
+  return !EmitFailed();
 }
 
 bool LadderHitachiCompiler::emit_write_bit(bool value, PARAMETER* p) {
@@ -496,7 +496,7 @@ bool LadderHitachiCompiler::emit_write_bit(bool value, PARAMETER* p) {
     Put({BtstImm(3, R5L), Bcc(kNe, 4), value ? BsetReg(R5L, R0L) : BclrReg(R5L, R0L), Bra(4), AndBImm(7, R5L),
          value ? BsetReg(R5L, R0H) : BclrReg(R5L, R0H)});
     emit_store_word(d);
-    return !emitFailed;
+    return !EmitFailed();
   }
   const int bit = p->sub1 & 15;
   if (p->kind == kParamDigitalOutBit) {
@@ -504,7 +504,7 @@ bool LadderHitachiCompiler::emit_write_bit(bool value, PARAMETER* p) {
     if (!resolve_operand(p, &d)) return false;
     emit_load_word(d);
     emit_btst(bit);
-    std::uint8_t* branch = codeCursor;
+    std::uint8_t* branch = CodeCursor();
     if (value)
       emit_beq(0);
     else
@@ -518,14 +518,14 @@ bool LadderHitachiCompiler::emit_write_bit(bool value, PARAMETER* p) {
   else
     emit_bclr(bit);
   emit_store_word(d);
-  return !emitFailed;
+  return !EmitFailed();
 }
 
 bool LadderHitachiCompiler::emit_set_bit_from_flag(PARAMETER* p) {
-  std::uint8_t* toClear = codeCursor;
+  std::uint8_t* toClear = CodeCursor();
   emit_beq(0);
   if (!emit_write_bit(true, p)) return false;
-  std::uint8_t* toEnd = codeCursor;
+  std::uint8_t* toEnd = CodeCursor();
   emit_bra(0);
   if (!LandShortBranch(toClear + 1)) return false;
   if (!emit_write_bit(false, p)) return false;
@@ -537,7 +537,7 @@ bool LadderHitachiCompiler::emit_load_bit_index(PARAMETER* p) {
   if (p->value & kIndirectBit) {
     emit_load_area_at(kFrameRegisters);
     emit_load_word(2 * p->sub1);
-    return !emitFailed;
+    return !EmitFailed();
   }
   return Put({MovBImm(p->sub1 + 1, R0L)});
 }
@@ -548,7 +548,7 @@ bool LadderHitachiCompiler::emit_load_module_number(PARAMETER* p) {
     if (p->value & kIndirectRtu) {
       emit_load_area_at(kFrameRegisters);
       emit_load_word(2 * p->sub2);
-      return !emitFailed;
+      return !EmitFailed();
     }
     return Put({MovBImm(p->sub2, R0L)});
   }
@@ -585,7 +585,7 @@ bool LadderHitachiCompiler::emit_push_fb_argument(PARAMETER* p) {
     Put({AddLImm(static_cast<std::uint32_t>(d), ER2), PushL(ER2)});
   }
   pushedBytes += 4;
-  return !emitFailed;
+  return !EmitFailed();
 }
 
 bool LadderHitachiCompiler::emit_unsupported(PARAMETER*) {

@@ -51,24 +51,24 @@ bool LadderHitachiCompiler::compile_end(int row) {
   // parameters: back to the entry's stack (ER6) before returning to the
   // firmware, so that END ends the scan from there too.
   if (!MainOpen() && !Put({MovL(ER6, ER7)})) return false;
-  return LadderCompilerBase::compile_end(row) && !emitFailed;
+  return LadderCompilerBase::compile_end(row) && !EmitFailed();
 }
 
 bool LadderHitachiCompiler::compile_fb_start(int) {
   // ER4 is saved here and comes back at the return; it then holds the frame.
   if (!Put({PushL(ER4), MovL(ER7, ER4)})) return false;
   pushedBytes = 0;
-  if (inFunctionBlock) {
+  if (InFunctionBlock()) {
     message_out("  Function Block unterminated");
     return false;
   }
-  inFunctionBlock = 1;
+  SetInFunctionBlock(true);
   return true;
 }
 
 bool LadderHitachiCompiler::compile_fb_call(int row, int col) {
   if (row < 0 || row >= kGridRows || col < 0 || col >= columns) return false;
-  FUNCTYPE& cell = grid[row][col];
+  FUNCTYPE& cell = CellAt(row, col);
   const std::string_view name = CellName(cell);
   const int shown = static_cast<int>(name.size());
   const int block = name.size() < static_cast<std::size_t>(kUserJumpNameSize) ? FindUserJump(name) : -1;
@@ -119,7 +119,7 @@ bool LadderHitachiCompiler::compile_fb_return(int row, bool inputcond) {
     Report("  Return type error in function '%.*s'", static_cast<int>(block.size()), block.data());
     return false;
   }
-  if (!inputcond) inFunctionBlock = 0;
+  if (!inputcond) SetInFunctionBlock(false);
   if (value == kReturnTrue)
     Put({MovWImm(1, R0)});
   else if (value == kReturnFalse)

@@ -52,7 +52,7 @@ bool LadderHitachiCompiler::StoreDataWordBytes(int at) {
   emit_store_data_byte(at + 1);
   Put({MovB(R0H, R0L)});
   emit_store_data_byte(at);
-  return !emitFailed;
+  return !EmitFailed();
 }
 
 bool LadderHitachiCompiler::StoreRunTimeAddress(PARAMETER* p, int at, bool count) {
@@ -68,7 +68,7 @@ bool LadderHitachiCompiler::StoreRunTimeBytes(const std::vector<PARAMETER*>& lis
     if (!emit_load_value(listed[i])) return false;
     emit_store_data_byte(at + static_cast<int>(i));
   }
-  return !emitFailed;
+  return !EmitFailed();
 }
 
 // ---- image capture ----
@@ -88,7 +88,7 @@ bool LadderHitachiCompiler::ImageRequest(int row, int subtype, int count, bool l
     if (!emit_load_register_number(p)) return false;
     emit_store_data_word(m + rtu_records::kImageReferences + 2 * i);
   }
-  return !emitFailed && CallRecordEntry(m, kEntryImage) &&
+  return !EmitFailed() && CallRecordEntry(m, kEntryImage) &&
          PlaceRecord(rtu_records::ImageRequest(cell, subtype, count));
 }
 
@@ -171,7 +171,7 @@ bool LadderHitachiCompiler::compile_tx_images(int row) {
 // ---- update requests ----
 
 bool LadderHitachiCompiler::UpdateRequest(const std::vector<std::uint8_t>& record, int m, int entry) {
-  return !emitFailed && CallRecordEntry(m, entry) && PlaceRecord(record);
+  return !EmitFailed() && CallRecordEntry(m, entry) && PlaceRecord(record);
 }
 
 bool LadderHitachiCompiler::compile_rx_update(int row) {
@@ -294,5 +294,5 @@ bool LadderHitachiCompiler::compile_event_log(int row) {
   const int filters = filtersAtRunTime ? 0 : (priority->value << 5) + userType->value;
   RecordBytes record = rtu_records::EventLogRecord(variable, filters);
   record.push_back(0);
-  return !emitFailed && CallRecordEntry(m, kEntryEventLog) && PlaceRecord(record);
+  return !EmitFailed() && CallRecordEntry(m, kEntryEventLog) && PlaceRecord(record);
 }

@@ -32,7 +32,7 @@ bool LadderHitachiCompiler::PushValues(FUNCTYPE& cell, int from, int to) {
     Put({PushL(ER0)});
     pushedBytes += 4;
   }
-  return !emitFailed;
+  return !EmitFailed();
 }
 
 bool LadderHitachiCompiler::LoadAddress(PARAMETER* p) {
@@ -51,7 +51,7 @@ bool LadderHitachiCompiler::compile_aga8(int row) {
   if (!LoadAddress(&cell.param[8]) || !CallSystemEntry(kEntryAga8Gross)) return false;
   Put({AddLImm(24, ER7)});
   pushedBytes -= 24;
-  return emit_store_float(&cell.param[0]) && !emitFailed;
+  return emit_store_float(&cell.param[0]) && !EmitFailed();
 }
 
 bool LadderHitachiCompiler::compile_aga8_detail(int row) {
@@ -64,7 +64,7 @@ bool LadderHitachiCompiler::compile_aga8_detail(int row) {
   if (!LoadAddress(&cell.param[1]) || !CallSystemEntry(kEntryAga8Detail)) return false;
   Put({AddLImm(88, ER7)});
   pushedBytes -= 88;
-  return emit_store_float(&cell.param[0]) && !emitFailed;
+  return emit_store_float(&cell.param[0]) && !EmitFailed();
 }
 
 bool LadderHitachiCompiler::compile_steam_flow(int row) {
@@ -76,7 +76,7 @@ bool LadderHitachiCompiler::compile_steam_flow(int row) {
   if (!PushValues(cell, 3, 0) || !LoadAddress(&cell.param[6]) || !CallSystemEntry(kEntrySteamFlow)) return false;
   Put({AddLImm(16, ER7)});
   pushedBytes -= 16;
-  return emit_store_float(&cell.param[4]) && !emitFailed;
+  return emit_store_float(&cell.param[4]) && !EmitFailed();
 }
 
 // ---- string copy ----
@@ -113,7 +113,7 @@ bool LadderHitachiCompiler::compile_string_copy(int row) {
   }
   const int m = DataOffset();
   Put({MovL(ER3, ER1), AddLImm(static_cast<std::uint32_t>(m), ER1)});
-  const std::uint8_t* loop = codeCursor;
+  const std::uint8_t* loop = CodeCursor();
   if (!packed) {
     // Byte by byte up to and with the zero.
     Put({LoadBInc(ER1, R0L), StoreBAt(R0L, ER2), AddsL(1, ER2)});
@@ -130,5 +130,5 @@ bool LadderHitachiCompiler::compile_string_copy(int row) {
   std::string data = text;
   data.push_back('\0');
   if (data.size() % 2 != 0) data.push_back('\0');
-  return !emitFailed && EmitData(reinterpret_cast<const std::uint8_t*>(data.data()), data.size());
+  return !EmitFailed() && EmitData(reinterpret_cast<const std::uint8_t*>(data.data()), data.size());
 }

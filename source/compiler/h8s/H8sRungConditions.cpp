@@ -33,7 +33,7 @@ bool HasBitInRegister(const PARAMETER& p) { return (p.value & kIndirectBit) != 0
 }  // namespace
 
 bool LadderHitachiCompiler::compile_input_cell(int row, int col, bool* inputcond) {
-  FUNCTYPE& cell = grid[row][col];
+  FUNCTYPE& cell = CellAt(row, col);
   const std::uint8_t code = cell.code;
   bool tested = false;
   switch (static_cast<LadderFuncCode>(code)) {
@@ -57,7 +57,7 @@ bool LadderHitachiCompiler::compile_input_cell(int row, int col, bool* inputcond
       break;
     default: return false;
   }
-  if (!tested || emitFailed || !EmitFalseExit(kTooManyElementJumps)) return false;
+  if (!tested || EmitFailed() || !EmitFalseExit(kTooManyElementJumps)) return false;
   *inputcond = true;
   return true;
 }
@@ -125,7 +125,7 @@ bool LadderHitachiCompiler::CompileMask(FUNCTYPE& cell) {
 int LadderHitachiCompiler::TakeStateWord() {
   const int offset = DataOffset();
   const std::uint8_t zeros[2] = {0, 0};
-  if (!EmitData(zeros, sizeof zeros)) emitFailed = true;
+  if (!EmitData(zeros, sizeof zeros)) MarkEmitFailed();
   return offset;
 }
 
@@ -134,7 +134,7 @@ int LadderHitachiCompiler::TakeStateWord() {
 bool LadderHitachiCompiler::TestBitOfR0(PARAMETER* p) {
   if (p->kind == kParamFormal || HasBitInRegister(*p)) return Put({MovW(R0, R5)}) && emit_bit_mask(p) && Put({AndW(R5, R0)});
   emit_btst(p->sub1 & 15);
-  return !emitFailed;
+  return !EmitFailed();
 }
 
 bool LadderHitachiCompiler::CompileEdge(FUNCTYPE& cell, bool positive) {
@@ -152,11 +152,11 @@ bool LadderHitachiCompiler::CompileEdge(FUNCTYPE& cell, bool positive) {
   Put({AndW(positive ? R1 : R5, R0)});  // now set, or formerly set
   if (!TestBitOfR0(&cell.param[0]) || !Put({Bcc(kNe, kOverFalseExit)})) return false;
   TakeStateWord();
-  return !emitFailed;
+  return !EmitFailed();
 }
 
 bool LadderHitachiCompiler::CompileChangeDetect(FUNCTYPE& cell) {
-  if (inFunctionBlock || !MainOpen()) {
+  if (InFunctionBlock() || !MainOpen()) {
     message_out("  Change Detect not allowed in a Function Block");
     return false;
   }
@@ -175,7 +175,7 @@ bool LadderHitachiCompiler::CompileChangeDetect(FUNCTYPE& cell) {
   if (type == kTypeBit && !TestBitOfR0(&cell.param[0])) return false;
   if (!Put({Bcc(kNe, kOverFalseExit)})) return false;
   TakeStateWord();
-  return !emitFailed;
+  return !EmitFailed();
 }
 
 bool LadderHitachiCompiler::CompileTimerTest(FUNCTYPE& cell) {
@@ -192,7 +192,7 @@ bool LadderHitachiCompiler::CompileTimerTest(FUNCTYPE& cell) {
 // ---- timer generators ----
 
 bool LadderHitachiCompiler::TimerParameters(int row, int col, PARAMETER** timer, PARAMETER** preset) {
-  FUNCTYPE& cell = grid[row][col];
+  FUNCTYPE& cell = CellAt(row, col);
   *timer = &cell.param[0];
   *preset = &cell.param[1];
   const int number = (*timer)->value;
@@ -215,7 +215,7 @@ bool LadderHitachiCompiler::EmitPresetCompare(PARAMETER* timer, PARAMETER* prese
   emit_store_word(d);
   emit_load_word(d + 2);
   Put({CmpW(R5, R0)});  // count against preset
-  return !emitFailed;
+  return !EmitFailed();
 }
 
 bool LadderHitachiCompiler::EmitTimerReset(PARAMETER* timer, int d) {
@@ -228,7 +228,7 @@ bool LadderHitachiCompiler::EmitTimerReset(PARAMETER* timer, int d) {
   emit_load_word(d + 2);
   Put({XorW(R0, R0)});  // count = 0
   emit_store_word(d + 2);
-  return !emitFailed;
+  return !EmitFailed();
 }
 
 bool LadderHitachiCompiler::compile_period_timer(int row, int col, bool inputcond) {
@@ -251,7 +251,7 @@ bool LadderHitachiCompiler::compile_period_timer(int row, int col, bool inputcon
   std::uint8_t* overReset = nullptr;
   if (inputcond) {
     overReset = StartShortBranch(kBra);
-    if (timerHasInput) SetLatestJumpTarget();
+    if (TimerHasInput()) SetLatestJumpTarget();
     if (!EmitTimerReset(timer, d)) return false;
   }
   if (!LandShortBranch(toEnd)) return false;
@@ -274,7 +274,7 @@ bool LadderHitachiCompiler::compile_on_delay(int row, int col) {
   Put({BsetImm(7, R0H), BclrImm(6, R0H)});  // running, output off
   emit_store_word(d);
   std::uint8_t* overReset = StartShortBranch(kBra);
-  if (timerHasInput) SetLatestJumpTarget();
+  if (TimerHasInput()) SetLatestJumpTarget();
   if (!EmitTimerReset(timer, d)) return false;
   return LandShortBranch(toEnd) && LandShortBranch(overReset);
 }
@@ -294,7 +294,7 @@ bool LadderHitachiCompiler::compile_off_delay(int row, int col) {
   emit_store_word(d + 2);
   std::uint8_t* holdToEnd = StartShortBranch(kBra);
   // The false target: the delay runs.
-  if (timerHasInput) SetLatestJumpTarget();
+  if (TimerHasInput()) SetLatestJumpTarget();
   if (!EmitPresetCompare(timer, preset, d, false)) return false;
   std::uint8_t* delaying = StartShortBranch(kBcs);
   emit_load_word(d);

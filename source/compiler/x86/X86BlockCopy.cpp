@@ -160,7 +160,7 @@ bool LadderX86Compiler::compile_block_copy(int row) {
   Put({Inc(CX), Pop(DI)});
   if (!Is32Bit()) Put({PopSeg(DS)});
   std::uint8_t* toTest = StartShortBranch(kJmpShortOpcode);
-  std::uint8_t* body = codeCursor;
+  std::uint8_t* body = CodeCursor();
   if (!constantSource) CopyBlockElement(false, wide);
   CopyBlockElement(true, wide);
   // The same field of the next timer, port or link.
@@ -169,7 +169,7 @@ bool LadderX86Compiler::compile_block_copy(int row) {
   if (!LandShortBranch(toTest) || !EmitShortBranchBack(kLoopOpcode, body)) return false;
   Put({Pop(DI)});
   if (!Is32Bit()) Put({PopSeg(DS)});
-  return !emitFailed;
+  return !EmitFailed();
 }
 
 // One word (DX:AX or EAX when wide) read from ES:BX / EBX or written to
@@ -181,8 +181,8 @@ bool LadderX86Compiler::CopyBlockElement(bool write, bool wide) {
   if (Is32Bit()) {
     if (!wide) Put({OperandSize()});
     Put({move(AX), Inc(pointer), Inc(pointer)});
-    return wide ? Put({Inc(pointer), Inc(pointer)}) : !emitFailed;
+    return wide ? Put({Inc(pointer), Inc(pointer)}) : !EmitFailed();
   }
   Put({move(AX), Inc(pointer), Inc(pointer)});
-  return wide ? Put({move(DX), Inc(pointer), Inc(pointer)}) : !emitFailed;
+  return wide ? Put({move(DX), Inc(pointer), Inc(pointer)}) : !EmitFailed();
 }

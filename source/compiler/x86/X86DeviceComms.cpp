@@ -21,7 +21,7 @@ bool LadderX86Compiler::DeviceRequestInData(int row) {
     if (!StoreRunTimeField(cell, field)) return false;
   emit_push_data_address();
   if (!EmitData(record.bytes.data(), record.bytes.size())) return false;
-  return CallRecordService(record.service) && !emitFailed;
+  return CallRecordService(record.service) && !EmitFailed();
 }
 
 bool LadderX86Compiler::StoreRunTimeField(FUNCTYPE& cell, const RunTimeField& field) {
@@ -43,7 +43,7 @@ bool LadderX86Compiler::StoreRunTimeField(FUNCTYPE& cell, const RunTimeField& fi
       emit_store_data_byte(field.offset + 2);
       break;
   }
-  return !emitFailed;
+  return !EmitFailed();
 }
 
 

@@ -47,7 +47,7 @@ bool LadderX86Compiler::StoreRegisterIdBE(PARAMETER* p, int at) {
   if (!load_register_id(p)) return false;
   Put({x86::XchgReg8(x86::AH, x86::AL)});
   emit_store_data_word(at);
-  return !emitFailed;
+  return !EmitFailed();
 }
 
 // ---- clock sync ----
@@ -104,7 +104,7 @@ bool LadderX86Compiler::compile_event_log(int row) {
     const std::uint8_t record[] = {0, 0, 0, Lo8(n)};
     if (!PushRecordInCode(record, sizeof record) || !CallRecordService(kServiceEventLogEntry)) return false;
     if (static_cast<unsigned>(n) < static_cast<unsigned>(kEventLogs)) {
-      std::uint8_t* entry = eventLogTable[n];
+      std::uint8_t* entry = EventLogEntry(n);
       std::memset(entry, 0, 13);
       std::strncpy(reinterpret_cast<char*>(entry), cell.text, 12);
       entry[13] = Lo8(var.type);
@@ -238,7 +238,7 @@ bool LadderX86Compiler::compile_rx_log_period(int row) {
     if (i >= 2 && i <= 4) Put({x86::OrAxImm(CodeBits(), 0x8000)});
     Put({x86::XchgReg8(x86::AH, x86::AL)});
     emit_store_data_word(1 + 2 * i);
-    if (emitFailed) return false;
+    if (EmitFailed()) return false;
   }
   emit_push_data_address();
   const std::vector<std::uint8_t> record = rtu_records::RxLogPeriodRecord(cell);

@@ -75,7 +75,7 @@ bool LadderX86Compiler::emit_float_to_long() {
     RaiseMinFirmware(kFloatToIntFirmware, "Float-Int func");
   }
   emit_call_service(kServiceFloatToInt);
-  return !emitFailed;
+  return !EmitFailed();
 }
 
 bool LadderX86Compiler::emit_extend_long() {

@@ -15,11 +15,11 @@ constexpr int kHeaderSize = 100;
 
 bool LadderX86Compiler::Put(std::initializer_list<Instruction> instructions) {
   for (const Instruction& in : instructions)
-    if (!EmitCode(in.bytes.data(), in.size)) emitFailed = true;
-  return !emitFailed;
+    if (!EmitCode(in.bytes.data(), in.size)) MarkEmitFailed();
+  return !EmitFailed();
 }
 
-bool LadderX86Compiler::PutOperandSizePrefix() { return Is32Bit() ? Put({OperandSize()}) : !emitFailed; }
+bool LadderX86Compiler::PutOperandSizePrefix() { return Is32Bit() ? Put({OperandSize()}) : !EmitFailed(); }
 
 bool LadderX86Compiler::PutWordForm(const Instruction& in) { return PutOperandSizePrefix() && Put({in}); }
 
@@ -114,19 +114,19 @@ void LadderX86Compiler::emit_prologue(std::uint8_t** dataPointerSlot) {
   Put({Push(BP), MovRegReg(BP, SP), JmpShort(kHeaderSize)});
   NoteDataInCode(kHeaderSize);
   const std::vector<std::uint8_t> header(kHeaderSize, 0);
-  if (!EmitCode(header.data(), header.size())) emitFailed = true;
+  if (!EmitCode(header.data(), header.size())) MarkEmitFailed();
   if (Is32Bit()) {
     // push eax (scratch); call next; pop eax; add eax,data; push eax;
     // push esi; push edi; mov si,sp
     Put({Push(AX), CallNear32(0), Pop(AX), AddAxImm(Bits32, 0)});
-    *dataPointerSlot = codeCursor - 4;
+    *dataPointerSlot = CodeCursor() - 4;
     Put({Push(AX), Push(SI), Push(DI), OperandSize(), MovRegRegAlt(SI, SP)});
     return;
   }
   // push ax; push ax (scratch); mov ax,cs; add ax,data paragraphs; push ax
   // (data segment); xor ax,ax; push ax (offset 0); push si; push di; mov si,sp
   Put({Push(AX), Push(AX), MovRegSeg(AX, CS), AddAxImm(Bits16, 0)});
-  *dataPointerSlot = codeCursor - 2;
+  *dataPointerSlot = CodeCursor() - 2;
   Put({Push(AX), XorRegRegAlt(AX, AX), Push(AX), Push(SI), Push(DI), MovRegRegAlt(SI, SP)});
 }
 
@@ -140,8 +140,8 @@ void LadderX86Compiler::emit_epilogue() {
 bool LadderX86Compiler::PushRecordInCode(const std::uint8_t* record, std::size_t size) {
   Put({PushSeg(CS), CallNear16(static_cast<int>(size))});
   NoteDataInCode(static_cast<int>(size));
-  if (!EmitCode(record, size)) emitFailed = true;
-  return !emitFailed;
+  if (!EmitCode(record, size)) MarkEmitFailed();
+  return !EmitFailed();
 }
 
 void LadderX86Compiler::NoteDataInCode(int length) {

@@ -83,7 +83,7 @@ bool LadderX86Compiler::BcdConversion(int row, const char* typeRefusal, const st
   // The source's type is not asked: its first word is taken as it is.
   if (!load_operand(&cell.param[1])) return false;
   for (const Instruction& in : sequence) Put({in});
-  return !emitFailed && store_operand(&cell.param[0]);
+  return !EmitFailed() && store_operand(&cell.param[0]);
 }
 
 // ---- one's complement and the two-operand logic ----

@@ -149,7 +149,7 @@ bool LadderX86Compiler::IncrementBy(int row, bool up) {
     const Mem high = AtBx(d + 2, Disp::kShortest);
     Put({up ? AddMemImm8(low, 1) : SubMemImm8(low, 1), up ? AdcMemImm8(high, 0) : SbbMemImm8(high, 0)});
   }
-  return !emitFailed && emit_mark_written(p);
+  return !EmitFailed() && emit_mark_written(p);
 }
 
 bool LadderX86Compiler::compile_increment(int row) { return IncrementBy(row, true); }

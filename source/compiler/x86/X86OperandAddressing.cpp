@@ -129,7 +129,7 @@ int LadderX86Compiler::status_offset(PARAMETER* p) {
 bool LadderX86Compiler::LoadLocalRegister(int index) {
   emit_load_area(AreaFrameOffset(kAreaLocal));
   emit_load_ax(2 * index);
-  return !emitFailed;
+  return !EmitFailed();
 }
 
 // AX <- the 0-based index of an indirect local register: the number held
@@ -193,7 +193,7 @@ bool LadderX86Compiler::AreaBase(PARAMETER* p) {
   } else {
     return false;
   }
-  return !emitFailed;
+  return !EmitFailed();
 }
 
 void LadderX86Compiler::emit_load_area(PARAMETER* p) { AreaBase(p); }
@@ -214,12 +214,12 @@ bool LadderX86Compiler::EmitConstantAddress(PARAMETER* p) {
   if (Is32Bit()) {
     emit_load_data_segment();
     Put({AddRegImm(Bits32, BX, DataOffset())});
-    if (!EmitData(bytes, static_cast<std::size_t>(size))) emitFailed = true;
-    return !emitFailed;
+    if (!EmitData(bytes, static_cast<std::size_t>(size))) MarkEmitFailed();
+    return !EmitFailed();
   }
   Put({PushSeg(CS), PopSeg(ES), CallNear16(size)});  // the call steps over the value
   NoteDataInCode(size);
-  if (!EmitCode(bytes, static_cast<std::size_t>(size))) emitFailed = true;
+  if (!EmitCode(bytes, static_cast<std::size_t>(size))) MarkEmitFailed();
   return Put({Pop(BX)});
 }
 
@@ -312,7 +312,7 @@ bool LadderX86Compiler::CallNetworkAddressService(PARAMETER* p) {
     Put({AddRegImm8(SP, 8), MovSegReg(ES, DX), XchgAx(BX)});
   Put({Pop(AX)});
   if (wide) Put({Pop(DX)});
-  return !emitFailed;
+  return !EmitFailed();
 }
 
 // Below firmware 1.28a a network value is read through service 0x20.
@@ -357,7 +357,7 @@ bool LadderX86Compiler::load_operand(PARAMETER* p) {
   if (!resolve_operand(p, &d)) return false;
   if (kind == 20 || kind == 21) {
     emit_load_byte(d);
-    return !emitFailed;
+    return !EmitFailed();
   }
   bool wide = kind == 50 || kind == 53 || kind == 55 || kind == 56;
   if (kind == kParamFormal) {
@@ -367,11 +367,11 @@ bool LadderX86Compiler::load_operand(PARAMETER* p) {
   }
   if (wide && Is32Bit()) {
     emit_load_eax(d);
-    return !emitFailed;
+    return !EmitFailed();
   }
   emit_load_ax(d);
   if (wide) emit_load_dx(d + 2);
-  return !emitFailed;
+  return !EmitFailed();
 }
 
 bool LadderX86Compiler::store_operand(PARAMETER* p) {
@@ -388,7 +388,7 @@ bool LadderX86Compiler::store_operand(PARAMETER* p) {
     Put({MovMemReg(AtBx(d, Disp::kShortest), AX)});
     if (wide) Put({MovMemReg(AtBx(d + 2, Disp::kShortest), DX)});
   }
-  return !emitFailed && emit_mark_written(p);
+  return !EmitFailed() && emit_mark_written(p);
 }
 
 // AX <- 1 << (R[index] - 1), the mask of a bit number held in a register.
@@ -424,8 +424,8 @@ bool LadderX86Compiler::store_bool(PARAMETER* p) {
   std::uint8_t* overClear = StartShortBranch(kJmpShortOpcode);  // over the clearing code
   if (!toClear || !overClear) return false;
   const std::ptrdiff_t setLength = overClear + 1 - (toClear + 1);
-  if (!emit_write_bit(0, p) || emitFailed) return false;
-  const std::ptrdiff_t clearLength = codeCursor - (overClear + 1);
+  if (!emit_write_bit(0, p) || EmitFailed()) return false;
+  const std::ptrdiff_t clearLength = CodeCursor() - (overClear + 1);
   if (setLength > 127 || clearLength > 127) return false;
   *toClear = static_cast<std::uint8_t>(setLength);
   *overClear = static_cast<std::uint8_t>(clearLength);
@@ -475,7 +475,7 @@ bool LadderX86Compiler::MarkWrittenUnless(bool set, PARAMETER* p) {
   std::uint8_t* skip = StartShortBranch(ShortJumpOpcode(set ? kNe : kE));
   if (!skip) return false;
   emit_mark_written(p);
-  return !emitFailed && LandShortBranch(skip);
+  return !EmitFailed() && LandShortBranch(skip);
 }
 
 bool LadderX86Compiler::emit_mark_written(PARAMETER* p) {
@@ -498,7 +498,7 @@ bool LadderX86Compiler::emit_mark_written(PARAMETER* p) {
       break;
     default: break;
   }
-  return !emitFailed;
+  return !EmitFailed();
 }
 
 bool LadderX86Compiler::address_change_flag(PARAMETER* p) {
@@ -526,8 +526,8 @@ bool LadderX86Compiler::PushConstantPointer(PARAMETER* p) {
   if (Is32Bit()) {
     emit_load_data_segment();
     Put({AddRegImm(Bits32, BX, DataOffset()), Push(BX)});
-    if (!EmitData(bytes, static_cast<std::size_t>(size))) emitFailed = true;
-    return !emitFailed;
+    if (!EmitData(bytes, static_cast<std::size_t>(size))) MarkEmitFailed();
+    return !EmitFailed();
   }
   return PushRecordInCode(bytes, static_cast<std::size_t>(size));
 }
@@ -538,11 +538,11 @@ bool LadderX86Compiler::emit_push_fb_argument(PARAMETER* p) {
     const int n = p->value;
     if (Is32Bit()) {
       for (int field : {16, 12, 8, 4, 0}) Put({MovRegMem(BX, AtSi(FormalOffset(n, 0, field))), Push(BX)});
-      return !emitFailed;
+      return !EmitFailed();
     }
     Put({MovRegMem(AX, AtSi(FormalOffset(n, 12, 0))), Push(AX)});
     for (int field : {8, 4, 0}) LoadFormalPointer(FormalOffset(n, field, 0)), PushAreaPointer();
-    return !emitFailed;
+    return !EmitFailed();
   }
   PARAMETER work = *p;
   const bool network = work.kind == 7 || work.kind == 8 || work.kind == 9 || work.kind == 15 || work.kind == 16 ||

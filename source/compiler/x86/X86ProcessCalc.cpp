@@ -119,7 +119,7 @@ bool LadderX86Compiler::CompilePid(int row, bool advanced) {
       LoadPidArea();
       emit_store_ax(a + offset);
     }
-    return !emitFailed;
+    return !EmitFailed();
   };
   if (!words(kPidWords) || (advanced && !words(kPidAdvancedWords))) return false;
 

@@ -36,7 +36,7 @@ bool LadderX86Compiler::CompileTransfer(int row, const Instruction& far16, const
     return false;
   }
   const int at = static_cast<int>(CodeSize()) - kLinkedAddressSize;
-  return AddJumpRef(target, at + kLinkedAddressSize, at) && !emitFailed;
+  return AddJumpRef(target, at + kLinkedAddressSize, at) && !EmitFailed();
 }
 
 bool LadderX86Compiler::compile_jump(int row) { return CompileTransfer(row, JmpFar(0, 0), JmpNear32(0)); }
@@ -48,17 +48,17 @@ bool LadderX86Compiler::compile_return(int) { return Put({Is32Bit() ? Ret() : Re
 bool LadderX86Compiler::compile_fb_start(int) {
   // push si; mov si,sp (push esi; mov esi,esp): the frame of the formals.
   if (!Put({Push(SI), MovRegRegAlt(SI, SP)})) return false;
-  if (inFunctionBlock) {
+  if (InFunctionBlock()) {
     message_out("  Function Block unterminated");
     return false;
   }
-  inFunctionBlock = 1;
+  SetInFunctionBlock(true);
   return true;
 }
 
 bool LadderX86Compiler::compile_fb_call(int row, int col) {
   if (row < 0 || row >= kGridRows || col < 0 || col >= columns) return false;
-  FUNCTYPE& cell = grid[row][col];
+  FUNCTYPE& cell = CellAt(row, col);
   const std::string_view name = CellName(cell);
   const int block = name.size() < kUserJumpNameSize ? FindUserJump(name) : -1;
   const int shown = static_cast<int>(name.size());
@@ -90,7 +90,7 @@ bool LadderX86Compiler::compile_fb_call(int row, int col) {
     return false;
   }
   const int at = static_cast<int>(CodeSize()) - kLinkedAddressSize;
-  if (!AddJumpRef(block, at + kLinkedAddressSize, at) || emitFailed) return false;
+  if (!AddJumpRef(block, at + kLinkedAddressSize, at) || EmitFailed()) return false;
   // The caller drops the ParamRefs.
   const int size = count * (Is32Bit() ? kParamRef32 : kParamRef16);
   return Put({size < 128 ? AddRegImm8(SP, size) : AddRegImm(CodeBits(), SP, size)});
@@ -108,7 +108,7 @@ bool LadderX86Compiler::compile_fb_return(int row, bool inputcond) {
     Report("  Return type error in function '%.*s'", static_cast<int>(block.size()), block.data());
     return false;
   }
-  if (!inputcond) inFunctionBlock = 0;
+  if (!inputcond) SetInFunctionBlock(false);
   if (value == kReturnTrue || value == kReturnFalse) {
     if (!Put({MovRegImm(CodeBits(), AX, value == kReturnTrue ? 1 : 0)})) return false;
   } else if (value != kReturnNone) {

@@ -48,7 +48,7 @@ bool LadderX86Compiler::compile_data_transfer(int row) {
   if (!IsIntConst(*target)) {
     if (!load_operand(target)) return false;
     emit_store_data_byte(0);
-    if (emitFailed) return false;
+    if (EmitFailed()) return false;
   }
   const int entrySize = network ? 3 : 2;
   const int idField = network ? 1 : 0;
@@ -60,7 +60,7 @@ bool LadderX86Compiler::compile_data_transfer(int row) {
       if (!emit_load_module_number(p)) return false;
       emit_store_data_byte(at);
       if (entry.wide) emit_store_data_byte(at + entrySize);
-      if (emitFailed) return false;
+      if (EmitFailed()) return false;
     }
     if (rtu_records::NamedAtRunTime(*p)) {
       if (!StoreRegisterIdBE(p, at + idField)) return false;
@@ -70,7 +70,7 @@ bool LadderX86Compiler::compile_data_transfer(int row) {
         PutWordForm(x86::Inc(x86::AX));
         Put({x86::XchgReg8(x86::AH, x86::AL)});
         emit_store_data_word(at + entrySize + idField);
-        if (emitFailed) return false;
+        if (EmitFailed()) return false;
       }
     }
     at += entrySize * (entry.wide ? 2 : 1);
@@ -108,7 +108,7 @@ bool LadderX86Compiler::StoreUpdateField(PARAMETER* p, int at, bool count) {
   if (count) PutWordForm(x86::OrAxImm(x86::Bits16, 0x8000));
   Put({x86::XchgReg8(x86::AH, x86::AL)});
   emit_store_data_word(at);
-  return !emitFailed;
+  return !EmitFailed();
 }
 
 // RTU numbers not known at compile time, one byte each from `at` on.
@@ -117,7 +117,7 @@ bool LadderX86Compiler::StoreRtuList(const std::vector<PARAMETER*>& rtus, int at
     if (IsIntConst(*rtus[i])) continue;
     if (!load_operand(rtus[i])) return false;
     emit_store_data_byte(at + static_cast<int>(i));
-    if (emitFailed) return false;
+    if (EmitFailed()) return false;
   }
   return true;
 }
@@ -181,7 +181,7 @@ bool LadderX86Compiler::compile_tx_images(int row) {
   if (!IsIntConst(*target)) {
     if (!load_operand(target)) return false;
     emit_store_data_byte(0);
-    if (emitFailed) return false;
+    if (EmitFailed()) return false;
   }
   const std::vector<PARAMETER*> listed = rtu_records::ListedParameters(cell, 1, 32);
   for (std::size_t i = 0; i < listed.size(); ++i) {
@@ -189,7 +189,7 @@ bool LadderX86Compiler::compile_tx_images(int row) {
     if (!load_operand(listed[i])) return false;
     Put({x86::XchgReg8(x86::AH, x86::AL)});
     emit_store_data_word(2 + 2 * static_cast<int>(i));
-    if (emitFailed) return false;
+    if (EmitFailed()) return false;
   }
   emit_push_data_address();
   const std::vector<std::uint8_t> record = rtu_records::TxImagesRecord(cell);

@@ -37,7 +37,7 @@ bool IsMask(std::uint8_t code) {
 bool LadderX86Compiler::compile_input_cell(int row, int col, bool* inputcond) {
   *inputcond = false;
   SetCell(row, col);
-  FUNCTYPE& cell = grid[row][col];
+  FUNCTYPE& cell = CellAt(row, col);
   PARAMETER* p0 = &cell.param[0];
   switch (static_cast<LadderFuncCode>(cell.code)) {
     case LadderFuncCode::Horizontal: return true;
@@ -135,7 +135,7 @@ bool LadderX86Compiler::CompileMask(FUNCTYPE& cell) {
     ok = load_operand(&value) && PutWordForm(AndAxImm(Bits16, mask.value)) && PutWordForm(CmpAxImm(Bits16, mask.value));
   }
   const bool someSet = cell.code == LadderFuncCode::MaskOr || cell.code == LadderFuncCode::MaskNand;
-  return ok && !emitFailed && emit_condition(someSet ? kNe : kE);
+  return ok && !EmitFailed() && emit_condition(someSet ? kNe : kE);
 }
 
 bool LadderX86Compiler::CompileTimerContact(FUNCTYPE& cell) {
@@ -148,7 +148,7 @@ bool LadderX86Compiler::CompileTimerContact(FUNCTYPE& cell) {
   if (!CheckAddressable(timer)) return false;
   emit_load_area(timer);
   emit_test_mem_imm16(status_offset(timer), kTimerOutput);
-  return !emitFailed && emit_condition(kNe);
+  return !EmitFailed() && emit_condition(kNe);
 }
 
 bool LadderX86Compiler::PreviousWord(bool store) {

@@ -51,7 +51,7 @@ bool LadderX86Compiler::ImageRecordInData(int row, int command, int ids) {
   const std::vector<std::uint8_t> record = rtu_records::ImageRequest(cell, command, ids);
   emit_push_data_address();
   if (!EmitData(record.data(), record.size())) return false;
-  return CallRecordService(kServiceDeviceRequest) && !emitFailed;
+  return CallRecordService(kServiceDeviceRequest) && !EmitFailed();
 }
 
 bool LadderX86Compiler::compile_capture_image(int row) {
@@ -136,7 +136,7 @@ bool LadderX86Compiler::compile_string_copy(int row) {
     else
       Put({Lodsb(), Stosb(), OrReg8Reg8(AL, AL), Jcc(kNe, -6)});
     Put({Pop(DI), Pop(SI), PopSeg(DS)});
-    return (!pastTheArea || LandShortBranch(pastTheArea)) && !emitFailed;
+    return (!pastTheArea || LandShortBranch(pastTheArea)) && !EmitFailed();
   }
   // EAX the text, EBX the first destination register, DL the character.
   emit_load_data_segment();
@@ -152,7 +152,7 @@ bool LadderX86Compiler::compile_string_copy(int row) {
          Inc(BX), Inc(BX), OrRegRegAlt(DX, DX), Jcc(kNe, -24)});
   else
     Put({MovReg8Mem(DL, text32), MovMemReg8(register32, DL), Inc(AX), Inc(BX), OrRegRegAlt(DX, DX), Jcc(kNe, -10)});
-  return (!pastTheArea || LandShortBranch(pastTheArea)) && !emitFailed;
+  return (!pastTheArea || LandShortBranch(pastTheArea)) && !EmitFailed();
 }
 
 // ---- pager message ----
@@ -224,7 +224,7 @@ bool LadderX86Compiler::compile_pager(int row) {
   if (fromRegister) record.push_back(0);
   emit_push_data_address();
   if (!EmitData(record.data(), record.size())) return false;
-  return CallRecordService(kServicePager) && !emitFailed;
+  return CallRecordService(kServicePager) && !EmitFailed();
 }
 
 // ---- report printer ----
@@ -399,5 +399,5 @@ bool LadderX86Compiler::compile_report_printer(int row) {
   }
   emit_push_data_address();
   if (!EmitData(record.data(), record.size())) return false;
-  return CallRecordService(kServiceDeviceRequest) && !emitFailed;
+  return CallRecordService(kServiceDeviceRequest) && !EmitFailed();
 }

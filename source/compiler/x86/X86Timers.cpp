@@ -21,7 +21,7 @@ constexpr std::uint8_t kJg = ShortJumpOpcode(kG);
 }  // namespace
 
 bool LadderX86Compiler::TimerStart(int row, int col, int* flags) {
-  PARAMETER* timer = &grid[row][col].param[0];
+  PARAMETER* timer = &CellAt(row, col).param[0];
   if (timer->kind != kParamTimer) {
     message_out("  Period Timer Function: parameter error");
     return false;
@@ -31,28 +31,28 @@ bool LadderX86Compiler::TimerStart(int row, int col, int* flags) {
   emit_load_area(timer);
   *flags = operand_offset(timer) - 2;
   CountTimerUse(timer->value, row, col);
-  return !emitFailed;
+  return !EmitFailed();
 }
 
 bool LadderX86Compiler::TimerPreset(int row, int col, int flags) {
   // The preset's load may move ES:BX; the timer's base is kept meanwhile.
   PushAreaPointer();
-  if (!load_operand(&grid[row][col].param[1])) return false;
+  if (!load_operand(&CellAt(row, col).param[1])) return false;
   PopAreaPointer();
   emit_cmp_ax_mem(flags + 2);
-  return !emitFailed;
+  return !EmitFailed();
 }
 
 bool LadderX86Compiler::TimerFalsePath(int row, int col, int flags) {
   // The rung's false exit stops the timer and clears its count.
   SetLatestJumpTarget();
-  emit_load_area(&grid[row][col].param[0]);
+  emit_load_area(&CellAt(row, col).param[0]);
   emit_and_mem_imm16(flags, kClearRunningAndOutput);
   emit_mov_mem_imm16(flags + 2, 0);
-  return !emitFailed;
+  return !EmitFailed();
 }
 
-int LadderX86Compiler::TimeBase(int row, int col) { return grid[row][col].param[1].sub2; }
+int LadderX86Compiler::TimeBase(int row, int col) { return CellAt(row, col).param[1].sub2; }
 
 bool LadderX86Compiler::compile_period_timer(int row, int col, bool inputcond) {
   int t = 0;
@@ -99,7 +99,7 @@ bool LadderX86Compiler::compile_off_delay(int row, int col) {
   // While the condition is false the output holds until the count reaches
   // the preset.
   SetLatestJumpTarget();
-  emit_load_area(&grid[row][col].param[0]);
+  emit_load_area(&CellAt(row, col).param[0]);
   emit_mov_mem_imm8(t + 1, TimeBase(row, col));
   if (!TimerPreset(row, col, t)) return false;
   std::uint8_t* toRun = StartShortBranch(kJg);

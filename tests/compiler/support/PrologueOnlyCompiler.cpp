@@ -15,10 +15,10 @@ bool PrologueOnlyCompiler::compile_file() {
   int row = 0;
   while (read_block(&page, &row) == 0) {
     blocks.emplace_back(page, row);
-    for (auto& gridRow : grid) {
-      const FUNCTYPE& out = gridRow[kOutputColumn];
+    for (int r = 0; r < kGridRows; ++r) {
+      const FUNCTYPE& out = GridCell(r, kOutputColumn);
       const int number = out.code == 113 ? out.param[2].value : out.code == 173 ? out.param[3].value : -1;
-      if (indexEventLogs && number > 0 && number < kEventLogs) eventLogTable[number][14] = 1;
+      if (indexEventLogs && number > 0 && number < kEventLogs) EventLogEntry(number)[14] = 1;
     }
   }
   for (std::size_t i = 0; i < fillerCode; ++i)
@@ -28,7 +28,7 @@ bool PrologueOnlyCompiler::compile_file() {
     if (!EmitData(&byte, 1)) return false;
   }
   if (flushAfterFiller && !flush_code()) return false;
-  if (leaveFunctionBlockOpen) inFunctionBlock = 1;
+  if (leaveFunctionBlockOpen) SetInFunctionBlock(true);
   return true;
 }
 
@@ -53,14 +53,14 @@ void PrologueOnlyCompiler::emit_prologue(std::uint8_t** dataPointerSlot) {
     EmitCode({0x58, 0x00, 0x00, 0x66, 0x00});
     for (int i = 5; i < 106; ++i) EmitCode({0x00});
     EmitCode({0x01, 0x30, 0x6D, 0xF0, 0x01, 0x20, 0x6D, 0xF4, 0x0F, 0xF6, 0x55, 0x00, 0x7A, 0x00});
-    *dataPointerSlot = codeCursor;
+    *dataPointerSlot = CodeCursor();
     EmitCode({0, 0, 0, 0, 0x01, 0x00, 0x6D, 0x73, 0x0A, 0x83});
     return;
   }
   EmitCode({0x55, 0x8B, 0xEC, 0xEB, 0x64});
   for (int i = 5; i < 105; ++i) EmitCode({0x00});
   EmitCode({0xB8});  // mov ax / eax, immediate: the data pointer
-  *dataPointerSlot = codeCursor;
+  *dataPointerSlot = CodeCursor();
   if (RtuType() == 3)
     EmitCode({0, 0, 0, 0});
   else
