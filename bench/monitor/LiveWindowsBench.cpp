@@ -10,18 +10,23 @@
 // BM_LiveWindowsOverTcp: samples of 10 s over loopback TCP, values
 // unchanged. Each sample takes the whole process's CPU time (every thread:
 // the GUI, the poll threads, and the simulated RTU's, which serves both
-// sides alike); its anchor, right after, sends the requests the windows sent
-// in that sample as bare exchanges, timed the same way. Counters (min,
-// median, max over the samples): "<window>_polls_per_s" beside
-// "nominal_polls_per_s" and "<window>_percent_of_nominal", "core_percent"
-// the share of one core the program took, "beyond_us" what a poll cost past
-// its bare exchange, "layouts_per_poll" the layout requests of the main
-// window and its bars, "paints_per_poll" the widgets repainted,
-// "sleeps_per_poll" the times a thread of the process went to sleep (the
-// GUI thread between ticks, the poll thread handed its exchange, the
-// simulated RTU between requests) beside "bare_sleeps_per_exchange": on a
-// virtual machine each wake from a sleep costs far more than the work of a
-// poll that changes nothing.
+// sides alike); its anchors, right after, send the requests the windows sent
+// in that sample as bare exchanges, timed the same way: back to back, and
+// paced as a plain poller sends them (a round of one request per window
+// each poll period, asleep in between). Counters (min, median, max over the
+// samples): "<window>_polls_per_s" beside "nominal_polls_per_s" and
+// "<window>_percent_of_nominal", "core_percent" the share of one core the
+// program took, "beyond_us" what a poll cost past its bare exchange back to
+// back, "beyond_paced_us" past the paced one (which pays the wakes any
+// poller pays: its own timer's, the simulated RTU's),
+// "paced_past_back_to_back_us" what those wakes cost an exchange,
+// "layouts_per_poll" the layout requests of the main window and its bars,
+// "paints_per_poll" the widgets repainted, "sleeps_per_poll" the times a
+// thread of the process went to sleep (the GUI thread between ticks, the
+// poll thread handed its exchange, the simulated RTU between requests)
+// beside "bare_sleeps_per_exchange" and "paced_sleeps_per_exchange": on a
+// virtual machine each wake from a long sleep costs far more than the work
+// of a poll that changes nothing.
 //
 // BM_LiveWindowsOn9600Baud: the same windows on a line of 9600 Bd (the
 // simulated RTU takes the time a request and its reply need on the line):
@@ -53,6 +58,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -252,6 +258,24 @@ void ReportPlatform(benchmark::State& state) {
   state.counters["x_server"] = QGuiApplication::platformName() == QLatin1String("xcb") ? 1 : 0;
 }
 
+// The requests a sample's windows sent, as bare exchanges on this thread:
+// back to back (`perRound` 0), or as a plain poller sends them, a round of
+// `perRound` requests each poll period with the thread asleep in between
+// (each wake from a long sleep costs the process CPU time too).
+void BareExchanges(std::vector<std::vector<std::uint8_t>>& requests, std::size_t perRound) {
+  TransferGuard quiet(theComms);  // the windows keep off the link meanwhile
+  std::vector<std::uint8_t> reply(Korvane32::kMaxFrameSize);
+  auto due = std::chrono::steady_clock::now();
+  for (std::size_t i = 0; i < requests.size(); ++i) {
+    if (perRound > 0 && i % perRound == 0) {
+      std::this_thread::sleep_until(due);
+      due += std::chrono::milliseconds(kPollPeriodMs);
+    }
+    std::vector<std::uint8_t>& request = requests[i];
+    if (!theComms.ConverseWait(request.data(), static_cast<int>(request.size()) - 2, reply.data(), 0)) std::abort();
+  }
+}
+
 void BM_LiveWindowsOverTcp(benchmark::State& state) {
   LiveWindows& windows = TheWindows();
   if (!windows.AllOpen()) {
@@ -260,29 +284,32 @@ void BM_LiveWindowsOverTcp(benchmark::State& state) {
   }
   windows.sim.SetLineSpeed(0);
   std::map<std::string, std::vector<double>> rates;
-  std::vector<double> corePercent, beyond, layouts, paints, sleeps, bareSleeps;
-  std::vector<std::uint8_t> reply(Korvane32::kMaxFrameSize);
+  std::vector<double> corePercent, beyond, beyondPaced, layouts, paints, sleeps, bareSleeps, pacedSleepsPer, pacingCost;
   for (auto _ : state) {
     const std::size_t before = windows.sim.Received().size();
-    GuiWork work(*windows.app.MainWindow());
-    long liveSleeps = 0, anchorSleeps = 0;
-    const double live = ProcessCpuSecondsOf([] { RunEvents(kSampleMs); }, &liveSleeps);
+    long liveSleeps = 0, anchorSleeps = 0, pacedSleeps = 0, liveLayouts = 0, livePaints = 0;
+    const double live = ProcessCpuSecondsOf([&] {
+      GuiWork work(*windows.app.MainWindow());
+      RunEvents(kSampleMs);
+      liveLayouts = work.layouts;
+      livePaints = work.paints;
+    }, &liveSleeps);
     std::vector<std::vector<std::uint8_t>> requests;
     std::map<std::string, int> polls = windows.PollsSince(before, &requests);
-    const double bare = ProcessCpuSecondsOf([&] {
-      TransferGuard quiet(theComms);  // the windows keep off the link meanwhile
-      for (std::vector<std::uint8_t>& request : requests)
-        if (!theComms.ConverseWait(request.data(), static_cast<int>(request.size()) - 2, reply.data(), 0))
-          std::abort();
-    }, &anchorSleeps);
+    const double bare = ProcessCpuSecondsOf([&] { BareExchanges(requests, 0); }, &anchorSleeps);
+    const double paced = ProcessCpuSecondsOf([&] { BareExchanges(requests, windows.windowOf.size()); }, &pacedSleeps);
+    RunEvents(4 * kPollPeriodMs);  // the windows, kept off the link that long, are live again before the next sample
     const double seconds = kSampleMs / 1000.0;
     for (const auto& [window, count] : polls) rates[window].push_back(count / seconds);
     corePercent.push_back(live / seconds * 100.0);
     if (!requests.empty()) {
       const double count = static_cast<double>(requests.size());
       beyond.push_back((live - bare) / count * 1e6);
-      layouts.push_back(static_cast<double>(work.layouts) / count);
-      paints.push_back(static_cast<double>(work.paints) / count);
+      beyondPaced.push_back((live - paced) / count * 1e6);
+      pacingCost.push_back((paced - bare) / count * 1e6);
+      pacedSleepsPer.push_back(static_cast<double>(pacedSleeps) / count);
+      layouts.push_back(static_cast<double>(liveLayouts) / count);
+      paints.push_back(static_cast<double>(livePaints) / count);
       sleeps.push_back(static_cast<double>(liveSleeps) / count);
       bareSleeps.push_back(static_cast<double>(anchorSleeps) / count);
     }
@@ -297,10 +324,13 @@ void BM_LiveWindowsOverTcp(benchmark::State& state) {
   }
   ReportSpread(state, corePercent, "core_percent");
   ReportSpread(state, beyond, "beyond_us");
+  ReportSpread(state, beyondPaced, "beyond_paced_us");
+  ReportSpread(state, pacingCost, "paced_past_back_to_back_us");
   ReportSpread(state, layouts, "layouts_per_poll");
   ReportSpread(state, paints, "paints_per_poll");
   ReportSpread(state, sleeps, "sleeps_per_poll");
   ReportSpread(state, bareSleeps, "bare_sleeps_per_exchange");
+  ReportSpread(state, pacedSleepsPer, "paced_sleeps_per_exchange");
   ReportPlatform(state);
 }
 
