@@ -121,8 +121,9 @@ class korvaneSiteDocument {
   int LabelSlot(std::string_view label) const;
   bool LabelBefore(int a, int b) const;
   void SortLabelIndex();
-  // Whether two records of the table have one label (labelIndex in order).
-  bool RepeatsALabel() const;
+  // Whether the table read straight from a file is whole: in address order,
+  // no label or address twice.
+  bool InAddressOrderWithoutRepeats() const;
   void AddToProject(ISiteProject& project, const VariableRecord& record) const;
   // The table from the records of a variables file (file order) and the
   // lines after them: the records read again with their repeats.

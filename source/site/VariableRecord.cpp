@@ -45,14 +45,12 @@ std::string_view FieldUpToTab(std::string_view text, std::size_t limit) {
 }
 
 // A number when the field begins with a digit (kept as it comes, cut to a
-// byte), else the type word it begins with; INT for any other word. The
-// names differ in their first letters, so only the one that letter names is
-// compared whole.
+// byte), else the type word it begins with; INT for any other word.
 std::uint8_t TypeOf(std::string_view field) {
-  if (field.empty()) return kVarInt;
-  if (IsDigit(field[0])) return static_cast<std::uint8_t>(ReadDigits(field, kAddressNumberCeiling).value);
+  if (!field.empty() && IsDigit(field[0]))
+    return static_cast<std::uint8_t>(ReadDigits(field, kAddressNumberCeiling).value);
   for (std::uint8_t type = 0; type < 4; ++type)
-    if (field[0] == kTypeNames[type][0]) return field.starts_with(kTypeNames[type]) ? type : std::uint8_t{kVarInt};
+    if (field.starts_with(kTypeNames[type])) return type;
   return kVarInt;
 }
 
@@ -127,20 +125,10 @@ bool VariableFileReader::Next(VariableRecord& record) {
   if (!lines.Next(line)) return false;
   const std::optional<VariableLine> variable = ParseVariableLine(line);
   if (!variable) return false;
-  record = VariableRecord{};
+  CopyField(record.label, variable->label);
   record.type = variable->type;
-  // ParseVariableLine leaves each text short enough for its field. A NUL
-  // ends a field's text (CopyField cuts it there); a line without one, as
-  // every line this program writes, is copied as it stands.
-  if (line.find('\0') == std::string_view::npos) {
-    variable->label.copy(record.label, variable->label.size());
-    variable->address.copy(record.address, variable->address.size());
-    variable->description.copy(record.description, variable->description.size());
-  } else {
-    CopyField(record.label, variable->label);
-    CopyField(record.address, variable->address);
-    CopyField(record.description, variable->description);
-  }
+  CopyField(record.address, variable->address);
+  CopyField(record.description, variable->description);
   return true;
 }
 

@@ -200,28 +200,6 @@ std::vector<char> ReadRecords::FirstOfEach() const {
   return kept;
 }
 
-// Tells, address by address, whether a table read from a file stays in
-// strictly rising address order; each address is parsed once. The texts
-// given must stay in place while the check goes on.
-class RisingAddresses {
- public:
-  void Take(std::string_view address) {
-    if (!rising) return;
-    const RegisterAddress parsed = ParseRegisterAddress(address);
-    if (any && CompareParsedAddresses(previous, previousText, parsed, address) >= 0) rising = false;
-    previous = parsed;
-    previousText = address;
-    any = true;
-  }
-  bool Rising() const { return rising; }
-
- private:
-  bool rising = true;
-  bool any = false;
-  RegisterAddress previous;
-  std::string_view previousText;
-};
-
 }  // namespace
 
 // Gives the table that adding the lines one by one with AddVariable gives
@@ -229,16 +207,13 @@ class RisingAddresses {
 // towards the limit), but sorts once instead of inserting 3000 times.
 bool korvaneSiteDocument::LoadVariables(std::string_view text) {
   VariableFileReader reader(text);
-  // A table's worth of lines straight into the table, their address order
-  // checked as they come: a file this program wrote (no repeats, in address
-  // order) is then in place once its label order is known. Any other is read
-  // again with its repeats.
+  // A table's worth of lines straight into the table: a file this program
+  // wrote (no repeats, in address order) is then in place once its label
+  // order is known. Any other is read again with its repeats.
   variableCount = 0;
-  RisingAddresses addresses;
-  while (variableCount < kMaxVariables && reader.Next(variables[variableCount]))
-    addresses.Take(FieldText(variables[variableCount++].address));
+  while (variableCount < kMaxVariables && reader.Next(variables[variableCount])) ++variableCount;
   SortLabelIndex();
-  if (!addresses.Rising() || RepeatsALabel()) {
+  if (!InAddressOrderWithoutRepeats()) {
     std::vector<VariableRecord> lines(variables.begin(), variables.begin() + variableCount);
     LoadRecords(reader, std::move(lines), variableCount == kMaxVariables);
   } else if (ISiteProject* project = OpenProject()) {
@@ -262,14 +237,24 @@ void korvaneSiteDocument::SortLabelIndex() {
                    [this](int a, int b) { return LabelBefore(a, b); });
 }
 
-bool korvaneSiteDocument::RepeatsALabel() const {
-  // In label order: a repeat stands next to its twin. Equal fields mean
-  // equal labels (zero-padded after the text).
+bool korvaneSiteDocument::InAddressOrderWithoutRepeats() const {
+  // In label order already: a repeat stands next to its twin. Equal fields
+  // mean equal labels (zero-padded after the text).
   const auto sameLabel = [this](int a, int b) {
     return std::memcmp(variables[a].label, variables[b].label, sizeof variables[a].label) == 0;
   };
   const auto labelsEnd = labelIndex.begin() + variableCount;
-  return std::adjacent_find(labelIndex.begin(), labelsEnd, sameLabel) != labelsEnd;
+  if (std::adjacent_find(labelIndex.begin(), labelsEnd, sameLabel) != labelsEnd) return false;
+  RegisterAddress previous;
+  std::string_view previousText;
+  for (int i = 0; i < variableCount; ++i) {
+    const std::string_view address = FieldText(variables[i].address);
+    const RegisterAddress parsed = ParseRegisterAddress(address);
+    if (i > 0 && CompareParsedAddresses(previous, previousText, parsed, address) >= 0) return false;
+    previous = parsed;
+    previousText = address;
+  }
+  return true;
 }
 
 void korvaneSiteDocument::AddToProject(ISiteProject& project, const VariableRecord& record) const {
