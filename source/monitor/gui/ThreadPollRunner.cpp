@@ -2,8 +2,23 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <sched.h>
 
 #include "platform/gui/ThreadExchangeRunner.h"
+
+namespace {
+
+// A poll thread woken with an exchange does not take the CPU from the GUI
+// thread that woke it: otherwise each hand-off bounces between the two over
+// the pool's lock (three switches where none is needed), and every switch
+// is dear on a virtual machine. A batch thread still gets its share of the
+// CPU; it only waits for the waker to sleep or for the next tick.
+bool YieldOnWakeUp() {
+  sched_param none{};
+  return sched_setscheduler(0, SCHED_BATCH, &none) == 0;
+}
+
+}  // namespace
 
 ThreadPollRunner::ThreadPollRunner() {
   // Each window has at most one poll out, and a poll waits mostly on the
@@ -27,6 +42,8 @@ void ThreadPollRunner::Run(std::function<void()> exchange, std::function<void()>
   if (quitting) return;
   // The runner waits for its pool before it goes: `this` outlives every job.
   pool.start([this, exchange = std::move(exchange), done = std::move(done)]() mutable {
+    static thread_local const bool yieldsToTheGui = YieldOnWakeUp();
+    (void)yieldsToTheGui;
     exchange();
     QMetaObject::invokeMethod(this, std::move(done), Qt::QueuedConnection);
   });
