@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <utility>
 
 #include "monitor/PollingWindow.h"
 
@@ -34,7 +35,7 @@ PollTurns::~PollTurns() {
 }
 
 bool PollTurns::MustWait(const PollingWindow& window) const {
-  return pollOut || (!line.empty() && line.front() != &window);
+  return pollsOut > 0 || (!line.empty() && line.front() != &window);
 }
 
 void PollTurns::Wait(PollingWindow& window) {
@@ -47,15 +48,39 @@ bool PollTurns::Waiting(const PollingWindow& window) const {
 
 void PollTurns::Leave(const PollingWindow& window) { std::erase(line, &window); }
 
+void PollTurns::Send(PollHalves poll) {
+  ++pollsOut;
+  if (gathering) {
+    gathering->push_back(std::move(poll));
+    return;
+  }
+  ThePollRunner().Run(std::move(poll.exchange), std::move(poll.done));
+}
+
 void PollTurns::ServeNext() {
-  // A window served may poll at once on this thread (and serve the next in
-  // line from within), or start no poll at all (no longer in front,
-  // polling suspended): the next one is served then.
-  while (!pollOut && !line.empty()) {
+  if (pollsOut > 0 || gathering) return;
+  // A window served may start no poll at all (no longer in front, polling
+  // suspended, a poll of its own on this thread): the next one is served then.
+  std::vector<PollHalves> turn;
+  gathering = &turn;
+  while (!line.empty()) {
     PollingWindow* window = line.front();
     line.pop_front();
     window->TakeTurn();
   }
+  gathering = nullptr;
+  if (!turn.empty()) ThePollRunner().RunInTurn(std::move(turn));
+}
+
+void PollTurns::ServeSoon() {
+  if (pollsOut > 0 || serveAsked) return;
+  serveAsked = true;
+  ThePollRunner().Soon([weak = weak_from_this()] {
+    if (std::shared_ptr<PollTurns> turns = weak.lock()) {
+      turns->serveAsked = false;
+      turns->ServeNext();
+    }
+  });
 }
 
 }  // namespace Korvane32

@@ -7,24 +7,9 @@ namespace Korvane32 {
 
 namespace {
 
-class InlineRunner final : public IPollRunner {
- public:
-  void Run(std::function<void()> exchange, std::function<void()> done) override {
-    exchange();
-    done();
-  }
-};
-
-InlineRunner inlineRunner;
-IPollRunner* currentRunner = &inlineRunner;
 std::function<void(bool)> answerObserver;
 
 }  // namespace
-
-IPollRunner& ThePollRunner() { return *currentRunner; }
-
-ScopedPollRunner::ScopedPollRunner(IPollRunner& runner) : previous(currentRunner) { currentRunner = &runner; }
-ScopedPollRunner::~ScopedPollRunner() { currentRunner = previous; }
 
 void SetPollAnswerObserver(std::function<void(bool)> observer) { answerObserver = std::move(observer); }
 
@@ -118,11 +103,13 @@ PollingWindow::TickResult PollingWindow::Tick(bool served) {
     tickPending = true;
     return Skip();
   }
-  if (!served && turns->MustWait(*this)) {
-    if (!turns->Waiting(*this)) inLineSince = clock();
+  if (!served && (turns->MustWait(*this) || ThePollRunner().GathersTurns())) {
+    // Only a wait behind other windows' polls keeps the period of this tick.
+    if (turns->MustWait(*this) && !turns->Waiting(*this)) inLineSince = clock();
     turns->Wait(*this);
     AgeOnSkip();
     Skip();
+    turns->ServeSoon();
     return TickResult::kWaiting;
   }
   PollJob job = StartPoll();
@@ -131,12 +118,11 @@ PollingWindow::TickResult PollingWindow::Tick(bool served) {
   if (form == Form::kReArmed) timer.Kill();
   inFlight = true;
   pollDueAt = std::exchange(inLineSince, std::nullopt);
-  turns->PollStarted();
   auto flight = std::make_shared<Flight>();
   flight->writesBefore = writes;
   auto result = std::make_shared<TickResult>(TickResult::kStarted);
-  ThePollRunner().Run(
-      [flight, link = &comms, exchange = std::move(job.exchange)] {
+  turns->Send(
+      {[flight, link = &comms, exchange = std::move(job.exchange)] {
         auto held = link->TryConversation();
         if (!held.owns_lock()) {
           flight->busy = true;
@@ -149,7 +135,7 @@ PollingWindow::TickResult PollingWindow::Tick(bool served) {
         turns->PollReturned();
         if (PollingWindow* w = *window) *result = w->Finish(*flight, show);
         turns->ServeNext();
-      });
+      }});
   return *result;
 }
 

@@ -27,8 +27,10 @@
 // One poll is in flight per window: a page-form tick that falls due meanwhile
 // is taken up once, when the poll ends (as a window timer's pending tick is).
 // The windows of a link take it in turn (PollTurns): a tick that falls due
-// while another window's poll is out waits in line and polls as soon as
-// that poll ends, rather than finding the link taken and losing a period.
+// while other windows' polls are out waits in line and polls as soon as
+// they end, rather than finding the link taken and losing a period; with
+// the program's runner, windows whose ticks fall due together go out as
+// one turn.
 // A re-armed poll that waited in line arms its timer for a period after the
 // tick it waited with (at once when that is past): windows that share a
 // line too slow for all their periods get one poll each in turn, instead of
@@ -52,35 +54,12 @@
 #include <utility>
 
 #include "comms/KorvaneV2Comms.h"
+#include "monitor/PollRunner.h"
 #include "monitor/PollTimer.h"
 #include "monitor/PollTurns.h"
 #include "platform/ExchangeAway.h"
 
 namespace Korvane32 {
-
-// Where the exchange half of a poll runs. The default runs both halves at
-// once on the caller's thread; the program installs one with poll threads.
-class IPollRunner {
- public:
-  virtual ~IPollRunner() = default;
-  // Runs `exchange` on a poll thread, then `done` on the calling (window's)
-  // thread.
-  virtual void Run(std::function<void()> exchange, std::function<void()> done) = 0;
-};
-
-IPollRunner& ThePollRunner();
-
-// Installs a runner for its lifetime.
-class ScopedPollRunner {
- public:
-  explicit ScopedPollRunner(IPollRunner& runner);
-  ~ScopedPollRunner();
-  ScopedPollRunner(const ScopedPollRunner&) = delete;
-  ScopedPollRunner& operator=(const ScopedPollRunner&) = delete;
-
- private:
-  IPollRunner* previous;
-};
 
 // Told on the window's thread after every poll whether the RTU answered
 // (the status bar says when it does not). One observer; empty for none.

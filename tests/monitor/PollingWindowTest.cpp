@@ -589,3 +589,84 @@ TEST_F(PollingBase, AReArmedPollThatWaitedInLineKeepsThePeriodOfTheTickItWaitedW
     EXPECT_EQ(windowTimer.period, c.period);
   }
 }
+
+namespace {
+
+// A runner that gathers turns as the program's does: a window whose poll
+// could go at once waits for the round of events to end (RunSoon()), and
+// each turn's exchanges and drawings run when the test says (RunTurn()).
+class GatheringRunner : public IPollRunner {
+ public:
+  GatheringRunner() : installed(*this) {}
+
+  void Run(std::function<void()> exchange, std::function<void()> done) override {
+    std::vector<PollHalves> one;
+    one.push_back({std::move(exchange), std::move(done)});
+    RunInTurn(std::move(one));
+  }
+  void RunInTurn(std::vector<PollHalves> polls) override { turns.push_back(std::move(polls)); }
+  void Soon(std::function<void()> work) override { soon.push_back(std::move(work)); }
+  bool GathersTurns() const override { return true; }
+
+  void RunSoon() {
+    std::vector<std::function<void()>> now = std::move(soon);
+    soon.clear();
+    for (auto& work : now) work();
+  }
+  // The oldest turn: every exchange, then every drawing.
+  void RunTurn() {
+    std::vector<PollHalves> turn = std::move(turns.front());
+    turns.erase(turns.begin());
+    for (PollHalves& poll : turn) poll.exchange();
+    for (PollHalves& poll : turn) poll.done();
+  }
+
+  std::vector<std::vector<PollHalves>> turns;
+  std::vector<std::function<void()>> soon;
+
+ private:
+  ScopedPollRunner installed;
+};
+
+}  // namespace
+
+// Ticks that fall due in one round of events go out as one turn once the
+// round is over, in the order they ticked; a tick while that turn is out
+// goes with the next turn. A window that found the link free keeps the
+// re-armed form's interval (a period after its poll ended); one that waited
+// behind others keeps the period of the tick it waited with.
+TEST_F(PollingBase, TicksOfOneRoundOfEventsGoOutAsOneTurn) {
+  GatheringRunner runner;
+  auto now = std::chrono::steady_clock::time_point{};
+  FakePollTimer firstTimer, secondTimer, pageTimer, lateTimer;
+  SplitProbe first(*link.link, firstTimer, PollingWindow::Form::kReArmed);
+  SplitProbe second(*link.link, secondTimer, PollingWindow::Form::kReArmed);
+  SplitProbe page(*link.link, pageTimer, PollingWindow::Form::kPage);
+  SplitProbe late(*link.link, lateTimer, PollingWindow::Form::kReArmed);
+  for (SplitProbe* window : {&first, &second, &page, &late}) window->SetClock([&] { return now; });
+
+  EXPECT_EQ(first.EvTimer(kPollTimer), Tick::kWaiting);
+  EXPECT_EQ(page.EvTimer(kModulePageTimer), Tick::kWaiting);
+  EXPECT_EQ(second.EvTimer(kPollTimer), Tick::kWaiting);
+  EXPECT_EQ(Frames(), 0u) << "nothing goes out before the round of events ends";
+  ASSERT_EQ(runner.soon.size(), 1u) << "one serve asked for the round";
+
+  runner.RunSoon();
+  ASSERT_EQ(runner.turns.size(), 1u);
+  EXPECT_EQ(runner.turns[0].size(), 3u) << "one turn for the three windows";
+  EXPECT_EQ(late.EvTimer(kPollTimer), Tick::kWaiting);
+  EXPECT_TRUE(runner.soon.empty()) << "a turn is out: the line waits for it";
+
+  now += std::chrono::milliseconds(100);
+  runner.RunTurn();
+  for (SplitProbe* window : {&first, &second, &page}) EXPECT_EQ(window->shown, std::vector<bool>{true});
+  EXPECT_EQ(Frames(), 3u);
+  EXPECT_EQ(firstTimer.period, 500) << "it found the link free: a period after its poll";
+  EXPECT_EQ(secondTimer.period, 400) << "it waited behind the first: a period after its tick";
+
+  ASSERT_EQ(runner.turns.size(), 1u) << "the late tick goes as the next turn, at once";
+  EXPECT_EQ(runner.turns[0].size(), 1u);
+  runner.RunTurn();
+  EXPECT_EQ(late.shown, std::vector<bool>{true});
+  EXPECT_EQ(Frames(), 4u);
+}

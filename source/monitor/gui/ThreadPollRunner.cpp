@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <sched.h>
+#include <chrono>
+#include <utility>
 
 #include "platform/gui/ThreadExchangeRunner.h"
 
@@ -20,7 +22,8 @@ bool YieldOnWakeUp() {
 
 }  // namespace
 
-ThreadPollRunner::ThreadPollRunner() {
+ThreadPollRunner::ThreadPollRunner(std::chrono::milliseconds drawingsWaitAtMost)
+    : drawingsWaitAtMost(drawingsWaitAtMost) {
   // Each window has at most one poll out, and a poll waits mostly on the
   // RTU: enough threads that a silent RTU's polls never hold up another's.
   pool.setMaxThreadCount(16);
@@ -29,24 +32,59 @@ ThreadPollRunner::ThreadPollRunner() {
 
 ThreadPollRunner::~ThreadPollRunner() { WaitForAll(); }
 
+void ThreadPollRunner::HookApplicationEnd() {
+  if (hooked || !QCoreApplication::instance()) return;
+  connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
+    platform::gui::HideAllWindows();  // nothing frozen stays on the screen meanwhile
+    quitting = true;                  // ticks served meanwhile send nothing more
+    WaitForAll();
+  });
+  hooked = true;
+}
+
 void ThreadPollRunner::Run(std::function<void()> exchange, std::function<void()> done) {
-  if (!hooked && QCoreApplication::instance()) {
-    // The exchanges still out end before the application (and the link) do.
-    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
-      platform::gui::HideAllWindows();  // nothing frozen stays on the screen meanwhile
-      quitting = true;                  // ticks served meanwhile send nothing more
-      WaitForAll();
-    });
-    hooked = true;
-  }
+  std::vector<Korvane32::PollHalves> one;
+  one.push_back({std::move(exchange), std::move(done)});
+  RunInTurn(std::move(one));
+}
+
+void ThreadPollRunner::RunInTurn(std::vector<Korvane32::PollHalves> polls) {
+  HookApplicationEnd();
   if (quitting) return;
   // The runner waits for its pool before it goes: `this` outlives every job.
-  pool.start([this, exchange = std::move(exchange), done = std::move(done)]() mutable {
+  pool.start([this, polls = std::move(polls)]() mutable {
     static thread_local const bool yieldsToTheGui = YieldOnWakeUp();
     (void)yieldsToTheGui;
-    exchange();
-    QMetaObject::invokeMethod(this, std::move(done), Qt::QueuedConnection);
+    using Clock = std::chrono::steady_clock;
+    std::vector<std::function<void()>> ready;
+    auto handBack = [this, &ready] {
+      if (!ready.empty()) QMetaObject::invokeMethod(this, [this, drawings = std::move(ready)]() mutable { Draw(drawings); }, Qt::QueuedConnection);
+      ready.clear();
+    };
+    Clock::time_point since = Clock::now();
+    for (Korvane32::PollHalves& poll : polls) {
+      poll.exchange();
+      ready.push_back(std::move(poll.done));
+      if (Clock::now() - since >= drawingsWaitAtMost) {
+        handBack();
+        since = Clock::now();
+      }
+    }
+    handBack();
   });
+}
+
+void ThreadPollRunner::Draw(std::vector<std::function<void()>>& drawings) {
+  // They came back with one wake of this thread; each is an event of its
+  // own all the same, so that one that waits (a message box) keeps none of
+  // the others waiting.
+  for (std::size_t i = 1; i < drawings.size(); ++i)
+    QMetaObject::invokeMethod(this, std::move(drawings[i]), Qt::QueuedConnection);
+  drawings.front()();
+}
+
+void ThreadPollRunner::Soon(std::function<void()> work) {
+  QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
 }
 
 void ThreadPollRunner::WaitForAll() {
