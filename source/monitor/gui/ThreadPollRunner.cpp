@@ -52,26 +52,30 @@ void ThreadPollRunner::RunInTurn(std::vector<Korvane32::PollHalves> polls) {
   HookApplicationEnd();
   if (quitting) return;
   // The runner waits for its pool before it goes: `this` outlives every job.
-  pool.start([this, polls = std::move(polls)]() mutable {
-    static thread_local const bool yieldsToTheGui = YieldOnWakeUp();
-    (void)yieldsToTheGui;
-    using Clock = std::chrono::steady_clock;
-    std::vector<std::function<void()>> ready;
-    auto handBack = [this, &ready] {
-      if (!ready.empty()) QMetaObject::invokeMethod(this, [this, drawings = std::move(ready)]() mutable { Draw(drawings); }, Qt::QueuedConnection);
-      ready.clear();
-    };
-    Clock::time_point since = Clock::now();
-    for (Korvane32::PollHalves& poll : polls) {
-      poll.exchange();
-      ready.push_back(std::move(poll.done));
-      if (Clock::now() - since >= drawingsWaitAtMost) {
-        handBack();
-        since = Clock::now();
-      }
+  pool.start([this, polls = std::move(polls)]() mutable { ExchangeInTurn(polls); });
+}
+
+void ThreadPollRunner::ExchangeInTurn(std::vector<Korvane32::PollHalves>& polls) {
+  static thread_local const bool yieldsToTheGui = YieldOnWakeUp();
+  (void)yieldsToTheGui;
+  using Clock = std::chrono::steady_clock;
+  std::vector<std::function<void()>> ready;
+  Clock::time_point since = Clock::now();
+  for (Korvane32::PollHalves& poll : polls) {
+    poll.exchange();
+    ready.push_back(std::move(poll.done));
+    if (Clock::now() - since >= drawingsWaitAtMost) {
+      HandBack(ready);
+      since = Clock::now();
     }
-    handBack();
-  });
+  }
+  HandBack(ready);
+}
+
+void ThreadPollRunner::HandBack(std::vector<std::function<void()>>& ready) {
+  if (ready.empty()) return;
+  QMetaObject::invokeMethod(
+      this, [this, drawings = std::exchange(ready, {})]() mutable { Draw(drawings); }, Qt::QueuedConnection);
 }
 
 void ThreadPollRunner::Draw(std::vector<std::function<void()>>& drawings) {

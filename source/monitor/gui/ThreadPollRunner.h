@@ -37,6 +37,10 @@ class ThreadPollRunner final : public QObject, public Korvane32::IPollRunner {
  private:
   // The exchanges still out end before the application (and the link) do.
   void HookApplicationEnd();
+  // On a poll thread: a turn's exchanges, one after another.
+  void ExchangeInTurn(std::vector<Korvane32::PollHalves>& polls);
+  // From a poll thread: the drawings ready so far go to the GUI thread.
+  void HandBack(std::vector<std::function<void()>>& ready);
   // On the GUI thread: the drawings of polls back from a poll thread, in order.
   void Draw(std::vector<std::function<void()>>& drawings);
 
