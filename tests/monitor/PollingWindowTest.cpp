@@ -670,3 +670,33 @@ TEST_F(PollingBase, TicksOfOneRoundOfEventsGoOutAsOneTurn) {
   EXPECT_EQ(late.shown, std::vector<bool>{true});
   EXPECT_EQ(Frames(), 4u);
 }
+
+// A window that closes, or a transfer that starts, before the round's turn
+// is served sends nothing; the turns themselves may go with the link's last
+// window before the serve comes.
+TEST_F(PollingBase, WhatChangesBeforeTheRoundIsServedIsHeeded) {
+  GatheringRunner runner;
+  FakePollTimer closingTimer, keptTimer;
+  auto closing = std::make_unique<SplitProbe>(*link.link, closingTimer, PollingWindow::Form::kReArmed);
+  auto kept = std::make_unique<SplitProbe>(*link.link, keptTimer, PollingWindow::Form::kReArmed);
+  closing->EvTimer(kPollTimer);
+  kept->EvTimer(kPollTimer);
+  closing.reset();
+  runner.RunSoon();
+  ASSERT_EQ(runner.turns.size(), 1u);
+  EXPECT_EQ(runner.turns[0].size(), 1u) << "only the window still open";
+  runner.RunTurn();
+  EXPECT_EQ(kept->shown, std::vector<bool>{true});
+
+  kept->EvTimer(kPollTimer);
+  transfer.emplace(*link.link);
+  runner.RunSoon();
+  EXPECT_TRUE(runner.turns.empty()) << "nothing goes out during a transfer";
+  transfer.reset();
+
+  kept->EvTimer(kPollTimer);
+  kept.reset();  // the link's last window: its turns go
+  runner.RunSoon();
+  EXPECT_TRUE(runner.turns.empty());
+  EXPECT_EQ(Frames(), 1u);
+}
