@@ -331,7 +331,7 @@ struct CompileRules {
   CompileRule x86 = CompileRule::Nothing;     // x86, 16-bit code
   CompileRule x86_32 = CompileRule::Nothing;  // x86, 32-bit code (RTU type 3)
   CompileRule h8s = CompileRule::Nothing;     // the H8S (Hitachi) generator
-  Generator generator;                        // the generator where a rule generates
+  Generator generator{};                      // the generator where a rule generates
 };
 
 // Where an element menu offers a command. The skeleton of the two menus

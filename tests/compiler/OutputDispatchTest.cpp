@@ -236,10 +236,11 @@ TEST(OutputGenerators, EveryGeneratedRowNamesAKindAndEveryRefusalALine) {
     const int code = CodeByte(row.code);
     for (CodeTarget target : {CodeTarget::X86, CodeTarget::X86_32, CodeTarget::H8s}) {
       const CompileRule rule = CompileRuleOf(CodeByte(row.code), target);
-      if (rule == CompileRule::Generate)
+      if (rule == CompileRule::Generate) {
         EXPECT_NE(row.compile.generator.kind, GeneratorKind::None) << code;
-      else if (rule != CompileRule::Nothing)
+      } else if (rule != CompileRule::Nothing) {
         EXPECT_NE(RuleRefusalLine(rule, 3), "") << code;
+      }
     }
   }
 }

@@ -121,9 +121,15 @@ TEST(RecordIds, TheFirmwareSeesTheRegisterTheLadderNames) {
   };
   for (const IdRow& row : rows) {
     SCOPED_TRACE(row.name);
-    if (row.targets & kX86Real16) EXPECT_EQ(SeenOnX86(row, false), row.seen) << "16-bit x86";
-    if (row.targets & kX86Flat32) EXPECT_EQ(SeenOnX86(row, true), row.seen) << "32-bit x86";
-    if (row.targets & kH8s) EXPECT_EQ(SeenOnH8s(row), row.seen) << "H8S";
+    if (row.targets & kX86Real16) {
+      EXPECT_EQ(SeenOnX86(row, false), row.seen) << "16-bit x86";
+    }
+    if (row.targets & kX86Flat32) {
+      EXPECT_EQ(SeenOnX86(row, true), row.seen) << "32-bit x86";
+    }
+    if (row.targets & kH8s) {
+      EXPECT_EQ(SeenOnH8s(row), row.seen) << "H8S";
+    }
   }
 }
 
