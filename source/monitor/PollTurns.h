@@ -30,8 +30,6 @@ class PollTurns : public std::enable_shared_from_this<PollTurns> {
   static std::shared_ptr<PollTurns> Of(const korvaneV2Comms& link);
   ~PollTurns();
 
-  // Polls are out (to a poll thread): the others wait.
-  bool PollOut() const { return pollsOut > 0; }
   // `window` should wait for its turn: polls are out, or others wait before it.
   bool MustWait(const PollingWindow& window) const;
   // Puts `window` in line, unless it is there already.

@@ -103,9 +103,10 @@ PollingWindow::TickResult PollingWindow::Tick(bool served) {
     tickPending = true;
     return Skip();
   }
-  if (!served && (turns->MustWait(*this) || ThePollRunner().GathersTurns())) {
+  const bool behindOthers = !served && turns->MustWait(*this);
+  if (behindOthers || (!served && ThePollRunner().GathersTurns())) {
     // Only a wait behind other windows' polls keeps the period of this tick.
-    if (turns->MustWait(*this) && !turns->Waiting(*this)) inLineSince = clock();
+    if (behindOthers && !turns->Waiting(*this)) inLineSince = clock();
     turns->Wait(*this);
     AgeOnSkip();
     Skip();
