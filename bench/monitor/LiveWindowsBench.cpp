@@ -1,5 +1,6 @@
 // What the live windows cost the program as it runs them: the main window
-// with its toolbar and status bar, an online ladder page (a full page of live
+// with its toolbar and status bar (the comms picture and the port status
+// following the link as the program has them), an online ladder page (a full page of live
 // values), the local registers window and the hardware overview with a
 // module page in front, all polling the simulated RTU at the poll period of
 // 500 ms through the threaded poll runner that main() installs. The
@@ -170,6 +171,7 @@ struct LiveWindows {
     app.docManager.SetViewFactory(DocKind::Ladder, CreateLadderView);
     RegisterLadderView();
     RegisterLadderOnlineView();
+    app.WatchLink();
     app.InitMainWindow();
     app.MainWindow()->show();
     OpenLadder();

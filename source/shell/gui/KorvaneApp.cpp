@@ -136,10 +136,14 @@ int korvaneApp::InitApp() {
 
   if (!LoadPcPortSettings()) return 1;
 
+  WatchLink();
+  return 0;
+}
+
+void korvaneApp::WatchLink() {
   comms->portStatusNotifier.Subscribe(this);
   gadgetUpdater = std::make_unique<Korvane32::CommsStatusGadgetUpdater>(commsGadget);
   comms->gadgetNotifier.Subscribe(gadgetUpdater.get());
-  return 0;
 }
 
 bool korvaneApp::LoadPcPortSettings() {

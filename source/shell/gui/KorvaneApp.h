@@ -48,6 +48,9 @@ class korvaneApp : public QApplication,
   // Start-up: single instance, login, PC port settings, link observers.
   // 0 on success, 1 on every failure.
   int InitApp();
+  // The link's port status and exchange outcomes shown in the status bar
+  // and on the comms picture (the last step of InitApp).
+  void WatchLink();
   // The message loop: builds the main window, then runs until it closes.
   int Run();
   void InitMainWindow();
