@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
+#include <QTest>
 #include <cstring>
 #include <thread>
 
@@ -36,6 +37,27 @@ QString WriteStrip(const testsupport::TempFolder& folder) {
 
 int ShownGrey(const CommsPictureGadget& gadget) { return qRed(gadget.pixmap().toImage().pixel(0, 0)); }
 
+// The gadget on the screen, with the grey of each picture it paints.
+class PaintedGadget : public QObject {
+ public:
+  explicit PaintedGadget(const QString& strip) : gadget(strip) {
+    gadget.installEventFilter(this);
+    gadget.SetPicture(2);
+    gadget.show();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !painted.empty(); }));
+  }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) painted.push_back(ShownGrey(gadget));
+    return false;
+  }
+  // Waits until the GUI thread took the worker's last picture.
+  bool Settled() {
+    return QTest::qWaitFor([this] { return !gadget.HandOverPending(); });
+  }
+  CommsPictureGadget gadget;
+  std::vector<int> painted;
+};
+
 }  // namespace
 
 TEST(CommsPicture, WorkerExchangesReachThePictureThroughTheGuiThread) {
@@ -64,7 +86,39 @@ TEST(CommsPicture, WorkerExchangesReachThePictureThroughTheGuiThread) {
   ASSERT_TRUE(exchanged);
   EXPECT_EQ(gadget.Picture(), 2);     // the outcome is known at once...
   EXPECT_EQ(ShownGrey(gadget), 0);    // ...but the worker left the widget alone
-  QApplication::processEvents();
-  EXPECT_EQ(ShownGrey(gadget), 20);   // the GUI thread showed picture 2
+  // the GUI thread shows picture 2
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ShownGrey(gadget) == 20; }));
   link.Close();
+}
+
+// A poll's exchange sets the busy picture, then its outcome: when the
+// outcome is the picture already shown and the exchange was quicker than
+// the eye, nothing is repainted, even when the GUI thread was free to look
+// in between.
+TEST(CommsPicture, QuickExchangeWithTheSameOutcomeRepaintsNothing) {
+  guitest::App();
+  testsupport::TempFolder folder;
+  PaintedGadget shown(WriteStrip(folder));
+  const std::vector<int> before = shown.painted;
+
+  std::thread([&] { shown.gadget.SetPicture(1); }).join();
+  QApplication::processEvents();  // the GUI thread looks while the exchange runs
+  std::thread([&] { shown.gadget.SetPicture(2); }).join();
+  ASSERT_TRUE(shown.Settled());
+  QApplication::processEvents();
+
+  EXPECT_EQ(shown.painted, before);
+  EXPECT_EQ(ShownGrey(shown.gadget), 20);
+}
+
+// An exchange that lasts shows its busy picture, then its outcome.
+TEST(CommsPicture, SlowExchangeShowsBusyThenItsOutcome) {
+  guitest::App();
+  testsupport::TempFolder folder;
+  PaintedGadget shown(WriteStrip(folder));
+
+  std::thread([&] { shown.gadget.SetPicture(1); }).join();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !shown.painted.empty() && shown.painted.back() == 10; }));
+  std::thread([&] { shown.gadget.SetPicture(4); }).join();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return shown.painted.back() == 40; }));
 }

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTest>
 #include <QToolBar>
 #include <QWindow>
 #include <thread>
@@ -135,9 +136,8 @@ TEST_F(Frame, CommsPictureFollowsTheLinkFromAWorkerThread) {
   std::thread worker([] { theComms.gadgetNotifier.Notify(5); });
   worker.join();
   EXPECT_EQ(gadget->pixmap().cacheKey(), idle) << "the worker hands the picture to the GUI thread";
-  QCoreApplication::processEvents();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return gadget->pixmap().cacheKey() != idle; }));
   EXPECT_EQ(gadget->Picture(), 5);
-  EXPECT_NE(gadget->pixmap().cacheKey(), idle);
   EXPECT_EQ(gadget->pixmap().width(), 24);
   gadget->SetPicture(24);  // beyond the strip: ignored
   EXPECT_EQ(gadget->Picture(), 5);

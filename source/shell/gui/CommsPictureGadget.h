@@ -4,6 +4,7 @@
 // the link observer that shows each exchange outcome on it.
 #include <QFrame>
 #include <QPixmap>
+#include <QTimer>
 #include <atomic>
 #include <vector>
 
@@ -15,15 +16,21 @@ class CommsPictureGadget : public QFrame {
   Q_OBJECT
  public:
   static constexpr int kPictureCount = 24;
+  // How long a worker's pictures settle before the latest is shown: about a
+  // frame of the screen, shorter than the eye can tell.
+  static constexpr int kSettleMs = 20;
 
   // `strip`: the resource holding the 24 pictures side by side.
   explicit CommsPictureGadget(const QString& strip, QWidget* parent = nullptr);
   QSize sizeHint() const override;
 
   // Shows picture `number` (0..23; others are ignored). Safe from any
-  // thread: a worker's request is handed to the GUI thread.
+  // thread: a worker's request is handed to the GUI thread, which shows
+  // the latest picture kSettleMs later.
   void SetPicture(int number);
   int Picture() const { return shown; }
+  // A worker's picture is on its way to the screen.
+  bool HandOverPending() const { return showPending; }
   // The picture on the screen.
   QPixmap pixmap() const;
 
@@ -36,6 +43,7 @@ class CommsPictureGadget : public QFrame {
   std::vector<QPixmap> pictures;
   std::atomic<int> shown{0};
   std::atomic<bool> showPending{false};  // a worker's picture is on its way to the GUI thread
+  QTimer settle;                         // the GUI thread's wait before showing it
   int onScreen = -1;
 };
 
