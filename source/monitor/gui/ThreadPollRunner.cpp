@@ -6,6 +6,7 @@
 #include <chrono>
 #include <utility>
 
+#include "platform/gui/RideAlong.h"
 #include "platform/gui/ThreadExchangeRunner.h"
 
 namespace {
@@ -50,7 +51,8 @@ void ThreadPollRunner::Run(std::function<void()> exchange, std::function<void()>
 
 void ThreadPollRunner::RunInTurn(std::vector<Korvane32::PollHalves> polls) {
   HookApplicationEnd();
-  if (quitting) return;
+  if (quitting || polls.empty()) return;
+  platform::gui::RideAlong::Expect();  // what the exchanges hand the GUI thread comes with their drawings
   // The runner waits for its pool before it goes: `this` outlives every job.
   pool.start([this, polls = std::move(polls)]() mutable { ExchangeInTurn(polls); });
 }
@@ -65,20 +67,23 @@ void ThreadPollRunner::ExchangeInTurn(std::vector<Korvane32::PollHalves>& polls)
     poll.exchange();
     ready.push_back(std::move(poll.done));
     if (Clock::now() - since >= drawingsWaitAtMost) {
-      HandBack(ready);
+      HandBack(ready, false);
       since = Clock::now();
     }
   }
-  HandBack(ready);
+  HandBack(ready, true);
 }
 
-void ThreadPollRunner::HandBack(std::vector<std::function<void()>>& ready) {
-  if (ready.empty()) return;
+void ThreadPollRunner::HandBack(std::vector<std::function<void()>>& ready, bool last) {
+  if (ready.empty() && !last) return;
   QMetaObject::invokeMethod(
-      this, [this, drawings = std::exchange(ready, {})]() mutable { Draw(drawings); }, Qt::QueuedConnection);
+      this, [this, last, drawings = std::exchange(ready, {})]() mutable { Draw(drawings, last); },
+      Qt::QueuedConnection);
 }
 
-void ThreadPollRunner::Draw(std::vector<std::function<void()>>& drawings) {
+void ThreadPollRunner::Draw(std::vector<std::function<void()>>& drawings, bool last) {
+  platform::gui::RideAlong::Arrived(last);
+  if (drawings.empty()) return;
   // They came back with one wake of this thread; each is an event of its
   // own all the same, so that one that waits (a message box) keeps none of
   // the others waiting.

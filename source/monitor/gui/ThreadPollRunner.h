@@ -11,7 +11,9 @@
 // rather than once a window (on a virtual machine each wake costs far more
 // than a poll that changes nothing). On a slow line the drawings that are
 // ready go back whenever the turn has run for a while, so no window waits
-// on the others' exchanges to show its values.
+// on the others' exchanges to show its values. What the exchanges hand the
+// GUI thread meanwhile that can wait a frame (the comms picture) rides along
+// with the drawings.
 #include <QObject>
 #include <QThreadPool>
 #include <chrono>
@@ -39,10 +41,11 @@ class ThreadPollRunner final : public QObject, public Korvane32::IPollRunner {
   void HookApplicationEnd();
   // On a poll thread: a turn's exchanges, one after another.
   void ExchangeInTurn(std::vector<Korvane32::PollHalves>& polls);
-  // From a poll thread: the drawings ready so far go to the GUI thread.
-  void HandBack(std::vector<std::function<void()>>& ready);
+  // From a poll thread: the drawings ready so far go to the GUI thread
+  // (`last`: the turn is over).
+  void HandBack(std::vector<std::function<void()>>& ready, bool last);
   // On the GUI thread: the drawings of polls back from a poll thread, in order.
-  void Draw(std::vector<std::function<void()>>& drawings);
+  void Draw(std::vector<std::function<void()>>& drawings, bool last);
 
   const std::chrono::milliseconds drawingsWaitAtMost;
   QThreadPool pool;

@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "platform/gui/GuiThread.h"
+#include "platform/gui/RideAlong.h"
 
 CommsPictureGadget::CommsPictureGadget(const QString& strip, QWidget* parent) : QFrame(parent) {
   const QPixmap all(strip);
@@ -10,12 +11,6 @@ CommsPictureGadget::CommsPictureGadget(const QString& strip, QWidget* parent) : 
   for (int i = 0; i < kPictureCount && width > 0; ++i) pictures.push_back(all.copy(i * width, 0, width, all.height()));
   setFrameStyle(QFrame::Panel | QFrame::Raised);  // embossed
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-  settle.setSingleShot(true);
-  settle.setInterval(kSettleMs);
-  connect(&settle, &QTimer::timeout, this, [this] {
-    showPending = false;
-    Show(shown);
-  });
   Show(0);
 }
 
@@ -35,13 +30,13 @@ void CommsPictureGadget::SetPicture(int number) {
     Show(number);
     return;
   }
-  // One hand-over at a time, shown once the pictures have settled for a
-  // frame: an exchange quicker than that (a poll's busy picture, then its
-  // outcome) shows only its outcome, and the same outcome again repaints
-  // nothing.
+  // One hand-over at a time, taken by the GUI thread within a frame: an
+  // exchange quicker than that (a poll's busy picture, then its outcome)
+  // shows only its outcome, and the same outcome again repaints nothing.
   if (showPending.exchange(true)) return;
-  platform::gui::PostToGuiThread(this, [this] {
-    if (!settle.isActive()) settle.start();
+  platform::gui::RideAlong::Ride(this, [this] {
+    showPending = false;
+    Show(shown);
   });
 }
 

@@ -4,7 +4,6 @@
 // the link observer that shows each exchange outcome on it.
 #include <QFrame>
 #include <QPixmap>
-#include <QTimer>
 #include <atomic>
 #include <vector>
 
@@ -16,9 +15,6 @@ class CommsPictureGadget : public QFrame {
   Q_OBJECT
  public:
   static constexpr int kPictureCount = 24;
-  // How long a worker's pictures settle before the latest is shown: about a
-  // frame of the screen, shorter than the eye can tell.
-  static constexpr int kSettleMs = 20;
 
   // `strip`: the resource holding the 24 pictures side by side.
   explicit CommsPictureGadget(const QString& strip, QWidget* parent = nullptr);
@@ -26,7 +22,7 @@ class CommsPictureGadget : public QFrame {
 
   // Shows picture `number` (0..23; others are ignored). Safe from any
   // thread: a worker's request is handed to the GUI thread, which shows
-  // the latest picture kSettleMs later.
+  // the latest picture within about a frame.
   void SetPicture(int number);
   int Picture() const { return shown; }
   // A worker's picture is on its way to the screen.
@@ -43,7 +39,6 @@ class CommsPictureGadget : public QFrame {
   std::vector<QPixmap> pictures;
   std::atomic<int> shown{0};
   std::atomic<bool> showPending{false};  // a worker's picture is on its way to the GUI thread
-  QTimer settle;                         // the GUI thread's wait before showing it
   int onScreen = -1;
 };
 

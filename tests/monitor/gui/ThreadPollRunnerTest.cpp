@@ -1,18 +1,22 @@
 // The program's poll runner: a turn's exchanges run one after another on a
 // poll thread, and their drawings come back to the GUI thread in order,
 // together unless the turn has run for a while; a drawing that waits (a
-// message box) keeps none of the others waiting.
+// message box) keeps none of the others waiting; what an exchange hands the
+// GUI thread that can wait a frame comes with the drawings.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "GuiTestApp.h"
 #include "monitor/gui/ThreadPollRunner.h"
+#include "platform/gui/RideAlong.h"
 
 using namespace Korvane32;
 using namespace std::chrono_literals;
@@ -41,6 +45,17 @@ std::vector<PollHalves> Turn(Record& record, int count, std::vector<int>& drawnB
                      }});
   return polls;
 }
+
+// Counts the calls posted to the application object (besides the runner's own).
+struct PostsToTheApplication : QObject {
+  PostsToTheApplication() { qApp->installEventFilter(this); }
+  ~PostsToTheApplication() override { qApp->removeEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == qApp && event->type() == QEvent::MetaCall) ++count;
+    return false;
+  }
+  int count = 0;
+};
 
 }  // namespace
 
@@ -105,4 +120,19 @@ TEST(ThreadPollRunner, ADrawingThatWaitsKeepsNoneOfTheOthersWaiting) {
   ASSERT_TRUE(guitest::WaitFor([&] { return record.drawn.size() == 2; }, 15000));
   EXPECT_TRUE(secondDrawnWhileFirstWaited);
   EXPECT_EQ(record.drawn, (std::vector<int>{0, 1}));
+}
+
+TEST(ThreadPollRunner, WhatAnExchangeHandsTheGuiThreadComesWithTheDrawings) {
+  guitest::App();
+  ThreadPollRunner runner(std::chrono::hours(1));
+  QObject context;
+  std::vector<std::string> order;  // GUI thread only
+  std::vector<PollHalves> turn;
+  turn.push_back({[&] { platform::gui::RideAlong::Ride(&context, [&] { order.push_back("picture"); }); },
+                  [&] { order.push_back("drawing"); }});
+  PostsToTheApplication posts;
+  runner.RunInTurn(std::move(turn));
+  ASSERT_TRUE(guitest::WaitFor([&] { return order.size() == 2; }));
+  EXPECT_EQ(order, (std::vector<std::string>{"picture", "drawing"}));
+  EXPECT_EQ(posts.count, 0) << "the picture woke the GUI thread on its own";
 }
