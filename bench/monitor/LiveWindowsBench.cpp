@@ -375,8 +375,12 @@ void BM_NoChangePollOfEachWindow(benchmark::State& state) {
   }
   // Both halves of a poll at once on this thread, so that a tick's cost is
   // taken where it is spent (the windows' timers do not tick meanwhile: no
-  // event loop runs).
+  // event loop runs). The comms picture is left out: exchanged on this
+  // thread it would repaint for each exchange, which it never does when a
+  // poll thread exchanges (its pictures ride with the drawings).
   windows.runner.reset();
+  Korvane32::ICommsStatusGadgetEvent* picture = windows.app.gadgetUpdater.get();
+  theComms.gadgetNotifier.Unsubscribe(picture);
   struct Tick {
     const char* name;
     std::function<void()> poll;
@@ -435,6 +439,7 @@ void BM_NoChangePollOfEachWindow(benchmark::State& state) {
     state.SetIterationTime(total);
   }
   windows.runner = std::make_unique<ScopedPollRunner>(windows.pollRunner);
+  theComms.gadgetNotifier.Subscribe(picture);
   if (failed) return;
   for (std::size_t i = 0; i < std::size(ticks); ++i) {
     const std::string name = ticks[i].name;
