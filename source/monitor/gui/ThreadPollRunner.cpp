@@ -31,7 +31,11 @@ ThreadPollRunner::ThreadPollRunner(std::chrono::milliseconds drawingsWaitAtMost)
   pool.setExpiryTimeout(30000);
 }
 
-ThreadPollRunner::~ThreadPollRunner() { WaitForAll(); }
+ThreadPollRunner::~ThreadPollRunner() {
+  WaitForAll();
+  // Hand-backs not drawn yet go with this object: nothing is to come from them.
+  for (; turnsOut > 0; --turnsOut) platform::gui::RideAlong::Arrived(true);
+}
 
 void ThreadPollRunner::HookApplicationEnd() {
   if (hooked || !QCoreApplication::instance()) return;
@@ -53,6 +57,7 @@ void ThreadPollRunner::RunInTurn(std::vector<Korvane32::PollHalves> polls) {
   HookApplicationEnd();
   if (quitting || polls.empty()) return;
   platform::gui::RideAlong::Expect();  // what the exchanges hand the GUI thread comes with their drawings
+  ++turnsOut;
   // The runner waits for its pool before it goes: `this` outlives every job.
   pool.start([this, polls = std::move(polls)]() mutable { ExchangeInTurn(polls); });
 }
@@ -82,6 +87,7 @@ void ThreadPollRunner::HandBack(std::vector<std::function<void()>>& ready, bool 
 }
 
 void ThreadPollRunner::Draw(std::vector<std::function<void()>>& drawings, bool last) {
+  if (last) --turnsOut;
   platform::gui::RideAlong::Arrived(last);
   if (drawings.empty()) return;
   // They came back with one wake of this thread; each is an event of its

@@ -51,4 +51,5 @@ class ThreadPollRunner final : public QObject, public Korvane32::IPollRunner {
   QThreadPool pool;
   bool hooked = false;
   bool quitting = false;  // the application is ending: no more polls go out
+  int turnsOut = 0;       // turns whose last hand-back is not drawn yet
 };

@@ -136,3 +136,30 @@ TEST(ThreadPollRunner, WhatAnExchangeHandsTheGuiThreadComesWithTheDrawings) {
   EXPECT_EQ(order, (std::vector<std::string>{"picture", "drawing"}));
   EXPECT_EQ(posts.count, 0) << "the picture woke the GUI thread on its own";
 }
+
+// A runner that goes before its last turn is drawn (the turn's hand-back
+// goes with it) leaves the GUI thread expecting nothing: what rides later
+// comes with the next hand-back, not with a wake of its own.
+TEST(ThreadPollRunner, ARunnerGoneBeforeItsTurnIsDrawnLeavesNothingExpected) {
+  guitest::App();
+  {
+    ThreadPollRunner gone(std::chrono::hours(1));
+    std::atomic<bool> exchanged{false};
+    std::vector<PollHalves> turn;
+    turn.push_back({[&] { exchanged = true; }, [] {}});
+    gone.RunInTurn(std::move(turn));
+    const auto bound = std::chrono::steady_clock::now() + 10s;
+    while (!exchanged && std::chrono::steady_clock::now() < bound) std::this_thread::yield();
+  }
+  QObject context;
+  bool first = false, second = false;
+  std::thread([&] { platform::gui::RideAlong::Ride(&context, [&] { first = true; }); }).join();
+  ASSERT_TRUE(guitest::WaitFor([&] { return first; }));  // a frame has passed
+  PostsToTheApplication posts;
+  platform::gui::RideAlong::Expect();
+  std::thread([&] { platform::gui::RideAlong::Ride(&context, [&] { second = true; }); }).join();
+  platform::gui::RideAlong::Arrived(true);
+  EXPECT_TRUE(second);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(posts.count, 0) << "it woke the GUI thread on its own";
+}
