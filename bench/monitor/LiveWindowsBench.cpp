@@ -29,6 +29,12 @@
 // virtual machine each wake from a long sleep costs far more than the work
 // of a poll that changes nothing.
 //
+// BM_LiveWindowsExchangingOnTheGuiThread: the same samples and counters
+// with no poll thread: the GUI thread sends each request and waits for its
+// reply itself, the comms picture left out (the least a poll can cost a GUI
+// event loop that drives it; the program cannot run so, for a silent RTU
+// would freeze it).
+//
 // BM_LiveWindowsOn9600Baud: the same windows on a line of 9600 Bd (the
 // simulated RTU takes the time a request and its reply need on the line):
 // the windows cannot all keep their period and share the line. Counters:
@@ -58,6 +64,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -278,12 +285,31 @@ void BareExchanges(std::vector<std::vector<std::uint8_t>>& requests, std::size_t
   }
 }
 
-void BM_LiveWindowsOverTcp(benchmark::State& state) {
-  LiveWindows& windows = TheWindows();
-  if (!windows.AllOpen()) {
-    state.SkipWithError("the live windows did not open");
-    return;
+// While it lives, the windows' exchanges run on the GUI thread itself, both
+// halves of a poll at once (the runner without poll threads), and the comms
+// picture is left out: exchanged on this thread it would repaint for each
+// exchange, which it never does when a poll thread exchanges (its pictures
+// ride with the drawings).
+class ExchangesOnTheGuiThread {
+ public:
+  explicit ExchangesOnTheGuiThread(LiveWindows& windows)
+      : windows(windows), picture(windows.app.gadgetUpdater.get()) {
+    windows.runner.reset();
+    theComms.gadgetNotifier.Unsubscribe(picture);
   }
+  ~ExchangesOnTheGuiThread() {
+    windows.runner = std::make_unique<ScopedPollRunner>(windows.pollRunner);
+    theComms.gadgetNotifier.Subscribe(picture);
+  }
+  ExchangesOnTheGuiThread(const ExchangesOnTheGuiThread&) = delete;
+  ExchangesOnTheGuiThread& operator=(const ExchangesOnTheGuiThread&) = delete;
+
+ private:
+  LiveWindows& windows;
+  Korvane32::ICommsStatusGadgetEvent* picture;
+};
+
+void SampleOverTcp(benchmark::State& state, LiveWindows& windows) {
   windows.sim.SetLineSpeed(0);
   std::map<std::string, std::vector<double>> rates;
   std::vector<double> corePercent, beyond, beyondPaced, layouts, paints, sleeps, bareSleeps, pacedSleepsPer, pacingCost;
@@ -336,6 +362,31 @@ void BM_LiveWindowsOverTcp(benchmark::State& state) {
   ReportPlatform(state);
 }
 
+void BM_LiveWindowsOverTcp(benchmark::State& state) {
+  LiveWindows& windows = TheWindows();
+  if (!windows.AllOpen()) {
+    state.SkipWithError("the live windows did not open");
+    return;
+  }
+  SampleOverTcp(state, windows);
+}
+
+// For comparison, what the same windows cost with no poll thread at all:
+// the GUI thread sends each request and waits for its reply itself (no hand-
+// off, no hand-back, no comms picture). It shows what the hand-off to a poll
+// thread adds, and how near that comes to a GUI event loop's least cost
+// for a poll.
+void BM_LiveWindowsExchangingOnTheGuiThread(benchmark::State& state) {
+  LiveWindows& windows = TheWindows();
+  if (!windows.AllOpen()) {
+    state.SkipWithError("the live windows did not open");
+    return;
+  }
+  ExchangesOnTheGuiThread here(windows);
+  RunEvents(4 * kPollPeriodMs);  // the polls out on a poll thread are back
+  SampleOverTcp(state, windows);
+}
+
 void BM_LiveWindowsOn9600Baud(benchmark::State& state) {
   LiveWindows& windows = TheWindows();
   if (!windows.AllOpen()) {
@@ -375,12 +426,8 @@ void BM_NoChangePollOfEachWindow(benchmark::State& state) {
   }
   // Both halves of a poll at once on this thread, so that a tick's cost is
   // taken where it is spent (the windows' timers do not tick meanwhile: no
-  // event loop runs). The comms picture is left out: exchanged on this
-  // thread it would repaint for each exchange, which it never does when a
-  // poll thread exchanges (its pictures ride with the drawings).
-  windows.runner.reset();
-  Korvane32::ICommsStatusGadgetEvent* picture = windows.app.gadgetUpdater.get();
-  theComms.gadgetNotifier.Unsubscribe(picture);
+  // event loop runs).
+  std::optional<ExchangesOnTheGuiThread> here(windows);
   struct Tick {
     const char* name;
     std::function<void()> poll;
@@ -438,8 +485,7 @@ void BM_NoChangePollOfEachWindow(benchmark::State& state) {
     }
     state.SetIterationTime(total);
   }
-  windows.runner = std::make_unique<ScopedPollRunner>(windows.pollRunner);
-  theComms.gadgetNotifier.Subscribe(picture);
+  here.reset();
   if (failed) return;
   for (std::size_t i = 0; i < std::size(ticks); ++i) {
     const std::string name = ticks[i].name;
@@ -470,6 +516,7 @@ void RunUnderAnXServer(int argc, char** argv) {
 
 BENCHMARK(BM_NoChangePollOfEachWindow)->Iterations(100)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LiveWindowsOverTcp)->Iterations(6)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LiveWindowsExchangingOnTheGuiThread)->Iterations(6)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LiveWindowsOn9600Baud)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
