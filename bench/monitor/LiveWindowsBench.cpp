@@ -255,6 +255,14 @@ LiveWindows& TheWindows() {
   return *windows;
 }
 
+// The windows, or none (the benchmark skipped) when they did not all open.
+LiveWindows* OpenWindows(benchmark::State& state) {
+  LiveWindows& windows = TheWindows();
+  if (windows.AllOpen()) return &windows;
+  state.SkipWithError("the live windows did not open");
+  return nullptr;
+}
+
 void ReportSpread(benchmark::State& state, std::vector<double> values, const std::string& name) {
   if (values.empty()) return;
   std::sort(values.begin(), values.end());
@@ -363,12 +371,7 @@ void SampleOverTcp(benchmark::State& state, LiveWindows& windows) {
 }
 
 void BM_LiveWindowsOverTcp(benchmark::State& state) {
-  LiveWindows& windows = TheWindows();
-  if (!windows.AllOpen()) {
-    state.SkipWithError("the live windows did not open");
-    return;
-  }
-  SampleOverTcp(state, windows);
+  if (LiveWindows* windows = OpenWindows(state)) SampleOverTcp(state, *windows);
 }
 
 // For comparison, what the same windows cost with no poll thread at all:
@@ -377,22 +380,17 @@ void BM_LiveWindowsOverTcp(benchmark::State& state) {
 // thread adds, and how near that comes to a GUI event loop's least cost
 // for a poll.
 void BM_LiveWindowsExchangingOnTheGuiThread(benchmark::State& state) {
-  LiveWindows& windows = TheWindows();
-  if (!windows.AllOpen()) {
-    state.SkipWithError("the live windows did not open");
-    return;
-  }
-  ExchangesOnTheGuiThread here(windows);
+  LiveWindows* windows = OpenWindows(state);
+  if (!windows) return;
+  ExchangesOnTheGuiThread here(*windows);
   RunEvents(4 * kPollPeriodMs);  // the polls out on a poll thread are back
-  SampleOverTcp(state, windows);
+  SampleOverTcp(state, *windows);
 }
 
 void BM_LiveWindowsOn9600Baud(benchmark::State& state) {
-  LiveWindows& windows = TheWindows();
-  if (!windows.AllOpen()) {
-    state.SkipWithError("the live windows did not open");
-    return;
-  }
+  LiveWindows* open = OpenWindows(state);
+  if (!open) return;
+  LiveWindows& windows = *open;
   windows.sim.SetLineSpeed(9600);
   std::map<std::string, std::vector<double>> rates;
   std::vector<double> leastShare;
