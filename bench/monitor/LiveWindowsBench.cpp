@@ -1,12 +1,12 @@
 // What the live windows cost the program as it runs them: the main window
 // with its toolbar and status bar (the comms picture and the port status
-// following the link as the program has them), an online ladder page (a full page of live
-// values), the local registers window and the hardware overview with a
-// module page in front, all polling the simulated RTU at the poll period of
-// 500 ms through the threaded poll runner that main() installs. The
-// benchmark runs under a real X server: without a display it starts itself
-// again under xvfb-run when that is found, and runs on Qt's offscreen
-// platform otherwise (the "x_server" counter says which).
+// following the link as the program has them), an online ladder page (a
+// full page of live values), the local registers window and the hardware
+// overview with a module page in front, all polling the simulated RTU at
+// the poll period of 500 ms through the threaded poll runner that main()
+// installs. The benchmark runs under a real X server: without a display it
+// starts itself again under xvfb-run when that is found, and runs on Qt's
+// offscreen platform otherwise (the "x_server" counter says which).
 //
 // BM_LiveWindowsOverTcp: samples of 10 s over loopback TCP, values
 // unchanged. Each sample takes the whole process's CPU time (every thread:
