@@ -3,7 +3,6 @@
 #include <sodium.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -12,6 +11,7 @@
 
 #include "PrivateFile.h"
 #include "shell/Folders.h"
+#include "shell/NumberText.h"
 
 namespace Korvane32::Login {
 
@@ -216,8 +216,7 @@ std::string FormatRecord(const UserStore::Record& r) {
 }
 
 bool ParseNumber(const std::string& text, unsigned long long& value) {
-  const auto digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
-  if (text.empty() || text.size() > 19 || !std::all_of(text.begin(), text.end(), digit)) return false;
+  if (text.empty() || text.size() > 19 || !std::all_of(text.begin(), text.end(), Korvane32::IsDigit)) return false;
   value = std::stoull(text);
   return true;
 }

@@ -36,7 +36,8 @@ std::string_view Trim(std::string_view text) {
 }
 
 // An optional sign and the leading digits; anything after them is ignored.
-// No number, or one beyond 32 bits, gives nothing: the setting keeps its value.
+// No number, or one beyond 32 bits, gives nothing: the setting keeps its value
+// (a file's rule: unlike ReadInt32, a number that does not fit is refused).
 std::optional<std::int32_t> LeadingInteger(std::string_view text) {
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   std::int32_t value = 0;

@@ -10,6 +10,7 @@
 #include "comms/KorvaneV2Comms.h"
 #include "comms/PcPortConfigurator.h"
 #include "comms/PcPortSettings.h"
+#include "shell/NumberText.h"
 #include "shell/ProgramLogger.h"
 
 namespace Korvane32 {
@@ -25,12 +26,6 @@ int IndexOf(const std::vector<std::string>& entries, const std::string& text) {
   for (std::size_t i = 0; i < entries.size(); ++i)
     if (entries[i] == text) return static_cast<int>(i);
   return -1;
-}
-
-// The C library's reading of a decimal integer: blanks, a sign, digits; 0 without digits.
-std::int32_t DecimalValue(const std::string& text) {
-  const long value = std::strtol(text.c_str(), nullptr, 10);
-  return static_cast<std::int32_t>(std::clamp<long>(value, INT32_MIN, INT32_MAX));
 }
 
 // Milliseconds of a repeat text read as a floating-point number of seconds;
@@ -83,7 +78,7 @@ std::optional<PcSetupRefusal> CheckPcSetup(const korvanePCSetupDlgXfer& fields) 
     if (!IsIpAddressText(ip) || !PcIpAddressType().IsValid(ParseIpAddress(ip)))
       return PcSetupRefusal{"Invalid IP address.", PcSetupControl::kIpAddress};
   }
-  const std::int32_t address = DecimalValue(fields.pcAddress);
+  const std::int32_t address = ReadInt32(fields.pcAddress);
   if (address < 251 || address > 255) return PcSetupRefusal{"Invalid PC address.", PcSetupControl::kPcAddress, true};
   const std::optional<std::int32_t> repeat = RepeatMs(fields.repeat);
   if (!repeat || *repeat < 0 || *repeat > kMostRepeatMs)
@@ -94,9 +89,9 @@ std::optional<PcSetupRefusal> CheckPcSetup(const korvanePCSetupDlgXfer& fields) 
 PCPortsInfo PcSetupSettings(const korvanePCSetupDlgXfer& fields, const IPcPortsInfo& before) {
   const bool speedChosen = fields.speedIndex >= 0 && static_cast<std::size_t>(fields.speedIndex) < fields.speeds.size();
   return PCPortsInfo(fields.portIndex >= 0 ? fields.portIndex : before.GetPort(),
-                     speedChosen ? DecimalValue(fields.speeds[static_cast<std::size_t>(fields.speedIndex)]) : before.GetSpeed(),
-                     DecimalValue(fields.timeout), RepeatMs(fields.repeat).value_or(before.GetRepeat()),
-                     DecimalValue(fields.retries), DecimalValue(fields.pcAddress), fields.ipAddress);
+                     speedChosen ? ReadInt32(fields.speeds[static_cast<std::size_t>(fields.speedIndex)]) : before.GetSpeed(),
+                     ReadInt32(fields.timeout), RepeatMs(fields.repeat).value_or(before.GetRepeat()),
+                     ReadInt32(fields.retries), ReadInt32(fields.pcAddress), fields.ipAddress);
 }
 
 void LogPcSetupSettings(const IPcPortsInfo& settings) {

@@ -1,10 +1,10 @@
 #include "config/ConfigDialogModel.h"
 
-#include <cctype>
 #include <stdexcept>
 #include <string>
 #include <utility>
 
+#include "shell/NumberText.h"
 #include "shell/ProgramLogger.h"
 
 namespace Korvane32 {
@@ -12,17 +12,6 @@ namespace Korvane32 {
 namespace {
 
 constexpr long long kSaturation = 1LL << 62;
-
-// Leading blanks and one sign; returns the sign and moves `i` past them.
-int SkipToDigits(std::string_view text, std::size_t& i) {
-  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) return text[i++] == '-' ? -1 : 1;
-  return 1;
-}
-
-long long Accumulate(long long value, int digit, int base) {
-  return value > kSaturation / base ? kSaturation : value * base + digit;
-}
 
 }  // namespace
 
@@ -134,24 +123,10 @@ ConfigDialogModel::Control& ConfigDialogModel::AddListBox(int id, std::vector<st
   return Add(id, std::move(control));
 }
 
-long long ReadDecimal(std::string_view text) {
-  std::size_t i = 0;
-  const int sign = SkipToDigits(text, i);
-  long long value = 0;
-  for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i)
-    value = Accumulate(value, text[i] - '0', 10);
-  return sign * value;
-}
+long long ReadDecimal(std::string_view text) { return ReadSigned(text, kSaturation).value; }
 
 long long ReadHex(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-  long long value = 0;
-  for (; i < text.size() && std::isxdigit(static_cast<unsigned char>(text[i])); ++i) {
-    const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(text[i])));
-    value = Accumulate(value, c <= '9' ? c - '0' : c - 'A' + 10, 16);
-  }
-  return value;
+  return static_cast<long long>(ReadDigits(SkipWhiteSpace(text), kSaturation, 16).value);
 }
 
 FieldFailure RangeFailure(std::string_view label, long long lowest, long long highest, std::string caption,

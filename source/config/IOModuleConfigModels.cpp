@@ -1,8 +1,9 @@
 #include "config/IOModuleConfigModels.h"
 
-#include <cctype>
 #include <iterator>
 #include <vector>
+
+#include "shell/NumberText.h"
 
 namespace Korvane32 {
 
@@ -211,9 +212,7 @@ void FY41ModuleConfigModel::StoreParameters(IOModuleRecord& record) {
 // ---- QD-40-x.
 
 int ReadQD40Register(std::string_view text) {
-  std::size_t first = 0;
-  while (first < text.size() && !std::isdigit(static_cast<unsigned char>(text[first]))) ++first;
-  const long long number = ReadDecimal(text.substr(first));
+  const std::uint64_t number = FirstNumber(text, kHighestRegister + 1).value_or(0);
   return number > kHighestRegister ? 0 : static_cast<int>(number);
 }
 

@@ -1,10 +1,10 @@
 #include "config/NetListModel.h"
 
-#include <cctype>
 #include <cstdio>
 
 #include "config/CombSort.h"
 #include "config/tables/CtcssToneTable.h"
+#include "shell/NumberText.h"
 
 namespace Korvane32 {
 
@@ -38,9 +38,8 @@ bool ReadIpAddress(std::string_view text, std::uint8_t (&ip)[4]) {
     const long long value = ReadDecimal(text);
     if (value < 0 || value > kByteMax) return false;
     part = static_cast<std::uint8_t>(value);
-    while (!text.empty() && (std::isspace(static_cast<unsigned char>(text.front())) || text.front() == '+'))
-      text.remove_prefix(1);
-    while (!text.empty() && std::isdigit(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
+    while (!text.empty() && (IsWhiteSpace(text.front()) || text.front() == '+')) text.remove_prefix(1);
+    while (!text.empty() && IsDigit(text.front())) text.remove_prefix(1);
     if (!text.empty() && text.front() == '.') text.remove_prefix(1);
   }
   return true;

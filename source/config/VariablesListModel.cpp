@@ -65,7 +65,9 @@ long long ReadDigits(std::string_view text, std::size_t& at) {
   return static_cast<long long>(run.value);
 }
 
-long long ReadSigned(std::string_view text, std::size_t& at) {
+// A sign and the digits after it at `at`: a pattern takes no white space,
+// unlike the shared ReadSigned. Moves `at` past them.
+long long PatternSigned(std::string_view text, std::size_t& at) {
   const bool negative = at < text.size() && text[at] == '-';
   if (negative || (at < text.size() && text[at] == '+')) ++at;
   const long long value = ReadDigits(text, at);
@@ -92,8 +94,8 @@ std::optional<Group> ParseGroup(std::string_view pattern, std::size_t& at) {
   group.step = ReadDigits(pattern, at) * (negative ? -1 : 1);
   if (at < pattern.size() && pattern[at] == '/') group.divisor = std::max(1LL, ReadDigits(pattern, ++at));
   if (at < pattern.size() && pattern[at] == ',') {
-    group.low = ReadSigned(pattern, ++at);
-    if (at < pattern.size() && pattern[at] == ',') group.high = ReadSigned(pattern, ++at);
+    group.low = PatternSigned(pattern, ++at);
+    if (at < pattern.size() && pattern[at] == ',') group.high = PatternSigned(pattern, ++at);
   }
   if (at >= pattern.size() || pattern[at] != ')') return std::nullopt;
   ++at;
@@ -137,7 +139,7 @@ std::string CountCharacters(std::string group, long long amount) {
 
 std::string CountNumber(std::string_view group, long long amount, const Group& rule) {
   std::size_t at = 0;
-  long long value = ReadSigned(group, at) + amount;
+  long long value = PatternSigned(group, at) + amount;
   const long long span = rule.high - rule.low + 1;
   if (span > 0) {
     if (value < rule.low) value += ((rule.low - value + span - 1) / span) * span;

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <cstdlib>
 #include <cstdio>
-#include <limits>
 #include <string>
 
 #include "instructions/InstructionDialog.h"
@@ -15,6 +14,7 @@
 #include "ladder/ElementCodes.h"
 #include "ladder/LadderRecords.h"
 #include "ladder/ParameterText.h"
+#include "shell/NumberText.h"
 
 namespace Korvane32 {
 
@@ -32,12 +32,6 @@ FieldSpec Number(int id, const char* label, int limit, int slot, std::vector<Fie
 // A field the family's hooks show and read.
 FieldSpec Hooked(int id, const char* label, int limit) {
   return {.id = id, .label = label, .limit = limit, .bind = Bind::Free};
-}
-
-std::int32_t LeadingNumber(const std::string& text) {
-  constexpr long long kLowest = std::numeric_limits<std::int32_t>::min();
-  constexpr long long kHighest = std::numeric_limits<std::int32_t>::max();
-  return static_cast<std::int32_t>(std::clamp(ReadDecimal(text), kLowest, kHighest));
 }
 
 PARAMETER IntConstant(std::int32_t value) {
@@ -102,7 +96,7 @@ Refusal ReadModbusAddress(InstructionDialog& dialog) {
     address = parsed;
     return std::nullopt;
   }
-  const std::int32_t number = LeadingNumber(text);
+  const std::int32_t number = ReadInt32(text);
   if (number <= 0 || number > 49999) return dialog.Fail("Invalid Modbus address.", kModbusAddress);
   address = IntConstant(number);
   return std::nullopt;
@@ -133,7 +127,7 @@ Refusal FinishModbus(InstructionDialog& dialog) {
     const std::int32_t number = offset.kind == kParamLongConst ? offset.LongConstant() : offset.value;
     if (number > 0 || number < -65535) return dialog.Fail("Invalid destination offset value.", kModbusRegister);
   } else {
-    offset = IntConstant(LeadingNumber(text));
+    offset = IntConstant(ReadInt32(text));
     if (offset.value < -9999 || offset.value > 9999)
       return dialog.Fail("Invalid destination offset value.", kModbusRegister);
   }
@@ -215,11 +209,11 @@ Refusal FinishAds(InstructionDialog& dialog) {
   packed.kind = kParamIntConst;
   // The logger number is kept in one byte: a number outside 1-255 is refused
   // rather than cut to its low byte, which would name another logger.
-  const std::int32_t logger = LeadingNumber(dialog.Text(kAdsLogger));
+  const std::int32_t logger = ReadInt32(dialog.Text(kAdsLogger));
   if (logger < 1 || logger > 255) return dialog.Fail("Invalid logger number.", kAdsLogger);
   packed.sub1 = static_cast<std::uint8_t>(logger);
   packed.sub2 = static_cast<std::uint8_t>(std::max(dialog.Selection(kAdsDatabase), 0));
-  packed.value = LeadingNumber(dialog.Text(kAdsRegister));
+  packed.value = ReadInt32(dialog.Text(kAdsRegister));
   if (packed.value < 1 || packed.value > 1024) return dialog.Fail("Invalid register number.", kAdsRegister);
   PutFloat(cell.param[1], ReadFloat(dialog.Text(kAdsMin)));
   PutFloat(cell.param[2], ReadFloat(dialog.Text(kAdsMax)));
@@ -262,10 +256,10 @@ void Load4C(InstructionDialog& dialog) {
 Refusal Finish4C(InstructionDialog& dialog) {
   PARAMETER& packed = dialog.Work().param[0];
   packed.kind = kParamIntConst;
-  const std::int32_t port = LeadingNumber(dialog.Text(kPort));
+  const std::int32_t port = ReadInt32(dialog.Text(kPort));
   if (port != 1 && port != 2) return dialog.Fail("Invalid port number.", kPort);
   packed.sub1 = static_cast<std::uint8_t>(port - 1);
-  packed.value = LeadingNumber(dialog.Text(kDevice));
+  packed.value = ReadInt32(dialog.Text(kDevice));
   if (packed.value < 1 || packed.value > 255) return dialog.Fail("Invalid device number.", kDevice);
   if (dialog.Has(k4CCommand)) packed.sub2 = static_cast<std::uint8_t>(std::max(dialog.Selection(k4CCommand), 0) + 1);
   return std::nullopt;
@@ -318,11 +312,11 @@ Refusal FinishOmron(InstructionDialog& dialog) {
   cell.param[1] = local;
 
   const int addressField = PlcAddressField(code);
-  PARAMETER data = IntConstant(LeadingNumber(dialog.Text(addressField)));
+  PARAMETER data = IntConstant(ReadInt32(dialog.Text(addressField)));
   const std::uint32_t bound = OmronBound(command);
   if (static_cast<std::uint32_t>(data.value) > bound)
     return dialog.Fail("Invalid PLC data address.\nAllowed range is 0-" + std::to_string(bound) + ".", addressField);
-  const std::int32_t length = LeadingNumber(dialog.Text(kOmronLength));
+  const std::int32_t length = ReadInt32(dialog.Text(kOmronLength));
   if (length < 1 || length > 30) return dialog.Fail("Invalid data length.\nAllowed range is 1-30.", kOmronLength);
   data.sub1 = static_cast<std::uint8_t>(length);
   cell.param[2] = data;

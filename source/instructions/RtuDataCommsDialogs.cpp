@@ -4,7 +4,6 @@
 // event logs, and the register exchange with a first-generation RTU. The cell
 // layouts here are the ones the code generators read.
 #include <algorithm>
-#include <limits>
 #include <string>
 
 #include "instructions/InstructionDialog.h"
@@ -12,6 +11,7 @@
 #include "ladder/ElementCodes.h"
 #include "ladder/LadderRecords.h"
 #include "ladder/ParameterText.h"
+#include "shell/NumberText.h"
 
 namespace Korvane32 {
 
@@ -66,12 +66,6 @@ void MakeIntConstant(PARAMETER& parameter, std::int32_t value) {
   parameter.kind = kParamIntConst;
   parameter.sub1 = 0;
   parameter.value = value;
-}
-
-std::int32_t LeadingNumber(const std::string& text) {
-  constexpr long long kLowest = std::numeric_limits<std::int32_t>::min();
-  constexpr long long kHighest = std::numeric_limits<std::int32_t>::max();
-  return static_cast<std::int32_t>(std::clamp(ReadDecimal(text), kLowest, kHighest));
 }
 
 // A list shows its entries packed: the non-empty ones, in order, in the first fields.
@@ -241,7 +235,7 @@ Refusal ReadFilter(InstructionDialog& dialog, const Filter& filter, int slot) {
   const int comparison = std::clamp(dialog.Selection(filter.list), 0, kIndirect);
   if (comparison != kIndirect) {
     PARAMETER value = parameter;
-    MakeIntConstant(value, LeadingNumber(dialog.Text(filter.field)));
+    MakeIntConstant(value, ReadInt32(dialog.Text(filter.field)));
     const auto number = static_cast<std::uint32_t>(value.value);
     if (comparison != 0 && (number < filter.lowest || number > filter.highest))
       return dialog.Fail(filter.rangeMessage, filter.field);

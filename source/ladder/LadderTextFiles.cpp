@@ -1,7 +1,6 @@
 #include "ladder/LadderTextFiles.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -11,6 +10,7 @@
 #include "ladder/ParameterText.h"
 #include "platform/MessageBox.h"
 #include "shell/Folders.h"
+#include "shell/NumberText.h"
 #include "shell/ProgramLogger.h"
 #include "shell/SafeFile.h"
 
@@ -123,7 +123,7 @@ std::string LadderPrintout(LadderLogicDocument& document, const Korvane32::AppSe
 
 RegisterTextParts SplitRegisterText(std::string_view text) {
   std::size_t at = 0;
-  while (at < text.size() && text[at] != '.' && !std::isdigit(static_cast<unsigned char>(text[at]))) ++at;
+  while (at < text.size() && text[at] != '.' && !Korvane32::IsDigit(text[at])) ++at;
   RegisterTextParts parts;
   std::size_t numberStart = at;
   if (at < text.size() && text[at] == '.') numberStart = ++at;

@@ -1,7 +1,6 @@
 // The texts of parameters: the family's own register names, the IEC-style
 // names, project labels, constants and formal parameters.
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdarg>
@@ -13,6 +12,7 @@
 #include "ladder/LadderLogicDocument.h"
 #include "ladder/ParameterNames.h"
 #include "ladder/ParameterText.h"
+#include "shell/NumberText.h"
 
 namespace {
 
@@ -298,7 +298,7 @@ std::string FloatToText(float value) {
   if (start == std::string::npos) start = formatted.size();
   std::size_t digitsEnd = start;
   if (digitsEnd < formatted.size() && (formatted[digitsEnd] == '-' || formatted[digitsEnd] == '+')) ++digitsEnd;
-  while (digitsEnd < formatted.size() && std::isdigit(static_cast<unsigned char>(formatted[digitsEnd]))) ++digitsEnd;
+  while (digitsEnd < formatted.size() && Korvane32::IsDigit(formatted[digitsEnd])) ++digitsEnd;
   return formatted.substr(start, digitsEnd - start) + ".0" + formatted.substr(digitsEnd);
 }
 

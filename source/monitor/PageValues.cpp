@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "shell/NumberText.h"
+
 namespace Korvane32 {
 
 std::string Sprintf(const char* format, ...) {
@@ -24,8 +26,7 @@ double CAtof(const std::string& text) {
 }
 
 std::uint16_t HexEntryValue(const std::string& text) {
-  const std::string prefixed = "0x" + text.substr(0, 4);
-  return static_cast<std::uint16_t>(std::strtoul(prefixed.c_str(), nullptr, 16));
+  return static_cast<std::uint16_t>(ReadDigits(std::string_view(text).substr(0, 4), 0xFFFF, 16).value);
 }
 
 float PercentOf(std::uint16_t raw, double divisor) { return static_cast<float>(raw / divisor); }

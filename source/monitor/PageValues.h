@@ -13,8 +13,8 @@ std::string Sprintf(const char* format, ...) __attribute__((format(printf, 1, 2)
 // The text read as atof reads it in the "C" locale: leading blanks skipped,
 // the longest number at the start, 0 when it does not start with one.
 double CAtof(const std::string& text);
-// A hexadecimal entry: "0x" and the text's first four characters read as
-// strtoul reads them in base 16 ("12345" gives 0x1234, "0x12" gives 0).
+// A hexadecimal entry: the hex digits the text's first four characters start
+// with, no blank, sign or "0x" taken ("12345" gives 0x1234, "0x12" gives 0).
 std::uint16_t HexEntryValue(const std::string& text);
 
 // Bit 15 of an analogue word marks a channel in fault.

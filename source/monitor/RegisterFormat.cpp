@@ -2,13 +2,14 @@
 
 #include <algorithm>
 #include <bit>
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "comms/RtuFrame.h"
 #include "comms/RtuStatus.h"
+#include "monitor/PageValues.h"
+#include "shell/NumberText.h"
 
 namespace Korvane32 {
 
@@ -164,18 +165,6 @@ GridValueTexts ShowValues(const RegisterBlockReply& reply, const RegDisplayForma
 
 namespace {
 
-// The first four characters as hexadecimal digits, up to the first that is not one.
-std::uint16_t LeadingHex(const std::string& text) {
-  std::uint16_t value = 0;
-  for (std::size_t i = 0; i < text.size() && i < 4; ++i) {
-    const int c = static_cast<unsigned char>(text[i]);
-    if (!std::isxdigit(c)) break;
-    const int digit = std::isdigit(c) ? c - '0' : std::tolower(c) - 'a' + 10;
-    value = static_cast<std::uint16_t>(value << 4 | digit);
-  }
-  return value;
-}
-
 RegisterValue OneWord(std::uint32_t value) { return {1, {static_cast<std::uint16_t>(value), 0}}; }
 RegisterValue TwoWords(std::uint32_t value) {
   return {2, {static_cast<std::uint16_t>(value), static_cast<std::uint16_t>(value >> 16)}};
@@ -184,18 +173,18 @@ RegisterValue TwoWords(std::uint32_t value) {
 }  // namespace
 
 std::optional<RegisterValue> ParseRegisterValue(int format, const std::string& text) {
-  const char* c = text.c_str();
+  // Whole numbers as strtol reads them; a register keeps their low bits.
+  const std::int64_t whole = ReadSigned(text, INT64_MAX).value;
   switch (format) {
     case kFormatUnsigned: {
-      const long value = std::strtol(c, nullptr, 10);
-      if (value < 0) return std::nullopt;
-      return OneWord(static_cast<std::uint32_t>(value));
+      if (whole < 0) return std::nullopt;
+      return OneWord(static_cast<std::uint32_t>(whole));
     }
     case kFormatSigned:
-      return OneWord(static_cast<std::uint32_t>(std::strtol(c, nullptr, 10)));
+      return OneWord(static_cast<std::uint32_t>(whole));
     case kFormatHex:
     case kFormatBinary:
-      return OneWord(LeadingHex(text));
+      return OneWord(HexEntryValue(text));
     case kFormatAscii: {
       const auto byte = [&](std::size_t i) { return std::uint32_t{static_cast<unsigned char>(text[i])}; };
       if (text.empty()) return OneWord(0);
@@ -203,9 +192,9 @@ std::optional<RegisterValue> ParseRegisterValue(int format, const std::string& t
       return OneWord(byte(0) << 8 | byte(1));
     }
     case kFormatFloat:
-      return TwoWords(std::bit_cast<std::uint32_t>(static_cast<float>(std::strtod(c, nullptr))));
+      return TwoWords(std::bit_cast<std::uint32_t>(static_cast<float>(CAtof(text))));
     case kFormatLong:
-      return TwoWords(static_cast<std::uint32_t>(std::strtol(c, nullptr, 10)));
+      return TwoWords(static_cast<std::uint32_t>(whole));
     default:
       return OneWord(0);
   }

@@ -1,6 +1,5 @@
 #include "monitor/RegisterGrid.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 
@@ -11,6 +10,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Prompter.h"
 #include "shell/AccessLevel.h"
+#include "shell/NumberText.h"
 
 namespace Korvane32 {
 
@@ -28,9 +28,9 @@ RegisterKind NetworkKind(int chosen) {
 }
 
 std::optional<int> NetworkRtuNumber(const std::string& text) {
-  const long number = std::strtol(text.c_str(), nullptr, 10);
+  const int number = ReadInt32(text);
   if (number < 1 || number > 249) return std::nullopt;
-  return static_cast<int>(number);
+  return number;
 }
 
 int RegisterAddressOf(RegisterKind kind, int n) {
@@ -267,10 +267,8 @@ void RegisterGrid::GoTo() {
       platform::CurrentPrompter().InputText({info.goToCaption, info.goToPrompt, last, kGoToTextLimit});
   if (!typed) return;
   last = *typed;
-  std::size_t digit = 0;
-  while (digit < typed->size() && !std::isdigit(static_cast<unsigned char>((*typed)[digit]))) ++digit;
-  const long m = std::strtol(typed->c_str() + digit, nullptr, 10);
-  long wanted = (m - 1) / info.numbersPerGoToUnit + 1;
+  const auto m = static_cast<std::int64_t>(FirstNumber(*typed, INT64_MAX).value_or(0));
+  std::int64_t wanted = (m - 1) / info.numbersPerGoToUnit + 1;
   if (wanted < 1 || wanted > Pages()) wanted = 1;
   if (!MaySeePage(static_cast<int>(wanted))) {
     Refused();

@@ -10,6 +10,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Prompter.h"
 #include "rtutools/DirectCommand.h"
+#include "shell/NumberText.h"
 #include "shell/ProgramLogger.h"
 
 namespace Korvane32 {
@@ -95,7 +96,7 @@ std::optional<int> AskNetworkRtuNumber(korvaneV2Comms& comms, std::string& lastE
     return std::nullopt;
   }
   lastEntry = *entry;
-  const int number = std::atoi(entry->c_str());
+  const int number = ReadInt32(*entry);
   if (number < 1 || number > 255)
     return refuse("Incorrect RTU number entered (" + std::to_string(number) + ").", platform::MB_ICONEXCLAMATION);
   return number;

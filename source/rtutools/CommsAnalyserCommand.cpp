@@ -7,6 +7,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Prompter.h"
 #include "rtutools/TerminalRequests.h"
+#include "shell/NumberText.h"
 #include "shell/ProgramLogger.h"
 
 namespace Korvane32 {
@@ -17,7 +18,7 @@ constexpr const char* kNoAnswer = "Unable to communicate with RTU.";
 constexpr const char* kDeclined = "Comms analyser function declined.";
 
 // A decimal entry as the edit control's number: leading digits, 0 for none.
-int ReadDecimal(const std::string& text) { return std::atoi(text.substr(0, 9).c_str()); }
+int ReadDecimal(const std::string& text) { return ReadInt32(std::string_view(text).substr(0, 9)); }
 
 enum class ModeOutcome { kAccepted, kDeclined, kAborted };
 

@@ -33,6 +33,8 @@ std::optional<std::uint16_t> FirmwareToken(std::string_view token) {
   return static_cast<std::uint16_t>(value * 16 + (token[4] - 'a' + 10));
 }
 
+// A token of one to four lower-case hex digits and nothing else; unlike a
+// number read from a text, anything else refuses the line.
 std::optional<std::uint16_t> HexToken(std::string_view token) {
   if (token.empty() || token.size() > 4) return std::nullopt;
   std::uint16_t value = 0;

@@ -15,6 +15,7 @@
 #include "rtutools/DriversInfoCommand.h"
 #include "rtutools/FirmwareDownload.h"
 #include "shell/DownloadRunner.h"
+#include "shell/NumberText.h"
 #include "shell/ProgramLogger.h"
 #include "shell/ReadWholeFile.h"
 #include "shell/FileSizeLimits.h"
@@ -82,8 +83,7 @@ void DescribeAreas(const DriverDownloadParams& p, DriverDialogTransfer& transfer
 
 // The address text as a decimal number; text that is no number gives 0.
 int OffsetOf(const std::string& text) {
-  const long value = std::strtol(text.c_str(), nullptr, 10);
-  return static_cast<int>(std::clamp<long>(value, -9999999, 9999999));
+  return static_cast<int>(ReadSigned(text, 9999999).value);
 }
 
 }  // namespace

@@ -28,14 +28,7 @@ std::string Format(const char* format, Args... args) {
 }
 
 // The leading decimal number of a text as atoi reads it: blanks, a sign, digits.
-long AtoiNumber(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-  const long value = static_cast<long>(ReadDigits(text.substr(i), 100000000L).value);
-  return negative ? -value : value;
-}
+long AtoiNumber(std::string_view text) { return static_cast<long>(ReadSigned(text, 100000000L).value); }
 
 long NumberAt(std::string_view text, std::size_t at) { return at < text.size() ? AtoiNumber(text.substr(at)) : 0; }
 

@@ -39,15 +39,7 @@ constexpr unsigned kAbortRetryIgnore = platform::MB_ABORTRETRYIGNORE | platform:
 
 // The unsigned decimal reading of a text: leading blanks, digits; 0 for none.
 std::uint32_t UnsignedNumber(const std::string& text) {
-  const std::size_t first = text.find_first_not_of(" \t");
-  if (first == std::string::npos) return 0;
-  return static_cast<std::uint32_t>(ReadDigits(std::string_view(text).substr(first), UINT32_MAX).value);
-}
-
-long DecimalNumber(const std::string& text) {
-  long value = 0;
-  std::sscanf(text.c_str(), "%ld", &value);
-  return value;
+  return static_cast<std::uint32_t>(ReadDigits(SkipWhiteSpace(text), UINT32_MAX).value);
 }
 
 int LocalSecond() {
@@ -89,11 +81,11 @@ EventLogUploadData& TheEventLogUploadData() {
 
 std::string CheckEventLogUploadData(const EventLogUploadData& data) {
   if (data.priorityComparison != 0) {
-    const long priority = DecimalNumber(data.priority);
+    const std::int32_t priority = ReadInt32(data.priority);
     if (priority > 7 || priority < 0) return "Incorrect priority.";
   }
   if (data.userTypeComparison != 0) {
-    const long userType = DecimalNumber(data.userType);
+    const std::int32_t userType = ReadInt32(data.userType);
     if (data.userType.empty() || userType == 0 || userType > 32) return "Incorrect user type";
   }
   return {};

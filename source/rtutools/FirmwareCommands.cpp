@@ -16,6 +16,7 @@
 #include "rtutools/YRTUDownloadFirmware.h"
 #include "shell/FileChoice.h"
 #include "shell/Folders.h"
+#include "shell/NumberText.h"
 #include "shell/ProgramLogger.h"
 
 namespace Korvane32 {
@@ -43,13 +44,13 @@ std::optional<int> FirmwareCommands::AskRtuAddress() {
   const auto text = context.askAddress();
   if (!text) return std::nullopt;
   // Read as a decimal number; text that is none gives 0 (the local RTU).
-  const long address = std::strtol(text->c_str(), nullptr, 10);
+  const int address = ReadInt32(*text);
   if (address < 0 || address > kHighestNetworkRtu) {
     // A larger number would reach another RTU through its low byte.
     Tell("RTU address must be 0 to 249.", kFirmwareCaption, MB_ICONEXCLAMATION);
     return std::nullopt;
   }
-  return static_cast<int>(address);
+  return address;
 }
 
 bool FirmwareCommands::ReadStatusOrMonitor(std::uint8_t* status) {

@@ -1,12 +1,14 @@
 #include "rtutools/MemoryUploadCommand.h"
 
 #include <climits>
-#include <cstdlib>
+#include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "comms/CommsStatusGadgetNotifier.h"
 #include "platform/Prompter.h"
 #include "rtutools/DirectCommand.h"
+#include "shell/NumberText.h"
 #include "shell/ProgramLogger.h"
 
 namespace Korvane32 {
@@ -18,6 +20,14 @@ constexpr std::size_t kEntryLimit = 511;
 
 std::optional<std::string> Ask(const char* prompt) {
   return platform::CurrentPrompter().InputText({kCaption, prompt, std::string(), kEntryLimit});
+}
+
+// The start address in hex as strtoul reads it, "0x" allowed, but without a
+// sign and capped at 32 bits rather than wrapped.
+std::uint32_t HexAddress(std::string_view text) {
+  text = SkipWhiteSpace(text);
+  if (text.starts_with("0x") || text.starts_with("0X")) text.remove_prefix(2);
+  return static_cast<std::uint32_t>(ReadDigits(text, UINT32_MAX, 16).value);
 }
 
 }  // namespace
@@ -35,9 +45,9 @@ void CmUploadMemory(korvaneV2Comms& comms, const std::string& dataFolder) {
     KLOG_WARN("Upload memory: file name with a folder refused.");
     return;
   }
-  const auto start = static_cast<std::uint32_t>(std::strtoul(startText->c_str(), nullptr, 16));
-  const unsigned long size = std::strtoul(sizeText->c_str(), nullptr, 10);
-  const int sizeKb = static_cast<int>(std::min<unsigned long>(size, INT_MAX));
+  const std::uint32_t start = HexAddress(*startText);
+  // A negative size uploads nothing; it never wraps into the largest one.
+  const int sizeKb = static_cast<int>(ReadSigned(*sizeText, INT_MAX).value);
   const std::string path = dataFolder + "/" + *name;
   KLOG_INFO("Upload memory: start=" << start << " size=" << sizeKb << " file=" << path);
   comms.UploadMemoryFile(path, start, sizeKb);

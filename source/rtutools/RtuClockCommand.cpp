@@ -6,6 +6,7 @@
 #include "comms/CommsStatusGadgetNotifier.h"
 #include "comms/FunctionCode.h"
 #include "rtutools/DirectCommand.h"
+#include "shell/NumberText.h"
 #include "shell/ProgramLogger.h"
 
 namespace Korvane32 {
@@ -19,9 +20,9 @@ constexpr const char* kCaption = "Real Time Clock";
 void ReadThree(const std::string& text, char separator, int& a, int& b, int& c) {
   const std::size_t first = text.find(separator);
   const std::size_t second = first == std::string::npos ? std::string::npos : text.find(separator, first + 1);
-  a = std::atoi(text.c_str());
-  b = first == std::string::npos ? 0 : std::atoi(text.c_str() + first + 1);
-  c = second == std::string::npos ? 0 : std::atoi(text.c_str() + second + 1);
+  a = ReadInt32(text);
+  b = first == std::string::npos ? 0 : ReadInt32(std::string_view(text).substr(first + 1));
+  c = second == std::string::npos ? 0 : ReadInt32(std::string_view(text).substr(second + 1));
 }
 
 bool InRange(int value, int low, int high) { return value >= low && value <= high; }

@@ -6,6 +6,7 @@
 #include "comms/CommsStatusGadgetNotifier.h"
 #include "comms/FunctionCode.h"
 #include "platform/Prompter.h"
+#include "shell/NumberText.h"
 #include "shell/ProgramLogger.h"
 
 namespace Korvane32 {
@@ -214,9 +215,9 @@ void RtuControlCommands::CmPCSystemId() {
   std::snprintf(shown, sizeof shown, "%2x", unsigned{comms.SystemId()});
   const auto entered = platform::CurrentPrompter().InputText({"PC System Id", "Enter PC System Id in hex: ", shown, 2});
   if (!entered) return;
-  const std::string text = "0x" + Trimmed(*entered);
-  comms.SetSystemId(static_cast<std::uint8_t>(std::strtoul(text.c_str(), nullptr, 16) & 0xFF));
-  KLOG_INFO("Set PC system ID: " << text);
+  const std::string digits = Trimmed(*entered);
+  comms.SetSystemId(static_cast<std::uint8_t>(ReadDigits(digits, UINT64_MAX, 16).value & 0xFF));
+  KLOG_INFO("Set PC system ID: 0x" << digits);
 }
 
 }  // namespace Korvane32

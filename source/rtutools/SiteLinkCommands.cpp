@@ -8,6 +8,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Prompter.h"
 #include "rtutools/DirectCommand.h"
+#include "shell/NumberText.h"
 #include "shell/ProgramLogger.h"
 
 namespace Korvane32 {
@@ -32,7 +33,7 @@ std::optional<int> AskNumberInRange(platform::InputRequest question, int low, in
     const auto answer = platform::CurrentPrompter().InputText(question);
     if (!answer) return std::nullopt;
     question.initial = *answer;
-    const int number = std::atoi(answer->c_str());
+    const int number = ReadInt32(*answer);
     if (number >= low && number <= high) return number;
     Tell(refusal, question.caption, platform::MB_ICONSTOP);
   }
@@ -67,7 +68,7 @@ void CmCarrierTest(korvaneV2Comms& comms) {
   KLOG_INFO("Carrier test.");
   const auto portEntry = Ask(kCarrierCaption, "Enter port number: ", "", 3);
   if (!portEntry) return ShowPicture(comms, 0);
-  const int port = std::atoi(portEntry->c_str());
+  const int port = ReadInt32(*portEntry);
   if (port == 0) {
     Tell("Incorrect port number entered.", kCarrierCaption, platform::MB_ICONEXCLAMATION);
     KLOG_WARN("Incorrect port number entered.");
@@ -75,7 +76,7 @@ void CmCarrierTest(korvaneV2Comms& comms) {
   }
   const auto seconds = Ask(kCarrierCaption, "Enter duration of test (in seconds): ", "30", 3);
   if (!seconds) return ShowPicture(comms, 0);
-  SendCarrierTest(comms, port, std::atoi(seconds->c_str()));
+  SendCarrierTest(comms, port, ReadInt32(*seconds));
   ShowPicture(comms, 0);
 }
 

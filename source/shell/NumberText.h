@@ -1,10 +1,12 @@
 #pragma once
 // Numbers in the texts the program reads (files, typed fields, RTU texts):
-// one set of rules for every reader. Digits are ASCII in every locale, and a
-// run of digits too long for its reader reads as the reader's cap, never as
-// a wrapped value.
+// one set of rules for every reader. Digits and white space are ASCII in
+// every locale, and a run of digits too long for its reader reads as the
+// reader's cap, never as a wrapped value.
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -16,6 +18,17 @@ constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 constexpr bool IsHexDigit(char c) {
   const char lower = static_cast<char>(c | 0x20);
   return IsDigit(c) || (lower >= 'a' && lower <= 'f');
+}
+
+// The white space the C library skips before a number: space, TAB, LF, VT,
+// FF, CR.
+constexpr bool IsWhiteSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// The text from its first character that is not white space.
+constexpr std::string_view SkipWhiteSpace(std::string_view text) {
+  std::size_t first = 0;
+  while (first < text.size() && IsWhiteSpace(text[first])) ++first;
+  return text.substr(first);
 }
 
 // The digits at the start of a text: their value and how many there are.
@@ -47,6 +60,33 @@ inline std::optional<std::uint64_t> FirstNumber(std::string_view text, std::uint
   const DigitRun run = ReadDigits(text.substr(start), cap);
   if (end) *end = start + run.length;
   return run.value;
+}
+
+// A signed number read from the start of a text.
+struct SignedRun {
+  std::int64_t value = 0;
+  std::size_t length = 0;  // white space, sign and digits taken; 0: no digit (the value is 0)
+};
+
+// The decimal number a text starts with, read as the C library's atoi and
+// strtol read it: white space, one optional sign, then digits up to the first
+// other character; 0 without a digit. The value stays within -cap..cap.
+inline SignedRun ReadSigned(std::string_view text, std::int64_t cap) {
+  const std::size_t sign = text.size() - SkipWhiteSpace(text).size();
+  std::size_t digits = sign;
+  if (digits < text.size() && (text[digits] == '+' || text[digits] == '-')) ++digits;
+  const DigitRun run = ReadDigits(text.substr(digits), static_cast<std::uint64_t>(std::max<std::int64_t>(cap, 0)));
+  if (run.length == 0) return {};
+  const auto magnitude = static_cast<std::int64_t>(run.value);
+  return {text[sign] == '-' ? -magnitude : magnitude, digits + run.length};
+}
+
+// The same reading brought into 32 bits: what atoi gives wherever atoi does
+// not wrap, and the nearest end of the range where it would.
+inline std::int32_t ReadInt32(std::string_view text) {
+  constexpr std::int64_t kLowest = std::numeric_limits<std::int32_t>::min();
+  constexpr std::int64_t kHighest = std::numeric_limits<std::int32_t>::max();
+  return static_cast<std::int32_t>(std::clamp(ReadSigned(text, -kLowest).value, kLowest, kHighest));
 }
 
 }  // namespace Korvane32

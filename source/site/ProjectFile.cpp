@@ -22,19 +22,7 @@
 namespace {
 
 using Korvane32::IsDigit;
-using Korvane32::ReadDigits;
 bool IsAlnum(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }
-
-// The decimal value as the C library's atoi reads it; saturates.
-int DecimalValue(std::string_view text) {
-  std::size_t pos = 0;
-  while (pos < text.size() && std::isspace(static_cast<unsigned char>(text[pos]))) ++pos;
-  bool negative = false;
-  if (pos < text.size() && (text[pos] == '-' || text[pos] == '+')) negative = text[pos++] == '-';
-  long long value = static_cast<long long>(ReadDigits(text.substr(pos), 1ULL << 31).value);
-  value = negative ? -value : value;
-  return static_cast<int>(std::clamp<long long>(value, -(1LL << 31), (1LL << 31) - 1));
-}
 
 // Paths are kept in the file's code page, as the names are.
 std::string PathInFile(std::string_view path) { return platform::PathToCodepage(path, platform::Codepage::Windows1252); }
@@ -85,7 +73,7 @@ ProjectModel::ReadResult ProjectModel::ReadProjectText(std::string_view text) {
     ProjectSiteRecord site;
     CopyField(site.name, name.substr(0, 8));
     if (!lines.Next(line)) break;
-    site.address = DecimalValue(ProjectValue(line));
+    site.address = Korvane32::ReadInt32(ProjectValue(line));
     if (!lines.Next(line)) break;
     CopyField(site.description, ProjectValue(line, "\t\n").substr(0, 32));
     if (!lines.Next(line)) break;

@@ -38,13 +38,6 @@ inline constexpr Wide kMaskMax = 0xFFFF;
 
 using Korvane32::IsDigit;
 
-// Decimal (or hex) digits from `p` on, capped; `p` ends past them.
-inline Wide Digits(const char*& p, const char* end, int base = 10) {
-  const DigitRun run = ReadDigits(std::string_view(p, static_cast<std::size_t>(end - p)), kWideCeiling, base);
-  p += run.length;
-  return static_cast<Wide>(run.value);
-}
-
 // Decimal digits at the start of `text` (after `pos`), capped.
 inline Wide Digits(std::string_view text, std::size_t& pos) {
   const DigitRun run = ReadDigits(text.substr(pos), kWideCeiling);
@@ -57,21 +50,8 @@ inline std::optional<Wide> FirstNumber(std::string_view text) {
   return Korvane32::FirstNumber(text, kWideCeiling);
 }
 
-// An optional sign and the digits after it, from `p` on.
-inline Wide SignedDigits(const char*& p, const char* end) {
-  bool negative = false;
-  if (p != end && (*p == '-' || *p == '+')) negative = *p++ == '-';
-  const Wide value = Digits(p, end);
-  return negative ? -value : value;
-}
-
 // A number field read from its start as the C library's atoi does.
-inline Wide FieldNumber(std::string_view field) {
-  const char* p = field.data();
-  const char* const end = p + field.size();
-  while (p != end && (*p == ' ' || *p == '\t')) ++p;
-  return SignedDigits(p, end);
-}
+inline Wide FieldNumber(std::string_view field) { return ReadSigned(field, kWideCeiling).value; }
 
 // Copies `text` up to a NUL into `field` with its blanks left out, cut to
 // the field and zero-padded.

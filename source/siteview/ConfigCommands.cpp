@@ -1,7 +1,6 @@
 #include "siteview/ConfigCommands.h"
 
 #include <algorithm>
-#include <cctype>
 #include <climits>
 #include <cstdio>
 
@@ -35,11 +34,6 @@ std::array<Entry, N> ArrayOf(const Entry (&table)[N]) {
 template <class Entry, std::size_t N>
 void CopyBack(const std::array<Entry, N>& copy, Entry (&table)[N]) {
   std::copy(copy.begin(), copy.end(), std::begin(table));
-}
-
-std::string_view SkipBlanks(std::string_view text) {
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-  return text;
 }
 
 int ClampToInt(long long value) {
@@ -104,7 +98,7 @@ std::string FormatBlockMask(int mask) {
 }
 
 int ParseBlockMask(std::string_view text) {
-  text = SkipBlanks(text);
+  text = SkipWhiteSpace(text);
   if (!text.empty() && (text.front() == 'N' || text.front() == 'n')) return 0;
   if (!text.empty() && (text.front() == 'A' || text.front() == 'a')) return 0xFFFF;
   if (text.starts_with("16#")) return ClampToInt(ReadHex(text.substr(3)));

@@ -1,7 +1,6 @@
 #include "siteview/ConfigUpload.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <iterator>
 #include <memory>
@@ -598,7 +597,7 @@ std::vector<FileLine> SectionLines(std::string_view text) {
     if (line.ends_with(']') && line.find('\t') == std::string_view::npos) {
       section = line.substr(0, line.size() - 1);
       section.remove_prefix(std::min(section.find_first_not_of("[ "), section.size()));
-    } else if (line.find(" = ") != std::string_view::npos || (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0])))) {
+    } else if (line.find(" = ") != std::string_view::npos || (!line.empty() && IsDigit(line[0]))) {
       lines.push_back({section, line});
     }
   }

@@ -34,6 +34,8 @@ std::string Hex(std::uint32_t value) {
 }
 
 // The value of the digits at `pos` (0 when none), moving `pos` past them.
+// Unlike the shared readers it wraps as 32-bit arithmetic instead of capping:
+// the bytes the RTU is sent for an oversized octet or pager number.
 std::uint32_t ReadDecimal(std::string_view text, std::size_t& pos) {
   std::uint32_t value = 0;
   for (; pos < text.size() && IsDigit(text[pos]); ++pos) value = value * 10 + (text[pos] - '0');

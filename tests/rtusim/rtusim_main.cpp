@@ -17,7 +17,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <algorithm>
-#include <cctype>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -28,6 +27,10 @@
 #include "Simulator.h"
 
 namespace {
+
+// ASCII digits, whatever the locale.
+bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsAsciiHexDigit(char c) { return IsAsciiDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 // "all", or "5,1,31:2": type codes with an optional version byte, slot 1 first.
 std::optional<std::vector<rtusim::SlotModule>> ParseModules(const std::string& text) {
@@ -40,7 +43,7 @@ std::optional<std::vector<rtusim::SlotModule>> ParseModules(const std::string& t
     const std::size_t colon = item.find(':');
     auto number = [](const std::string& digits) -> std::optional<std::uint8_t> {
       if (digits.empty() || digits.size() > 3 ||
-          !std::all_of(digits.begin(), digits.end(), [](unsigned char c) { return std::isdigit(c); }))
+          !std::all_of(digits.begin(), digits.end(), IsAsciiDigit))
         return std::nullopt;
       const int value = std::stoi(digits);
       if (value > 255) return std::nullopt;
@@ -105,9 +108,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   // "1.27a": major digit, two revision digits, a letter a to f.
-  const bool firmwareValid = firmware.empty() || (firmware.size() == 5 && std::isdigit(firmware[0]) &&
-                                                  firmware[1] == '.' && std::isxdigit(firmware[2]) &&
-                                                  std::isxdigit(firmware[3]) && firmware[4] >= 'a' && firmware[4] <= 'f');
+  const bool firmwareValid = firmware.empty() || (firmware.size() == 5 && IsAsciiDigit(firmware[0]) &&
+                                                  firmware[1] == '.' && IsAsciiHexDigit(firmware[2]) &&
+                                                  IsAsciiHexDigit(firmware[3]) && firmware[4] >= 'a' && firmware[4] <= 'f');
   if (!firmwareValid) {
     std::cerr << "rtusim: --firmware like 1.27a\n";
     return 2;

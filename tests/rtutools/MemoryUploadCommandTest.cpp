@@ -45,6 +45,16 @@ TEST_F(MemoryUploadCommand, DumpsTheMemoryIntoTheDataFolder) {
   EXPECT_TRUE(log.Contains("INFO", "Upload memory: start=65536 size=2 file=" + (data / "dump").string()));
 }
 
+// The start address may carry "0x"; a negative size reads nothing from the
+// RTU rather than wrapping into the largest size there is.
+TEST_F(MemoryUploadCommand, AHexPrefixIsReadAndANegativeSizeAsksForNothing) {
+  commstest::LogCapture log;
+  prompter.AnswerText(" 0x10000").AnswerText("-1").AnswerText("dump");
+  CmUploadMemory(*link.link, data.path().string());
+  EXPECT_TRUE(log.Contains("INFO", "Upload memory: start=65536 size=-1 file=" + (data / "dump").string()));
+  EXPECT_TRUE(Sent(kRequestFile).empty());
+}
+
 TEST_F(MemoryUploadCommand, ANameWithAFolderIsRefused) {
   for (const char* name : {"../dump", "sub/dump", "..\\dump", "/tmp/dump"}) {
     prompter.AnswerText("0").AnswerText("1").AnswerText(name).Answer(platform::IDOK);

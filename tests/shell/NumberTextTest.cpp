@@ -3,13 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <limits>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace {
 
 using Korvane32::FirstNumber;
 using Korvane32::ReadDigits;
+using Korvane32::ReadInt32;
+using Korvane32::ReadSigned;
 
 struct DigitsCase {
   std::string_view text;
@@ -51,6 +56,79 @@ TEST(NumberText, FirstNumberSkipsToTheFirstDigit) {
   EXPECT_EQ(FirstNumber("port -7", 1000), 7u);
   EXPECT_EQ(FirstNumber("none", 1000), std::nullopt);
   EXPECT_EQ(FirstNumber("x123456", 1000), 1000u);
+}
+
+struct SignedCase {
+  std::string_view text;
+  std::int64_t cap;
+  std::int64_t value;
+  std::size_t length;
+};
+
+constexpr std::int64_t kMost = std::numeric_limits<std::int64_t>::max();
+
+// White space, one sign, digits; nothing else is taken, and the magnitude stops
+// at the cap on either side.
+TEST(NumberText, SignedNumberAsAtoiReadsItUpToTheCap) {
+  const SignedCase cases[] = {
+      {"", 1000, 0, 0},
+      {"   ", 1000, 0, 0},
+      {"abc", 1000, 0, 0},
+      {"-", 1000, 0, 0},
+      {"+-5", 1000, 0, 0},
+      {"- 5", 1000, 0, 0},
+      {"0x1F", 1000, 0, 1},
+      {"42", 1000, 42, 2},
+      {"+42", 1000, 42, 3},
+      {"-42", 1000, -42, 3},
+      {"-0", 1000, 0, 2},
+      {"  \t-7 8", 1000, -7, 5},
+      {"\n\v\f\r9", 1000, 9, 5},
+      {"12ab34", 1000, 12, 2},
+      {"1000", 1000, 1000, 4},
+      {"1001", 1000, 1000, 4},
+      {"-1001", 1000, -1000, 5},
+      {"99999999999999999999", 100000000, 100000000, 20},
+      {"-99999999999999999999", 100000000, -100000000, 21},
+      {"99999999999999999999", kMost, kMost, 20},
+      {"-99999999999999999999", kMost, -kMost, 21},
+  };
+  for (const SignedCase& c : cases) {
+    const Korvane32::SignedRun run = ReadSigned(c.text, c.cap);
+    EXPECT_EQ(run.value, c.value) << '"' << c.text << "\" cap " << c.cap;
+    EXPECT_EQ(run.length, c.length) << '"' << c.text << '"';
+  }
+}
+
+// Within the cap the reading is strtol's, byte for byte, so a reader moved
+// onto it reads every text as it did.
+TEST(NumberText, SignedNumberAgreesWithStrtol) {
+  for (const std::string text : {"", " 17", "\t-17x", "+0", "-", "12.5", "1e3", "0x10", "007", "  +  3",
+                                 "9223372036854775807", "-9223372036854775807"}) {
+    char* end = nullptr;
+    const long expected = std::strtol(text.c_str(), &end, 10);
+    const Korvane32::SignedRun run = ReadSigned(text, kMost);
+    EXPECT_EQ(run.value, expected) << '"' << text << '"';
+    EXPECT_EQ(run.length, static_cast<std::size_t>(end - text.c_str())) << '"' << text << '"';
+  }
+}
+
+// 32 bits: atoi's value wherever it fits, the nearest end of the range where
+// atoi would wrap.
+TEST(NumberText, Int32ReadingStopsAtTheEndsOfTheRange) {
+  EXPECT_EQ(ReadInt32(" -17 kB"), -17);
+  EXPECT_EQ(ReadInt32("2147483647"), INT32_MAX);
+  EXPECT_EQ(ReadInt32("2147483648"), INT32_MAX);
+  EXPECT_EQ(ReadInt32("-2147483648"), INT32_MIN);
+  EXPECT_EQ(ReadInt32("-2147483649"), INT32_MIN);
+  EXPECT_EQ(ReadInt32("4294967297"), INT32_MAX);
+  EXPECT_EQ(ReadInt32("junk"), 0);
+}
+
+TEST(NumberText, WhiteSpaceIsTheCLibrarysInEveryLocale) {
+  EXPECT_EQ(Korvane32::SkipWhiteSpace(" \t\n\v\f\rx "), "x ");
+  EXPECT_EQ(Korvane32::SkipWhiteSpace("\xA0x"), "\xA0x");
+  EXPECT_EQ(Korvane32::SkipWhiteSpace("   "), "");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "FullSite.h"
 #include "TempFolder.h"
+#include "shell/NumberText.h"
 #include "site/KorvaneSiteDocument.h"
 
 namespace {
@@ -130,13 +131,12 @@ class Mutator {
   void ReplaceNumber(std::string& line) {
     std::vector<std::size_t> runs;
     for (std::size_t i = 0; i < line.size(); ++i)
-      if (std::isdigit(static_cast<unsigned char>(line[i])) &&
-          (i == 0 || !std::isdigit(static_cast<unsigned char>(line[i - 1]))))
+      if (Korvane32::IsDigit(line[i]) && (i == 0 || !Korvane32::IsDigit(line[i - 1])))
         runs.push_back(i);
     if (runs.empty()) return;
     const std::size_t start = Any(runs);
     std::size_t end = start;
-    while (end < line.size() && std::isdigit(static_cast<unsigned char>(line[end]))) ++end;
+    while (end < line.size() && Korvane32::IsDigit(line[end])) ++end;
     line.replace(start, end - start, Any(kNumbers));
   }
 

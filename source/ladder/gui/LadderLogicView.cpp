@@ -29,6 +29,7 @@
 #include "platform/gui/Text.h"
 #include "shell/CommandIds.h"
 #include "shell/Folders.h"
+#include "shell/NumberText.h"
 #include "shell/ProgramLogger.h"
 #include "shell/gui/KorvaneApp.h"
 #include "shell/gui/KorvaneCommandRouter.h"
@@ -77,9 +78,6 @@ std::string Upper(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return text;
 }
-
-// The leading integer of a typed text, 0 when it does not begin with one.
-int LeadingInteger(const std::string& text) { return std::atoi(text.c_str()); }
 
 // The last entry of the Go To Page dialog, kept for the program's life.
 std::string& LastGotoEntry() {
@@ -401,7 +399,7 @@ void LadderLogicView::CmGotoPage() {
   const auto entry = CurrentPrompter().InputText(request);
   if (!entry) return;
   LastGotoEntry() = entry->substr(0, 3);
-  const int page = LeadingInteger(*entry);
+  const int page = ReadInt32(*entry);
   if (page < 1 || page > lastPage + 1) {
     Stop("Page number out of range. Must be between 1 and " + std::to_string(lastPage + 1) + ".", "Go To Page");
     return;
