@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string_view>
 
 #include "config/ConfigDialogModel.h"
 
@@ -27,4 +28,20 @@ TEST(ConfigDialogModel, AnUnknownControlIdThrowsAndChangesNothing) {
   EXPECT_EQ(dialog.Text(OneEdit::kName), "first");
   dialog.SetText(OneEdit::kName, "a longer name");
   EXPECT_EQ(dialog.Text(OneEdit::kName), "a longer");  // cut to the edit's limit
+}
+
+// Number fields: white space, a sign and digits as atoi reads them, hex
+// fields the same without a sign; both stop far outside every field's range
+// instead of wrapping.
+TEST(ConfigDialogModel, NumberFieldsReadTheirLeadingNumber) {
+  constexpr long long kFar = 1LL << 62;
+  const std::pair<std::string_view, long long> decimals[] = {
+      {"  -12x", -12}, {"+7", 7}, {"\t42", 42}, {"", 0}, {"x5", 0}, {"- 5", 0},
+      {"99999999999999999999999", kFar}, {"-99999999999999999999999", -kFar},
+  };
+  for (const auto& [text, value] : decimals) EXPECT_EQ(Korvane32::ReadDecimal(text), value) << text;
+  const std::pair<std::string_view, long long> hexes[] = {
+      {" 1f", 0x1F}, {"FFz", 0xFF}, {"0x12", 0}, {"-1", 0}, {"", 0}, {"fffffffffffffffffffff", kFar},
+  };
+  for (const auto& [text, value] : hexes) EXPECT_EQ(Korvane32::ReadHex(text), value) << text;
 }
