@@ -607,157 +607,169 @@ void LadderLogicView::keyPressEvent(QKeyEvent* event) {
   event->accept();
 }
 
+// A key's bindings are tried in order; the first whose modifiers are held
+// runs, either a command of the window's table (so the key obeys the same
+// enabler as the menu) or an action of the view's own.
+struct LadderLogicView::KeyBinding {
+  enum class Held { kAny, kCtrl, kShift, kAlt, kCtrlOrShift };
+  using Action = void (*)(LadderLogicView& view);
+
+  KeyBinding(int key, Held held, int command) : key(key), held(held), command(command) {}
+  KeyBinding(int key, Held held, Action action) : key(key), held(held), action(action) {}
+
+  bool Matches(int pressed, Qt::KeyboardModifiers modifiers) const {
+    if (pressed != key) return false;
+    const bool ctrl = modifiers.testFlag(Qt::ControlModifier);
+    const bool shift = modifiers.testFlag(Qt::ShiftModifier);
+    switch (held) {
+      case Held::kCtrl: return ctrl;
+      case Held::kShift: return shift;
+      case Held::kAlt: return modifiers.testFlag(Qt::AltModifier);
+      case Held::kCtrlOrShift: return ctrl || shift;
+      case Held::kAny: return true;
+    }
+    return false;
+  }
+
+  int key;
+  Held held;
+  int command = 0;
+  Action action = nullptr;
+};
+
+std::span<const LadderLogicView::KeyBinding> LadderLogicView::KeyBindings() {
+  using V = LadderLogicView;
+  using enum KeyBinding::Held;
+  // Cut, paste and delete change the page: they are granted as the bar
+  // commands are. Copying changes nothing.
+  static constexpr auto paste = [](V& v) {
+    if (v.CeLevelBelow2() && v.grid.PasteBlock()) v.Repaint();
+  };
+  static constexpr auto cut = [](V& v) {
+    if (!v.CeLevelBelow2()) return;
+    v.grid.CutBlock();
+    v.Repaint();
+  };
+  static constexpr auto moved = [](V& v, bool ok) { ok ? v.Repaint() : v.Beep(); };
+  static constexpr auto marked = [](V& v, bool changed) {
+    if (changed) v.Repaint();
+  };
+  static const KeyBinding kBindings[] = {
+      {Qt::Key_Return, kAny, [](V& v) { v.EditCurrentElement(); }},
+      {Qt::Key_Enter, kAny, [](V& v) { v.EditCurrentElement(); }},
+      {Qt::Key_Escape, kAny,
+       [](V& v) {
+         v.StopMonitoring();
+         v.grid.markMode = false;
+         v.Repaint();
+       }},
+      {Qt::Key_PageUp, kAny, [](V& v) { v.PrevPage(); }},
+      {Qt::Key_PageDown, kAny, [](V& v) { v.NextPage(); }},
+      {Qt::Key_Home, kCtrl,
+       [](V& v) {
+         if (v.ShowPage(0)) v.SetCursor(0, 0);
+       }},
+      {Qt::Key_Home, kAny,
+       [](V& v) {
+         v.grid.CursorRowStart();
+         v.Repaint();
+       }},
+      {Qt::Key_End, kCtrl,
+       [](V& v) {
+         if (v.ShowPage(v.document->stream.lastPage))
+           v.SetCursor(LadderGridEditor::kRows - 1, LadderGridEditor::kColumns - 1);
+       }},
+      {Qt::Key_End, kAny,
+       [](V& v) {
+         v.grid.CursorRowEnd();
+         v.Repaint();
+       }},
+      {Qt::Key_Up, kCtrlOrShift, [](V& v) { marked(v, v.grid.MarkShrinkUp()); }},
+      {Qt::Key_Up, kAny, [](V& v) { moved(v, v.grid.CursorUp()); }},
+      {Qt::Key_Down, kCtrlOrShift, [](V& v) { marked(v, v.grid.MarkExtendDown()); }},
+      {Qt::Key_Down, kAny, [](V& v) { moved(v, v.grid.CursorDown()); }},
+      {Qt::Key_Left, kCtrlOrShift, [](V& v) { marked(v, v.grid.MarkShrinkLeft()); }},
+      {Qt::Key_Left, kAny, [](V& v) { moved(v, v.grid.CursorLeft()); }},
+      {Qt::Key_Right, kCtrlOrShift, [](V& v) { marked(v, v.grid.MarkExtendRight()); }},
+      {Qt::Key_Right, kAny, [](V& v) { moved(v, v.grid.CursorRight()); }},
+      {Qt::Key_Insert, kCtrl, CM_INSERTPAGEBEFORE},
+      {Qt::Key_Insert, kShift, CM_INSERTPAGEAFTER},
+      {Qt::Key_Insert, kAny,
+       [](V& v) {
+         if (v.grid.markMode)
+           v.grid.CopyBlock();
+         else
+           paste(v);
+       }},
+      {Qt::Key_Delete, kCtrl, CM_DELETEPAGE},
+      {Qt::Key_Delete, kAny,
+       [](V& v) {
+         if (v.grid.markMode)
+           cut(v);
+         else if (v.CeLevelBelow2() && v.grid.DeleteElement())
+           v.Repaint();
+       }},
+      {Qt::Key_C, kCtrl,
+       [](V& v) {
+         if (v.grid.markMode) v.grid.CopyBlock();
+       }},
+      {Qt::Key_V, kCtrl, [](V& v) { paste(v); }},
+      {Qt::Key_X, kCtrl,
+       [](V& v) {
+         if (v.grid.markMode) cut(v);
+       }},
+      {Qt::Key_D, kCtrl,
+       [](V& v) {
+         if (!v.debugOn) {
+           v.Command(CM_DEBUGON);
+           return;
+         }
+         v.StopMonitoring();
+         v.Repaint();
+       }},
+      {Qt::Key_F, kCtrl, CM_SEARCH},
+      {Qt::Key_R, kCtrl, CM_REPEATSEARCH},
+      {Qt::Key_T, kCtrl, CM_SEARCHREPLACE},
+      {Qt::Key_G, kAny, CM_GOTOPAGE},
+      {Qt::Key_I, kAny,
+       [](V& v) {
+         const AppSettings* s = v.Settings();
+         v.Command(s && s->iecRegisterNames != 0 ? CM_TARNELLNAMES : CM_IECNAMES);
+       }},
+      {Qt::Key_L, kAny,
+       [](V& v) {
+         const AppSettings* s = v.Settings();
+         v.Command(s && s->showLabels == 1 ? CM_VIEWADDRESSES : CM_VIEWLABELS);
+       }},
+      // Ctrl+P is the frame's Go To Page accelerator; P alone prints.
+      {Qt::Key_P, kCtrl, CM_GOTOPAGE},
+      {Qt::Key_P, kAny, CM_LADDERPRINTTEXT},
+      {Qt::Key_S, kAlt, CM_FILESAVEAS},
+      {Qt::Key_S, kAny, CM_FILESAVE},
+      {Qt::Key_F12, kAny, CM_FILESAVEAS},
+      {Qt::Key_F2, kShift, CM_HORIZONTALBAR},
+      {Qt::Key_F3, kShift, CM_VERTICALBAR},
+  };
+  return kBindings;
+}
+
 void LadderLogicView::EvKeyDown(int key, Qt::KeyboardModifiers modifiers) {
-  const bool ctrl = modifiers.testFlag(Qt::ControlModifier);
-  const bool shift = modifiers.testFlag(Qt::ShiftModifier);
-  const bool alt = modifiers.testFlag(Qt::AltModifier);
-  const bool marked = grid.markMode;
   // A plain key other than the block keys ends the marking.
-  if (marked && !ctrl && !shift && key != Qt::Key_Insert && key != Qt::Key_Delete && key != Qt::Key_C &&
-      key != Qt::Key_V && key != Qt::Key_X) {
+  const bool blockKey = key == Qt::Key_Insert || key == Qt::Key_Delete || key == Qt::Key_C || key == Qt::Key_V ||
+                        key == Qt::Key_X;
+  if (grid.markMode && !modifiers.testFlag(Qt::ControlModifier) && !modifiers.testFlag(Qt::ShiftModifier) &&
+      !blockKey) {
     grid.markMode = false;
     Repaint();
   }
-  // Cut, paste and delete change the page: they are granted as the bar
-  // commands are. Copying changes nothing.
-  const bool mayEdit = CeLevelBelow2();
-  auto paste = [&] {
-    if (mayEdit && grid.PasteBlock()) Repaint();
-  };
-  auto cut = [&] {
-    if (!mayEdit) return;
-    grid.CutBlock();
-    Repaint();
-  };
-  auto moved = [this](bool ok) { ok ? Repaint() : Beep(); };
-  switch (key) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter: EditCurrentElement(); break;
-    case Qt::Key_Escape:
-      StopMonitoring();
-      grid.markMode = false;
-      Repaint();
-      break;
-    case Qt::Key_PageUp: PrevPage(); break;
-    case Qt::Key_PageDown: NextPage(); break;
-    case Qt::Key_Home:
-      if (ctrl) {
-        if (ShowPage(0)) SetCursor(0, 0);
-      } else {
-        grid.CursorRowStart();
-        Repaint();
-      }
-      break;
-    case Qt::Key_End:
-      if (ctrl) {
-        if (ShowPage(document->stream.lastPage)) SetCursor(LadderGridEditor::kRows - 1, LadderGridEditor::kColumns - 1);
-      } else {
-        grid.CursorRowEnd();
-        Repaint();
-      }
-      break;
-    case Qt::Key_Up:
-      if (ctrl || shift) {
-        if (grid.MarkShrinkUp()) Repaint();
-      } else {
-        moved(grid.CursorUp());
-      }
-      break;
-    case Qt::Key_Down:
-      if (ctrl || shift) {
-        if (grid.MarkExtendDown()) Repaint();
-      } else {
-        moved(grid.CursorDown());
-      }
-      break;
-    case Qt::Key_Left:
-      if (ctrl || shift) {
-        if (grid.MarkShrinkLeft()) Repaint();
-      } else {
-        moved(grid.CursorLeft());
-      }
-      break;
-    case Qt::Key_Right:
-      if (ctrl || shift) {
-        if (grid.MarkExtendRight()) Repaint();
-      } else {
-        moved(grid.CursorRight());
-      }
-      break;
-    case Qt::Key_Insert:
-      if (ctrl)
-        Command(CM_INSERTPAGEBEFORE);
-      else if (shift)
-        Command(CM_INSERTPAGEAFTER);
-      else if (grid.markMode)
-        grid.CopyBlock();
-      else
-        paste();
-      break;
-    case Qt::Key_Delete:
-      if (ctrl) {
-        Command(CM_DELETEPAGE);
-      } else if (grid.markMode) {
-        cut();
-      } else if (mayEdit && grid.DeleteElement()) {
-        Repaint();
-      }
-      break;
-    case Qt::Key_C:
-      if (ctrl && grid.markMode) grid.CopyBlock();
-      break;
-    case Qt::Key_V:
-      if (ctrl) paste();
-      break;
-    case Qt::Key_X:
-      if (ctrl && grid.markMode) cut();
-      break;
-    case Qt::Key_D:
-      if (!ctrl) break;
-      if (debugOn) {
-        StopMonitoring();
-        Repaint();
-      } else {
-        Command(CM_DEBUGON);
-      }
-      break;
-    case Qt::Key_F:
-      if (ctrl) Command(CM_SEARCH);
-      break;
-    case Qt::Key_R:
-      if (ctrl) Command(CM_REPEATSEARCH);
-      break;
-    case Qt::Key_T:
-      if (ctrl) Command(CM_SEARCHREPLACE);
-      break;
-    case Qt::Key_G: Command(CM_GOTOPAGE); break;
-    case Qt::Key_I: {
-      const AppSettings* s = Settings();
-      Command(s && s->iecRegisterNames != 0 ? CM_TARNELLNAMES : CM_IECNAMES);
-      break;
-    }
-    case Qt::Key_L: {
-      const AppSettings* s = Settings();
-      Command(s && s->showLabels == 1 ? CM_VIEWADDRESSES : CM_VIEWLABELS);
-      break;
-    }
-    case Qt::Key_P:
-      // Ctrl+P is the frame's Go To Page accelerator; P alone prints.
-      if (ctrl) {
-        Command(CM_GOTOPAGE);
-      } else {
-        Command(CM_LADDERPRINTTEXT);
-      }
-      break;
-    case Qt::Key_S: Command(alt ? CM_FILESAVEAS : CM_FILESAVE); break;
-    case Qt::Key_F12: Command(CM_FILESAVEAS); break;
-    case Qt::Key_F2:
-      if (shift) Command(CM_HORIZONTALBAR);
-      break;
-    case Qt::Key_F3:
-      if (shift) Command(CM_VERTICALBAR);
-      break;
-    default: break;
+  const auto bindings = KeyBindings();
+  const auto binding =
+      std::find_if(bindings.begin(), bindings.end(), [&](const KeyBinding& b) { return b.Matches(key, modifiers); });
+  if (binding != bindings.end()) {
+    if (binding->action)
+      binding->action(*this);
+    else
+      Command(binding->command);
   }
   EnsureCursorVisible();
 }

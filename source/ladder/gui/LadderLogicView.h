@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "ladder/LadderCellText.h"
@@ -181,6 +182,9 @@ class LadderLogicView : public QAbstractScrollArea,
   bool PostToSite(int command);
   int ChooseFromMenu(const Korvane32::MenuPopup& layout);
   korvaneSiteView* SiteView() const;
+  // The keys the window answers and what each does (EvKeyDown).
+  struct KeyBinding;
+  static std::span<const KeyBinding> KeyBindings();
 
   std::unique_ptr<LadderLogicDocument> document;
   LadderGridEditor grid;

@@ -221,6 +221,146 @@ TEST_F(LadderWindow, ShiftUpWithoutAMarkDoesNothing) {
   EXPECT_EQ(LadderGridEditor::EndRow(), 3);
 }
 
+// Each key sends the command its modifiers choose through the window's
+// table, and a key without the modifier it asks for sends none.
+TEST_F(LadderWindow, KeysSendTheCommandsTheirModifiersChoose) {
+  LadderLogicView& view = Open("PUMP.LL", EmptyProgram(1));
+  std::vector<int> sent;
+  const int commands[] = {CM_INSERTPAGEBEFORE, CM_INSERTPAGEAFTER, CM_DELETEPAGE, CM_DEBUGON, CM_SEARCH,
+                          CM_REPEATSEARCH, CM_SEARCHREPLACE, CM_GOTOPAGE, CM_TARNELLNAMES, CM_IECNAMES,
+                          CM_VIEWADDRESSES, CM_VIEWLABELS, CM_LADDERPRINTTEXT, CM_FILESAVE, CM_FILESAVEAS,
+                          CM_HORIZONTALBAR, CM_VERTICALBAR};
+  for (int id : commands) view.Responses().Add(id, [&sent, id] { sent.push_back(id); });
+  const Qt::KeyboardModifiers none = Qt::NoModifier, ctrl = Qt::ControlModifier, shift = Qt::ShiftModifier,
+                              alt = Qt::AltModifier;
+  struct KeyCase {
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    int command;  // 0: none
+  };
+  const KeyCase cases[] = {
+      {Qt::Key_Insert, ctrl, CM_INSERTPAGEBEFORE},
+      {Qt::Key_Insert, ctrl | shift, CM_INSERTPAGEBEFORE},
+      {Qt::Key_Insert, shift, CM_INSERTPAGEAFTER},
+      {Qt::Key_Delete, ctrl, CM_DELETEPAGE},
+      {Qt::Key_D, ctrl, CM_DEBUGON},
+      {Qt::Key_D, none, 0},
+      {Qt::Key_F, ctrl, CM_SEARCH},
+      {Qt::Key_F, none, 0},
+      {Qt::Key_R, ctrl, CM_REPEATSEARCH},
+      {Qt::Key_R, shift, 0},
+      {Qt::Key_T, ctrl, CM_SEARCHREPLACE},
+      {Qt::Key_T, alt, 0},
+      {Qt::Key_G, none, CM_GOTOPAGE},
+      {Qt::Key_G, shift, CM_GOTOPAGE},
+      {Qt::Key_P, ctrl, CM_GOTOPAGE},
+      {Qt::Key_P, none, CM_LADDERPRINTTEXT},
+      {Qt::Key_P, shift, CM_LADDERPRINTTEXT},
+      {Qt::Key_I, none, CM_IECNAMES},
+      {Qt::Key_L, none, CM_VIEWLABELS},
+      {Qt::Key_S, none, CM_FILESAVE},
+      {Qt::Key_S, ctrl, CM_FILESAVE},
+      {Qt::Key_S, alt, CM_FILESAVEAS},
+      {Qt::Key_F12, none, CM_FILESAVEAS},
+      {Qt::Key_F2, shift, CM_HORIZONTALBAR},
+      {Qt::Key_F2, none, 0},
+      {Qt::Key_F3, shift, CM_VERTICALBAR},
+      {Qt::Key_F3, ctrl, 0},
+      {Qt::Key_Q, ctrl, 0},
+  };
+  for (const KeyCase& c : cases) {
+    sent.clear();
+    Press(view, c.key, c.modifiers);
+    EXPECT_EQ(sent, c.command ? std::vector<int>{c.command} : std::vector<int>{})
+        << "key " << c.key << " modifiers " << c.modifiers.toInt();
+  }
+  // I and L switch to the other names from those shown.
+  app.settings.iecRegisterNames = 1;
+  app.settings.showLabels = 1;
+  sent.clear();
+  Press(view, Qt::Key_I);
+  Press(view, Qt::Key_L);
+  EXPECT_EQ(sent, (std::vector<int>{CM_TARNELLNAMES, CM_VIEWADDRESSES}));
+}
+
+// Plain arrows, Home and End move the cursor; with Ctrl or Shift the arrows
+// grow and shrink the marked block from the cursor cell.
+TEST_F(LadderWindow, KeysMoveTheCursorOrTheMarkedBlock) {
+  LadderLogicView& view = Open("PUMP.LL", EmptyProgram(1));
+  const Qt::KeyboardModifiers none = Qt::NoModifier, ctrl = Qt::ControlModifier, shift = Qt::ShiftModifier;
+  struct MoveCase {
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    int row, column;
+  };
+  const MoveCase moves[] = {
+      {Qt::Key_Up, none, 2, 3},      {Qt::Key_Down, none, 4, 3},   {Qt::Key_Left, none, 3, 2},
+      {Qt::Key_Right, none, 3, 4},   {Qt::Key_Home, none, 3, 0},   {Qt::Key_Home, shift, 3, 0},
+      {Qt::Key_End, none, 3, LadderGridEditor::kOutputColumn},     {Qt::Key_End, shift, 3, LadderGridEditor::kOutputColumn},
+  };
+  for (const MoveCase& m : moves) {
+    view.SetCursor(3, 3);
+    Press(view, m.key, m.modifiers);
+    EXPECT_EQ(view.CursorRow(), m.row) << "key " << m.key << " modifiers " << m.modifiers.toInt();
+    EXPECT_EQ(view.CursorCol(), m.column) << "key " << m.key << " modifiers " << m.modifiers.toInt();
+    EXPECT_FALSE(view.MarkMode());
+  }
+
+  view.SetCursor(3, 3);
+  Press(view, Qt::Key_Right, ctrl);  // the cursor cell
+  ASSERT_TRUE(view.MarkMode());
+  Press(view, Qt::Key_Right, ctrl);
+  Press(view, Qt::Key_Down, shift);
+  Press(view, Qt::Key_Down, ctrl);
+  EXPECT_EQ(LadderGridEditor::EndRow(), 5);
+  EXPECT_EQ(LadderGridEditor::EndColumn(), 4);
+  Press(view, Qt::Key_Up, shift);
+  Press(view, Qt::Key_Left, ctrl);
+  Press(view, Qt::Key_Left, shift);  // no smaller than the cursor cell
+  EXPECT_EQ(LadderGridEditor::EndRow(), 4);
+  EXPECT_EQ(LadderGridEditor::EndColumn(), 3);
+  EXPECT_EQ(view.CursorRow(), 3);
+  EXPECT_EQ(view.CursorCol(), 3);
+  Press(view, Qt::Key_Escape);
+  EXPECT_FALSE(view.MarkMode());
+}
+
+// Ctrl+C copies the marked block, Ctrl+X cuts it, Ctrl+V pastes at the
+// cursor; without a mark Ctrl+C and Ctrl+X do nothing.
+TEST_F(LadderWindow, BlockKeysCopyCutAndPaste) {
+  LadderLogicView& view = Open("PUMP.LL", EmptyProgram(1));
+  Cell(view, 1, 1) = sample::Element(18, "A");
+  view.SetCursor(1, 1);
+  Press(view, Qt::Key_C, Qt::ControlModifier);
+  Press(view, Qt::Key_X, Qt::ControlModifier);
+  EXPECT_EQ(LadderLogicDocument::Clipboard().rowCount, 0);
+  EXPECT_EQ(Cell(view, 1, 1).code, 18);
+
+  Press(view, Qt::Key_Right, Qt::ShiftModifier);  // marks (1, 1)
+  Press(view, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_TRUE(view.MarkMode());
+  EXPECT_EQ(LadderLogicDocument::Clipboard().rowCount, 1);
+  EXPECT_EQ(LadderLogicDocument::Clipboard().grid[0][0].code, 18);
+  Press(view, Qt::Key_X, Qt::ControlModifier);
+  EXPECT_NE(Cell(view, 1, 1).code, 18);
+
+  view.SetCursor(4, 2);
+  Press(view, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(Cell(view, 4, 2).code, 18);
+  view.SetCursor(5, 2);
+  Press(view, Qt::Key_Insert);  // Insert without a mark pastes too
+  EXPECT_EQ(Cell(view, 5, 2).code, 18);
+}
+
+TEST_F(LadderWindow, PageKeysTurnThePages) {
+  LadderLogicView& view = Open("PUMP.LL", EmptyProgram(3));
+  Press(view, Qt::Key_PageDown);
+  Press(view, Qt::Key_PageDown);
+  EXPECT_EQ(app.statusText2->text(), "Page 3/3");
+  Press(view, Qt::Key_PageUp);
+  EXPECT_EQ(app.statusText2->text(), "Page 2/3");
+}
+
 // Keys obey the enablers of their menu commands.
 TEST_F(LadderWindow, AtLevel2InsertPagePrintAndDeleteAreRefused) {
   int printed = 0;
