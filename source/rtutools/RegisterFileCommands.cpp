@@ -1,11 +1,14 @@
 #include "rtutools/RegisterFileCommands.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -137,18 +140,16 @@ std::optional<std::string> ReadRegisterFile(const fs::path& path, const char* ca
   return std::nullopt;
 }
 
+// Nothing lies under the name (a link that leads nowhere included): the
+// upload makes a new file there.
+bool IsMissing(const fs::path& path) {
+  struct stat facts {};
+  return ::stat(path.c_str(), &facts) != 0 && errno == ENOENT;
+}
+
 void CannotWrite(const fs::path& path, const char* caption) {
   KLOG_WARN("Unable to open file for writing: " << path.string());
   Tell(kCannotWrite, caption, MB_ICONSTOP);
-}
-
-// The old file kept beside it as ".BAK". A file that is its own backup name
-// gets none: copying it onto itself would lose it.
-bool MakeBackup(const fs::path& path) {
-  const fs::path backup = ChangeExtension(path.string(), ".BAK");
-  if (backup != path && KeepBackupCopy(path, backup)) return true;
-  KLOG_WARN("Read local registers: no backup could be made: " << backup.string());
-  return false;
 }
 
 std::string RefreshedFile(const std::vector<std::string_view>& lines, UploadedValues& values) {
@@ -162,12 +163,11 @@ std::string RefreshedFile(const std::vector<std::string_view>& lines, UploadedVa
   return refreshed;
 }
 
-// False when the command ends without its success message.
-bool RefreshFile(korvaneV2Comms& comms, const fs::path& path) {
-  const auto bytes = ReadRegisterFile(path, kReadCaption, "Unable to open file for reading: ");
-  if (!bytes) return false;
+// Refreshes the file of `bytes`; false when the command ends without its
+// success message.
+bool RefreshFile(korvaneV2Comms& comms, const fs::path& path, const std::string& bytes) {
   KLOG_DEBUG("Read local registers: " << path.string());
-  const std::vector<std::string_view> lines = SplitLines(*bytes);
+  const std::vector<std::string_view> lines = SplitLines(bytes);
   UploadedValues values;
   std::vector<std::uint16_t> addresses;
   for (const std::string_view line : lines) {
@@ -179,10 +179,13 @@ bool RefreshFile(korvaneV2Comms& comms, const fs::path& path) {
   }
   if (!FetchValues(comms, addresses, values)) return false;
 
-  // Nothing replaces the file unless its old bytes are kept first; a file
-  // its owner made read-only is not replaced either.
-  if (!MakeBackup(path) || ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 ||
-      WriteFileSafely(path, RefreshedFile(lines, values)) != 0) {
+  // The old bytes become the ".BAK" as the new file takes their place, and
+  // only then: nothing replaces the file without its backup (a file named as
+  // its own backup has none), and a write that fails leaves no backup behind.
+  // A file its owner made read-only is not replaced either.
+  if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 ||
+      WriteFileSafely(path, RefreshedFile(lines, values), ChangeExtension(path.string(), ".BAK"),
+                      BackupNeed::kRequired) != 0) {
     CannotWrite(path, kReadCaption);
     return false;
   }
@@ -341,12 +344,17 @@ void CmReadLocalRegs(const RtuCommandContext& context, IReadLocalRegsDialog& dia
   request.createPrompt = true;
   const auto path = platform::CurrentPrompter().OpenFile(request);
   if (!path) return;
+  // Whatever lies under the name is read before the RTU is asked anything:
+  // a folder, a FIFO or a link that leads round in a loop is refused at once.
+  std::optional<std::string> existing;
+  if (!IsMissing(*path)) {
+    existing = ReadRegisterFile(*path, kReadCaption, "Unable to open file for reading: ");
+    if (!existing) return;
+  }
   const TransferGuard transfer(comms);
   LinkCheck(comms, context.noDocumentViews());
   ShowPicture(comms, kGadgetIdle);
-  std::error_code error;
-  const bool done = fs::exists(*path, error) && !fs::is_directory(*path, error) ? RefreshFile(comms, *path)
-                                                                                : CreateFile(comms, dialog, *path);
+  const bool done = existing ? RefreshFile(comms, *path, *existing) : CreateFile(comms, dialog, *path);
   if (!done) return;
   ShowPicture(comms, kGadgetIdle);
   Tell("RTU Variables successfully read", kReadCaption, MB_ICONINFORMATION);

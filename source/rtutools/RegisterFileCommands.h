@@ -4,7 +4,9 @@
 // existing file names (keeping a ".BAK" copy of it) or writes a new file of
 // the groups the user picks; the download writes a file's values into the
 // RTU. Files are replaced whole through a temporary file, never rewritten in
-// place, and an existing file is only replaced once its backup is made.
+// place; an existing file is only replaced together with its backup, and a
+// write that fails leaves no backup behind. Whatever lies under the file's
+// name is looked at before the RTU is asked anything.
 #include <cstdint>
 
 #include "rtutools/DirectCommand.h"

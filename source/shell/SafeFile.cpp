@@ -66,8 +66,15 @@ class BackupRotation {
     spare += ".bak";
     if (::link(backup.c_str(), spare.c_str()) != 0) spare.clear();  // no older backup
     active = true;
-    KeepBackupCopy(path, backup);
+    errno = 0;
+    if (KeepBackupCopy(path, backup)) return;
+    const int why = LastError();
+    // No current file, nothing to keep.
+    std::error_code unknown;
+    if (std::filesystem::exists(path, unknown)) error = why;
   }
+  // 0 when the current file is kept as the backup, else why not.
+  int Error() const { return active ? error : EINVAL; }
   void Settle() {
     if (active && !spare.empty()) std::remove(spare.c_str());
     active = false;
@@ -83,15 +90,17 @@ class BackupRotation {
   std::filesystem::path backup;
   std::filesystem::path spare;
   bool active = false;
+  int error = 0;
 };
 
 }  // namespace
 
 int WriteFileSafely(const std::filesystem::path& path, std::string_view bytes) { return WriteFileSafely(path, bytes, {}); }
 
-int WriteFileSafely(const std::filesystem::path& path, std::string_view bytes, const std::filesystem::path& backup) {
+int WriteFileSafely(const std::filesystem::path& path, std::string_view bytes, const std::filesystem::path& backup,
+                    BackupNeed need) {
   SafeFileWriter file(path);
-  file.KeepBackup(backup);
+  file.KeepBackup(backup, need);
   file.Write(bytes);
   return file.Commit();
 }
@@ -176,8 +185,9 @@ int SafeFileWriter::CommitTogether(std::span<SafeFileWriter* const> files, std::
     kept += ".old";
     if (::link(file.path.c_str(), kept.c_str()) == 0) keptOld[i] = kept;
     backups.emplace_back(file.path, file.backup, file.temporary);
-    if (std::rename(file.temporary.c_str(), file.path.c_str()) != 0) {
-      file.error = LastError();
+    const bool backupMissing = file.backupNeed == BackupNeed::kRequired && backups.back().Error() != 0;
+    if (backupMissing || std::rename(file.temporary.c_str(), file.path.c_str()) != 0) {
+      file.error = backupMissing ? backups.back().Error() : LastError();
       undo(i);
       if (!keptOld[i].empty()) std::remove(keptOld[i].c_str());
       return fail(i, file.error);

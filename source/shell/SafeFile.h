@@ -11,10 +11,16 @@
 // that failed, with the old file left as it was and no temporary file left.
 int WriteFileSafely(const std::filesystem::path& path, std::string_view bytes);
 
+// Whether a save may go on when the file it replaces cannot be kept as the
+// backup (no room for a copy, a folder of the backup's name, a file named as
+// its own backup).
+enum class BackupNeed { kWhenPossible, kRequired };
+
 // The same, and the current file is kept under `backup`, replacing an older
 // backup only once the new bytes are safely on the disk: a failed save
 // leaves both the file and its older backup as they were.
-int WriteFileSafely(const std::filesystem::path& path, std::string_view bytes, const std::filesystem::path& backup);
+int WriteFileSafely(const std::filesystem::path& path, std::string_view bytes, const std::filesystem::path& backup,
+                    BackupNeed need = BackupNeed::kWhenPossible);
 
 // Files that belong together (a site file and its variables file): every one
 // is written whole to its temporary file first, and only then are they all
@@ -47,7 +53,10 @@ class SafeFileWriter {
   bool Write(std::string_view bytes);
   // Keeps the file being replaced under `backup` when Commit puts the new
   // one in place (and only then).
-  void KeepBackup(std::filesystem::path backupPath) { backup = std::move(backupPath); }
+  void KeepBackup(std::filesystem::path backupPath, BackupNeed need = BackupNeed::kWhenPossible) {
+    backup = std::move(backupPath);
+    backupNeed = need;
+  }
   // Syncs the temporary file and renames it over `path`: 0 or the error.
   int Commit();
   // Commits writers of files that belong together as one: all in place, or
@@ -64,6 +73,7 @@ class SafeFileWriter {
   std::filesystem::path path;
   std::filesystem::path temporary;
   std::filesystem::path backup;
+  BackupNeed backupNeed = BackupNeed::kWhenPossible;
   int fd = -1;
   int error = 0;
   bool committed = false;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "CommandFixture.h"
 #include "FullDisk.h"
@@ -244,6 +245,60 @@ TEST_F(RegisterFiles, DownloadAndRefreshOfAFileThatIsNoRegularFileSayWhy) {
   EXPECT_TRUE(Sent(kSetMultiData).empty());
 }
 
+// Whatever lies under the name of an upload is looked at before the RTU is
+// asked anything (the link check included): a FIFO, a folder or a link that
+// leads round in a loop is refused and stays as it was.
+TEST_F(RegisterFiles, AnUploadIntoAnythingButARegularFileIsRefusedBeforeTheRtuIsAsked) {
+  const struct {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> make;
+    std::filesystem::file_type stays;
+  } cases[] = {
+      {"fifo.reg", [](const auto& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
+       std::filesystem::file_type::fifo},
+      {"folder.reg", [](const auto& path) { std::filesystem::create_directory(path); },
+       std::filesystem::file_type::directory},
+      {"loop.reg", [](const auto& path) { std::filesystem::create_symlink(path.filename(), path); },
+       std::filesystem::file_type::symlink},
+  };
+  dialog.choice = korvaneReadLocalRegsXfer{1, 1, 1};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto path = folder / c.name;
+    c.make(path);
+    Upload(path);
+    EXPECT_TRUE(link.sim.Received().empty());
+    EXPECT_EQ(dialog.runs, 0);
+    ExpectLastMessage("Unable to open file for reading.\nIt is not a regular file.", "Read RTU Variables", Icon::Stop);
+    EXPECT_EQ(std::filesystem::symlink_status(path).type(), c.stays);
+  }
+  EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"fifo.reg", "folder.reg", "loop.reg"}));
+}
+
+// A refresh the disk has no room for leaves the file and the backup of an
+// earlier refresh as they were, and no new backup beside them.
+TEST_F(RegisterFiles, ARefreshOnAFullDiskLeavesTheFileAndItsOlderBackupAsTheyWere) {
+  const std::string old = RegisterLines(40, 0);
+  const auto path = File("plant.reg", old);
+  for (const bool olderBackup : {false, true}) {
+    SCOPED_TRACE(olderBackup ? "with an older backup" : "without a backup");
+    if (olderBackup) File("plant.BAK", "older");
+    for (int n = 1; n <= 40; ++n) SetWord(static_cast<std::uint16_t>(0x0FFF + n), 1000);
+    {
+      const testsupport::FullDisk disk(100);
+      Upload(path);
+    }
+    EXPECT_EQ(ReadFileBytes(path), old);
+    if (olderBackup) {
+      EXPECT_EQ(ReadFileBytes(folder / "plant.BAK"), "older");
+      EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"plant.BAK", "plant.reg"}));
+    } else {
+      EXPECT_EQ(FolderEntries(), std::vector<std::string>{"plant.reg"});
+    }
+    ExpectLastMessage("Unable to open file for writing.", "Read RTU Variables", Icon::Stop);
+  }
+}
+
 TEST_F(RegisterFiles, DownloadOfAFileWithoutVariablesSendsNothingAndSucceeds) {
   Download(File("empty.reg", ";\n; LOCAL REGISTERS\n;\n"));
   EXPECT_TRUE(Sent(kSetMultiData).empty());
@@ -324,7 +379,7 @@ TEST_F(RegisterFiles, AnUnwritableFolderLeavesTheFileUntouchedWithAMessage) {
   EXPECT_TRUE(log.Contains("WARN", "Unable to open file for writing: " + path.string()));
 }
 
-TEST_F(RegisterFiles, AReadOnlyFileKeepsItsBytesAndGetsABackup) {
+TEST_F(RegisterFiles, AReadOnlyFileKeepsItsBytesAndGetsNoBackup) {
   const std::string old = "#R1\t5\n";
   const auto path = File("plant.reg", old);
   SetWord(0x1000, 77);
@@ -336,7 +391,7 @@ TEST_F(RegisterFiles, AReadOnlyFileKeepsItsBytesAndGetsABackup) {
   }
   std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   EXPECT_EQ(ReadFileBytes(path), old);
-  EXPECT_EQ(ReadFileBytes(folder / "plant.BAK"), old);
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"plant.reg"});
   ExpectLastMessage("Unable to open file for writing.", "Read RTU Variables", Icon::Stop);
 }
 

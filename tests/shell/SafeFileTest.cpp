@@ -139,4 +139,27 @@ TEST(SafeFile, BackupIsReplacedOnlyWhenTheNewFileIsInPlace) {
   EXPECT_EQ(FileNames(folder.path()), (std::set<std::string>{"LOGIC.BAK", "LOGIC.LL"}));
 }
 
+// A save that must keep the file it replaces refuses to replace it when no
+// backup can be made (here a folder holds the backup's name), and leaves
+// everything as it was; one that may go on without a backup does.
+TEST(SafeFile, ARequiredBackupThatCannotBeMadeStopsTheSave) {
+  TempFolder folder;
+  WriteFileBytes(folder / "V.reg", "current");
+  std::filesystem::create_directories(folder / "V.BAK");
+  WriteFileBytes(folder / "V.BAK" / "inside", "kept");
+  EXPECT_NE(WriteFileSafely(folder / "V.reg", "new", folder / "V.BAK", BackupNeed::kRequired), 0);
+  EXPECT_EQ(ReadFileBytes(folder / "V.reg"), "current");
+  EXPECT_EQ(ReadFileBytes(folder / "V.BAK" / "inside"), "kept");
+  EXPECT_EQ(FileNames(folder.path()), (std::set<std::string>{"V.BAK", "V.reg"}));
+  // A file named as its own backup would have none.
+  EXPECT_NE(WriteFileSafely(folder / "V.reg", "new", folder / "V.reg", BackupNeed::kRequired), 0);
+  EXPECT_EQ(ReadFileBytes(folder / "V.reg"), "current");
+
+  ASSERT_EQ(WriteFileSafely(folder / "V.reg", "new", folder / "V.BAK"), 0);
+  EXPECT_EQ(ReadFileBytes(folder / "V.reg"), "new");
+  // A new file has nothing to keep: it is written.
+  ASSERT_EQ(WriteFileSafely(folder / "W.reg", "first", folder / "W.BAK", BackupNeed::kRequired), 0);
+  EXPECT_EQ(ReadFileBytes(folder / "W.reg"), "first");
+}
+
 }  // namespace
