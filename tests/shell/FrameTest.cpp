@@ -12,6 +12,9 @@
 #include <QTest>
 #include <QToolBar>
 #include <QWindow>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "StartupFixture.h"
@@ -270,4 +273,17 @@ TEST_F(Frame, FirstWindowFitsTheAvailableScreenAtEveryScale) {
     EXPECT_TRUE(available.contains(statusBar)) << "scale " << scale;
     EXPECT_GT(frame->width(), available.width() / 2) << "it still takes most of the room";
   }
+}
+
+// Numbers in files, frames and fields carry a point whatever language the
+// desktop is in: the application keeps the numeric conventions of C after Qt
+// has taken the rest of the locale from the environment.
+TEST_F(Frame, NumbersAreWrittenAndReadWithAPointWhateverTheDesktopsLocale) {
+  testsupport::ScopedEnv all("LC_ALL", "C.UTF-8");
+  TestApp test;
+  EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+  char text[16];
+  std::snprintf(text, sizeof text, "%g", 0.5);
+  EXPECT_STREQ(text, "0.5");
+  EXPECT_EQ(std::strtod("0.5", nullptr), 0.5);
 }

@@ -1,5 +1,7 @@
 #include "shell/gui/KorvaneApp.h"
 
+#include <clocale>
+
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -71,6 +73,10 @@ korvaneApp::korvaneApp(int& argc, char** argv, std::string recentFilesStore)
     : QApplication(argc, argv),
       accessLevel(Korvane32::kLowestAccessLevel),  // no rights until the login says otherwise
       recentFilesStore(std::move(recentFilesStore)) {
+  // Qt takes the user's locale from the environment; numbers in files, frames
+  // and fields are written and read with a point whatever the desktop's
+  // language ("0,5" would read as 0 and be written back so).
+  std::setlocale(LC_NUMERIC, "C");
   recentFiles = std::make_unique<RecentFiles>(this->recentFilesStore);
   settings.destinationRtu = [this] { return static_cast<int>(comms->RtuAddress()); };
   settings.setCaption = [this](const std::string& path) { SetCaption(path); };
