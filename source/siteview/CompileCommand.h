@@ -39,5 +39,8 @@ int CompileCodeBase(const korvaneSiteDocument& site);
 bool RtuTypeCompiles(int rtuType);
 inline constexpr const char* kRtuTypeNotConfigured =
     "RTU Type must be configured in System Parameters\nbefore compiling Ladder Logic.";
+// A changed ladder program whose save failed is not compiled from its old file.
+inline constexpr const char* kLadderNotSavedNotCompiled =
+    "Ladder logic not compiled.\nThe ladder window's changes could not be saved.";
 
 }  // namespace Korvane32

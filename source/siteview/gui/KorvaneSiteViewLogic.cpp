@@ -33,7 +33,12 @@ void korvaneSiteView::CmCompileLogic() {
   const int targetFirmware = TargetFirmwareWord(CompileTargetChoice);
   if (LadderLogicDocument* ladder = siteDocument->ladderDocument; ladder && ladder->modified) {
     // Compiling the file on disk would not compile what the ladder window shows.
-    if (!ladder->SaveLadderLogic()) return;
+    if (!ladder->SaveLadderLogic()) {
+      platform::MessageBox(kLadderNotSavedNotCompiled, "Compile Logic",
+                           platform::MB_OK | platform::MB_ICONSTOP | platform::MB_TASKMODAL);
+      KLOG_WARN("Ladder logic not compiled. The ladder window's changes could not be saved.");
+      return;
+    }
     KLOG_INFO("Ladder logic saved.");
   }
   korvaneApp* app = App();

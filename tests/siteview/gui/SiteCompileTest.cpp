@@ -32,6 +32,7 @@
 #include "shell/CommandIds.h"
 #include "shell/gui/KorvaneMDIChild.h"
 #include "site/TextField.h"
+#include "siteview/CompileCommand.h"
 
 using namespace Korvane32;
 using namespace compilertest;
@@ -399,6 +400,32 @@ TEST_F(SiteCompile, ModifiedLadderIsSavedFirstAndReloadedWhenTheCompileRewroteIt
 
   Compile(view);
   EXPECT_EQ(reloaded.size(), 1u) << "nothing rewritten the second time";
+  view.siteDocument->ladderDocument = nullptr;
+}
+
+// A changed ladder that cannot be saved is not compiled from its old file:
+// after the save's own message the user is told that nothing was compiled.
+TEST_F(SiteCompile, ALadderThatCannotBeSavedIsNotCompiledAndTheUserIsTold) {
+  WriteProgram(ladderPath, {{RungRow({Contact(1)}, Coil(2))}});
+  korvaneSiteView& view = OpenSite(1);
+  LadderLogicDocument ladder;
+  ladder.SetDocPath(ladderPath);
+  ASSERT_EQ(ladder.LoadLadderFile(), 0);
+  ladder.modified = true;
+  view.siteDocument->ladderDocument = &ladder;
+  std::filesystem::remove(ladderPath);
+  std::filesystem::create_directory(ladderPath);
+
+  Compile(view);
+  EXPECT_EQ(view.compileDialog, nullptr) << "no compile window";
+  EXPECT_FALSE(std::filesystem::exists(root.path() / "pump.LLO"));
+  EXPECT_TRUE(ladder.modified);
+  const auto questions = prompter.Questions();
+  ASSERT_EQ(questions.size(), 2u);
+  EXPECT_EQ(questions[0].text, "Could not save the ladder file\n" + ladderPath);
+  EXPECT_EQ(questions[1].text, kLadderNotSavedNotCompiled);
+  EXPECT_EQ(questions[1].caption, "Compile Logic");
+  EXPECT_EQ(questions[1].icon, platform::Icon::Stop);
   view.siteDocument->ladderDocument = nullptr;
 }
 
