@@ -119,13 +119,16 @@ bool korvaneSiteDocument::LoadSiteConfig() {
   const std::optional<std::string> file = ReadWholeFileTelling(docPath, FileSizeLimits::kSiteFile, "Open Configuration File");
   if (!file) return true;  // a new site: its file does not exist yet
   KLOG_INFO("Opening site file for reading: " << docPath.string());
-  const std::string& text = *file;
-  const std::size_t first = text.find_first_not_of(" \t\r\n\v\f");
-  if (first != std::string::npos && text[first] == '[')
-    LoadSite_IniFormat(std::string_view(text));
-  else
-    LoadSite_OldFormat(std::string_view(text));
+  LoadSiteText(*file);
   return true;
+}
+
+void korvaneSiteDocument::LoadSiteText(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(" \t\r\n\v\f");
+  if (first != std::string_view::npos && text[first] == '[')
+    LoadSite_IniFormat(text);
+  else
+    LoadSite_OldFormat(text);
 }
 
 bool korvaneSiteDocument::Open(const std::filesystem::path& path) {

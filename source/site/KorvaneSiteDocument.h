@@ -48,6 +48,9 @@ class korvaneSiteDocument {
   // Defaults of a new site, the site's identity, then the site file when there
   // is one (INI format). Always true.
   bool LoadSiteConfig();
+  // Reads a site file's text into this site: the INI format when its first
+  // character is '[', the older format otherwise.
+  void LoadSiteText(std::string_view text);
   // Puts the defaults of a new site in place (also before a file is read).
   void SetNewSiteDefaults();
   // Reads the INI format from the beginning of `in` into this site.

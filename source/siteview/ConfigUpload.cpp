@@ -25,6 +25,7 @@
 #include "shell/ProgramLogger.h"
 #include "site/KorvaneSiteDocument.h"
 #include "site/SiteFileReading.h"
+#include "site/SiteProject.h"
 #include "site/TextField.h"
 #include "siteview/DownloadDirectoryBlocks.h"
 #include "siteview/RtuParameterItems.h"
@@ -624,6 +625,20 @@ void TellUnkeptValues(const std::vector<std::string>& names) {
 
 }  // namespace
 
+std::vector<std::string> SiteFieldsThatDiffer(std::string_view before, std::string_view after) {
+  if (before == after) return {};
+  std::vector<FileLine> changed;
+  const std::vector<FileLine> beforeLines = SectionLines(before);
+  const std::vector<FileLine> afterLines = SectionLines(after);
+  std::set_symmetric_difference(beforeLines.begin(), beforeLines.end(), afterLines.begin(), afterLines.end(),
+                                std::back_inserter(changed));
+  std::vector<std::string> names;
+  for (const FileLine& line : changed)
+    if (std::string name = FieldName(line); std::find(names.begin(), names.end(), name) == names.end())
+      names.push_back(std::move(name));
+  return names;
+}
+
 std::vector<std::string> FieldsTheSiteFileCannotKeep(const korvaneSiteDocument& site) {
   // A port's Ethernet, modem or TMR settings belong to a port of that kind
   // alone; the RTU reports port 2's address items whatever port 2 is, and
@@ -631,30 +646,24 @@ std::vector<std::string> FieldsTheSiteFileCannotKeep(const korvaneSiteDocument& 
   auto own = std::make_unique<korvaneSiteDocument>(site);
   SiteFileReading::DropSideRecordsOfOtherPorts(*own);
   const std::string uploaded = own->FormatSite_INIFormat();
-  // Read back as an open reads it: from the defaults, without a word to the
-  // user. Name, address and description come from an open project instead
-  // of the file, so they are the site's own either way.
-  auto reread = std::make_unique<korvaneSiteDocument>(site);
+  // Read back as File > Open reads it: into a new document, from the
+  // defaults, without a word to the user. A value the reader refuses keeps
+  // the new document's default, never the uploaded one.
+  auto reread = std::make_unique<korvaneSiteDocument>();
   {
     QuietPrompter quiet;
     const platform::ScopedPrompter scope(quiet);
     reread->SetNewSiteDefaults();
-    reread->LoadSite_IniFormat(std::string_view(uploaded));
+    reread->LoadSiteText(uploaded);
   }
-  CopyField(reread->siteName, FieldText(site.siteName));
-  CopyField(reread->description, FieldText(site.description));
-  reread->siteAddress = site.siteAddress;
-  const std::string kept = reread->FormatSite_INIFormat();
-  if (kept == uploaded) return {};
-  std::vector<FileLine> changed;
-  const std::vector<FileLine> before = SectionLines(uploaded);
-  const std::vector<FileLine> after = SectionLines(kept);
-  std::set_symmetric_difference(before.begin(), before.end(), after.begin(), after.end(), std::back_inserter(changed));
-  std::vector<std::string> names;
-  for (const FileLine& line : changed)
-    if (std::string name = FieldName(line); std::find(names.begin(), names.end(), name) == names.end())
-      names.push_back(std::move(name));
-  return names;
+  // With a project open, name, address and description come from the
+  // project, not from the file: the site's own either way.
+  if (OpenProject()) {
+    CopyField(reread->siteName, FieldText(site.siteName));
+    CopyField(reread->description, FieldText(site.description));
+    reread->siteAddress = site.siteAddress;
+  }
+  return SiteFieldsThatDiffer(uploaded, reread->FormatSite_INIFormat());
 }
 
 bool RunUploadConfigCommand(korvaneSiteDocument& site, korvaneV2Comms& comms,

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "comms/RtuRequest.h"
@@ -84,5 +85,9 @@ bool RunUploadConfigCommand(korvaneSiteDocument& site, korvaneV2Comms& comms,
 // are: what a save and an open would give back differently, named for the
 // user before a save ("SYSTEM_ID (SYSTEM PARAMETERS)", "PORT LIST row 3").
 std::vector<std::string> FieldsTheSiteFileCannotKeep(const korvaneSiteDocument& site);
+
+// The fields whose lines differ between two site file texts, each named once
+// as above, ordered by section name and line.
+std::vector<std::string> SiteFieldsThatDiffer(std::string_view before, std::string_view after);
 
 }  // namespace Korvane32

@@ -249,6 +249,61 @@ TEST_F(UploadFromSimulator, ValuesTheSiteFileCannotKeepAreNamedBeforeASave) {
   }
 }
 
+// Upload, save, open: every field the open gives back differently is named
+// by the upload, and nothing else. The open makes a new document, so a value
+// its reader refuses comes back as the new site's default.
+TEST_F(UploadFromSimulator, TheFieldsNamedAreTheFieldsAReopenChanges) {
+  // Network list entry of RTU t: word 1 (port, non-zero: the entry is used)
+  // and word 7 (its SysID).
+  const auto networkEntry = [](int t, std::uint16_t sysId) {
+    return std::vector<std::pair<std::uint16_t, std::uint16_t>>{
+        {static_cast<std::uint16_t>(0x3000 + 8 * t + 1), 1}, {static_cast<std::uint16_t>(0x3000 + 8 * t + 7), sysId}};
+  };
+  const auto join = [](std::vector<std::pair<std::uint16_t, std::uint16_t>> a,
+                       const std::vector<std::pair<std::uint16_t, std::uint16_t>>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::uint16_t, std::uint16_t>> words;  // configuration word, value
+    std::vector<std::string> named;
+  } cases[] = {
+      {"network SysID FF, kept", networkEntry(5, 0xFF), {}},
+      {"network SysID 100", networkEntry(5, 0x100), {"NETWORK LIST row 5"}},
+      {"network SysIDs above FF on two rows", join(networkEntry(5, 0x1FF), networkEntry(200, 0xFFFF)),
+       {"NETWORK LIST row 200", "NETWORK LIST row 5"}},
+      {"system id and a network SysID", join({{0x2405, 0x1234}}, networkEntry(9, 0xABCD)),
+       {"NETWORK LIST row 9", "SYSTEM_ID (SYSTEM PARAMETERS)"}},
+      {"protocol ?????? and a network SysID", join({{0x2800 + 32 + 2, 1}, {0x2800 + 32 + 7, 0xEE}}, networkEntry(17, 0x300)),
+       {"NETWORK LIST row 17", "PORT LIST row 1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sim.WithState([&](RtuState& s) {
+      for (const auto& [word, value] : c.words) s.config.words[word] = value;
+    });
+    const std::size_t before = prompter.Messages().size();
+    ASSERT_TRUE(Upload());
+    const std::vector<std::string> named = FieldsTheSiteFileCannotKeep(uploaded);
+    EXPECT_EQ(named, c.named);
+    const std::vector<std::string> messages = prompter.Messages();
+    ASSERT_EQ(messages.size() - before, named.empty() ? 1u : 2u);
+    for (const std::string& name : named)
+      EXPECT_NE(messages[before].find("\n" + name + "\n"), std::string::npos) << name << " told";
+
+    ASSERT_EQ(uploaded.SaveAs(folder / "Kept.sdb"), 0);
+    auto reopened = std::make_unique<korvaneSiteDocument>();
+    reopened->Open(folder / "Kept.sdb");
+    auto meant = std::make_unique<korvaneSiteDocument>(uploaded);
+    SiteFileReading::DropSideRecordsOfOtherPorts(*meant);
+    EXPECT_EQ(SiteFieldsThatDiffer(meant->FormatSite_INIFormat(), reopened->FormatSite_INIFormat()), named);
+    sim.WithState([&](RtuState& s) {
+      for (const auto& [word, value] : c.words) s.config.words[word] = 0;
+    });
+  }
+}
+
 TEST_F(UploadFromSimulator, ModuleTableFormFollowsFirmware879And880) {
   sim.WithState([](RtuState& s) {
     s.config.words[0x0A00 + 8 * 2] = 10 << 8;        // old table: slot 2
