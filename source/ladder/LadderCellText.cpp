@@ -59,6 +59,12 @@ std::string LadderCellText::Param(const FUNCTYPE& cell, int slot, int width) con
   return ParameterToText(&cell.param[slot], width, &document, app);
 }
 
+std::string LadderCellText::ParamAfter(const FUNCTYPE& cell, int slot, const std::string& prefix,
+                                       std::size_t lineWidth) const {
+  const int room = static_cast<int>(lineWidth) - static_cast<int>(prefix.size());
+  return prefix + ParameterToTextWithin(&cell.param[slot], room, &document, app);
+}
+
 bool LadderCellText::ConnectsRight(int row, int column) const {
   const std::uint8_t code = Cell(row, column).code;
   if (column == kOutputColumn) return code != LadderFuncCode::EmptyIn && code != LadderFuncCode::EmptyOut;
@@ -102,13 +108,15 @@ std::string LadderCellText::FuncSymbolText(int code, int row, int column) const 
   return line;
 }
 
-std::string LadderCellText::ParamLine(const FUNCTYPE& cell, const CellLine& form) const {
+std::string LadderCellText::ParamLine(const FUNCTYPE& cell, const CellLine& form, std::size_t lineWidth) const {
   const PARAMETER& p0 = cell.param[0];
   const PARAMETER& slot = cell.param[form.slot];
   const std::string prefix = form.prefix;
   switch (form.kind) {
     case CellLineKind::None: return {};
-    case CellLineKind::Param: return prefix + Param(cell, form.slot, form.width);
+    case CellLineKind::Param:
+      if (form.width == 0) return ParamAfter(cell, form.slot, prefix, lineWidth);
+      return prefix + Param(cell, form.slot, form.width);
     case CellLineKind::Fixed: return prefix;
     case CellLineKind::Number3: return prefix + Number3(slot.value);
     case CellLineKind::Value: return prefix + Number(slot.value);
@@ -130,12 +138,12 @@ std::string LadderCellText::ParamLine(const FUNCTYPE& cell, const CellLine& form
       if (p0.sub2 <= 5) line += ", LD" + Number(p0.sub2);
       return line;
     }
-    case CellLineKind::LocalOrRtu: return p0.value == 0 ? " Local RTU" : "   RTU " + Param(cell, 0, 0);
+    case CellLineKind::LocalOrRtu: return p0.value == 0 ? " Local RTU" : ParamAfter(cell, 0, "   RTU ", lineWidth);
     case CellLineKind::FbReturnValue: return p0.value == 1 ? " TRUE " : p0.value == 2 ? " FALSE" : "";
     case CellLineKind::Gcu7Table:
       return cell.param[1].value == 0 ? "   SDT " : "   NDT " + Number3(cell.param[1].value);
     case CellLineKind::ModbusAddress:
-      if (cell.param[2].kind == kParamLongConst) return "  L" + Param(cell, 2, 0);
+      if (cell.param[2].kind == kParamLongConst) return ParamAfter(cell, 2, "  L", lineWidth);
       return "    " + Number(cell.param[2].value);
     case CellLineKind::OmronCommand:
       switch (p0.sub1) {
@@ -170,6 +178,7 @@ void LadderCellText::MathsBox(const FUNCTYPE& cell, const ElementInfo& element, 
 CellLines LadderCellText::FuncParamText(int row, int column) const {
   const FUNCTYPE& cell = Cell(row, column);
   const bool output = column == kOutputColumn;
+  const std::size_t width = output ? kCellWidth : kInputWidth;
   CellLines lines;
   lines[kSymbolLine] = FuncSymbolText(cell.code, row, column);
   if (const ElementInfo* element = FindElement(cell.code)) {
@@ -178,11 +187,10 @@ CellLines LadderCellText::FuncParamText(int row, int column) const {
     if (element->symbol.mathsSign != 0) {
       MathsBox(cell, *element, lines);
     } else {
-      lines[1] = ParamLine(cell, element->upper);
-      lines[3] = ParamLine(cell, element->lower);
+      lines[1] = ParamLine(cell, element->upper, width);
+      lines[3] = ParamLine(cell, element->lower, width);
     }
   }
-  const std::size_t width = output ? kCellWidth : kInputWidth;
   for (std::string& line : lines) FitTo(line, width);
   if (output) return lines;
 

@@ -74,8 +74,12 @@ class LadderCellText {
   bool LinkArrives(int row, int column) const;
   const FUNCTYPE& Cell(int row, int column) const;
   std::string Param(const FUNCTYPE& cell, int slot, int width) const;
-  // A line above or below the symbol, as the element's row describes it.
-  std::string ParamLine(const FUNCTYPE& cell, const CellLine& form) const;
+  // `prefix` and the whole text of the parameter, whose value is shortened
+  // to the rest of a line of `lineWidth` rather than cut with the line.
+  std::string ParamAfter(const FUNCTYPE& cell, int slot, const std::string& prefix, std::size_t lineWidth) const;
+  // A line above or below the symbol, as the element's row describes it, for
+  // a line of `lineWidth` characters.
+  std::string ParamLine(const FUNCTYPE& cell, const CellLine& form, std::size_t lineWidth) const;
   void MathsBox(const FUNCTYPE& cell, const ElementInfo& element, CellLines& lines) const;
   void AddLinkColumn(int row, int column, CellLines& lines) const;
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "ladder/LadderLogicDocument.h"
@@ -282,17 +283,10 @@ bool ReadsBackAs(std::string_view text, float value) {
          static_cast<float>(number) == value;
 }
 
-}  // namespace
-
-std::string FloatToText(float value) {
-  // Seven digits where they read back as the same float, more where they
-  // do not: 11111111111111111 must not come back as another float, nor the
-  // largest float as a number beyond it.
-  std::string formatted;
-  for (int digits = 7; digits <= 17; ++digits) {
-    formatted = Printf("%10.*g", digits, static_cast<double>(value));
-    if (!std::isfinite(value) || ReadsBackAs(formatted, value)) break;
-  }
+// "%10.*g" with `digits` significant digits, always with a point: 5 gives
+// 5.0 and 1e+10 gives 1.0e+10, leading blanks kept.
+std::string PointedNumber(double value, int digits) {
+  const std::string formatted = Printf("%10.*g", digits, value);
   if (formatted.find('.') != std::string::npos) return formatted;
   std::size_t start = formatted.find_first_not_of(' ');
   if (start == std::string::npos) start = formatted.size();
@@ -300,6 +294,88 @@ std::string FloatToText(float value) {
   if (digitsEnd < formatted.size() && (formatted[digitsEnd] == '-' || formatted[digitsEnd] == '+')) ++digitsEnd;
   while (digitsEnd < formatted.size() && Korvane32::IsDigit(formatted[digitsEnd])) ++digitsEnd;
   return formatted.substr(start, digitsEnd - start) + ".0" + formatted.substr(digitsEnd);
+}
+
+// Seven digits where they read back as the same float, more where they do
+// not: 11111111111111111 must not come back as another float, nor the
+// largest float as a number beyond it.
+int DigitsThatReadBack(float value) {
+  int digits = 7;
+  while (digits < 17 && std::isfinite(value) && !ReadsBackAs(PointedNumber(value, digits), value)) ++digits;
+  return digits;
+}
+
+std::string_view Trimmed(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+bool Fits(std::string_view text, int room) { return static_cast<int>(Trimmed(text).size()) <= room; }
+
+// A number in at most `room` characters, written as the dialogs write a
+// float with fewer digits: the most significant digits that fit, at most
+// `digits` of them, the exponent kept; the point dropped only when nothing
+// else fits. Empty when not even one digit fits.
+std::string NumberWithin(double value, int room, int digits) {
+  for (int d = digits; d >= 1; --d) {
+    const std::string text(Trimmed(PointedNumber(value, d)));
+    if (static_cast<int>(text.size()) <= room) return text;
+  }
+  std::string bare(Trimmed(Printf("%.0e", value)));
+  if (static_cast<int>(bare.size()) <= room) return bare;
+  return {};
+}
+
+// An integer's own digits when they fit, else the number shortened.
+std::string IntegerWithin(std::int64_t value, int room) {
+  const std::string exact = std::to_string(value);
+  if (static_cast<int>(exact.size()) <= room) return exact;
+  return NumberWithin(static_cast<double>(value), room, 9);
+}
+
+// A time constant keeps its number whole where it can and gives up the end
+// of its time base first: "65535 Second", never "5535 Seconds".
+std::string TimeWithin(const PARAMETER& p, int room) {
+  const auto bases = TimeBaseNames();
+  const std::string base = p.sub2 < bases.size() ? bases[p.sub2] : "";
+  std::string text = base;
+  if (p.value != 0) {
+    const std::string number = IntegerWithin(static_cast<std::uint32_t>(p.value), room);
+    if (number.empty()) return {};
+    text = number + " " + base;
+  }
+  text.resize(std::min<std::size_t>(text.size(), static_cast<std::size_t>(room)));
+  return text;
+}
+
+// A constant's value in at most `room` characters: the same number, shorter.
+// Hexadecimal constants too long for their room show their value in
+// decimal. Empty when no form fits; nullopt for a text that is no value.
+std::optional<std::string> ValueWithin(const PARAMETER& p, int room) {
+  switch (p.kind) {
+    case kParamFloatConst: return FloatToText(p.FloatConstant(), room);
+    case kParamLongConst: return IntegerWithin(p.LongConstant(), room);
+    case kParamIntConst:
+    case kParamIntConst2:
+      switch (p.sub1) {
+        case 0:
+        case 1: return IntegerWithin(static_cast<std::uint32_t>(p.value), room);
+        case 2: return TimeWithin(p, room);
+        default: return std::nullopt;
+      }
+    default: return std::nullopt;
+  }
+}
+
+}  // namespace
+
+std::string FloatToText(float value) { return PointedNumber(value, DigitsThatReadBack(value)); }
+
+std::string FloatToText(float value, int room) {
+  const std::string whole = FloatToText(value);
+  if (Fits(whole, room)) return std::string(Trimmed(whole));
+  return NumberWithin(value, room, DigitsThatReadBack(value) - 1);
 }
 
 std::string CentreText(std::string_view text, int width) {
@@ -315,21 +391,50 @@ std::string CentreText(std::string_view text, int width) {
   return centred;
 }
 
-std::string ParameterToText(const PARAMETER* parameter, int width, const LadderLogicDocument* document,
-                            const Korvane32::AppSettings* app) {
-  const PARAMETER& p = *parameter;
+namespace {
+
+// The text shown for a parameter; `labelled` tells whether a label or a
+// block parameter's name took the place of the parameter's own text.
+std::string ShownText(const PARAMETER& p, const LadderLogicDocument* document, const Korvane32::AppSettings* app,
+                      bool& labelled) {
   const bool labels = app && app->showLabels == 1;
   const bool iec = app && app->showLabels == 0 && app->iecRegisterNames != 0;
   std::string text = iec ? RegisterToText(p, p.kind) : NativeText(p);
+  labelled = false;
   std::string label;
-  if (labels && FindLabel(p, *app, label)) text = label;
+  if (labels && FindLabel(p, *app, label)) {
+    text = label;
+    labelled = true;
+  }
   if (labels && p.kind == kParamFormal && document && document->functionBlocks.count > 0) {
     const int block = FunctionBlockOfPage(*document);
     if (block >= 0 && p.value >= 0 && p.value < kFunctionBlockParams) {
       text = std::string(document->functionBlocks.ParamName(block, p.value));
+      labelled = true;
     }
   }
+  return text;
+}
+
+}  // namespace
+
+std::string ParameterToTextWithin(const PARAMETER* parameter, int room, const LadderLogicDocument* document,
+                                  const Korvane32::AppSettings* app) {
+  bool labelled = false;
+  std::string text = ShownText(*parameter, document, app, labelled);
+  if (labelled || room <= 0 || static_cast<int>(text.size()) <= room) return text;
+  const std::optional<std::string> value = ValueWithin(*parameter, room);
+  if (!value) return text;
+  // The blanks around a value go before any of its characters.
+  if (Fits(text, room)) return std::string(Trimmed(text));
+  // Marks a value with no room for any of its digits.
+  if (value->empty()) return std::string(static_cast<std::size_t>(room), '*');
+  return *value;
+}
+
+std::string ParameterToText(const PARAMETER* parameter, int width, const LadderLogicDocument* document,
+                            const Korvane32::AppSettings* app) {
   width = std::min(width, kMaxTextWidth);
-  if (width <= 0) return text;
-  return FitWidth(text, width);
+  if (width <= 0) return ParameterToTextWithin(parameter, 0, document, app);
+  return FitWidth(ParameterToTextWithin(parameter, width, document, app), width);
 }

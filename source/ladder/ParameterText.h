@@ -38,15 +38,30 @@ inline constexpr int kMaxTextWidth = 31;
 // The text of a parameter. Width 0 gives the whole text; 1 to 31 exactly that
 // many characters, cut or centred. The document supplies the function-block
 // parameter names shown for "%n" while labels are on; both may be null.
+// A constant's value is never cut into another number: when it is longer
+// than the width it is shortened as ParameterToTextWithin shortens it.
 std::string ParameterToText(const PARAMETER* parameter, int width, const LadderLogicDocument* document,
                             const Korvane32::AppSettings* app);
+// The whole text of a parameter, not padded; a constant's value longer than
+// `room` characters is the same number in fewer: fewer digits with the
+// exponent kept (FloatToText with a room), a hexadecimal value in decimal, a
+// time's base shortened before its number; `room` asterisks when not one
+// digit fits. Room 0 gives the whole text.
+std::string ParameterToTextWithin(const PARAMETER* parameter, int room, const LadderLogicDocument* document,
+                                  const Korvane32::AppSettings* app);
 
 // The family's own register text of a parameter ("#R12"); empty when the
 // kind or code has none, a single blank for a kind without any text form.
 std::string NativeText(const PARAMETER& parameter);
 // The IEC-style text ("%MW1.12"), treating the parameter as of kind `kind`.
 std::string RegisterToText(const PARAMETER& parameter, int kind);
-// A float constant: "%10.7g", always with a point ("5.0", "1.0e+10").
+// A float constant: "%10.7g", always with a point ("5.0", "1.0e+10"); more
+// digits where seven do not read back as the same float.
 std::string FloatToText(float value);
+// The same text without its blanks in at most `room` characters: where the
+// whole text is longer, fewer digits with the exponent kept (1.111111e+16
+// for 1.1111112e+16 in 12), the point dropped only when nothing else fits.
+// Empty when not one digit fits.
+std::string FloatToText(float value, int room);
 // Trims blanks and centres the text in `width` characters.
 std::string CentreText(std::string_view text, int width);

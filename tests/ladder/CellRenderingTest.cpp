@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "LongestValueTexts.h"
 #include "ParameterBuilders.h"
 #include "SamplePage.h"
 #include "TempFolder.h"
@@ -220,6 +221,32 @@ TEST_F(CellRendering, LongLabelsAreCutAtTheCellsWidth) {
   EXPECT_EQ(Cells(false).FuncParamText(0, 0)[0], "ABCDEFGHIJKL ");
   EXPECT_EQ(Cells(false).FuncParamText(0, kOut)[0], "ABCDEFGHIJKLM");
 }
+
+// The longest text of each kind of constant in every kind of value field:
+// a value with too little room is shown with fewer digits, never cut into
+// another number (11111111111111111 as ".1111112e+16").
+class ValueFields : public CellRendering, public testing::WithParamInterface<valuetexts::ValueCase> {};
+
+TEST_P(ValueFields, ReadAsTheirValueInBothCharacterSets) {
+  const valuetexts::ValueCase& value = GetParam();
+  valuetexts::FillValuePage(doc, value.p);
+  for (const bool lineDraw : {false, true}) {
+    const LadderCellText cells = Cells(lineDraw);
+    for (const valuetexts::Field& field : valuetexts::ValueFields()) {
+      if (field.longOnly && value.p.kind != kParamLongConst) continue;
+      const CellLines lines = cells.FuncParamText(field.row, field.column);
+      const std::string line = lines[field.line];
+      ASSERT_LE(line.size(), 13u) << field.name;
+      const std::string shown = line.substr(field.from, field.width);
+      EXPECT_TRUE(valuetexts::ReadsAsValue(shown, value.p)) << field.name << ": \"" << line << "\"";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(LongestTexts, ValueFields, testing::ValuesIn(valuetexts::LongestValues()),
+                         [](const testing::TestParamInfo<valuetexts::ValueCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // The sample page against its golden screens; K32_UPDATE_GOLDEN=1 rewrites them.
 class GoldenPage : public CellRendering, public testing::WithParamInterface<bool> {};

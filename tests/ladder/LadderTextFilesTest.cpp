@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "LongestValueTexts.h"
 #include "ParameterBuilders.h"
 #include "SamplePage.h"
 #include "FullDisk.h"
@@ -87,6 +88,33 @@ TEST_F(LadderTextFiles, PrintoutRailsAndTranslatedBytes) {
   EXPECT_EQ(plain.substr(2 * 81 + 79, 2), "|\n");
   EXPECT_NE(plain.find("Up\x18 down\x19"), std::string::npos);
 }
+
+// The printout shows a value as the screen does: the longest text of each
+// kind of constant, in every kind of value field, reads as its number.
+class PrintedValues : public testing::TestWithParam<valuetexts::ValueCase> {};
+
+TEST_P(PrintedValues, ReadAsTheirValueInBothCharacterSets) {
+  const valuetexts::ValueCase& value = GetParam();
+  LadderLogicDocument doc;
+  valuetexts::FillValuePage(doc, value.p);
+  Korvane32::AppSettings settings;
+  for (const int flag : {0, 1}) {
+    settings.lineDrawChars = flag;
+    const std::string printout = LadderPrintout(doc, &settings);
+    ASSERT_EQ(printout.size(), 28u * 81);
+    for (const valuetexts::Field& field : valuetexts::ValueFields()) {
+      if (field.longOnly && value.p.kind != kParamLongConst) continue;
+      const std::string line = printout.substr((4u * field.row + field.line) * 81, 80);
+      EXPECT_TRUE(valuetexts::ReadsAsValue(valuetexts::FieldOfScreenLine(line, field), value.p))
+          << field.name << ": \"" << line << "\"";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(LongestTexts, PrintedValues, testing::ValuesIn(valuetexts::LongestValues()),
+                         [](const testing::TestParamInfo<valuetexts::ValueCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST_F(LadderTextFiles, ReportMatchesItsGoldenFilesFullAndBrief) {
   const std::string full = LadderReport(doc, &settings, false);

@@ -439,8 +439,9 @@ TEST(ParameterToText, NativeAndIecTexts) {
 TEST(ParameterToText, WidthCutsOrCentres) {
   const PARAMETER reg = Param(5, 1233);
   EXPECT_EQ(ParameterToText(&reg, 3, nullptr, nullptr), "R12");
+  // A number is never cut into another: with no room for a digit it is marked.
   const PARAMETER number = Param(11, 1234);
-  EXPECT_EQ(ParameterToText(&number, 3, nullptr, nullptr), "234");
+  EXPECT_EQ(ParameterToText(&number, 3, nullptr, nullptr), "***");
   const PARAMETER real = FloatConst(2.5f);
   EXPECT_EQ(ParameterToText(&real, 0, nullptr, nullptr), "       2.5");
   EXPECT_EQ(ParameterToText(&real, 12, nullptr, nullptr), "    2.5     ");
@@ -453,6 +454,63 @@ TEST(FloatToText, AlwaysShowsAPoint) {
   EXPECT_EQ(FloatToText(-5.0f), "-5.0");
   EXPECT_EQ(FloatToText(1e10f), "1.0e+10");
   EXPECT_EQ(FloatToText(0.125f), "     0.125");
+}
+
+// A float too long for its room keeps its exponent and loses digits, as the
+// dialogs' text would with fewer of them; the point goes only when nothing
+// else fits.
+TEST(FloatToText, InARoomTakesFewerDigitsAndKeepsTheExponent) {
+  const struct {
+    float value;
+    int room;
+    const char* shown;
+  } cases[] = {
+      {11111111111111111.0f, 13, "1.1111112e+16"},
+      {11111111111111111.0f, 12, "1.111111e+16"},
+      {11111111111111111.0f, 10, "1.1111e+16"},
+      {11111111111111111.0f, 7, "1.1e+16"},
+      {11111111111111111.0f, 6, "1e+16"},
+      {11111111111111111.0f, 4, ""},
+      {-std::numeric_limits<float>::max(), 12, "-3.40282e+38"},
+      {-std::numeric_limits<float>::max(), 6, "-3e+38"},
+      {-std::numeric_limits<float>::denorm_min(), 10, "-1.401e-45"},
+      {1234567.0f, 9, "1234567.0"},
+      {1234567.0f, 8, "1.23e+06"},
+      {0.125f, 12, "0.125"},
+      {0.125f, 3, "0.1"},
+      {2.5f, 3, "2.5"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FloatToText(c.value, c.room), c.shown) << c.value << " in " << c.room;
+}
+
+// Constants too long for their width become the same number in fewer
+// characters; register texts and labels are cut as ever.
+TEST(ParameterToText, AValueTooLongForItsWidthIsShortenedNotCut) {
+  const struct {
+    PARAMETER p;
+    int width;
+    const char* shown;
+  } cases[] = {
+      {FloatConst(11111111111111111.0f), 12, "1.111111e+16"},
+      {FloatConst(11111111111111111.0f), 13, "1.1111112e+16"},
+      {LongConst(std::numeric_limits<std::int32_t>::min()), 10, "-2.147e+09"},
+      {LongConst(std::numeric_limits<std::int32_t>::min()), 11, "-2147483648"},
+      {Param(11, -1), 6, "4e+09 "},
+      {Param(11, -1, 1), 10, "4294967295"},  // 16#ffffffff
+      {Param(11, 0xFFFF, 1), 6, "65535 "},
+      {Param(11, 65535, 2, 1), 12, "65535 Second"},
+      {Param(11, 65535, 2, 1), 6, "65535 "},
+      {Param(11, -1, 2, 1), 12, "4294967295 S"},
+      {Param(11, 0, 2, 1), 6, "Second"},
+      {FloatConst(0.125f), 6, "0.125 "},
+      {Param(5, 1233), 3, "R12"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ParameterToText(&c.p, c.width, nullptr, nullptr), c.shown) << Describe(c.p);
+  const PARAMETER real = FloatConst(11111111111111111.0f);
+  EXPECT_EQ(ParameterToTextWithin(&real, 8, nullptr, nullptr), "1.11e+16");
+  EXPECT_EQ(ParameterToTextWithin(&real, 0, nullptr, nullptr), "1.1111112e+16");
+  const PARAMETER reg = Param(5, 0x8FFF, 0, 200);
+  EXPECT_EQ(ParameterToTextWithin(&reg, 3, nullptr, nullptr), "#R[R4096-72]") << "cut by the line, as ever";
 }
 
 // A float constant shown and typed back is the same float: seven digits

@@ -1,8 +1,10 @@
 #pragma once
-// A paint device that keeps the texts painted on it, in order: a window
+// A paint device that keeps the texts painted on it, in order, each with the
+// point it was drawn at (in the painter's own coordinates): a window
 // rendered onto it shows what it would put on the screen.
 #include <QPaintDevice>
 #include <QPaintEngine>
+#include <QPointF>
 #include <QSize>
 #include <QString>
 #include <climits>
@@ -12,7 +14,16 @@ class PaintedText : public QPaintDevice {
  public:
   explicit PaintedText(QSize size) : size(size) {}
   QPaintEngine* paintEngine() const override { return &engine; }
-  const std::vector<QString>& Texts() const { return engine.texts; }
+  struct Item {
+    QPointF at;
+    QString text;
+  };
+  std::vector<QString> Texts() const {
+    std::vector<QString> texts;
+    for (const Item& item : engine.items) texts.push_back(item.text);
+    return texts;
+  }
+  const std::vector<Item>& Items() const { return engine.items; }
 
  protected:
   int metric(PaintDeviceMetric metric) const override {
@@ -41,9 +52,12 @@ class PaintedText : public QPaintDevice {
     bool end() override { return true; }
     void updateState(const QPaintEngineState&) override {}
     void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
-    void drawTextItem(const QPointF&, const QTextItem& item) override { texts.push_back(item.text()); }
+    void drawPath(const QPainterPath&) override {}
+    void drawTextItem(const QPointF& at, const QTextItem& item) override {
+      items.push_back({at, item.text()});
+    }
     Type type() const override { return QPaintEngine::User; }
-    std::vector<QString> texts;
+    std::vector<Item> items;
   };
 
   QSize size;
