@@ -5,10 +5,11 @@
 // each kind (or of one form of a kind) it can generate. The compiler looks
 // the handler up here and never names an element to reach its generator.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <span>
-#include <type_traits>
+#include <tuple>
 
 #include "ladder/ElementCodes.h"
 
@@ -47,6 +48,14 @@ class GeneratorTable {
     for (const Entry& entry : shared) Set(entry);
     for (const Entry& entry : own) Set(entry);
   }
+  // `shared`, then `written`, then `own`, each later entry in the place of
+  // an earlier one of the same kind and form.
+  constexpr GeneratorTable(std::span<const Entry> shared, std::span<const Entry> written,
+                           std::initializer_list<Entry> own) {
+    for (const Entry& entry : shared) Set(entry);
+    for (const Entry& entry : written) Set(entry);
+    for (const Entry& entry : own) Set(entry);
+  }
 
   // The handler of `generator`; null when the target has none.
   constexpr GeneratorHandler Find(Generator generator) const {
@@ -78,13 +87,17 @@ class GeneratorTable {
 namespace generator {
 
 template <class>
-struct MemberClass;
+struct MemberOf;
 template <class C, class... Args>
-struct MemberClass<bool (C::*)(Args...)> {
-  using type = C;
+struct MemberOf<bool (C::*)(Args...)> {
+  using Class = C;
+  using Parameters = std::tuple<Args...>;
 };
 template <auto Member>
-using ClassOf = typename MemberClass<decltype(Member)>::type;
+using ClassOf = typename MemberOf<decltype(Member)>::Class;
+// The type of the member's parameter `n`.
+template <auto Member, std::size_t n>
+using ParameterOf = std::tuple_element_t<n, typename MemberOf<decltype(Member)>::Parameters>;
 
 // bool (row)
 template <auto Member>
@@ -112,9 +125,9 @@ bool Pair(LadderCompilerBase& c, const GeneratorCall& g) {
   return (static_cast<ClassOf<Member>&>(c).*Member)(g.row, g.firstParam);
 }
 // bool (row, Form): the element's form as the handler's enum.
-template <class Form, auto Member>
+template <auto Member>
 bool Variant(LadderCompilerBase& c, const GeneratorCall& g) {
-  return (static_cast<ClassOf<Member>&>(c).*Member)(g.row, static_cast<Form>(g.variant));
+  return (static_cast<ClassOf<Member>&>(c).*Member)(g.row, static_cast<ParameterOf<Member, 1>>(g.variant));
 }
 // A form of a kind that compiles to nothing.
 inline bool Nothing(LadderCompilerBase&, const GeneratorCall&) { return true; }

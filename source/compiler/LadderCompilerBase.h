@@ -11,18 +11,32 @@
 // WRITING A GENERATOR
 // - Derive from LadderCompilerBase, answer Target(), and implement every pure
 //   virtual operation: the target's part of the shared phases (JumpForm,
-//   EmitJumpToNextChunk, LinkedJumpRef) and the
-//   emitters (operand_offset .. emit_service_call, emit_prologue,
-//   emit_epilogue). The output generators (compile_coil .. compile_tx_image)
-//   have a default that refuses the cell with a line naming the operation;
-//   override each one the target supports.
-// - The operations keep the order, arguments and results of the generator
-//   table (slot numbers in the comments). `row` is a grid row 0-15, `col` a
-//   column 0-5 (5 is the output cell); a bool result is false only after the
-//   operation has reported its fault with message_out / Report.
+//   EmitJumpToNextChunk, LinkedJumpRef), the emitters shared code calls
+//   (emit_write_bit .. emit_service_call), the input cells
+//   (compile_input_cell) and the table of output generators (Generators).
+// - What an output cell compiles to is said by its code's row of the element
+//   table (ladder/ElementCodes.h): the row names the element's generator kind
+//   and form and, per target (x86 16-bit and 32-bit code, H8S), whether the
+//   target generates it, compiles nothing, or refuses it with the rule's line
+//   (compile_output). A handler is called only for the rows its target
+//   generates: it checks what a row cannot say (operand types, firmware),
+//   never what the row's rule already settles (the target, the code size).
+// - A target's table (Generators(), in its <Target>Generators.cpp) gives the
+//   handler of each kind, or of one form of a kind. It starts from the
+//   generators of this base (kSharedGenerators), then the generators every
+//   target writes in its own way (the list TargetGeneratorList.h, which the
+//   target's class includes to declare them and kTargetGenerators<Target>
+//   enters), then the target's own entries, each in the place of an earlier
+//   one of its kind and form. A new element is its row, its dialog-family
+//   row, and a handler in each target that generates it: a line of the list
+//   when every target does, else an entry and a member of the target's own.
+// - A handler takes what its call form passes (GeneratorTable.h): `row` is a
+//   grid row 0-15, `col` a column 0-5 (5 is the output cell); its result is
+//   false only after it has reported its fault with message_out, Report or
+//   RefuseCell.
 // - Emit code with EmitCode and data with EmitData: they never write past
 //   their buffers (a full buffer is reported once and answers false).
-//   `codeCursor` is the next free code byte; DataOffset() the next free data
+//   CodeCursor() is the next free code byte; DataOffset() the next free data
 //   offset. Forward branches whose target is not known yet go in the
 //   compiler-jump table (AddCompilerJump); `compile_output` points the
 //   latest one after the output's code.
@@ -30,9 +44,11 @@
 //   AddJumpRef; firmware gating through RaiseMinFirmware / LowerMaxFirmware;
 //   feature bits through SetFeatureBits.
 // - The compile state is the base's own: a generator reads it through the
-//   accessors and changes it only through these services, except for what
-//   it works on directly (the protected grid, code cursor, event-log index
-//   and function-block flag).
+//   accessors and changes it only through these services and the protected
+//   accessors of what it works on directly: the cell it compiles (OutputCell,
+//   CellAt; type_check converts its parameters in place), the code reached so
+//   far (CodeCursor), an entry of the event-log index (EventLogEntry) and the
+//   open function block (SetInFunctionBlock).
 // - Everything runs on the compile thread; nothing here is locked.
 //
 // Shared operations implemented here for both targets: the driver, chunk
@@ -146,58 +162,57 @@ class LadderCompilerBase : public TypeCheck {
   // data-pointer form and the output dispatch table.
   virtual CompilerTarget Target() const = 0;
 
-  // ---- the generator interface, in slot order ----
+  // ---- the compile's operations ----
 
-  // 0: type byte of formal parameter %n+1 (p's value n) of the function block
+  // The type byte of formal parameter %n+1 (p's value n) of the function block
   // being compiled; 0 while the main program is open.
   int fb_param_type(PARAMETER* p) override;
-  // 1
   ~LadderCompilerBase() override;
-  // 2: appends the code buffer to the output file, pads it (pad_code), moves
+  // Appends the code buffer to the output file, pads it (pad_code), moves
   // `paragraph` on and empties the buffer. False when the file cannot be
   // written ("ERROR writing compiled ladder file !").
   bool flush_code();
-  // 3: the whole compilation; 0 after a complete one, 1 after a failure.
+  // The whole compilation; 0 after a complete one, 1 after a failure.
   virtual int Compile(int rtuType, int targetFirmware, int codeBase);
-  // 4: pads `file` after a flushed chunk of `flushed` bytes to a multiple of
+  // Pads `file` after a flushed chunk of `flushed` bytes to a multiple of
   // 16 (0 bytes; 0x90 for 32-bit x86); returns the padded count.
   int pad_code(std::FILE* file, int flushed);
-  // 5: phase 1 check of the loaded file (labels, function blocks, includes,
+  // Phase 1 check of the loaded file (labels, function blocks, includes,
   // connections); both targets use this one.
   bool check_continuity();
-  // 6-8: connection tests of the grid.
+  // Connection tests of the grid.
   bool has_input(int row, int col);
   bool has_output(int row, int col);
   bool link_connected(int row, int col);
-  // 9: phase 1 second pass of the loaded file: the timers' networks and
+  // Phase 1 second pass of the loaded file: the timers' networks and
   // generators (PrecompileCell), shared.
   virtual bool precompile_file();
-  // 10: phase 2 compile of the loaded file, block by block: chunking, labels
+  // Phase 2 compile of the loaded file, block by block: chunking, labels
   // and function blocks, then every rung; shared.
   virtual bool compile_file();
-  // 11: phase 3 jump-reference fix-ups in the output file (LinkedJumpRef),
+  // Phase 3 jump-reference fix-ups in the output file (LinkedJumpRef),
   // then "Code Size : %ld bytes"; shared.
   virtual bool link_program();
-  // 12: header offsets 5-94 of the output file.
+  // Header offsets 5-94 of the output file.
   bool write_header();
-  // 13: compiles the output cell of `row`: the code's row of the element
+  // Compiles the output cell of `row`: the code's row of the element
   // table says, per target, whether the target generates it (through the
   // handler of the row's generator kind, Generators()), compiles nothing,
   // or refuses it.
   bool compile_output(int row, bool inputcond);
-  // 14: the next row below `row` whose output shares its input network, or 0.
+  // The next row below `row` whose output shares its input network, or 0.
   int next_output_row(int row);
-  // 15-17: network compilation, shared (LadderCompilePhases.cpp). The
+  // Network compilation, shared (LadderCompilePhases.cpp). The
   // network left of (row, col), *inputcond telling whether it tests
   // anything; an element after a condition on the same path (AND); a
   // parallel branch (OR) of the network being compiled.
   virtual bool compile_input(int row, int col, bool* inputcond);
   virtual bool compile_chain(int row, int col);
   virtual bool compile_branch(int row, int col);
-  // 18: false for empty (16), comment (31), function-block start (68) and
+  // False for empty (16), comment (31), function-block start (68) and
   // include (72) cells.
   bool is_logic_element(const FUNCTYPE* cell);
-  // 19: whether an output may write the operand.
+  // Whether an output may write the operand.
   bool is_writable(const PARAMETER* p);
 
   // ---- the target's emitters that shared code uses ----
@@ -218,33 +233,34 @@ class LadderCompilerBase : public TypeCheck {
   // One input-side cell (contacts, compares, masks, edges, timer tests).
   virtual bool compile_input_cell(int row, int col, bool* inputcond) = 0;
 
-  // ---- generators ----
+  // ---- output generators ----
 
-  // The target's handler of each generator kind it can generate.
+  // The target's table of output generators (see WRITING A GENERATOR).
   virtual const GeneratorTable& Generators() const = 0;
   // Runs the target's handler of `generator` on `call`; without one, the
   // cell is refused as no valid output.
   bool Generate(Generator generator, const GeneratorCall& call);
 
-  // Generators both targets share, registered in their tables. The other
-  // output generators (slots 43-121) are each target's own members in its
-  // table; compile_io_copy (51) is x86's write_network_register, which its
-  // compile_copy reaches, and compile_set_log_pointer (76) the pointer-only
-  // form of x86's compile_log_transfer. One handler serves each kind whose
-  // elements differ only in a form: compile_word_logic serves compile_and,
+  // The generators of this base, which both targets' tables hold
+  // (kSharedGenerators). The element kinds whose elements differ only in a
+  // form have one handler, by the form: compile_word_logic is compile_and,
   // compile_or, compile_nand, compile_nor and compile_xor (and INVERT);
-  // compile_rotate serves compile_rol and compile_ror; the device-request
-  // handler serves compile_modbus, compile_rx_inline, compile_omron,
-  // compile_hart, compile_ascii, compile_dnp3, compile_gesnpx,
-  // compile_rx_idec, compile_user_comms, compile_tx_datran,
-  // compile_rx_trio_e and compile_rx_ssradio, each by its record form.
-  bool compile_set_coil(int row);                     // 51
-  bool compile_reset_coil(int row);                   // 52
-  bool compile_multicopy(int row);                    // 62
-  bool compile_end(int row);                          // 67
-  bool compile_calc_block(int row);                   // 198: nothing, true
-  bool compile_timer_count(int row);                  // 83: nothing, true
-  bool compile_timer_reset(int row);                  // 84: nothing, true
+  // compile_rotate is compile_rol and compile_ror; compile_device_request is
+  // compile_modbus, compile_rx_inline, compile_omron, compile_hart,
+  // compile_ascii, compile_dnp3, compile_gesnpx, compile_rx_idec,
+  // compile_user_comms, compile_tx_datran, compile_rx_trio_e and
+  // compile_rx_ssradio, each by its record form. compile_io_copy is x86's
+  // write_network_register, which its compile_copy reaches, and
+  // compile_set_log_pointer the pointer-only form of x86's
+  // compile_log_transfer.
+  bool compile_set_coil(int row);
+  bool compile_reset_coil(int row);
+  bool compile_multicopy(int row);
+  bool compile_end(int row);
+  // Elements that compile to nothing: true.
+  bool compile_calc_block(int row);
+  bool compile_timer_count(int row);
+  bool compile_timer_reset(int row);
   // The cosine output function (element code 147).
   bool compile_trig_function(int row);
 
@@ -647,7 +663,8 @@ class LadderCompilerBase : public TypeCheck {
   std::vector<std::uint8_t> dataBuffer;
 };
 
-// The generators both targets share, which each target's table starts from.
+// The generators of the base both targets share, which each target's table
+// starts from.
 inline constexpr GeneratorTable::Entry kSharedGenerators[] = {
     generator::Of(GeneratorKind::Timer, TimerForm::Count, generator::Row<&LadderCompilerBase::compile_timer_count>),
     generator::Of(GeneratorKind::Timer, TimerForm::Reset, generator::Row<&LadderCompilerBase::compile_timer_reset>),
@@ -658,4 +675,14 @@ inline constexpr GeneratorTable::Entry kSharedGenerators[] = {
     generator::Of(GeneratorKind::ProgramFlow, FlowStep::End, generator::Row<&LadderCompilerBase::compile_end>),
     generator::Of(GeneratorKind::ProcessCalc, ProcessCalcForm::CalcBlock,
                   generator::Row<&LadderCompilerBase::compile_calc_block>),
+};
+
+// The generators every target writes in its own way (TargetGeneratorList.h),
+// as the entries of `Target`'s table, which follow the shared ones.
+template <class Target>
+inline constexpr GeneratorTable::Entry kTargetGenerators[] = {
+#define K32_TARGET_GENERATOR(handler, parameters, call, kind, form) \
+  generator::Of(GeneratorKind::kind, form, generator::call<&Target::handler>),
+#include "compiler/TargetGeneratorList.h"
+#undef K32_TARGET_GENERATOR
 };

@@ -113,78 +113,25 @@ class LadderHitachiCompiler : public LadderCompilerBase {
   bool emit_set_bit_from_flag(PARAMETER* p);
   void emit_bra(int displacement);
 
-  // ---- input conditions and timers ----
+  // ---- input cells ----
   bool compile_input_cell(int row, int col, bool* inputcond) override;
-  bool compile_period_timer(int row, int col, bool inputcond);
-  bool compile_on_delay(int row, int col);
-  bool compile_off_delay(int row, int col);
 
-  // ---- coils and copies ----
-  bool compile_coil(int row);
-  bool compile_negated_coil(int row);
-  bool compile_copy(int row, int firstParam);
-  bool compile_block_copy(int row);
-
-  // ---- maths ----
-  bool compile_increment(int row);
-  bool compile_decrement(int row);
-  bool compile_add(int row);
-  bool compile_subtract(int row);
-  bool compile_multiply(int row);
-  bool compile_divide(int row);
-  bool compile_muldiv(int row);
-  bool compile_modulus(int row);
-  bool compile_sqrt(int row);
-  bool compile_exp(int row);
-  bool compile_log10(int row);
-  bool compile_sin(int row);
-  bool compile_tan(int row);
-  bool compile_bcd_to_bin(int row);
-  bool compile_bin_to_bcd(int row);
-
-  // ---- logic, shift ----
-  bool compile_invert(int row);
-  bool compile_word_logic(int row, WordLogicOp op);
-  bool compile_rotate(int row, RotateDirection direction);
-
-  // ---- program flow ----
-  bool compile_jump(int row);
+  // ---- output generators (H8sGenerators.cpp) ----
+  // Those every target writes; the records for the firmware (image capture,
+  // RTU data transfer, event logs) are in H8sRecords.cpp, the gas and steam
+  // calculations and the string copy in H8sRecordsCalc.cpp.
+#define K32_TARGET_GENERATOR(handler, parameters, call, kind, form) bool handler parameters;
+#include "compiler/TargetGeneratorList.h"
+#undef K32_TARGET_GENERATOR
+  // The Hitachi's own END, in place of the shared one.
   bool compile_end(int row);
-  bool compile_fb_start(int row);
-  bool compile_fb_call(int row, int col);
-  bool compile_fb_return(int row, bool inputcond);
 
-  // ---- comms with devices outside the RTU family, pager message ----
-  // The steps of a device request: the run-time fields stored into the
-  // record at m, then ER0 = the record and the call of the system table's
-  // entry at offset `entry`.
-  bool compile_device_request(int row);
-  bool compile_pager(int row);
+  // ---- steps of the generators ----
+  // A device request: the run-time fields stored into the record at m, then
+  // ER0 = the record and the call of the system table's entry at offset
+  // `entry`.
   bool StoreRunTimeField(FUNCTYPE& cell, const RunTimeField& field, int m);
   bool CallRecordEntry(int m, int entry);
-
-  // ---- records for the firmware: image capture, RTU data transfer, event
-  // logs (H8sRecords.cpp) ----
-  bool compile_capture_image(int row);
-  bool compile_config_image(int row);
-  bool compile_image_stats(int row);
-  bool compile_rx_image(int row);
-  bool compile_tx_image(int row);
-  bool compile_data_transfer(int row);
-  bool compile_tx_images(int row);
-  bool compile_rx_update(int row);
-  bool compile_rx_images(int row);
-  bool compile_rx_update_single(int row);
-  bool compile_rx_log_period(int row);
-  bool compile_tx_update_logs(int row);
-  bool compile_pack_logs(int row);
-  bool compile_event_log(int row);
-
-  // ---- gas and steam calculations, string copy (H8sRecordsCalc.cpp) ----
-  bool compile_aga8(int row);
-  bool compile_aga8_detail(int row);
-  bool compile_steam_flow(int row);
-  bool compile_string_copy(int row);
 
   // ---- for the generators and the tests ----
   // Appends instructions (H8sInstructionForms.h); false (and the compile
@@ -250,6 +197,8 @@ class LadderHitachiCompiler : public LadderCompilerBase {
   bool WordLogic(int row, std::initializer_list<h8s::Instruction> op);
   // P1 = P2 shifted P3 times by `step` (on R0).
   bool Shift(int row, const h8s::Instruction& step);
+  // One's complement, the word-logic form of INVERT.
+  bool compile_invert(int row);
 
   // Program flow: BSR .+0; POP.L ER4; ADD.L #distance,ER4 (a jump reference
   // to user jump `target`); `transfer` through ER4.

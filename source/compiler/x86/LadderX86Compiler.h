@@ -50,7 +50,7 @@ class LadderX86Compiler : public LadderCompilerBase {
   // nop padding.
   bool EmitJumpToNextChunk() override;
 
-  // ---- operand access (slots 20-41) ----
+  // ---- operand access ----
   int operand_offset(PARAMETER* p);
   int status_offset(PARAMETER* p);
   void emit_load_system_area();
@@ -76,105 +76,45 @@ class LadderX86Compiler : public LadderCompilerBase {
   // comes back in st(0).
   void emit_service_call(int service) override;
 
-  // ---- rung conditions and coils ----
+  // ---- input cells ----
   bool compile_input_cell(int row, int col, bool* inputcond) override;
-  bool compile_coil(int row);
-  bool compile_negated_coil(int row);
-  bool compile_copy(int row, int firstParam);
-  bool compile_block_copy(int row);
-  // A copy into another RTU's register for firmware up to 1.27b, through
-  // firmware service 0x24.
-  bool write_network_register(int row, int firstParam);
 
-  // ---- maths ----
-  bool compile_increment(int row);
-  bool compile_decrement(int row);
-  bool compile_add(int row);
-  bool compile_subtract(int row);
-  bool compile_multiply(int row);
-  bool compile_divide(int row);
-  bool compile_muldiv(int row);
-  bool compile_modulus(int row);
-  bool compile_sqrt(int row);
-  bool compile_exp(int row);
-  bool compile_log10(int row);
-  bool compile_sin(int row);
-  bool compile_tan(int row);
-
-  // ---- logic, rotations, BCD (16-bit integers) ----
-  bool compile_invert(int row);
-  bool compile_word_logic(int row, WordLogicOp op);
-  bool compile_rotate(int row, RotateDirection direction);
-  // 16-bit code only.
-  bool compile_bcd_to_bin(int row);
-  bool compile_bin_to_bcd(int row);
-
-  // ---- process calculations ----
-  // PID blocks: both code sizes (the dispatch refuses the plain block in
-  // 32-bit code). The calculations: 16-bit code only.
+  // ---- output generators (X86Generators.cpp) ----
+  // Those every target writes. The element rows keep the BCD conversions,
+  // the packing of logs, the image receive and transmit (their record lies
+  // in the code) and the gas and steam calculations out of 32-bit code.
+#define K32_TARGET_GENERATOR(handler, parameters, call, kind, form) bool handler parameters;
+#include "compiler/TargetGeneratorList.h"
+#undef K32_TARGET_GENERATOR
+  // x86's own. Calls and returns to a label; PID blocks, the plain one 16-bit
+  // code only by its row; the event-log transfers and clock sync.
+  bool compile_call(int row);
+  bool compile_return(int row);
   bool compile_pid(int row);
   bool compile_pid_advanced(int row);
-  bool compile_aga8(int row);
-  bool compile_aga8_detail(int row);
-  bool compile_steam_flow(int row);
-
-  // ---- timers (the pre-pass) ----
-  bool compile_period_timer(int row, int col, bool inputcond);
-  bool compile_on_delay(int row, int col);
-  bool compile_off_delay(int row, int col);
-
-  // ---- clock sync and event logs ----
-  bool compile_clock_sync(int row);
-  bool compile_event_log(int row);
   bool compile_log_transfer(int row);
-  bool compile_rx_log_period(int row);
-  // 16-bit code only.
-  bool compile_pack_logs(int row);
-
-  // ---- image capture, string copy, pager ----
-  bool compile_capture_image(int row);
-  bool compile_config_image(int row);
-  bool compile_image_stats(int row);
-  // 16-bit code only: the record lies in the code.
-  bool compile_rx_image(int row);
-  bool compile_tx_image(int row);
-  bool compile_string_copy(int row);
-  bool compile_pager(int row);
-  // 16-bit code only; reads the report file beside the site file.
-  bool compile_report_printer(int row);
-
-  // ---- RTU-to-RTU data comms ----
-  bool compile_data_transfer(int row);
-  bool compile_tx_images(int row);
-  bool compile_tx_update_logs(int row);
-  bool compile_rx_update(int row);
-  bool compile_rx_images(int row);
-  bool compile_rx_update_single(int row);
-  // 16-bit code only (the dispatch refuses them in 32-bit code).
+  bool compile_clock_sync(int row);
+  // 16-bit code only by their rows: requests to first-generation RTUs, and
+  // the report printer, which reads the report file beside the site file.
   bool compile_gcu7(int row, bool transmit);
   bool compile_gcu7_tx(int row) { return compile_gcu7(row, true); }
   bool compile_gcu7_rx(int row) { return compile_gcu7(row, false); }
+  bool compile_report_printer(int row);
 
-  // ---- comms with devices outside the RTU family ----
-  // The older drivers' records lie inside the code (DeviceRequestInCode);
-  // the others in the data segment, handed to the device request service
-  // (Modbus: its own service).
-  bool compile_device_request(int row);
-  // push cs; a near call over the record, which leaves the record's far
-  // address on the stack; the record; the device request service.
+  // ---- steps of the generators ----
+  // A copy into another RTU's register for firmware up to 1.27b, through
+  // firmware service 0x24.
+  bool write_network_register(int row, int firstParam);
+  // Devices outside the RTU family (compile_device_request): the older
+  // drivers' records lie inside the code, the others in the data segment,
+  // handed to the device request service (Modbus: its own service). In the
+  // code: push cs; a near call over the record, which leaves the record's
+  // far address on the stack; the record; the device request service.
   bool DeviceRequestInCode(int row);
   // The steps of a device request: gating, the run-time fields stored into
   // the record, the record's address pushed, the record and the call.
   bool DeviceRequestInData(int row);
   bool StoreRunTimeField(FUNCTYPE& cell, const RunTimeField& field);
-
-  // ---- program flow ----
-  bool compile_jump(int row);
-  bool compile_call(int row);
-  bool compile_return(int row);
-  bool compile_fb_start(int row);
-  bool compile_fb_call(int row, int col);
-  bool compile_fb_return(int row, bool inputcond);
 
   // ---- operand sequences ----
   bool load_operand(PARAMETER* p);
@@ -323,6 +263,8 @@ class LadderX86Compiler : public LadderCompilerBase {
   bool WordOperands(FUNCTYPE& cell, int operands, const char* refusal);
   bool LogicFunction(int row, std::initializer_list<x86::Instruction> op);
   bool Rotate(int row, const x86::Instruction& rotation);
+  // One's complement, the word-logic form of INVERT.
+  bool compile_invert(int row);
   bool BcdConversion(int row, const char* typeRefusal, const std::vector<x86::Instruction>& sequence);
   // Process-calculation steps: ES:BX / EBX at the PID area; a PID flag byte
   // at `d` set from the test of p's bit; the block-number limits; a PID

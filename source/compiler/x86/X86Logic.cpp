@@ -3,10 +3,10 @@
 // work on 16-bit integers: parameter 0 the destination, parameters 1 and 2
 // the operands. The logic and rotations have both code sizes (the same
 // bytes, the rotation with the operand-size prefix in 32-bit code); the BCD
-// conversions are 16-bit code only, the dispatch refuses them for RTU type 3.
+// conversions are 16-bit code only: their element rows refuse 32-bit code
+// (NotOn32Bit).
 #include <vector>
 
-#include "compiler/OutputDispatch.h"
 #include "compiler/x86/LadderX86Compiler.h"
 
 using namespace x86;
@@ -67,13 +67,9 @@ bool LadderX86Compiler::Rotate(int row, const Instruction& rotation) {
          load_operand(&cell.param[1]) && Put({Pop(CX)}) && PutWordForm(rotation) && store_operand(&cell.param[0]);
 }
 
+// The sequences are real-mode code (in 32-bit code their word immediates
+// would be read as dwords), which the rows' rule keeps them to.
 bool LadderX86Compiler::BcdConversion(int row, const char* typeRefusal, const std::vector<Instruction>& sequence) {
-  // The sequences are real-mode code: in 32-bit code their word immediates
-  // would be read as dwords.
-  if (Is32Bit()) {
-    message_out(RuleRefusalLine(CompileRule::NotOn32Bit, RtuType()));
-    return false;
-  }
   FUNCTYPE& cell = OutputCell(row);
   if (!CheckWritable(&cell.param[0])) return false;
   if (type_check(&cell.param[0], kTypeInteger) != kTypeInteger) {

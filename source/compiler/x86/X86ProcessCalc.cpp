@@ -4,7 +4,8 @@
 // loop. AGA-8 (gross and detail) and AGA-9 steam flow push their float
 // inputs and a far pointer to their status word (and, for steam flow, to
 // the density), call a firmware service and store the float it returns;
-// they are 16-bit code only, the dispatch refuses them for RTU type 3.
+// they are 16-bit code only: their element rows refuse 32-bit code
+// (NotOn32Bit), as the plain PID block's row does.
 #include "compiler/ProcessCalcChecks.h"
 #include "compiler/x86/LadderX86Compiler.h"
 

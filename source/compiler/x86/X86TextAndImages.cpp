@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "compiler/OutputDispatch.h"
 #include "compiler/RtuRecords.h"
 #include "compiler/x86/LadderX86Compiler.h"
 #include "ladder/ElementCodes.h"
@@ -69,13 +68,11 @@ bool LadderX86Compiler::compile_image_stats(int row) {
 }
 
 // The record lies in the code: push cs; call over it leaves its offset on
-// the stack, so the far address is pushed. The last parameter (the index
-// pointer) must be a local register; that refusal has no line of its own.
+// the stack, so the far address is pushed (16-bit code only: the rows of
+// the image receive and transmit refuse 32-bit code). The last parameter
+// (the index pointer) must be a local register; that refusal has no line of
+// its own.
 bool LadderX86Compiler::ImageRecordInCode(int row, int command, int ids) {
-  if (Is32Bit()) {
-    message_out(RuleRefusalLine(CompileRule::NotOn32Bit, RtuType()));
-    return false;
-  }
   const FUNCTYPE& cell = OutputCell(row);
   if (cell.param[ids - 1].kind != kParamRegister) return false;
   for (int i = 0; i < ids; ++i) {
@@ -286,11 +283,8 @@ std::vector<std::string> Words(std::string_view text) {
 
 }  // namespace
 
+// 16-bit code only: the report printer's row refuses 32-bit code.
 bool LadderX86Compiler::compile_report_printer(int row) {
-  if (Is32Bit()) {
-    message_out(RuleRefusalLine(CompileRule::NotOn32Bit, RtuType()));
-    return false;
-  }
   FUNCTYPE& cell = OutputCell(row);
   SetFeatureBits(kFeatureWordB, kReportFeature);
 
