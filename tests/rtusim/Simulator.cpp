@@ -66,8 +66,15 @@ int Simulator::LineSpeed() const {
 
 void Simulator::StallFor(int requests) {
   std::lock_guard lock(mutex);
-  stallFrames = requests;
+  stallLeft = requests;
   heldFrames.clear();
+}
+
+void Simulator::FallBehind(int every) {
+  std::lock_guard lock(mutex);
+  lagEvery = every;
+  lagArrivals = 0;
+  lagDepth = 1;
 }
 
 bool Simulator::Holding() const {
@@ -282,6 +289,8 @@ void Simulator::CloseClient() {
   if (client.fd < 0) return;
   close(client.fd);
   client.fd = -1;
+  // Requests of the connection that ended: an answer has nowhere to go.
+  std::erase_if(heldFrames, [](const HeldFrame& frame) { return !frame.serial; });
   skippedBefore += client.collector.SkippedBytes();
   client.collector = FrameCollector(state.systemId);
 }
@@ -392,22 +401,27 @@ bool Simulator::KeptByMonitor(Channel& channel, const std::uint8_t* bytes, std::
 }
 
 void Simulator::Answer(Channel& channel, const Bytes& request) {
-  std::vector<Bytes> due;
+  std::vector<HeldFrame> due;
   {
     std::lock_guard lock(mutex);
     received.push_back({request, FrameCrcOk(request), channel.serial});
     frameArrived.notify_all();
-    if (stallFrames > 0) {
-      if (static_cast<int>(heldFrames.size()) < stallFrames) {
-        heldFrames.push_back(request);
-        return;
-      }
-      stallFrames = 0;
-      due = std::exchange(heldFrames, {});
+    heldFrames.push_back({request, channel.serial});
+    // How many of the frames received stay unanswered for now.
+    std::size_t kept = 0;
+    if (stallLeft > 0) {
+      --stallLeft;
+      kept = heldFrames.size();
+    } else if (lagEvery > 0) {
+      if (++lagArrivals % lagEvery == 0) ++lagDepth;
+      kept = std::min(lagDepth, heldFrames.size());
+    }
+    while (heldFrames.size() > kept) {
+      due.push_back(std::move(heldFrames.front()));
+      heldFrames.pop_front();
     }
   }
-  due.push_back(request);
-  for (const Bytes& frame : due) Respond(channel, frame);
+  for (const HeldFrame& frame : due) Respond(frame.serial ? pty : client, frame.request);
 }
 
 void Simulator::Respond(Channel& channel, const Bytes& request) {
@@ -483,7 +497,13 @@ void Simulator::Perform(Channel& channel, const Plan& plan, const Bytes& request
       case Step::kQueuedReplies:
         for (const Bytes& frame : QueuedReplies(action.value, systemId, request, address)) WriteAll(channel.fd, frame);
         continue;
-      case Step::kReply: out = good; break;
+      case Step::kReply:
+        out = good;
+        lastReplyTo[own] = good;
+        break;
+      case Step::kCopyOfEarlier:
+        out = lastReplyTo[own];
+        break;
       case Step::kStale: out = frameFor(reply.functionCode, reply.data, own % 15 + 1); break;
       case Step::kBadCrc: out = good; out.back() ^= 0xFF; break;
       case Step::kNegativeAck: out = frameFor(kNegativeAck, {}, own); break;

@@ -9,6 +9,7 @@
 // empty the RTU answers normally. An empty plan is silence.
 #include <poll.h>
 
+#include <array>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -48,6 +49,9 @@ enum class Step {
   // stopped and now answers them all: the i-th answers message number
   // i % 15 + 1, so every number comes, the waiting request's too
   kQueuedReplies,
+  // a copy of the last reply it sent to a request with this one's message
+  // number, as a network that delivers a frame twice (nothing when none)
+  kCopyOfEarlier,
 };
 
 struct Action {
@@ -90,7 +94,13 @@ class Simulator {
   // is sent get no answer yet (each is received, so WaitForFrames counts
   // it). The frame after them resumes it: it answers every frame it held,
   // in order, then that one, as an RTU that went on with its queued input.
+  // Frames held from a TCP connection that has ended are never answered.
   void StallFor(int requests);
+  // The RTU answers every request late, as one slower than the link waits:
+  // only once the next request has come, and it falls one request further
+  // behind every `every` requests. 0 ends it: the next frame gets every
+  // answer still owed first, then its own.
+  void FallBehind(int every);
   // Runs `change` on the state under the simulator's lock.
   void WithState(const std::function<void(RtuState&)>& change);
 
@@ -181,8 +191,16 @@ class Simulator {
   bool stopping = false;
   int releases = 0;  // Release() calls not yet taken by a held plan
   bool holding = false;
-  int stallFrames = 0;     // StallFor: how many frames the stall holds
-  std::vector<Bytes> heldFrames;  // received during the stall, not yet answered
+  int stallLeft = 0;  // StallFor: how many more frames the stall holds
+  int lagEvery = 0;   // FallBehind
+  int lagArrivals = 0;
+  std::size_t lagDepth = 1;  // answers owed while falling behind
+  struct HeldFrame {
+    Bytes request;
+    bool serial;
+  };
+  std::deque<HeldFrame> heldFrames;  // received, not yet answered (StallFor, FallBehind)
+  std::array<Bytes, 16> lastReplyTo;  // by the number answered; the simulator's thread alone
   bool idle = false;  // the thread waits in poll
   std::function<void()> onIdle;
   bool hangUpPty = false;  // asked of the simulator's thread, which owns the pair's reads
