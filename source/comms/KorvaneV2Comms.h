@@ -76,12 +76,15 @@ class korvaneV2Comms {
   // bytes, CRC excluded) and two spare bytes: the message number is stamped
   // into request[4] and the CRC appended. The whole reply frame lands in
   // `reply` from byte 0; `replyCapacity` bounds what is stored there (a
-  // longer frame is stored cut). Flags: kQuiet, kAcceptNak, kAcceptNoAccess.
-  // What waits on the line when the request goes out is dropped (counted
-  // with the bytes before a start byte). Makes retries + 1 attempts; each
-  // waits the reply time-out; a frame that is not this request's reply (a
-  // stale number, a bad CRC, or what ReplyMatch.h refuses) is dropped and
-  // counted, and listening goes on within the same attempt.
+  // longer frame is stored cut). Flags: kQuiet, kAcceptNak, kAcceptNoAccess,
+  // kRepeated. What waits on the line when the request goes out is dropped
+  // (counted with the bytes before a start byte). Makes retries + 1
+  // attempts; each waits the reply time-out; a frame that is not this
+  // request's reply (a stale number, a bad CRC, the late reply to an earlier
+  // request, or what ReplyMatch.h refuses: UnansweredRequests.h) is dropped
+  // and counted, and listening goes on within the same attempt. Before an
+  // attempt the list of unanswered requests has no room for, the link
+  // resynchronises; an attempt that cannot be made so fails unsent.
   bool ConverseWait(std::uint8_t* request, int len, std::uint8_t* reply, unsigned flags,
                     int replyCapacity = Korvane32::kMaxFrameSize);
   // Waits up to `wait` for bytes to arrive, without holding the link, so
@@ -139,8 +142,8 @@ class korvaneV2Comms {
   bool GetLLFileDetails(const std::string& fileName, std::uint32_t areaStart, int rtuType);
 
   // Status request to `rtu`; true when a status reply (code 35, at least the
-  // short layout) is in `reply` (256 bytes).
-  bool RequestRtuStatus(int rtu, std::uint8_t* reply);
+  // short layout) is in `reply` (256 bytes). `flags`: kQuiet, kRepeated.
+  bool RequestRtuStatus(int rtu, std::uint8_t* reply, unsigned flags = 0);
   // The address of the RTU at the other end of the PC's own link, or -1.
   int DetectRtuAddress();
   // Checks that an RTU answers; on a serial port reopens it and tries again
@@ -234,9 +237,10 @@ class korvaneV2Comms {
   void SetTcpPort(std::int32_t port) { tcpPort = port; }
   // The line settings the serial port is opened with; read while holding the link.
   const Korvane32::SerialLineSettings& LineSettings() const { return lineSettings; }
-  // Tests only: the number the next request carries (1 to 15).
-  int NextMessageNumber() const { return messageCounter; }
-  void SetNextMessageNumber(int number) { messageCounter = number; }
+  // Tests only: the number the next request carries (1 to 15) unless it is
+  // a repeated one, and making it `number`.
+  int NextMessageNumber() const { return unanswered.NextNumber(); }
+  void SetNextMessageNumber(int number) { unanswered.SetNextNumber(number); }
   // Drops what waits on the line, unread and unreported.
   void DiscardInput();
 
@@ -266,15 +270,21 @@ class korvaneV2Comms {
   void NotifyPort(std::string name, std::string text, int state);
   void SetPicture(unsigned flags, int state);
   enum class Attempt { kFailed, kGood, kNak, kNoAccess };
-  Attempt ListenForReply(const std::uint8_t* request, int len, std::uint8_t* reply, int replyCapacity,
-                         unsigned flags, Korvane32::Deadline deadline,
-                         Korvane32::LinkClock::time_point start, std::uint64_t exchange);
-  // A frame that is not the reply: counted by why, told as the Part's outcome.
-  void RefuseFrame(const std::uint8_t* request, int len, const std::uint8_t* frame, bool crcOk,
-                   Korvane32::UnansweredRequests::Claim claim, unsigned flags);
+  Attempt ListenForReply(std::uint8_t* reply, int replyCapacity, unsigned flags, Korvane32::Deadline deadline,
+                         Korvane32::LinkClock::time_point start);
+  // A frame that is not the reply: counted by why, told as the exchange's outcome.
+  void RefuseFrame(Korvane32::UnansweredRequests::Placement placement, unsigned flags);
   int ReadFrame(std::uint8_t* frame, Korvane32::Deadline deadline);
-  // Drops what waits on the line before a request goes out.
-  void DrainLine();
+  // Drops what arrives until nothing has come for `quiet` (true), or until
+  // `most` bytes were dropped, the line was lost or the link cancelled (false).
+  bool DropInputUntilQuiet(std::chrono::milliseconds quiet, std::size_t most);
+  // Afterwards no reply to a request sent before can come, and the list of
+  // unanswered requests starts afresh: over TCP a new connection; on a serial
+  // line, input dropped until the line has been quiet for one reply time-out.
+  // False when the connection could not be made, the line never fell quiet,
+  // was lost, or the link was cancelled. Under the link; any way of waiting
+  // for replies calls it when the list has no room for the next attempt.
+  bool Resynchronise();
   // Exchanges the memory block in txFrame until the RTU acknowledges it or
   // the user answers Cancel to the Retry/Cancel box under `caption`.
   bool ExchangeMemoryBlock(int requestLength, unsigned flags, const char* caption);
@@ -311,9 +321,7 @@ class korvaneV2Comms {
   std::atomic<std::uint8_t> lastResult{Korvane32::kResultGood};
   std::atomic<bool> inMonitorMode{false};
   std::atomic<std::int32_t> tcpPort{473};
-  int messageCounter = 1;  // the next request's number: 1 to 15, then 1 again; under the link
-  std::uint64_t exchanges = 0;  // ConverseWait calls so far; names each exchange; under the link
-  // Sent, not yet answered: a late reply to one of them is not taken. Under the link.
+  // Sent, not yet answered, and the numbers requests carry. Under the link.
   Korvane32::UnansweredRequests unanswered;
 
   std::shared_ptr<Korvane32::IAvailablePcPorts> ports;

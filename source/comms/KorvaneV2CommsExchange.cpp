@@ -56,19 +56,31 @@ int korvaneV2Comms::ReadFrame(std::uint8_t* frame, Deadline deadline) {
   return count;
 }
 
-void korvaneV2Comms::DrainLine() {
-  // A reply that came after its exchange gave up may still wait on the line.
-  // It is dropped before a new request goes out, so that a later request
-  // with the same message number can never take it for its answer. Bounded,
-  // so that a peer sending without end cannot hold the exchange here.
-  constexpr int kMostDrained = 64 * kMaxFrameSize;
+bool korvaneV2Comms::DropInputUntilQuiet(std::chrono::milliseconds quiet, std::size_t most) {
   std::uint8_t bytes[kMaxFrameSize];
-  for (int drained = 0; drained < kMostDrained;) {
-    const int count = ReceiveSome(bytes, kMaxFrameSize, linkTime->Now());
-    if (count <= 0) return;
+  for (std::size_t dropped = 0; dropped < most;) {
+    const int count = ReceiveSome(bytes, kMaxFrameSize, linkTime->Now() + quiet);
+    if (count < 0 || cancel.Cancelled()) return false;
+    if (count == 0) return true;
     CountFrameError(&FrameErrorCounts::droppedBytes, static_cast<std::uint32_t>(count));
-    drained += count;
+    dropped += static_cast<std::size_t>(count);
   }
+  return false;
+}
+
+bool korvaneV2Comms::Resynchronise() {
+  KLOG_DEBUG("More requests unanswered than the link can follow: resynchronising.");
+  if (portNumber == 0) {
+    // A reply to a request of the old connection never comes on a new one;
+    // Open starts the list afresh.
+    Close();
+    return Open() == 0;
+  }
+  // At most a whole frame for each attempt the list held.
+  constexpr std::size_t kMostOwed = UnansweredRequests::kMostListed * kMaxFrameSize;
+  if (!DropInputUntilQuiet(std::chrono::milliseconds(ReplyTimeoutMs()), kMostOwed)) return false;
+  unanswered.Clear();
+  return true;
 }
 
 bool korvaneV2Comms::GiveUpCancelled() {
@@ -113,27 +125,27 @@ void korvaneV2Comms::ResetStatistics() {
   statistics = LinkStatistics{};
 }
 
-void korvaneV2Comms::RefuseFrame(const std::uint8_t* request, int len, const std::uint8_t* frame, bool crcOk,
-                                 UnansweredRequests::Claim claim, unsigned flags) {
-  auto refuse = [&](std::uint32_t FrameErrorCounts::*count, std::uint8_t result, int picture) {
+void korvaneV2Comms::RefuseFrame(UnansweredRequests::Placement placement, unsigned flags) {
+  using Placement = UnansweredRequests::Placement;
+  auto refuse = [&](std::uint32_t FrameErrorCounts::*count, std::uint8_t result = kResultNoReply,
+                    int picture = kGadgetNoReply) {
     CountFrameError(count);
     lastResult = result;
     SetPicture(flags, picture);
   };
-  if (claim == UnansweredRequests::Claim::kEarlier)
-    return refuse(&FrameErrorCounts::lateReply, kResultNoReply, kGadgetNoReply);
-  if (AnsweredNumber(frame) != (request[4] & 0x0F))
-    return refuse(&FrameErrorCounts::staleNumber, kResultNoReply, kGadgetNoReply);
-  if (!crcOk) return refuse(&FrameErrorCounts::badCrc, kResultCrcError, kGadgetCrcError);
-  refuse(JudgeReply(request, len, frame) == ReplyVerdict::kForeignSource ? &FrameErrorCounts::foreignSource
-                                                                         : &FrameErrorCounts::notThisReply,
-         kResultNoReply, kGadgetNoReply);
+  switch (placement) {
+    case Placement::kCurrent: return;
+    case Placement::kEarlier: return refuse(&FrameErrorCounts::lateReply);
+    case Placement::kStaleNumber: return refuse(&FrameErrorCounts::staleNumber);
+    case Placement::kBadCrc: return refuse(&FrameErrorCounts::badCrc, kResultCrcError, kGadgetCrcError);
+    case Placement::kForeignSource: return refuse(&FrameErrorCounts::foreignSource);
+    case Placement::kNotThisReply: return refuse(&FrameErrorCounts::notThisReply);
+    case Placement::kUnplaced: return refuse(&FrameErrorCounts::unplaced);
+  }
 }
 
-korvaneV2Comms::Attempt korvaneV2Comms::ListenForReply(const std::uint8_t* request, int len,
-                                                       std::uint8_t* reply, int replyCapacity,
-                                                       unsigned flags, Deadline deadline,
-                                                       LinkClock::time_point start, std::uint64_t exchange) {
+korvaneV2Comms::Attempt korvaneV2Comms::ListenForReply(std::uint8_t* reply, int replyCapacity, unsigned flags,
+                                                       Deadline deadline, LinkClock::time_point start) {
   // A caller's buffer smaller than a frame gets a copy; a whole one is read straight into.
   std::uint8_t scratch[kMaxFrameSize];
   std::uint8_t* frame = replyCapacity >= kMaxFrameSize ? reply : scratch;
@@ -156,10 +168,9 @@ korvaneV2Comms::Attempt korvaneV2Comms::ListenForReply(const std::uint8_t* reque
     // The number alone does not tell: it repeats every 15 requests, and an
     // RTU that stopped answers the requests it kept, in order, before this
     // one. Only this request's reply ends the wait.
-    const bool crcOk = CheckCrc(frame + 1, FrameLength(frame) + 1 - 3);
-    const auto claim = crcOk ? unanswered.Take(frame, exchange) : UnansweredRequests::Claim::kNone;
-    if (claim != UnansweredRequests::Claim::kCurrent) {
-      RefuseFrame(request, len, frame, crcOk, claim, flags);
+    const auto placement = unanswered.Take(frame);
+    if (placement != UnansweredRequests::Placement::kCurrent) {
+      RefuseFrame(placement, flags);
       continue;
     }
     KLOG_TRACE("Message number correct");
@@ -199,11 +210,9 @@ bool korvaneV2Comms::ConverseWait(std::uint8_t* request, int len, std::uint8_t* 
   SetPicture(flags, BusyPicture(lastResult));
 
   // A number no unanswered request carries, where one is free: a late reply
-  // to one of them then cannot carry this request's number.
-  const int number = unanswered.NumberFrom(messageCounter);
-  request[4] = static_cast<std::uint8_t>(number);
-  messageCounter = number % 15 + 1;
-  const std::uint64_t exchange = ++exchanges;
+  // to one of them then cannot carry this request's number. A repeated
+  // request's own, so that a late copy of a reply can only be its own.
+  unanswered.Begin(request, len, flags & kRepeated);
   KLOG_TRACE("Appending CRC. Msg " << static_cast<int>(FrameCode(reply)) << ", len " << len);
   const std::uint16_t crc = Crc16(request, len);
   request[len] = static_cast<std::uint8_t>(crc >> 8);
@@ -212,22 +221,30 @@ bool korvaneV2Comms::ConverseWait(std::uint8_t* request, int len, std::uint8_t* 
   const int attempts = retries + 1;
   if (attempts <= 0) return false;
   lineDropped = false;
-  DrainLine();
+  // A reply that came after its exchange gave up may still wait on the
+  // line: it is no reply to this request. Bounded, so that a peer sending
+  // without end cannot hold the exchange here.
+  constexpr std::size_t kMostDrained = 64 * kMaxFrameSize;
+  DropInputUntilQuiet(std::chrono::milliseconds(0), kMostDrained);
   std::uint8_t frame[kMaxFrameSize];
   frame[kFrameSystemIdAt] = systemId;
   std::memcpy(frame + 1, request, static_cast<size_t>(len + 2));
 
   for (int attempt = 0; attempt < attempts; ++attempt) {
     if (attempt > 0) SetPicture(flags, kGadgetRetrying);
+    // An attempt the list could not hold would leave no reply placeable:
+    // without room it goes only once the link has resynchronised.
+    const bool sendable = unanswered.HasRoom() || Resynchronise();
     // The clock is read before sending: the deadline never starts after the reply could.
     const auto start = linkTime->Now();
     const Deadline deadline = start + std::chrono::milliseconds(ReplyTimeoutMs());
-    KLOG_TRACE("Sending message");
-    Send(frame, len + 3);
-    unanswered.Sent(exchange, request, len);
-    const Attempt outcome = lineDropped ? Attempt::kFailed
-                                        : ListenForReply(request, len, reply, replyCapacity, flags, deadline, start,
-                                                         exchange);
+    if (sendable) {
+      KLOG_TRACE("Sending message");
+      Send(frame, len + 3);
+      unanswered.Sent();
+    }
+    const Attempt outcome = !sendable || lineDropped ? Attempt::kFailed
+                                                     : ListenForReply(reply, replyCapacity, flags, deadline, start);
     // Whatever came meanwhile, a cancel ends the exchange as a cancel: the
     // caller hears neither of a reply nor of a time-out.
     if (cancel.Cancelled()) return GiveUpCancelled();
@@ -244,8 +261,9 @@ bool korvaneV2Comms::ConverseWait(std::uint8_t* request, int len, std::uint8_t* 
         CountFailedAttempt();
         break;
     }
-    // A serial line that hung up was closed: no further attempt can get through.
-    if (lineDropped) return false;
+    // A serial line that hung up was closed, or the link could not
+    // resynchronise: no further attempt can get through.
+    if (lineDropped || !sendable) return false;
   }
   return false;
 }

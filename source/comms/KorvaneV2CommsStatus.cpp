@@ -24,20 +24,20 @@ void TellNoSite(const char* text) {
 }
 
 // The status request to `rtu`, exchanged into `reply`.
-bool ExchangeStatus(korvaneV2Comms& link, int rtu, std::uint8_t* reply) {
+bool ExchangeStatus(korvaneV2Comms& link, int rtu, std::uint8_t* reply, unsigned flags = 0) {
   std::uint8_t request[kStatusRequestLength + 2] = {
       static_cast<std::uint8_t>(rtu), 8, static_cast<std::uint8_t>(link.PcAddress()), 0, 0,
       static_cast<std::uint8_t>(Korvane32::RequestRTUStatus::kCode)};
-  return link.ConverseWait(request, kStatusRequestLength, reply, 0);
+  return link.ConverseWait(request, kStatusRequestLength, reply, flags);
 }
 
 }  // namespace
 
-bool korvaneV2Comms::RequestRtuStatus(int rtu, std::uint8_t* reply) {
+bool korvaneV2Comms::RequestRtuStatus(int rtu, std::uint8_t* reply, unsigned flags) {
   // The exchange takes nothing but a whole status reply from the RTU asked
-  // (or a Negative Ack or No access, which flags 0 refuse): another reply is
-  // no answer, and is not asked for again.
-  return ExchangeStatus(*this, rtu, reply);
+  // (or a Negative Ack or No access, which these flags do not accept):
+  // another reply is no answer, and is not asked for again.
+  return ExchangeStatus(*this, rtu, reply, flags);
 }
 
 int korvaneV2Comms::DetectRtuAddress() {

@@ -38,6 +38,9 @@ constexpr std::uint8_t kDefaultSystemId = 0xAE;
 constexpr unsigned kQuiet = 1;           // no comms status picture
 constexpr unsigned kAcceptNak = 2;       // a Negative Ack reply counts as success
 constexpr unsigned kAcceptNoAccess = 4;  // a No access reply counts as success
+// The request is sent again and again unchanged (a live window's poll): it
+// carries a number it carried itself before where it can (UnansweredRequests.h).
+constexpr unsigned kRepeated = 8;
 
 // Outcome of the last exchange (korvaneV2Comms::lastResult).
 enum LinkResult : std::uint8_t {
@@ -66,6 +69,7 @@ struct FrameErrorCounts {
   std::uint32_t notThisReply = 0;   // right number, but the function, echo or length of another request
   std::uint32_t foreignSource = 0;  // right number, but from another RTU than the one asked
   std::uint32_t lateReply = 0;      // the late reply to an earlier request that had timed out
+  std::uint32_t unplaced = 0;       // came while the link had lost track of its requests
 };
 
 }  // namespace Korvane32

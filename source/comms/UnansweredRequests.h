@@ -1,65 +1,115 @@
 #pragma once
-// The requests a link sent that no reply has answered yet, oldest first.
+// Which of the link's requests a frame could answer, and the message number
+// each request carries. Every way of waiting for a reply goes through it.
 //
 // An RTU that stops for a while (busy, halted) keeps the requests that come
-// meanwhile and, when it goes on, answers them all in order. Message numbers
-// run 1 to 15, so one of those late replies can carry the number of the
-// request now waiting, and the same function, echo and length: two register
-// pages, or the module list and a register page, differ only in words the
-// reply does not echo. Since the RTU answers in order, a frame that answers
-// one of the earlier requests still listed is that request's late reply, not
-// the waiting one's, even when it would answer both. Where that cannot be
-// told apart the reply is refused: no value rather than another request's.
+// meanwhile and, when it goes on, answers them all in order; one slower than
+// the time-out answers each request after its exchange gave up, and falls
+// further behind. Message numbers run 1 to 15, so such a late reply can carry
+// the number of the request now waiting, and the same function, echo and
+// length: two register pages, or the module list and a register page, differ
+// only in words the reply does not echo. So every attempt sent and not yet
+// answered is listed, oldest first; since the RTU answers in order, a frame
+// that answers one of the earlier ones is that request's late reply, not the
+// waiting one's, even when it would answer both.
 //
 // A request the RTU dropped stays listed until a later one is answered (the
-// RTU answered in order, so the dropped one will never be); the next
-// request's number avoids the listed ones where it can, so a dropped request
-// costs at most a few refused replies.
+// RTU answered in order, so the dropped one will never be); a new request's
+// number avoids the listed ones where it can, so a dropped request costs at
+// most a few refused replies.
+//
+// The list holds kMostListed attempts. An attempt it cannot hold would leave
+// it unable to tell which request a frame answers, so before one goes out
+// without room the link resynchronises (no reply to a listed attempt can come
+// any more) and clears the list. An attempt listed without room anyway loses
+// track: from then on no frame is placed until Clear().
+//
+// Numbers: a request sent again and again unchanged (a window's poll) carries
+// a number that it carried last itself, where no listed attempt carries it,
+// so that a late copy of a reply it was given can at worst repeat its own
+// older answer. Any other request takes the least recently used number that
+// no listed attempt carries: with nothing listed and no repeated requests,
+// 1 to 15 in turn, then 1 again.
+//
+// One exchange at a time: Begin; per attempt HasRoom (if not, resynchronise
+// and Clear), then Sent once it is on the wire; Take for each whole frame
+// that comes until one is kCurrent or the exchange gives up.
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-
-#include "comms/RtuFrame.h"
+#include <vector>
 
 namespace Korvane32 {
 
 class UnansweredRequests {
  public:
-  // Beyond it the oldest are forgotten: more than a minute of requests at
-  // the shortest time-out, and the few refused replies a long list of
-  // dropped requests costs stay few.
-  static constexpr std::size_t kMostListed = 64;
+  // Far more than a stalled RTU keeps: over a quarter of an hour of attempts
+  // at a one-second time-out.
+  static constexpr std::size_t kMostListed = 1024;
 
-  enum class Claim {
-    kNone,     // answers none of the listed requests
-    kEarlier,  // the late reply to an earlier exchange's request
-    kCurrent,  // answers the exchange `current` (one of its attempts)
+  // What a frame is to the exchange under way.
+  enum class Placement {
+    kCurrent,        // its reply (to one of its attempts)
+    kEarlier,        // the late reply to an earlier exchange's request
+    kStaleNumber,    // answers another number than the exchange's
+    kBadCrc,         // the exchange's number, its CRC wrong
+    kForeignSource,  // the exchange's number, from another RTU than the one asked
+    kNotThisReply,   // the exchange's number, the function, echo or length of another request
+    kUnplaced,       // the list lost track: nothing is placed until Clear()
   };
 
-  // An attempt of exchange `exchange` went out: `request` holds frame bytes
-  // 1 onward, `len` of them (CRC excluded), its number stamped.
-  void Sent(std::uint64_t exchange, const std::uint8_t* request, int len);
-  // Whose reply `frame` (whole, its CRC checked) is: the oldest listed
-  // request it answers. That request leaves the list, and so does every one
-  // sent before it, which the RTU has answered or dropped.
-  Claim Take(const std::uint8_t* frame, std::uint64_t current);
-  // The number for a new request: the first from `preferred` on (1 to 15,
-  // then 1 again) that no listed request carries. When all are taken, the
-  // one first listed latest, so that a reply refused for a dropped request
-  // clears the most of the list.
-  int NumberFrom(int preferred) const;
-  // A new TCP connection: no reply to a request of the old one can come.
-  void Clear() { listed.clear(); }
+  // A new exchange of `request`: frame bytes 1 onward, `len` of them (CRC
+  // excluded, at least up to the function code). Stamps the exchange's message number into it and returns it.
+  // `repeated`: the request is sent again and again unchanged.
+  int Begin(std::uint8_t* request, int len, bool repeated);
+  // Whether one more attempt can be listed.
+  bool HasRoom() const { return !lost && listed.size() < kMostListed; }
+  // An attempt of the exchange went out.
+  void Sent();
+  // Whose reply `frame` is: a whole frame from byte 0 (at least
+  // kMinFrameSize bytes, as many as its length byte says), CRC unchecked.
+  // A frame that answers a listed attempt (the oldest one it answers) takes
+  // that attempt and every one sent before it off the list, which the RTU
+  // has answered or dropped.
+  Placement Take(const std::uint8_t* frame);
+  // No reply to a listed attempt can come any more (a new TCP connection, a
+  // serial line drained until quiet): the list starts again, empty.
+  void Clear();
   std::size_t Size() const { return listed.size(); }
 
+  // Tests only: the number the next exchange of a request that is not
+  // repeated carries, and making it `number` (the others follow in turn).
+  int NextNumber() const;
+  void SetNextNumber(int number);
+
  private:
-  struct Request {
+  static constexpr int kNumbers = 15;
+  using Bytes = std::vector<std::uint8_t>;
+  struct Attempt {
     std::uint64_t exchange;
-    int len;
-    std::array<std::uint8_t, kMaxFrameSize> bytes;
+    Bytes request;
   };
-  std::deque<Request> listed;
+  // Each number's first place in the list; kMostListed when it is not listed.
+  std::array<std::size_t, kNumbers + 1> FirstListed() const;
+  // The number not listed that the exchange's request carried last itself,
+  // the most recently used of them; 0 when there is none.
+  int OwnFreeNumber(const std::array<std::size_t, kNumbers + 1>& firstAt) const;
+  // The least recently used number not listed, with how many in front of it
+  // are listed; 0 when every number is.
+  int LeastRecentFree(const std::array<std::size_t, kNumbers + 1>& firstAt, int& skipped) const;
+  // The one first listed latest, so that a reply refused for a dropped
+  // request clears the most of the list.
+  int FirstListedLatest(const std::array<std::size_t, kNumbers + 1>& firstAt) const;
+  void MakeLatest(int number);
+
+  std::deque<Attempt> listed;
+  bool lost = false;
+  std::uint64_t exchanges = 0;  // names each exchange
+  Attempt current{0, Bytes(6)};  // the exchange under way (before the first: a header of zeros)
+  std::array<int, kNumbers> order{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};  // least recently used first
+  // What each number was last carried by: the request without its number.
+  std::array<Bytes, kNumbers + 1> carrier;
 };
 
 }  // namespace Korvane32

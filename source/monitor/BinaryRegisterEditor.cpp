@@ -62,7 +62,7 @@ PollJob BinaryRegisterEditor::StartPoll() {
   request.Add16(static_cast<std::uint32_t>(address));
   auto reply = std::make_shared<std::array<std::uint8_t, kMaxFrameSize>>();
   return {[link = &comms, request, reply]() mutable {
-            return link->ConverseWait(request.Frame(), request.Length(), reply->data(), 0);
+            return link->ConverseWait(request.Frame(), request.Length(), reply->data(), kRepeated);
           },
           [this, reply, local, writesBefore = writes](bool answered) {
             // A value read before a write is no longer the register's; the

@@ -106,7 +106,7 @@ PollJob FreeFormDisplay::StartPoll() {
       while (round->exchanged <= frame) {
         RtuRequest& request = round->requests[static_cast<std::size_t>(round->exchanged)];
         if (!link->ConverseWait(request.Frame(), request.Length(),
-                                round->replies[static_cast<std::size_t>(round->exchanged)].data(), 0))
+                                round->replies[static_cast<std::size_t>(round->exchanged)].data(), kRepeated))
           return false;
         ++round->exchanged;
       }

@@ -270,7 +270,7 @@ PollJob LadderPageMonitor::StartPoll() {
   frame.resize(request.size() + 2);  // room for the CRC
   auto reply = std::make_shared<std::array<std::uint8_t, kMaxFrameSize>>();
   return {[link = &comms, frame = std::move(frame), length = static_cast<int>(request.size()), reply]() mutable {
-            return link->ConverseWait(frame.data(), length, reply->data(), 0, kMaxFrameSize);
+            return link->ConverseWait(frame.data(), length, reply->data(), kRepeated, kMaxFrameSize);
           },
           [this, reply, built = requestsBuilt](bool answered) {
             // A reply to the request of another page (or an earlier Debug

@@ -26,7 +26,7 @@ constexpr int kSettingReplyMinLength = 14;  // length byte of a Reply IO module 
 
 bool RequestSlotWords(korvaneV2Comms& comms, int slot, int count, std::uint8_t* reply, int capacity) {
   RtuRequest request = SlotWordsRequest(comms, slot, count);
-  return ExchangeSlotWords(comms, request, reply, capacity);
+  return ExchangeSlotWords(comms, request, reply, capacity, 0);
 }
 
 ModulePage::ModulePage(korvaneV2Comms& comms, IPollTimer& timer, const ModulePageArgs& args, int wordCount,

@@ -15,15 +15,15 @@ RtuRequest SlotWordsRequest(const korvaneV2Comms& comms, int slot, int count) {
   return request;
 }
 
-bool ExchangeSlotWords(korvaneV2Comms& comms, RtuRequest& request, std::uint8_t* reply, int capacity) {
-  return comms.ConverseWait(request.Frame(), request.Length(), reply, 0, capacity) &&
+bool ExchangeSlotWords(korvaneV2Comms& comms, RtuRequest& request, std::uint8_t* reply, int capacity, unsigned flags) {
+  return comms.ConverseWait(request.Frame(), request.Length(), reply, flags, capacity) &&
          FrameCode(reply) == SendDataFrame::kCode;
 }
 
 PollJob SlotWordsPoll(korvaneV2Comms& comms, int slot, int count, int capacity, ReplyShow show) {
   auto reply = std::make_shared<std::vector<std::uint8_t>>(static_cast<std::size_t>(capacity));
   return {[link = &comms, request = SlotWordsRequest(comms, slot, count), reply, capacity]() mutable {
-            return ExchangeSlotWords(*link, request, reply->data(), capacity);
+            return ExchangeSlotWords(*link, request, reply->data(), capacity, kRepeated);
           },
           [reply, show = std::move(show)](bool answered) {
             show(answered, reply->data());
@@ -35,7 +35,7 @@ PollJob RequestPoll(korvaneV2Comms& comms, const RtuRequest& request,
                     std::function<void(bool answered, const std::uint8_t* reply)> show) {
   auto reply = std::make_shared<std::vector<std::uint8_t>>(static_cast<std::size_t>(kMaxFrameSize));
   return {[link = &comms, request = RtuRequest(request), reply]() mutable {
-            return link->ConverseWait(request.Frame(), request.Length(), reply->data(), 0, kMaxFrameSize);
+            return link->ConverseWait(request.Frame(), request.Length(), reply->data(), kRepeated, kMaxFrameSize);
           },
           [reply, show = std::move(show)](bool answered) {
             show(answered, reply->data());
@@ -52,7 +52,7 @@ PollJob DataBlockPoll(korvaneV2Comms& comms, std::uint8_t rtu, std::uint8_t bloc
   auto reply = std::make_shared<std::vector<std::uint8_t>>(static_cast<std::size_t>(kMaxFrameSize));
   return {[link = &comms, request, reply, ackTo = comms.RtuAddress()]() mutable {
             std::uint8_t* frame = reply->data();
-            if (!link->ConverseWait(request.Frame(), request.Length(), frame, 0)) return false;
+            if (!link->ConverseWait(request.Frame(), request.Length(), frame, kRepeated)) return false;
             if (FrameCode(frame) == SendDataBlock::kCode && OwnNumber(frame))
               link->SendSimpleAck(ackTo, 0, frame[kFrameNumberAt]);
             return true;

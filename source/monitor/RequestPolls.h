@@ -1,7 +1,8 @@
 #pragma once
 // The polls most live windows make, as PollJobs: the request is built at
 // once from the link's addresses, the exchange runs on the poll thread, and
-// `show` gets the reply frame (from byte 0) on the window's thread.
+// `show` gets the reply frame (from byte 0) on the window's thread. Their
+// requests are exchanged as repeated ones (kRepeated).
 #include <cstdint>
 #include <functional>
 
@@ -13,9 +14,10 @@ namespace Korvane32 {
 using ReplyShow = std::function<void(bool answered, const std::uint8_t* reply)>;
 
 // Get Data Frame for `count` words of `slot`'s block; answered only by Send
-// Data Frame. The reply buffer holds `capacity` bytes.
+// Data Frame. The reply buffer holds `capacity` bytes; `flags` as ConverseWait's.
 RtuRequest SlotWordsRequest(const korvaneV2Comms& comms, int slot, int count);
-bool ExchangeSlotWords(korvaneV2Comms& comms, RtuRequest& request, std::uint8_t* reply, int capacity);
+bool ExchangeSlotWords(korvaneV2Comms& comms, RtuRequest& request, std::uint8_t* reply, int capacity,
+                       unsigned flags);
 PollJob SlotWordsPoll(korvaneV2Comms& comms, int slot, int count, int capacity, ReplyShow show);
 
 // One request built by the caller; `show` gets the reply when one came.

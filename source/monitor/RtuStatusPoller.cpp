@@ -61,7 +61,7 @@ RtuStatusPoller::RtuStatusPoller(korvaneV2Comms& comms, IPollTimer& timer)
 
 PollJob RtuStatusPoller::StartPoll() {
   auto reply = std::make_shared<std::array<std::uint8_t, kMaxFrameSize>>();
-  return {[link = &comms, reply, rtu = comms.RtuAddress()] { return link->RequestRtuStatus(rtu, reply->data()); },
+  return {[link = &comms, reply, rtu = comms.RtuAddress()] { return link->RequestRtuStatus(rtu, reply->data(), kRepeated); },
           [this, reply](bool answered) {
             if (answered) ShowReply(reply->data());
             return true;  // a failed poll keeps the texts; the next tick tries again

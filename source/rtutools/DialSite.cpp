@@ -105,7 +105,7 @@ PollJob DialSitePoller::StartPoll() {
             status->received = link->Receive(reply, kDialFrameSize, kUnsolicitedWaitSeconds);
             if (IsWholeDialFrame(reply, status->received, link->SystemId())) return true;
             // A failed exchange only re-arms the timer; the text stays.
-            status->received = Exchange(*link, request, 0, reply) ? kMaxFrameSize : 0;
+            status->received = Exchange(*link, request, kRepeated, reply) ? kMaxFrameSize : 0;
             return status->received > 0;
           },
           [this, status](bool) {

@@ -5,7 +5,9 @@
 // request's own reply.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "LinkFixture.h"
@@ -15,6 +17,7 @@
 
 using namespace Korvane32;
 using commstest::LinkToSimulator;
+using commstest::LogCapture;
 using commstest::Road;
 using rtusim::Step;
 
@@ -111,9 +114,9 @@ class ReplyLink : public LinkToSimulator {
   }
 
   // The request exchanged into rxFrame; `number` gets the message number it carried.
-  bool Exchange(RtuRequest request, int* number = nullptr) {
+  bool Exchange(RtuRequest request, int* number = nullptr, unsigned flags = 0) {
     if (number) *number = link->NextMessageNumber();
-    return link->ConverseWait(request.Frame(), request.Length(), link->rxFrame, 0);
+    return link->ConverseWait(request.Frame(), request.Length(), link->rxFrame, flags);
   }
 
   // The reply in rxFrame, from its source byte to its last data byte.
@@ -298,12 +301,12 @@ RtuRequest RegisterPage(int page) {
 }
 
 // Two Local Registers windows on pages 1 and 2 polling in turn, one retry
-// each, while the RTU holds what it is sent and answers it all when it goes on.
-class StalledRtu : public ReplyLink {
+// each, while the RTU holds what it is sent, falls behind or repeats replies.
+class TwoPagePolls : public ReplyLink {
  public:
   static constexpr int kHeldFrames = 40;  // 20 polls: every message number is used, some twice
 
-  explicit StalledRtu(Road road) : ReplyLink(road) {
+  explicit TwoPagePolls(Road road) : ReplyLink(road) {
     link->SetRetries(1);
     for (const int page : {1, 2}) {
       EXPECT_TRUE(Exchange(RegisterPage(page)));
@@ -312,20 +315,21 @@ class StalledRtu : public ReplyLink {
     EXPECT_NE(words[1], words[2]);
   }
 
-  // Polls `page`; true when its words came. Another page's words fail the test.
+  // Polls `page` as its window does; true when its words came. Another
+  // page's words fail the test.
   bool Poll(int page) {
-    if (!Exchange(RegisterPage(page))) return false;
+    if (!Exchange(RegisterPage(page), nullptr, kRepeated)) return false;
     EXPECT_TRUE(Words() == words[page]) << "page " << page << " got another page's words";
     return true;
   }
 
-  // The RTU stops; the pages are polled in turn until it holds kHeldFrames,
-  // none answered. The next poll is the one that resumes it; its page.
-  int PollThroughTheStall() {
+  // The RTU stops; the pages are polled in turn until it holds `held`
+  // frames, none answered. The next poll is the one that resumes it; its page.
+  int PollThroughTheStall(int held = kHeldFrames) {
     const std::size_t before = sim.Received().size();
-    sim.StallFor(kHeldFrames);
+    sim.StallFor(held);
     int page = 1;
-    while (sim.Received().size() < before + kHeldFrames) {
+    while (sim.Received().size() < before + static_cast<std::size_t>(held)) {
       EXPECT_FALSE(Poll(page));
       page = 3 - page;
     }
@@ -352,18 +356,29 @@ class StalledRtu : public ReplyLink {
   rtusim::Bytes words[3];
 };
 
-class StalledRtuRoads : public ::testing::TestWithParam<Road>, public StalledRtu {
+using RoadAndCount = std::tuple<Road, int>;
+
+std::string RoadAndCountName(const ::testing::TestParamInfo<RoadAndCount>& info) {
+  return std::string(commstest::Name(std::get<0>(info.param))) + std::to_string(std::get<1>(info.param));
+}
+
+class StalledRtuRoads : public ::testing::TestWithParam<RoadAndCount>, public TwoPagePolls {
  protected:
-  StalledRtuRoads() : StalledRtu(GetParam()) {}
+  StalledRtuRoads() : TwoPagePolls(std::get<0>(GetParam())) {}
 };
-INSTANTIATE_TEST_SUITE_P(Roads, StalledRtuRoads, ::testing::Values(Road::kTcp, Road::kSerial), commstest::RoadName);
+// Held frames: a stall that uses every number, and ones longer than the link
+// once followed.
+INSTANTIATE_TEST_SUITE_P(Roads, StalledRtuRoads,
+                         ::testing::Combine(::testing::Values(Road::kTcp, Road::kSerial), ::testing::Values(40, 66, 200)),
+                         RoadAndCountName);
 
 TEST_P(StalledRtuRoads, EveryQueuedAnswerIsRefusedAndThePollWaitingTakesItsOwn) {
-  const int page = PollThroughTheStall();
+  const int held = std::get<1>(GetParam());
+  const int page = PollThroughTheStall(held);
   const auto before = link->Statistics();
-  EXPECT_TRUE(Poll(page));  // resumes the RTU, which answers the 40 it held first
+  EXPECT_TRUE(Poll(page));  // resumes the RTU, which answers those it held first
   const auto after = link->Statistics();
-  EXPECT_EQ(after.frameErrors.lateReply - before.frameErrors.lateReply, static_cast<std::uint32_t>(kHeldFrames));
+  EXPECT_EQ(after.frameErrors.lateReply - before.frameErrors.lateReply, static_cast<std::uint32_t>(held));
   EXPECT_EQ(after.goodReplies - before.goodReplies, 1);
   for (int i = 0; i < 6; ++i) EXPECT_TRUE(Poll(1 + i % 2)) << i;
 }
@@ -382,9 +397,9 @@ const LostCase kLost[] = {
     {"All", [](int) { return true; }},  // as an RTU that restarted
 };
 
-class LostRequests : public ::testing::TestWithParam<LostCase>, public StalledRtu {
+class LostRequests : public ::testing::TestWithParam<LostCase>, public TwoPagePolls {
  protected:
-  LostRequests() : StalledRtu(Road::kSerial) {}  // over TCP a restart would end the connection
+  LostRequests() : TwoPagePolls(Road::kSerial) {}  // over TCP a restart would end the connection
 };
 INSTANTIATE_TEST_SUITE_P(Held, LostRequests, ::testing::ValuesIn(kLost),
                          [](const ::testing::TestParamInfo<LostCase>& info) { return info.param.name; });
@@ -398,6 +413,69 @@ TEST_P(LostRequests, PollsComeBackLiveWithinAFewPolls) {
   const int page = PollThroughTheStall();
   EXPECT_LE(PollsUntilBothAreLive(page, 6), 4);
   for (int i = 0; i < 6; ++i) EXPECT_TRUE(Poll(1 + i % 2)) << i;
+}
+
+class ListOutgrown : public ::testing::TestWithParam<Road>, public TwoPagePolls {
+ protected:
+  ListOutgrown() : TwoPagePolls(GetParam()) {}
+};
+INSTANTIATE_TEST_SUITE_P(Roads, ListOutgrown, ::testing::Values(Road::kTcp, Road::kSerial), commstest::RoadName);
+
+// More unanswered attempts than the link lists: it resynchronises before the
+// next one goes out. Over TCP on a new connection, where the RTU's answers
+// to the old one never come; on the serial line once the line has been
+// quiet for a time-out, from an RTU that restarted and dropped what it held.
+TEST_P(ListOutgrown, ThePollsComeBackLiveAfterTheLinkResynchronises) {
+  LogCapture log;
+  constexpr int kHeld = static_cast<int>(UnansweredRequests::kMostListed) + kHeldFrames;
+  if (road == Road::kSerial) sim.QueuePlans(std::vector<rtusim::Plan>(kHeld, rtusim::kSilence));
+  const int page = PollThroughTheStall(kHeld);
+  EXPECT_TRUE(log.Contains("DEBUG", "More requests unanswered than the link can follow: resynchronising."));
+  if (road == Road::kTcp) {
+    EXPECT_EQ(sim.Connections(), 2);
+  }
+  // Over the serial line the requests sent since, which the RTU dropped too,
+  // cost a poll or two.
+  EXPECT_LE(PollsUntilBothAreLive(page, 6), 4);
+  for (int i = 0; i < 6; ++i) EXPECT_TRUE(Poll(1 + i % 2)) << i;
+  EXPECT_EQ(link->Statistics().frameErrors.unplaced, 0u);
+}
+
+class LaggingRtu : public ::testing::TestWithParam<RoadAndCount>, public TwoPagePolls {
+ protected:
+  LaggingRtu() : TwoPagePolls(std::get<0>(GetParam())) { link->SetRetries(std::get<1>(GetParam())); }
+};
+INSTANTIATE_TEST_SUITE_P(RoadsAndRetries, LaggingRtu,
+                         ::testing::Combine(::testing::Values(Road::kTcp, Road::kSerial), ::testing::Values(0, 1)),
+                         RoadAndCountName);
+
+// An RTU slower than the link waits answers each request while a later one
+// waits, and falls further behind (5 answers for 6 requests): a backlog of
+// a hundred and more unanswered requests builds by itself. No poll takes
+// another page's words; once the RTU keeps up again both pages are live.
+TEST_P(LaggingRtu, NoPollTakesAnotherPagesWordsAndAllAreLiveOnceItKeepsUp) {
+  constexpr int kPolls = 600;
+  sim.FallBehind(6);
+  for (int i = 0; i < kPolls; ++i) Poll(1 + i % 2);
+  EXPECT_GT(link->Statistics().frameErrors.lateReply, static_cast<std::uint32_t>(kPolls * 4 / 5));
+  sim.FallBehind(0);
+  EXPECT_LE(PollsUntilBothAreLive(1, 6), 2);
+}
+
+class RepeatedReplies : public ::testing::TestWithParam<Road>, public TwoPagePolls {
+ protected:
+  RepeatedReplies() : TwoPagePolls(GetParam()) {}
+};
+INSTANTIATE_TEST_SUITE_P(Roads, RepeatedReplies, ::testing::Values(Road::kTcp, Road::kSerial), commstest::RoadName);
+
+// Each reply comes after a copy of the last one the RTU sent for the
+// request's message number, long after the number came round: a block reply
+// echoes nothing of its block, so the copy is taken, and it must be a copy
+// of the page's own earlier words.
+TEST_P(RepeatedReplies, ACopyAfterTheNumberCameRoundIsThePagesOwnOlderAnswer) {
+  constexpr int kPolls = 300;
+  sim.QueuePlans(std::vector<rtusim::Plan>(kPolls, rtusim::Plan{{Step::kCopyOfEarlier}, {Step::kReply}}));
+  for (int i = 0; i < kPolls; ++i) EXPECT_TRUE(Poll(1 + i % 2)) << i;
 }
 
 // The PC went away while the RTU still had replies to send: the RTU's writes

@@ -423,37 +423,94 @@ TEST_F(RegisterGridFixture, AFormatChosenInAnotherWindowRelabelsThisOneAtItsNext
   EXPECT_EQ(second->ValueText(2), std::to_string(4 << 16 | 3));  // registers 3 and 4
 }
 
+// Two Local Registers windows, on pages 1 and 2, each drawn once.
+class TwoLocalPages : public RegisterGridFixture {
+ protected:
+  TwoLocalPages() {
+    windows[1]->NextPage();
+    for (int w = 0; w < 2; ++w) {
+      Poll(w);
+      EXPECT_TRUE(ShowsItsPage(w));
+    }
+  }
+  void Poll(int window) { windows[window]->EvTimer(kPollTimer); }
+  // Register n holds n: page p shows 64(p - 1) + 1 onward.
+  bool ShowsItsPage(int window) const {
+    for (int k = 1; k <= 64; ++k)
+      if (windows[window]->ValueText(k) != std::to_string(64 * window + k)) return false;
+    return true;
+  }
+
+  std::unique_ptr<RegisterGrid> first = Grid(RegisterKind::kLocal);
+  std::unique_ptr<RegisterGrid> second = Grid(RegisterKind::kLocal);
+  RegisterGrid* const windows[2] = {first.get(), second.get()};
+};
+
 // The RTU stops while two Local Registers windows poll pages 1 and 2, then
 // goes on with the requests it kept, answering them all in order before the
 // poll now waiting (one of them with its number; a block reply does not echo
 // its block): neither window ever shows the other's registers, both are
 // stale while the RTU stops and live again once it goes on.
-TEST_F(RegisterGridFixture, AfterTheRtuStoppedNoWindowShowsAnothersRegisters) {
-  auto first = Grid(RegisterKind::kLocal);
-  auto second = Grid(RegisterKind::kLocal);
-  second->NextPage();
-  RegisterGrid* const windows[] = {first.get(), second.get()};
-  // Register n holds n: page p shows 64(p - 1) + 1 onward.
-  auto showsItsPage = [&](int window) {
-    for (int k = 1; k <= 64; ++k)
-      if (windows[window]->ValueText(k) != std::to_string(64 * window + k)) return false;
-    return true;
-  };
-  for (int w = 0; w < 2; ++w) {
-    windows[w]->EvTimer(kPollTimer);
-    ASSERT_TRUE(showsItsPage(w));
-  }
+TEST_F(TwoLocalPages, AfterTheRtuStoppedNoWindowShowsAnothersRegisters) {
   constexpr int kHeld = 20;
   link.sim.StallFor(kHeld);
   for (int i = 0; i < kHeld; ++i) {
-    windows[i % 2]->EvTimer(kPollTimer);
+    Poll(i % 2);
     EXPECT_TRUE(windows[i % 2]->Stale()) << i;
-    EXPECT_TRUE(showsItsPage(i % 2)) << i;
+    EXPECT_TRUE(ShowsItsPage(i % 2)) << i;
   }
   for (int i = 0; i < 6; ++i) {  // the first of them resumes the RTU
-    windows[i % 2]->EvTimer(kPollTimer);
+    Poll(i % 2);
     EXPECT_FALSE(windows[i % 2]->Stale()) << i;
-    EXPECT_TRUE(showsItsPage(i % 2)) << i;
+    EXPECT_TRUE(ShowsItsPage(i % 2)) << i;
   }
   EXPECT_EQ(link.link->Statistics().frameErrors.lateReply, static_cast<std::uint32_t>(kHeld));
+}
+
+struct Misbehaviour {
+  const char* name;
+  void (*begin)(rtusim::Simulator& sim);
+  int polls;
+  bool live;  // the windows stay live meanwhile
+  void (*end)(rtusim::Simulator& sim);  // the RTU answers as it should again
+};
+
+void PrintTo(const Misbehaviour& m, std::ostream* out) { *out << m.name; }
+
+const Misbehaviour kMisbehaviours[] = {
+    // More requests held than the link once listed.
+    {"LongStall", [](rtusim::Simulator& sim) { sim.StallFor(100); }, 100, false, [](rtusim::Simulator&) {}},
+    // Slower than the link waits, and further behind all the time.
+    {"FallingBehind", [](rtusim::Simulator& sim) { sim.FallBehind(6); }, 600, false,
+     [](rtusim::Simulator& sim) { sim.FallBehind(0); }},
+    // A copy of the last reply sent for the poll's number before each reply.
+    {"CopiesOfEarlierReplies",
+     [](rtusim::Simulator& sim) {
+       sim.QueuePlans(std::vector<rtusim::Plan>(300, {{rtusim::Step::kCopyOfEarlier}, {rtusim::Step::kReply}}));
+     },
+     300, true, [](rtusim::Simulator&) {}},
+};
+
+class TwoLocalPagesWhileTheRtuMisbehaves : public TwoLocalPages, public testing::WithParamInterface<Misbehaviour> {};
+
+INSTANTIATE_TEST_SUITE_P(Rtus, TwoLocalPagesWhileTheRtuMisbehaves, testing::ValuesIn(kMisbehaviours),
+                         [](const testing::TestParamInfo<Misbehaviour>& info) { return info.param.name; });
+
+// Neither window ever shows the other's registers: each shows its own page
+// or greys, and both are live again at their next polls once the RTU
+// answers as it should.
+TEST_P(TwoLocalPagesWhileTheRtuMisbehaves, NeitherWindowEverShowsTheOthersRegisters) {
+  const Misbehaviour& rtu = GetParam();
+  rtu.begin(link.sim);
+  for (int i = 0; i < rtu.polls && !HasFailure(); ++i) {
+    Poll(i % 2);
+    EXPECT_EQ(windows[i % 2]->Stale(), !rtu.live) << i;
+    EXPECT_TRUE(ShowsItsPage(i % 2)) << i;
+  }
+  rtu.end(link.sim);
+  for (int i = 0; i < 4; ++i) {
+    Poll(i % 2);
+    EXPECT_FALSE(windows[i % 2]->Stale()) << i;
+    EXPECT_TRUE(ShowsItsPage(i % 2)) << i;
+  }
 }

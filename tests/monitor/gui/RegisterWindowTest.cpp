@@ -13,6 +13,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
+#include <set>
 
 #include "LiveWindowFixture.h"
 #include "ModalScript.h"
@@ -246,6 +247,68 @@ TEST_F(RegisterWindows, APagingKeyTurnsOnePageWhicheverControlHasTheFocus) {
   EXPECT_EQ(window.Grid().Page(), 32);
   EXPECT_EQ(window.CellText(1), "#R1985");
   EXPECT_TRUE(WaitFor([&] { return window.ValueText(1) == "0"; }));
+}
+
+// Watches a window's value texts as they are painted, for texts that only
+// another page holds.
+class ShownValues : public QObject {
+ public:
+  ShownValues(TRegDialog& window, std::set<QString> othersTexts) : othersTexts(std::move(othersTexts)) {
+    for (int k = 1; k <= kGridCells; ++k)
+      window.findChild<QLabel*>(QString::number(TRegDialog::kFirstValue + k - 1))->installEventFilter(this);
+  }
+  int paints = 0;
+  int others = 0;  // paints of another page's texts
+
+ protected:
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      ++paints;
+      others += othersTexts.count(static_cast<QLabel*>(object)->text().trimmed()) > 0 ? 1 : 0;
+    }
+    return false;
+  }
+
+ private:
+  std::set<QString> othersTexts;
+};
+
+// Every reply comes after a copy of the last one the RTU sent for the same
+// message number, long after the number came round. A block reply echoes
+// nothing of its block, so a copy is taken as the answer: it is always a
+// copy of the page's own words, never the other page's.
+TEST_F(RegisterWindows, TwoPagesNeverShowEachOthersValues) {
+  constexpr int kRounds = 20;
+  // Page 1 holds 100 onward, page 2 200 onward; their first words change
+  // each round (1000 + round, 2000 + round) so that the windows keep painting.
+  std::set<QString> pageTexts[2];
+  for (int page = 0; page < 2; ++page) {
+    for (int k = 0; k < 64; ++k) pageTexts[page].insert(QString::number(100 * (page + 1) + k));
+    for (int round = 1; round <= kRounds; ++round) pageTexts[page].insert(QString::number(1000 * (page + 1) + round));
+  }
+  sim.WithState([](rtusim::RtuState& s) {
+    for (int i = 0; i < 64; ++i) s.config.words[static_cast<std::uint16_t>(0x1040 + i)] = static_cast<std::uint16_t>(200 + i);
+  });
+  sim.QueuePlans(std::vector<rtusim::Plan>(1000, {{rtusim::Step::kCopyOfEarlier}, {rtusim::Step::kReply}}));
+  korvaneLocalRegisters& first = OpenLocal();
+  korvaneLocalRegisters& second = OpenLocal();
+  second.activateWindow();
+  ASSERT_TRUE(WaitFor([&] { return second.isActiveWindow(); }));
+  second.findChild<QPushButton*>(QStringLiteral("295"))->click();
+  ASSERT_TRUE(WaitFor([&] { return first.ValueText(64) == "163" && second.ValueText(64) == "263"; }));
+  ShownValues shownFirst(first, pageTexts[1]);
+  ShownValues shownSecond(second, pageTexts[0]);
+  for (int round = 1; round <= kRounds; ++round) {
+    sim.WithState([&](rtusim::RtuState& s) {
+      s.config.words[0x1000] = static_cast<std::uint16_t>(1000 + round);
+      s.config.words[0x1040] = static_cast<std::uint16_t>(2000 + round);
+    });
+    ASSERT_TRUE(Polls(4));
+  }
+  EXPECT_GE(shownFirst.paints, kRounds / 2);
+  EXPECT_GE(shownSecond.paints, kRounds / 2);
+  EXPECT_EQ(shownFirst.others, 0);
+  EXPECT_EQ(shownSecond.others, 0);
 }
 
 // A poll that reads the same registers paints nothing; one that reads a new
