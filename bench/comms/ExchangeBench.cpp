@@ -9,44 +9,14 @@
 #include <memory>
 #include <string>
 
-#include "Simulator.h"
-#include "TempFolder.h"
-#include "comms/KorvaneV2Comms.h"
+#include "SimulatedRtuLink.h"
 
 namespace {
 
-// The link logs its connects: the log goes to a folder of the run's own,
-// removed when the run ends, never to the user's data folder.
-struct RunDataFolder {
-  RunDataFolder() { setenv("XDG_DATA_HOME", folder.path().c_str(), 1); }
-  testsupport::TempFolder folder;
-};
-const RunDataFolder runDataFolder;
-
-class FixedPorts : public Korvane32::IAvailablePcPorts {
- public:
-  explicit FixedPorts(std::string serial) : serial(std::move(serial)) {}
-  Korvane32::PcPortList GetAvailablePorts() override {
-    return serial.empty() ? Korvane32::PcPortList{{0, "TCP"}}
-                          : Korvane32::PcPortList{{0, "TCP"}, {1, serial}};
-  }
-  std::string serial;
-};
+const benchcomms::RunDataFolder runDataFolder;
 
 struct Bench {
-  explicit Bench(bool serial) {
-    if (serial) {
-      link = std::make_unique<korvaneV2Comms>(std::make_shared<FixedPorts>(sim.OpenPty()));
-      link->SetPortNumber(1);
-      link->SetBaudRate(115200);
-    } else {
-      link = std::make_unique<korvaneV2Comms>(std::make_shared<FixedPorts>(""));
-      link->SetIpAddress("127.0.0.1");
-      link->SetTcpPort(sim.ListenTcp());
-    }
-    link->SetPcAddress(254);
-    link->SetTimeoutSeconds(1);
-  }
+  explicit Bench(bool serial) : link(benchcomms::LinkTo(sim, serial)) {}
   bool Status() {
     std::uint8_t request[8] = {0, 8, 254, 0, 0, 34};
     return link->ConverseWait(request, 6, reply, 0);

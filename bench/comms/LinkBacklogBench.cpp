@@ -1,0 +1,170 @@
+// What the link takes for a reply when the RTU holds requests, answers too
+// late or repeats replies, against the simulated RTU over loopback TCP and a
+// pseudo-terminal pair, on the wall clock. Two Local Registers windows poll
+// pages 1 and 2 in turn; a block reply echoes nothing of its block, so only
+// the link's bookkeeping keeps one page's words out of the other's window.
+// Each case runs once; its counters are the figures:
+//   wrong     polls that took another page's words (must be 0)
+//   answered  polls that took their own page's words
+//   toLive    polls after the misbehaviour until both pages were live again
+//   late      replies placed as the late answer to an earlier request
+//   lost      (healthy peer) exchanges without their reply
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "SimulatedRtuLink.h"
+#include "comms/FunctionCode.h"
+#include "comms/RtuRequest.h"
+
+namespace {
+
+using namespace Korvane32;
+using rtusim::Step;
+
+const benchcomms::RunDataFolder runDataFolder;
+
+RtuRequest RegisterPage(int page) {
+  RtuRequest request(RtuRoute{1, 0}, 254, GetDataBlocks::kCode);
+  request.Add8(1);
+  request.Add8(0);
+  request.Add8(static_cast<std::uint32_t>(63 + page));
+  return request;
+}
+
+class TwoPages {
+ public:
+  TwoPages(bool serial, int timeoutMs, int retries) : link(benchcomms::LinkTo(sim, serial)) {
+    sim.WithState([](rtusim::RtuState& s) {
+      s.address = 1;
+      for (int i = 0; i < 2048; ++i) s.config.words[static_cast<std::uint16_t>(0x1000 + i)] = static_cast<std::uint16_t>(i + 1);
+    });
+    link->SetReplyTimeoutMs(timeoutMs);
+    link->SetRetries(retries);
+  }
+
+  // One poll of `page` as its window makes it; counted.
+  bool Poll(int page) {
+    ++polls;
+    RtuRequest request = RegisterPage(page);
+    if (!link->ConverseWait(request.Frame(), request.Length(), reply, kRepeated)) return false;
+    // Register n holds n: word k of page p is 64(p - 1) + k.
+    const bool own = FrameLength(reply) + 1 == 9 + 3 + 128 && reply[kFrameDataAt + 3] == 0 &&
+                     reply[kFrameDataAt + 4] == 64 * (page - 1) + 1;
+    (own ? answered : wrong) += 1;
+    return own;
+  }
+
+  // Both pages in turn from page 1 until each has had its words (at most
+  // `most` polls); how many polls that took.
+  int PollsUntilBothLive(int most) {
+    bool live[3] = {false, false, false};
+    int count = 0;
+    for (int page = 1; !(live[1] && live[2]) && count < most; page = 3 - page, ++count)
+      live[page] = Poll(page) || live[page];
+    return count;
+  }
+
+  void Report(benchmark::State& state, int toLive = -1) const {
+    state.counters["polls"] = polls;
+    state.counters["wrong"] = wrong;
+    state.counters["answered"] = answered;
+    state.counters["late"] = link->Statistics().frameErrors.lateReply;
+    if (toLive >= 0) state.counters["toLive"] = toLive;
+  }
+
+  rtusim::Simulator sim;
+  std::unique_ptr<korvaneV2Comms> link;
+  std::uint8_t reply[kMaxFrameSize] = {};
+  int polls = 0;
+  int wrong = 0;
+  int answered = 0;
+};
+
+// The RTU holds `held` frames and answers them all when the next comes,
+// three times over. No retries: each held frame is one poll.
+void BM_Stall(benchmark::State& state) {
+  const bool serial = state.range(0) != 0;
+  const int held = static_cast<int>(state.range(1));
+  for (auto _ : state) {
+    TwoPages pages(serial, 30, 0);
+    int toLive = 0;
+    for (int release = 0; release < 3; ++release) {
+      pages.PollsUntilBothLive(4);
+      const std::size_t before = pages.sim.Received().size();
+      pages.sim.StallFor(held);
+      for (int page = 1; pages.sim.Received().size() < before + static_cast<std::size_t>(held); page = 3 - page)
+        pages.Poll(page);
+      toLive = std::max(toLive, pages.PollsUntilBothLive(20));
+    }
+    pages.Report(state, toLive);
+  }
+}
+BENCHMARK(BM_Stall)
+    ->ArgNames({"serial", "held"})
+    ->ArgsProduct({{0, 1}, {40, 63, 64, 65, 100, 200}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// The RTU answers each request 120 ms after it took it up, against a 100 ms
+// time-out: its backlog grows by itself. Then it answers at once again.
+void BM_Lag(benchmark::State& state) {
+  const bool serial = state.range(0) != 0;
+  const int retries = static_cast<int>(state.range(1));
+  constexpr int kPolls = 600;
+  for (auto _ : state) {
+    TwoPages pages(serial, 100, retries);
+    pages.PollsUntilBothLive(4);
+    pages.sim.QueuePlans(std::vector<rtusim::Plan>(kPolls * (retries + 1), {{Step::kDelay, 120}, {Step::kReply}}));
+    for (int i = 0; i < kPolls; ++i) pages.Poll(1 + i % 2);
+    pages.Report(state, pages.PollsUntilBothLive(1000));
+  }
+}
+BENCHMARK(BM_Lag)
+    ->ArgNames({"serial", "retries"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// Before each reply, a copy of the last reply the RTU sent for the request's
+// message number, as a network that delivers frames twice.
+void BM_CopiesAfterWrap(benchmark::State& state) {
+  const bool serial = state.range(0) != 0;
+  constexpr int kPolls = 1000;
+  for (auto _ : state) {
+    TwoPages pages(serial, 1000, 0);
+    pages.sim.QueuePlans(std::vector<rtusim::Plan>(kPolls, {{Step::kCopyOfEarlier}, {Step::kReply}}));
+    for (int i = 0; i < kPolls; ++i) pages.Poll(1 + i % 2);
+    pages.Report(state);
+  }
+}
+BENCHMARK(BM_CopiesAfterWrap)->ArgNames({"serial"})->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A peer that answers every request: the two pages and the status request
+// in turn, each exchange expecting its own reply.
+void BM_Healthy(benchmark::State& state) {
+  const bool serial = state.range(0) != 0;
+  constexpr int kExchanges = 3000;
+  for (auto _ : state) {
+    TwoPages pages(serial, 1000, 0);
+    int lost = 0;
+    for (int i = 0; i < kExchanges; ++i) {
+      if (i % 3 < 2) {
+        lost += pages.Poll(1 + i % 3) ? 0 : 1;
+        continue;
+      }
+      RtuRequest status(RtuRoute{1, 0}, 254, RequestRTUStatus::kCode);
+      lost += pages.link->ConverseWait(status.Frame(), status.Length(), pages.reply, 0) &&
+                      FrameCode(pages.reply) == SendRTUStatus::kCode
+                  ? 0
+                  : 1;
+    }
+    pages.Report(state);
+    state.counters["lost"] = lost;
+  }
+}
+BENCHMARK(BM_Healthy)->ArgNames({"serial"})->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
