@@ -1,5 +1,6 @@
 // Every element code through a whole compile, as the code's row of the
-// element table says; one test case per code.
+// element table says, one test case per code; and a handler in the table
+// for every row H8S code generates.
 #include <gtest/gtest.h>
 
 #include "EveryElementPrograms.h"
@@ -22,5 +23,11 @@ TEST_P(H8sEveryElement, CompilesOrIsRefusedAsItsRowSays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, H8sEveryElement, ::testing::ValuesIn(ElementTableCodes()), ElementCaseName);
+
+// A row whose handler the table lacks would be refused as no valid output.
+TEST(H8sGeneratorTable, EveryGeneratedRowFindsItsHandler) {
+  const LadderHitachiCompiler compiler({}, {});
+  EXPECT_TRUE(EveryGeneratedRowFindsItsHandler(compiler.Generators(), {CodeTarget::H8s}));
+}
 
 }  // namespace

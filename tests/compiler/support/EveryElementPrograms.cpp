@@ -1,7 +1,9 @@
 #include "EveryElementPrograms.h"
 
 #include <algorithm>
+#include <iterator>
 
+#include "compiler/LadderCompilerBase.h"
 #include "compiler/OutputDispatch.h"
 
 namespace compilertest {
@@ -70,8 +72,29 @@ testing::AssertionResult CompiledAsItsRowSays(const ElementProgram& program, Cod
   const auto says = [&refusal](const std::string& line) { return line.find(refusal) != std::string::npos; };
   if (!refusal.empty() && std::find_if(lines.begin(), lines.end(), says) == lines.end())
     return testing::AssertionFailure() << "refused without the row's line \"" << refusal << "\"";
+  const bool generated = program.outputRung && CompileRuleOf(program.code, target) == CompileRule::Generate;
+  if (generated && std::find(lines.begin(), lines.end(), kOutputNotValid) != lines.end())
+    return testing::AssertionFailure() << "its row generates it, but it was refused as no valid output";
   if (result == 1 && lines.empty()) return testing::AssertionFailure() << "failed without a line";
   return testing::AssertionSuccess();
+}
+
+testing::AssertionResult EveryGeneratedRowFindsItsHandler(const GeneratorTable& table,
+                                                          std::initializer_list<CodeTarget> models) {
+  using E = LadderFuncCode;
+  const E compiledInInputs[] = {E::PeriodicTimer, E::OnDelay, E::OffDelay, E::FbStart};
+  std::string missing;
+  for (const ElementInfo& row : AllElements()) {
+    const std::uint8_t code = CodeByte(row.code);
+    const auto generates = [code](CodeTarget model) { return CompileRuleOf(code, model) == CompileRule::Generate; };
+    const bool generated = std::any_of(models.begin(), models.end(), generates) ||
+                           std::find(std::begin(compiledInInputs), std::end(compiledInInputs), row.code) !=
+                               std::end(compiledInInputs);
+    if (generated && !table.Find(row.compile.generator))
+      missing += " " + std::to_string(code) + " (" + LadderCompilerBase::ElementName(code) + ")";
+  }
+  if (missing.empty()) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "no handler for the generated rows of codes" << missing;
 }
 
 }  // namespace compilertest

@@ -5,10 +5,12 @@
 // the element table on a target at least once.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "LadderProgramBuilder.h"
+#include "compiler/GeneratorTable.h"
 #include "ladder/ElementCodes.h"
 
 namespace compilertest {
@@ -31,9 +33,18 @@ std::vector<ElementProgram> ElementPrograms(std::uint8_t code);
 std::string ElementCaseName(const testing::TestParamInfo<std::uint8_t>& info);
 
 // Whether a compile of `program` (its result and lines) went as the code's
-// row says for the target: a refused output fails with the row's line; any
-// other compiles, or fails with lines of its own.
+// row says for the target: a refused output fails with the row's line; a
+// generated one is never refused as no valid output; any other compiles,
+// or fails with lines of its own.
 testing::AssertionResult CompiledAsItsRowSays(const ElementProgram& program, CodeTarget target, int result,
                                               const std::vector<std::string>& lines);
+
+// Whether `table` holds a handler for every row its target generates in one
+// of its code models (`models`): the rows whose rule generates them, and
+// the input rows the phases compile through the table whatever the output
+// rules say (the timers and the function-block start). Fails naming each
+// row without one.
+testing::AssertionResult EveryGeneratedRowFindsItsHandler(const GeneratorTable& table,
+                                                          std::initializer_list<CodeTarget> models);
 
 }  // namespace compilertest

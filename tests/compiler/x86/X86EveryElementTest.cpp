@@ -1,6 +1,7 @@
 // Every element code through a whole compile in both code models and with
-// the oldest firmware, as the code's row of the element table says; one
-// test case per code.
+// the oldest firmware, as the code's row of the element table says, one
+// test case per code; and a handler in the table for every row x86 code
+// generates.
 #include <gtest/gtest.h>
 
 #include "EveryElementPrograms.h"
@@ -27,5 +28,11 @@ TEST_P(X86EveryElement, CompilesOrIsRefusedAsItsRowSays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, X86EveryElement, ::testing::ValuesIn(ElementTableCodes()), ElementCaseName);
+
+// A row whose handler the table lacks would be refused as no valid output.
+TEST(X86GeneratorTable, EveryGeneratedRowFindsItsHandler) {
+  const LadderX86Compiler compiler({}, {});
+  EXPECT_TRUE(EveryGeneratedRowFindsItsHandler(compiler.Generators(), {CodeTarget::X86, CodeTarget::X86_32}));
+}
 
 }  // namespace
