@@ -113,23 +113,14 @@ TEST(H8sCopy, MultiCopyCopiesEachPair) {
 }
 
 TEST(H8sCopy, RefusedCopies) {
-  const struct {
-    FUNCTYPE cell;
-    const char* message;
-  } cases[] = {
-      {Cell(53, {InputBit(0, 1), IntConstant(1)}), "  Error: Output is not writable"},
-      {Cell(53, {OutputBit(1, 1), FloatRegister(40)}), "  Copy: parameter type checking error"},
-      {Cell(53, {RegisterWord(3), IntConstant(1)}), nullptr},
+  const compilertest::RefusedCase refusals[] = {
+      {"into an input bit", Cell(53, {InputBit(0, 1), IntConstant(1)}), "  Error: Output is not writable"},
+      {"a float into an output bit", Cell(53, {OutputBit(1, 1), FloatRegister(40)}),
+       "  Copy: parameter type checking error"},
   };
-  for (const auto& c : cases) {
-    auto run = Compile(c.cell);
-    if (!c.message) {
-      EXPECT_TRUE(run->program.Compiled()) << run->Lines();
-      continue;
-    }
-    EXPECT_FALSE(run->program.Compiled());
-    EXPECT_TRUE(compilertest::SaysRefused(run->program.lines, c.message, compilertest::RefusedOutputLine(c.cell.code)));
-  }
+  compilertest::ExpectEachRefused(CellCompile(), refusals);
+  auto accepted = Compile(Cell(53, {RegisterWord(3), IntConstant(1)}));
+  EXPECT_TRUE(accepted->program.Compiled()) << accepted->Lines();
 }
 
 PARAMETER Network(std::uint8_t kind, int value) {
@@ -170,14 +161,13 @@ TEST(H8sCopy, BlockCopyRanges) {
       {"input destination", InputBit(0, 0), RegisterWord(20), 1, "  Error: Output is not writable"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto run = Compile(Cell(63, {c.dest, c.source, IntConstant(c.count)}));
-    if (!c.message) {
-      EXPECT_TRUE(run->program.Compiled()) << run->Lines();
+    const FUNCTYPE cell = Cell(63, {c.dest, c.source, IntConstant(c.count)});
+    if (c.message) {
+      compilertest::ExpectRefused(CellCompile(), {c.name, cell, c.message});
       continue;
     }
-    EXPECT_FALSE(run->program.Compiled());
-    EXPECT_TRUE(run->program.Said(c.message)) << run->Lines();
+    auto run = Compile(cell);
+    EXPECT_TRUE(run->program.Compiled()) << c.name << run->Lines();
   }
 }
 

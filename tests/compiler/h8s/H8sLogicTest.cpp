@@ -90,11 +90,7 @@ TEST(H8sLogic, AConstantOperandIsAWord) {
 TEST(H8sLogic, OperandsThatAreNotWordsAreRefused) {
   const char* const logic = "  Logic Func: parameter type checking error";
   const char* const shift = "  Bit Shift Func: parameter type checking error";
-  const struct {
-    const char* name;
-    FUNCTYPE cell;
-    const char* line;
-  } cases[] = {
+  const compilertest::RefusedCase cases[] = {
       {"invert of a float", Cell(kInvert, {kP1, FloatRegister(10)}), logic},
       {"and into a long", Cell(kAnd, {LongRegister(10), kP2, kP3}), logic},
       {"or with a long", Cell(kOr, {kP1, kP2, LongRegister(10)}), logic},
@@ -104,11 +100,7 @@ TEST(H8sLogic, OperandsThatAreNotWordsAreRefused) {
       {"ror by a long count", Cell(kRor, {kP1, kP2, LongRegister(10)}), shift},
       {"ror into a constant", Cell(kRor, {IntConstant(4), kP2, kP3}), shift},
   };
-  for (const auto& c : cases) {
-    OutputPlant plant(c.cell);
-    EXPECT_FALSE(plant.program.Compiled()) << c.name;
-    EXPECT_TRUE(compilertest::SaysRefused(plant.program.lines, c.line, compilertest::RefusedOutputLine(c.cell.code))) << c.name;
-  }
+  compilertest::ExpectEachRefused(CellCompile(), cases);
 }
 
 }  // namespace

@@ -231,11 +231,7 @@ TEST(H8sMaths, RefusalsThroughACompile) {
   const PARAMETER bit = RegisterBit(5, 3);
   const PARAMETER input = InputBit(0, 1);
   const PARAMETER inputWord = Param(kParamDigitalInWord, 0);
-  const struct {
-    const char* name;
-    FUNCTYPE cell;
-    const char* line;
-  } cases[] = {
+  const compilertest::RefusedCase cases[] = {
       {"increment of a float", Cell(kInc, {kF1}), "  Maths Func: parameter type checking error"},
       {"decrement of an input word", Cell(kDec, {inputWord}), "  Error: Output is not writable"},
       {"add with a bit", Cell(kAdd, {kW1, bit, kW3}), "  Error: Bit Type not allowed in Maths Functions"},
@@ -254,12 +250,7 @@ TEST(H8sMaths, RefusalsThroughACompile) {
       {"BCD into a float", Cell(kBcdToBin, {kF1, kW2}), "  BCD-Bin Func: can only accept integer parameters"},
       {"binary to BCD into a long", Cell(kBinToBcd, {kL1, kW2}), "  Bin-BCD Func: can only accept integer parameters"},
   };
-  for (const auto& c : cases) {
-    OutputPlant plant(c.cell);
-    EXPECT_FALSE(plant.program.Compiled()) << c.name;
-    // The compile window names the cell.
-    EXPECT_TRUE(compilertest::SaysRefused(plant.program.lines, c.line, compilertest::RefusedOutputLine(c.cell.code))) << c.name;
-  }
+  compilertest::ExpectEachRefused(CellCompile(), cases);
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 // whole compile with its exact text.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -26,9 +25,6 @@ struct RecordRun {
   testsupport::TempFolder folder;
   H8sProgram program;
   std::unique_ptr<H8sMachine> machine;
-  bool SaidExactly(const std::string& text) const {
-    return std::find(program.lines.begin(), program.lines.end(), text) != program.lines.end();
-  }
 };
 
 // One always-true rung with `output`, loaded when it compiles.
@@ -172,9 +168,8 @@ TEST(H8sRecords, ThirtyTwoOwnRegistersFitButNotInTheNetworkForm) {
 
   std::vector<PARAMETER> mixed = own;
   mixed[31] = NetRegister(3, 2);
-  auto refused = CompileOutput(TxDataOf(mixed));
-  EXPECT_FALSE(refused->program.Compiled());
-  EXPECT_TRUE(refused->SaidExactly("  Tx/Rx Data Function: too many parameters"));
+  compilertest::ExpectRefused(CellCompile(), {"32 registers, one of another RTU", TxDataOf(mixed),
+                                              "  Tx/Rx Data Function: too many parameters"});
 }
 
 TEST(H8sRecords, RunTimeFieldsAreWrittenWhereTheyLie) {
@@ -388,53 +383,43 @@ TEST(H8sRecords, ARefusedDetailCalculationPushesNothingButKeepsItsFeatureBit) {
 
 // ---- refusals ----
 
-struct RecordRefusal {
-  FUNCTYPE cell;
-  const char* line;
-};
-
 TEST(H8sRecords, EachRefusalComesOutOfAWholeCompile) {
   FUNCTYPE longText = Cell(CodeOf(E::StringCopy), {RegisterWord(2040), IntConstant(0)});
   SetCellName(longText, "0123456789ABCDEFGH");
-  const std::vector<RecordRefusal> cases = {
-      {TxDataOf({RegisterWord(1), RegisterBit(2, 0)}), "  Tx/Rx Data Function: Bit parameter type not allowed"},
-      {TxDataOf({RegisterWord(1), TimerOperand(2)}), "  Tx/Rx Data Function: parameter type not allowed"},
-      {Cell(CodeOf(E::EventLog2), {IntConstant(1), IntConstant(0), IntConstant(0)}), "  Event Log Error: parameter type not allowed"},
-      {Cell(CodeOf(E::RxImage), {IntConstant(1), IntConstant(2), IntConstant(3)}), "  Rx Image: the last parameter must be a local register"},
-      {Cell(CodeOf(E::TxImage), {IntConstant(1), FloatRegister(3)}), "  Tx Image: the last parameter must be a local register"},
-      {Cell(CodeOf(E::Aga8), {FloatRegister(0), FloatRegister(2), FloatRegister(4), FloatRegister(6), FloatRegister(8), FloatRegister(10),
+  const compilertest::RefusedCase cases[] = {
+      {"Tx data of a bit", TxDataOf({RegisterWord(1), RegisterBit(2, 0)}), "  Tx/Rx Data Function: Bit parameter type not allowed"},
+      {"Tx data of a timer", TxDataOf({RegisterWord(1), TimerOperand(2)}), "  Tx/Rx Data Function: parameter type not allowed"},
+      {"event log of a constant", Cell(CodeOf(E::EventLog2), {IntConstant(1), IntConstant(0), IntConstant(0)}), "  Event Log Error: parameter type not allowed"},
+      {"Rx image, a constant index pointer", Cell(CodeOf(E::RxImage), {IntConstant(1), IntConstant(2), IntConstant(3)}), "  Rx Image: the last parameter must be a local register"},
+      {"Tx image, a float index pointer", Cell(CodeOf(E::TxImage), {IntConstant(1), FloatRegister(3)}), "  Tx Image: the last parameter must be a local register"},
+      {"AGA-8, a float status", Cell(CodeOf(E::Aga8), {FloatRegister(0), FloatRegister(2), FloatRegister(4), FloatRegister(6), FloatRegister(8), FloatRegister(10),
                             FloatRegister(12), FloatRegister(14), FloatRegister(16)}),
        "  AGA-8 Calc: integer type expected in Status"},
-      {Cell(CodeOf(E::Aga8), {FloatRegister(0), FloatRegister(2), FloatRegister(4), RegisterWord(6), FloatRegister(8), FloatRegister(10),
+      {"AGA-8, an integer input", Cell(CodeOf(E::Aga8), {FloatRegister(0), FloatRegister(2), FloatRegister(4), RegisterWord(6), FloatRegister(8), FloatRegister(10),
                             FloatRegister(12), FloatRegister(14), RegisterWord(16)}),
        "  AGA-8 Calc: type checking error (float expected)"},
-      {[] {
+      {"AGA-8 detail, an integer input", [] {
          std::vector<PARAMETER> params = {FloatRegister(0), RegisterWord(1)};
          for (int i = 2; i < 25; ++i) params.push_back(i == 13 ? RegisterWord(100) : FloatRegister(10 + 2 * i));
          return Cell(CodeOf(E::Aga8Detail), params);
        }(),
        "  AGA-8 Calc: type checking error (float expected)"},
-      {Cell(CodeOf(E::SteamFlow), {FloatRegister(0), FloatRegister(2), FloatRegister(4), FloatRegister(6), FloatRegister(8), FloatRegister(10), FloatRegister(12)}),
+      {"steam flow, a float status", Cell(CodeOf(E::SteamFlow), {FloatRegister(0), FloatRegister(2), FloatRegister(4), FloatRegister(6), FloatRegister(8), FloatRegister(10), FloatRegister(12)}),
        " Steam Flow: integer type expected in Status"},
-      {Cell(CodeOf(E::SteamFlow), {FloatRegister(0), FloatRegister(2), FloatRegister(4), FloatRegister(6), RegisterWord(8), FloatRegister(10), RegisterWord(12)}),
+      {"steam flow, an integer flow", Cell(CodeOf(E::SteamFlow), {FloatRegister(0), FloatRegister(2), FloatRegister(4), FloatRegister(6), RegisterWord(8), FloatRegister(10), RegisterWord(12)}),
        " Steam Flow: floating point type expected in Qv "},
-      {Cell(CodeOf(E::SteamFlow), {RegisterWord(0), FloatRegister(2), FloatRegister(4), FloatRegister(6), FloatRegister(8), FloatRegister(10), RegisterWord(12)}),
+      {"steam flow, an integer temperature", Cell(CodeOf(E::SteamFlow), {RegisterWord(0), FloatRegister(2), FloatRegister(4), FloatRegister(6), FloatRegister(8), FloatRegister(10), RegisterWord(12)}),
        " Steam Flow: floating point type expected in temp."},
-      {Cell(CodeOf(E::SteamFlow), {FloatRegister(0), FloatRegister(2), FloatRegister(4), FloatRegister(6), FloatRegister(8), RegisterWord(10), RegisterWord(12)}),
+      {"steam flow, an integer K", Cell(CodeOf(E::SteamFlow), {FloatRegister(0), FloatRegister(2), FloatRegister(4), FloatRegister(6), FloatRegister(8), RegisterWord(10), RegisterWord(12)}),
        "  Steam Flow: float type expected"},
-      {Cell(CodeOf(E::StringCopy), {FloatRegister(0), IntConstant(0)}), "  Error: destination must be local register"},
-      {longText, "  ERROR: Page 1 Row 1 Col 6 String Copy text runs past register 2047"},
-      {Cell(CodeOf(E::ReportPrinter), {IntConstant(1)}), "Output function not supported by Pico/ZN31/32/33 compiler"},
-      {Cell(CodeOf(E::TxLogs), {IntConstant(1), RegisterWord(1)}), "Output function not supported by Pico/ZN31/32/33 compiler"},
-      {Cell(CodeOf(E::SetLogPointer), {IntConstant(1), RegisterWord(1)}), "Output function not supported by Pico/ZN31/32/33 compiler"},
-      {Cell(CodeOf(E::ClockSync), {IntConstant(1)}), "Output function not supported by Pico/ZN31/32/33 compiler"},
+      {"string copy into a float", Cell(CodeOf(E::StringCopy), {FloatRegister(0), IntConstant(0)}), "  Error: destination must be local register"},
+      {"string copy past register 2047", longText, "  ERROR: Page 1 Row 1 Col 6 String Copy text runs past register 2047"},
+      {"report printer", Cell(CodeOf(E::ReportPrinter), {IntConstant(1)}), "Output function not supported by Pico/ZN31/32/33 compiler"},
+      {"Tx logs", Cell(CodeOf(E::TxLogs), {IntConstant(1), RegisterWord(1)}), "Output function not supported by Pico/ZN31/32/33 compiler"},
+      {"set log pointer", Cell(CodeOf(E::SetLogPointer), {IntConstant(1), RegisterWord(1)}), "Output function not supported by Pico/ZN31/32/33 compiler"},
+      {"clock sync", Cell(CodeOf(E::ClockSync), {IntConstant(1)}), "Output function not supported by Pico/ZN31/32/33 compiler"},
   };
-  for (const RecordRefusal& c : cases) {
-    SCOPED_TRACE(c.line);
-    auto run = CompileOutput(c.cell);
-    EXPECT_FALSE(run->program.Compiled());
-    EXPECT_TRUE(run->SaidExactly(c.line)) << testing::PrintToString(run->program.lines);
-  }
+  compilertest::ExpectEachRefused(CellCompile(), cases);
 }
 
 }  // namespace

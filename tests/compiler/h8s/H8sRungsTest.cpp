@@ -314,11 +314,8 @@ TEST(H8sRungs, EveryRefusedCellIsNamedInOneCompile) {
 }
 
 TEST(H8sRungs, CompareTypesMustAgree) {
-  testsupport::TempFolder folder;
-  const H8sProgram program = CompileLadder(folder, Pages({RungRow({Cell(22, {RegisterWord(1), FloatConstant(2.5f)})}, Out(0))}));
-  EXPECT_FALSE(program.Compiled());
-  EXPECT_TRUE(compilertest::SaysRefused(program.lines, "  Cannot compare parameters of different types",
-                                        compilertest::RefusedInputLine(22, {1, 1, 1})));
+  compilertest::ExpectRefused(CellCompile(), {"a word against a float", Cell(22, {RegisterWord(1), FloatConstant(2.5f)}),
+                                              "  Cannot compare parameters of different types"});
 }
 
 TEST(H8sRungs, LogicMasks) {

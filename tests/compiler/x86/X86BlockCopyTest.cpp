@@ -14,21 +14,11 @@ namespace {
 
 using namespace x86test;
 using namespace compilertest;
-using Lines = std::vector<std::string>;
 
 constexpr std::uint8_t kBlockCopy = 63;
 
 FUNCTYPE BlockCopy(const PARAMETER& dest, const PARAMETER& src, int count) {
   return CellOf(kBlockCopy, {dest, src, Param(kParamIntConst, count)});
-}
-
-Lines Errors(const Lines& lines) {
-  Lines errors;
-  for (const std::string& line : lines)
-    if (line.find("rror") != std::string::npos || line.find("ERROR") != std::string::npos ||
-        line.find("Block Copy") != std::string::npos)
-      errors.push_back(line);
-  return errors;
 }
 
 class X86BlockCopies : public ::testing::TestWithParam<X86Target> {
@@ -42,13 +32,6 @@ class X86BlockCopies : public ::testing::TestWithParam<X86Target> {
     if (before) before(*machine);
     EXPECT_TRUE(machine->RunScan()) << machine->Fault() << ::testing::PrintToString(machine->Violations());
     return machine;
-  }
-  std::vector<Lines> RefusalLines(const FUNCTYPE& cell, int firmware) {
-    X86Target target = GetParam();
-    target.firmware = firmware;
-    const X86Program program = CompileLadder(folder, {{RungRow({}, cell)}}, target);
-    EXPECT_FALSE(program.Compiled());
-    return {Errors(program.lines)};
   }
   testsupport::TempFolder folder;
 };
@@ -179,17 +162,14 @@ TEST_P(X86BlockCopies, BoundsAndRefusals) {
        "  Error: Output is not writable"},
   };
   for (const Case& c : cases) {
+    if (c.message) {
+      ExpectRefused(CellCompile(GetParam()), {c.name, c.cell, c.message, c.firmware});
+      continue;
+    }
     X86Target target = GetParam();
     target.firmware = c.firmware;
     const X86Program program = CompileLadder(folder, {{RungRow({}, c.cell)}}, target);
-    if (!c.message) {
-      EXPECT_TRUE(program.Compiled()) << c.name << ::testing::PrintToString(program.lines);
-      continue;
-    }
-    EXPECT_FALSE(program.Compiled()) << c.name;
-    const Lines errors = Errors(program.lines);
-    ASSERT_FALSE(errors.empty()) << c.name;
-    EXPECT_EQ(errors.front(), c.message) << c.name;
+    EXPECT_TRUE(program.Compiled()) << c.name << ::testing::PrintToString(program.lines);
   }
 }
 
@@ -222,10 +202,9 @@ TEST(X86NetworkRegisterWrite, OldFirmwareWritesThroughTheService) {
   ASSERT_TRUE(machine->RunScan()) << machine->Fault();
   EXPECT_EQ(machine->NetworkWord(2, 0x40, 5), 0x0109);
 
-  const X86Program indirect = CompileLadder(
-      folder, {{RungRow({}, CellOf(53, {Param(kParamNetRegister, 0x8000 | 4, 0, 1), Param(kParamIntConst, 1)}))}}, old);
-  EXPECT_FALSE(indirect.Compiled());
-  EXPECT_EQ(Errors(indirect.lines).front(), "  ERROR: Indirect Addressing not allowed for this RTU firmware.");
+  ExpectRefused(CellCompile(old), {"an indirect network register",
+                                   CellOf(53, {Param(kParamNetRegister, 0x8000 | 4, 0, 1), Param(kParamIntConst, 1)}),
+                                   "  ERROR: Indirect Addressing not allowed for this RTU firmware."});
 }
 
 }  // namespace

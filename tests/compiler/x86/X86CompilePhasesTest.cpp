@@ -191,10 +191,8 @@ TEST(X86PhaseChecks, EveryRefusedCellIsNamedInOneCompileAndTheOldFileStays) {
 }
 
 TEST(X86PhaseChecks, PidIsRefusedIn32BitCode) {
-  testsupport::TempFolder folder;
-  const X86Program pid = CompileLadder(folder, {{RungRow({RegisterContact(0)}, Output(112))}}, X86Target{true});
-  EXPECT_FALSE(pid.Compiled());
-  EXPECT_EQ(Errors(pid.lines), RefusedOutput("ERROR: This function not yet supported by VK-51 compiler", 112));
+  ExpectRefused(CellCompile(X86Target{true}),
+                {"a plain PID block", Output(112), "ERROR: This function not yet supported by VK-51 compiler"});
 }
 
 TEST(X86PhaseChecks, ContinuityErrorsAreCountedWithTheirPlaces) {

@@ -12,7 +12,6 @@ namespace {
 
 using namespace x86test;
 using namespace compilertest;
-using Lines = std::vector<std::string>;
 
 FUNCTYPE CopyCell(std::uint8_t code, const std::vector<PARAMETER>& params) {
   FUNCTYPE cell = Output(code);
@@ -144,52 +143,25 @@ TEST_P(X86Copies, MultiCopyRunsEveryPair) {
   EXPECT_EQ(machine->Word(kLocal, 102), 0);
 }
 
-Lines Errors(const Lines& lines) {
-  Lines errors;
-  for (const std::string& line : lines)
-    if (line.find("rror") != std::string::npos || line.find("requires") != std::string::npos) errors.push_back(line);
-  return errors;
-}
-
 TEST_P(X86Copies, Refusals) {
-  struct Refusal {
-    const char* name;
-    FUNCTYPE cell;
-    int firmware;
-    const char* message;
-  };
-  const Refusal refusals[] = {
+  const RefusedCase refusals[] = {
       {"multi-copy third pair into a digital input",
-       CopyCell(62, {kIntDst, kIntSrc, kFloatDst, kIntSrc, Param(kParamDigitalInWord, 0), kIntSrc}), kLatestFirmware,
+       CopyCell(62, {kIntDst, kIntSrc, kFloatDst, kIntSrc, Param(kParamDigitalInWord, 0), kIntSrc}),
        "  Error: Output is not writable"},
-      {"bit from a float", CopyCell(53, {Param(kParamRegisterBit, 2, 0), kFloatSrc}), kLatestFirmware,
+      {"bit from a float", CopyCell(53, {Param(kParamRegisterBit, 2, 0), kFloatSrc}),
        "  Copy: destParam type checking error"},
-      {"integer from a bit", CopyCell(53, {kIntDst, Param(kParamRegisterBit, 2, 0)}), kLatestFirmware,
+      {"integer from a bit", CopyCell(53, {kIntDst, Param(kParamRegisterBit, 2, 0)}),
        "  Copy: destParam type checking error"},
   };
-  for (const Refusal& r : refusals) {
-    X86Target target = GetParam();
-    target.firmware = r.firmware;
-    const X86Program program = CompileLadder(folder, {{RungRow({}, r.cell)}}, target);
-    EXPECT_FALSE(program.Compiled()) << r.name;
-    const Lines errors = Errors(program.lines);
-    ASSERT_FALSE(errors.empty()) << r.name;
-    EXPECT_EQ(errors.front(), r.message) << r.name;
-  }
+  ExpectEachRefused(CellCompile(GetParam()), refusals);
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, X86Copies, ::testing::ValuesIn(BothModels()),
                          [](const auto& info) { return info.param.bits32 ? std::string("Flat32") : std::string("Real16"); });
 
 TEST(X86CopyChecks, FloatToIntegerIn16BitCodeNeedsNewerFirmware) {
-  testsupport::TempFolder folder;
-  X86Target target;
-  target.firmware = 0x127B;
-  const X86Program program = CompileLadder(folder, {{RungRow({}, CopyCell(53, {kIntDst, kFloatSrc}))}}, target);
-  EXPECT_FALSE(program.Compiled());
-  const Lines errors = Errors(program.lines);
-  ASSERT_FALSE(errors.empty());
-  EXPECT_EQ(errors.front(), "  Float-to-Integer func requires firmware 1.28a or later");
+  ExpectRefused(CellCompile(X86Target{}), {"a float into an integer on 1.27b", CopyCell(53, {kIntDst, kFloatSrc}),
+                                           "  Float-to-Integer func requires firmware 1.28a or later", 0x127B});
 }
 
 }  // namespace

@@ -385,16 +385,9 @@ TEST(X86DeviceCommsCompile, AWholeProgramWithEveryMemberCompiles) {
 
 // The TI500 request has no 32-bit form.
 TEST(X86DeviceCommsCompile, Ti500IsRefusedIn32BitCode) {
-  X86Target target;
-  target.bits32 = true;
-  testsupport::TempFolder folder;
-  const X86Program program = CompileLadder(
-      folder, {{RungRow({}, Cell(E::RxTi500, {IntConst(4), IntConst(101), IntConst(5), Reg(10), IntConst(3)}))}}, target);
-  EXPECT_FALSE(program.Compiled());
-  EXPECT_NE(std::find(program.lines.begin(), program.lines.end(),
-                      "ERROR: This function not yet supported by VK-51 compiler"),
-            program.lines.end())
-      << ::testing::PrintToString(program.lines);
+  ExpectRefused(CellCompile(X86Target{true}),
+                {"TI500 in 32-bit code", Cell(E::RxTi500, {IntConst(4), IntConst(101), IntConst(5), Reg(10), IntConst(3)}),
+                 "ERROR: This function not yet supported by VK-51 compiler"});
 }
 
 }  // namespace

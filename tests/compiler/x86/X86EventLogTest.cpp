@@ -21,7 +21,6 @@ using testsupport::Hex;
 
 using namespace x86test;
 using namespace compilertest;
-using Lines = std::vector<std::string>;
 
 constexpr std::uint8_t kEventLog = 113, kEventLog2 = 173, kClockSync = 133, kTxLogs = 134, kRxLogs = 135,
                        kLogStatus = 136, kClearLogIndex = 137, kSetLogIndex = 154;
@@ -252,57 +251,34 @@ TEST(X86EventLogBytes, PackLogsCarriesItsRecordInTheCode) {
   EXPECT_EQ(g.featureFlags2, 0x0080);
 }
 
-Lines Refusals(const Lines& lines) {
-  Lines out;
-  for (const std::string& line : lines)
-    if ((line.rfind("  ", 0) == 0 || line.rfind("ERROR", 0) == 0) && line.find(".LL") == std::string::npos)
-      out.push_back(line);  // not the file names
-  return out;
-}
-
 TEST(X86EventLogCompile, Refusals) {
-  const struct {
-    const char* name;
-    bool bits32;
-    int firmware;
-    FUNCTYPE cell;
-    std::string message;
-  } cases[] = {
-      {"clock sync before 1.29a", false, 0x127B, CellOf(kClockSync, {IntConst(5)}),
-       "  Clock Sync function requires firmware 1.29a or later"},
-      {"clock sync before 1.29a", true, 0x127B, CellOf(kClockSync, {IntConst(5)}),
-       "  Clock Sync function requires firmware 1.29a or later"},
-      {"log of a constant", false, kLatestFirmware, CellOf(kEventLog2, {IntConst(5), IntConst(1), IntConst(1)}),
+  const int kFlat32 = kFlat32RtuType;
+  const RefusedCase refusals[] = {
+      {"clock sync before 1.29a", CellOf(kClockSync, {IntConst(5)}),
+       "  Clock Sync function requires firmware 1.29a or later", 0x127B},
+      {"clock sync before 1.29a in 32-bit code", CellOf(kClockSync, {IntConst(5)}),
+       "  Clock Sync function requires firmware 1.29a or later", 0x127B, kFlat32},
+      {"log of a constant", CellOf(kEventLog2, {IntConst(5), IntConst(1), IntConst(1)}),
        "  Event Log Error: parameter type not allowed"},
-      {"log of a long constant", true, kLatestFirmware, CellOf(kEventLog2, {LongConst(5), IntConst(1), IntConst(1)}),
-       "  Event Log Error: parameter type not allowed"},
-      {"old form, priority from a register", false, 0x129F, CellOf(kEventLog2, {Reg(3), IntConst(1), Reg(2)}),
-       "  Event Log Error: Priority & UserType must be constants"},
-      {"old form, user type from a register", false, 0x129F, CellOf(kEventLog2, {Reg(3), Reg(1), IntConst(2)}),
-       "  Event Log Error: Priority & UserType must be constants"},
-      {"old form in 32-bit code", true, 0x129F, CellOf(kEventLog2, {Reg(3), IntConst(1), IntConst(2)}),
-       "  Event Log Error: this RTU type requires firmware 1.30 or later"},
-      {"log transfer before 1.30", false, 0x129F, CellOf(kLogStatus, {IntConst(1), Reg(40), Reg(41)}),
-       "  Log Transfer Funcs require firmware 1.30 or later"},
-      {"log pointer a float register", false, kLatestFirmware,
-       CellOf(kTxLogs, {IntConst(1), Param(kParamFloatRegister, 40), Reg(41)}),
+      {"log of a long constant in 32-bit code", CellOf(kEventLog2, {LongConst(5), IntConst(1), IntConst(1)}),
+       "  Event Log Error: parameter type not allowed", 0, kFlat32},
+      {"old form, priority from a register", CellOf(kEventLog2, {Reg(3), IntConst(1), Reg(2)}),
+       "  Event Log Error: Priority & UserType must be constants", 0x129F},
+      {"old form, user type from a register", CellOf(kEventLog2, {Reg(3), Reg(1), IntConst(2)}),
+       "  Event Log Error: Priority & UserType must be constants", 0x129F},
+      {"old form in 32-bit code", CellOf(kEventLog2, {Reg(3), IntConst(1), IntConst(2)}),
+       "  Event Log Error: this RTU type requires firmware 1.30 or later", 0x129F, kFlat32},
+      {"log transfer before 1.30", CellOf(kLogStatus, {IntConst(1), Reg(40), Reg(41)}),
+       "  Log Transfer Funcs require firmware 1.30 or later", 0x129F},
+      {"log pointer a float register", CellOf(kTxLogs, {IntConst(1), Param(kParamFloatRegister, 40), Reg(41)}),
        "  Event Log: integer type required for log pointer"},
-      {"pack logs in 32-bit code", true, kLatestFirmware, CellOf(153, {IntConst(1)}),
-       "ERROR: This function not yet supported by VK-51 compiler"},
-      {"log pointer a bit", true, kLatestFirmware,
+      {"pack logs in 32-bit code", CellOf(153, {IntConst(1)}),
+       "ERROR: This function not yet supported by VK-51 compiler", 0, kFlat32},
+      {"log pointer a bit in 32-bit code",
        CellOf(kLogStatus, {IntConst(1), Param(kParamRegisterBit, 40, 1), Reg(41)}),
-       "  Event Log: integer type required for log pointer"},
+       "  Event Log: integer type required for log pointer", 0, kFlat32},
   };
-  for (const auto& c : cases) {
-    testsupport::TempFolder folder;
-    X86Target target;
-    target.bits32 = c.bits32;
-    target.firmware = c.firmware;
-    const X86Program program = CompileLadder(folder, {{RungRow({}, c.cell)}}, target);
-    EXPECT_FALSE(program.Compiled()) << c.name;
-    EXPECT_EQ(Refusals(program.lines), RefusedOutput(c.message, c.cell.code))
-        << c.name << (c.bits32 ? " 32-bit" : " 16-bit") << ::testing::PrintToString(program.lines);
-  }
+  ExpectEachRefused(CellCompile(X86Target{}), refusals);
 }
 
 // A whole compile: the driver numbers the logs once, the old form files

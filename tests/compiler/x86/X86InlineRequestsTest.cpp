@@ -129,27 +129,18 @@ TEST(X86InlineRequests, HeaderBits) {
   }
 }
 
-std::vector<std::string> Errors(const std::vector<std::string>& lines) {
-  std::vector<std::string> out;
-  for (const std::string& line : lines)
-    if (line.find("ERROR") != std::string::npos) out.push_back(line);
-  return out;
-}
-
 // A MAC 800 point of a kind the request cannot name is refused: its record
 // would be shorter than the call steps over.
 TEST(X86InlineRequests, AMac800PointOfAnotherKindIsRefused) {
-  for (const PARAMETER point : {Param(kParamAnalogOut, 3, 1), Param(kParamDigitalOutWord, 2), Param(kParamTimer, 1)}) {
-    testsupport::TempFolder folder;
-    const X86Program program =
-        CompileLadder(folder, {{RungRow({}, Cell(E::TxMac, {IntConst(3), IntConst(2), point}))}}, X86Target{});
-    EXPECT_FALSE(program.Compiled()) << int(point.kind);
-    EXPECT_EQ(Errors(program.lines),
-              RefusedOutput("  ERROR: Page 1 Row 1 Col 6 MAC800 Tx: the point must be an analogue input, a "
-                            "digital input word or a local register",
-                            CodeByte(E::TxMac)))
-        << int(point.kind) << ::testing::PrintToString(program.lines);
-  }
+  const std::string reason =
+      "  ERROR: Page 1 Row 1 Col 6 MAC800 Tx: the point must be an analogue input, a digital input word or a local "
+      "register";
+  const RefusedCase refusals[] = {
+      {"an analogue output", Cell(E::TxMac, {IntConst(3), IntConst(2), Param(kParamAnalogOut, 3, 1)}), reason},
+      {"a digital output word", Cell(E::TxMac, {IntConst(3), IntConst(2), Param(kParamDigitalOutWord, 2)}), reason},
+      {"a timer", Cell(E::TxMac, {IntConst(3), IntConst(2), Param(kParamTimer, 1)}), reason},
+  };
+  ExpectEachRefused(CellCompile(X86Target{}), refusals);
 }
 
 const E kInlineCodes[] = {E::Tx4c,     E::Rx4c,     E::RxAds,    E::TxMac,       E::RxMac,     E::TxOmron,
@@ -159,18 +150,11 @@ const E kInlineCodes[] = {E::Tx4c,     E::Rx4c,     E::RxAds,    E::TxMac,      
                           E::TxGeSnpx, E::RxDatataker, E::RxIdec, E::RxAlstom,   E::RxGeRelay};
 
 TEST(X86InlineRequests, RefusedIn32BitCode) {
-  X86Target target;
-  target.bits32 = true;
-  for (const E code : kInlineCodes) {
-    testsupport::TempFolder folder;
-    const X86Program program =
-        CompileLadder(folder, {{RungRow({}, Cell(code, {IntConst(3), IntConst(2), IntConst(1)}))}}, target);
-    EXPECT_FALSE(program.Compiled()) << int(CodeByte(code));
-    EXPECT_NE(std::find(program.lines.begin(), program.lines.end(),
-                        "ERROR: This function not yet supported by VK-51 compiler"),
-              program.lines.end())
-        << int(CodeByte(code)) << ::testing::PrintToString(program.lines);
-  }
+  std::vector<RefusedCase> refusals;
+  for (const E code : kInlineCodes)
+    refusals.push_back({"code " + std::to_string(CodeByte(code)), Cell(code, {IntConst(3), IntConst(2), IntConst(1)}),
+                        "ERROR: This function not yet supported by VK-51 compiler"});
+  ExpectEachRefused(CellCompile(X86Target{true}), refusals);
 }
 
 // Every member in one 16-bit program: it runs, each request reaches the

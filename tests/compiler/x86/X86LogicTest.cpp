@@ -19,7 +19,6 @@ using testsupport::Hex;
 
 using namespace x86test;
 using namespace compilertest;
-using Lines = std::vector<std::string>;
 
 constexpr std::uint8_t kInvert = 122, kAnd = 123, kOr = 124, kNand = 125, kNor = 126, kXor = 127;
 constexpr std::uint8_t kRotateLeft = 162, kRotateRight = 163, kBcdToBinary = 176, kBinaryToBcd = 177;
@@ -29,16 +28,6 @@ PARAMETER Reg(int n) { return Param(kParamRegister, n); }
 PARAMETER FloatReg(int n) { return Param(kParamFloatRegister, n); }
 PARAMETER LongReg(int n) { return Param(kParamLongRegister, n); }
 PARAMETER IntConst(int value) { return Param(kParamIntConst, value); }
-
-// The compile's error lines: refusals and the rung's row line.
-Lines Errors(const Lines& lines) {
-  Lines errors;
-  for (const std::string& line : lines)
-    if (line.find("rror") != std::string::npos || line.find("ERROR") != std::string::npos ||
-        line.find("Func") != std::string::npos)
-      errors.push_back(line);
-  return errors;
-}
 
 std::uint16_t RotateLeft(std::uint16_t value, int count) {
   count &= 15;
@@ -74,7 +63,6 @@ class X86Logic : public ::testing::TestWithParam<X86Target> {
   void Scan(X86Machine& machine) {
     EXPECT_TRUE(machine.RunScan()) << machine.Fault() << ::testing::PrintToString(machine.Violations());
   }
-  X86Program Compile(const FUNCTYPE& cell) { return CompileLadder(folder, {{RungRow({}, cell)}}, GetParam()); }
   testsupport::TempFolder folder;
 };
 
@@ -132,11 +120,7 @@ TEST_P(X86Logic, ConstantsOutputsAndTheirChangeFlags) {
 TEST_P(X86Logic, Refusals) {
   const std::string logic = "  Logic Func: parameter type checking error";
   const std::string shift = "  Bit Shift Func: parameter type checking error";
-  const struct {
-    const char* name;
-    FUNCTYPE cell;
-    std::string message;
-  } refusals[] = {
+  const RefusedCase refusals[] = {
       {"AND with a long register", CellOf(kAnd, {Reg(30), LongReg(10), Reg(2)}), logic},
       {"OR with a long constant beyond a word", CellOf(kOr, {Reg(30), Reg(1), LongConst(100000)}), logic},
       {"XOR with a bit", CellOf(kXor, {Reg(30), Reg(1), Param(kParamRegisterBit, 2, 3)}), logic},
@@ -149,12 +133,7 @@ TEST_P(X86Logic, Refusals) {
       {"rotate a long", CellOf(kRotateRight, {Reg(30), LongReg(10), IntConst(1)}), shift},
       {"rotate into an input", CellOf(kRotateLeft, {Param(kParamAnalogIn, 0, 1), Reg(1), IntConst(1)}), shift},
   };
-  for (const auto& r : refusals) {
-    const X86Program program = Compile(r.cell);
-    EXPECT_FALSE(program.Compiled()) << r.name;
-    EXPECT_EQ(Errors(program.lines), RefusedOutput(r.message, r.cell.code))
-        << r.name << ::testing::PrintToString(program.lines);
-  }
+  ExpectEachRefused(CellCompile(GetParam()), refusals);
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, X86Logic, ::testing::ValuesIn(BothModels()),
@@ -301,11 +280,7 @@ TEST_F(X86Bcd, TheSourcesTypeIsNotAskedItsFirstWordIsTaken) {
 }
 
 TEST_F(X86Bcd, Refusals) {
-  const struct {
-    const char* name;
-    FUNCTYPE cell;
-    std::string reason;
-  } refusals[] = {
+  const RefusedCase refusals[] = {
       {"BCD into an input", CellOf(kBcdToBinary, {Param(kParamDigitalInWord, 0), Reg(1)}),
        "  Error: Output is not writable"},
       {"BCD into a float", CellOf(kBcdToBinary, {FloatReg(30), Reg(1)}),
@@ -317,20 +292,17 @@ TEST_F(X86Bcd, Refusals) {
       {"binary into a bit", CellOf(kBinaryToBcd, {Param(kParamRegisterBit, 30, 2), Reg(1)}),
        "  Bin-BCD Func: can only accept integer parameters"},
   };
-  for (const auto& r : refusals) {
-    const X86Program program = CompileLadder(folder, {{RungRow({}, r.cell)}}, X86Target{});
-    EXPECT_FALSE(program.Compiled()) << r.name;
-    EXPECT_EQ(Errors(program.lines), RefusedOutput(r.reason, r.cell.code)) << r.name << ::testing::PrintToString(program.lines);
-  }
+  ExpectEachRefused(CellCompile(X86Target{}), refusals);
 }
 
+// The element rows keep the real-mode sequences out of 32-bit code.
 TEST_F(X86Bcd, RefusedIn32BitCode) {
-  for (std::uint8_t code : {kBcdToBinary, kBinaryToBcd}) {
-    const X86Program program = CompileLadder(folder, {{RungRow({}, CellOf(code, {Reg(30), Reg(1)}))}}, X86Target{true});
-    EXPECT_FALSE(program.Compiled()) << int(code);
-    EXPECT_EQ(Errors(program.lines), RefusedOutput("ERROR: This function not yet supported by VK-51 compiler", code))
-        << int(code) << ::testing::PrintToString(program.lines);
-  }
+  const std::string vk51 = "ERROR: This function not yet supported by VK-51 compiler";
+  const RefusedCase refusals[] = {
+      {"BCD to binary", CellOf(kBcdToBinary, {Reg(30), Reg(1)}), vk51},
+      {"binary to BCD", CellOf(kBinaryToBcd, {Reg(30), Reg(1)}), vk51},
+  };
+  ExpectEachRefused(CellCompile(X86Target{true}), refusals);
 }
 
 }  // namespace

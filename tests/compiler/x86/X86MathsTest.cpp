@@ -19,7 +19,6 @@ namespace {
 
 using namespace x86test;
 using namespace compilertest;
-using Lines = std::vector<std::string>;
 
 constexpr std::uint8_t kAdd = 56, kSub = 57, kMul = 58, kDiv = 59, kMod = 155, kMulDiv = 61;
 constexpr std::uint8_t kInc = 54, kDec = 55, kSqrt = 60, kExp = 144, kLog = 145, kSin = 146, kCos = 147, kTan = 148;
@@ -28,15 +27,6 @@ constexpr std::uint8_t kArithmetic[] = {kAdd, kSub, kMul, kDiv, kMod};
 PARAMETER Reg(int n) { return Param(kParamRegister, n); }
 PARAMETER FloatReg(int n) { return Param(kParamFloatRegister, n); }
 PARAMETER LongReg(int n) { return Param(kParamLongRegister, n); }
-
-Lines Errors(const Lines& lines) {
-  Lines errors;
-  for (const std::string& line : lines)
-    if (line.find("rror") != std::string::npos || line.find("ERROR") != std::string::npos ||
-        line.find("requires") != std::string::npos || line.find("require ") != std::string::npos)
-      errors.push_back(line);
-  return errors;
-}
 
 class X86Maths : public ::testing::TestWithParam<X86Target> {
  protected:
@@ -202,44 +192,29 @@ TEST_P(X86Maths, SquareRootExponentAndLogarithm) {
 }
 
 TEST_P(X86Maths, Refusals) {
-  struct Refusal {
-    const char* name;
-    FUNCTYPE cell;
-    int firmware;
-    const char* message;
-  };
-  const Refusal refusals[] = {
-      {"long multiply on 1.29a", CellOf(kMul, {LongReg(30), LongReg(10), Reg(1)}), 0x129A,
-       "  Long Multiply func requires firmware 1.30f or later"},
-      {"modulus with a float", CellOf(kMod, {Reg(30), Reg(1), FloatReg(20)}), kLatestFirmware,
+  const RefusedCase refusals[] = {
+      {"long multiply on 1.29a", CellOf(kMul, {LongReg(30), LongReg(10), Reg(1)}),
+       "  Long Multiply func requires firmware 1.30f or later", 0x129A},
+      {"modulus with a float", CellOf(kMod, {Reg(30), Reg(1), FloatReg(20)}),
        "  Error: Float Type not allowed in Modulus Function"},
-      {"add with a bit", CellOf(kAdd, {Reg(30), Reg(1), Param(kParamRegisterBit, 2, 1)}), kLatestFirmware,
+      {"add with a bit", CellOf(kAdd, {Reg(30), Reg(1), Param(kParamRegisterBit, 2, 1)}),
        "  Error: Bit Type not allowed in Maths Functions"},
-      {"add into an input", CellOf(kAdd, {Param(kParamDigitalInWord, 0), Reg(1), Reg(2)}), kLatestFirmware,
+      {"add into an input", CellOf(kAdd, {Param(kParamDigitalInWord, 0), Reg(1), Reg(2)}),
        "  Error: Output is not writable"},
-      {"increment of a float", CellOf(kInc, {FloatReg(20)}), kLatestFirmware, "  Maths Func: parameter type checking error"},
-      {"multiply/divide with a long", CellOf(kMulDiv, {Reg(30), LongReg(10), Reg(1), Reg(2)}), kLatestFirmware,
+      {"increment of a float", CellOf(kInc, {FloatReg(20)}), "  Maths Func: parameter type checking error"},
+      {"multiply/divide with a long", CellOf(kMulDiv, {Reg(30), LongReg(10), Reg(1), Reg(2)}),
        "  Maths Func: parameter type checking error"},
-      {"square root of a bit", CellOf(kSqrt, {FloatReg(30), Param(kParamRegisterBit, 2, 1)}), kLatestFirmware,
+      {"square root of a bit", CellOf(kSqrt, {FloatReg(30), Param(kParamRegisterBit, 2, 1)}),
        "  Maths Func: parameter type checking error"},
-      {"exponential on 1.28a", CellOf(kExp, {FloatReg(30), FloatReg(20), FloatReg(22)}), 0x128A,
-       "  Exponential function requires firmware 1.29a or later"},
-      {"exponential of a long", CellOf(kExp, {FloatReg(30), LongReg(10), FloatReg(22)}), kLatestFirmware,
+      {"exponential on 1.28a", CellOf(kExp, {FloatReg(30), FloatReg(20), FloatReg(22)}),
+       "  Exponential function requires firmware 1.29a or later", 0x128A},
+      {"exponential of a long", CellOf(kExp, {FloatReg(30), LongReg(10), FloatReg(22)}),
        "  Exponent Func requires float parameters"},
-      {"logarithm on 1.30b", CellOf(kLog, {FloatReg(30), FloatReg(20)}), 0x130B,
-       "  Logarithm function requires firmware 1.30c or later"},
-      {"logarithm of an integer", CellOf(kLog, {FloatReg(30), Reg(1)}), kLatestFirmware,
-       "  Logarithm Func requires float parameters"},
+      {"logarithm on 1.30b", CellOf(kLog, {FloatReg(30), FloatReg(20)}),
+       "  Logarithm function requires firmware 1.30c or later", 0x130B},
+      {"logarithm of an integer", CellOf(kLog, {FloatReg(30), Reg(1)}), "  Logarithm Func requires float parameters"},
   };
-  for (const Refusal& r : refusals) {
-    X86Target target = GetParam();
-    target.firmware = r.firmware;
-    const X86Program program = CompileLadder(folder, {{RungRow({}, r.cell)}}, target);
-    EXPECT_FALSE(program.Compiled()) << r.name;
-    const Lines errors = Errors(program.lines);
-    ASSERT_FALSE(errors.empty()) << r.name;
-    EXPECT_EQ(errors.front(), r.message) << r.name << ::testing::PrintToString(program.lines);
-  }
+  ExpectEachRefused(CellCompile(GetParam()), refusals);
 }
 
 TEST_P(X86Maths, LongMultiplyOnNewFirmwareRaisesTheMinimum) {
@@ -273,23 +248,17 @@ TEST(X86Maths16, TrigonometricFunctions) {
 }
 
 TEST(X86Maths16, TrigonometricRefusals) {
-  testsupport::TempFolder folder;
-  X86Target old;
-  old.firmware = 0x128A;
-  const std::pair<FUNCTYPE, const char*> refusals[] = {
-      {CellOf(kSin, {FloatReg(30), FloatReg(20)}), "  Sine function requires firmware 1.29a or later"},
-      {CellOf(kTan, {FloatReg(30), FloatReg(20)}), "  Tangent function requires firmware 1.29a or later"},
+  const std::string floats = "  Trigonometry Funcs require float parameters";
+  const RefusedCase refusals[] = {
+      {"sine on 1.28a", CellOf(kSin, {FloatReg(30), FloatReg(20)}), "  Sine function requires firmware 1.29a or later",
+       0x128A},
+      {"tangent on 1.28a", CellOf(kTan, {FloatReg(30), FloatReg(20)}),
+       "  Tangent function requires firmware 1.29a or later", 0x128A},
+      {"sine of an integer", CellOf(kSin, {FloatReg(30), Reg(1)}), floats},
+      {"cosine of an integer", CellOf(kCos, {FloatReg(30), Reg(1)}), floats},
+      {"tangent of an integer", CellOf(kTan, {FloatReg(30), Reg(1)}), floats},
   };
-  for (const auto& [cell, message] : refusals) {
-    const X86Program program = CompileLadder(folder, {{RungRow({}, cell)}}, old);
-    ASSERT_FALSE(program.Compiled());
-    EXPECT_EQ(Errors(program.lines).front(), message);
-  }
-  for (std::uint8_t code : {kSin, kCos, kTan}) {
-    const X86Program program = CompileLadder(folder, {{RungRow({}, CellOf(code, {FloatReg(30), Reg(1)}))}}, X86Target{});
-    ASSERT_FALSE(program.Compiled());
-    EXPECT_EQ(Errors(program.lines).front(), "  Trigonometry Funcs require float parameters") << int(code);
-  }
+  ExpectEachRefused(CellCompile(X86Target{}), refusals);
 }
 
 TEST(X86Maths16, TheOldSquareRootPassesADescriptorOfRegisterIds) {
@@ -321,10 +290,8 @@ TEST(X86Maths16, TheOldSquareRootPassesADescriptorOfRegisterIds) {
   EXPECT_EQ(newForm.file.minFirmware, 0x128A);
   EXPECT_EQ(newForm.file.maxFirmware, 0xFFFF);
 
-  const X86Program longSource =
-      CompileLadder(folder, {{RungRow({}, CellOf(kSqrt, {Reg(9), LongReg(10)}))}}, old);
-  EXPECT_FALSE(longSource.Compiled());
-  EXPECT_EQ(Errors(longSource.lines), (Lines{RefusedOutputLine(kSqrt)}));
+  // A long source has no old form: refused without a line of its own.
+  ExpectRefused(CellCompile(old), {"a long source", CellOf(kSqrt, {Reg(9), LongReg(10)}), ""});
 }
 
 }  // namespace

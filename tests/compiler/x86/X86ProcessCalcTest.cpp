@@ -295,13 +295,15 @@ TEST(X86ProcessCalcLimits, PidBlockNumbersByFirmwareAndRtuType) {
        {"ERROR: This function not yet supported by VK-51 compiler"}, 0, ""},
   };
   for (const auto& c : cases) {
-    const Outcome out = CompileOne(c.cell, c.target);
-    EXPECT_EQ(out.compiled, c.compiled) << c.name;
-    EXPECT_EQ(out.errors, c.compiled ? c.errors : RefusedOutput(c.errors.front(), c.cell.code)) << c.name;
-    if (c.compiled) {
-      EXPECT_EQ(out.maxFirmware, c.maxFirmware) << c.name;
-      EXPECT_EQ(out.maxFeature, c.maxFeature) << c.name;
+    if (!c.compiled) {
+      ExpectRefused(CellCompile(c.target), {c.name, c.cell, c.errors.front()});
+      continue;
     }
+    const Outcome out = CompileOne(c.cell, c.target);
+    EXPECT_TRUE(out.compiled) << c.name;
+    EXPECT_EQ(out.errors, c.errors) << c.name;
+    EXPECT_EQ(out.maxFirmware, c.maxFirmware) << c.name;
+    EXPECT_EQ(out.maxFeature, c.maxFeature) << c.name;
   }
 }
 
@@ -353,14 +355,16 @@ TEST(X86ProcessCalcLimits, CalculationRefusalsAndFeatureBits) {
        {"ERROR: This function not yet supported by VK-51 compiler"}, 0, 0},
   };
   for (const auto& c : cases) {
+    if (!c.errors.empty()) {
+      ExpectRefused(CellCompile(c.target), {c.name, c.cell, c.errors.front()});
+      continue;
+    }
     testsupport::TempFolder folder;
     const X86Program program = CompileLadder(folder, {{RungRow({}, c.cell)}}, c.target);
-    EXPECT_EQ(program.Compiled(), c.errors.empty()) << c.name;
-    EXPECT_EQ(Errors(program.lines), c.errors.empty() ? c.errors : RefusedOutput(c.errors.front(), c.cell.code)) << c.name;
-    if (program.Compiled()) {
-      EXPECT_EQ(program.file.featureA, c.featureA) << c.name;
-      EXPECT_EQ(program.file.featureC, c.featureC) << c.name;
-    }
+    EXPECT_TRUE(program.Compiled()) << c.name << ::testing::PrintToString(program.lines);
+    EXPECT_EQ(Errors(program.lines), Lines{}) << c.name;
+    EXPECT_EQ(program.file.featureA, c.featureA) << c.name;
+    EXPECT_EQ(program.file.featureC, c.featureC) << c.name;
   }
 }
 

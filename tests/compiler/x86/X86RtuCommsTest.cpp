@@ -290,14 +290,6 @@ TEST(X86RtuCommsBytes, FirmwareAndHeaderBits) {
   }
 }
 
-Lines Refusals(const Lines& lines) {
-  Lines out;
-  for (const std::string& line : lines)
-    if ((line.rfind("  ", 0) == 0 || line.rfind("ERROR", 0) == 0) && line.find(".LL") == std::string::npos)
-      out.push_back(line);
-  return out;
-}
-
 // Every member through a whole compile, one rung each (the first-generation
 // exchange in 16-bit code only).
 TEST(X86RtuCommsCompile, WholeProgramsCompile) {
@@ -322,43 +314,24 @@ TEST(X86RtuCommsCompile, WholeProgramsCompile) {
 }
 
 TEST(X86RtuCommsCompile, Refusals) {
-  const struct {
-    const char* name;
-    bool bits32;
-    int firmware;
-    FUNCTYPE cell;
-    std::string message;
-  } cases[] = {
-      {"bit register after a gap", false, kLatestFirmware,
-       List(kTxData, IntConst(5), {Reg(1), kEmpty, Param(kParamRegisterBit, 4, 2)}),
+  const RefusedCase refusals[] = {
+      {"bit register after a gap", List(kTxData, IntConst(5), {Reg(1), kEmpty, Param(kParamRegisterBit, 4, 2)}),
        "  Tx/Rx Data Function: Bit parameter type not allowed"},
-      {"digital input bit", true, kLatestFirmware, List(kRxData, IntConst(5), {Param(kParamDigitalInBit, 1, 3)}),
-       "  Tx/Rx Data Function: Bit parameter type not allowed"},
-      {"timer in a list", false, kLatestFirmware, List(kRxData, IntConst(5), {Reg(1), Param(kParamTimer, 3)}),
+      {"digital input bit", List(kRxData, IntConst(5), {Param(kParamDigitalInBit, 1, 3)}),
+       "  Tx/Rx Data Function: Bit parameter type not allowed", 0, kFlat32RtuType},
+      {"timer in a list", List(kRxData, IntConst(5), {Reg(1), Param(kParamTimer, 3)}),
        "  Tx/Rx Data Function: parameter type not allowed"},
-      {"too many", true, kLatestFirmware, Floats(16, true), "  Tx/Rx Data Function: too many parameters"},
-      {"first generation in 32-bit code", true, kLatestFirmware, CellOf(102, {IntConst(4), IntConst(2), Reg(1)}),
-       "ERROR: This function not yet supported by VK-51 compiler"},
+      {"too many", Floats(16, true), "  Tx/Rx Data Function: too many parameters", 0, kFlat32RtuType},
+      {"first generation in 32-bit code", CellOf(102, {IntConst(4), IntConst(2), Reg(1)}),
+       "ERROR: This function not yet supported by VK-51 compiler", 0, kFlat32RtuType},
       // A point the first generation has no address for: refused without a line of its own.
-      {"first generation float point", false, kLatestFirmware,
-       CellOf(103, {IntConst(4), IntConst(2), Param(kParamFloatRegister, 1)}), ""},
-      {"TXUPD_LOGS before 1.32a", false, 0x131F, CellOf(kTxUpdateLogs, {IntConst(4), Reg(1), Reg(2), IntConst(1)}),
-       "  Tx Update Logs function requires firmware 1.32a or later"},
-      {"TXUPD_LOGS before 1.32a", true, 0x131F, CellOf(kTxUpdateLogs, {IntConst(4), Reg(1), Reg(2), IntConst(1)}),
-       "  Tx Update Logs function requires firmware 1.32a or later"},
+      {"first generation float point", CellOf(103, {IntConst(4), IntConst(2), Param(kParamFloatRegister, 1)}), ""},
+      {"TXUPD_LOGS before 1.32a", CellOf(kTxUpdateLogs, {IntConst(4), Reg(1), Reg(2), IntConst(1)}),
+       "  Tx Update Logs function requires firmware 1.32a or later", 0x131F},
+      {"TXUPD_LOGS before 1.32a in 32-bit code", CellOf(kTxUpdateLogs, {IntConst(4), Reg(1), Reg(2), IntConst(1)}),
+       "  Tx Update Logs function requires firmware 1.32a or later", 0x131F, kFlat32RtuType},
   };
-  for (const auto& c : cases) {
-    testsupport::TempFolder folder;
-    X86Target target;
-    target.bits32 = c.bits32;
-    target.firmware = c.firmware;
-    const X86Program program = CompileLadder(folder, {{RungRow({}, c.cell)}}, target);
-    EXPECT_FALSE(program.Compiled()) << c.name;
-    Lines expected = RefusedOutput(c.message, c.cell.code);
-    if (c.message.empty()) expected.erase(expected.begin());
-    EXPECT_EQ(Refusals(program.lines), expected)
-        << c.name << (c.bits32 ? " 32-bit" : " 16-bit") << ::testing::PrintToString(program.lines);
-  }
+  ExpectEachRefused(CellCompile(X86Target{}), refusals);
 }
 
 }  // namespace

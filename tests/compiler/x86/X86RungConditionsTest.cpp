@@ -241,16 +241,10 @@ TEST_P(X86Conditions, ChangeDetectionIsRefusedInAFunctionBlock) {
   EXPECT_EQ(errors.front(), "  Change Detect not allowed in a Function Block") << ::testing::PrintToString(program.lines);
 }
 
-struct Refusal {
-  const char* name;
-  FUNCTYPE cell;
-  const char* message;
-};
-
 TEST_P(X86Conditions, RefusedOperands) {
   PARAMETER floatConstant = Param(kParamFloatConst, 0);
   floatConstant.SetFloatConstant(1.5f);
-  const Refusal refusals[] = {
+  const RefusedCase refusals[] = {
       {"integer vs float", Condition(22, Param(kParamRegister, 1), floatConstant),
        "  Cannot compare parameters of different types"},
       {"integer vs long", Condition(20, Param(kParamRegister, 1), Param(kParamLongRegister, 4)),
@@ -266,13 +260,7 @@ TEST_P(X86Conditions, RefusedOperands) {
       {"mask of a float", Condition(25, Param(kParamFloatRegister, 4), Param(kParamIntConst, 1)),
        "  Logic Mask: parameter type checking error"},
   };
-  for (const Refusal& refusal : refusals) {
-    const X86Program program = CompileLadder(folder, {{RungRow({refusal.cell}, ResultCoil(0))}}, GetParam());
-    EXPECT_FALSE(program.Compiled()) << refusal.name;
-    const Lines errors = Errors(program.lines);
-    ASSERT_FALSE(errors.empty()) << refusal.name;
-    EXPECT_EQ(errors.front(), refusal.message) << refusal.name;
-  }
+  ExpectEachRefused(CellCompile(GetParam()), refusals);
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, X86Conditions, ::testing::ValuesIn(BothModels()),

@@ -33,16 +33,6 @@ FUNCTYPE Named(FUNCTYPE cell, const char* name) {
   return cell;
 }
 
-
-Lines Errors(const Lines& lines) {
-  Lines errors;
-  for (const std::string& line : lines)
-    if (line.find("rror") != std::string::npos || line.find("ERROR") != std::string::npos ||
-        line.find("Func") != std::string::npos)
-      errors.push_back(line);
-  return errors;
-}
-
 // ---- image capture ----
 
 TEST(X86ImageBytes, RecordsInTheDataSegmentInBothCodeSizes) {
@@ -85,17 +75,16 @@ TEST(X86ImageBytes, ReceiveAndTransmitCarryTheirRecordInTheCode) {
 }
 
 TEST(X86ImageRefusals, IndexPointerMustBeALocalRegisterAndNo32BitCode) {
-  testsupport::TempFolder folder;
-  for (const FUNCTYPE& cell : {CellOf(kTxImage, {Reg(1), IntConst(3)}), CellOf(kRxImage, {IntConst(4), Reg(2), IntConst(3)})}) {
-    const X86Program program = CompileLadder(folder, {{RungRow({}, cell)}}, X86Target{});
-    EXPECT_FALSE(program.Compiled()) << int(cell.code);
-    EXPECT_EQ(Errors(program.lines), Lines{RefusedOutputLine(cell.code)}) << ::testing::PrintToString(program.lines);
-  }
-  for (const FUNCTYPE& cell : {CellOf(kTxImage, {Reg(1), Reg(3)}), CellOf(kRxImage, {IntConst(4), Reg(2), Reg(3)})}) {
-    const X86Program program = CompileLadder(folder, {{RungRow({}, cell)}}, X86Target{true});
-    EXPECT_FALSE(program.Compiled()) << int(cell.code);
-    EXPECT_EQ(Errors(program.lines).back(), RefusedOutputLine(cell.code)) << ::testing::PrintToString(program.lines);
-  }
+  const std::string vk51 = "ERROR: This function not yet supported by VK-51 compiler";
+  // An index pointer that is no local register is refused without a line of
+  // its own; the rows keep the records in the code out of 32-bit code.
+  const RefusedCase refusals[] = {
+      {"transmit, a constant index pointer", CellOf(kTxImage, {Reg(1), IntConst(3)}), ""},
+      {"receive, a constant index pointer", CellOf(kRxImage, {IntConst(4), Reg(2), IntConst(3)}), ""},
+      {"transmit in 32-bit code", CellOf(kTxImage, {Reg(1), Reg(3)}), vk51, 0, kFlat32RtuType},
+      {"receive in 32-bit code", CellOf(kRxImage, {IntConst(4), Reg(2), Reg(3)}), vk51, 0, kFlat32RtuType},
+  };
+  ExpectEachRefused(CellCompile(X86Target{}), refusals);
 }
 
 // ---- string copy ----
@@ -133,13 +122,13 @@ TEST_P(X86StringCopy, CopiesTheTextAndItsNulIntoRegisters) {
 }
 
 TEST_P(X86StringCopy, DestinationMustBeALocalRegister) {
-  for (const PARAMETER& dest : {Param(kParamAnalogOut, 1, 2), Param(kParamRegisterBit, 3, 1), Param(kParamLongRegister, 4)}) {
-    const X86Program program =
-        CompileLadder(folder, {{RungRow({}, Named(CellOf(kStringCopy, {dest, IntConst(0)}), "ABC"))}}, GetParam());
-    EXPECT_FALSE(program.Compiled());
-    EXPECT_EQ(Errors(program.lines), RefusedOutput("  Error: destination must be local register", kStringCopy))
-        << ::testing::PrintToString(program.lines);
-  }
+  const std::string reason = "  Error: destination must be local register";
+  const RefusedCase refusals[] = {
+      {"an analogue output", Named(CellOf(kStringCopy, {Param(kParamAnalogOut, 1, 2), IntConst(0)}), "ABC"), reason},
+      {"a register bit", Named(CellOf(kStringCopy, {Param(kParamRegisterBit, 3, 1), IntConst(0)}), "ABC"), reason},
+      {"a long register", Named(CellOf(kStringCopy, {Param(kParamLongRegister, 4), IntConst(0)}), "ABC"), reason},
+  };
+  ExpectEachRefused(CellCompile(GetParam()), refusals);
 }
 
 // The text and its NUL must end within register 2047 (0-based): a text that
@@ -164,14 +153,12 @@ TEST_P(X86StringCopy, ATextPastTheLastRegisterIsRefused) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const FUNCTYPE cell = Named(CellOf(kStringCopy, {Reg(c.index), IntConst(c.swap)}), c.text);
-    const X86Program program = CompileLadder(folder, {{RungRow({}, cell)}}, GetParam());
     if (!c.fits) {
-      EXPECT_FALSE(program.Compiled());
-      EXPECT_EQ(Errors(program.lines),
-                RefusedOutput("  ERROR: Page 1 Row 1 Col 6 String Copy text runs past register 2047", kStringCopy))
-          << ::testing::PrintToString(program.lines);
+      ExpectRefused(CellCompile(GetParam()),
+                    {c.name, cell, "  ERROR: Page 1 Row 1 Col 6 String Copy text runs past register 2047"});
       continue;
     }
+    const X86Program program = CompileLadder(folder, {{RungRow({}, cell)}}, GetParam());
     ASSERT_TRUE(program.Compiled()) << ::testing::PrintToString(program.lines);
     auto machine = LoadMachine(GetParam(), program.file.bytes, program.file.dataStart);
     EXPECT_TRUE(machine->RunScan()) << machine->Fault() << ::testing::PrintToString(machine->Violations());
@@ -269,14 +256,15 @@ TEST(X86PagerBytes, SitePrefixAndARegisterMessage) {
 }
 
 TEST(X86PagerRefusals, AcknowledgeMustBeAWritableBit) {
-  testsupport::TempFolder folder;
+  const std::string reason = "  Pager Func: invalid acknowledge bit";
+  const RefusedCase refusals[] = {
+      {"a word", Named(CellOf(kPager, {Reg(3)}), "X"), reason},
+      {"an input bit", Named(CellOf(kPager, {Param(kParamDigitalInBit, 0, 1)}), "X"), reason},
+      {"a constant", Named(CellOf(kPager, {IntConst(1)}), "X"), reason},
+  };
   for (const X86Target& target : BothModels()) {
-    for (const PARAMETER& ack : {Reg(3), Param(kParamDigitalInBit, 0, 1), IntConst(1)}) {
-      const X86Program program = CompileLadder(folder, {{RungRow({}, Named(CellOf(kPager, {ack}), "X"))}}, target);
-      EXPECT_FALSE(program.Compiled());
-      EXPECT_EQ(Errors(program.lines), RefusedOutput("  Pager Func: invalid acknowledge bit", kPager))
-          << ModelName(target) << ::testing::PrintToString(program.lines);
-    }
+    SCOPED_TRACE(ModelName(target));
+    ExpectEachRefused(CellCompile(target), refusals);
   }
 }
 
@@ -377,10 +365,10 @@ TEST_F(X86Report, AFolderOrAFifoIsNotOpenable) {
   }
 }
 
+// The report printer's row refuses 32-bit code before any report is read.
 TEST_F(X86Report, RefusedIn32BitCode) {
-  Write("T\nVARIABLES\nEND\n");
-  const X86Program program = CompileLadder(folder, {{RungRow({}, Report(IntConst(1)))}}, X86Target{true});
-  EXPECT_FALSE(program.Compiled());
+  ExpectRefused(CellCompile(X86Target{true}), {"a report in 32-bit code", Report(IntConst(1)),
+                                               "ERROR: This function not yet supported by VK-51 compiler"});
 }
 
 }  // namespace reporttest

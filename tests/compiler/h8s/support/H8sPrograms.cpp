@@ -32,6 +32,16 @@ H8sProgram CompileLadder(const testsupport::TempFolder& folder, const std::vecto
   return program;
 }
 
+compilertest::CaseCompile CellCompile() {
+  return [](const std::vector<compilertest::Page>& pages, int firmware, int rtuType) {
+    EXPECT_EQ(firmware, 0) << "the Hitachi cases keep the newest firmware";
+    EXPECT_EQ(rtuType, 0) << "the Hitachi cases keep the site's RTU type";
+    const testsupport::TempFolder folder;
+    const H8sProgram program = CompileLadder(folder, pages);
+    return compilertest::CompileRun{program.result, program.lines};
+  };
+}
+
 Fragment BuildFragment(const std::function<bool(LadderHitachiCompiler&)>& body,
                        const std::function<void(LadderHitachiCompiler&)>& setUp,
                        const std::vector<std::string>& fileNames) {

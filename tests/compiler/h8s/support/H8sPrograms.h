@@ -12,6 +12,7 @@
 #include "CompiledFileReader.h"
 #include "H8sMachine.h"
 #include "LadderProgramBuilder.h"
+#include "RefusedCell.h"
 #include "TempFolder.h"
 #include "compiler/h8s/LadderHitachiCompiler.h"
 
@@ -34,6 +35,10 @@ struct H8sProgram {
 // may adjust the compiler first.
 H8sProgram CompileLadder(const testsupport::TempFolder& folder, const std::vector<compilertest::Page>& pages,
                          const std::function<void(LadderHitachiCompiler&)>& setUp = nullptr);
+
+// Whole compiles, each in a folder of its own (ExpectEachRefused); the
+// Hitachi cases keep the site's RTU type and the newest firmware.
+compilertest::CaseCompile CellCompile();
 
 // A program of emitter calls: prologue, `body`, epilogue.
 struct Fragment {

@@ -24,6 +24,20 @@ X86Program CompileLadder(const testsupport::TempFolder& folder, const std::vecto
   return program;
 }
 
+compilertest::CaseCompile CellCompile(const X86Target& target) {
+  return [target](const std::vector<compilertest::Page>& pages, int firmware, int rtuType) {
+    X86Target site = target;
+    if (firmware != 0) site.firmware = firmware;
+    if (rtuType != 0) {
+      site.type = rtuType;
+      site.bits32 = rtuType == kFlat32RtuType;
+    }
+    const testsupport::TempFolder folder;
+    const X86Program program = CompileLadder(folder, pages, site);
+    return compilertest::CompileRun{program.result, program.lines};
+  };
+}
+
 Fragment BuildFragment(const X86Target& target, const std::function<bool(LadderX86Compiler&)>& body,
                        const std::vector<std::string>& fileNames) {
   Fragment fragment;

@@ -10,6 +10,7 @@
 #include "CompiledFileReader.h"
 #include "LadderProgramBuilder.h"
 #include "Ndisasm.h"
+#include "RefusedCell.h"
 #include "TempFolder.h"
 #include "X86Machine.h"
 #include "compiler/x86/LadderX86Compiler.h"
@@ -18,6 +19,8 @@ namespace x86test {
 
 inline constexpr int kCodeBase16 = 0x4100;
 inline constexpr int kLatestFirmware = 0x143A;
+// The RTU type whose code is 32-bit.
+inline constexpr int kFlat32RtuType = 3;
 
 struct X86Target {
   bool bits32 = false;
@@ -44,6 +47,10 @@ struct X86Program {
 X86Program CompileLadder(const testsupport::TempFolder& folder, const std::vector<compilertest::Page>& pages,
                          const X86Target& target,
                          const std::function<void(LadderX86Compiler&)>& setUp = nullptr);
+
+// Whole compiles for `target`, each in a folder of its own, with a refused
+// case's firmware and RTU type in place of the target's (ExpectEachRefused).
+compilertest::CaseCompile CellCompile(const X86Target& target);
 
 // CompileLadder, then a machine of the target's model with the program
 // loaded; nullptr, after a failed expectation showing the compile's lines,
