@@ -4,8 +4,8 @@
 // its call, run-time fields included.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -53,6 +53,8 @@ struct IdRow {
   std::size_t at;   // the first checked byte of the record
   std::string seen; // the bytes the firmware reads there at its call
 };
+// A failing case names its row.
+void PrintTo(const IdRow& row, std::ostream* os) { *os << row.name; }
 
 // The bytes from `at` of the record handed to the firmware, on each target.
 std::string SeenOnX86(const IdRow& row, bool bits32) {
@@ -90,8 +92,9 @@ std::string SeenOnH8s(const IdRow& row) {
   return machine->EntryCalls(row.entry) == 1 ? testsupport::Hex(seen) : "not called once";
 }
 
-TEST(RecordIds, TheFirmwareSeesTheRegisterTheLadderNames) {
-  const std::vector<IdRow> rows = {
+// The rows, each a test case of its own.
+std::vector<IdRow> Rows() {
+  return {
       // #YSYS.SCAN1 and #YSYS.WARMST have registers of their own; other #YDIAG bits stay 2407.
       {"#YSYS.SCAN1 logged", EventLogOf(DiagnosticBit(8)), kAll, 0x2C, 0, "24 43 00 08"},
       {"#YSYS.WARMST logged", EventLogOf(DiagnosticBit(1)), kAll, 0x2C, 0, "24 44 00 01"},
@@ -119,32 +122,45 @@ TEST(RecordIds, TheFirmwareSeesTheRegisterTheLadderNames) {
       {"Rx image, index pointer #R[R6]", Cell(E::RxImage, {Constant(1), Constant(0), Indexed(0)}), kH8s, 0x28, 0,
        "28 04 00 01 00 00 10 09"},
   };
-  for (const IdRow& row : rows) {
-    SCOPED_TRACE(row.name);
-    if (row.targets & kX86Real16) {
-      EXPECT_EQ(SeenOnX86(row, false), row.seen) << "16-bit x86";
-    }
-    if (row.targets & kX86Flat32) {
-      EXPECT_EQ(SeenOnX86(row, true), row.seen) << "32-bit x86";
-    }
-    if (row.targets & kH8s) {
-      EXPECT_EQ(SeenOnH8s(row), row.seen) << "H8S";
-    }
+}
+
+// A row's case name: its name's letters and digits, each run of others one '_'.
+std::string RowName(const testing::TestParamInfo<IdRow>& info) {
+  std::string name;
+  for (const char ch : std::string(info.param.name)) {
+    const bool kept = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9');
+    if (kept)
+      name += ch;
+    else if (!name.empty() && name.back() != '_')
+      name += '_';
+  }
+  while (!name.empty() && name.back() == '_') name.pop_back();
+  return name;
+}
+
+class RecordIds : public ::testing::TestWithParam<IdRow> {};
+
+TEST_P(RecordIds, TheFirmwareSeesTheRegisterTheLadderNames) {
+  const IdRow& row = GetParam();
+  if (row.targets & kX86Real16) {
+    EXPECT_EQ(SeenOnX86(row, false), row.seen) << "16-bit x86";
+  }
+  if (row.targets & kX86Flat32) {
+    EXPECT_EQ(SeenOnX86(row, true), row.seen) << "32-bit x86";
+  }
+  if (row.targets & kH8s) {
+    EXPECT_EQ(SeenOnH8s(row), row.seen) << "H8S";
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, RecordIds, ::testing::ValuesIn(Rows()), RowName);
 
 // An x86 image record that lies in the code cannot take a run-time ID: an
 // indexed register there is refused, naming its cell.
 TEST(RecordIds, AnIndexedRegisterInAnX86ImageRecordInTheCodeIsRefused) {
-  x86test::X86Target target;
-  testsupport::TempFolder folder;
-  const x86test::X86Program program =
-      x86test::CompileLadder(folder, {Page{RungRow({}, Cell(E::RxImage, {Constant(1), Constant(0), Indexed(0)}))}}, target);
-  EXPECT_FALSE(program.Compiled());
-  EXPECT_NE(std::find(program.lines.begin(), program.lines.end(),
-                      "  ERROR: Page 1 Row 1 Col 6 Indexed register not allowed in this function"),
-            program.lines.end())
-      << testing::PrintToString(program.lines);
+  compilertest::ExpectRefused(x86test::CellCompile(x86test::X86Target{}),
+                              {"Rx image, index pointer #R[R6]", Cell(E::RxImage, {Constant(1), Constant(0), Indexed(0)}),
+                               "  ERROR: Page 1 Row 1 Col 6 Indexed register not allowed in this function"});
 }
 
 }  // namespace
