@@ -4,17 +4,12 @@
 
 #include "comms/FunctionCode.h"
 #include "comms/RtuFrame.h"
+#include "comms/RtuStatus.h"
 
 namespace Korvane32 {
 
 namespace {
 
-// A request as the exchange holds it starts at the destination, one byte
-// after a reply frame's fields.
-constexpr int kRequestDestinationAt = kFrameDestinationAt - 1;
-constexpr int kRequestViaAt = kFrameViaAt - 1;
-constexpr int kRequestCodeAt = kFrameCodeAt - 1;
-constexpr int kRequestDataAt = kFrameDataAt - 1;
 constexpr int kFrameOverhead = kFrameDataAt + 2;  // header and CRC around the data
 
 struct Span {
@@ -60,9 +55,9 @@ ReplyVerdict FitsMultiData(Span asked, Span reply) { return FitsItems(asked, rep
 // Registers by RTU (or ladder operand kind) and address.
 ReplyVerdict FitsMultiNetworkData(Span asked, Span reply) { return FitsItems(asked, reply, 3); }
 
-// The short status layout (length byte 26) is the least a status reply holds.
+// The short status layout is the least a status reply holds.
 ReplyVerdict FitsStatus(Span, Span reply) {
-  return reply.Has(26 + 1 - kFrameOverhead) ? ReplyVerdict::kAnswers : ReplyVerdict::kWrongLength;
+  return reply.Has(kShortStatusLength + 1 - kFrameOverhead) ? ReplyVerdict::kAnswers : ReplyVerdict::kWrongLength;
 }
 
 // Both diagnostics forms reach data byte 5.

@@ -19,6 +19,12 @@ inline constexpr int kFrameViaAt = 4;
 inline constexpr int kFrameNumberAt = 5;
 inline constexpr int kFrameCodeAt = 6;
 inline constexpr int kFrameDataAt = 7;
+// The same fields of a request as the exchange holds it, from the destination on.
+inline constexpr int kRequestDestinationAt = kFrameDestinationAt - 1;
+inline constexpr int kRequestViaAt = kFrameViaAt - 1;
+inline constexpr int kRequestNumberAt = kFrameNumberAt - 1;
+inline constexpr int kRequestCodeAt = kFrameCodeAt - 1;
+inline constexpr int kRequestDataAt = kFrameDataAt - 1;
 
 // The fields of a frame held from byte 0, at least its header (bytes 0-6).
 inline int FrameLength(const std::uint8_t* frame) { return frame[kFrameLengthAt]; }  // index of the last byte

@@ -9,8 +9,6 @@ namespace Korvane32 {
 
 namespace {
 
-constexpr int kRequestNumberAt = kFrameNumberAt - 1;  // a request is held from frame byte 1
-
 int NumberOf(const std::vector<std::uint8_t>& request) { return request[kRequestNumberAt] & 0x0F; }
 
 }  // namespace

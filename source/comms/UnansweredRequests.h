@@ -40,6 +40,8 @@
 #include <deque>
 #include <vector>
 
+#include "comms/RtuFrame.h"
+
 namespace Korvane32 {
 
 class UnansweredRequests {
@@ -106,7 +108,7 @@ class UnansweredRequests {
   std::deque<Attempt> listed;
   bool lost = false;
   std::uint64_t exchanges = 0;  // names each exchange
-  Attempt current{0, Bytes(6)};  // the exchange under way (before the first: a header of zeros)
+  Attempt current{0, Bytes(kRequestDataAt)};  // the exchange under way (before the first: a header of zeros)
   std::array<int, kNumbers> order{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};  // least recently used first
   // What each number was last carried by: the request without its number.
   std::array<Bytes, kNumbers + 1> carrier;
