@@ -109,7 +109,8 @@ BENCHMARK(BM_Stall)
     ->Unit(benchmark::kMillisecond);
 
 // The RTU answers each request 120 ms after it took it up, against a 100 ms
-// time-out: its backlog grows by itself. Then it answers at once again.
+// time-out: its backlog grows by itself. Then, once it has worked through
+// it, it answers at once again.
 void BM_Lag(benchmark::State& state) {
   const bool serial = state.range(0) != 0;
   const int retries = static_cast<int>(state.range(1));
@@ -119,7 +120,8 @@ void BM_Lag(benchmark::State& state) {
     pages.PollsUntilBothLive(4);
     pages.sim.QueuePlans(std::vector<rtusim::Plan>(kPolls * (retries + 1), {{Step::kDelay, 120}, {Step::kReply}}));
     for (int i = 0; i < kPolls; ++i) pages.Poll(1 + i % 2);
-    pages.Report(state, pages.PollsUntilBothLive(1000));
+    if (!pages.sim.WaitUntilIdle(120000)) state.SkipWithError("the RTU never worked through its backlog");
+    pages.Report(state, pages.PollsUntilBothLive(20));
   }
 }
 BENCHMARK(BM_Lag)
