@@ -1,11 +1,14 @@
 // Command routing and enabling by access level, the document templates and
 // the file commands of the application, with a stub login at each level.
 #include <QAction>
+#include <QDialog>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <set>
 
 #include "GuiTestApp.h"
@@ -365,3 +368,39 @@ TEST_F(Routing, AnAcceleratorTakesItsKeyOnlyWhereTheActiveWindowEnablesItsComman
   }
 }
 
+
+// A dialog closed from the keyboard leaves no window active where no window
+// manager activates the next one: the frame is activated, so that its
+// accelerators reach the active window's command again without a click.
+TEST_F(Routing, AfterADialogClosesTheFramesAcceleratorsReachTheActiveWindowsCommand) {
+  Start(0);
+  korvaneMainFrame& frame = *App().MainWindow();
+  frame.show();
+  frame.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+  auto* view = new KeyView;
+  view->Handle(CM_GOTOPAGE);
+  auto* child = new korvaneMDIChild(Client(), QStringLiteral("window"), view);
+  child->show();
+  Client().setActiveSubWindow(child);
+  view->setFocus();
+
+  QDialog dialog(&frame);
+  auto* close = new QPushButton(QStringLiteral("&Close"), &dialog);
+  QObject::connect(close, &QPushButton::clicked, &dialog, &QDialog::accept);
+  QTimer::singleShot(0, &dialog, [&] {
+    // The key goes to the dialog once it is the active window; a dialog it
+    // does not close is rejected after a while instead of waiting forever.
+    if (QTest::qWaitFor([&] { return QApplication::activeWindow() == &dialog; }))
+      QTest::keyClick(&dialog, Qt::Key_C, Qt::AltModifier);
+    if (!QTest::qWaitFor([&] { return !dialog.isVisible(); })) dialog.reject();
+  });
+  ASSERT_EQ(dialog.exec(), QDialog::Accepted);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+  ASSERT_EQ(QGuiApplication::focusWindow(), frame.windowHandle());
+  QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_P, Qt::ControlModifier);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(view->received, std::vector<int>{CM_GOTOPAGE});
+  EXPECT_TRUE(view->keys.empty());
+  delete child;
+}

@@ -29,7 +29,12 @@ korvaneCommandRouter::korvaneCommandRouter(QMainWindow& frame, QMdiArea& client,
 korvaneCommandRouter::~korvaneCommandRouter() { qApp->removeEventFilter(this); }
 
 bool korvaneCommandRouter::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == &frame && event->type() == QEvent::Show) UpdateEnablers();
+  if (watched == &frame && event->type() == QEvent::Show) {
+    UpdateEnablers();
+    // As a window manager activates a window as it appears.
+    if (!QApplication::activeWindow()) frame.activateWindow();
+  }
+  if (event->type() == QEvent::Hide) ActivateOwnerOf(watched);
   switch (event->type()) {
     // What the user does edits documents, starts and ends transfers, opens
     // and closes windows: the state is looked at again once it is handled.
@@ -45,6 +50,17 @@ bool korvaneCommandRouter::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::ShortcutOverride && LeavesKeyToWindow(watched, static_cast<QKeyEvent&>(*event)))
     event->accept();  // no shortcut: the key goes to the focused window
   return QObject::eventFilter(watched, event);
+}
+
+void korvaneCommandRouter::ActivateOwnerOf(QObject* hidden) {
+  auto* dialog = qobject_cast<QWidget*>(hidden);
+  if (!dialog || dialog == &frame || !dialog->isWindow() || !dialog->isModal() || !frame.isVisible()) return;
+  // Only the dialog the user was in: one closing while another program is
+  // in use takes nothing from it.
+  const QWidget* active = QApplication::activeWindow();
+  if (active ? active != dialog : QGuiApplication::applicationState() != Qt::ApplicationActive) return;
+  QWidget* owner = dialog->parentWidget() ? dialog->parentWidget()->window() : &frame;
+  (owner->isVisible() ? owner : &frame)->activateWindow();
 }
 
 void korvaneCommandRouter::AddAccelerator(const QKeySequence& key, int id) { accelerators.emplace_back(key, id); }

@@ -11,7 +11,11 @@
 // Keys: the focused window sees a key before the frame's accelerators do
 // when it asks for it (it accepts the key's shortcut-override event), and
 // an accelerator whose command is disabled from the active view leaves its
-// key to the focused window instead of swallowing it.
+// key to the focused window instead of swallowing it. As a window manager
+// does, the frame is activated when it appears and no window is active, and
+// the window a modal dialog belongs to when the dialog closes: without one,
+// the keys would otherwise reach no window, or the frame without its
+// accelerators, until the user clicks it.
 #include <QKeySequence>
 #include <QList>
 #include <QObject>
@@ -74,6 +78,9 @@ class korvaneCommandRouter : public QObject {
   // True when the key is an accelerator whose command the active view's
   // chain does not enable: the focused window gets the key.
   bool LeavesKeyToWindow(QObject* receiver, const QKeyEvent& key) const;
+  // A modal dialog the user was in has closed: its owner window (the
+  // dialog under it, else the frame) is activated.
+  void ActivateOwnerOf(QObject* hidden);
 
   QMainWindow& frame;
   QMdiArea& client;

@@ -8,6 +8,8 @@
 #include <QMenuBar>
 #include <QPageSize>
 #include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
 #include <functional>
 
 #include "SiteWindowFixture.h"
@@ -68,6 +70,34 @@ TEST_F(SiteFileMenu, OpenChangeSaveCloseAndReopenGivesTheExpectedFile) {
   ASSERT_TRUE(Choose(CM_FILESAVE));
   EXPECT_EQ(ReadFileBytes(site), ReadFileBytes(data / "Reservoir-saved.sdb"));
   EXPECT_EQ(prompter.Messages(), std::vector<std::string>{}) << "nothing went wrong on the way";
+}
+
+// Variables List closed from the keyboard: the keys typed next reach the
+// site window (the frame is active again, as a window manager would make
+// it), so Ctrl+S saves without a click first.
+TEST_F(SiteFileMenu, CtrlSAfterTheVariablesListIsClosedWithAltCSavesTheSite) {
+  const std::filesystem::path site = root.path() / "Reservoir.sdb";
+  std::filesystem::copy_file(data / "Reservoir.sdb", site);
+  std::filesystem::copy_file(data / "Reservoir.VAR", root.path() / "Reservoir.VAR");
+  QWidget* frame = app.MainWindow();
+  frame->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+  korvaneSiteView& view = OpenSiteWindow(site);
+  view.siteDocument->modified = 1;
+
+  QTimer::singleShot(0, frame, [] {
+    // Alt+C once the list is the active window; a list it does not close is
+    // closed after a while instead of waiting forever.
+    QWidget* list = QApplication::activeModalWidget();
+    if (QTest::qWaitFor([list] { return QApplication::activeWindow() == list; }))
+      QTest::keyClick(list, Qt::Key_C, Qt::AltModifier);
+    if (!QTest::qWaitFor([list] { return !list->isVisible(); })) list->close();
+  });
+  ASSERT_TRUE(Choose(CM_VARIABLESLIST));
+  ASSERT_EQ(QApplication::activeModalWidget(), nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+  QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_S, Qt::ControlModifier);
+  EXPECT_FALSE(view.siteDocument->IsModified());
 }
 
 TEST_F(SiteFileMenu, NewSiteStartsInTheTemporaryFolderAndSaveAsNamesIt) {
