@@ -1,5 +1,6 @@
 #include "config/PortListModel.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iterator>
 
@@ -85,6 +86,22 @@ std::string PortListModel::InColumns(const TextMeasure& measure, std::span<const
     line += fields[i];
   }
   return line;
+}
+
+std::vector<int> PortListModel::ColumnsOf(const TextMeasure& measure, const std::vector<std::vector<std::string>>& rows,
+                                          int stop) {
+  std::size_t count = 0;
+  for (const auto& row : rows) count = std::max(count, row.size());
+  std::vector<int> columns;
+  if (count > 0) columns.push_back(0);
+  const int overshoot = measure(" ");
+  for (std::size_t c = 1; c < count; ++c) {
+    int end = columns.back();
+    for (const auto& row : rows)
+      if (row.size() >= c) end = std::max(end, columns.back() + overshoot + measure(row[c - 1]));
+    columns.push_back(stop > 0 ? (end / stop + 1) * stop : end);
+  }
+  return columns;
 }
 
 std::vector<std::string> PortListModel::HeaderWords(std::string_view header) {

@@ -44,6 +44,12 @@ class PortListModel : public ConfigDialogModel {
   // header's captions laid out alike.
   static std::string InColumns(const TextMeasure& measure, std::span<const int> columns,
                                const std::vector<std::string>& fields);
+  // The pixel columns of rows of fields laid out by InColumns: each column
+  // starts at the first multiple of `stop` past the widest text before it
+  // (and a blank more, as far as padding may overshoot), where tabs would
+  // put it if every field fitted its stop.
+  static std::vector<int> ColumnsOf(const TextMeasure& measure, const std::vector<std::vector<std::string>>& rows,
+                                    int stop);
   // The words of a header text, its blanks dropped.
   static std::vector<std::string> HeaderWords(std::string_view header);
   // The blanks that bring `line` to `width` pixels (none when it is there).

@@ -1,10 +1,13 @@
 #include "siteview/SitePrintout.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <span>
+#include <string_view>
+#include <vector>
 
 #include "config/tables/CtcssToneTable.h"
 #include "config/tables/PortTables.h"
@@ -133,17 +136,40 @@ const char* PortTypeText(std::uint8_t type) {
   }
 }
 
+constexpr const char* kPortHeader = " Port\tModule\tSlot\tType\t\tBaud\tProtocol\t\tAccess";
+
+// The texts between a line's tabs, the empty ones left out.
+std::vector<std::string> TabFields(std::string_view line) {
+  std::vector<std::string> fields;
+  for (std::size_t start = 0; start <= line.size();) {
+    const std::size_t end = std::min(line.find('\t', start), line.size());
+    if (end > start) fields.emplace_back(line.substr(start, end - start));
+    start = end + 1;
+  }
+  return fields;
+}
+
+enum PortField { kNumber, kModule, kSlot, kType, kBaud, kProtocol, kAccess, kPortFields };
+
+std::vector<std::string> PortFields(const PortRecord& port, int position) {
+  std::vector<std::string> fields(kPortFields);
+  fields[kNumber] = Format(" %-2d", position + 1);
+  fields[kModule] = std::string(PortModuleName(port.moduleCode)) + " ";
+  fields[kSlot] = Format("%-2d", port.slot);
+  const std::string_view type = PortTypeText(port.portType);
+  fields[kType] = type.substr(0, type.find('\t'));
+  fields[kBaud] = std::to_string(port.baudRate);
+  fields[kProtocol] = PortProtocolName(port.protocol, port.protocolOptions);
+  fields[kAccess] = port.securityLevel != 0 ? Format("Level %i", port.securityLevel) : "Unlimited";
+  return fields;
+}
+
+// The fields joined by the tabs the printout has: the type's text brings
+// its own, a protocol name of at most 8 characters gets two.
 std::string PortLine(const PortRecord& port, int position) {
-  std::string line = Format(" %-2d\t", position + 1);
-  line += PortModuleName(port.moduleCode);
-  line += Format(" \t%-2d\t", port.slot);
-  line += PortTypeText(port.portType);
-  line += std::to_string(port.baudRate) + "\t";
-  const char* protocol = PortProtocolName(port.protocol, port.protocolOptions);
-  line += protocol;
-  line += std::strlen(protocol) <= 8 ? "\t\t" : "\t";
-  line += port.securityLevel != 0 ? Format("Level %i", port.securityLevel) : "Unlimited";
-  return line;
+  const std::vector<std::string> f = PortFields(port, position);
+  return f[kNumber] + "\t" + f[kModule] + "\t" + f[kSlot] + "\t" + PortTypeText(port.portType) + f[kBaud] + "\t" +
+         f[kProtocol] + (f[kProtocol].size() <= 8 ? "\t\t" : "\t") + f[kAccess];
 }
 
 const char* CtcssToneName(std::int32_t ctcss) {
@@ -199,6 +225,8 @@ std::string NthLine(std::span<const Entry> entries, bool (*used)(const Entry&),
   return position < 0 ? std::string() : line(entries[position]);
 }
 
+int UsedPorts(const korvaneSiteDocument& site) { return CountUsed(std::span<const PortRecord>(site.ports), PortUsed); }
+
 std::string NthPortLine(const korvaneSiteDocument& site, int n) {
   const int position = NthUsed(std::span<const PortRecord>(site.ports), PortUsed, n);
   return position < 0 ? std::string() : PortLine(site.ports[position], position);
@@ -216,8 +244,7 @@ std::string NthPhoneLine(const korvaneSiteDocument& site, int n) {
 
 std::array<Section, 4> SectionsOf(const korvaneSiteDocument& site) {
   return {{
-      {" PORT LIST:", " Port\tModule\tSlot\tType\t\tBaud\tProtocol\t\tAccess",
-       CountUsed(std::span<const PortRecord>(site.ports), PortUsed), NthPortLine},
+      {" PORT LIST:", kPortHeader, UsedPorts(site), NthPortLine},
       {" NETWORK LIST:",
        " RTU\tSys ID\tNetwork Route\tRetries\tTimeout\tIP Addr\t\tCTCSS freq\tWakeUp?",
        CountUsed(std::span<const NetworkLinkEntry>(site.networkLinks), LinkUsed), NthLinkLine},
@@ -279,6 +306,24 @@ bool GetPrintoutLine(const korvaneSiteDocument& site, char* buffer, unsigned siz
   if (line.size() + 1 > size) return false;
   std::memcpy(buffer, line.c_str(), line.size() + 1);
   return true;
+}
+
+std::vector<std::vector<std::string>> PrintoutPortTable(const korvaneSiteDocument& site) {
+  std::vector<std::vector<std::string>> rows;
+  if (UsedPorts(site) == 0) return rows;
+  rows.push_back(TabFields(kPortHeader));
+  for (std::size_t i = 0; i < std::size(site.ports); ++i)
+    if (PortUsed(site.ports[i])) rows.push_back(PortFields(site.ports[i], static_cast<int>(i)));
+  return rows;
+}
+
+int PrintoutPortRow(const korvaneSiteDocument& site, int index, bool printing) {
+  if (index < 0 || index % 2 == 0) return -1;
+  const int k = index / 2 - (printing ? kHeaderLines : 0);
+  // The port list is the first section: its dash and title, then the header.
+  const int row = k - kFixedContentLines - 2;
+  const int used = UsedPorts(site);
+  return used > 0 && row >= 0 && row <= used ? row : -1;
 }
 
 std::filesystem::path PrintoutFilePath(const korvaneSiteDocument& site) {

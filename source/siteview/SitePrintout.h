@@ -8,6 +8,7 @@
 // rest moves down by three; the line count stays the same.
 #include <filesystem>
 #include <string>
+#include <vector>
 
 class korvaneSiteDocument;
 
@@ -26,6 +27,15 @@ std::string PrintoutLine(const korvaneSiteDocument& site, int index, bool printi
 // nothing, when it does not fit into `size` bytes.
 bool GetPrintoutLine(const korvaneSiteDocument& site, char* buffer, unsigned size, int index,
                      bool printing);
+
+// The port list as a table: its column captions, then the fields of each
+// used port, the texts its printout lines join with tabs. Tabs line them up
+// only where every field fits its stop in the font shown; a window lays the
+// table out in columns of its own. Empty when no port is used.
+std::vector<std::vector<std::string>> PrintoutPortTable(const korvaneSiteDocument& site);
+
+// The row of that table that line `index` shows; -1 for every other line.
+int PrintoutPortRow(const korvaneSiteDocument& site, int index, bool printing);
 
 // The printout file beside the site file: its extension replaced by ".TXT".
 std::filesystem::path PrintoutFilePath(const korvaneSiteDocument& site);

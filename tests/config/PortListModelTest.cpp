@@ -62,6 +62,25 @@ TEST(PortListLine, TheCaptionsStartWhereTheLinesFieldsStartAccessOverTheLevel) {
             Columns({"Module", "Slot", "Type", "Baud", "Protocol", "  Access"}));
 }
 
+// Each column starts at the first stop past the widest field before it and
+// a blank; rows of fewer fields leave the later columns to the others.
+TEST(PortListLine, ColumnsOfRowsStartAtTheFirstStopPastTheWidestFieldBeforeThem) {
+  const struct {
+    std::vector<std::vector<std::string>> rows;
+    std::vector<int> columns;
+  } cases[] = {
+      {{}, {}},
+      {{{"Port"}}, {0}},
+      // 7 pixels a character and a blank of 7, stops every 56.
+      {{{" Port", "Module", "Slot"}, {" 1 ", "VK-x P1 ", "0 "}}, {0, 56, 168}},
+      {{{"123456", "x"}}, {0, 56}},
+      // Padded, the field may reach the stop: the column moves to the next.
+      {{{"1234567", "x"}}, {0, 112}},
+      {{{"Port", "A module name far too long", "Slot"}, {"1", "x"}}, {0, 56, 280}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PortListModel::ColumnsOf(FixedPitchWidth, c.rows, 56), c.columns);
+}
+
 TEST(PortListLine, UnusedPortIsOneBlankWhateverItHolds) {
   PortRecord record = Port(123, 5, kPortTypeRs485, 19200, 0, 2, 1, 4);
   record.portType = kPortUnused;

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ScriptedPrompter.h"
@@ -201,6 +202,44 @@ TEST(SitePrintout, TwoUsedPortsTakeContentLines18To22) {
                                  " 10\tVK-x P4 \t7 \tRS232_RADIO\t4800\tDatran DT300\tUnlimited"});
   ASSERT_EQ(GetPrintoutLineCount(site), 76);
   EXPECT_EQ(AllLines(site), DoubleSpaced(content, 76));
+}
+
+// The port list as a table for a window's own columns: the captions and each
+// used port's fields are the texts its lines hold between their tabs, a
+// type without a text included, in the screen's and the printer's lines.
+TEST(SitePrintout, PortTableHoldsTheTextsBetweenTheLinesTabsRowByRow) {
+  korvaneSiteDocument site = EmptySite();
+  EXPECT_TRUE(PrintoutPortTable(site).empty());
+  for (int i = 0; i < GetPrintoutLineCount(site); ++i) EXPECT_EQ(PrintoutPortRow(site, i, false), -1) << i;
+
+  site.ports[4] = PortRecord{0, 3, 1, 19200, 0, 0, 38, {1}, 5};
+  site.ports[9] = PortRecord{222, 7, 12, 4800, 0, 0, 58, {}, 0};
+  site.ports[11] = PortRecord{30, 2, 7, 1200, 0, 0, 0, {}, 1};  // a type that prints no text
+  const std::vector<std::vector<std::string>> table = PrintoutPortTable(site);
+  EXPECT_EQ(table, (std::vector<std::vector<std::string>>{
+                       {" Port", "Module", "Slot", "Type", "Baud", "Protocol", "Access"},
+                       {" 5 ", "NONE    ", "3 ", "RS485", "19200", "DNP-3 SCADA", "Level 5"},
+                       {" 10", "VK-x P4 ", "7 ", "RS232_RADIO", "4800", "Datran DT300", "Unlimited"},
+                       {" 12", "VK-x P1 ", "2 ", "", "1200", "Vela 2", "Level 1"},
+                   }));
+  for (const bool printing : {false, true}) {
+    const int header = 20 + (printing ? 3 : 0);  // content line of the captions
+    EXPECT_EQ(PrintoutPortRow(site, 2 * (header - 1) + 1, printing), -1) << "the title";
+    for (int row = 0; row < 4; ++row) {
+      const int index = 2 * (header + row) + 1;
+      EXPECT_EQ(PrintoutPortRow(site, index, printing), row);
+      EXPECT_EQ(PrintoutPortRow(site, index - 1, printing), -1) << "the empty line before";
+      std::vector<std::string> between;
+      std::string field;
+      for (const char c : PrintoutLine(site, index, printing) + "\t") {
+        if (c != '\t') field += c;
+        else if (!field.empty()) between.push_back(std::exchange(field, {}));
+      }
+      if (row == 3) between.insert(between.begin() + 3, "");
+      EXPECT_EQ(between, table[static_cast<std::size_t>(row)]) << row;
+    }
+    EXPECT_EQ(PrintoutPortRow(site, 2 * (header + 4) + 1, printing), -1) << "the next section's dash";
+  }
 }
 
 TEST(SitePrintout, EverySectionInOrderWithSixEmptyContentLinesAtTheEnd) {

@@ -39,6 +39,7 @@
 #include "site/gui/KorvaneProjectView.h"
 #include "config/gui/KorvaneMemoryCfgDlg.h"
 #include "config/gui/KorvanePortListDlg.h"
+#include "config/PortListModel.h"
 #include "config/gui/KorvaneIOModulesList.h"
 #include "config/gui/KorvaneVariablesList.h"
 #include "config/gui/KorvaneSiteListDlgs.h"
@@ -61,6 +62,13 @@ constexpr int kTabStopChars = 8;  // the default tab stops of tabbed text output
 constexpr int kLeastAccess = 4;
 
 korvaneApp* App() { return qobject_cast<korvaneApp*>(QCoreApplication::instance()); }
+
+qreal TabWidth(const QFontMetricsF& metrics) { return kTabStopChars * metrics.averageCharWidth(); }
+
+// Text widths in the painter's font, as the port list's columns are laid out.
+TextMeasure MeasureIn(const QFontMetricsF& metrics) {
+  return [&metrics](std::string_view text) { return qRound(metrics.horizontalAdvance(platform::gui::ToQString(text))); };
+}
 
 int AccessLevel() {
   const korvaneApp* app = App();
@@ -486,6 +494,11 @@ int korvaneSiteView::MaxTrackHeight() const {
   return Printing() ? korvaneMDIChild::kPrintingMaxSize : maximumHeight();
 }
 
+struct korvaneSiteView::PortLayout {
+  std::vector<std::vector<std::string>> rows;
+  std::vector<int> columns;
+};
+
 void korvaneSiteView::Paint(QPainter& dc, bool /*erase*/, const QRect& rect) {
   const korvaneApp* app = App();
   if (Printing() && app->printer && !rect.isEmpty())
@@ -507,7 +520,8 @@ void korvaneSiteView::PaintScreen(QPainter& dc, const QRect& area) {
     first = std::max(0, area.top() / lineHeight - 1);
     last = std::min(last, area.bottom() / lineHeight + 1);
   }
-  for (int index = first; index <= last; ++index) DrawLine(dc, index * lineHeight, index, false);
+  const PortLayout ports = LayOutPorts(dc);
+  for (int index = first; index <= last; ++index) DrawLine(dc, index * lineHeight, index, false, ports);
 }
 
 void korvaneSiteView::PaintPrinterPages(QPainter& dc, const QRect& rect) {
@@ -524,9 +538,10 @@ void korvaneSiteView::PaintPrinterPages(QPainter& dc, const QRect& rect) {
   state.maxPage = std::max(1, (LastPrintedLine() + linesPerPage) / linesPerPage);
   const int first = state.fromPage == -1 ? 1 : state.fromPage;
   const int last = state.toPage == -1 ? 1 : state.toPage;
+  const PortLayout ports = LayOutPorts(dc);
   for (int page = first; page <= last; ++page)
     for (int slot = 0; slot < linesPerPage; ++slot)
-      DrawLine(dc, slot * lineHeight, (page - 1) * linesPerPage + slot, true);
+      DrawLine(dc, slot * lineHeight, (page - 1) * linesPerPage + slot, true, ports);
 }
 
 int korvaneSiteView::LastPrintedLine() const {
@@ -536,12 +551,24 @@ int korvaneSiteView::LastPrintedLine() const {
   return 0;
 }
 
-void korvaneSiteView::DrawLine(QPainter& dc, int y, int index, bool printing) {
-  char line[kScreenLineBuffer];
-  if (!Korvane32::GetPrintoutLine(*siteDocument, line, sizeof line, index, printing) || line[0] == '\0') return;
+korvaneSiteView::PortLayout korvaneSiteView::LayOutPorts(const QPainter& dc) const {
+  const QFontMetricsF metrics(dc.font(), this);
+  PortLayout layout{Korvane32::PrintoutPortTable(*siteDocument), {}};
+  layout.columns = PortListModel::ColumnsOf(MeasureIn(metrics), layout.rows, qRound(TabWidth(metrics)));
+  return layout;
+}
+
+void korvaneSiteView::DrawLine(QPainter& dc, int y, int index, bool printing, const PortLayout& ports) {
   // Tab stops and the line's box in this window's pixels, whatever device
   // the context paints on.
   const QFontMetricsF metrics(dc.font(), this);
-  platform::gui::TabbedTextOut(dc, QPointF(0, y), platform::gui::ToQString(line),
-                               kTabStopChars * metrics.averageCharWidth(), metrics);
+  const int row = Korvane32::PrintoutPortRow(*siteDocument, index, printing);
+  if (row >= 0 && row < static_cast<int>(ports.rows.size())) {
+    const std::string line = PortListModel::InColumns(MeasureIn(metrics), ports.columns, ports.rows[row]);
+    platform::gui::TabbedTextOut(dc, QPointF(0, y), platform::gui::ToQString(line), TabWidth(metrics), metrics);
+    return;
+  }
+  char line[kScreenLineBuffer];
+  if (!Korvane32::GetPrintoutLine(*siteDocument, line, sizeof line, index, printing) || line[0] == '\0') return;
+  platform::gui::TabbedTextOut(dc, QPointF(0, y), platform::gui::ToQString(line), TabWidth(metrics), metrics);
 }

@@ -153,8 +153,12 @@ class korvaneSiteView : public QAbstractScrollArea,
   void PaintPrinterPages(QPainter& dc, const QRect& rect);
   // The index of the last line of the printout that has text.
   int LastPrintedLine() const;
+  // The port list in columns of its own, measured in the font `dc` paints
+  // in: its captions over the fields they name.
+  struct PortLayout;
+  PortLayout LayOutPorts(const QPainter& dc) const;
   // `printing`: the printer's lines (with the header) rather than the screen's.
-  void DrawLine(QPainter& dc, int y, int index, bool printing);
+  void DrawLine(QPainter& dc, int y, int index, bool printing, const PortLayout& ports);
 
   std::unique_ptr<korvaneSiteDocument> ownedDocument;  // null when the document is someone else's
   Korvane32::ResponseTable responses;

@@ -4,10 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetricsF>
+#include <QPainter>
 #include <QPageSize>
 #include <QScrollBar>
 #include <QTimer>
+#include <algorithm>
+#include <cmath>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -275,4 +280,69 @@ TEST_F(SitePrinting, FailedPrintIsReportedAndACancelledOneIsNot) {
   printer.printDialog = [](QPrinter&, QWidget*) { return false; };
   ASSERT_TRUE(Choose(CM_FILEPRINT));
   EXPECT_EQ(prompter.Messages().size(), 1u);
+}
+
+namespace {
+
+// The x at which each field (blanks around it aside) starts in a painted
+// line, found one after the other in the line's texts; NaN for an empty one.
+std::vector<qreal> FieldStarts(const std::vector<std::pair<QPointF, QString>>& line,
+                               const std::vector<std::string>& fields, const QFontMetricsF& metrics) {
+  std::vector<qreal> starts;
+  std::size_t item = 0;
+  qsizetype from = 0;
+  for (const std::string& field : fields) {
+    const QString text = QString::fromStdString(field).trimmed();
+    starts.push_back(std::nan(""));
+    for (; !text.isEmpty() && item < line.size(); ++item, from = 0) {
+      const qsizetype at = line[item].second.indexOf(text, from);
+      if (at < 0) continue;
+      starts.back() = line[item].first.x() + metrics.horizontalAdvance(line[item].second.left(at));
+      from = at + text.size();
+      break;
+    }
+  }
+  return starts;
+}
+
+}  // namespace
+
+// In the window's own font, each port's fields start where their captions
+// do (within the blank the padding goes by), whatever the fields' widths.
+TEST_F(SitePrinting, ThePortListsFieldsStandUnderTheirCaptionsOnTheScreen) {
+  korvaneSiteView& view = NewSite(0);
+  korvaneSiteDocument& site = *view.siteDocument;
+  site.ports[0] = PortRecord{30, 0, 0, 9600, 0, 0, 0, {}, 0};
+  site.ports[2] = PortRecord{158, 0, 1, 19200, 0, 0, 38, {1}, 2};
+  site.ports[5] = PortRecord{45, 12, 12, 115200, 0, 0, 129, {2, 0, 1}, 5};
+  const std::vector<std::vector<std::string>> table = PrintoutPortTable(site);
+  ASSERT_EQ(table.size(), 4u);
+
+  PaintedText screen(QSize(1200, 4000));
+  {
+    QPainter dc(&screen);
+    dc.setFont(view.font());
+    view.Paint(dc, false, QRect());
+  }
+  // The painted texts by baseline, left to right.
+  std::map<qreal, std::vector<std::pair<QPointF, QString>>> lines;
+  for (const PaintedText::Item& item : screen.Items()) lines[item.at.y()].emplace_back(item.at, item.text);
+  const auto lineWith = [&](const QString& text) {
+    for (auto& [y, items] : lines) {
+      std::sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.first.x() < b.first.x(); });
+      for (const auto& item : items)
+        if (item.second.contains(text)) return items;
+    }
+    return std::vector<std::pair<QPointF, QString>>{};
+  };
+  const QFontMetricsF metrics(view.font(), &view);
+  const qreal blank = metrics.horizontalAdvance(QLatin1Char(' '));
+  const std::vector<qreal> captions = FieldStarts(lineWith(QStringLiteral("Protocol")), table[0], metrics);
+  for (std::size_t row = 1; row < table.size(); ++row) {
+    const std::vector<qreal> fields = FieldStarts(lineWith(QString::fromStdString(table[row][1]).trimmed()), table[row], metrics);
+    ASSERT_EQ(fields.size(), captions.size());
+    for (std::size_t c = 0; c < fields.size(); ++c)
+      EXPECT_NEAR(fields[c], captions[c], blank) << "port row " << row << ", field " << table[row][c] << " under "
+                                                 << table[0][c];
+  }
 }
