@@ -4,9 +4,12 @@
 #include <ctime>
 #include <thread>
 
+#include "platform/EventPump.h"
+
 namespace Korvane32 {
 
 int WaitForFd(int fd, short events, Deadline deadline, int wakeFd) {
+  platform::BeforeWait();
   for (;;) {
     const auto now = LinkClock::now();
     const auto left = deadline > now ? deadline - now : LinkClock::duration::zero();
@@ -23,6 +26,7 @@ int WaitForFd(int fd, short events, Deadline deadline, int wakeFd) {
 
 void SleepUntil(Deadline deadline, int wakeFd) {
   if (wakeFd < 0) {
+    platform::BeforeWait();
     std::this_thread::sleep_until(deadline);
     return;
   }

@@ -1,5 +1,7 @@
 #pragma once
-// Waiting on a file descriptor against a deadline on the wall clock.
+// Waiting on a file descriptor against a deadline on the wall clock. Before
+// either waits, the calling thread's windows paint what they owe the screen
+// (platform::BeforeWait): a dialog just gone leaves no picture meanwhile.
 #include <poll.h>
 
 #include <chrono>

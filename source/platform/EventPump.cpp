@@ -15,6 +15,10 @@ void DispatchPendingMessages() {
   if (EventPump* pump = installed.load()) pump->DispatchPending();
 }
 
+void BeforeWait() {
+  if (EventPump* pump = installed.load()) pump->BeforeWait();
+}
+
 WaitCursor::WaitCursor() : pump(installed.load()) {
   if (pump) pump->BeginWaitCursor();
 }

@@ -13,6 +13,9 @@ class EventPump {
   virtual void DispatchPending() = 0;
   virtual void BeginWaitCursor() = 0;
   virtual void EndWaitCursor() = 0;
+  // The calling thread is about to wait on something slow (the link): what
+  // its windows owe the screen is painted first.
+  virtual void BeforeWait() {}
 };
 
 // Installs a pump (nullptr: none); returns the previous.
@@ -20,6 +23,9 @@ EventPump* SetEventPump(EventPump* pump);
 
 // One round of the installed pump, between two blocks of a transfer.
 void DispatchPendingMessages();
+
+// Whatever blocks the calling thread on the link calls this first.
+void BeforeWait();
 
 // The wait cursor for one scope; the previous cursor comes back however the
 // scope ends.

@@ -182,7 +182,7 @@ Qt::CursorShape OverrideShape() {
 
 // While the GUI thread waits, the wait cursor shows; a modal dialog shown
 // meanwhile has the normal cursor, and the window under it is painted as
-// soon as it goes, before the thread waits again.
+// soon as the thread goes back to waiting after it.
 TEST(BusyCursor, WaitCursorWithTheNormalOneOverDialogsAndARepaintAfterThem) {
   App();
   PaintCounter window;
@@ -202,6 +202,7 @@ TEST(BusyCursor, WaitCursorWithTheNormalOneOverDialogsAndARepaintAfterThem) {
     });
     dialog.exec();
     EXPECT_EQ(duringDialog, Qt::ArrowCursor);
+    platform::BeforeWait();  // the thread waits on the link again
     EXPECT_GT(window.paints, paintsBeforeClose) << "painted at once, no event loop needed";
     EXPECT_EQ(OverrideShape(), Qt::WaitCursor);
     {
@@ -211,4 +212,38 @@ TEST(BusyCursor, WaitCursorWithTheNormalOneOverDialogsAndARepaintAfterThem) {
     EXPECT_EQ(OverrideShape(), Qt::WaitCursor);
   }
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+// A dialog that goes while the thread is busy leaves the window under it to
+// be painted once: by the event loop together with what the command changed
+// when the command ends without waiting again (File > Open: the file dialog,
+// then the new window), at once when it waits (and not again after).
+TEST(BusyCursor, TheWindowUnderADialogIsPaintedOnceAfterItGoes) {
+  App();
+  PaintCounter window;
+  window.resize(400, 300);
+  window.show();
+  QCoreApplication::processEvents();
+  gui::ScopedQtEventPump pump;
+  for (const bool waitsAfter : {false, true}) {
+    SCOPED_TRACE(waitsAfter ? "the command waits after the dialog" : "the command ends after the dialog");
+    const int before = window.paints;
+    int afterDialog = 0;
+    {
+      const platform::WaitCursor busy;
+      QDialog dialog(&window);
+      dialog.resize(200, 100);
+      QTimer::singleShot(0, &dialog, &QDialog::reject);
+      dialog.exec();
+      if (waitsAfter) {
+        platform::BeforeWait();
+        EXPECT_EQ(window.paints, before + 1) << "painted before the wait";
+      } else {
+        window.update();  // what the command changed: a window opened
+      }
+      afterDialog = window.paints;
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.paints, before + 1) << "painted " << afterDialog - before << " times before the event loop";
+  }
 }

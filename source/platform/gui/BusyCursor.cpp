@@ -23,6 +23,8 @@ void BusyCursor::End() {
     QApplication::restoreOverrideCursor();
   }
   dialogs.clear();
+  // The event loop paints what is still owed, with whatever else changed.
+  owed = QRegion();
   QApplication::restoreOverrideCursor();
 }
 
@@ -50,10 +52,23 @@ void BusyCursor::DialogHidden(QWidget* dialog) {
   if (found == dialogs.end()) return;
   dialogs.erase(found);
   QApplication::restoreOverrideCursor();
+  // Painted by the event loop, or at once should the thread wait first.
+  const QRegion covered(dialog->frameGeometry());
+  owed += covered;
   for (QWidget* window : QApplication::topLevelWidgets())
-    if (window != dialog && window->isVisible()) window->repaint();
+    if (window != dialog && window->isVisible()) window->update(covered.translated(-window->mapToGlobal(QPoint())));
+}
+
+void BusyCursor::PaintOwed() {
+  if (owed.isEmpty()) return;
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (!window->isVisible()) continue;
+    const QRegion area = owed.translated(-window->mapToGlobal(QPoint())) & window->rect();
+    if (!area.isEmpty()) window->repaint(area);
+  }
+  owed = QRegion();
   // The dialog's going and the new picture reach the screen before the
-  // thread waits again.
+  // thread waits.
   QGuiApplication::sync();
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 // The wait cursor while the GUI thread waits on something slow (the RTU
 // link). A modal dialog shown meanwhile (a question, a choice) gets the
-// normal cursor while it is up, and when it goes the windows under it are
-// painted at once: the GUI thread may go straight back to waiting, and a
-// dialog's picture must not stay on the screen until then.
+// normal cursor while it is up. What it covered is painted once after it
+// goes: at once when the thread goes back to waiting (PaintOwed), so that
+// the dialog's picture does not stay on the screen meanwhile, and otherwise
+// by the event loop with whatever the command changed (a file opened).
 #include <QObject>
 #include <QPointer>
+#include <QRegion>
 #include <QWidget>
 #include <vector>
 
@@ -17,6 +19,9 @@ class BusyCursor : public QObject {
   void Begin();
   void End();
   bool Busy() const { return depth > 0; }
+  // The thread is about to wait: paints now what dialogs gone meanwhile
+  // covered.
+  void PaintOwed();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -27,6 +32,7 @@ class BusyCursor : public QObject {
 
   int depth = 0;
   std::vector<QPointer<QWidget>> dialogs;  // modal windows up meanwhile, each with the normal cursor
+  QRegion owed;                            // on the screen: what they covered, not painted since
 };
 
 }  // namespace platform::gui

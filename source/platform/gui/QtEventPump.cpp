@@ -20,4 +20,8 @@ void QtEventPump::EndWaitCursor() {
   if (qobject_cast<QApplication*>(QCoreApplication::instance()) && OnGuiThread()) cursor.End();
 }
 
+void QtEventPump::BeforeWait() {
+  if (qobject_cast<QApplication*>(QCoreApplication::instance()) && OnGuiThread()) cursor.PaintOwed();
+}
+
 }  // namespace platform::gui

@@ -12,6 +12,7 @@ class QtEventPump final : public EventPump {
   void DispatchPending() override;
   void BeginWaitCursor() override;
   void EndWaitCursor() override;
+  void BeforeWait() override;
 
  private:
   BusyCursor cursor;
