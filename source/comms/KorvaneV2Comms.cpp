@@ -31,14 +31,19 @@ std::string korvaneV2Comms::LongToString(long value) {
 }
 
 std::unique_lock<std::recursive_mutex> korvaneV2Comms::Conversation() {
-  return std::unique_lock(conversationMutex);
+  std::unique_lock lock(conversationMutex);
+  // One conversation at a time: a poll's exchange under way ends first.
+  if (underWay) SettleUnderWay();
+  return lock;
 }
 
 std::unique_lock<std::recursive_mutex> korvaneV2Comms::TryConversation() {
   // A guard on another thread holds the lock while it keeps the flag set;
   // on this thread the flag alone tells.
   if (suspendPolling) return {};
-  return std::unique_lock(conversationMutex, std::try_to_lock);
+  std::unique_lock lock(conversationMutex, std::try_to_lock);
+  if (lock.owns_lock() && underWay) return {};
+  return lock;
 }
 
 void korvaneV2Comms::SetSpeed(std::int32_t baud) {
@@ -178,6 +183,10 @@ bool korvaneV2Comms::EthernetConnect() {
 
 void korvaneV2Comms::Send(const std::uint8_t* data, int count) {
   auto lock = Conversation();
+  Transmit(data, count);
+}
+
+void korvaneV2Comms::Transmit(const std::uint8_t* data, int count) {
   if (!isOpen && Open() != 0) return;
   if (!Active().Send(data, count)) {
     const int error = Active().LastError();
@@ -217,11 +226,11 @@ int korvaneV2Comms::ReceiveUntil(std::uint8_t* buffer, int count, Deadline deadl
 }
 
 int korvaneV2Comms::Receive(std::uint8_t* buffer, int count, int seconds) {
+  LinkExchange listen({buffer, count, std::chrono::seconds(seconds)});
   auto lock = Conversation();
-  const Deadline deadline = linkTime->Now() + std::chrono::seconds(seconds);
-  const int received = ReceiveUntil(buffer, count, deadline);
-  analyserNotifier.Notify(buffer, received, 0);
-  return received;
+  BeginExchange(listen);
+  RunToEnd(listen);
+  return listen.Received();
 }
 
 bool korvaneV2Comms::SendEchoChecked(const std::uint8_t* data, int count) {

@@ -5,10 +5,12 @@
 //
 // One conversation at a time: an exchange holds Conversation(); a
 // multi-exchange transfer or a raw dialogue with the RTU holds a
-// TransferGuard from start to end, which also suspends polling; polling
-// windows use TryConversation() and skip their tick when it comes back
-// empty. Every operation below takes the same (recursive) lock itself, so a
-// single call is always whole on the wire.
+// TransferGuard from start to end, which also suspends polling; polls start
+// only when TryConversation() finds the link free. Every operation below
+// takes the same (recursive) lock itself, so a single call is always whole
+// on the wire. A poll's exchange that an event loop steps (StartExchange)
+// holds the link between its steps without holding the lock: a
+// Conversation() meanwhile, on any thread, first waits for it to end.
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -21,6 +23,7 @@
 #include "comms/AvailablePcPorts.h"
 #include "comms/CommsStatusGadgetNotifier.h"
 #include "comms/LinkCancel.h"
+#include "comms/LinkExchange.h"
 #include "comms/MemoryTransfer.h"
 #include "comms/PhysicalCommsStatusNotifier.h"
 #include "comms/PollingSuspension.h"
@@ -93,6 +96,32 @@ class korvaneV2Comms {
   // hang-up) are waiting; 0 the wait ended without any; -1 the link is
   // closed or its exchanges cancelled (at once, without waiting).
   int WaitForInput(std::chrono::milliseconds wait);
+
+  // ---- a poll's exchange, which never waits: an event loop steps it ----
+  // Starts `exchange` when the link is free (as TryConversation finds it):
+  // false, with nothing sent, when it is not. A started exchange may end at
+  // once (a link that does not open); otherwise it is the link's until it
+  // ends: the caller steps it with ReadExchange when InputFd() is readable
+  // and with ExchangeDue at its Until(), both under TryHold(). A
+  // Conversation() meanwhile, on any thread, steps it to its end itself,
+  // waiting on the line, and then calls its `settled`.
+  bool StartExchange(const std::shared_ptr<Korvane32::LinkExchange>& exchange);
+  // The link's lock unless another thread has it (it then steps the
+  // exchange under way to its end, if it has not already).
+  std::unique_lock<std::recursive_mutex> TryHold();
+  // Reads and judges what has come, without waiting; the bytes read.
+  int ReadExchange(const std::shared_ptr<Korvane32::LinkExchange>& exchange);
+  // Its attempt's deadline has passed on the link's clock (else nothing
+  // happens): the next attempt goes out, or the exchange ends.
+  void ExchangeDue(const std::shared_ptr<Korvane32::LinkExchange>& exchange);
+  // Steps it to its end on this thread, waiting on the line (a caller with
+  // no event loop).
+  void FinishExchange(const std::shared_ptr<Korvane32::LinkExchange>& exchange);
+  // Leaves it unfinished (its poller goes): its request stays among the
+  // unanswered, so that a late reply to it is refused.
+  void DropExchange(const std::shared_ptr<Korvane32::LinkExchange>& exchange);
+  // The descriptor replies come on; -1 while the link is closed.
+  int InputFd() const;
   // A frame the RTU sends on its own: 0 nothing waiting; 1 a good frame;
   // -2 time-out, wrong start, too short or Negative Ack; -4 CRC error; -8 No access.
   int ReceiveMessage(std::uint8_t* buffer);
@@ -172,9 +201,9 @@ class korvaneV2Comms {
   void Pause(std::chrono::milliseconds delay);
 
   std::unique_lock<std::recursive_mutex> Conversation();
-  // For polls: empty (owns_lock() false) while another thread holds the link
-  // or a transfer has polling suspended (also on the transfer's own thread,
-  // whose message boxes let timers run).
+  // For polls: empty (owns_lock() false) while another thread holds the link,
+  // a poll's exchange is under way, or a transfer has polling suspended
+  // (also on the transfer's own thread, whose message boxes let timers run).
   std::unique_lock<std::recursive_mutex> TryConversation();
 
   // Tests only: a reply and connect time-out finer than whole seconds;
@@ -269,12 +298,28 @@ class korvaneV2Comms {
   bool DropLostLine();
   void NotifyPort(std::string name, std::string text, int state);
   void SetPicture(unsigned flags, int state);
-  enum class Attempt { kFailed, kGood, kNak, kNoAccess };
-  Attempt ListenForReply(std::uint8_t* reply, int replyCapacity, unsigned flags, Korvane32::Deadline deadline,
-                         Korvane32::LinkClock::time_point start);
+  // The exchange's steps (KorvaneV2CommsExchange.cpp), with the link held.
+  // Everything up to the first attempt's request on the line.
+  void BeginExchange(Korvane32::LinkExchange& exchange);
+  void SendAttempt(Korvane32::LinkExchange& exchange);
+  // Reads and judges what comes before `until` (a time passed: only what has
+  // come); the bytes read.
+  int ReadReply(Korvane32::LinkExchange& exchange, Korvane32::Deadline until);
+  // A whole frame came: the reply, or a frame to drop and listen on.
+  void JudgeFrame(Korvane32::LinkExchange& exchange);
+  // The attempt's deadline passed (nothing happens before it).
+  void AttemptDue(Korvane32::LinkExchange& exchange);
+  void AttemptFailed(Korvane32::LinkExchange& exchange);
+  // A listen has what it waited for, or its time is up.
+  void EndListen(Korvane32::LinkExchange& exchange);
+  // The reply came: the exchange ends with `accepted`, unless cancelled.
+  void Conclude(Korvane32::LinkExchange& exchange, bool accepted);
+  // Steps the exchange to its end, waiting on the line.
+  void RunToEnd(Korvane32::LinkExchange& exchange);
+  // A Conversation() found a poll's exchange under way: it is stepped to its end here.
+  void SettleUnderWay();
   // A frame that is not the reply: counted by why, told as the exchange's outcome.
   void RefuseFrame(Korvane32::UnansweredRequests::Placement placement, unsigned flags);
-  int ReadFrame(std::uint8_t* frame, Korvane32::Deadline deadline);
   // Drops what arrives until nothing has come for `quiet` (true), or until
   // `most` bytes were dropped, the line was lost or the link cancelled (false).
   bool DropInputUntilQuiet(std::chrono::milliseconds quiet, std::size_t most);
@@ -285,6 +330,8 @@ class korvaneV2Comms {
   // was lost, or the link was cancelled. Under the link; any way of waiting
   // for replies calls it when the list has no room for the next attempt.
   bool Resynchronise();
+  // Writes raw bytes (Send without taking the link).
+  void Transmit(const std::uint8_t* data, int count);
   // Exchanges the memory block in txFrame until the RTU acknowledges it or
   // the user answers Cancel to the Retry/Cancel box under `caption`.
   bool ExchangeMemoryBlock(int requestLength, unsigned flags, const char* caption);
@@ -293,8 +340,8 @@ class korvaneV2Comms {
   // box under `caption`; `ignored` tells which way the user gave up.
   bool ReadSourceBlock(const Korvane32::MemoryAddress& at, int count, unsigned flags, const char* caption,
                        bool& ignored);
-  // An exchange found its link cancelled: false, with the outcome told.
-  bool GiveUpCancelled();
+  // An exchange found its link cancelled: it ends, with the outcome told.
+  void GiveUpCancelled(Korvane32::LinkExchange& exchange);
   void CountGoodReply(Korvane32::LinkClock::time_point start);
   void CountFailedAttempt();
   // Adds to one of the frame error counts.
@@ -323,6 +370,8 @@ class korvaneV2Comms {
   std::atomic<std::int32_t> tcpPort{473};
   // Sent, not yet answered, and the numbers requests carry. Under the link.
   Korvane32::UnansweredRequests unanswered;
+  // A poll's exchange that an event loop steps, while it is under way. Under the link.
+  std::shared_ptr<Korvane32::LinkExchange> underWay;
 
   std::shared_ptr<Korvane32::IAvailablePcPorts> ports;
   std::recursive_mutex conversationMutex;

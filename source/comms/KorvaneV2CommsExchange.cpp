@@ -28,34 +28,6 @@ void korvaneV2Comms::SetPicture(unsigned flags, int state) {
   if (!(flags & kQuiet) && state >= 0) gadgetNotifier.Notify(state);
 }
 
-// Reads one frame into `frame` (256 bytes) and returns the count received:
-// 0 when no start byte came, 1 or 2 for a header cut short, else as much of
-// the frame as came before the deadline.
-int korvaneV2Comms::ReadFrame(std::uint8_t* frame, Deadline deadline) {
-  KLOG_TRACE("Waiting for sync character");
-  for (;;) {
-    if (ReceiveSome(frame, 1, deadline) <= 0) {
-      KLOG_TRACE("Did not receive sync character");
-      return 0;
-    }
-    if (frame[kFrameSystemIdAt] == systemId) break;
-    CountFrameError(&FrameErrorCounts::droppedBytes);
-  }
-  KLOG_TRACE("Received sync character");
-  KLOG_TRACE("Getting the rest of the header");
-  int count = 1 + ReceiveUntil(frame + 1, kFrameHeaderSize - 1, deadline);
-  if (count < kFrameHeaderSize) {
-    CountFrameError(&FrameErrorCounts::incomplete);
-    return count;
-  }
-  KLOG_TRACE("Received rest of header");
-  const int size = FrameLength(frame) + 1;  // at most 256: bounded by the buffer
-  KLOG_TRACE("Getting rest of message");
-  if (size > count) count += ReceiveUntil(frame + count, size - count, deadline);
-  if (count < size) CountFrameError(&FrameErrorCounts::incomplete);
-  return count;
-}
-
 bool korvaneV2Comms::DropInputUntilQuiet(std::chrono::milliseconds quiet, std::size_t most) {
   std::uint8_t bytes[kMaxFrameSize];
   for (std::size_t dropped = 0; dropped < most;) {
@@ -83,10 +55,11 @@ bool korvaneV2Comms::Resynchronise() {
   return true;
 }
 
-bool korvaneV2Comms::GiveUpCancelled() {
+void korvaneV2Comms::GiveUpCancelled(LinkExchange& exchange) {
   KLOG_DEBUG("Exchange cancelled.");
   lastResult = kResultCancelled;
-  return false;
+  exchange.cancelled = true;
+  exchange.End(false);
 }
 
 void korvaneV2Comms::CountGoodReply(LinkClock::time_point start) {
@@ -144,128 +117,249 @@ void korvaneV2Comms::RefuseFrame(UnansweredRequests::Placement placement, unsign
   }
 }
 
-korvaneV2Comms::Attempt korvaneV2Comms::ListenForReply(std::uint8_t* reply, int replyCapacity, unsigned flags,
-                                                       Deadline deadline, LinkClock::time_point start) {
-  // A caller's buffer smaller than a frame gets a copy; a whole one is read straight into.
-  std::uint8_t scratch[kMaxFrameSize];
-  std::uint8_t* frame = replyCapacity >= kMaxFrameSize ? reply : scratch;
-  for (;;) {
-    // A peer that keeps sending stale frames cannot hold a cancelled exchange.
-    if (cancel.Cancelled()) return Attempt::kFailed;
-    const int count = ReadFrame(frame, deadline);
-    if (count < kFrameHeaderSize) return Attempt::kFailed;
-    analyserNotifier.Notify(frame, count, 0);
-    if (frame != reply) std::memcpy(reply, frame, static_cast<size_t>(std::min(count, replyCapacity)));
-    if (count < kMinFrameSize) {
-      CountFrameError(&FrameErrorCounts::tooShort);
-      return Attempt::kFailed;
-    }
-    // Cut short by the deadline (ReadFrame counted it): the bytes that never
-    // came are not in the buffer to be checked.
-    if (count < FrameLength(frame) + 1) return Attempt::kFailed;
-    KLOG_TRACE("Received rest of message");
-    KLOG_TRACE("Function Code = " << static_cast<int>(FrameCode(frame)));
-    // The number alone does not tell: it repeats every 15 requests, and an
-    // RTU that stopped answers the requests it kept, in order, before this
-    // one. Only this request's reply ends the wait.
-    const auto placement = unanswered.Take(frame);
-    if (placement != UnansweredRequests::Placement::kCurrent) {
-      RefuseFrame(placement, flags);
-      continue;
-    }
-    KLOG_TRACE("Message number correct");
-    KLOG_TRACE("CRC correct");
-    CountGoodReply(start);
-    switch (FrameCode(frame)) {
-      case NegativeAck::kCode:
-        KLOG_TRACE("NAK received");
-        lastResult = kResultNoReply;
-        SetPicture(flags, kGadgetNak);
-        return Attempt::kNak;
-      case Noaccess::kCode:
-        KLOG_DEBUG("Access Denied");
-        lastResult = kResultNoAccess;
-        SetPicture(flags, kGadgetNoAccess);
-        return Attempt::kNoAccess;
-      default:
-        KLOG_TRACE("Comms OK");
-        lastResult = kResultGood;
-        SetPicture(flags, kGadgetGood);
-        return Attempt::kGood;
-    }
+void korvaneV2Comms::BeginExchange(LinkExchange& exchange) {
+  if (exchange.listening) {
+    exchange.deadline = linkTime->Now() + exchange.within;
+    if (exchange.replyCapacity <= 0) EndListen(exchange);
+    return;
   }
-}
-
-bool korvaneV2Comms::ConverseWait(std::uint8_t* request, int len, std::uint8_t* reply,
-                                  unsigned flags, int replyCapacity) {
   // The request, its start byte and CRC must fit one frame.
-  if (len < kMinFrameSize - 3 || len > kMaxFrameSize - 3 || replyCapacity < kMinFrameSize) {
-    KLOG_ERROR("Request of " << len << " bytes cannot be framed.");
-    return false;
+  if (exchange.len < kMinFrameSize - 3 || exchange.len > kMaxFrameSize - 3 || exchange.replyCapacity < kMinFrameSize) {
+    KLOG_ERROR("Request of " << exchange.len << " bytes cannot be framed.");
+    return exchange.End(false);
   }
-  auto lock = Conversation();
   // Queued behind an exchange that was cancelled, or started after: nothing goes out.
-  if (cancel.Cancelled()) return GiveUpCancelled();
-  if (!isOpen && Open() != 0) return cancel.Cancelled() ? GiveUpCancelled() : false;
-  SetPicture(flags, BusyPicture(lastResult));
+  if (cancel.Cancelled()) return GiveUpCancelled(exchange);
+  if (!isOpen && Open() != 0) return cancel.Cancelled() ? GiveUpCancelled(exchange) : exchange.End(false);
+  SetPicture(exchange.flags, BusyPicture(lastResult));
 
+  std::uint8_t* request = exchange.request;
+  const int len = exchange.len;
   // A number no unanswered request carries, where one is free: a late reply
   // to one of them then cannot carry this request's number. A repeated
   // request's own, so that a late copy of a reply can only be its own.
-  unanswered.Begin(request, len, flags & kRepeated);
-  KLOG_TRACE("Appending CRC. Msg " << static_cast<int>(FrameCode(reply)) << ", len " << len);
+  unanswered.Begin(request, len, exchange.flags & kRepeated);
+  KLOG_TRACE("Appending CRC. Msg " << static_cast<int>(FrameCode(exchange.reply)) << ", len " << len);
   const std::uint16_t crc = Crc16(request, len);
   request[len] = static_cast<std::uint8_t>(crc >> 8);
   request[len + 1] = static_cast<std::uint8_t>(crc & 0xFF);
 
-  const int attempts = retries + 1;
-  if (attempts <= 0) return false;
+  exchange.attempts = retries + 1;
+  if (exchange.attempts <= 0) return exchange.End(false);
   lineDropped = false;
   // A reply that came after its exchange gave up may still wait on the
   // line: it is no reply to this request. Bounded, so that a peer sending
   // without end cannot hold the exchange here.
   constexpr std::size_t kMostDrained = 64 * kMaxFrameSize;
   DropInputUntilQuiet(std::chrono::milliseconds(0), kMostDrained);
-  std::uint8_t frame[kMaxFrameSize];
-  frame[kFrameSystemIdAt] = systemId;
-  std::memcpy(frame + 1, request, static_cast<size_t>(len + 2));
+  exchange.sent[kFrameSystemIdAt] = systemId;
+  std::memcpy(exchange.sent + 1, request, static_cast<size_t>(len + 2));
+  SendAttempt(exchange);
+}
 
-  for (int attempt = 0; attempt < attempts; ++attempt) {
-    if (attempt > 0) SetPicture(flags, kGadgetRetrying);
-    // An attempt the list could not hold would leave no reply placeable:
-    // without room it goes only once the link has resynchronised.
-    const bool sendable = unanswered.HasRoom() || Resynchronise();
-    // The clock is read before sending: the deadline never starts after the reply could.
-    const auto start = linkTime->Now();
-    const Deadline deadline = start + std::chrono::milliseconds(ReplyTimeoutMs());
-    if (sendable) {
-      KLOG_TRACE("Sending message");
-      Send(frame, len + 3);
-      unanswered.Sent();
+void korvaneV2Comms::SendAttempt(LinkExchange& exchange) {
+  if (exchange.attempt > 0) SetPicture(exchange.flags, kGadgetRetrying);
+  // An attempt the list could not hold would leave no reply placeable:
+  // without room it goes only once the link has resynchronised.
+  exchange.unsent = !unanswered.HasRoom() && !Resynchronise();
+  // The clock is read before sending: the deadline never starts after the reply could.
+  exchange.start = linkTime->Now();
+  exchange.deadline = exchange.start + std::chrono::milliseconds(ReplyTimeoutMs());
+  exchange.count = 0;
+  if (exchange.unsent) return AttemptFailed(exchange);
+  KLOG_TRACE("Sending message");
+  Transmit(exchange.sent, exchange.len + 3);
+  unanswered.Sent();
+  if (lineDropped) AttemptFailed(exchange);
+}
+
+int korvaneV2Comms::ReadReply(LinkExchange& exchange, Deadline until) {
+  int read = 0;
+  while (!exchange.Ended()) {
+    // A peer that keeps sending stale frames cannot hold a cancelled exchange.
+    if (cancel.Cancelled()) {
+      AttemptFailed(exchange);
+      break;
     }
-    const Attempt outcome = !sendable || lineDropped ? Attempt::kFailed
-                                                     : ListenForReply(reply, replyCapacity, flags, deadline, start);
-    // Whatever came meanwhile, a cancel ends the exchange as a cancel: the
-    // caller hears neither of a reply nor of a time-out.
-    if (cancel.Cancelled()) return GiveUpCancelled();
-    switch (outcome) {
-      case Attempt::kGood:
-        return true;
-      case Attempt::kNak:
-        return flags & kAcceptNak;  // final: no further attempt
-      case Attempt::kNoAccess:
-        return flags & kAcceptNoAccess;
-      case Attempt::kFailed:
-        lastResult = kResultNoReply;
-        SetPicture(flags, kGadgetNoReply);
-        CountFailedAttempt();
-        break;
+    if (exchange.listening) {
+      const int n = ReceiveSome(exchange.reply + exchange.count, exchange.replyCapacity - exchange.count, until);
+      if (n > 0) read += n, exchange.count += n;
+      // All that was asked for, or a lost line (closed) that brings no more.
+      if (n < 0 || exchange.count == exchange.replyCapacity) EndListen(exchange);
+      if (n <= 0) break;
+      continue;
     }
-    // A serial line that hung up was closed, or the link could not
-    // resynchronise: no further attempt can get through.
-    if (lineDropped || !sendable) return false;
+    // The frame comes in three reads: its start byte, the rest of the
+    // header, the rest of the frame.
+    std::uint8_t* frame = exchange.incoming;
+    const int size = exchange.count < kFrameHeaderSize ? kFrameHeaderSize : std::max(kFrameHeaderSize, FrameLength(frame) + 1);
+    const int wanted = exchange.count == 0 ? 1 : size - exchange.count;
+    const int n = ReceiveSome(frame + exchange.count, wanted, until);
+    if (n < 0) {
+      AttemptFailed(exchange);  // the serial line was lost: the link closed it
+      break;
+    }
+    if (n == 0) break;
+    read += n;
+    if (exchange.count == 0 && frame[kFrameSystemIdAt] != systemId) {
+      CountFrameError(&FrameErrorCounts::droppedBytes);
+      continue;
+    }
+    if (exchange.count == 0) KLOG_TRACE("Received sync character");
+    exchange.count += n;
+    if (exchange.count >= kFrameHeaderSize && exchange.count >= FrameLength(frame) + 1) JudgeFrame(exchange);
   }
-  return false;
+  return read;
+}
+
+void korvaneV2Comms::JudgeFrame(LinkExchange& exchange) {
+  const std::uint8_t* frame = exchange.incoming;
+  const int count = exchange.count;
+  exchange.count = 0;  // whatever the verdict, the next frame starts afresh
+  analyserNotifier.Notify(frame, count, 0);
+  std::memcpy(exchange.reply, frame, static_cast<size_t>(std::min(count, exchange.replyCapacity)));
+  if (count < kMinFrameSize) {
+    CountFrameError(&FrameErrorCounts::tooShort);
+    return AttemptFailed(exchange);
+  }
+  KLOG_TRACE("Received rest of message");
+  KLOG_TRACE("Function Code = " << static_cast<int>(FrameCode(frame)));
+  // The number alone does not tell: it repeats every 15 requests, and an
+  // RTU that stopped answers the requests it kept, in order, before this
+  // one. Only this request's reply ends the wait.
+  const auto placement = unanswered.Take(frame);
+  if (placement != UnansweredRequests::Placement::kCurrent) return RefuseFrame(placement, exchange.flags);
+  KLOG_TRACE("Message number correct");
+  KLOG_TRACE("CRC correct");
+  CountGoodReply(exchange.start);
+  switch (FrameCode(frame)) {
+    case NegativeAck::kCode:
+      KLOG_TRACE("NAK received");
+      lastResult = kResultNoReply;
+      SetPicture(exchange.flags, kGadgetNak);
+      return Conclude(exchange, exchange.flags & kAcceptNak);  // final: no further attempt
+    case Noaccess::kCode:
+      KLOG_DEBUG("Access Denied");
+      lastResult = kResultNoAccess;
+      SetPicture(exchange.flags, kGadgetNoAccess);
+      return Conclude(exchange, exchange.flags & kAcceptNoAccess);
+    default:
+      KLOG_TRACE("Comms OK");
+      lastResult = kResultGood;
+      SetPicture(exchange.flags, kGadgetGood);
+      return Conclude(exchange, true);
+  }
+}
+
+void korvaneV2Comms::Conclude(LinkExchange& exchange, bool accepted) {
+  // Whatever came meanwhile, a cancel ends the exchange as a cancel: the
+  // caller hears neither of a reply nor of a time-out.
+  if (cancel.Cancelled()) return GiveUpCancelled(exchange);
+  exchange.End(accepted);
+}
+
+void korvaneV2Comms::EndListen(LinkExchange& exchange) {
+  analyserNotifier.Notify(exchange.reply, exchange.count, 0);
+  exchange.End(exchange.count == exchange.replyCapacity);
+}
+
+void korvaneV2Comms::AttemptDue(LinkExchange& exchange) {
+  if (exchange.Ended() || (!cancel.Cancelled() && linkTime->Now() < exchange.deadline)) return;
+  if (exchange.listening) return EndListen(exchange);
+  // A frame cut short by the deadline: the bytes that never came are not
+  // in the buffer to be checked.
+  const int count = exchange.count;
+  if (count > 0) CountFrameError(&FrameErrorCounts::incomplete);
+  if (count >= kFrameHeaderSize) {
+    analyserNotifier.Notify(exchange.incoming, count, 0);
+    std::memcpy(exchange.reply, exchange.incoming, static_cast<size_t>(std::min(count, exchange.replyCapacity)));
+    if (count < kMinFrameSize) CountFrameError(&FrameErrorCounts::tooShort);
+  }
+  if (count == 0) KLOG_TRACE("Did not receive sync character");
+  AttemptFailed(exchange);
+}
+
+void korvaneV2Comms::AttemptFailed(LinkExchange& exchange) {
+  if (cancel.Cancelled()) return GiveUpCancelled(exchange);
+  lastResult = kResultNoReply;
+  SetPicture(exchange.flags, kGadgetNoReply);
+  CountFailedAttempt();
+  // A serial line that hung up was closed, or the link could not
+  // resynchronise: no further attempt can get through.
+  if (lineDropped || exchange.unsent || ++exchange.attempt >= exchange.attempts) return exchange.End(false);
+  SendAttempt(exchange);
+}
+
+void korvaneV2Comms::RunToEnd(LinkExchange& exchange) {
+  while (!exchange.Ended()) {
+    // The reads wait to the deadline; should one end early with nothing,
+    // the rest of the attempt's time is slept, never spun.
+    if (ReadReply(exchange, exchange.deadline) == 0 && !exchange.Ended() && linkTime->Now() < exchange.deadline)
+      linkTime->SleepUntil(exchange.deadline, cancel.WakeFd());
+    AttemptDue(exchange);
+  }
+}
+
+bool korvaneV2Comms::ConverseWait(std::uint8_t* request, int len, std::uint8_t* reply,
+                                  unsigned flags, int replyCapacity) {
+  LinkExchange exchange(request, len, reply, flags, replyCapacity);
+  auto lock = Conversation();
+  BeginExchange(exchange);
+  RunToEnd(exchange);
+  return exchange.Answered();
+}
+
+// ---- a poll's exchange, stepped by an event loop ----
+
+bool korvaneV2Comms::StartExchange(const std::shared_ptr<LinkExchange>& exchange) {
+  auto lock = TryConversation();
+  if (!lock.owns_lock()) return false;
+  BeginExchange(*exchange);
+  if (!exchange->Ended()) underWay = exchange;
+  return true;
+}
+
+std::unique_lock<std::recursive_mutex> korvaneV2Comms::TryHold() {
+  return std::unique_lock(conversationMutex, std::try_to_lock);
+}
+
+int korvaneV2Comms::ReadExchange(const std::shared_ptr<LinkExchange>& exchange) {
+  std::lock_guard lock(conversationMutex);
+  if (underWay != exchange) return 0;
+  // Off the link while it is stepped: what the step calls finds no exchange to wait for.
+  const std::shared_ptr<LinkExchange> stepped = std::move(underWay);
+  const int read = ReadReply(*stepped, linkTime->Now());
+  if (!stepped->Ended()) underWay = stepped;
+  return read;
+}
+
+void korvaneV2Comms::ExchangeDue(const std::shared_ptr<LinkExchange>& exchange) {
+  std::lock_guard lock(conversationMutex);
+  if (underWay != exchange) return;
+  const std::shared_ptr<LinkExchange> stepped = std::move(underWay);
+  AttemptDue(*stepped);
+  if (!stepped->Ended()) underWay = stepped;
+}
+
+void korvaneV2Comms::FinishExchange(const std::shared_ptr<LinkExchange>& exchange) {
+  std::lock_guard lock(conversationMutex);
+  if (underWay != exchange) return;
+  underWay.reset();
+  RunToEnd(*exchange);
+}
+
+void korvaneV2Comms::DropExchange(const std::shared_ptr<LinkExchange>& exchange) {
+  // Held elsewhere: that conversation has taken the exchange off to end it.
+  std::unique_lock lock(conversationMutex, std::try_to_lock);
+  if (lock.owns_lock() && underWay == exchange) underWay.reset();
+}
+
+int korvaneV2Comms::InputFd() const { return portNumber == 0 ? tcpLink.Handle() : serialPort.Handle(); }
+
+void korvaneV2Comms::SettleUnderWay() {
+  const std::shared_ptr<LinkExchange> exchange = std::move(underWay);
+  RunToEnd(*exchange);
+  if (exchange->settled) exchange->settled();
 }
 
 int korvaneV2Comms::ReceiveMessage(std::uint8_t* buffer) {

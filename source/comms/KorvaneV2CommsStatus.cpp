@@ -11,7 +11,6 @@ namespace {
 
 using Korvane32::kStatusReplyCode;
 
-constexpr int kStatusRequestLength = 6;
 constexpr int kReDetectWindowMs = 1000;
 constexpr int kDropBufferSize = 999;
 
@@ -25,10 +24,8 @@ void TellNoSite(const char* text) {
 
 // The status request to `rtu`, exchanged into `reply`.
 bool ExchangeStatus(korvaneV2Comms& link, int rtu, std::uint8_t* reply, unsigned flags = 0) {
-  std::uint8_t request[kStatusRequestLength + 2] = {
-      static_cast<std::uint8_t>(rtu), 8, static_cast<std::uint8_t>(link.PcAddress()), 0, 0,
-      static_cast<std::uint8_t>(Korvane32::RequestRTUStatus::kCode)};
-  return link.ConverseWait(request, kStatusRequestLength, reply, flags);
+  Korvane32::RtuRequest request = Korvane32::RtuStatusRequest(rtu, link.PcAddress());
+  return link.ConverseWait(request.Frame(), request.Length(), reply, flags);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "comms/RtuFrame.h"
+
 namespace Korvane32 {
 
 namespace {

@@ -2,7 +2,12 @@
 
 #include <cstdio>
 
+#include "comms/FunctionCode.h"
+#include "comms/RtuFrame.h"
+
 namespace Korvane32 {
+
+RtuRequest RtuStatusRequest(int rtu, int pcAddress) { return RtuRequest({rtu, 0}, pcAddress, RequestRTUStatus::kCode); }
 
 namespace {
 

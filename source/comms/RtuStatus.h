@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "comms/RtuRequest.h"
+
 namespace Korvane32 {
 
 inline constexpr std::uint8_t kStatusReplyCode = 35;
@@ -20,6 +22,9 @@ inline constexpr int kShortStatusLength = 26;
 inline constexpr int kLongStatusLength = 31;
 inline constexpr std::uint8_t kCpuKindMask = 0xE1;
 inline constexpr std::uint8_t kSlaveCpuBit = 0x02;
+
+// Request RTU Status to `rtu` from the PC at `pcAddress`.
+RtuRequest RtuStatusRequest(int rtu, int pcAddress);
 
 // Byte `index` of a reply frame, or 0 when the frame (without its CRC) ends
 // before it or fewer bytes arrived. `received` is the count in the buffer.

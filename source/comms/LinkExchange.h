@@ -1,0 +1,90 @@
+#pragma once
+// One exchange on the link as a state the link steps through: the request
+// goes out, whatever comes is read and judged frame by frame, and an attempt
+// that has no reply by its deadline is followed by the next. There is one
+// way to judge and two ways to wait: ConverseWait steps it on its caller's
+// thread, waiting on the line; a caller that must never wait (a live
+// window's poll on the GUI thread's event loop) steps it when the line is
+// readable and when a deadline has passed (korvaneV2Comms::StartExchange).
+// A listening exchange sends nothing: it takes up to a count of bytes the
+// RTU sends of its own accord within its time.
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+
+#include "comms/FdWait.h"
+#include "comms/RtuFrame.h"
+
+class korvaneV2Comms;
+
+namespace Korvane32 {
+
+class LinkExchange {
+ public:
+  // As ConverseWait takes them: `request` holds frame bytes 1 onward (`len`
+  // bytes) and two spare bytes for the CRC; the reply frame lands in `reply`.
+  LinkExchange(std::uint8_t* request, int len, std::uint8_t* reply, unsigned flags,
+               int replyCapacity = kMaxFrameSize)
+      : request(request), len(len), reply(reply), flags(flags), replyCapacity(replyCapacity) {}
+  // A listen: up to `count` bytes into `buffer` within `within`, nothing sent.
+  struct Listen {
+    std::uint8_t* buffer;
+    int count;
+    std::chrono::milliseconds within;
+  };
+  explicit LinkExchange(Listen listen)
+      : request(nullptr), len(0), reply(listen.buffer), flags(0), replyCapacity(listen.count), listening(true),
+        within(listen.within) {}
+  LinkExchange(const LinkExchange&) = delete;
+  LinkExchange& operator=(const LinkExchange&) = delete;
+
+  // Any thread: once it has ended, the exchange is no longer stepped and
+  // everything below may be read without the link.
+  bool Ended() const { return ended.load(std::memory_order_acquire); }
+  // Once ended: the reply came and the flags accept it (ConverseWait's
+  // result); for a listen, every byte asked for came.
+  bool Answered() const { return answered; }
+  // Once ended: the link's exchanges were cancelled (the program ends).
+  bool Cancelled() const { return cancelled; }
+  // The bytes a listen took.
+  int Received() const { return count; }
+  // When the attempt under way gives up, on the link's clock.
+  Deadline Until() const { return deadline; }
+
+  // For an exchange stepped by an event loop: called, with the link held,
+  // when another conversation waited for this exchange by stepping it to its
+  // end itself. Any thread.
+  std::function<void()> settled;
+
+ private:
+  friend class ::korvaneV2Comms;
+
+  void End(bool result) {
+    answered = result;
+    ended.store(true, std::memory_order_release);
+  }
+
+  std::uint8_t* request;
+  int len;
+  std::uint8_t* reply;
+  unsigned flags;
+  int replyCapacity;
+  bool listening = false;
+  std::chrono::milliseconds within{0};  // a listen's time
+
+  std::atomic<bool> ended{false};
+  bool answered = false;
+  bool cancelled = false;
+  int attempt = 0;
+  int attempts = 0;
+  bool unsent = false;  // the attempt could not be listed among the unanswered: it was not sent
+  LinkClock::time_point start{};
+  Deadline deadline{};
+  std::uint8_t sent[kMaxFrameSize] = {};  // the framed request
+  // The frame coming in (a listen's bytes go to `reply`), `count` bytes of it so far.
+  std::uint8_t incoming[kMaxFrameSize] = {};
+  int count = 0;
+};
+
+}  // namespace Korvane32

@@ -1,0 +1,215 @@
+#include "comms/LinkPoller.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <mutex>
+#include <utility>
+
+#include "comms/KorvaneV2Comms.h"
+#include "platform/EventLoop.h"
+
+namespace Korvane32 {
+
+// A step's exchange with buffers of its own: a conversation that steps it
+// to its end after the poller let go still writes into them.
+struct LinkPoller::Exchange {
+  explicit Exchange(const PollStep& step)
+      : exchange(step.listen ? std::make_shared<LinkExchange>(LinkExchange::Listen{reply.data(), Fit(step), *step.listen})
+                             : std::make_shared<LinkExchange>(request.data(), step.length, reply.data(), step.flags,
+                                                              Fit(step))) {
+    if (!step.listen) std::memcpy(request.data(), step.request, static_cast<std::size_t>(std::clamp(step.length, 0, kMaxFrameSize - 2)));
+  }
+  static int Fit(const PollStep& step) { return std::min(step.capacity, kMaxFrameSize); }
+
+  std::array<std::uint8_t, kMaxFrameSize> request{};
+  std::array<std::uint8_t, kMaxFrameSize> reply{};
+  std::shared_ptr<LinkExchange> exchange;
+};
+
+// Where a conversation on another thread that ended the exchange leaves
+// word for the poller; emptied when the poller goes.
+struct LinkPoller::Mailbox {
+  std::mutex mutex;
+  platform::EventLoop* loop = nullptr;  // under the mutex
+  LinkPoller* poller = nullptr;         // the loop's thread only
+};
+
+LinkPoller::LinkPoller(korvaneV2Comms& link, platform::EventLoop* loop)
+    : link(link), loop(loop), mailbox(std::make_shared<Mailbox>()) {
+  mailbox->loop = loop;
+  mailbox->poller = this;
+}
+
+LinkPoller::~LinkPoller() {
+  {
+    std::lock_guard lock(mailbox->mutex);
+    mailbox->loop = nullptr;
+  }
+  mailbox->poller = nullptr;
+  if (current) link.DropExchange(current->exchange);
+  if (loop) {
+    loop->Unwatch();
+    loop->CancelTimer();
+  }
+}
+
+void LinkPoller::Stop() {
+  stopped = true;
+  line.clear();
+  if (!out) return;
+  if (current) {
+    // A cancelled link ends the exchange at its next step, now; otherwise it is left to the link.
+    if (auto hold = link.TryHold(); hold.owns_lock() && link.ExchangesCancelled()) link.ExchangeDue(current->exchange);
+    link.DropExchange(current->exchange);
+  }
+  cancelled = true;
+  Deliver();
+}
+
+bool LinkPoller::MustWait(const Waiter& waiter) const {
+  return out || (!line.empty() && line.front() != &waiter);
+}
+
+void LinkPoller::Wait(Waiter& waiter) {
+  if (!Waiting(waiter)) line.push_back(&waiter);
+}
+
+bool LinkPoller::Waiting(const Waiter& waiter) const {
+  return std::find(line.begin(), line.end(), &waiter) != line.end();
+}
+
+void LinkPoller::Leave(const Waiter& waiter) { std::erase(line, &waiter); }
+
+bool LinkPoller::Send(Steps pollSteps, std::function<void(Outcome)> pollDone) {
+  if (out || stopped) return false;
+  auto hold = link.TryConversation();
+  if (!hold.owns_lock()) return false;
+  out = true;
+  steps = std::move(pollSteps);
+  done = std::move(pollDone);
+  stepsDone = 0;
+  lastAnswered = false;
+  cancelled = false;
+  const bool over = Run();
+  hold.unlock();
+  if (over) Deliver();
+  return true;
+}
+
+bool LinkPoller::Run() {
+  for (;;) {
+    std::optional<PollStep> next = cancelled ? std::nullopt : steps(stepsDone, lastAnswered);
+    if (!next) return true;
+    step = *next;
+    current = std::make_shared<Exchange>(step);
+    // Held by this poll, the link is free for its next step, unless a
+    // transfer has suspended polling meanwhile: the poll ends there.
+    if (!link.StartExchange(current->exchange)) {
+      current.reset();
+      return true;
+    }
+    if (!current->exchange->Ended()) {
+      if (loop) {
+        WaitForStep();
+        return false;
+      }
+      link.FinishExchange(current->exchange);
+    }
+    StepEnded();
+  }
+}
+
+void LinkPoller::WaitForStep() {
+  const int fd = link.InputFd();
+  if (fd >= 0)
+    loop->WatchReadable(fd, [this] { OnEvent(true); });
+  else
+    loop->Unwatch();
+  loop->SetTimer(current->exchange->Until(), [this] { OnEvent(false); });
+  // Word from a conversation that steps the exchange to its end instead.
+  current->exchange->settled = [mailbox = mailbox] {
+    std::lock_guard lock(mailbox->mutex);
+    if (mailbox->loop)
+      mailbox->loop->Post([mailbox] {
+        if (mailbox->poller) mailbox->poller->OnSettled();
+      });
+  };
+}
+
+void LinkPoller::OnEvent(bool readable) {
+  if (!current) return;
+  const std::shared_ptr<LinkExchange> exchange = current->exchange;
+  auto hold = link.TryHold();
+  if (!hold.owns_lock()) {
+    if (exchange->Ended()) return OnSettled();
+    // Another conversation is stepping the exchange to its end and will
+    // say so. Its bytes are not this poll's to hear meanwhile.
+    loop->Unwatch();
+    loop->SetTimer(std::max(exchange->Until(), LinkClock::now() + std::chrono::milliseconds(50)), [this] { OnEvent(false); });
+    return;
+  }
+  if (!exchange->Ended()) {
+    if (!readable) {
+      link.ExchangeDue(exchange);
+      if (!exchange->Ended()) WaitForStep();  // the next attempt, or the same one not yet due
+    } else if (link.ReadExchange(exchange) == 0 && !exchange->Ended()) {
+      // Readable with nothing to read: a peer gone. It is heard again with
+      // the next attempt.
+      loop->Unwatch();
+    } else if (!exchange->Ended()) {
+      loop->SetTimer(exchange->Until(), [this] { OnEvent(false); });  // a frame too short starts the next attempt
+    }
+    if (!exchange->Ended()) return;
+  }
+  StepEnded();
+  const bool over = Run();
+  hold.unlock();
+  if (over) Deliver();
+}
+
+void LinkPoller::OnSettled() {
+  if (!current || !current->exchange->Ended()) return;
+  StepEnded();
+  // The rest of the poll goes if the link is free again.
+  bool over = true;
+  if (auto hold = link.TryConversation(); hold.owns_lock()) {
+    over = Run();
+    hold.unlock();
+  }
+  if (over) Deliver();
+}
+
+void LinkPoller::StepEnded() {
+  const LinkExchange& exchange = *current->exchange;
+  ++stepsDone;
+  lastAnswered = exchange.Answered();
+  cancelled = exchange.Cancelled();
+  if (step.reply) std::memcpy(step.reply, current->reply.data(), static_cast<std::size_t>(Exchange::Fit(step)));
+  current.reset();
+}
+
+void LinkPoller::Deliver() {
+  out = false;
+  current.reset();
+  if (loop) {
+    loop->Unwatch();
+    loop->CancelTimer();
+  }
+  steps = nullptr;
+  const auto finished = std::exchange(done, nullptr);
+  finished(cancelled ? Outcome::kCancelled : lastAnswered ? Outcome::kAnswered : Outcome::kNotAnswered);
+  ServeLine();
+}
+
+void LinkPoller::ServeLine() {
+  // A window served may send no poll (no longer in front, polling
+  // suspended): the next one is served then.
+  while (!out && !line.empty()) {
+    Waiter* waiter = line.front();
+    line.pop_front();
+    waiter->TakeTurn();
+  }
+}
+
+}  // namespace Korvane32

@@ -1,0 +1,125 @@
+#pragma once
+// The live windows' polls of one link. The application owns one poller for
+// its link and hands it to every live window. Polls go out one at a time:
+// a window whose tick finds a poll out, or others waiting, joins the line
+// and polls as soon as its turn comes, once however many of its ticks fell
+// due meanwhile. A poll starts only when the link is free (no other
+// conversation, polling not suspended).
+//
+// A poll never blocks its thread: each of its requests goes out through
+// korvaneV2Comms::StartExchange and the event loop steps the exchange when
+// the line is readable and when its attempt's time is up, so the reply is
+// judged as every exchange's is. Without an event loop (tests, programs
+// without windows) a poll waits for its replies at once, on the caller's
+// thread, through the same steps.
+//
+// Used on the windows' thread only.
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "comms/LinkExchange.h"
+
+class korvaneV2Comms;
+namespace platform {
+class EventLoop;
+}
+
+namespace Korvane32 {
+
+// One step of a poll: a request and where its reply goes, or a listen for
+// bytes the RTU sends of its own accord.
+struct PollStep {
+  // Frame bytes 1 onward, `length` of them (read when the step starts).
+  const std::uint8_t* request = nullptr;
+  int length = 0;
+  unsigned flags = 0;
+  // The reply frame (a listen: its bytes) lands here, at most `capacity` bytes.
+  std::uint8_t* reply = nullptr;
+  int capacity = kMaxFrameSize;
+  // A listen for `capacity` bytes within this time instead of a request.
+  std::optional<std::chrono::milliseconds> listen;
+};
+
+class LinkPoller {
+ public:
+  enum class Outcome { kAnswered, kNotAnswered, kCancelled };
+  // A poll's steps: asked for the first (`done` 0) and after each step for
+  // the next, told whether the RTU answered the last; nothing ends the
+  // poll. Called with the link held by the poll, so it may send what wants
+  // no reply (an acknowledgement).
+  using Steps = std::function<std::optional<PollStep>(int done, bool lastAnswered)>;
+
+  // A window in line for the link.
+  class Waiter {
+   public:
+    virtual ~Waiter() = default;
+    // Its turn: it polls now, or passes and the next one is served.
+    virtual void TakeTurn() = 0;
+  };
+
+  explicit LinkPoller(korvaneV2Comms& link, platform::EventLoop* loop = nullptr);
+  ~LinkPoller();
+  LinkPoller(const LinkPoller&) = delete;
+  LinkPoller& operator=(const LinkPoller&) = delete;
+
+  korvaneV2Comms& Link() const { return link; }
+
+  // Told after every poll the RTU was asked whether it answered (the status
+  // bar says when it does not).
+  void SetAnswerObserver(std::function<void(bool answered)> observer) { answerObserver = std::move(observer); }
+  void TellAnswered(bool answered) const {
+    if (answerObserver) answerObserver(answered);
+  }
+
+  // `waiter` should wait for its turn: a poll is out, or others wait before it.
+  bool MustWait(const Waiter& waiter) const;
+  // Puts `waiter` in line, unless it is there already.
+  void Wait(Waiter& waiter);
+  bool Waiting(const Waiter& waiter) const;
+  void Leave(const Waiter& waiter);
+
+  // Sends a poll now; false, with nothing sent, when the link is not free.
+  // `done` hears how it ended (before Send returns without an event loop);
+  // a poll out when the poller goes ends unheard.
+  bool Send(Steps steps, std::function<void(Outcome)> done);
+  bool PollOut() const { return out; }
+  // The program ends: the poll out gives up at once (its window hears of
+  // a cancel), the line is emptied, and no poll goes any more.
+  void Stop();
+
+ private:
+  struct Exchange;
+  struct Mailbox;
+  // With the link held: starts the poll's next steps until one waits for
+  // its reply (false) or the poll is over (true).
+  bool Run();
+  void WaitForStep();
+  void OnEvent(bool readable);
+  // Another conversation stepped the exchange to its end.
+  void OnSettled();
+  void StepEnded();
+  void Deliver();
+  void ServeLine();
+
+  korvaneV2Comms& link;
+  platform::EventLoop* loop;
+  std::shared_ptr<Mailbox> mailbox;
+  std::function<void(bool)> answerObserver;
+  std::deque<Waiter*> line;
+
+  bool out = false;
+  bool stopped = false;
+  Steps steps;
+  std::function<void(Outcome)> done;
+  int stepsDone = 0;
+  bool lastAnswered = false;
+  bool cancelled = false;
+  PollStep step;
+  std::shared_ptr<Exchange> current;  // the step under way
+};
+
+}  // namespace Korvane32

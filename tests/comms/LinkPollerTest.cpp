@@ -1,0 +1,307 @@
+// Polls that never block their thread: the link's poller writes a request
+// and an event loop steps the exchange when the line is readable and when
+// its attempt's time is up. The reply is judged as every exchange's is; the
+// comms picture and the statistics follow; another conversation, on any
+// thread, waits for the poll's exchange by stepping it to its end itself,
+// and the poller hears how it ended; a cancel ends the poll as a cancel.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <future>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "FakeEventLoop.h"
+#include "LinkFixture.h"
+#include "comms/FunctionCode.h"
+#include "comms/LinkPoller.h"
+#include "comms/RtuRequest.h"
+#include "comms/RtuStatus.h"
+#include "comms/TransferGuard.h"
+
+using namespace Korvane32;
+using commstest::FakeEventLoop;
+using commstest::LinkToSimulator;
+using commstest::Road;
+using rtusim::Action;
+using rtusim::Bytes;
+using rtusim::Step;
+using Outcome = LinkPoller::Outcome;
+
+namespace {
+
+// One request as a poll's only step, and what the poll came to.
+struct OnePoll {
+  explicit OnePoll(RtuRequest request) : request(std::move(request)) {}
+
+  LinkPoller::Steps Steps() {
+    return [this](int done, bool) -> std::optional<PollStep> {
+      if (done > 0) return std::nullopt;
+      return PollStep{request.Frame(), request.Length(), 0, reply.data()};
+    };
+  }
+  std::function<void(Outcome)> Done() {
+    return [this](Outcome result) { outcome = result; };
+  }
+
+  RtuRequest request;
+  std::array<std::uint8_t, kMaxFrameSize> reply{};
+  std::optional<Outcome> outcome;
+};
+
+// The simulated RTU's address: its replies must come from it.
+constexpr int kRtu = 1;
+
+// Local registers page `page`, as its window polls it (a block reply
+// echoes none of the block number: two pages' replies differ in their words only).
+RtuRequest RegisterPage(int page) {
+  RtuRequest request({kRtu, 0}, 254, GetDataBlocks::kCode);
+  request.Add8(1);
+  request.Add8(0);
+  request.Add8(static_cast<std::uint32_t>(63 + page));
+  return request;
+}
+
+class PollOverTheLoop : public testing::TestWithParam<Road>, public LinkToSimulator {
+ protected:
+  PollOverTheLoop() : LinkToSimulator(GetParam()) {
+    EXPECT_EQ(link->Open(), 0);
+    sim.WithState([](rtusim::RtuState& s) {
+      for (int i = 0; i < 128; ++i) s.config.words[static_cast<std::uint16_t>(0x1000 + i)] = static_cast<std::uint16_t>(i * 7 + 3);
+    });
+  }
+
+  std::size_t Frames() const { return sim.Received().size(); }
+  // The poll's end, running the loop to it.
+  std::optional<Outcome> Finish(OnePoll& poll) {
+    loop.RunUntil([&] { return poll.outcome.has_value(); });
+    return poll.outcome;
+  }
+
+  FakeEventLoop loop{time};
+  LinkPoller poller{*link, &loop};
+};
+
+INSTANTIATE_TEST_SUITE_P(Roads, PollOverTheLoop, testing::Values(Road::kTcp, Road::kSerial), commstest::RoadName);
+
+}  // namespace
+
+TEST_P(PollOverTheLoop, TheRequestGoesOutAtOnceAndTheReplyIsReadWhenTheLineIsReadable) {
+  OnePoll poll(RtuStatusRequest(kRtu, 254));
+  ASSERT_TRUE(poller.Send(poll.Steps(), poll.Done()));
+  EXPECT_TRUE(poller.PollOut());
+  EXPECT_FALSE(poll.outcome) << "Send does not wait for the reply";
+  ASSERT_TRUE(sim.WaitForFrames(1, 10000));
+  EXPECT_TRUE(loop.Watching());
+  EXPECT_TRUE(loop.TimerSet());
+
+  EXPECT_EQ(Finish(poll), Outcome::kAnswered);
+  EXPECT_FALSE(poller.PollOut());
+  EXPECT_EQ(FrameCode(poll.reply.data()), kStatusReplyCode);
+  EXPECT_EQ(poll.reply[kFrameSourceAt], 1);
+  EXPECT_FALSE(loop.Watching()) << "nothing is waited for between polls";
+  EXPECT_FALSE(loop.TimerSet());
+  // The picture and the counts follow a poll as any exchange.
+  EXPECT_EQ(pictures.States(), (std::vector<int>{kGadgetBusyAfterGood, kGadgetGood}));
+  EXPECT_EQ(link->Statistics().goodReplies, 1);
+  EXPECT_EQ(link->LastResult(), kResultGood);
+}
+
+TEST_P(PollOverTheLoop, ASilentRtuGetsEveryAttemptOnTheLoopsTimerAndThePollEndsUnanswered) {
+  link->SetRetries(2);
+  sim.QueuePlans({rtusim::kSilence, rtusim::kSilence, rtusim::kSilence});
+  OnePoll poll(RtuStatusRequest(kRtu, 254));
+  ASSERT_TRUE(poller.Send(poll.Steps(), poll.Done()));
+  EXPECT_EQ(Finish(poll), Outcome::kNotAnswered);
+  EXPECT_EQ(Frames(), 3u);
+  EXPECT_EQ(link->Statistics().failedAttempts, 3);
+  EXPECT_EQ(pictures.States().back(), kGadgetNoReply);
+  EXPECT_EQ(pictures.States()[2], kGadgetRetrying);
+}
+
+TEST_P(PollOverTheLoop, AReplyStaleCorruptOrFromElsewhereIsDroppedAndTheRightOneTaken) {
+  sim.QueuePlans({{{Step::kStale}, {Step::kBadCrc}, {Step::kFromRtu, 7}, {Step::kReply}}});
+  OnePoll poll(RtuStatusRequest(kRtu, 254));
+  ASSERT_TRUE(poller.Send(poll.Steps(), poll.Done()));
+  EXPECT_EQ(Finish(poll), Outcome::kAnswered);
+  const FrameErrorCounts errors = link->Statistics().frameErrors;
+  EXPECT_EQ(errors.staleNumber, 1u);
+  EXPECT_EQ(errors.badCrc, 1u);
+  EXPECT_EQ(errors.foreignSource, 1u);
+  EXPECT_EQ(Frames(), 1u) << "one attempt: the refused frames did not end it";
+}
+
+// Polls of two register pages in turn through an RTU that stops and then
+// answers everything it kept: no page ever shows the other's words.
+TEST_P(PollOverTheLoop, RepliesKeptByAStalledRtuAreJudgedAsEveryExchangesAre) {
+  link->SetRetries(1);
+  std::array<Bytes, 3> words;
+  const auto wordsOf = [](const OnePoll& poll) {
+    return Bytes(poll.reply.begin() + kFrameDataAt, poll.reply.begin() + FrameLength(poll.reply.data()) - 1);
+  };
+  for (const int page : {1, 2}) {
+    OnePoll poll(RegisterPage(page));
+    ASSERT_TRUE(poller.Send(poll.Steps(), poll.Done()));
+    ASSERT_EQ(Finish(poll), Outcome::kAnswered);
+    words[page] = wordsOf(poll);
+  }
+  ASSERT_NE(words[1], words[2]);
+
+  sim.StallFor(20);
+  int page = 1;
+  int answered = 0;
+  for (int polls = 0; polls < 24; ++polls, page = 3 - page) {
+    OnePoll poll(RegisterPage(page));
+    ASSERT_TRUE(poller.Send(poll.Steps(), poll.Done()));
+    if (Finish(poll) != Outcome::kAnswered) continue;
+    ++answered;
+    EXPECT_EQ(wordsOf(poll), words[page]) << "page " << page << " got another page's words";
+  }
+  EXPECT_GT(answered, 0) << "polls answered again once the RTU went on";
+  EXPECT_GT(link->Statistics().frameErrors.lateReply, 0u);
+}
+
+TEST_P(PollOverTheLoop, NoPollStartsWhileTheLinkHoldsAnotherConversation) {
+  OnePoll poll(RtuStatusRequest(kRtu, 254));
+  {
+    TransferGuard transfer(*link);  // a transfer on this thread: polling suspended
+    EXPECT_FALSE(poller.Send(poll.Steps(), poll.Done()));
+  }
+  std::promise<void> held;
+  std::promise<void> release;
+  std::thread other([&] {
+    auto conversation = link->Conversation();
+    held.set_value();
+    release.get_future().wait();
+  });
+  held.get_future().wait();
+  EXPECT_FALSE(poller.Send(poll.Steps(), poll.Done()));
+  release.set_value();
+  other.join();
+  EXPECT_EQ(Frames(), 0u);
+  EXPECT_FALSE(poll.outcome);
+
+  ASSERT_TRUE(poller.Send(poll.Steps(), poll.Done()));
+  EXPECT_FALSE(link->TryConversation().owns_lock()) << "the poll's exchange holds the link";
+  EXPECT_EQ(Finish(poll), Outcome::kAnswered);
+  EXPECT_TRUE(link->TryConversation().owns_lock());
+}
+
+// A conversation that wants the link while a poll's exchange waits for its
+// reply does not go out over it: it steps the poll's exchange to its end
+// (on its own thread, waiting on the line), then goes; the poller hears
+// how the poll ended from the loop.
+TEST_P(PollOverTheLoop, AnotherThreadsConversationWaitsForThePollsExchangeByEndingIt) {
+  sim.QueuePlans({{{Step::kDelay, 50}, {Step::kReply}}});
+  OnePoll poll(RtuStatusRequest(kRtu, 254));
+  ASSERT_TRUE(poller.Send(poll.Steps(), poll.Done()));
+  ASSERT_TRUE(sim.WaitForFrames(1, 10000));
+
+  bool otherAnswered = false;
+  std::thread other([&] {
+    std::uint8_t request[8] = {kRtu, 8, 254, 0, 0, RequestRTUStatus::kCode};
+    std::uint8_t reply[kMaxFrameSize];
+    otherAnswered = link->ConverseWait(request, 6, reply, 0);
+  });
+  other.join();
+  EXPECT_TRUE(otherAnswered);
+  EXPECT_FALSE(poll.outcome) << "told on the loop's thread only";
+  ASSERT_TRUE(loop.RunPosted());
+  EXPECT_EQ(poll.outcome, Outcome::kAnswered) << "the poll's own reply, read by the other conversation";
+  EXPECT_FALSE(poller.PollOut());
+  EXPECT_EQ(Frames(), 2u);
+  EXPECT_EQ(link->Statistics().goodReplies, 2);
+  EXPECT_EQ(link->Statistics().frameErrors.lateReply, 0u);
+}
+
+// The same on the loop's own thread: a blocking exchange there (a command
+// of the GUI thread) lets the poll's exchange end first.
+TEST_P(PollOverTheLoop, AConversationOnTheLoopsThreadLetsThePollsExchangeEndFirst) {
+  OnePoll poll(RtuStatusRequest(kRtu, 254));
+  ASSERT_TRUE(poller.Send(poll.Steps(), poll.Done()));
+  std::uint8_t request[8] = {kRtu, 8, 254, 0, 0, RequestRTUStatus::kCode};
+  std::uint8_t reply[kMaxFrameSize];
+  EXPECT_TRUE(link->ConverseWait(request, 6, reply, 0));
+  const auto frames = sim.Received();
+  ASSERT_EQ(frames.size(), 2u);
+  EXPECT_NE(frames[0].bytes[5], frames[1].bytes[5]) << "two requests, one after the other";
+  EXPECT_EQ(Finish(poll), Outcome::kAnswered);
+  EXPECT_EQ(link->Statistics().goodReplies, 2);
+}
+
+TEST_P(PollOverTheLoop, APollOutWhenTheLinkIsCancelledEndsAsACancelAndSendsNothingMore) {
+  link->SetRetries(3);
+  sim.QueuePlans({rtusim::kSilence});
+  OnePoll poll(RtuStatusRequest(kRtu, 254));
+  ASSERT_TRUE(poller.Send(poll.Steps(), poll.Done()));
+  link->CancelExchanges();
+  EXPECT_EQ(Finish(poll), Outcome::kCancelled);
+  EXPECT_EQ(Frames(), 1u);
+  link->ResumeExchanges();
+}
+
+// A poll of several requests sends each once the one before is answered;
+// the steps see the link held by the poll and may send what wants no reply.
+TEST_P(PollOverTheLoop, APollsStepsGoOneAfterAnotherWithTheLinkHeldBetween) {
+  std::array<RtuRequest, 2> requests{RegisterPage(1), RegisterPage(2)};
+  std::array<std::array<std::uint8_t, kMaxFrameSize>, 2> replies{};
+  std::vector<bool> heard;
+  bool heldBetween = false;
+  std::optional<Outcome> outcome;
+  const auto steps = [&](int done, bool answered) -> std::optional<PollStep> {
+    if (done > 0) heard.push_back(answered);
+    if (done == 1)
+      heldBetween = !std::async(std::launch::async, [&] { return link->TryConversation().owns_lock(); }).get();
+    if (done == 2) return std::nullopt;
+    return PollStep{requests[done].Frame(), requests[done].Length(), 0, replies[done].data()};
+  };
+  ASSERT_TRUE(poller.Send(steps, [&](Outcome result) { outcome = result; }));
+  loop.RunUntil([&] { return outcome.has_value(); });
+  EXPECT_EQ(outcome, Outcome::kAnswered);
+  EXPECT_EQ(heard, (std::vector<bool>{true, true}));
+  EXPECT_EQ(Frames(), 2u);
+  EXPECT_NE(Bytes(replies[0].begin(), replies[0].begin() + 40), Bytes(replies[1].begin(), replies[1].begin() + 40));
+  EXPECT_TRUE(heldBetween);
+}
+
+TEST_P(PollOverTheLoop, AListenTakesWhatTheRtuSendsOfItsOwnAccordWithinItsTime) {
+  std::array<std::uint8_t, kMaxFrameSize> heard{};
+  std::optional<Outcome> outcome;
+  const auto listen = [&](int done, bool) -> std::optional<PollStep> {
+    if (done > 0) return std::nullopt;
+    return PollStep{nullptr, 0, 0, heard.data(), 4, std::chrono::milliseconds(1000)};
+  };
+  if (GetParam() == Road::kTcp) ASSERT_TRUE(sim.WaitForConnections(1, 10000));
+  sim.SendRaw({1, 2, 3, 4, 5}, GetParam() == Road::kSerial);
+  ASSERT_GT(WaitForFd(link->InputFd(), POLLIN, LinkClock::now() + std::chrono::seconds(10)), 0);
+  ASSERT_TRUE(poller.Send(listen, [&](Outcome result) { outcome = result; }));
+  loop.RunUntil([&] { return outcome.has_value(); });
+  EXPECT_EQ(outcome, Outcome::kAnswered);
+  EXPECT_EQ(Bytes(heard.begin(), heard.begin() + 5), (Bytes{1, 2, 3, 4, 0}));
+  EXPECT_EQ(Frames(), 0u);
+
+  outcome.reset();
+  ASSERT_TRUE(poller.Send(listen, [&](Outcome result) { outcome = result; }));
+  loop.RunUntil([&] { return outcome.has_value(); });
+  EXPECT_EQ(outcome, Outcome::kNotAnswered) << "one byte came (the fifth), not four";
+}
+
+// A connection the RTU closes reads as readable for ever: the loop stops
+// listening to it until the next attempt instead of spinning.
+TEST(PollOverTcp, APeerThatClosedTheConnectionIsNotHeardAgainUntilTheNextAttempt) {
+  LinkToSimulator sim(Road::kTcp);
+  ASSERT_EQ(sim.link->Open(), 0);
+  FakeEventLoop loop(sim.time);
+  LinkPoller poller(*sim.link, &loop);
+  sim.sim.QueuePlans({{{Step::kClose, 5}}});
+  OnePoll poll(RtuStatusRequest(kRtu, 254));
+  ASSERT_TRUE(poller.Send(poll.Steps(), poll.Done()));
+  int events = 0;
+  loop.RunUntil([&] {
+    ++events;
+    return poll.outcome.has_value();
+  });
+  EXPECT_EQ(poll.outcome, Outcome::kNotAnswered);
+  EXPECT_LT(events, 20);
+}
