@@ -67,7 +67,8 @@ struct OnlinePage {
   korvaneV2Comms link{std::make_shared<TcpOnly>()};
   LadderLogicDocument document;
   IdleTimer timer;
-  Korvane32::LadderPageMonitor monitor{link, timer, document, nullptr};
+  Korvane32::LinkPoller poller{link};  // each poll waits for its reply at once
+  Korvane32::LadderPageMonitor monitor{poller, timer, document, nullptr};
 };
 
 void BM_MonitorFullPagePoll(benchmark::State& state) {

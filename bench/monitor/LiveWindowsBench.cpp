@@ -83,7 +83,6 @@
 #include "monitor/gui/ModulePages.h"
 #include "monitor/gui/MonitorCommands.h"
 #include "monitor/gui/TRegDialog.h"
-#include "monitor/gui/ThreadPollRunner.h"
 #include "platform/Prompter.h"
 #include "shell/CommandIds.h"
 #include "shell/DocTemplates.h"
@@ -167,7 +166,7 @@ RequestKey KeyOf(const rtusim::ReceivedFrame& frame) {
 // The windows open and polling through the threaded poll runner, the module
 // page in front.
 struct LiveWindows {
-  LiveWindows() : program(TheProgram()), app(program.app), runner(std::make_unique<ScopedPollRunner>(pollRunner)) {
+  LiveWindows() : program(TheProgram()), app(program.app) {
     sim.WithState([](rtusim::RtuState& s) {
       for (int i = 0; i < 64; ++i) s.config.words[static_cast<std::uint16_t>(0x1000 + i)] = static_cast<std::uint16_t>(100 + i);
       s.hardwareModules = {{5, 0}};
@@ -242,8 +241,6 @@ struct LiveWindows {
 
   Program& program;
   korvaneApp& app;
-  ThreadPollRunner pollRunner;
-  std::unique_ptr<ScopedPollRunner> runner;
   rtusim::Simulator sim;
   LadderLogicView* ladder = nullptr;
   std::map<RequestKey, std::string> windowOf;
@@ -292,30 +289,6 @@ void BareExchanges(std::vector<std::vector<std::uint8_t>>& requests, std::size_t
     if (!theComms.ConverseWait(request.data(), static_cast<int>(request.size()) - 2, reply.data(), 0)) std::abort();
   }
 }
-
-// While it lives, the windows' exchanges run on the GUI thread itself, both
-// halves of a poll at once (the runner without poll threads), and the comms
-// picture is left out: exchanged on this thread it would repaint for each
-// exchange, which it never does when a poll thread exchanges (its pictures
-// ride with the drawings).
-class ExchangesOnTheGuiThread {
- public:
-  explicit ExchangesOnTheGuiThread(LiveWindows& windows)
-      : windows(windows), picture(windows.app.gadgetUpdater.get()) {
-    windows.runner.reset();
-    theComms.gadgetNotifier.Unsubscribe(picture);
-  }
-  ~ExchangesOnTheGuiThread() {
-    windows.runner = std::make_unique<ScopedPollRunner>(windows.pollRunner);
-    theComms.gadgetNotifier.Subscribe(picture);
-  }
-  ExchangesOnTheGuiThread(const ExchangesOnTheGuiThread&) = delete;
-  ExchangesOnTheGuiThread& operator=(const ExchangesOnTheGuiThread&) = delete;
-
- private:
-  LiveWindows& windows;
-  Korvane32::ICommsStatusGadgetEvent* picture;
-};
 
 void SampleOverTcp(benchmark::State& state, LiveWindows& windows) {
   windows.sim.SetLineSpeed(0);
@@ -374,19 +347,6 @@ void BM_LiveWindowsOverTcp(benchmark::State& state) {
   if (LiveWindows* windows = OpenWindows(state)) SampleOverTcp(state, *windows);
 }
 
-// For comparison, what the same windows cost with no poll thread at all:
-// the GUI thread sends each request and waits for its reply itself (no hand-
-// off, no hand-back, no comms picture). It shows what the hand-off to a poll
-// thread adds, and how near that comes to a GUI event loop's least cost
-// for a poll.
-void BM_LiveWindowsExchangingOnTheGuiThread(benchmark::State& state) {
-  LiveWindows* windows = OpenWindows(state);
-  if (!windows) return;
-  ExchangesOnTheGuiThread here(*windows);
-  RunEvents(4 * kPollPeriodMs);  // the polls out on a poll thread are back
-  SampleOverTcp(state, *windows);
-}
-
 void BM_LiveWindowsOn9600Baud(benchmark::State& state) {
   LiveWindows* open = OpenWindows(state);
   if (!open) return;
@@ -422,10 +382,11 @@ void BM_NoChangePollOfEachWindow(benchmark::State& state) {
     state.SkipWithError("the live windows did not open");
     return;
   }
-  // Both halves of a poll at once on this thread, so that a tick's cost is
-  // taken where it is spent (the windows' timers do not tick meanwhile: no
-  // event loop runs).
-  std::optional<ExchangesOnTheGuiThread> here(windows);
+  // Each tick's poll runs to its end on this thread's loop, so that its cost
+  // is taken where it is spent.
+  const auto runPoll = [&windows] {
+    while (windows.app.Poller().PollOut()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  };
   struct Tick {
     const char* name;
     std::function<void()> poll;
@@ -445,8 +406,9 @@ void BM_NoChangePollOfEachWindow(benchmark::State& state) {
       {"ladder", [&] { windows.ladder->poll(); }, {}},
       // The register window shows those registers too: it reads them once before.
       {"registers", [] { theLocalRegistersWindow->EvTimer(kPollTimer); },
-       [] {
+       [&runPoll] {
          theLocalRegistersWindow->EvTimer(kPollTimer);
+         runPoll();
          QCoreApplication::sendPostedEvents();
        }},
       {"overview", [] { theHWOverviewWindow->EvTimer(kOverviewTimer); }, {}},
@@ -464,6 +426,7 @@ void BM_NoChangePollOfEachWindow(benchmark::State& state) {
       const std::size_t before = windows.sim.Received().size();
       const double poll = bench::CpuSecondsOf([&] {
         ticks[i].poll();
+        runPoll();
         QCoreApplication::sendPostedEvents();  // what the poll asked to repaint
       });
       const std::vector<rtusim::ReceivedFrame> frames = windows.sim.Received();
@@ -483,7 +446,6 @@ void BM_NoChangePollOfEachWindow(benchmark::State& state) {
     }
     state.SetIterationTime(total);
   }
-  here.reset();
   if (failed) return;
   for (std::size_t i = 0; i < std::size(ticks); ++i) {
     const std::string name = ticks[i].name;
@@ -514,7 +476,6 @@ void RunUnderAnXServer(int argc, char** argv) {
 
 BENCHMARK(BM_NoChangePollOfEachWindow)->Iterations(100)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LiveWindowsOverTcp)->Iterations(6)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LiveWindowsExchangingOnTheGuiThread)->Iterations(6)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LiveWindowsOn9600Baud)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {

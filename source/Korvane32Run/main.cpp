@@ -1,9 +1,9 @@
 // The program's entry: questions are shown as Qt dialogs over the active
 // window, transfers let the windows repaint between their blocks, live
-// windows poll on threads of their own and wait for their writes' replies
-// away from the GUI thread, the document templates learn their
-// views, the later subsystems hand over their commands, then OwlMain builds
-// the application and runs it.
+// windows wait for their writes' replies away from the GUI thread (their
+// polls never wait: the application's poller drives them from its event
+// loop), the document templates learn their views, the later subsystems
+// hand over their commands, then OwlMain builds the application and runs it.
 #include <QApplication>
 
 #include "comms/gui/KorvanePCSetupDlg.h"
@@ -19,7 +19,6 @@
 #include "platform/gui/ThreadExchangeRunner.h"
 #include "monitor/gui/LadderOnlineView.h"
 #include "monitor/gui/MonitorCommands.h"
-#include "monitor/gui/ThreadPollRunner.h"
 #include "rtutools/gui/DriverCommandsGui.h"
 #include "rtutools/gui/FirmwareCommandsGui.h"
 #include "rtutools/gui/RtuCommandsGui.h"
@@ -31,8 +30,6 @@ int main(int argc, char* argv[]) {
   platform::gui::QtPrompter prompter([]() -> QWidget* { return QApplication::activeWindow(); });
   platform::ScopedPrompter installed(prompter);
   platform::gui::ScopedQtEventPump pump;
-  ThreadPollRunner pollRunner;
-  Korvane32::ScopedPollRunner pollsOffTheGuiThread(pollRunner);
   platform::gui::ThreadExchangeRunner exchangeRunner;
   platform::ScopedExchangeRunner writesOffTheGuiThread(exchangeRunner);
   RegisterProjectView();

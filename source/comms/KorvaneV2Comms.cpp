@@ -183,20 +183,23 @@ bool korvaneV2Comms::EthernetConnect() {
 
 void korvaneV2Comms::Send(const std::uint8_t* data, int count) {
   auto lock = Conversation();
-  Transmit(data, count);
+  Transmit(data, count, true);
 }
 
-void korvaneV2Comms::Transmit(const std::uint8_t* data, int count) {
+void korvaneV2Comms::Transmit(const std::uint8_t* data, int count, bool reconnect) {
   if (!isOpen && Open() != 0) return;
   if (!Active().Send(data, count)) {
     const int error = Active().LastError();
     KLOG_ERROR("Failed to send data. Error = " << error << " (" << SystemErrorText(error) << ").");
     DropLostLine();
-    if (portNumber == 0) {
+    if (portNumber == 0 && reconnect) {
       // A broken connection is made again and the bytes go once more.
       Close();
       Open();
       tcpLink.Send(data, count);
+    } else if (portNumber == 0) {
+      Close();
+      lineDropped = true;
     }
   }
   analyserNotifier.Notify(data, count, 1);

@@ -122,6 +122,12 @@ class korvaneV2Comms {
   void DropExchange(const std::shared_ptr<Korvane32::LinkExchange>& exchange);
   // The descriptor replies come on; -1 while the link is closed.
   int InputFd() const;
+  // With the link held: a poll's exchange can go at once, the link open and
+  // its attempt listed among the unanswered requests. When not,
+  // MakeReadyForPolls opens the link or resynchronises it (either may wait
+  // a time-out), for a caller away from the poll's thread.
+  bool ReadyForPolls() const;
+  void MakeReadyForPolls();
   // A frame the RTU sends on its own: 0 nothing waiting; 1 a good frame;
   // -2 time-out, wrong start, too short or Negative Ack; -4 CRC error; -8 No access.
   int ReceiveMessage(std::uint8_t* buffer);
@@ -330,8 +336,10 @@ class korvaneV2Comms {
   // was lost, or the link was cancelled. Under the link; any way of waiting
   // for replies calls it when the list has no room for the next attempt.
   bool Resynchronise();
-  // Writes raw bytes (Send without taking the link).
-  void Transmit(const std::uint8_t* data, int count);
+  // Writes raw bytes (Send without taking the link). A broken TCP
+  // connection is made again and the bytes sent once more when `reconnect`;
+  // otherwise it is closed and the exchange under way ends.
+  void Transmit(const std::uint8_t* data, int count, bool reconnect);
   // Exchanges the memory block in txFrame until the RTU acknowledges it or
   // the user answers Cancel to the Retry/Cancel box under `caption`.
   bool ExchangeMemoryBlock(int requestLength, unsigned flags, const char* caption);
@@ -381,7 +389,7 @@ class korvaneV2Comms {
   Korvane32::LinkStatistics statistics;
   Korvane32::LinkTime* linkTime = &Korvane32::WallLinkTime();
   int replyTimeoutMsOverride = -1;
-  bool lineDropped = false;  // the serial line was lost during this exchange
+  bool lineDropped = false;  // the line was lost (closed) during this exchange
 };
 
 // The system's text for an error code; empty when it has none.

@@ -160,15 +160,17 @@ void korvaneV2Comms::BeginExchange(LinkExchange& exchange) {
 void korvaneV2Comms::SendAttempt(LinkExchange& exchange) {
   if (exchange.attempt > 0) SetPicture(exchange.flags, kGadgetRetrying);
   // An attempt the list could not hold would leave no reply placeable:
-  // without room it goes only once the link has resynchronised.
-  exchange.unsent = !unanswered.HasRoom() && !Resynchronise();
+  // without room it goes only once the link has resynchronised. An exchange
+  // stepped by an event loop never waits for that: its attempt fails unsent,
+  // and its poller has the link resynchronised away from the loop's thread.
+  exchange.unsent = !unanswered.HasRoom() && (exchange.stepped || !Resynchronise());
   // The clock is read before sending: the deadline never starts after the reply could.
   exchange.start = linkTime->Now();
   exchange.deadline = exchange.start + std::chrono::milliseconds(ReplyTimeoutMs());
   exchange.count = 0;
   if (exchange.unsent) return AttemptFailed(exchange);
   KLOG_TRACE("Sending message");
-  Transmit(exchange.sent, exchange.len + 3);
+  Transmit(exchange.sent, exchange.len + 3, !exchange.stepped);
   unanswered.Sent();
   if (lineDropped) AttemptFailed(exchange);
 }
@@ -284,8 +286,9 @@ void korvaneV2Comms::AttemptFailed(LinkExchange& exchange) {
   lastResult = kResultNoReply;
   SetPicture(exchange.flags, kGadgetNoReply);
   CountFailedAttempt();
-  // A serial line that hung up was closed, or the link could not
-  // resynchronise: no further attempt can get through.
+  // A line lost (a serial line that hung up, a poll's broken connection)
+  // was closed, or the link could not resynchronise: no further attempt
+  // can get through.
   if (lineDropped || exchange.unsent || ++exchange.attempt >= exchange.attempts) return exchange.End(false);
   SendAttempt(exchange);
 }
@@ -314,6 +317,7 @@ bool korvaneV2Comms::ConverseWait(std::uint8_t* request, int len, std::uint8_t* 
 bool korvaneV2Comms::StartExchange(const std::shared_ptr<LinkExchange>& exchange) {
   auto lock = TryConversation();
   if (!lock.owns_lock()) return false;
+  exchange->stepped = true;
   BeginExchange(*exchange);
   if (!exchange->Ended()) underWay = exchange;
   return true;
@@ -355,6 +359,17 @@ void korvaneV2Comms::DropExchange(const std::shared_ptr<LinkExchange>& exchange)
 }
 
 int korvaneV2Comms::InputFd() const { return portNumber == 0 ? tcpLink.Handle() : serialPort.Handle(); }
+
+bool korvaneV2Comms::ReadyForPolls() const { return isOpen && unanswered.HasRoom(); }
+
+void korvaneV2Comms::MakeReadyForPolls() {
+  auto lock = Conversation();
+  if (cancel.Cancelled()) return;
+  if (!isOpen)
+    Open();
+  else if (!unanswered.HasRoom())
+    Resynchronise();
+}
 
 void korvaneV2Comms::SettleUnderWay() {
   const std::shared_ptr<LinkExchange> exchange = std::move(underWay);

@@ -72,6 +72,9 @@ class LinkExchange {
   int replyCapacity;
   bool listening = false;
   std::chrono::milliseconds within{0};  // a listen's time
+  // Stepped by an event loop: it never waits, so a connection that breaks
+  // under it is not made again within it (the link is left closed).
+  bool stepped = false;
 
   std::atomic<bool> ended{false};
   bool answered = false;

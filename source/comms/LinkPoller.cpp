@@ -12,11 +12,12 @@
 namespace Korvane32 {
 
 // A step's exchange with buffers of its own: a conversation that steps it
-// to its end after the poller let go still writes into them.
+// to its end after the poller let go still writes into them. A window's
+// poll sends the same request again and again (kRepeated).
 struct LinkPoller::Exchange {
   explicit Exchange(const PollStep& step)
       : exchange(step.listen ? std::make_shared<LinkExchange>(LinkExchange::Listen{reply.data(), Fit(step), *step.listen})
-                             : std::make_shared<LinkExchange>(request.data(), step.length, reply.data(), step.flags,
+                             : std::make_shared<LinkExchange>(request.data(), step.length, reply.data(), kRepeated,
                                                               Fit(step))) {
     if (!step.listen) std::memcpy(request.data(), step.request, static_cast<std::size_t>(std::clamp(step.length, 0, kMaxFrameSize - 2)));
   }
@@ -52,6 +53,7 @@ LinkPoller::~LinkPoller() {
     loop->Unwatch();
     loop->CancelTimer();
   }
+  if (readier.joinable()) readier.join();
 }
 
 void LinkPoller::Stop() {
@@ -85,6 +87,11 @@ bool LinkPoller::Send(Steps pollSteps, std::function<void(Outcome)> pollDone) {
   if (out || stopped) return false;
   auto hold = link.TryConversation();
   if (!hold.owns_lock()) return false;
+  if (loop && !link.ReadyForPolls()) {
+    hold.unlock();
+    ReadyAway();
+    return false;
+  }
   out = true;
   steps = std::move(pollSteps);
   done = std::move(pollDone);
@@ -103,6 +110,14 @@ bool LinkPoller::Run() {
     if (!next) return true;
     step = *next;
     current = std::make_shared<Exchange>(step);
+    // Word from a conversation that steps the exchange to its end instead.
+    current->exchange->settled = [mailbox = mailbox] {
+      std::lock_guard lock(mailbox->mutex);
+      if (mailbox->loop)
+        mailbox->loop->Post([mailbox] {
+          if (mailbox->poller) mailbox->poller->OnSettled();
+        });
+    };
     // Held by this poll, the link is free for its next step, unless a
     // transfer has suspended polling meanwhile: the poll ends there.
     if (!link.StartExchange(current->exchange)) {
@@ -126,15 +141,12 @@ void LinkPoller::WaitForStep() {
     loop->WatchReadable(fd, [this] { OnEvent(true); });
   else
     loop->Unwatch();
-  loop->SetTimer(current->exchange->Until(), [this] { OnEvent(false); });
-  // Word from a conversation that steps the exchange to its end instead.
-  current->exchange->settled = [mailbox = mailbox] {
-    std::lock_guard lock(mailbox->mutex);
-    if (mailbox->loop)
-      mailbox->loop->Post([mailbox] {
-        if (mailbox->poller) mailbox->poller->OnSettled();
-      });
-  };
+  WaitUntil(current->exchange->Until());
+}
+
+void LinkPoller::WaitUntil(Deadline when) {
+  until = when;
+  loop->SetTimer(when, [this] { OnEvent(false); });
 }
 
 void LinkPoller::OnEvent(bool readable) {
@@ -146,7 +158,7 @@ void LinkPoller::OnEvent(bool readable) {
     // Another conversation is stepping the exchange to its end and will
     // say so. Its bytes are not this poll's to hear meanwhile.
     loop->Unwatch();
-    loop->SetTimer(std::max(exchange->Until(), LinkClock::now() + std::chrono::milliseconds(50)), [this] { OnEvent(false); });
+    WaitUntil(std::max(until, LinkClock::now() + std::chrono::milliseconds(50)));
     return;
   }
   if (!exchange->Ended()) {
@@ -158,7 +170,7 @@ void LinkPoller::OnEvent(bool readable) {
       // the next attempt.
       loop->Unwatch();
     } else if (!exchange->Ended()) {
-      loop->SetTimer(exchange->Until(), [this] { OnEvent(false); });  // a frame too short starts the next attempt
+      WaitUntil(exchange->Until());  // a frame too short starts the next attempt
     }
     if (!exchange->Ended()) return;
   }
@@ -200,6 +212,16 @@ void LinkPoller::Deliver() {
   const auto finished = std::exchange(done, nullptr);
   finished(cancelled ? Outcome::kCancelled : lastAnswered ? Outcome::kAnswered : Outcome::kNotAnswered);
   ServeLine();
+}
+
+void LinkPoller::ReadyAway() {
+  if (readying) return;
+  if (readier.joinable()) readier.join();
+  readying = true;
+  readier = std::thread([this] {
+    link.MakeReadyForPolls();
+    readying = false;
+  });
 }
 
 void LinkPoller::ServeLine() {

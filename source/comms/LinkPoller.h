@@ -9,17 +9,22 @@
 // A poll never blocks its thread: each of its requests goes out through
 // korvaneV2Comms::StartExchange and the event loop steps the exchange when
 // the line is readable and when its attempt's time is up, so the reply is
-// judged as every exchange's is. Without an event loop (tests, programs
-// without windows) a poll waits for its replies at once, on the caller's
-// thread, through the same steps.
+// judged as every exchange's is. A link not ready for a poll (not open, or
+// with more requests unanswered than it can follow) is made ready on a
+// thread of its own (a connection, or a resynchronisation, may take a
+// time-out), and the polls go once it is. Without an event loop (tests, programs without
+// windows) a poll waits for its replies at once, on the caller's thread,
+// through the same steps.
 //
 // Used on the windows' thread only.
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include "comms/LinkExchange.h"
 
@@ -33,14 +38,21 @@ namespace Korvane32 {
 // One step of a poll: a request and where its reply goes, or a listen for
 // bytes the RTU sends of its own accord.
 struct PollStep {
-  // Frame bytes 1 onward, `length` of them (read when the step starts).
-  const std::uint8_t* request = nullptr;
-  int length = 0;
-  unsigned flags = 0;
-  // The reply frame (a listen: its bytes) lands here, at most `capacity` bytes.
-  std::uint8_t* reply = nullptr;
-  int capacity = kMaxFrameSize;
-  // A listen for `capacity` bytes within this time instead of a request.
+  // `request`: frame bytes 1 onward, `length` of them (read when the step
+  // starts); the reply frame lands in `reply`, at most `capacity` bytes.
+  static PollStep Request(const std::uint8_t* request, int length, std::uint8_t* reply,
+                          int capacity = kMaxFrameSize) {
+    return {request, length, reply, capacity, std::nullopt};
+  }
+  // Up to `count` bytes into `into` within `within`, nothing sent.
+  static PollStep Listen(std::uint8_t* into, int count, std::chrono::milliseconds within) {
+    return {nullptr, 0, into, count, within};
+  }
+
+  const std::uint8_t* request;
+  int length;
+  std::uint8_t* reply;
+  int capacity;
   std::optional<std::chrono::milliseconds> listen;
 };
 
@@ -98,12 +110,16 @@ class LinkPoller {
   // its reply (false) or the poll is over (true).
   bool Run();
   void WaitForStep();
+  // The loop's timer at `when` (read with the link held: its deadline).
+  void WaitUntil(Deadline when);
   void OnEvent(bool readable);
   // Another conversation stepped the exchange to its end.
   void OnSettled();
   void StepEnded();
   void Deliver();
   void ServeLine();
+  // Makes the link ready for polls on a thread of its own, unless one is at it.
+  void ReadyAway();
 
   korvaneV2Comms& link;
   platform::EventLoop* loop;
@@ -120,6 +136,9 @@ class LinkPoller {
   bool cancelled = false;
   PollStep step;
   std::shared_ptr<Exchange> current;  // the step under way
+  Deadline until{};                    // when its attempt gives up
+  std::thread readier;
+  std::atomic<bool> readying{false};
 };
 
 }  // namespace Korvane32

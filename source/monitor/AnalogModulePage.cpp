@@ -53,9 +53,9 @@ float BipolarPercent(std::uint16_t word) {
   return v > 100 ? 100 : v < -100 ? -100 : v;
 }
 
-AnalogModulePage::AnalogModulePage(korvaneV2Comms& comms, IPollTimer& timer, const ModulePageArgs& args,
+AnalogModulePage::AnalogModulePage(LinkPoller& poller, IPollTimer& timer, const ModulePageArgs& args,
                                    Colour buttonFace)
-    : ModulePage(comms, timer, args, VariantOf(args.type).words, buttonFace),
+    : ModulePage(poller, timer, args, VariantOf(args.type).words, buttonFace),
       channelCount(VariantOf(args.type).channels),
       outputFlag(VariantOf(args.type).output) {
   SetCaption(Sprintf("Module Slot # %d : ", args.slot) + VariantOf(args.type).name);

@@ -24,7 +24,7 @@ class AnalogModulePage : public ModulePage {
   static constexpr int kFirstPercentButton = 301;
   static constexpr int kFirstHexButton = 309;
 
-  AnalogModulePage(korvaneV2Comms& comms, IPollTimer& timer, const ModulePageArgs& args, Colour buttonFace);
+  AnalogModulePage(LinkPoller& poller, IPollTimer& timer, const ModulePageArgs& args, Colour buttonFace);
 
   bool IsOutput() const { return outputFlag; }
   // The channels the page paints (4 for the QO-33, whose fifth word is its

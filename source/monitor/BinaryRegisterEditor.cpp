@@ -7,6 +7,7 @@
 #include "comms/FunctionCode.h"
 #include "comms/RtuRequest.h"
 #include "comms/RtuStatus.h"
+#include "monitor/RequestPolls.h"
 #include "platform/ExchangeAway.h"
 
 namespace Korvane32 {
@@ -25,8 +26,8 @@ std::string Printf(const char* format, int a, int b) {
 
 }  // namespace
 
-BinaryRegisterEditor::BinaryRegisterEditor(korvaneV2Comms& comms, IPollTimer& timer, int address, int rtuNumber)
-    : PollingWindow(comms, timer, kModulePageTimer, Form::kPage), address(address), rtuNumber(rtuNumber) {}
+BinaryRegisterEditor::BinaryRegisterEditor(LinkPoller& poller, IPollTimer& timer, int address, int rtuNumber)
+    : PollingWindow(poller, timer, kModulePageTimer, Form::kPage), address(address), rtuNumber(rtuNumber) {}
 
 std::string BinaryRegisterEditor::Caption() const {
   const bool reg = address >= kFirstRegisterAddress;
@@ -60,18 +61,12 @@ PollJob BinaryRegisterEditor::StartPoll() {
   request.Add8(1);
   if (!local) request.Add8(static_cast<std::uint32_t>(rtuNumber));
   request.Add16(static_cast<std::uint32_t>(address));
-  auto reply = std::make_shared<std::array<std::uint8_t, kMaxFrameSize>>();
-  return {[link = &comms, request, reply]() mutable {
-            return link->ConverseWait(request.Frame(), request.Length(), reply->data(), kRepeated);
-          },
-          [this, reply, local, writesBefore = writes](bool answered) {
-            // A value read before a write is no longer the register's; the
-            // write armed the timer for the next read.
-            if (writesBefore != writes) return true;
-            Show(answered ? std::optional(ReplyDataWord(reply->data(), kMaxFrameSize, 7 + (local ? 3 : 4)))
-                          : std::nullopt);
-            return true;
-          }};
+  return RequestPoll(request, [this, local, writesBefore = writes](bool answered, const std::uint8_t* reply) {
+    // A value read before a write is no longer the register's; the write
+    // armed the timer for the next read.
+    if (writesBefore != writes) return;
+    Show(answered ? std::optional(ReplyDataWord(reply, kMaxFrameSize, 7 + (local ? 3 : 4))) : std::nullopt);
+  });
 }
 
 void BinaryRegisterEditor::Show(std::optional<std::uint16_t> read) {

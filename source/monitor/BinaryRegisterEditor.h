@@ -28,7 +28,7 @@ class BinaryRegisterEditor : public PollingWindow {
 
   // `address`: 0x1000 + n - 1 for register n, 0x800 + n - 1 for digital
   // module word n; `rtuNumber`: 0 for the destination RTU itself.
-  BinaryRegisterEditor(korvaneV2Comms& comms, IPollTimer& timer, int address, int rtuNumber);
+  BinaryRegisterEditor(LinkPoller& poller, IPollTimer& timer, int address, int rtuNumber);
 
   std::string Caption() const;
   int Address() const { return address; }

@@ -25,8 +25,8 @@ std::string VkPortCardName(std::uint16_t word) {
   }
 }
 
-VkPortsPage::VkPortsPage(korvaneV2Comms& comms, IPollTimer& timer, const ModulePageArgs& args, Colour buttonFace)
-    : ModulePage(comms, timer, args, 2, buttonFace) {
+VkPortsPage::VkPortsPage(LinkPoller& poller, IPollTimer& timer, const ModulePageArgs& args, Colour buttonFace)
+    : ModulePage(poller, timer, args, 2, buttonFace) {
   SetCaption(Sprintf(args.type == kVk42Type ? "VK-42 in Slot # %d" : "VK-40/41/51 in Slot # %d", args.slot));
   SetResourceSize(209, 118);
   AddControl({403, Kind::kGroupBox, " Comm Ports ", {7, 6, 202, 90}, true, true});
@@ -62,9 +62,9 @@ RwChannelValues RwChannel(int channel, std::uint16_t raw) {
   }
 }
 
-RwModulePage::RwModulePage(korvaneV2Comms& comms, IPollTimer& timer, const ModulePageArgs& args,
+RwModulePage::RwModulePage(LinkPoller& poller, IPollTimer& timer, const ModulePageArgs& args,
                            Colour buttonFace)
-    : ModulePage(comms, timer, args, 6, buttonFace) {
+    : ModulePage(poller, timer, args, 6, buttonFace) {
   SetCaption(Sprintf("Module Slot # %d : RW-31", args.slot));
   SetResourceSize(341, 245);
   AddButton(kRtuStatusButton, "&RTU Status", 214, 224, 60, 14, true);

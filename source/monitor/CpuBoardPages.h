@@ -19,7 +19,7 @@ class VkPortsPage : public ModulePage {
   static constexpr int kPort2Edit = 40209;
   static constexpr int kPort3Edit = 40210;
 
-  VkPortsPage(korvaneV2Comms& comms, IPollTimer& timer, const ModulePageArgs& args, Colour buttonFace);
+  VkPortsPage(LinkPoller& poller, IPollTimer& timer, const ModulePageArgs& args, Colour buttonFace);
 
  protected:
   PollJob StartPoll() override;
@@ -41,7 +41,7 @@ class RwModulePage : public ModulePage {
  public:
   static constexpr int kRtuStatusButton = 301;
 
-  RwModulePage(korvaneV2Comms& comms, IPollTimer& timer, const ModulePageArgs& args, Colour buttonFace);
+  RwModulePage(LinkPoller& poller, IPollTimer& timer, const ModulePageArgs& args, Colour buttonFace);
   void Command(int id) override;
 
  protected:

@@ -37,9 +37,9 @@ void DrawOnOff(PageCanvas& dc, const ModulePage& page, int x, int y, bool on) {
   dc.TextOut(x, y, on ? " ON" : " OFF");
 }
 
-DigitalStatesPage::DigitalStatesPage(korvaneV2Comms& comms, IPollTimer& timer, const ModulePageArgs& args,
+DigitalStatesPage::DigitalStatesPage(LinkPoller& poller, IPollTimer& timer, const ModulePageArgs& args,
                                      Colour buttonFace, int channelCount, int messageY, int firstStateY)
-    : ModulePage(comms, timer, args, 1, buttonFace),
+    : ModulePage(poller, timer, args, 1, buttonFace),
       channelCount(channelCount),
       messageY(messageY),
       firstStateY(firstStateY) {
@@ -73,9 +73,9 @@ void DigitalStatesPage::DrawValues(PageCanvas& dc) {
     DrawOnOff(dc, *this, 100 + 150 * (i / 8), firstStateY + 36 * (i % 8), (states >> i & 1) != 0);
 }
 
-DigitalModulePage::DigitalModulePage(korvaneV2Comms& comms, IPollTimer& timer, const ModulePageArgs& args,
+DigitalModulePage::DigitalModulePage(LinkPoller& poller, IPollTimer& timer, const ModulePageArgs& args,
                                      Colour buttonFace)
-    : DigitalStatesPage(comms, timer, args, buttonFace, DigitalModelOf(args.type).channels, 25, 50),
+    : DigitalStatesPage(poller, timer, args, buttonFace, DigitalModelOf(args.type).channels, 25, 50),
       hasOutputs(DigitalModelOf(args.type).outputs) {
   SetCaption(Sprintf("Module Slot # %d : ", args.slot) + DigitalModelOf(args.type).name);
   for (int i = 0; i < ChannelCount(); ++i)
@@ -86,9 +86,9 @@ void DigitalModulePage::CmChannel(int channel) {
   if (hasOutputs && channel >= 0 && channel < 16) ToggleOutput(channel);
 }
 
-DigitalIOModulePage::DigitalIOModulePage(korvaneV2Comms& comms, IPollTimer& timer, const ModulePageArgs& args,
+DigitalIOModulePage::DigitalIOModulePage(LinkPoller& poller, IPollTimer& timer, const ModulePageArgs& args,
                                          Colour buttonFace)
-    : DigitalStatesPage(comms, timer, args, buttonFace, DigitalIOChannels(args.type), 350, 60) {
+    : DigitalStatesPage(poller, timer, args, buttonFace, DigitalIOChannels(args.type), 350, 60) {
   SetCaption(Sprintf("Module Slot # %d : ", args.slot) + (args.type == 10 ? "XT-31" : args.type == 11 ? "XT-32" : ""));
   for (int i = 0; i < InputCount(); ++i) {
     AddChannelButton(kFirstChannelButton + i, i + 1, 20, 33 + 36 * (i % 8));
@@ -106,9 +106,9 @@ void DigitalIOModulePage::DrawStatic(PageCanvas& dc) const {
   dc.TextOut(170, 30, "Outputs");
 }
 
-DigitalCountModulePage::DigitalCountModulePage(korvaneV2Comms& comms, IPollTimer& timer,
+DigitalCountModulePage::DigitalCountModulePage(LinkPoller& poller, IPollTimer& timer,
                                                const ModulePageArgs& args, Colour buttonFace)
-    : ModulePage(comms, timer, args, 8, buttonFace) {
+    : ModulePage(poller, timer, args, 8, buttonFace) {
   SetCaption(Sprintf(args.type == kQd35Type ? "Module Slot # %d : QD-35 Pulse Counter Module"
                                            : "Module Slot # %d : QD-40-x Module",
                      args.slot));

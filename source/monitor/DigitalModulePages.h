@@ -25,7 +25,7 @@ class DigitalStatesPage : public ModulePage {
   void ToggleOutput(int k);
 
  protected:
-  DigitalStatesPage(korvaneV2Comms& comms, IPollTimer& timer, const ModulePageArgs& args, Colour buttonFace,
+  DigitalStatesPage(LinkPoller& poller, IPollTimer& timer, const ModulePageArgs& args, Colour buttonFace,
                     int channelCount, int messageY, int firstStateY);
   // A channel button made by the page: "Ch.%02d", 65 x 20 pixels at (x, y).
   void AddChannelButton(int id, int channel, int x, int y);
@@ -42,7 +42,7 @@ class DigitalStatesPage : public ModulePage {
 // Types 4, 5 (inputs) and 7, 8 (outputs).
 class DigitalModulePage : public DigitalStatesPage {
  public:
-  DigitalModulePage(korvaneV2Comms& comms, IPollTimer& timer, const ModulePageArgs& args, Colour buttonFace);
+  DigitalModulePage(LinkPoller& poller, IPollTimer& timer, const ModulePageArgs& args, Colour buttonFace);
   bool HasOutputs() const { return hasOutputs; }
   void Command(int id) override { CmChannel(id - kFirstChannelButton); }
   // Channel button `channel` (0 to 15): an output module's output switches.
@@ -55,7 +55,7 @@ class DigitalModulePage : public DigitalStatesPage {
 // Types 10 and 11: the low half of the channels are inputs, the rest outputs.
 class DigitalIOModulePage : public DigitalStatesPage {
  public:
-  DigitalIOModulePage(korvaneV2Comms& comms, IPollTimer& timer, const ModulePageArgs& args, Colour buttonFace);
+  DigitalIOModulePage(LinkPoller& poller, IPollTimer& timer, const ModulePageArgs& args, Colour buttonFace);
   int InputCount() const { return ChannelCount() / 2; }
   void Command(int id) override { CmChannel(id - kFirstChannelButton); }
   // Channel button `channel`: input buttons do nothing.
@@ -69,7 +69,7 @@ class DigitalIOModulePage : public DigitalStatesPage {
 // counters).
 class DigitalCountModulePage : public ModulePage {
  public:
-  DigitalCountModulePage(korvaneV2Comms& comms, IPollTimer& timer, const ModulePageArgs& args,
+  DigitalCountModulePage(LinkPoller& poller, IPollTimer& timer, const ModulePageArgs& args,
                          Colour buttonFace);
 
  protected:

@@ -1,5 +1,6 @@
 #include "monitor/FreeFormDisplay.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <optional>
@@ -36,9 +37,9 @@ std::optional<std::string> ReadTemplateFile(const std::filesystem::path& path, b
 
 }  // namespace
 
-FreeFormDisplay::FreeFormDisplay(korvaneV2Comms& comms, IPollTimer& timer, std::filesystem::path templatePath,
+FreeFormDisplay::FreeFormDisplay(LinkPoller& poller, IPollTimer& timer, std::filesystem::path templatePath,
                                  const AppSettings* app)
-    : PollingWindow(comms, timer, kPollTimer, Form::kReArmed),
+    : PollingWindow(poller, timer, kPollTimer, Form::kReArmed),
       templatePath(std::move(templatePath)),
       form(std::make_unique<FreeFormTemplate>()) {
   if (const auto bytes = ReadTemplateFile(this->templatePath, false)) *form = ReadTemplate(*bytes, app);
@@ -84,34 +85,32 @@ RtuRequest FreeFormDisplay::FrameRequest(int frame) const {
 PollJob FreeFormDisplay::StartPoll() {
   // A frame is asked for when the first value it carries is wanted, in the
   // order the fields are shown; the first goes out even when the page has
-  // no fields. The exchange walks the same order as the showing below.
+  // no fields. The frames go in order, each once the one before was
+  // answered, up to the last a wanted value needs.
   struct Round {
     std::vector<RtuRequest> requests;
-    std::vector<int> wanted;  // items in the order they are read
     std::vector<std::array<std::uint8_t, kMaxFrameSize>> replies;
+    int needed = 1;     // frames to ask for
     int exchanged = 0;  // frames whose replies are in
   };
   auto round = std::make_shared<Round>();
   for (int frame = 0; frame < requestCount; ++frame) round->requests.push_back(FrameRequest(frame));
   round->replies.resize(round->requests.size());
-  round->wanted.push_back(0);
+  std::vector<int> wanted{0};  // items in the order they are read
   for (const FreeFormFieldItems& entry : items.fields) {
-    round->wanted.push_back(entry.firstItem);
-    if (entry.count > 1) round->wanted.push_back(entry.firstItem + 1);
+    wanted.push_back(entry.firstItem);
+    if (entry.count > 1) wanted.push_back(entry.firstItem + 1);
   }
-  auto exchange = [link = &comms, round] {
-    for (const int item : round->wanted) {
-      const int frame = item / FreeFormPageItems::kItemsPerFrame;
-      if (frame >= static_cast<int>(round->requests.size())) return true;
-      while (round->exchanged <= frame) {
-        RtuRequest& request = round->requests[static_cast<std::size_t>(round->exchanged)];
-        if (!link->ConverseWait(request.Frame(), request.Length(),
-                                round->replies[static_cast<std::size_t>(round->exchanged)].data(), kRepeated))
-          return false;
-        ++round->exchanged;
-      }
-    }
-    return true;
+  for (const int item : wanted) {
+    const int frame = item / FreeFormPageItems::kItemsPerFrame;
+    if (frame >= requestCount) break;
+    round->needed = std::max(round->needed, frame + 1);
+  }
+  auto steps = [round](int done, bool answered) -> std::optional<PollStep> {
+    if (done > 0) round->exchanged = answered ? done : done - 1;
+    if ((done > 0 && !answered) || done >= round->needed) return std::nullopt;
+    RtuRequest& request = round->requests[static_cast<std::size_t>(done)];
+    return PollStep::Request(request.Frame(), request.Length(), round->replies[static_cast<std::size_t>(done)].data());
   };
   auto show = [this, round, shown = pagesShown](bool) {
     if (shown != pagesShown) return true;  // the page changed while its poll was out
@@ -131,7 +130,7 @@ PollJob FreeFormDisplay::StartPoll() {
     }
     return true;
   };
-  return {std::move(exchange), std::move(show)};
+  return {std::move(steps), std::move(show)};
 }
 
 void FreeFormDisplay::ShowField(const FreeFormFieldItems& entry, std::uint16_t first, std::uint16_t second) {

@@ -18,7 +18,7 @@ class FreeFormDisplay : public PollingWindow {
  public:
   // Reads the template at `templatePath`; one that cannot be read leaves
   // every field without a position. `app` looks up variable labels.
-  FreeFormDisplay(korvaneV2Comms& comms, IPollTimer& timer, std::filesystem::path templatePath,
+  FreeFormDisplay(LinkPoller& poller, IPollTimer& timer, std::filesystem::path templatePath,
                   const AppSettings* app);
 
   // The window's set-up: page 0.

@@ -43,9 +43,9 @@ Gl31Calibration CalibrateTwoPoints(float minimum, float maximum, float t1, std::
   return result;
 }
 
-Gl31ModulePage::Gl31ModulePage(korvaneV2Comms& comms, IPollTimer& timer, const ModulePageArgs& args,
+Gl31ModulePage::Gl31ModulePage(LinkPoller& poller, IPollTimer& timer, const ModulePageArgs& args,
                                Colour buttonFace)
-    : ModulePage(comms, timer, args, kChannels, buttonFace) {
+    : ModulePage(poller, timer, args, kChannels, buttonFace) {
   SetCaption(Sprintf("Module Slot # %d : ", args.slot) + (args.type == 3 ? "GL-31" : ""));
   SetResourceSize(328, 225);
   // Below the band where the failure messages are drawn.

@@ -31,7 +31,7 @@ class Gl31ModulePage : public ModulePage {
   static constexpr int kFirstChannelButton = 367;
 
   // Asks the module for its range (the window does not exist yet).
-  Gl31ModulePage(korvaneV2Comms& comms, IPollTimer& timer, const ModulePageArgs& args, Colour buttonFace);
+  Gl31ModulePage(LinkPoller& poller, IPollTimer& timer, const ModulePageArgs& args, Colour buttonFace);
 
   float RangeMinimum() const { return rangeMinimum; }
   float RangeMaximum() const { return rangeMaximum; }

@@ -32,9 +32,9 @@ std::int64_t HardwareOverviewPoller::SteadySeconds() {
       .count();
 }
 
-HardwareOverviewPoller::HardwareOverviewPoller(korvaneV2Comms& comms, IPollTimer& timer,
+HardwareOverviewPoller::HardwareOverviewPoller(LinkPoller& poller, IPollTimer& timer,
                                                const ISecurityAccess* securityAccess, Clock now)
-    : PollingWindow(comms, timer, kOverviewTimer, Form::kReArmed),
+    : PollingWindow(poller, timer, kOverviewTimer, Form::kReArmed),
       securityAccess(securityAccess),
       lastReplyTime(now()),
       now(std::move(now)) {

@@ -36,7 +36,7 @@ class HardwareOverviewPoller : public PollingWindow {
   // Seconds on a steady clock.
   using Clock = std::function<std::int64_t()>;
 
-  HardwareOverviewPoller(korvaneV2Comms& comms, IPollTimer& timer, const ISecurityAccess* securityAccess,
+  HardwareOverviewPoller(LinkPoller& poller, IPollTimer& timer, const ISecurityAccess* securityAccess,
                          Clock now = SteadySeconds);
 
   const ControlTexts& Texts() const { return texts; }

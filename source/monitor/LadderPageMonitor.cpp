@@ -218,9 +218,9 @@ struct LadderPageMonitor::DrawnFrom {
   int requestsBuilt = 0;
 };
 
-LadderPageMonitor::LadderPageMonitor(korvaneV2Comms& comms, IPollTimer& timer, const LadderLogicDocument& document,
+LadderPageMonitor::LadderPageMonitor(LinkPoller& poller, IPollTimer& timer, const LadderLogicDocument& document,
                                      const AppSettings* app)
-    : PollingWindow(comms, timer, kOnlineViewTimer, Form::kPage), document(document), app(app) {}
+    : PollingWindow(poller, timer, kOnlineViewTimer, Form::kPage), document(document), app(app) {}
 
 LadderPageMonitor::~LadderPageMonitor() = default;
 
@@ -266,20 +266,23 @@ void LadderPageMonitor::BuildRequest() {
 
 PollJob LadderPageMonitor::StartPoll() {
   if (request.empty()) BuildRequest();
-  std::vector<std::uint8_t> frame = request;
-  frame.resize(request.size() + 2);  // room for the CRC
-  auto reply = std::make_shared<std::array<std::uint8_t, kMaxFrameSize>>();
-  return {[link = &comms, frame = std::move(frame), length = static_cast<int>(request.size()), reply]() mutable {
-            return link->ConverseWait(frame.data(), length, reply->data(), kRepeated, kMaxFrameSize);
+  struct Poll {
+    std::vector<std::uint8_t> request;
+    std::array<std::uint8_t, kMaxFrameSize> reply{};
+  };
+  auto poll = std::make_shared<Poll>(Poll{request, {}});
+  return {[poll](int done, bool) -> std::optional<PollStep> {
+            if (done > 0) return std::nullopt;
+            return PollStep::Request(poll->request.data(), static_cast<int>(poll->request.size()), poll->reply.data());
           },
-          [this, reply, built = requestsBuilt](bool answered) {
+          [this, poll, built = requestsBuilt](bool answered) {
             // A reply to the request of another page (or an earlier Debug
             // On) is not this page's.
             if (built != requestsBuilt) return true;
             // Until the RTU answers for this page nothing shows live: no
             // values, no power flow.
             if (answered)
-              ShowReply(reply->data(), kMaxFrameSize);
+              ShowReply(poll->reply.data(), kMaxFrameSize);
             else
               Clear();
             return true;

@@ -60,7 +60,7 @@ class LadderPageMonitor : public PollingWindow {
  public:
   using Grid = std::array<std::array<bool, LadderPageStream::kColumns>, LadderPageStream::kPageRows>;
 
-  LadderPageMonitor(korvaneV2Comms& comms, IPollTimer& timer, const LadderLogicDocument& document,
+  LadderPageMonitor(LinkPoller& poller, IPollTimer& timer, const LadderLogicDocument& document,
                     const AppSettings* app);
   ~LadderPageMonitor() override;
 

@@ -29,9 +29,9 @@ bool RequestSlotWords(korvaneV2Comms& comms, int slot, int count, std::uint8_t* 
   return ExchangeSlotWords(comms, request, reply, capacity, 0);
 }
 
-ModulePage::ModulePage(korvaneV2Comms& comms, IPollTimer& timer, const ModulePageArgs& args, int wordCount,
+ModulePage::ModulePage(LinkPoller& poller, IPollTimer& timer, const ModulePageArgs& args, int wordCount,
                        Colour buttonFace)
-    : PollingWindow(comms, timer, kModulePageTimer, Form::kPage),
+    : PollingWindow(poller, timer, kModulePageTimer, Form::kPage),
       buttonFace(buttonFace),
       args(args),
       wordCount(std::clamp(wordCount, 0, 64)) {}

@@ -97,7 +97,7 @@ class ModulePage : public PollingWindow {
 
   // `wordCount`: the words the page reads each poll; `buttonFace`: the
   // system's button-face colour, read once by the window.
-  ModulePage(korvaneV2Comms& comms, IPollTimer& timer, const ModulePageArgs& args, int wordCount,
+  ModulePage(LinkPoller& poller, IPollTimer& timer, const ModulePageArgs& args, int wordCount,
              Colour buttonFace);
 
   // The six colours of every page.

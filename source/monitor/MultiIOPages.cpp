@@ -39,9 +39,9 @@ std::string Xt33Model(std::uint8_t type) {
 
 // ---- XT-33, TJX and XT-35 ----
 
-XT33ModulePage::XT33ModulePage(korvaneV2Comms& comms, IPollTimer& timer, const ModulePageArgs& args,
+XT33ModulePage::XT33ModulePage(LinkPoller& poller, IPollTimer& timer, const ModulePageArgs& args,
                                Colour buttonFace)
-    : ModulePage(comms, timer, args, args.type == kXt35Type ? 8 : 6, buttonFace) {
+    : ModulePage(poller, timer, args, args.type == kXt35Type ? 8 : 6, buttonFace) {
   SetCaption(Sprintf("Module Slot # %d : ", args.slot) + Xt33Model(args.type));
   SetResourceSize(441, 247);
   AddControl({-1, Kind::kGroupBox, " Analog ", {6, 5, 266, 240}, true, true});
@@ -174,9 +174,9 @@ Xt34Scaling ScaleTwoPoints(float percent1, std::uint16_t raw1, float percent2, s
   return result;
 }
 
-XT34ModulePage::XT34ModulePage(korvaneV2Comms& comms, IPollTimer& timer, const ModulePageArgs& args,
+XT34ModulePage::XT34ModulePage(LinkPoller& poller, IPollTimer& timer, const ModulePageArgs& args,
                                Colour buttonFace)
-    : ModulePage(comms, timer, args, 6, buttonFace), newCalibration(args.version != 1) {
+    : ModulePage(poller, timer, args, 6, buttonFace), newCalibration(args.version != 1) {
   SetCaption(Sprintf("Module Slot # %d : ", args.slot) + (args.type == 14 ? "Multi-I/O Board" : ""));
   SetResourceSize(349, 247);
   AddControl({1, Kind::kDefaultButton, "OK", {292, 226, 342, 240}, true, true});

@@ -19,7 +19,7 @@ class XT33ModulePage : public ModulePage {
   static constexpr int kRtuStatusButton = 107;
 
   // Type 50 makes the XT-35 page.
-  XT33ModulePage(korvaneV2Comms& comms, IPollTimer& timer, const ModulePageArgs& args, Colour buttonFace);
+  XT33ModulePage(LinkPoller& poller, IPollTimer& timer, const ModulePageArgs& args, Colour buttonFace);
 
   void Command(int id) override;
   bool AskPercent();
@@ -65,7 +65,7 @@ class XT34ModulePage : public ModulePage {
   static constexpr int kPoint1Edit = 40200;
   static constexpr int kPoint2Edit = 40201;
 
-  XT34ModulePage(korvaneV2Comms& comms, IPollTimer& timer, const ModulePageArgs& args, Colour buttonFace);
+  XT34ModulePage(LinkPoller& poller, IPollTimer& timer, const ModulePageArgs& args, Colour buttonFace);
 
   bool NewCalibration() const { return newCalibration; }
   bool Calibrating() const { return calibrating; }

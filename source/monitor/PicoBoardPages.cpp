@@ -77,9 +77,9 @@ float YrtuChannelValue(int channel, float percent) {
 
 // ---- YRTU ----
 
-YRTUModulePage::YRTUModulePage(korvaneV2Comms& comms, IPollTimer& timer, const ModulePageArgs& args,
+YRTUModulePage::YRTUModulePage(LinkPoller& poller, IPollTimer& timer, const ModulePageArgs& args,
                                Colour buttonFace)
-    : ModulePage(comms, timer, args, 8, buttonFace) {
+    : ModulePage(poller, timer, args, 8, buttonFace) {
   SetCaption(Sprintf("Module Slot # %d : OLM Pico-RTU", args.slot));
   SetResourceSize(380, 280);
   for (int n = 1; n <= 4; ++n)
@@ -139,9 +139,9 @@ void YRTUModulePage::DrawValues(PageCanvas& dc) {
 
 // ---- the 24-word boards ----
 
-PicoControlWordPage::PicoControlWordPage(korvaneV2Comms& comms, IPollTimer& timer, const ModulePageArgs& args,
+PicoControlWordPage::PicoControlWordPage(LinkPoller& poller, IPollTimer& timer, const ModulePageArgs& args,
                                          Colour buttonFace, const char* negativeText)
-    : ModulePage(comms, timer, args, 24, buttonFace), negativeText(negativeText) {}
+    : ModulePage(poller, timer, args, 24, buttonFace), negativeText(negativeText) {}
 
 void PicoControlWordPage::ToggleOutput(int bit) {
   if (!CheckWriteAccess()) return;
@@ -187,9 +187,9 @@ const char* PicoNegativeText(std::uint8_t subType) {
 
 }  // namespace
 
-PicoBoardPage::PicoBoardPage(korvaneV2Comms& comms, IPollTimer& timer, const ModulePageArgs& args,
+PicoBoardPage::PicoBoardPage(LinkPoller& poller, IPollTimer& timer, const ModulePageArgs& args,
                              Colour buttonFace)
-    : PicoControlWordPage(comms, timer, args, buttonFace, PicoNegativeText(args.version)),
+    : PicoControlWordPage(poller, timer, args, buttonFace, PicoNegativeText(args.version)),
       board(BoardOf(args.version)) {
   SetResourceSize(450, 280);
   if (board == Board::kY3) {
@@ -322,9 +322,9 @@ void PicoBoardPage::DrawControls(PageCanvas& dc) {
 
 // ---- Y5 ----
 
-Y5RTUModulePage::Y5RTUModulePage(korvaneV2Comms& comms, IPollTimer& timer, const ModulePageArgs& args,
+Y5RTUModulePage::Y5RTUModulePage(LinkPoller& poller, IPollTimer& timer, const ModulePageArgs& args,
                                  Colour buttonFace)
-    : PicoControlWordPage(comms, timer, args, buttonFace, kNegativeAcknowledge) {
+    : PicoControlWordPage(poller, timer, args, buttonFace, kNegativeAcknowledge) {
   SetCaption(Sprintf("Module Slot # %d : ZN-32/33 RTU", args.slot));
   SetResourceSize(507, 290);
   AddButton(101, "Ch.1", 420, 27, 30, 12, true);

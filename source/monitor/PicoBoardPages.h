@@ -22,7 +22,7 @@ class YRTUModulePage : public ModulePage {
  public:
   static constexpr int kFirstOutputButton = 101;
 
-  YRTUModulePage(korvaneV2Comms& comms, IPollTimer& timer, const ModulePageArgs& args, Colour buttonFace);
+  YRTUModulePage(LinkPoller& poller, IPollTimer& timer, const ModulePageArgs& args, Colour buttonFace);
   void Command(int id) override;
   // Output `bit` (0 to 4): bit 8 + bit of word 0.
   void ToggleOutput(int bit);
@@ -43,7 +43,7 @@ class PicoControlWordPage : public ModulePage {
   void ToggleOutput(int bit);
 
  protected:
-  PicoControlWordPage(korvaneV2Comms& comms, IPollTimer& timer, const ModulePageArgs& args, Colour buttonFace,
+  PicoControlWordPage(LinkPoller& poller, IPollTimer& timer, const ModulePageArgs& args, Colour buttonFace,
                       const char* negativeText);
   void DrawFailure(PageCanvas& dc) override;
   void DrawAbsent(PageCanvas& dc) override;
@@ -59,7 +59,7 @@ class PicoBoardPage : public PicoControlWordPage {
   static constexpr int kAnalogOutput1Button = 105;
   static constexpr int kAnalogOutput2Button = 106;
 
-  PicoBoardPage(korvaneV2Comms& comms, IPollTimer& timer, const ModulePageArgs& args, Colour buttonFace);
+  PicoBoardPage(LinkPoller& poller, IPollTimer& timer, const ModulePageArgs& args, Colour buttonFace);
   Board Kind() const { return board; }
   void Command(int id) override;
   // Y3: the analogue outputs, words 6 and 7 of the slot's own block.
@@ -84,7 +84,7 @@ class Y5RTUModulePage : public PicoControlWordPage {
  public:
   static constexpr int kAnalogOutputButton = 115;
 
-  Y5RTUModulePage(korvaneV2Comms& comms, IPollTimer& timer, const ModulePageArgs& args, Colour buttonFace);
+  Y5RTUModulePage(LinkPoller& poller, IPollTimer& timer, const ModulePageArgs& args, Colour buttonFace);
   void Command(int id) override;
   void CmAnalogOutput();
   bool AskAnalogOutput();

@@ -5,33 +5,17 @@
 
 namespace Korvane32 {
 
-namespace {
-
-std::function<void(bool)> answerObserver;
-
-}  // namespace
-
-void SetPollAnswerObserver(std::function<void(bool)> observer) { answerObserver = std::move(observer); }
-
-// What the exchange half found, handed to the window's thread.
-struct PollingWindow::Flight {
-  bool busy = false;  // the link was held elsewhere: nothing was sent
-  bool cancelled = false;  // the link's exchanges were cancelled: the program is ending
-  bool answered = false;
-  int writesBefore = 0;  // the window's writes when the poll started
-};
-
-PollingWindow::PollingWindow(korvaneV2Comms& comms, IPollTimer& timer, int timerId, Form form)
-    : comms(comms),
+PollingWindow::PollingWindow(LinkPoller& poller, IPollTimer& timer, int timerId, Form form)
+    : poller(poller),
+      comms(poller.Link()),
       timer(timer),
       timerId(timerId),
       form(form),
-      self(std::make_shared<PollingWindow*>(this)),
-      turns(PollTurns::Of(comms)) {}
+      self(std::make_shared<PollingWindow*>(this)) {}
 
 PollingWindow::~PollingWindow() {
   *self = nullptr;
-  turns->Leave(*this);
+  poller.Leave(*this);
 }
 
 int PollingWindow::PollPeriod() const { return comms.RepeatMs(); }
@@ -51,7 +35,7 @@ void PollingWindow::SetClock(Clock now) {
 void PollingWindow::Answered(bool answered) {
   stale = !answered;
   if (answered) lastAnswer = clock();
-  if (answerObserver) answerObserver(answered);
+  poller.TellAnswered(answered);
 }
 
 void PollingWindow::AgeOnSkip() {
@@ -103,40 +87,30 @@ PollingWindow::TickResult PollingWindow::Tick(bool served) {
     tickPending = true;
     return Skip();
   }
-  const bool behindOthers = !served && turns->MustWait(*this);
-  if (behindOthers || (!served && ThePollRunner().GathersTurns())) {
-    // Only a wait behind other windows' polls keeps the period of this tick.
-    if (behindOthers && !turns->Waiting(*this)) inLineSince = clock();
-    turns->Wait(*this);
+  if (!served && poller.MustWait(*this)) {
+    // A wait behind other windows' polls keeps the period of this tick.
+    if (!poller.Waiting(*this)) inLineSince = clock();
+    poller.Wait(*this);
     AgeOnSkip();
     Skip();
-    turns->ServeSoon();
     return TickResult::kWaiting;
   }
   PollJob job = StartPoll();
-  if (!job.exchange) return PollHere();
-
   if (form == Form::kReArmed) timer.Kill();
   inFlight = true;
   pollDueAt = std::exchange(inLineSince, std::nullopt);
-  auto flight = std::make_shared<Flight>();
-  flight->writesBefore = writes;
   auto result = std::make_shared<TickResult>(TickResult::kStarted);
-  turns->Send(
-      {[flight, link = &comms, exchange = std::move(job.exchange)] {
-        auto held = link->TryConversation();
-        if (!held.owns_lock()) {
-          flight->busy = true;
-          return;
-        }
-        flight->answered = exchange();
-        flight->cancelled = link->ExchangesCancelled();
-      },
-      [flight, result, window = self, turns = turns, show = std::move(job.show)] {
-        turns->PollReturned();
-        if (PollingWindow* w = *window) *result = w->Finish(*flight, show);
-        turns->ServeNext();
-      }});
+  const bool sent = poller.Send(std::move(job.steps), [result, window = self, writesBefore = writes,
+                                                       show = std::move(job.show)](LinkPoller::Outcome outcome) {
+    if (PollingWindow* w = *window) *result = w->Finish(outcome, writesBefore, show);
+  });
+  if (!sent) {
+    // Another conversation holds the link: nothing was sent.
+    inFlight = false;
+    if (form == Form::kReArmed) timer.Start(PollPeriod());
+    AgeOnSkip();
+    return TellListener(TickResult::kSkipped);
+  }
   return *result;
 }
 
@@ -146,22 +120,21 @@ void PollingWindow::TakeTurn() {
   if (!inFlight) inLineSince.reset();  // no poll went: its next tick starts afresh
 }
 
-PollingWindow::TickResult PollingWindow::Finish(const Flight& flight, const std::function<bool(bool)>& show) {
+PollingWindow::TickResult PollingWindow::Finish(LinkPoller::Outcome outcome, int writesBefore,
+                                                const std::function<bool(bool)>& show) {
   inFlight = false;
   // A poll given up at the program's end is no failure of the RTU: nothing
   // is drawn or told, and no poll follows.
-  if (flight.cancelled) return TellListener(TickResult::kSkipped);
+  if (outcome == LinkPoller::Outcome::kCancelled) return TellListener(TickResult::kSkipped);
+  const bool answered = outcome == LinkPoller::Outcome::kAnswered;
   TickResult result = TickResult::kPolled;
-  // A reply read before one of the window's writes is no longer the
-  // RTU's state; the write armed the timer for the next poll.
-  const bool overtaken = flight.writesBefore != writes;
-  if (flight.busy || overtaken) {
-    if (form == Form::kReArmed) timer.Start(PollPeriod());
+  if (writesBefore != writes) {
+    // A reply read before one of the window's writes is no longer the
+    // RTU's state; the write armed the timer for the next poll.
     result = TickResult::kSkipped;
-    if (flight.busy) AgeOnSkip();
   } else {
-    Answered(flight.answered);
-    const bool keep = !show || show(flight.answered);
+    Answered(answered);
+    const bool keep = !show || show(answered);
     if (form == Form::kReArmed) {
       if (keep) {
         timer.Start(RearmPeriod());
@@ -180,23 +153,6 @@ PollingWindow::TickResult PollingWindow::Finish(const Flight& flight, const std:
     if (IsActiveWindow()) Tick();
   }
   return result;
-}
-
-PollingWindow::TickResult PollingWindow::PollHere() {
-  auto link = comms.TryConversation();
-  if (!link.owns_lock()) return Skip();
-  if (form == Form::kPage) {
-    Poll();
-    return TellListener(TickResult::kPolled);
-  }
-  timer.Kill();
-  if (!Poll()) {
-    link.unlock();
-    Stopped();
-    return TellListener(TickResult::kStopped);
-  }
-  timer.Start(PollPeriod());
-  return TellListener(TickResult::kPolled);
 }
 
 }  // namespace Korvane32

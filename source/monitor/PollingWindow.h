@@ -15,22 +15,21 @@
 //
 // A tick is skipped, never queued, while polling is suspended (a transfer's
 // TransferGuard sets korvaneV2Comms::suspendPolling for its whole run) or
-// while another thread holds the link. Once the link's exchanges are
+// while another conversation holds the link. Once the link's exchanges are
 // cancelled (the program is ending) no poll starts, and one that was out
 // ends drawing and telling nothing.
 // A skipped tick of a timer started with period 0 re-arms it with the poll
 // period, so a window opened during a transfer does not spin.
 //
-// The window never waits on the RTU: a poll is two halves (PollJob). The
-// exchange runs on a poll thread (the installed IPollRunner) holding the link
-// only for the exchange; the drawing runs afterwards on the window's thread.
-// One poll is in flight per window: a page-form tick that falls due meanwhile
-// is taken up once, when the poll ends (as a window timer's pending tick is).
-// The windows of a link take it in turn (PollTurns): a tick that falls due
-// while other windows' polls are out waits in line and polls as soon as
-// they end, rather than finding the link taken and losing a period; with
-// the program's runner, windows whose ticks fall due together go out as
-// one turn.
+// The window never waits on the RTU: it hands its poll (PollJob: the
+// requests, then the drawing) to the link's poller, which the application
+// owns and hands to the window; the poller sends it without blocking and
+// the drawing runs once the replies are in. One poll is in flight per
+// window: a page-form tick that falls due meanwhile is taken up once, when
+// the poll ends (as a window timer's pending tick is). The windows of a
+// link take it in turn: a tick that falls due while another window's poll
+// is out waits in line and polls as soon as it ends, rather than finding
+// the link taken and losing a period.
 // A re-armed poll that waited in line arms its timer for a period after the
 // tick it waited with (at once when that is past): windows that share a
 // line too slow for all their periods get one poll each in turn, instead of
@@ -39,13 +38,12 @@
 // A poll the RTU did not answer leaves the window's values stale (Stale())
 // until one it answers. So does a tick skipped while the values have gone
 // unanswered for longer than StaleAge(): a window whose ticks all find the
-// link taken (by other windows' polls waiting out a silent RTU's time-outs,
-// or by a transfer) is not shown as live.
+// link taken (by a transfer, or another thread's conversation) is not shown
+// as live.
 //
-// A window derives from this class, implements StartPoll() (or, for a poll
-// that stays on the window's thread, Poll()), and draws into its display
-// list or control texts; its Qt window forwards the timer's ticks to
-// EvTimer() and repaints when the listener hears of a finished poll.
+// A window derives from this class, implements StartPoll(), and draws into
+// its display list or control texts; its Qt window forwards the timer's
+// ticks to EvTimer() and repaints when the listener hears of a finished poll.
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -54,29 +52,22 @@
 #include <utility>
 
 #include "comms/KorvaneV2Comms.h"
-#include "monitor/PollRunner.h"
+#include "comms/LinkPoller.h"
 #include "monitor/PollTimer.h"
-#include "monitor/PollTurns.h"
 #include "platform/ExchangeAway.h"
 
 namespace Korvane32 {
 
-// Told on the window's thread after every poll whether the RTU answered
-// (the status bar says when it does not). One observer; empty for none.
-void SetPollAnswerObserver(std::function<void(bool answered)> observer);
-
-// One poll in two halves.
+// One poll as a window makes it.
 struct PollJob {
-  // On a poll thread with the link held: the request and its reply. It
-  // touches nothing of the window, only what it captured. True when the RTU
-  // answered.
-  std::function<bool()> exchange;
-  // Afterwards on the window's thread, with what `exchange` gave: the
-  // drawing. Re-armed form: false leaves the timer stopped.
+  // The requests, one step after another (LinkPoller::Steps).
+  LinkPoller::Steps steps;
+  // Afterwards, with whether the RTU answered the last step: the drawing.
+  // Re-armed form: false leaves the timer stopped.
   std::function<bool(bool answered)> show;
 };
 
-class PollingWindow {
+class PollingWindow : private LinkPoller::Waiter {
  public:
   enum class Form { kReArmed, kPage };
   enum class TickResult {
@@ -89,9 +80,10 @@ class PollingWindow {
   };
   using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
-  // `timerId`: the window's timer (PollTimerId); the page form polls only on its ticks.
-  PollingWindow(korvaneV2Comms& comms, IPollTimer& timer, int timerId, Form form);
-  virtual ~PollingWindow();
+  // `poller`: the link's; `timerId`: the window's timer (PollTimerId); the
+  // page form polls only on its ticks.
+  PollingWindow(LinkPoller& poller, IPollTimer& timer, int timerId, Form form);
+  ~PollingWindow() override;
   PollingWindow(const PollingWindow&) = delete;
   PollingWindow& operator=(const PollingWindow&) = delete;
 
@@ -109,6 +101,7 @@ class PollingWindow {
   bool Suspended() const { return static_cast<bool>(comms.suspendPolling); }
   Form GetForm() const { return form; }
   korvaneV2Comms& Comms() const { return comms; }
+  LinkPoller& Poller() const { return poller; }
   int TimerId() const { return timerId; }
 
   // The last poll got no answer: the values shown are from an earlier one.
@@ -116,21 +109,19 @@ class PollingWindow {
   // A poll's exchange is under way.
   bool PollInFlight() const { return inFlight; }
   // In line for the link behind another window's poll.
-  bool WaitingForTurn() const { return turns->Waiting(*this); }
+  bool WaitingForTurn() const { return poller.Waiting(*this); }
   // Values unanswered for longer than this are stale: three poll periods.
   std::chrono::milliseconds StaleAge() const;
   // Tests: the time the values' age is measured in.
   void SetClock(Clock now);
-  // Hears how every poll ended (kPolled, kStopped, or kSkipped for a link
-  // found busy), on the window's thread, also when it ended at once.
+  // Hears how every poll ended (kPolled, kStopped, or kSkipped for a poll
+  // overtaken by the window's write), on the window's thread, also when it
+  // ended at once.
   void SetPollListener(std::function<void(TickResult)> listener) { pollListener = std::move(listener); }
 
  protected:
-  // The poll in two halves; the default runs Poll() on the window's thread.
-  virtual PollJob StartPoll() { return {}; }
-  // One poll with the link held on the window's thread: the request, the
-  // reply and the drawing. Re-armed form: false leaves the timer stopped.
-  virtual bool Poll() { return true; }
+  // The poll: its requests and its drawing.
+  virtual PollJob StartPoll() = 0;
   // Page form: only the window in front polls.
   virtual bool IsActiveWindow() const { return true; }
   // Re-armed form: called after a poll that gave up, with the link free
@@ -158,19 +149,17 @@ class PollingWindow {
       return platform::RunAwayFor(std::forward<Fn>(write));
   }
 
+  LinkPoller& poller;
   korvaneV2Comms& comms;
   IPollTimer& timer;
 
  private:
-  friend class PollTurns;
-  struct Flight;
   // `served`: the window's turn has come, whoever else waits.
   TickResult Tick(bool served = false);
-  // PollTurns: the poll this window waited for may go now.
-  void TakeTurn();
+  // The poller: the poll this window waited for may go now.
+  void TakeTurn() override;
   TickResult Skip();
-  TickResult PollHere();
-  TickResult Finish(const Flight& flight, const std::function<bool(bool)>& show);
+  TickResult Finish(LinkPoller::Outcome outcome, int writesBefore, const std::function<bool(bool)>& show);
   TickResult TellListener(TickResult result);
   // Re-armed form: the timer's period after a poll that ended now.
   int RearmPeriod() const;
@@ -194,7 +183,6 @@ class PollingWindow {
   std::function<void(TickResult)> pollListener;
   // The window, while it lives; a poll that ends after it closed draws nothing.
   std::shared_ptr<PollingWindow*> self;
-  std::shared_ptr<PollTurns> turns;
 };
 
 // The window has something new to show: a poll's drawing, or its values gone stale.

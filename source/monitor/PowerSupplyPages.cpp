@@ -155,13 +155,13 @@ void PowerSupplyPage::SendControl(std::uint8_t controlByte) {
 
 // ---- FY-31 and FY-40 ----
 
-FyPowerSupplyPage::FyPowerSupplyPage(korvaneV2Comms& comms, IPollTimer& timer, const ModulePageArgs& args,
+FyPowerSupplyPage::FyPowerSupplyPage(LinkPoller& poller, IPollTimer& timer, const ModulePageArgs& args,
                                      Colour buttonFace)
-    : FyPowerSupplyPage(comms, timer, args, buttonFace, GetLocalAppDataPath()) {}
+    : FyPowerSupplyPage(poller, timer, args, buttonFace, GetLocalAppDataPath()) {}
 
-FyPowerSupplyPage::FyPowerSupplyPage(korvaneV2Comms& comms, IPollTimer& timer, const ModulePageArgs& args,
+FyPowerSupplyPage::FyPowerSupplyPage(LinkPoller& poller, IPollTimer& timer, const ModulePageArgs& args,
                                      Colour buttonFace, const std::string& dataFolder)
-    : PowerSupplyPage(comms, timer, args, 6, buttonFace), fy40(args.version == kFy40Version) {
+    : PowerSupplyPage(poller, timer, args, 6, buttonFace), fy40(args.version == kFy40Version) {
   std::error_code error;
   calEnabled = !dataFolder.empty() &&
                std::filesystem::is_regular_file(std::filesystem::path(dataFolder) / kCalibrationMarkerFile, error);
@@ -395,9 +395,9 @@ void FyPowerSupplyPage::DrawStates(PageCanvas& dc, std::uint16_t s) {
 
 // ---- FY-4x/5x ----
 
-FY41ModulePage::FY41ModulePage(korvaneV2Comms& comms, IPollTimer& timer, const ModulePageArgs& args,
+FY41ModulePage::FY41ModulePage(LinkPoller& poller, IPollTimer& timer, const ModulePageArgs& args,
                                Colour buttonFace)
-    : PowerSupplyPage(comms, timer, args, 13, buttonFace) {
+    : PowerSupplyPage(poller, timer, args, 13, buttonFace) {
   SetCaption("Module Slot #" + std::to_string(args.slot) + " : FY-4x/5x Power Supply");
   SetResourceSize(339, 250);
   AddButton(kControlButton, "Control", 206, 148, 50, 14, true);
@@ -520,9 +520,9 @@ void FY41ModulePage::DrawValues(PageCanvas& dc) {
 
 // ---- the old supply ----
 
-PSUModulePage::PSUModulePage(korvaneV2Comms& comms, IPollTimer& timer, const ModulePageArgs& args,
+PSUModulePage::PSUModulePage(LinkPoller& poller, IPollTimer& timer, const ModulePageArgs& args,
                              Colour buttonFace)
-    : PowerSupplyPage(comms, timer, args, 6, buttonFace) {
+    : PowerSupplyPage(poller, timer, args, 6, buttonFace) {
   SetCaption(Sprintf("Module Slot # %d :%d Power Supply", args.slot, args.version));
   SetResourceSize(339, 245);
   if (args.version == 0)

@@ -66,9 +66,9 @@ class FyPowerSupplyPage : public PowerSupplyPage {
 
   // Asks the module for its battery size; `dataFolder` is where the marker
   // file is looked for.
-  FyPowerSupplyPage(korvaneV2Comms& comms, IPollTimer& timer, const ModulePageArgs& args, Colour buttonFace,
+  FyPowerSupplyPage(LinkPoller& poller, IPollTimer& timer, const ModulePageArgs& args, Colour buttonFace,
                     const std::string& dataFolder);
-  FyPowerSupplyPage(korvaneV2Comms& comms, IPollTimer& timer, const ModulePageArgs& args, Colour buttonFace);
+  FyPowerSupplyPage(LinkPoller& poller, IPollTimer& timer, const ModulePageArgs& args, Colour buttonFace);
 
   bool IsFY40() const { return fy40; }
   bool CalibrationEnabled() const { return calEnabled; }
@@ -113,7 +113,7 @@ class FY41ModulePage : public PowerSupplyPage {
   static constexpr int kRadioPowerButton = 103;
   static constexpr int kAux24VButton = 104;
 
-  FY41ModulePage(korvaneV2Comms& comms, IPollTimer& timer, const ModulePageArgs& args, Colour buttonFace);
+  FY41ModulePage(LinkPoller& poller, IPollTimer& timer, const ModulePageArgs& args, Colour buttonFace);
   double BatteryAH() const { return batteryAH; }
   void Command(int id) override;
   void CmControl() { ChangeControl(0x01); }
@@ -142,7 +142,7 @@ class PSUModulePage : public PowerSupplyPage {
   static constexpr int kFanButton = 101;
   static constexpr int kChargerButton = 102;
 
-  PSUModulePage(korvaneV2Comms& comms, IPollTimer& timer, const ModulePageArgs& args, Colour buttonFace);
+  PSUModulePage(LinkPoller& poller, IPollTimer& timer, const ModulePageArgs& args, Colour buttonFace);
   void Command(int id) override;
   void CmFan() { ChangeControl(0x01); }
   void CmCharger() { ChangeControl(0x02); }

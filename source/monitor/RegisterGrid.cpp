@@ -114,9 +114,9 @@ const RegisterGrid::KindInfo& RegisterGrid::Info() const {
   return kKinds[0];
 }
 
-RegisterGrid::RegisterGrid(korvaneV2Comms& comms, IPollTimer& timer, const ISecurityAccess* security,
+RegisterGrid::RegisterGrid(LinkPoller& poller, IPollTimer& timer, const ISecurityAccess* security,
                            RegisterKind kind, RegDisplayFormat& format, int rtuNumber)
-    : PollingWindow(comms, timer, kPollTimer, Form::kReArmed),
+    : PollingWindow(poller, timer, kPollTimer, Form::kReArmed),
       kind(kind),
       rtuNumber(rtuNumber),
       format(format),

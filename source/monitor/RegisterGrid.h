@@ -49,7 +49,7 @@ class RegisterGrid : public PollingWindow {
 
   // `format` is the display format the grid shares with the other register
   // windows; it outlives the grid.
-  RegisterGrid(korvaneV2Comms& comms, IPollTimer& timer, const ISecurityAccess* security, RegisterKind kind,
+  RegisterGrid(LinkPoller& poller, IPollTimer& timer, const ISecurityAccess* security, RegisterKind kind,
                RegDisplayFormat& format, int rtuNumber = 0);
 
   std::string Caption() const;

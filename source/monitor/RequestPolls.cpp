@@ -8,6 +8,31 @@
 
 namespace Korvane32 {
 
+namespace {
+
+// A poll of one request, from its start to its drawing.
+struct OneRequest {
+  RtuRequest request;
+  std::vector<std::uint8_t> reply;
+
+  // Its only step; then `after`, with the link still held, once it was answered.
+  static LinkPoller::Steps Steps(const std::shared_ptr<OneRequest>& poll, std::function<void()> after = {}) {
+    return [poll, after = std::move(after)](int done, bool answered) -> std::optional<PollStep> {
+      if (done == 0)
+        return PollStep::Request(poll->request.Frame(), poll->request.Length(), poll->reply.data(),
+                                 static_cast<int>(poll->reply.size()));
+      if (answered && after) after();
+      return std::nullopt;
+    };
+  }
+};
+
+std::shared_ptr<OneRequest> Poll(const RtuRequest& request, int capacity) {
+  return std::make_shared<OneRequest>(OneRequest{request, std::vector<std::uint8_t>(static_cast<std::size_t>(capacity))});
+}
+
+}  // namespace
+
 RtuRequest SlotWordsRequest(const korvaneV2Comms& comms, int slot, int count) {
   RtuRequest request({comms.RtuAddress(), 0}, comms.PcAddress(), GetDataFrame::kCode);
   request.Add8(static_cast<std::uint32_t>(count));
@@ -20,25 +45,19 @@ bool ExchangeSlotWords(korvaneV2Comms& comms, RtuRequest& request, std::uint8_t*
          FrameCode(reply) == SendDataFrame::kCode;
 }
 
-PollJob SlotWordsPoll(korvaneV2Comms& comms, int slot, int count, int capacity, ReplyShow show) {
-  auto reply = std::make_shared<std::vector<std::uint8_t>>(static_cast<std::size_t>(capacity));
-  return {[link = &comms, request = SlotWordsRequest(comms, slot, count), reply, capacity]() mutable {
-            return ExchangeSlotWords(*link, request, reply->data(), capacity, kRepeated);
-          },
-          [reply, show = std::move(show)](bool answered) {
-            show(answered, reply->data());
+PollJob SlotWordsPoll(const korvaneV2Comms& comms, int slot, int count, int capacity, ReplyShow show) {
+  auto poll = Poll(SlotWordsRequest(comms, slot, count), capacity);
+  return {OneRequest::Steps(poll), [poll, show = std::move(show)](bool answered) {
+            const std::uint8_t* reply = poll->reply.data();
+            show(answered && FrameCode(reply) == SendDataFrame::kCode, reply);
             return true;
           }};
 }
 
-PollJob RequestPoll(korvaneV2Comms& comms, const RtuRequest& request,
-                    std::function<void(bool answered, const std::uint8_t* reply)> show) {
-  auto reply = std::make_shared<std::vector<std::uint8_t>>(static_cast<std::size_t>(kMaxFrameSize));
-  return {[link = &comms, request = RtuRequest(request), reply]() mutable {
-            return link->ConverseWait(request.Frame(), request.Length(), reply->data(), kRepeated, kMaxFrameSize);
-          },
-          [reply, show = std::move(show)](bool answered) {
-            show(answered, reply->data());
+PollJob RequestPoll(const RtuRequest& request, ReplyShow show) {
+  auto poll = Poll(request, kMaxFrameSize);
+  return {OneRequest::Steps(poll), [poll, show = std::move(show)](bool answered) {
+            show(answered, poll->reply.data());
             return true;
           }};
 }
@@ -49,15 +68,13 @@ PollJob DataBlockPoll(korvaneV2Comms& comms, std::uint8_t rtu, std::uint8_t bloc
   request.Add8(1);  // one block
   request.Add8(rtu);
   request.Add8(block);
-  auto reply = std::make_shared<std::vector<std::uint8_t>>(static_cast<std::size_t>(kMaxFrameSize));
-  return {[link = &comms, request, reply, ackTo = comms.RtuAddress()]() mutable {
-            std::uint8_t* frame = reply->data();
-            if (!link->ConverseWait(request.Frame(), request.Length(), frame, kRepeated)) return false;
-            if (FrameCode(frame) == SendDataBlock::kCode && OwnNumber(frame))
-              link->SendSimpleAck(ackTo, 0, frame[kFrameNumberAt]);
-            return true;
-          },
-          [reply, show = std::move(show)](bool answered) { return show(answered, reply->data()); }};
+  auto poll = Poll(request, kMaxFrameSize);
+  auto acknowledge = [link = &comms, poll, ackTo = comms.RtuAddress()] {
+    const std::uint8_t* frame = poll->reply.data();
+    if (FrameCode(frame) == SendDataBlock::kCode && OwnNumber(frame)) link->SendSimpleAck(ackTo, 0, frame[kFrameNumberAt]);
+  };
+  return {OneRequest::Steps(poll, std::move(acknowledge)),
+          [poll, show = std::move(show)](bool answered) { return show(answered, poll->reply.data()); }};
 }
 
 }  // namespace Korvane32

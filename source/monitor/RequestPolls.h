@@ -1,8 +1,8 @@
 #pragma once
 // The polls most live windows make, as PollJobs: the request is built at
-// once from the link's addresses, the exchange runs on the poll thread, and
-// `show` gets the reply frame (from byte 0) on the window's thread. Their
-// requests are exchanged as repeated ones (kRepeated).
+// once from the link's addresses, the link's poller sends it (as a
+// repeated request, kRepeated), and `show` gets the reply frame (from byte
+// 0) on the window's thread.
 #include <cstdint>
 #include <functional>
 
@@ -18,15 +18,14 @@ using ReplyShow = std::function<void(bool answered, const std::uint8_t* reply)>;
 RtuRequest SlotWordsRequest(const korvaneV2Comms& comms, int slot, int count);
 bool ExchangeSlotWords(korvaneV2Comms& comms, RtuRequest& request, std::uint8_t* reply, int capacity,
                        unsigned flags);
-PollJob SlotWordsPoll(korvaneV2Comms& comms, int slot, int count, int capacity, ReplyShow show);
+PollJob SlotWordsPoll(const korvaneV2Comms& comms, int slot, int count, int capacity, ReplyShow show);
 
 // One request built by the caller; `show` gets the reply when one came.
-PollJob RequestPoll(korvaneV2Comms& comms, const RtuRequest& request,
-                    std::function<void(bool answered, const std::uint8_t* reply)> show);
+PollJob RequestPoll(const RtuRequest& request, ReplyShow show);
 
 // Get Data Blocks for one `block` of RTU `rtu` (0: the destination itself).
-// A Send Data Block reply with a message number is acknowledged on the poll
-// thread, before it is shown. `show` returns false to stop polling.
+// A Send Data Block reply with a message number is acknowledged while the
+// poll holds the link, before it is shown. `show` returns false to stop polling.
 PollJob DataBlockPoll(korvaneV2Comms& comms, std::uint8_t rtu, std::uint8_t block,
                       std::function<bool(bool answered, const std::uint8_t* reply)> show);
 

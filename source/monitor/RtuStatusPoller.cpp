@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "comms/RtuStatus.h"
+#include "monitor/RequestPolls.h"
 
 namespace Korvane32 {
 
@@ -54,18 +55,17 @@ std::vector<std::string> GeneralDriverNames(const std::uint8_t* reply) {
 
 }  // namespace
 
-RtuStatusPoller::RtuStatusPoller(korvaneV2Comms& comms, IPollTimer& timer)
-    : PollingWindow(comms, timer, kPollTimer, Form::kReArmed) {
+RtuStatusPoller::RtuStatusPoller(LinkPoller& poller, IPollTimer& timer)
+    : PollingWindow(poller, timer, kPollTimer, Form::kReArmed) {
   LabelParameters(false);
 }
 
 PollJob RtuStatusPoller::StartPoll() {
-  auto reply = std::make_shared<std::array<std::uint8_t, kMaxFrameSize>>();
-  return {[link = &comms, reply, rtu = comms.RtuAddress()] { return link->RequestRtuStatus(rtu, reply->data(), kRepeated); },
-          [this, reply](bool answered) {
-            if (answered) ShowReply(reply->data());
-            return true;  // a failed poll keeps the texts; the next tick tries again
-          }};
+  // As RequestRtuStatus: nothing but a status reply from the RTU asked is an answer.
+  return RequestPoll(RtuStatusRequest(comms.RtuAddress(), comms.PcAddress()),
+                     [this](bool answered, const std::uint8_t* reply) {
+                       if (answered) ShowReply(reply);  // a failed poll keeps the texts; the next tick tries again
+                     });
 }
 
 void RtuStatusPoller::ShowReply(const std::uint8_t* reply) {

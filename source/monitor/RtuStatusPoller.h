@@ -45,7 +45,7 @@ inline constexpr ParameterLabelling kGeneralParameterLabels = {" General Paramet
 
 class RtuStatusPoller : public PollingWindow {
  public:
-  RtuStatusPoller(korvaneV2Comms& comms, IPollTimer& timer);
+  RtuStatusPoller(LinkPoller& poller, IPollTimer& timer);
 
   const ControlTexts& Texts() const { return texts; }
   // Writes what a status reply (the whole frame from byte 0, 256 bytes)

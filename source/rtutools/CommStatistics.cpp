@@ -41,14 +41,14 @@ std::array<std::uint8_t, 3> CommStatRequestData(int rtu) {
   return {kRecordWords, static_cast<std::uint8_t>(address >> 8), static_cast<std::uint8_t>(address)};
 }
 
-RtuCommStatPoller::RtuCommStatPoller(korvaneV2Comms& comms, IPollTimer& timer, int networkRtu)
-    : PollingWindow(comms, timer, kPollTimer, Form::kReArmed), networkRtu(networkRtu) {}
+RtuCommStatPoller::RtuCommStatPoller(LinkPoller& poller, IPollTimer& timer, int networkRtu)
+    : PollingWindow(poller, timer, kPollTimer, Form::kReArmed), networkRtu(networkRtu) {}
 
 PollJob RtuCommStatPoller::StartPoll() {
   RtuRequest request({comms.RtuAddress(), 0}, comms.PcAddress(), GetDataFrame::kCode);
   for (std::uint8_t byte : CommStatRequestData(networkRtu)) request.Add8(byte);
   // Any reply will do; a failure leaves the texts and the picture shows it.
-  return RequestPoll(comms, request, [this](bool answered, const std::uint8_t* reply) {
+  return RequestPoll(request, [this](bool answered, const std::uint8_t* reply) {
     if (answered) ShowReply(reply);
   });
 }

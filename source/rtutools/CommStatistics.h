@@ -41,7 +41,7 @@ std::array<std::uint8_t, 3> CommStatRequestData(int rtu);
 
 class RtuCommStatPoller : public PollingWindow {
  public:
-  RtuCommStatPoller(korvaneV2Comms& comms, IPollTimer& timer, int networkRtu);
+  RtuCommStatPoller(LinkPoller& poller, IPollTimer& timer, int networkRtu);
 
   int NetworkRtu() const { return networkRtu; }
   const ControlTexts& Texts() const { return texts; }

@@ -65,8 +65,8 @@ bool IsWholeDialFrame(const std::uint8_t* bytes, int count, std::uint8_t systemI
          CheckCrc(bytes + 1, kDialFrameSize - 3);
 }
 
-DialSitePoller::DialSitePoller(korvaneV2Comms& comms, IPollTimer& timer)
-    : PollingWindow(comms, timer, kPollTimer, Form::kReArmed) {}
+DialSitePoller::DialSitePoller(LinkPoller& poller, IPollTimer& timer)
+    : PollingWindow(poller, timer, kPollTimer, Form::kReArmed) {}
 
 bool DialSitePoller::Dial() {
   const auto number = AskNumberInRange({kDialCaption, "Enter network RTU to be dialed (1-249): ", "", 3}, 1, 249,
@@ -96,18 +96,32 @@ PollJob DialSitePoller::StartPoll() {
   request.Add8(1);
   request.Add16(static_cast<std::uint32_t>(CommStatRecordAddress(rtu) + kStatusWord));
   struct Status {
+    RtuRequest request;
     std::array<std::uint8_t, kMaxFrameSize> reply{};
     int received = 0;
   };
-  auto status = std::make_shared<Status>();
-  return {[link = &comms, request, status]() mutable {
-            std::uint8_t* reply = status->reply.data();
-            status->received = link->Receive(reply, kDialFrameSize, kUnsolicitedWaitSeconds);
-            if (IsWholeDialFrame(reply, status->received, link->SystemId())) return true;
-            // A failed exchange only re-arms the timer; the text stays.
-            status->received = Exchange(*link, request, kRepeated, reply) ? kMaxFrameSize : 0;
-            return status->received > 0;
-          },
+  auto status = std::make_shared<Status>(Status{request, {}, 0});
+  // First what the RTU sends by itself within a second; when that is no
+  // whole dial frame, the status register.
+  auto steps = [status, systemId = comms.SystemId()](int done, bool answered) -> std::optional<PollStep> {
+    std::uint8_t* reply = status->reply.data();
+    switch (done) {
+      case 0:
+        return PollStep::Listen(reply, kDialFrameSize, std::chrono::seconds(kUnsolicitedWaitSeconds));
+      case 1:
+        if (answered && IsWholeDialFrame(reply, kDialFrameSize, systemId)) {
+          status->received = kDialFrameSize;
+          return std::nullopt;
+        }
+        reply[kFrameCodeAt] = 0;
+        return PollStep::Request(status->request.Frame(), status->request.Length(), reply);
+      default:
+        // A failed exchange only re-arms the timer; the text stays.
+        status->received = answered ? kMaxFrameSize : 0;
+        return std::nullopt;
+    }
+  };
+  return {std::move(steps),
           [this, status](bool) {
             const auto progress = ReadDialStatus(status->reply.data(), status->received, dialingSeen);
             if (!progress) return true;

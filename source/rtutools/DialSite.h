@@ -37,7 +37,7 @@ bool IsWholeDialFrame(const std::uint8_t* bytes, int count, std::uint8_t systemI
 
 class DialSitePoller : public PollingWindow {
  public:
-  DialSitePoller(korvaneV2Comms& comms, IPollTimer& timer);
+  DialSitePoller(LinkPoller& poller, IPollTimer& timer);
 
   // The dial step, before the window shows: asks for the network RTU (1-249)
   // and asks the connected RTU to dial it. True when the RTU took the

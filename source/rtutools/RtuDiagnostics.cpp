@@ -73,13 +73,13 @@ ControlTexts DecodeDiagnosticReply(const std::uint8_t* reply) {
   return texts;
 }
 
-RtuDiagnosticPoller::RtuDiagnosticPoller(korvaneV2Comms& comms, IPollTimer& timer)
-    : PollingWindow(comms, timer, kPollTimer, Form::kReArmed) {}
+RtuDiagnosticPoller::RtuDiagnosticPoller(LinkPoller& poller, IPollTimer& timer)
+    : PollingWindow(poller, timer, kPollTimer, Form::kReArmed) {}
 
 PollJob RtuDiagnosticPoller::StartPoll() {
   const RtuRequest request({comms.RtuAddress(), 0}, comms.PcAddress(), GetDiagnosticInfo::kCode);
   // Any reply code will do; a failure leaves the texts and the picture shows it.
-  return RequestPoll(comms, request, [this](bool answered, const std::uint8_t* reply) {
+  return RequestPoll(request, [this](bool answered, const std::uint8_t* reply) {
     if (answered) texts = DecodeDiagnosticReply(reply);
   });
 }
@@ -90,17 +90,17 @@ bool CheckAccess(const ISecurityAccess& security, int highestLevel) {
   return false;
 }
 
-RtuAdvancedDiagnosticPoller::RtuAdvancedDiagnosticPoller(korvaneV2Comms& comms, IPollTimer& timer,
+RtuAdvancedDiagnosticPoller::RtuAdvancedDiagnosticPoller(LinkPoller& poller, IPollTimer& timer,
                                                          const ISecurityAccess& security,
                                                          std::function<bool()> isActive)
-    : PollingWindow(comms, timer, kPollTimer, Form::kReArmed), security(security), isActive(std::move(isActive)) {}
+    : PollingWindow(poller, timer, kPollTimer, Form::kReArmed), security(security), isActive(std::move(isActive)) {}
 
 PollingWindow::TickResult RtuAdvancedDiagnosticPoller::Tick(int id) { return EvTimerInFront(id, isActive()); }
 
 PollJob RtuAdvancedDiagnosticPoller::StartPoll() {
   RtuRequest request({comms.RtuAddress(), 0}, comms.PcAddress(), GetMultiData::kCode);
   for (std::uint32_t byte : {2u, 0x24u, 0x17u, 0x24u, 0x18u}) request.Add8(byte);
-  return RequestPoll(comms, request, [this](bool answered, const std::uint8_t* reply) {
+  return RequestPoll(request, [this](bool answered, const std::uint8_t* reply) {
     if (!answered || FrameCode(reply) != SendMultiData::kCode) return;
     texts[kAdvWatchdog] = std::to_string(ReplyDataWord(reply, kMaxFrameSize, 7 + 3));
     texts[kAdvColdStart] = std::to_string(ReplyDataWord(reply, kMaxFrameSize, 7 + 7));

@@ -34,7 +34,7 @@ ControlTexts DecodeDiagnosticReply(const std::uint8_t* reply);
 
 class RtuDiagnosticPoller : public PollingWindow {
  public:
-  RtuDiagnosticPoller(korvaneV2Comms& comms, IPollTimer& timer);
+  RtuDiagnosticPoller(LinkPoller& poller, IPollTimer& timer);
   const ControlTexts& Texts() const { return texts; }
 
  protected:
@@ -47,7 +47,7 @@ class RtuDiagnosticPoller : public PollingWindow {
 class RtuAdvancedDiagnosticPoller : public PollingWindow {
  public:
   // `isActive`: whether the window is in front (only then it polls).
-  RtuAdvancedDiagnosticPoller(korvaneV2Comms& comms, IPollTimer& timer, const ISecurityAccess& security,
+  RtuAdvancedDiagnosticPoller(LinkPoller& poller, IPollTimer& timer, const ISecurityAccess& security,
                               std::function<bool()> isActive);
   const ControlTexts& Texts() const { return texts; }
 

@@ -76,10 +76,7 @@ RemoteTerminal::RemoteTerminal(korvaneV2Comms& comms, IPollTimer& timer, ITermin
                                int portIndex, bool vt100, bool echo)
     : TerminalSession(comms, timer, display, vt100, echo),
       rtu(rtu),
-      portIndex(portIndex),
-      self(std::make_shared<RemoteTerminal*>(this)) {}
-
-RemoteTerminal::~RemoteTerminal() { *self = nullptr; }
+      portIndex(portIndex) {}
 
 namespace {
 
@@ -123,20 +120,12 @@ void RemoteTerminal::EvChar(std::uint8_t c) {
 void RemoteTerminal::EvTimer(int timerId) {
   if (timerId != kTerminalTimer) return;
   timer.Kill();
-  auto received = std::make_shared<std::vector<Frame>>();
-  ThePollRunner().Run(
-      [link = &comms, received] {
-        auto held = link->TryConversation();
-        if (!held.owns_lock()) return;
-        Frame reply{};
-        if (CarriesTerminalBytes(link->ReceiveMessage(reply.data()), reply.data())) received->push_back(reply);
-      },
-      [terminal = self, received] {
-        RemoteTerminal* t = *terminal;
-        if (!t) return;
-        t->ShowFrames(*received);
-        if (!t->left) t->StartTimer();
-      });
+  if (auto link = comms.TryConversation(); link.owns_lock()) {
+    // Nothing waiting ends the read at once; a frame begun is read to its end.
+    Frame reply{};
+    if (CarriesTerminalBytes(comms.ReceiveMessage(reply.data()), reply.data())) ShowReceived(reply.data(), FrameLength(reply.data()) + 1);
+  }
+  if (!left) StartTimer();
 }
 
 void RemoteTerminal::ShowReceived(const std::uint8_t* frame, int count) {

@@ -92,17 +92,13 @@ class LocalTerminal : public TerminalSession {
 // terminal mode for it.
 //
 // The window never waits on the RTU: a key's frame and the replies drained
-// after it are waited for away from the window's thread (platform::RunAway),
-// and each tick's read runs on a poll thread (the installed IPollRunner),
-// the bytes shown afterwards on the window's thread; the timer is re-armed
-// once the read is back, so one read is out at a time.
+// after it are waited for away from the window's thread (platform::RunAway);
+// each tick takes the frame that has come, if any (waiting only for the
+// rest of a frame already begun), and arms the timer again.
 class RemoteTerminal : public TerminalSession {
  public:
   RemoteTerminal(korvaneV2Comms& comms, IPollTimer& timer, ITerminalDisplay& display, int rtu,
                  int portIndex, bool vt100, bool echo);
-  ~RemoteTerminal() override;
-  RemoteTerminal(const RemoteTerminal&) = delete;
-  RemoteTerminal& operator=(const RemoteTerminal&) = delete;
 
   void EvChar(std::uint8_t c) override;
   void EvTimer(int timerId) override;
@@ -121,8 +117,6 @@ class RemoteTerminal : public TerminalSession {
   int rtu;
   int portIndex;
   bool left = false;
-  // The terminal, while it lives; a read that ends after it closed shows nothing.
-  std::shared_ptr<RemoteTerminal*> self;
 };
 
 struct RemoteTerminalTarget {

@@ -19,6 +19,7 @@
 #include "comms/RtuRequest.h"
 #include "comms/RtuStatus.h"
 #include "comms/TransferGuard.h"
+#include "comms/UnansweredRequests.h"
 
 using namespace Korvane32;
 using commstest::FakeEventLoop;
@@ -38,7 +39,7 @@ struct OnePoll {
   LinkPoller::Steps Steps() {
     return [this](int done, bool) -> std::optional<PollStep> {
       if (done > 0) return std::nullopt;
-      return PollStep{request.Frame(), request.Length(), 0, reply.data()};
+      return PollStep::Request(request.Frame(), request.Length(), reply.data());
     };
   }
   std::function<void(Outcome)> Done() {
@@ -254,7 +255,7 @@ TEST_P(PollOverTheLoop, APollsStepsGoOneAfterAnotherWithTheLinkHeldBetween) {
     if (done == 1)
       heldBetween = !std::async(std::launch::async, [&] { return link->TryConversation().owns_lock(); }).get();
     if (done == 2) return std::nullopt;
-    return PollStep{requests[done].Frame(), requests[done].Length(), 0, replies[done].data()};
+    return PollStep::Request(requests[done].Frame(), requests[done].Length(), replies[done].data());
   };
   ASSERT_TRUE(poller.Send(steps, [&](Outcome result) { outcome = result; }));
   loop.RunUntil([&] { return outcome.has_value(); });
@@ -270,7 +271,7 @@ TEST_P(PollOverTheLoop, AListenTakesWhatTheRtuSendsOfItsOwnAccordWithinItsTime) 
   std::optional<Outcome> outcome;
   const auto listen = [&](int done, bool) -> std::optional<PollStep> {
     if (done > 0) return std::nullopt;
-    return PollStep{nullptr, 0, 0, heard.data(), 4, std::chrono::milliseconds(1000)};
+    return PollStep::Listen(heard.data(), 4, std::chrono::milliseconds(1000));
   };
   if (GetParam() == Road::kTcp) ASSERT_TRUE(sim.WaitForConnections(1, 10000));
   sim.SendRaw({1, 2, 3, 4, 5}, GetParam() == Road::kSerial);
@@ -285,6 +286,60 @@ TEST_P(PollOverTheLoop, AListenTakesWhatTheRtuSendsOfItsOwnAccordWithinItsTime) 
   ASSERT_TRUE(poller.Send(listen, [&](Outcome result) { outcome = result; }));
   loop.RunUntil([&] { return outcome.has_value(); });
   EXPECT_EQ(outcome, Outcome::kNotAnswered) << "one byte came (the fifth), not four";
+}
+
+// A link that is not open is opened on a thread of its own, never on the
+// loop's (a connection can take its whole time-out to fail); the polls go
+// once it is open. A connection that breaks under a poll is not made again
+// within it.
+TEST(PollOverTcp, AClosedLinkIsOpenedAwayFromTheLoopAndABrokenOneIsNotMadeAgainWithinAPoll) {
+  LinkToSimulator sim(Road::kTcp);
+  FakeEventLoop loop(sim.time);
+  LinkPoller poller(*sim.link, &loop);
+  OnePoll poll(RtuStatusRequest(kRtu, 254));
+  EXPECT_FALSE(poller.Send(poll.Steps(), poll.Done())) << "nothing is sent while the link opens";
+  ASSERT_TRUE(sim.sim.WaitForConnections(1, 10000));
+  sim.link->Conversation();  // the opener's hold on the link ends once it is open
+  OnePoll later(RtuStatusRequest(kRtu, 254));
+  ASSERT_TRUE(poller.Send(later.Steps(), later.Done()));
+  loop.RunUntil([&] { return later.outcome.has_value(); });
+  EXPECT_EQ(later.outcome, Outcome::kAnswered);
+
+  sim.link->SetRetries(2);
+  sim.sim.QueuePlans({{{Step::kClose, 0}}});
+  OnePoll broken(RtuStatusRequest(kRtu, 254));
+  ASSERT_TRUE(poller.Send(broken.Steps(), broken.Done()));
+  loop.RunUntil([&] { return broken.outcome.has_value(); });
+  EXPECT_EQ(broken.outcome, Outcome::kNotAnswered);
+  EXPECT_FALSE(sim.link->IsOpen()) << "left closed for the next poll to open away";
+  EXPECT_EQ(sim.sim.Connections(), 1);
+}
+
+// A link with more attempts unanswered than it can follow is
+// resynchronised before the next poll, on a thread of its own (over TCP a
+// new connection), never on the loop's.
+TEST(PollOverTcp, ALinkThatCanFollowNoMoreUnansweredRequestsIsResynchronisedAwayFromTheLoop) {
+  LinkToSimulator sim(Road::kTcp);
+  ASSERT_EQ(sim.link->Open(), 0);
+  FakeEventLoop loop(sim.time);
+  LinkPoller poller(*sim.link, &loop);
+  sim.sim.SetHandler(RequestRTUStatus::kCode,
+                     [](const Bytes&, rtusim::RtuState&) -> std::optional<rtusim::Reply> { return {}; });
+  std::size_t polls = 0;
+  for (; polls <= UnansweredRequests::kMostListed; ++polls) {
+    OnePoll poll(RtuStatusRequest(kRtu, 254));
+    if (!poller.Send(poll.Steps(), poll.Done())) break;
+    loop.RunUntil([&] { return poll.outcome.has_value(); });
+    ASSERT_EQ(poll.outcome, Outcome::kNotAnswered);
+  }
+  EXPECT_EQ(polls, UnansweredRequests::kMostListed) << "every attempt listed, then none sent before the link is ready";
+  ASSERT_TRUE(sim.sim.WaitForConnections(2, 10000)) << "a new connection: no reply to the old one's requests can come";
+  sim.link->Conversation();  // the resynchronisation's hold on the link ends once it is done
+  sim.sim.SetHandler(RequestRTUStatus::kCode, rtusim::DefaultHandlers().at(RequestRTUStatus::kCode));
+  OnePoll answered(RtuStatusRequest(kRtu, 254));
+  ASSERT_TRUE(poller.Send(answered.Steps(), answered.Done()));
+  loop.RunUntil([&] { return answered.outcome.has_value(); });
+  EXPECT_EQ(answered.outcome, Outcome::kAnswered);
 }
 
 // A connection the RTU closes reads as readable for ever: the loop stops

@@ -172,9 +172,10 @@ TEST_F(AnalogPage, FailureAndAbsence) {
 
 TEST(AnalogPageAxes, ShortAxisForFourChannelsLongForEight) {
   korvaneV2Comms comms;
+  LinkPoller poller(comms);
   FakePollTimer timer;
   for (const auto& [type, end] : {std::pair{2, 310}, {17, 310}, {15, 310}, {1, 560}, {18, 560}, {19, 560}}) {
-    AnalogModulePage page(comms, timer, {nullptr, 1, 32, static_cast<std::uint8_t>(type), 0}, kFace);
+    AnalogModulePage page(poller, timer, {nullptr, 1, 32, static_cast<std::uint8_t>(type), 0}, kFace);
     const DisplayList axes = page.StaticDisplay();
     EXPECT_EQ(axes.front().rect.right, end) << type;
     EXPECT_EQ(axes.front().penWidth, 2);

@@ -35,6 +35,8 @@ class BitEditorFixture : public testing::Test {
   }
 
   commstest::LinkToSimulator link;
+
+  Korvane32::LinkPoller linkPoller{*link.link};  // each poll waits for its reply at once
   FakePollTimer timer;
 };
 
@@ -42,18 +44,19 @@ class BitEditorFixture : public testing::Test {
 
 TEST(BitEditorCaption, ByRtuAndAddress) {
   korvaneV2Comms comms;
+  LinkPoller poller(comms);
   FakePollTimer timer;
-  EXPECT_EQ(BinaryRegisterEditor(comms, timer, 0x1000, 0).Caption(), "Local Register 1 : ");
-  EXPECT_EQ(BinaryRegisterEditor(comms, timer, 0x17FF, 5).Caption(), "RTU 5, Register 2048 : ");
-  EXPECT_EQ(BinaryRegisterEditor(comms, timer, 0x802, 5).Caption(), "RTU 5, Digital module 3 : ");
-  EXPECT_EQ(BinaryRegisterEditor(comms, timer, 0x802, 0).Caption(), "RTU 0, Digital module 3 : ");
+  EXPECT_EQ(BinaryRegisterEditor(poller, timer, 0x1000, 0).Caption(), "Local Register 1 : ");
+  EXPECT_EQ(BinaryRegisterEditor(poller, timer, 0x17FF, 5).Caption(), "RTU 5, Register 2048 : ");
+  EXPECT_EQ(BinaryRegisterEditor(poller, timer, 0x802, 5).Caption(), "RTU 5, Digital module 3 : ");
+  EXPECT_EQ(BinaryRegisterEditor(poller, timer, 0x802, 0).Caption(), "RTU 0, Digital module 3 : ");
   EXPECT_EQ(BinaryRegisterEditor::BitLabel(15), "Bit 16");
   EXPECT_EQ(BinaryRegisterEditor::ButtonRect(9), (Rect{170, 59, 235, 79}));
 }
 
 TEST_F(BitEditorFixture, ALocalRegisterIsReadWithGetDataFrameAndEachBitGetsItsBox) {
   link.sim.WithState([](rtusim::RtuState& s) { s.config.words[0x1000] = 0x0001; });
-  BinaryRegisterEditor editor(*link.link, timer, 0x1000, 0);
+  BinaryRegisterEditor editor(linkPoller, timer, 0x1000, 0);
   editor.SetupWindow();
   EXPECT_EQ(timer.period, 1);
   ASSERT_EQ(editor.Tick(kModulePageTimer), PollingWindow::TickResult::kPolled);
@@ -78,7 +81,7 @@ TEST_F(BitEditorFixture, ALocalRegisterIsReadWithGetDataFrameAndEachBitGetsItsBo
 
 TEST_F(BitEditorFixture, ANetworkRegisterTogglesFromTheLastGoodPollOnly) {
   link.sim.WithState([](rtusim::RtuState& s) { s.registers.network[5][0x17FF] = 0x0001; });
-  BinaryRegisterEditor editor(*link.link, timer, 0x17FF, 5);
+  BinaryRegisterEditor editor(linkPoller, timer, 0x17FF, 5);
   editor.SetupWindow();
   editor.ToggleBit(15);  // before the first poll: nothing is sent
   EXPECT_TRUE(Sent(19).empty());
@@ -104,7 +107,7 @@ TEST_F(BitEditorFixture, ANetworkRegisterTogglesFromTheLastGoodPollOnly) {
 
 TEST_F(BitEditorFixture, ALocalToggleWritesWithSetMultiData) {
   link.sim.WithState([](rtusim::RtuState& s) { s.config.words[0x1000] = 0x00F0; });
-  BinaryRegisterEditor editor(*link.link, timer, 0x1000, 0);
+  BinaryRegisterEditor editor(linkPoller, timer, 0x1000, 0);
   editor.Tick(kModulePageTimer);
   editor.ToggleBit(4);
   const auto writes = Sent(20);
@@ -115,7 +118,7 @@ TEST_F(BitEditorFixture, ALocalToggleWritesWithSetMultiData) {
 
 TEST_F(BitEditorFixture, AFailedPollSaysSoKeepsTheBoxesAndRefusesToggles) {
   link.sim.WithState([](rtusim::RtuState& s) { s.registers.network[5][0x1000] = 0x0003; });
-  BinaryRegisterEditor editor(*link.link, timer, 0x1000, 5);
+  BinaryRegisterEditor editor(linkPoller, timer, 0x1000, 5);
   editor.Tick(kModulePageTimer);
   link.sim.QueuePlans({rtusim::kSilence});
   editor.Tick(kModulePageTimer);
@@ -130,7 +133,7 @@ TEST_F(BitEditorFixture, AFailedPollSaysSoKeepsTheBoxesAndRefusesToggles) {
 }
 
 TEST_F(BitEditorFixture, TicksBehindAnotherWindowAreIgnoredWithoutSpinning) {
-  BinaryRegisterEditor editor(*link.link, timer, 0x1000, 0);
+  BinaryRegisterEditor editor(linkPoller, timer, 0x1000, 0);
   bool active = false;
   editor.SetActiveQuery([&] { return active; });
   editor.SetupWindow();

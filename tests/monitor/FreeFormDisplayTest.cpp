@@ -32,7 +32,7 @@ class FreeFormFixture : public testing::Test {
   }
   std::unique_ptr<FreeFormDisplay> Display(const std::string& bytes) {
     testsupport::WriteFileBytes(folder / "display.txt", bytes);
-    auto display = std::make_unique<FreeFormDisplay>(*link.link, timer, folder / "display.txt", nullptr);
+    auto display = std::make_unique<FreeFormDisplay>(linkPoller, timer, folder / "display.txt", nullptr);
     display->SetupWindow();
     return display;
   }
@@ -48,6 +48,7 @@ class FreeFormFixture : public testing::Test {
 
   testsupport::TempFolder folder;
   commstest::LinkToSimulator link;
+  Korvane32::LinkPoller linkPoller{*link.link};  // each poll waits for its reply at once
   FakePollTimer timer;
 };
 
@@ -140,7 +141,7 @@ TEST_F(FreeFormFixture, ConstantsTakeNoItemAndTheFieldsAfterThemStillShow) {
 }
 
 TEST_F(FreeFormFixture, AMissingTemplateShowsNothingAndStillPolls) {
-  FreeFormDisplay display(*link.link, timer, folder / "missing.txt", nullptr);
+  FreeFormDisplay display(linkPoller, timer, folder / "missing.txt", nullptr);
   display.SetupWindow();
   EXPECT_EQ(display.Text(), "");
   EXPECT_EQ(display.PageBreaks(), 0);

@@ -115,10 +115,12 @@ class Overview : public testing::Test {
   std::string Slot(int k) const { return poller.Texts().at(600 + k); }
 
   commstest::LinkToSimulator link;
+
+  Korvane32::LinkPoller linkPoller{*link.link};  // each poll waits for its reply at once
   FakePollTimer timer;
   NoRights security;
   std::int64_t seconds = 1000;
-  HardwareOverviewPoller poller{*link.link, timer, &security, [this] { return seconds; }};
+  HardwareOverviewPoller poller{linkPoller, timer, &security, [this] { return seconds; }};
   Opener opener;
   testsupport::ScriptedPrompter prompter;
   platform::ScopedPrompter installed{prompter};

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "FakePollTimer.h"
-#include "HeldPollRunner.h"
+#include "FakeEventLoop.h"
 #include "LinkFixture.h"
 #include "ladder/LadderLogicDocument.h"
 #include "ladder/LadderRecords.h"
@@ -38,7 +38,7 @@ std::uint32_t Bits(float value) {
 
 class LadderMonitor : public ::testing::Test {
  protected:
-  LadderMonitor() : monitor(*link.link, timer, doc, nullptr) {
+  LadderMonitor() : monitor(linkPoller, timer, doc, nullptr) {
     LadderPageMonitor::ClearPreviousValues();
     for (int row = 0; row < LadderPageStream::kPageRows; ++row)
       for (int column = 0; column < LadderPageStream::kColumns; ++column) {
@@ -84,6 +84,10 @@ class LadderMonitor : public ::testing::Test {
   }
 
   commstest::LinkToSimulator link;
+  Korvane32::LinkPoller linkPoller{*link.link};  // each poll waits for its reply at once
+  // For a poll whose reply is read when the test runs the loop.
+  commstest::FakeEventLoop loop{link.time};
+  Korvane32::LinkPoller loopPoller{*link.link, &loop};
   monitortest::FakePollTimer timer;
   LadderLogicDocument doc;
   LadderPageMonitor monitor;
@@ -163,20 +167,25 @@ TEST_F(LadderMonitor, PowerFlowThroughSeriesAndParallelContactsFollowsTheRtu) {
 }
 
 TEST_F(LadderMonitor, AnRtuSlowerThanThePeriodGetsOneRequestAtATime) {
-  monitortest::HeldPollRunner runner;
+  ASSERT_EQ(link.link->Open(), 0);
+  LadderPageMonitor slow(loopPoller, timer, doc, nullptr);
+  int polls = 0;
+  slow.SetPollListener([&](Tick) { ++polls; });
   Put(0, 0, 18, P(kParamRegister, 10));
-  monitor.BuildRequest();
-  EXPECT_EQ(monitor.EvTimer(kOnlineViewTimer), Tick::kStarted);
+  slow.BuildRequest();
+  EXPECT_EQ(slow.EvTimer(kOnlineViewTimer), Tick::kStarted);
   std::vector<Tick> ticks;
-  for (int i = 0; i < 5; ++i) ticks.push_back(monitor.EvTimer(kOnlineViewTimer));  // while the reply is awaited
+  for (int i = 0; i < 5; ++i) ticks.push_back(slow.EvTimer(kOnlineViewTimer));  // while the reply is awaited
   EXPECT_EQ(ticks, std::vector<Tick>(5, Tick::kSkipped));
-  runner.Finish();
+  link.sim.WaitForFrames(1, 10000);
   EXPECT_EQ(RequestsSent(), 1u);
+  ASSERT_TRUE(loop.RunUntil([&] { return polls == 1; }));
   // The ticks that fell due meanwhile are one waiting tick, as a window timer's are.
-  ASSERT_EQ(runner.Held(), 1u);
-  runner.Finish();
+  link.sim.WaitForFrames(2, 10000);
   EXPECT_EQ(RequestsSent(), 2u);
-  EXPECT_EQ(runner.Held(), 0u);
+  ASSERT_TRUE(loop.RunUntil([&] { return polls == 2; }));
+  EXPECT_FALSE(slow.PollInFlight());
+  EXPECT_EQ(RequestsSent(), 2u);
 }
 
 TEST_F(LadderMonitor, NothingShowsLiveUntilAPollOfThisRequestIsAnswered) {
@@ -206,17 +215,17 @@ TEST_F(LadderMonitor, NothingShowsLiveUntilAPollOfThisRequestIsAnswered) {
 }
 
 TEST_F(LadderMonitor, AReplyToTheRequestOfAnotherPageIsNotShown) {
-  monitortest::HeldPollRunner runner;
+  ASSERT_EQ(link.link->Open(), 0);
+  LadderPageMonitor paging(loopPoller, timer, doc, nullptr);
   Put(0, 0, 18, P(kParamRegister, 10));
   SetRegister(10, 1);
-  monitor.BuildRequest();
-  monitor.EvTimer(kOnlineViewTimer);
-  runner.Exchange();
-  Put(0, 0, 19, P(kParamRegister, 11));  // the next page
-  monitor.BuildRequest();
-  runner.Deliver();
-  EXPECT_TRUE(monitor.Overlay().empty());
-  EXPECT_FALSE(monitor.Power()[0][0]);
+  paging.BuildRequest();
+  ASSERT_EQ(paging.EvTimer(kOnlineViewTimer), Tick::kStarted);
+  Put(0, 0, 19, P(kParamRegister, 11));  // the next page, while the reply is awaited
+  paging.BuildRequest();
+  ASSERT_TRUE(loop.RunUntil([&] { return !paging.PollInFlight(); }));
+  EXPECT_TRUE(paging.Overlay().empty());
+  EXPECT_FALSE(paging.Power()[0][0]);
 }
 
 TEST_F(LadderMonitor, ATransferSuspendsTheTicks) {
@@ -234,7 +243,7 @@ TEST_F(LadderMonitor, ATransferSuspendsTheTicks) {
 // texts again, as a monitor that draws it for the first time does.
 TEST_F(LadderMonitor, AReplyThatChangesNothingIsNotDrawnAgain) {
   AppSettings settings;
-  LadderPageMonitor watched(*link.link, timer, doc, &settings);
+  LadderPageMonitor watched(linkPoller, timer, doc, &settings);
   Put(0, 0, 18, P(kParamRegister, 10));
   Put(0, 1, 22, P(kParamRegister, 11), P(kParamIntConst, 3));
   watched.BuildRequest();
@@ -269,7 +278,7 @@ TEST_F(LadderMonitor, AReplyThatChangesNothingIsNotDrawnAgain) {
       continue;
     }
     EXPECT_NE(watched.OverlayVersion(), before);
-    LadderPageMonitor fresh(*link.link, timer, doc, &settings);
+    LadderPageMonitor fresh(linkPoller, timer, doc, &settings);
     fresh.SetFormat(format);
     fresh.BuildRequest();
     fresh.ShowReply(reply.data(), static_cast<int>(reply.size()));

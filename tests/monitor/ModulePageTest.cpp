@@ -87,10 +87,12 @@ class ModulePageFixture : public testing::Test {
   PollingWindow::TickResult Tick() { return page.EvTimer(kModulePageTimer); }
 
   commstest::LinkToSimulator link;
+
+  Korvane32::LinkPoller linkPoller{*link.link};  // each poll waits for its reply at once
   FakePollTimer timer;
   FixedLevel security;
   ModulePageArgs args{&security, 5, 31, 5, 0};
-  TwoWordPage page{*link.link, timer, args, 2, kFace};
+  TwoWordPage page{linkPoller, timer, args, 2, kFace};
   testsupport::ScriptedPrompter prompter;
   platform::ScopedPrompter installed{prompter};
 };
@@ -99,8 +101,9 @@ class ModulePageFixture : public testing::Test {
 
 TEST(ModulePageDrawing, ValueBoxFillsAroundTheTextAndLeavesTheTextColourBlack) {
   korvaneV2Comms comms;
+  LinkPoller poller(comms);
   FakePollTimer timer;
-  TwoWordPage page(comms, timer, {}, 1, kFace);
+  TwoWordPage page(poller, timer, {}, 1, kFace);
   const DisplayList list = Drawn([&](PageCanvas& dc) {
     page.DrawValueBox(dc, 20, 60, 40, "17.5", page.white, page.navy);
     EXPECT_EQ(dc.TextColour(), page.black);
@@ -120,8 +123,9 @@ class ModulePageBars : public testing::TestWithParam<BarCase> {};
 
 TEST_P(ModulePageBars, ClearTheColumnAboveTheBarTop) {
   korvaneV2Comms comms;
+  LinkPoller poller(comms);
   FakePollTimer timer;
-  TwoWordPage page(comms, timer, {}, 1, kFace);
+  TwoWordPage page(poller, timer, {}, 1, kFace);
   const BarGraph graph{40, 100, 300, 10, 20, 2, kFace};
   const DisplayList list = Drawn([&](PageCanvas& dc) {
     dc.SetBrush(page.green);

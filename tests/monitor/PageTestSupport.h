@@ -61,7 +61,7 @@ class PageFixture : public testing::Test {
 
   Page& Open(std::uint8_t type, int slot = 3, std::uint8_t version = 0, int resourceId = 0) {
     args = {&security, slot, resourceId, type, version};
-    page = std::make_unique<Page>(*link.link, timer, args, kFace);
+    page = std::make_unique<Page>(linkPoller, timer, args, kFace);
     return *page;
   }
   void SetWords(int slot, std::vector<std::uint16_t> words) {
@@ -93,6 +93,7 @@ class PageFixture : public testing::Test {
   const Korvane32::DisplayList& Drawn() const { return page->LastPoll(); }
 
   commstest::LinkToSimulator link;
+  Korvane32::LinkPoller linkPoller{*link.link};  // each poll waits for its reply at once
   FakePollTimer timer;
   FixedLevel security;
   Korvane32::ModulePageArgs args;

@@ -137,11 +137,12 @@ TEST_F(DownloadWhilePolling, TheDownloadsFramesReachTheRtuWholeAndThePollsGoOnAr
   ASSERT_GT(alone.size(), 5u);
 
   commstest::LinkToSimulator link;
+  Korvane32::LinkPoller linkPoller{*link.link};  // each poll waits for its reply at once
   PrepareRtu(link);
   FakePollTimer statusTimer;
   FakePollTimer overviewTimer;
-  RtuStatusPoller status(*link.link, statusTimer);
-  HardwareOverviewPoller overview(*link.link, overviewTimer, &security);
+  RtuStatusPoller status(linkPoller, statusTimer);
+  HardwareOverviewPoller overview(linkPoller, overviewTimer, &security);
   ASSERT_EQ(status.EvTimer(kPollTimer), Tick::kPolled);
   ASSERT_EQ(overview.EvTimer(kOverviewTimer), Tick::kPolled);
 

@@ -23,7 +23,7 @@ class FyPage : public PageFixture<FyPowerSupplyPage> {
   FyPowerSupplyPage& OpenFy(std::uint8_t version, bool marker = false) {
     if (marker) std::ofstream(folder.path() / kCalibrationMarkerFile) << "";
     args = {&security, 3, 30, 31, version};
-    page = std::make_unique<FyPowerSupplyPage>(*link.link, timer, args, kFace, folder.path().string());
+    page = std::make_unique<FyPowerSupplyPage>(linkPoller, timer, args, kFace, folder.path().string());
     return *page;
   }
   void SetBattery(std::uint16_t setting) {

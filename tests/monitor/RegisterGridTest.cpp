@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "FakePollTimer.h"
-#include "HeldPollRunner.h"
+#include "FakeEventLoop.h"
 #include "LinkFixture.h"
 #include "RegisterHandlers.h"
 #include "ScriptedPrompter.h"
@@ -37,7 +37,7 @@ class RegisterGridFixture : public testing::Test {
     });
   }
   std::unique_ptr<RegisterGrid> Grid(RegisterKind kind, int rtu = 0) {
-    return std::make_unique<RegisterGrid>(*link.link, timer, &security, kind, format, rtu);
+    return std::make_unique<RegisterGrid>(linkPoller, timer, &security, kind, format, rtu);
   }
   // Request frames of `code` from the destination byte to the data's end.
   std::vector<rtusim::Bytes> Sent(std::uint8_t code) const {
@@ -54,6 +54,7 @@ class RegisterGridFixture : public testing::Test {
   }
 
   commstest::LinkToSimulator link;
+  Korvane32::LinkPoller linkPoller{*link.link};  // each poll waits for its reply at once
   FakePollTimer timer;
   FixedLevel security;
   RegDisplayFormat format = {1, 0, 0, 0, 0, 0, 0, 0};  // what every grid of a test shares
@@ -117,16 +118,17 @@ TEST_F(RegisterGridFixture, AShortReplyKeepsTheValuesAndIsNotCurrent) {
 }
 
 TEST_F(RegisterGridFixture, APollOutOverAPageChangeLeavesTheNewPageBlank) {
-  monitortest::HeldPollRunner runner;
-  auto grid = Grid(RegisterKind::kLocal);
-  grid->EvTimer(kPollTimer);
-  runner.Exchange();  // page 1's words are in, not yet shown
-  grid->NextPage();
-  runner.Deliver();
-  EXPECT_EQ(grid->ValueText(1), std::string(RegisterGrid::kValueBlank, ' '));
-  grid->EvTimer(kPollTimer);
-  runner.Finish();
-  EXPECT_EQ(grid->ValueText(1), "65");
+  commstest::FakeEventLoop loop(link.time);
+  LinkPoller loopPoller(*link.link, &loop);
+  ASSERT_EQ(link.link->Open(), 0);
+  RegisterGrid grid(loopPoller, timer, &security, RegisterKind::kLocal, format, 0);
+  ASSERT_EQ(grid.EvTimer(kPollTimer), PollingWindow::TickResult::kStarted);  // page 1's words asked for
+  grid.NextPage();
+  ASSERT_TRUE(loop.RunUntil([&] { return !grid.PollInFlight(); }));
+  EXPECT_EQ(grid.ValueText(1), std::string(RegisterGrid::kValueBlank, ' '));
+  grid.EvTimer(kPollTimer);
+  ASSERT_TRUE(loop.RunUntil([&] { return !grid.PollInFlight(); }));
+  EXPECT_EQ(grid.ValueText(1), "65");
 }
 
 TEST_F(RegisterGridFixture, LabelsAndPageTextsOfEachKind) {
@@ -401,7 +403,7 @@ TEST_F(RegisterGridFixture, AValueWrittenInOneGridReadsBackInAnother) {
   auto writer = Grid(RegisterKind::kNetworkRegisters, 5);
   auto reader = Grid(RegisterKind::kNetworkRegisters, 5);
   FakePollTimer otherTimer;
-  RegisterGrid local(*link.link, otherTimer, &security, RegisterKind::kLocal, format);
+  RegisterGrid local(linkPoller, otherTimer, &security, RegisterKind::kLocal, format);
   writer->FormatSelected(kFormatSigned);
   prompter.AnswerText("-300");
   writer->SetRegister(7);

@@ -36,8 +36,9 @@ class StatusDecode : public testing::Test {
   void Show(const monitortest::Frame& frame) { poller.ShowReply(frame.data()); }
 
   korvaneV2Comms comms{std::make_shared<commstest::FakePorts>(std::vector<std::string>{})};
+  LinkPoller linkPoller{comms};
   FakePollTimer timer;
-  RtuStatusPoller poller{comms, timer};
+  RtuStatusPoller poller{linkPoller, timer};
 };
 
 const std::vector<std::string> kCommunicationLabels = {" Communication Parameters ", "Priority:", "Global Retries:",
@@ -194,10 +195,11 @@ TEST_F(StatusDecode, AProcessorWithoutANameLeavesTheFieldAsItWas) {
 
 TEST(StatusPoll, ShowsTheSimulatedRtuAndKeepsEverythingWhenItFallsSilent) {
   commstest::LinkToSimulator link;
+  Korvane32::LinkPoller linkPoller{*link.link};  // each poll waits for its reply at once
   link.link->SetRtuAddress(0);
   link.link->SetRepeatMs(500);
   FakePollTimer timer;
-  RtuStatusPoller poller(*link.link, timer);
+  RtuStatusPoller poller(linkPoller, timer);
   poller.StartTimer(0);
   ASSERT_EQ(poller.EvTimer(kPollTimer), PollingWindow::TickResult::kPolled);
   ControlTexts shown = poller.Texts();
@@ -227,9 +229,10 @@ TEST(StatusPoll, ShowsTheSimulatedRtuAndKeepsEverythingWhenItFallsSilent) {
 // the last good poll's texts and the window is not current.
 TEST(StatusPoll, AShortReplyShowsNothing) {
   commstest::LinkToSimulator link;
+  Korvane32::LinkPoller linkPoller{*link.link};  // each poll waits for its reply at once
   link.link->SetRtuAddress(0);
   FakePollTimer timer;
-  RtuStatusPoller poller(*link.link, timer);
+  RtuStatusPoller poller(linkPoller, timer);
   ASSERT_EQ(poller.EvTimer(kPollTimer), PollingWindow::TickResult::kPolled);
   const ControlTexts shown = poller.Texts();
   link.sim.WithState([](rtusim::RtuState& s) { s.clock = {124, 6, 30, 12, 0, 0, 0}; });

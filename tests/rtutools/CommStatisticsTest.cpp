@@ -49,7 +49,8 @@ TEST(CommStatRequest, AsksTheRecordOfTheNetworkRtu) {
 TEST(CommStatReply, OnlyTheLowByteOfWordZeroSaysDirect) {
   monitortest::FakePollTimer timer;
   korvaneV2Comms comms;
-  RtuCommStatPoller poller(comms, timer, 7);
+  LinkPoller linkPoller(comms);
+  RtuCommStatPoller poller(linkPoller, timer, 7);
   struct Case {
     std::uint16_t word0;
     const char* type;
@@ -70,7 +71,7 @@ TEST_F(CommStats, PollShowsTheRecordAndKeepsItAfterAFailure) {
     s.config.words[base + 5] = 2;       // failures
     s.config.words[base + 6] = 40000;   // successes
   });
-  RtuCommStatPoller poller(*link.link, timer, 33);
+  RtuCommStatPoller poller(linkPoller, timer, 33);
   poller.EvTimer(kPollTimer);
   const auto sent = Sent(10);
   ASSERT_EQ(sent.size(), 1u);
@@ -91,7 +92,7 @@ TEST_F(CommStats, PcTextsBeforeTrafficAndAfterThreeGoodAndOneFailed) {
                             {kPcStatConsecutive, "0"}, {kPcStatAverageMs, "  0.00"}};
   EXPECT_EQ(PcCommStatTexts(*link.link), before);
 
-  RtuCommStatPoller poller(*link.link, timer, 5);
+  RtuCommStatPoller poller(linkPoller, timer, 5);
   link.sim.QueuePlans({{{Step::kReply}}, {{Step::kReply}}, {{Step::kReply}}, {{Step::kBadCrc}}});
   for (int i = 0; i < 4; ++i) poller.EvTimer(kPollTimer);
   const ControlTexts after = PcCommStatTexts(*link.link);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "LinkFixture.h"
+#include "comms/LinkPoller.h"
 #include "ScriptedPrompter.h"
 #include "platform/Prompter.h"
 #include "rtutools/DirectCommand.h"
@@ -48,6 +49,7 @@ class CommandFixture {
   }
 
   commstest::LinkToSimulator link;
+  Korvane32::LinkPoller linkPoller{*link.link};  // each poll waits for its reply at once
   User user;
   bool noViews = true;
   testsupport::ScriptedPrompter prompter;

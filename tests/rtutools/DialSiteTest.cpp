@@ -67,7 +67,7 @@ class DialSiteTest : public CommandFixture, public testing::Test {
   }
 
   monitortest::FakePollTimer timer;
-  DialSitePoller poller{*link.link, timer};
+  DialSitePoller poller{linkPoller, timer};
 };
 
 }  // namespace

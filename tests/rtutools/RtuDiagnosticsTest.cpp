@@ -87,7 +87,7 @@ TEST_F(Diagnostics, PollAsksAndKeepsTheLastTextsAfterAFailure) {
     s.firmwareMinor = 0x29;
     s.diagnostics.diagnosticData = {0xB1, 0, 0, 0};
   });
-  RtuDiagnosticPoller poller(*link.link, timer);
+  RtuDiagnosticPoller poller(linkPoller, timer);
   poller.EvTimer(kPollTimer);
   const auto asked = Sent(40);
   ASSERT_EQ(asked.size(), 1u);
@@ -107,7 +107,7 @@ TEST_F(Diagnostics, CountersShowAndResetAtLevelZeroOnly) {
     s.config.words[kWatchdogCountItem] = 7;
     s.config.words[kColdStartCountItem] = 300;
   });
-  RtuAdvancedDiagnosticPoller poller(*link.link, timer, user, [this] { return active; });
+  RtuAdvancedDiagnosticPoller poller(linkPoller, timer, user, [this] { return active; });
   poller.Tick(kPollTimer);
   const rtusim::Bytes asked = Sent(16).back();
   EXPECT_EQ(rtusim::Bytes(asked.begin() + 5, asked.end()), (rtusim::Bytes{16, 2, 0x24, 0x17, 0x24, 0x18}));
@@ -132,7 +132,7 @@ TEST_F(Diagnostics, CountersShowAndResetAtLevelZeroOnly) {
 }
 
 TEST_F(Diagnostics, CounterWindowPollsOnlyInFront) {
-  RtuAdvancedDiagnosticPoller poller(*link.link, timer, user, [this] { return active; });
+  RtuAdvancedDiagnosticPoller poller(linkPoller, timer, user, [this] { return active; });
   active = false;
   EXPECT_EQ(poller.Tick(kPollTimer), PollingWindow::TickResult::kSkipped);
   EXPECT_TRUE(Sent(16).empty());
@@ -144,7 +144,7 @@ TEST_F(Diagnostics, CounterWindowPollsOnlyInFront) {
 
 TEST_F(Diagnostics, FailedResetIsTold) {
   user.level = 0;
-  RtuAdvancedDiagnosticPoller poller(*link.link, timer, user, [] { return true; });
+  RtuAdvancedDiagnosticPoller poller(linkPoller, timer, user, [] { return true; });
   link.sim.QueuePlans({rtusim::kSilence});
   prompter.Answer(platform::IDOK);
   poller.ResetWatchdog();

@@ -44,7 +44,7 @@ class PaintedGadget : public QObject {
     gadget.installEventFilter(this);
     gadget.SetPicture(2);
     gadget.show();
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !painted.empty(); }));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !painted.empty() && painted.back() == 20; }));
   }
   bool eventFilter(QObject*, QEvent* event) override {
     if (event->type() == QEvent::Paint) painted.push_back(ShownGrey(gadget));
@@ -106,6 +106,23 @@ TEST(CommsPicture, QuickExchangeWithTheSameOutcomeRepaintsNothing) {
   std::thread([&] { shown.gadget.SetPicture(2); }).join();
   ASSERT_TRUE(shown.Settled());
   QApplication::processEvents();
+
+  EXPECT_EQ(shown.painted, before);
+  EXPECT_EQ(ShownGrey(shown.gadget), 20);
+}
+
+// The same for a poll on the GUI thread: its busy picture and its unchanged
+// outcome come within a frame, and neither is painted.
+TEST(CommsPicture, AQuickPollOnTheGuiThreadRepaintsNothing) {
+  guitest::App();
+  testsupport::TempFolder folder;
+  PaintedGadget shown(WriteStrip(folder));
+  const std::vector<int> before = shown.painted;
+
+  shown.gadget.SetPicture(1);
+  QApplication::processEvents();  // the GUI thread goes back to its loop while the poll waits for its reply
+  shown.gadget.SetPicture(2);
+  QTest::qWait(60);  // three frames: nothing is on its way to the screen
 
   EXPECT_EQ(shown.painted, before);
   EXPECT_EQ(ShownGrey(shown.gadget), 20);

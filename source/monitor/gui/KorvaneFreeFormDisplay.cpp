@@ -30,8 +30,8 @@ QString Lines(const std::string& bytes) {
 }  // namespace
 
 korvaneFreeFormDisplay::korvaneFreeFormDisplay(const std::filesystem::path& templatePath, const AppSettings* app,
-                                               korvaneV2Comms& comms)
-    : timer(this, kPollTimer, [this](int id) { EvTimer(id); }), display(comms, timer, templatePath, app) {
+                                               LinkPoller& poller)
+    : timer(this, kPollTimer, [this](int id) { EvTimer(id); }), display(poller, timer, templatePath, app) {
   setReadOnly(true);
   setLineWrapMode(QPlainTextEdit::NoWrap);
   setUndoRedoEnabled(false);

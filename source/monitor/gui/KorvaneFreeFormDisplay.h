@@ -14,7 +14,7 @@ class korvaneFreeFormDisplay : public QPlainTextEdit {
   Q_OBJECT
  public:
   korvaneFreeFormDisplay(const std::filesystem::path& templatePath, const Korvane32::AppSettings* app,
-                         korvaneV2Comms& comms = theComms);
+                         Korvane32::LinkPoller& poller);
   ~korvaneFreeFormDisplay() override;
 
   // The font, page 0 and its text.

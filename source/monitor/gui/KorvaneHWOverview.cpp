@@ -26,10 +26,10 @@ constexpr int kSlotNameLimit = 20;
 }  // namespace
 
 korvaneHWOverview::korvaneHWOverview(const ISecurityAccess* securityAccess, QWidget* parent, int /*resourceId*/,
-                                     korvaneV2Comms& comms, HardwareOverviewPoller::Clock now)
+                                     LinkPoller& linkPoller, HardwareOverviewPoller::Clock now)
     : QDialog(parent),
       timer(this, kOverviewTimer, [this](int id) { EvTimer(id); }),
-      poller(comms, timer, securityAccess, std::move(now)) {
+      poller(linkPoller, timer, securityAccess, std::move(now)) {
   setWindowTitle(QStringLiteral("RTU Hardware Overview"));
   BuildLayout();
   poller.SetPollListener([this](PollingWindow::TickResult result) { FollowTick(result); });
@@ -131,7 +131,7 @@ void korvaneHWOverview::ShowSlot(int slot) {
 }
 
 bool korvaneHWOverview::OpenPage(const SlotAction& action, const ModulePageArgs& args) {
-  QDialog* page = OpenModulePage(action.page, this, args);
+  QDialog* page = OpenModulePage(action.page, this, args, poller.Poller());
   if (!page) return false;
   lastPage = page;
   return true;
@@ -139,7 +139,7 @@ bool korvaneHWOverview::OpenPage(const SlotAction& action, const ModulePageArgs&
 
 void korvaneHWOverview::RunRtuStatus() {
   // On the heap: closing the overview during the modal run takes it along.
-  QPointer<korvaneRTUStatus> status = new korvaneRTUStatus(this, korvaneRTUStatus::kResourceId, poller.Comms());
+  QPointer<korvaneRTUStatus> status = new korvaneRTUStatus(this, korvaneRTUStatus::kResourceId, poller.Poller());
   status->Execute();
   delete status.data();
 }
@@ -154,14 +154,10 @@ void korvaneHWOverview::CmClose() {
 
 void korvaneHWOverview::reject() { CmClose(); }
 
-void korvaneHWOverview::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
+// Seen again, or for the first time, after polls it could not show: it catches up.
+void korvaneHWOverview::paintEvent(QPaintEvent* event) {
+  QDialog::paintEvent(event);
   if (missedPolls) ShowTexts();
-}
-
-void korvaneHWOverview::changeEvent(QEvent* event) {
-  QDialog::changeEvent(event);
-  if (event->type() == QEvent::WindowStateChange && missedPolls && !isMinimized()) ShowTexts();
 }
 
 void korvaneHWOverview::closeEvent(QCloseEvent* event) {

@@ -20,7 +20,7 @@ class korvaneHWOverview : public QDialog, private Korvane32::ISlotOpener {
   static constexpr int kResourceId = 24;
 
   korvaneHWOverview(const Korvane32::ISecurityAccess* securityAccess, QWidget* parent, int resourceId,
-                    korvaneV2Comms& comms,
+                    Korvane32::LinkPoller& linkPoller,
                     Korvane32::HardwareOverviewPoller::Clock now = Korvane32::HardwareOverviewPoller::SteadySeconds);
   ~korvaneHWOverview() override;
 
@@ -44,8 +44,7 @@ class korvaneHWOverview : public QDialog, private Korvane32::ISlotOpener {
  protected:
   void reject() override;
   void closeEvent(QCloseEvent* event) override;
-  void showEvent(QShowEvent* event) override;
-  void changeEvent(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   bool OpenPage(const Korvane32::SlotAction& action, const Korvane32::ModulePageArgs& args) override;

@@ -20,7 +20,7 @@ class korvaneRTUStatus : public QDialog {
  public:
   static constexpr int kResourceId = 22;
 
-  korvaneRTUStatus(QWidget* parent, int resourceId, korvaneV2Comms& comms);
+  korvaneRTUStatus(QWidget* parent, int resourceId, Korvane32::LinkPoller& linkPoller);
   ~korvaneRTUStatus() override;
 
   // Modeless: set up (one poll) and shown; the opener starts the timer.

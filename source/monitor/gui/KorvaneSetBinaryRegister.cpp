@@ -12,10 +12,10 @@
 using namespace Korvane32;
 
 korvaneSetBinaryRegister::korvaneSetBinaryRegister(QWidget* parent, int address, int rtuNumber, int /*resourceId*/,
-                                                   korvaneV2Comms& comms)
+                                                   LinkPoller& poller)
     : QDialog(parent),
       timer(this, kModulePageTimer, [this](int id) { EvTimer(id); }),
-      editor(comms, timer, address, rtuNumber) {
+      editor(poller, timer, address, rtuNumber) {
   setWindowTitle(platform::gui::ToQString(editor.Caption()));
   QFont small = font();  // the resource's 8-point dialog font
   small.setPointSize(8);

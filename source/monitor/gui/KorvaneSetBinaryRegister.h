@@ -16,7 +16,7 @@ class korvaneSetBinaryRegister : public QDialog {
   static constexpr int kResourceId = 31;
 
   korvaneSetBinaryRegister(QWidget* parent, int address, int rtuNumber, int resourceId,
-                           korvaneV2Comms& comms = theComms);
+                           Korvane32::LinkPoller& poller);
   ~korvaneSetBinaryRegister() override;
 
   // Runs modally: the set-up starts timer 48 at 1 ms for the first poll.

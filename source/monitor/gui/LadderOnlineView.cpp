@@ -34,13 +34,16 @@ class ViewTimer final : public IPollTimer {
   QTimer& timer;
 };
 
+// The application's poller: ladder windows live in the program's frame.
+LinkPoller& Poller() { return qobject_cast<korvaneApp*>(QCoreApplication::instance())->Poller(); }
+
 // The monitor of one ladder window, owned by the window.
 class OnlineView : public QObject {
  public:
   explicit OnlineView(LadderLogicView& view)
       : QObject(&view),
         timer(view.monitorTimer),
-        monitor(theComms, timer, view.GetDocument(), view.Settings()) {
+        monitor(Poller(), timer, view.GetDocument(), view.Settings()) {
     setObjectName(QStringLiteral("onlineView"));
   }
 

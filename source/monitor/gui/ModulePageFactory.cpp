@@ -28,10 +28,10 @@ void RegisterModulePages() {
   RegisterIoModulePages();
 }
 
-QDialog* OpenModulePage(ModulePageKind kind, QWidget* parent, const ModulePageArgs& args) {
+QDialog* OpenModulePage(ModulePageKind kind, QWidget* parent, const ModulePageArgs& args, LinkPoller& poller) {
   const auto maker = Makers().find(kind);
   if (maker == Makers().end()) return nullptr;
-  QDialog* page = maker->second(parent, args);
+  QDialog* page = maker->second(parent, args, poller);
   if (!page) return nullptr;
   page->show();
   if (auto* modulePage = qobject_cast<TModuleDialog*>(page)) modulePage->StartPolling();

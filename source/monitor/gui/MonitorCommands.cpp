@@ -26,7 +26,6 @@ void RegisterMonitorCommands() {
   korvaneApp::AddCommandInstaller("monitor", [](korvaneApp& app) {
     app.SetCommandHandler(CM_RTUSTATUS, [&app] { CmRTUStatus(app); });
     app.SetCommandHandler(CM_HWOVERVIEW, [&app] { CmHWOverview(app); });
-    SetPollAnswerObserver([&app](bool answered) { app.ShowRtuAnswering(answered); });
   });
   RegisterModulePages();
   InstallRegisterCommands();
@@ -38,7 +37,7 @@ void CmRTUStatus(korvaneApp& app) {
     Activate(*theRTUStatusWindow);
     return;
   }
-  auto* window = new korvaneRTUStatus(app.MainWindow(), korvaneRTUStatus::kResourceId, *app.comms);
+  auto* window = new korvaneRTUStatus(app.MainWindow(), korvaneRTUStatus::kResourceId, app.Poller());
   theRTUStatusWindow = window;
   window->Create();
   window->Poller().StartTimer(0);
@@ -50,7 +49,7 @@ void CmHWOverview(korvaneApp& app) {
     Activate(*theHWOverviewWindow);
     return;
   }
-  auto* window = new korvaneHWOverview(&app, app.MainWindow(), korvaneHWOverview::kResourceId, *app.comms);
+  auto* window = new korvaneHWOverview(&app, app.MainWindow(), korvaneHWOverview::kResourceId, app.Poller());
   theHWOverviewWindow = window;
   window->Create();
   if (theHWOverviewWindow) window->Poller().StartTimer(0);

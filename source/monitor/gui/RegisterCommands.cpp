@@ -28,7 +28,7 @@ void InstallRegisterCommands() {
 void CmLocalRegs(korvaneApp& app) {
   KLOG_INFO("Open local registers dialog.");
   auto* window =
-      new korvaneLocalRegisters(&app, app.comms, app.regDisplayFormats, app.MainWindow(), TRegDialog::kResourceId);
+      new korvaneLocalRegisters(&app, &app.Poller(), app.regDisplayFormats, app.MainWindow(), TRegDialog::kResourceId);
   theLocalRegistersWindow = window;
   window->Create();
   window->StartTimer(0);
@@ -43,7 +43,7 @@ void CmTimerRegs(korvaneApp& app) {
     return;
   }
   auto* window =
-      new korvaneTimerRegisters(&app, app.comms, app.regDisplayFormats, app.MainWindow(), TRegDialog::kResourceId);
+      new korvaneTimerRegisters(&app, &app.Poller(), app.regDisplayFormats, app.MainWindow(), TRegDialog::kResourceId);
   theTimerRegistersWindow = window;
   window->Create();
   window->StartTimer(0);
@@ -59,7 +59,7 @@ void CmNetworkRegs(korvaneApp& app) {
                                                           : "network";
   KLOG_INFO("Open network registers dialog. RTU " << number << " Register type: " << kind);
   auto* window =
-      new korvaneNetworkRegisters(&app, app.comms, app.regDisplayFormats, number, app.MainWindow(),
+      new korvaneNetworkRegisters(&app, &app.Poller(), app.regDisplayFormats, number, app.MainWindow(),
                                   TRegDialog::kResourceId);
   theNetworkRegistersWindow = window;
   window->Create();
@@ -75,7 +75,7 @@ void CmFreeFormatRegs(korvaneApp& app) {
   if (!path) return;
   KLOG_DEBUG("Free format registers: " << path->string());
   if (!app.mdiClient) return;
-  auto* display = new korvaneFreeFormDisplay(*path, &app.settings, *app.comms);
+  auto* display = new korvaneFreeFormDisplay(*path, &app.settings, app.Poller());
   auto* child = new korvaneMDIChild(*app.mdiClient, QStringLiteral("Freeform Display"), display);
   child->setWindowIcon(QIcon(QStringLiteral(":/icons/1001.png")));
   display->SetupWindow();

@@ -121,7 +121,7 @@ void TModuleDialog::Attach(ModulePage& logic) {
   });
   page->SetRtuStatusRunner([this] {
     // On the heap: closing the overview during the modal run takes it along.
-    QPointer<korvaneRTUStatus> status = new korvaneRTUStatus(this, korvaneRTUStatus::kResourceId, theComms);
+    QPointer<korvaneRTUStatus> status = new korvaneRTUStatus(this, korvaneRTUStatus::kResourceId, page->Poller());
     status->Execute();
     delete status.data();
   });

@@ -78,12 +78,12 @@ class TModuleDialog : public QDialog {
   bool missedChanges = false;  // polls drawn while the window could not be seen
 };
 
-// A window for a page class constructed as Page(comms, timer, args, buttonFace).
+// A window for a page class constructed as Page(poller, timer, args, buttonFace).
 template <typename Page>
 class ModulePageWindow : public TModuleDialog {
  public:
-  ModulePageWindow(QWidget* parent, const Korvane32::ModulePageArgs& args)
-      : TModuleDialog(parent, args.resourceId), page(theComms, Timer(), args, ButtonFace()) {
+  ModulePageWindow(QWidget* parent, const Korvane32::ModulePageArgs& args, Korvane32::LinkPoller& poller)
+      : TModuleDialog(parent, args.resourceId), page(poller, Timer(), args, ButtonFace()) {
     Attach(page);
   }
   Page page;
@@ -91,6 +91,6 @@ class ModulePageWindow : public TModuleDialog {
 
 // The page factory's maker for a window class.
 template <typename Window>
-QDialog* MakePage(QWidget* parent, const Korvane32::ModulePageArgs& args) {
-  return new Window(parent, args);
+QDialog* MakePage(QWidget* parent, const Korvane32::ModulePageArgs& args, Korvane32::LinkPoller& poller) {
+  return new Window(parent, args, poller);
 }

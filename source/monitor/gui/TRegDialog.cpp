@@ -35,11 +35,11 @@ QRect Units(int x, int y, int width, int height) { return TModuleDialog::DialogR
 
 }  // namespace
 
-TRegDialog::TRegDialog(const ISecurityAccess* security, korvaneV2Comms* comms, RegDisplayFormat& format,
+TRegDialog::TRegDialog(const ISecurityAccess* security, LinkPoller* poller, RegDisplayFormat& format,
                        QWidget* parent, int /*resourceId*/, RegisterKind kind, int rtuNumber)
     : QDialog(parent),
       timer(this, kPollTimer, [this](int id) { EvTimer(id); }),
-      grid(*comms, timer, security, kind, format, rtuNumber) {
+      grid(*poller, timer, security, kind, format, rtuNumber) {
   setWindowTitle(platform::gui::ToQString(grid.Caption()));
   QFont small = font();  // the resource's 8-point dialog font
   small.setPointSize(8);
@@ -168,9 +168,10 @@ void TRegDialog::showEvent(QShowEvent* event) {
   FillFormats();
 }
 
-void TRegDialog::changeEvent(QEvent* event) {
-  QDialog::changeEvent(event);
-  if (event->type() == QEvent::WindowStateChange && missedPolls && !isMinimized()) EvPaint();
+// Seen again, or for the first time, after polls it could not show: it catches up.
+void TRegDialog::paintEvent(QPaintEvent* event) {
+  QDialog::paintEvent(event);
+  if (missedPolls) EvPaint();
 }
 
 void TRegDialog::EvPaint() {
@@ -266,7 +267,7 @@ void TRegDialog::wheelEvent(QWheelEvent* event) {
 }
 
 void TRegDialog::RunBitEditor(int address, int rtuNumber) {
-  korvaneSetBinaryRegister editor(this, address, rtuNumber, korvaneSetBinaryRegister::kResourceId);
+  korvaneSetBinaryRegister editor(this, address, rtuNumber, korvaneSetBinaryRegister::kResourceId, grid.Poller());
   editor.Execute();
 }
 
@@ -291,9 +292,9 @@ void TRegDialog::closeEvent(QCloseEvent* event) {
 
 // ---- the three windows ----
 
-korvaneLocalRegisters::korvaneLocalRegisters(const ISecurityAccess* security, korvaneV2Comms* comms,
+korvaneLocalRegisters::korvaneLocalRegisters(const ISecurityAccess* security, LinkPoller* poller,
                                              RegDisplayFormat& format, QWidget* parent, int resourceId)
-    : TRegDialog(security, comms, format, parent, resourceId, RegisterKind::kLocal) {}
+    : TRegDialog(security, poller, format, parent, resourceId, RegisterKind::kLocal) {}
 
 void korvaneLocalRegisters::CmClose() {
   Timer().Kill();
@@ -305,14 +306,14 @@ void korvaneLocalRegisters::CmClose() {
   Close();
 }
 
-korvaneNetworkRegisters::korvaneNetworkRegisters(const ISecurityAccess* security, korvaneV2Comms* comms,
+korvaneNetworkRegisters::korvaneNetworkRegisters(const ISecurityAccess* security, LinkPoller* poller,
                                                  RegDisplayFormat& format, int rtuNumber, QWidget* parent,
                                                  int resourceId)
-    : TRegDialog(security, comms, format, parent, resourceId, NetworkKind(theNetworkRegisterKind), rtuNumber) {}
+    : TRegDialog(security, poller, format, parent, resourceId, NetworkKind(theNetworkRegisterKind), rtuNumber) {}
 
-korvaneTimerRegisters::korvaneTimerRegisters(const ISecurityAccess* security, korvaneV2Comms* comms,
+korvaneTimerRegisters::korvaneTimerRegisters(const ISecurityAccess* security, LinkPoller* poller,
                                              RegDisplayFormat& format, QWidget* parent, int resourceId)
-    : TRegDialog(security, comms, format, parent, resourceId, RegisterKind::kTimers) {}
+    : TRegDialog(security, poller, format, parent, resourceId, RegisterKind::kTimers) {}
 
 korvaneTimerRegisters::~korvaneTimerRegisters() {
   if (theTimerRegistersWindow == this) theTimerRegistersWindow = nullptr;

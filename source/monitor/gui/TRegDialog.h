@@ -31,7 +31,7 @@ class TRegDialog : public QDialog {
   static constexpr int kNavigationGroup = 401;
 
   // `format`: the display format all register windows share (the application's).
-  TRegDialog(const Korvane32::ISecurityAccess* security, korvaneV2Comms* comms, Korvane32::RegDisplayFormat& format,
+  TRegDialog(const Korvane32::ISecurityAccess* security, Korvane32::LinkPoller* poller, Korvane32::RegDisplayFormat& format,
              QWidget* parent, int resourceId, Korvane32::RegisterKind kind, int rtuNumber = 0);
   ~TRegDialog() override;
 
@@ -64,7 +64,7 @@ class TRegDialog : public QDialog {
   void keyPressEvent(QKeyEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void showEvent(QShowEvent* event) override;
-  void changeEvent(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void reject() override { CmClose(); }
   // Whether the tick's poll ends with RestoreFocus (the timer window's does not).
@@ -100,7 +100,7 @@ class TRegDialog : public QDialog {
 class korvaneLocalRegisters : public TRegDialog {
   Q_OBJECT
  public:
-  korvaneLocalRegisters(const Korvane32::ISecurityAccess* security, korvaneV2Comms* comms,
+  korvaneLocalRegisters(const Korvane32::ISecurityAccess* security, Korvane32::LinkPoller* poller,
                         Korvane32::RegDisplayFormat& format, QWidget* parent, int resourceId);
   // Waits for a reply being shown (RegisterGrid::ShowingValues) before closing.
   void CmClose() override;
@@ -109,7 +109,7 @@ class korvaneLocalRegisters : public TRegDialog {
 class korvaneNetworkRegisters : public TRegDialog {
   Q_OBJECT
  public:
-  korvaneNetworkRegisters(const Korvane32::ISecurityAccess* security, korvaneV2Comms* comms,
+  korvaneNetworkRegisters(const Korvane32::ISecurityAccess* security, Korvane32::LinkPoller* poller,
                           Korvane32::RegDisplayFormat& format, int rtuNumber, QWidget* parent, int resourceId);
   // The cell labels of the network kind shown.
   void ShowLabels() { EvPaint(); }
@@ -118,7 +118,7 @@ class korvaneNetworkRegisters : public TRegDialog {
 class korvaneTimerRegisters : public TRegDialog {
   Q_OBJECT
  public:
-  korvaneTimerRegisters(const Korvane32::ISecurityAccess* security, korvaneV2Comms* comms,
+  korvaneTimerRegisters(const Korvane32::ISecurityAccess* security, Korvane32::LinkPoller* poller,
                         Korvane32::RegDisplayFormat& format, QWidget* parent, int resourceId);
   ~korvaneTimerRegisters() override;
   void CmClose() override;

@@ -49,8 +49,8 @@ QPushButton* Button(QWidget* parent, const char* text, std::function<void()> act
 
 }  // namespace
 
-korvaneCommStat::korvaneCommStat(int networkRtu, QWidget* parent, int /*resourceId*/, korvaneV2Comms& comms)
-    : QDialog(parent), timer(this, kPollTimer, [this](int id) { EvTimer(id); }), poller(comms, timer, networkRtu) {
+korvaneCommStat::korvaneCommStat(int networkRtu, QWidget* parent, int /*resourceId*/, LinkPoller& linkPoller)
+    : QDialog(parent), timer(this, kPollTimer, [this](int id) { EvTimer(id); }), poller(linkPoller, timer, networkRtu) {
   setWindowTitle(QString::fromLatin1(kCommStatCaption));
   setAttribute(Qt::WA_DeleteOnClose);
   poller.SetPollListener([this](PollingWindow::TickResult) { ShowTexts(poller.Texts(), fields); });
@@ -150,7 +150,7 @@ void CmCommStat(korvaneApp& app) {
   static std::string lastEntry;  // the prompt keeps the last entry
   const std::optional<int> rtu = AskNetworkRtuNumber(*app.comms, lastEntry);
   if (!rtu) return;
-  auto* window = new korvaneCommStat(*rtu, app.MainWindow(), korvaneCommStat::kResourceId, *app.comms);
+  auto* window = new korvaneCommStat(*rtu, app.MainWindow(), korvaneCommStat::kResourceId, app.Poller());
   window->show();
   window->Poller().StartTimer(0);
 }

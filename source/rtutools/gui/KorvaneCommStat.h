@@ -19,7 +19,7 @@ class korvaneCommStat : public QDialog {
  public:
   static constexpr int kResourceId = 23;
 
-  korvaneCommStat(int networkRtu, QWidget* parent, int resourceId, korvaneV2Comms& comms);
+  korvaneCommStat(int networkRtu, QWidget* parent, int resourceId, Korvane32::LinkPoller& linkPoller);
   ~korvaneCommStat() override;
 
   void EvTimer(int timerId);

@@ -20,17 +20,18 @@ constexpr int kStatusLength = 256;
 
 }  // namespace
 
-korvaneDialSite::korvaneDialSite(QWidget* parent, int /*resourceId*/, korvaneV2Comms& comms)
+korvaneDialSite::korvaneDialSite(QWidget* parent, int /*resourceId*/, LinkPoller& linkPoller)
     : QDialog(parent),
-      comms(comms),
+      comms(linkPoller.Link()),
       timer(this, kPollTimer, [this](int id) { EvTimer(id); }),
-      poller(comms, timer) {
+      poller(linkPoller, timer) {
   setWindowTitle(QString::fromLatin1(kDialCaption));
   setAttribute(Qt::WA_DeleteOnClose);
   status = new QLabel(this);
   status->setObjectName(QString::number(kDialStatusControl));
   status->setMinimumWidth(240);
   status->setAlignment(Qt::AlignCenter);
+  poller.SetPollListener([this](PollingWindow::TickResult) { ShowStatus(); });
   auto* ok = new QPushButton(QStringLiteral("OK"), this);
   ok->setDefault(true);
   connect(ok, &QPushButton::clicked, this, [this] { CmOk(); });
@@ -56,8 +57,7 @@ void korvaneDialSite::ShowStatus() {
 }
 
 void korvaneDialSite::EvTimer(int timerId) {
-  poller.Tick(timerId, isActiveWindow());
-  ShowStatus();
+  poller.Tick(timerId, isActiveWindow());  // the poll listener shows what it read
 }
 
 void korvaneDialSite::CmOk() {
@@ -71,7 +71,7 @@ QString korvaneDialSite::StatusText() const { return status->text(); }
 
 void CmDialSite(korvaneApp& app) {
   KLOG_INFO("Dial site.");
-  auto window = std::make_unique<korvaneDialSite>(app.MainWindow(), korvaneDialSite::kResourceId, *app.comms);
+  auto window = std::make_unique<korvaneDialSite>(app.MainWindow(), korvaneDialSite::kResourceId, app.Poller());
   if (!window->Dial()) return;
   korvaneDialSite* shown = window.release();  // deletes itself on close
   shown->show();

@@ -15,7 +15,7 @@ class korvaneDialSite : public QDialog {
  public:
   static constexpr int kResourceId = 47;
 
-  korvaneDialSite(QWidget* parent, int resourceId, korvaneV2Comms& comms);
+  korvaneDialSite(QWidget* parent, int resourceId, Korvane32::LinkPoller& linkPoller);
   ~korvaneDialSite() override;
 
   // The dial step, run before the window shows.

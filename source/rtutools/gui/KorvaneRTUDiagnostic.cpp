@@ -49,13 +49,13 @@ QString TextOf(const std::map<int, QLineEdit*>& fields, int id) {
 
 }  // namespace
 
-korvaneRTUDiagnostic::korvaneRTUDiagnostic(QWidget* parent, int /*resourceId*/, korvaneV2Comms& comms,
+korvaneRTUDiagnostic::korvaneRTUDiagnostic(QWidget* parent, int /*resourceId*/, LinkPoller& linkPoller,
                                            const ISecurityAccess& security)
     : QDialog(parent),
-      comms(comms),
+      comms(linkPoller.Link()),
       security(security),
       timer(this, kPollTimer, [this](int id) { EvTimer(id); }),
-      poller(comms, timer) {
+      poller(linkPoller, timer) {
   setWindowTitle(QStringLiteral("RTU Diagnostics"));
   setAttribute(Qt::WA_DeleteOnClose);
   poller.SetPollListener([this](PollingWindow::TickResult) { ShowTexts(); });
@@ -108,7 +108,7 @@ void korvaneRTUDiagnostic::CmOk() {
 
 void korvaneRTUDiagnostic::CmAdvanced() {
   if (!CheckAccess(security, 1)) return;
-  advanced = new korvaneRTUAdvancedDiagnostic(this, korvaneRTUAdvancedDiagnostic::kResourceId, comms, security);
+  advanced = new korvaneRTUAdvancedDiagnostic(this, korvaneRTUAdvancedDiagnostic::kResourceId, poller.Poller(), security);
   advanced->show();
   advanced->activateWindow();  // it polls only in front, as a new window is
   advanced->StartTimer(0);
@@ -122,11 +122,11 @@ bool korvaneRTUDiagnostic::Ticked(int id) const {
 }
 
 korvaneRTUAdvancedDiagnostic::korvaneRTUAdvancedDiagnostic(QWidget* parent, int /*resourceId*/,
-                                                           korvaneV2Comms& comms, const ISecurityAccess& security)
+                                                           LinkPoller& linkPoller, const ISecurityAccess& security)
     : QDialog(parent),
-      comms(comms),
+      comms(linkPoller.Link()),
       timer(this, kPollTimer, [this](int id) { EvTimer(id); }),
-      poller(comms, timer, security, [this] { return isActiveWindow(); }) {
+      poller(linkPoller, timer, security, [this] { return isActiveWindow(); }) {
   setWindowTitle(QStringLiteral("RTU Advanced Diagnostic"));
   setAttribute(Qt::WA_DeleteOnClose);
   poller.SetPollListener([this](PollingWindow::TickResult) { ShowTexts(); });
@@ -174,7 +174,7 @@ QString korvaneRTUAdvancedDiagnostic::ControlText(int id) const { return TextOf(
 
 void CmDiagnostic(korvaneApp& app) {
   KLOG_INFO("Open RTU diagnostics.");
-  auto* window = new korvaneRTUDiagnostic(app.MainWindow(), korvaneRTUDiagnostic::kResourceId, *app.comms, app);
+  auto* window = new korvaneRTUDiagnostic(app.MainWindow(), korvaneRTUDiagnostic::kResourceId, app.Poller(), app);
   window->show();
   window->StartTimer(0);
 }

@@ -18,7 +18,7 @@ class korvaneRTUAdvancedDiagnostic : public QDialog {
  public:
   static constexpr int kResourceId = 49;
 
-  korvaneRTUAdvancedDiagnostic(QWidget* parent, int resourceId, korvaneV2Comms& comms,
+  korvaneRTUAdvancedDiagnostic(QWidget* parent, int resourceId, Korvane32::LinkPoller& linkPoller,
                                const Korvane32::ISecurityAccess& security);
   ~korvaneRTUAdvancedDiagnostic() override;
 
@@ -46,7 +46,7 @@ class korvaneRTUDiagnostic : public QDialog {
  public:
   static constexpr int kResourceId = 21;
 
-  korvaneRTUDiagnostic(QWidget* parent, int resourceId, korvaneV2Comms& comms,
+  korvaneRTUDiagnostic(QWidget* parent, int resourceId, Korvane32::LinkPoller& linkPoller,
                        const Korvane32::ISecurityAccess& security);
   ~korvaneRTUDiagnostic() override;
 

@@ -3,9 +3,17 @@
 #include <QPainter>
 
 #include "platform/gui/GuiThread.h"
-#include "platform/gui/RideAlong.h"
+
+namespace {
+
+constexpr int kFrameMs = 20;
+
+}  // namespace
 
 CommsPictureGadget::CommsPictureGadget(const QString& strip, QWidget* parent) : QFrame(parent) {
+  frame.setSingleShot(true);
+  frame.setInterval(kFrameMs);
+  connect(&frame, &QTimer::timeout, this, [this] { Show(shown); });
   const QPixmap all(strip);
   const int width = all.width() / kPictureCount;
   for (int i = 0; i < kPictureCount && width > 0; ++i) pictures.push_back(all.copy(i * width, 0, width, all.height()));
@@ -26,18 +34,21 @@ QPixmap CommsPictureGadget::pixmap() const {
 void CommsPictureGadget::SetPicture(int number) {
   if (number < 0 || number >= kPictureCount) return;
   shown = number;
-  if (platform::gui::OnGuiThread()) {
-    Show(number);
+  if (platform::gui::OnGuiThread()) return Settle();
+  // One hand-over at a time: the GUI thread takes the latest picture.
+  if (showPending.exchange(true)) return;
+  platform::gui::PostToGuiThread(this, [this] {
+    showPending = false;
+    Settle();
+  });
+}
+
+void CommsPictureGadget::Settle() {
+  if (shown == onScreen) {
+    frame.stop();  // back to the picture on the screen: nothing to show, no wake
     return;
   }
-  // One hand-over at a time, taken by the GUI thread within a frame: an
-  // exchange quicker than that (a poll's busy picture, then its outcome)
-  // shows only its outcome, and the same outcome again repaints nothing.
-  if (showPending.exchange(true)) return;
-  platform::gui::RideAlong::Ride(this, [this] {
-    showPending = false;
-    Show(shown);
-  });
+  if (!frame.isActive()) frame.start();
 }
 
 void CommsPictureGadget::Show(int number) {

@@ -4,6 +4,7 @@
 // the link observer that shows each exchange outcome on it.
 #include <QFrame>
 #include <QPixmap>
+#include <QTimer>
 #include <atomic>
 #include <vector>
 
@@ -20,9 +21,11 @@ class CommsPictureGadget : public QFrame {
   explicit CommsPictureGadget(const QString& strip, QWidget* parent = nullptr);
   QSize sizeHint() const override;
 
-  // Shows picture `number` (0..23; others are ignored). Safe from any
-  // thread: a worker's request is handed to the GUI thread, which shows
-  // the latest picture within about a frame.
+  // Shows picture `number` (0..23; others are ignored) within about a
+  // frame, the latest one only: an exchange quicker than that (a poll's
+  // busy picture, then its outcome) shows only its outcome, and the same
+  // outcome again repaints nothing. Safe from any thread: a worker's
+  // picture is handed to the GUI thread.
   void SetPicture(int number);
   int Picture() const { return shown; }
   // A worker's picture is on its way to the screen.
@@ -34,9 +37,13 @@ class CommsPictureGadget : public QFrame {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  // GUI thread: the latest picture goes to the screen a frame from now,
+  // unless it is the one there.
+  void Settle();
   void Show(int number);
 
   std::vector<QPixmap> pictures;
+  QTimer frame;
   std::atomic<int> shown{0};
   std::atomic<bool> showPending{false};  // a worker's picture is on its way to the GUI thread
   int onScreen = -1;

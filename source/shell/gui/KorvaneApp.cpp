@@ -17,6 +17,7 @@
 #include "platform/gui/CaptionFit.h"
 #include "platform/gui/DialogFieldSelection.h"
 #include "platform/gui/GuiThread.h"
+#include "platform/gui/QtEventLoop.h"
 #include "platform/gui/FileNameText.h"
 #include "platform/gui/Text.h"
 #include "shell/AccessLevel.h"
@@ -78,6 +79,9 @@ korvaneApp::korvaneApp(int& argc, char** argv, std::string recentFilesStore)
   // language ("0,5" would read as 0 and be written back so).
   std::setlocale(LC_NUMERIC, "C");
   recentFiles = std::make_unique<RecentFiles>(this->recentFilesStore);
+  pollLoop = std::make_unique<platform::gui::QtEventLoop>();
+  poller = std::make_unique<LinkPoller>(*comms, pollLoop.get());
+  poller->SetAnswerObserver([this](bool answered) { ShowRtuAnswering(answered); });
   settings.destinationRtu = [this] { return static_cast<int>(comms->RtuAddress()); };
   settings.setCaption = [this](const std::string& path) { SetCaption(path); };
   setApplicationName(Korvane32::kMainTitle);
@@ -94,6 +98,7 @@ korvaneApp::korvaneApp(int& argc, char** argv, std::string recentFilesStore)
 
 korvaneApp::~korvaneApp() {
   printer.reset();
+  poller->Stop();  // no poll waits on the link any more
   if (gadgetUpdater) comms->gadgetNotifier.Unsubscribe(gadgetUpdater.get());
   comms->portStatusNotifier.Unsubscribe(this);
   comms->Close();
@@ -110,6 +115,7 @@ korvaneApp::~korvaneApp() {
   // The pop-ups of the views that went with the frame go after them.
   sendPostedEvents(nullptr, QEvent::DeferredDelete);
   gadgetUpdater.reset();
+  poller.reset();  // after the windows that poll with it
 }
 
 bool korvaneApp::AnotherInstanceRunning() {
@@ -190,6 +196,7 @@ void korvaneApp::InitMainWindow() {
 
 void korvaneApp::EndConversations() {
   comms->CancelExchanges();
+  poller->Stop();
   // Window code that waited on the link goes on to its end with the windows
   // gone: its questions get the silent answers, never a box on the screen.
   platform::SetPrompter(nullptr);

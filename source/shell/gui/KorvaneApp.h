@@ -13,6 +13,7 @@
 #include <string>
 
 #include "comms/KorvaneV2Comms.h"
+#include "comms/LinkPoller.h"
 #include "comms/PhysicalCommsStatusNotifier.h"
 #include "shell/AppSettings.h"
 #include "shell/ISecurityAccess.h"
@@ -24,6 +25,9 @@
 #include "shell/gui/KorvanePrinter.h"
 
 class QLabel;
+namespace platform::gui {
+class QtEventLoop;
+}
 class korvaneCommandRouter;
 class korvaneMDIClient;
 class korvaneMainMenu;
@@ -78,6 +82,8 @@ class korvaneApp : public QApplication,
   // answer, the port status field says so; the next answer shows the
   // port's state again.
   void ShowRtuAnswering(bool answering);
+  // The live windows' poller of the link, driven by this application's event loop.
+  Korvane32::LinkPoller& Poller() { return *poller; }
 
   int GetAccessLevel() const override { return accessLevel; }
   std::string GetUserName() const override { return userName; }
@@ -180,6 +186,8 @@ class korvaneApp : public QApplication,
   QColor portStatusColour;
   bool rtuSilent = false;
   std::unique_ptr<QLockFile> instanceLock;
+  std::unique_ptr<platform::gui::QtEventLoop> pollLoop;
+  std::unique_ptr<Korvane32::LinkPoller> poller;
   std::unique_ptr<korvaneMainFrame> frame;
   bool f1HeldOnMenu = false;
 };

@@ -26,8 +26,8 @@ class OneWordPage : public ModulePage {
 
 class TestPageWindow : public TModuleDialog {
  public:
-  TestPageWindow(QWidget* parent, const ModulePageArgs& args)
-      : TModuleDialog(parent, args.resourceId), page(theComms, Timer(), args, 1, ButtonFace()) {
+  TestPageWindow(QWidget* parent, const ModulePageArgs& args, LinkPoller& poller)
+      : TModuleDialog(parent, args.resourceId), page(poller, Timer(), args, 1, ButtonFace()) {
     Attach(page);
     resize(300, 200);
   }
@@ -39,8 +39,10 @@ class HardwareOverviewWindow : public LiveWindowFixture {
   HardwareOverviewWindow() {
     sim.WithState([](rtusim::RtuState& s) { s.hardwareModules = {{30, 9}, {30, 10}, {5, 0}}; });
   }
+  // Opened, its first poll answered (a poll never holds up the window).
   korvaneHWOverview& Open() {
     EXPECT_TRUE(Command(CM_HWOVERVIEW));
+    EXPECT_TRUE(WaitFor([] { return theHWOverviewWindow->Poller().SlotCount() > 0; }));
     return *theHWOverviewWindow;
   }
   // Runs `check` on the modal window that the click opens, then closes it.
@@ -95,8 +97,8 @@ TEST_F(HardwareOverviewWindow, AClickOpensTheFactorysPageWhichClosesWithTheOverv
   window.SlotButton(2)->click();  // no page for the kind
   EXPECT_EQ(prompter.Messages(), std::vector<std::string>{"No info screen for this module."});
 
-  RegisterModulePage(ModulePageKind::kVK40Module, [](QWidget* parent, const ModulePageArgs& args) -> QDialog* {
-    return new TestPageWindow(parent, args);
+  RegisterModulePage(ModulePageKind::kVK40Module, [](QWidget* parent, const ModulePageArgs& args, LinkPoller& poller) -> QDialog* {
+    return new TestPageWindow(parent, args, poller);
   });
   window.SlotButton(2)->click();
   ASSERT_TRUE(window.lastPage);
@@ -120,7 +122,7 @@ TEST_F(HardwareOverviewWindow, AClickOpensTheFactorysPageWhichClosesWithTheOverv
 
 TEST_F(HardwareOverviewWindow, GivesUpAfterThirtySilentSecondsEvenWhenNeverPainted) {
   std::int64_t seconds = 0;
-  auto* window = new korvaneHWOverview(&app, app.MainWindow(), korvaneHWOverview::kResourceId, theComms,
+  auto* window = new korvaneHWOverview(&app, app.MainWindow(), korvaneHWOverview::kResourceId, app.Poller(),
                                        [&seconds] { return seconds; });
   theHWOverviewWindow = window;
   QPointer<korvaneHWOverview> watched = window;

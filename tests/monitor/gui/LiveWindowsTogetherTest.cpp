@@ -1,5 +1,5 @@
 // The live windows together in the real main frame, as the program runs
-// them (each poll's exchange on a poll thread): an online ladder page, the
+// them (each poll driven by the application's event loop): an online ladder page, the
 // local registers and a module page in front of the hardware overview. Polls
 // that read what the windows show already lay out and paint nothing, in the
 // windows or in the main window and its bars; a value that changes repaints
@@ -20,7 +20,6 @@
 #include "monitor/gui/LadderOnlineView.h"
 #include "monitor/gui/ModulePages.h"
 #include "monitor/gui/TRegDialog.h"
-#include "monitor/gui/ThreadPollRunner.h"
 #include "shell/gui/KorvaneMDIClient.h"
 
 using namespace Korvane32;
@@ -84,7 +83,6 @@ class LiveWindowsTogether : public LiveWindowFixture {
     for (int id : {CM_DEBUGON, CM_DEBUGOFF}) SetLadderToolCommand(id, {});
     delete theLocalRegistersWindow.data();
     delete theHWOverviewWindow.data();
-    runner.WaitForAll();
   }
 
   // A contact on #R5 powering a coil across the first row, online.
@@ -132,9 +130,6 @@ class LiveWindowsTogether : public LiveWindowFixture {
       QApplication::processEvents();
     }
   }
-
-  ThreadPollRunner runner;
-  ScopedPollRunner installed{runner};
 };
 
 }  // namespace

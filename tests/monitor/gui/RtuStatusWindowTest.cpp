@@ -21,6 +21,7 @@ TEST_F(RtuStatusWindow, ShowsTheRtuAndKeepsPollingAtThePeriod) {
   ASSERT_TRUE(theRTUStatusWindow);
   korvaneRTUStatus& window = *theRTUStatusWindow;
   EXPECT_EQ(window.windowTitle(), "RTU Status");
+  ASSERT_TRUE(WaitFor([&] { return !window.ControlText(40231).isEmpty(); })) << "the first poll, answered";
   EXPECT_EQ(window.ControlText(40231), "1.32f");
   EXPECT_EQ(window.ControlText(40229), "VK-42");
   EXPECT_EQ(window.ControlText(32101), " General Parameters ");
@@ -50,7 +51,7 @@ TEST_F(RtuStatusWindow, AModalRunClosingLeavesTheModelessWindowWorking) {
   ASSERT_TRUE(Command(Korvane32::CM_RTUSTATUS));
   QPointer<korvaneRTUStatus> modeless = theRTUStatusWindow.data();
 
-  korvaneRTUStatus modal(app.MainWindow(), korvaneRTUStatus::kResourceId, theComms);
+  korvaneRTUStatus modal(app.MainWindow(), korvaneRTUStatus::kResourceId, app.Poller());
   QTimer::singleShot(300, &modal, [&] { modal.CmClose(); });
   modal.Execute();
 

@@ -1,6 +1,6 @@
-// A register window in the real main frame, with its polls on threads of
-// their own, against a simulated RTU that holds its answer or stops
-// answering: the GUI thread goes on serving events while a poll is out, the
+// A register window in the real main frame, its polls driven by the
+// application's event loop, against a simulated RTU that holds its answer
+// or stops answering: the GUI thread goes on serving events while a poll is out, the
 // window's values go grey and the status bar says the RTU does not answer,
 // and both come back with the next answer. Closing the main window gives up
 // what still waits on the RTU at once, and asks nothing more.
@@ -15,7 +15,6 @@
 
 #include "LiveWindowFixture.h"
 #include "monitor/gui/TRegDialog.h"
-#include "monitor/gui/ThreadPollRunner.h"
 #include "platform/gui/ThreadExchangeRunner.h"
 
 using namespace Korvane32;
@@ -32,7 +31,6 @@ class SilentRtu : public LiveWindowFixture {
   ~SilentRtu() override {
     sim.Release();  // a poll still held ends
     delete window.data();
-    runner.WaitForAll();
   }
   korvaneLocalRegisters& Open() {
     EXPECT_TRUE(Command(CM_LOCALREGS));
@@ -42,8 +40,6 @@ class SilentRtu : public LiveWindowFixture {
   QLabel* Value(int k) const { return window->findChild<QLabel*>(QString::number(TRegDialog::kFirstValue + k - 1)); }
   QString StatusBar() const { return app.portStatusText->text(); }
 
-  ThreadPollRunner runner;
-  ScopedPollRunner installed{runner};
   platform::gui::ThreadExchangeRunner writeRunner;
   platform::ScopedExchangeRunner writesInstalled{writeRunner};
   QPointer<korvaneLocalRegisters> window;
@@ -151,7 +147,7 @@ TEST_F(SilentRtu, ClosingTheMainWindowGivesUpThePollTheRtuHoldsAtOnce) {
   const std::size_t polls = Requests(12);
 
   EXPECT_TRUE(app.MainWindow()->close());
-  runner.WaitForAll();  // what the program's end waits for: the polls still out
+  EXPECT_FALSE(registers.Grid().PollInFlight()) << "the poll ended at once";
   EXPECT_TRUE(sim.Holding()) << "the poll ended while the RTU still kept its answer";
   EXPECT_EQ(theComms.LastResult(), kResultCancelled);
   EXPECT_EQ(Requests(12), polls) << "no retry went out";
