@@ -120,7 +120,11 @@ void BM_Lag(benchmark::State& state) {
     pages.PollsUntilBothLive(4);
     pages.sim.QueuePlans(std::vector<rtusim::Plan>(kPolls * (retries + 1), {{Step::kDelay, 120}, {Step::kReply}}));
     for (int i = 0; i < kPolls; ++i) pages.Poll(1 + i % 2);
-    if (!pages.sim.WaitUntilIdle(120000)) state.SkipWithError("the RTU never worked through its backlog");
+    // Its answers meanwhile are read away, as the link's next send would drop
+    // them; unread, they would fill a pseudo-terminal and stop the RTU.
+    int waits = 0;
+    while (!pages.sim.WaitUntilIdle(100) && ++waits < 1200) pages.link->DiscardInput();
+    if (waits == 1200) state.SkipWithError("the RTU never worked through its backlog");
     pages.Report(state, pages.PollsUntilBothLive(20));
   }
 }
