@@ -204,14 +204,14 @@ void LinkPoller::StepEnded() {
 void LinkPoller::Deliver() {
   out = false;
   current.reset();
-  if (loop) {
-    loop->Unwatch();
-    loop->CancelTimer();
-  }
+  if (loop) loop->CancelTimer();
   steps = nullptr;
   const auto finished = std::exchange(done, nullptr);
   finished(cancelled ? Outcome::kCancelled : lastAnswered ? Outcome::kAnswered : Outcome::kNotAnswered);
   ServeLine();
+  // The line stays watched from a poll to the next one in line: each change
+  // of what the loop watches wakes it once more.
+  if (loop && !out) loop->Unwatch();
 }
 
 void LinkPoller::ReadyAway() {

@@ -373,6 +373,34 @@ TEST_P(Exchange, ReceiveMessageSortsFramesTheRtuSendsOnItsOwn) {
   }
 }
 
+TEST_P(Exchange, FramesThatArriveTogetherAreEachWaitingInTurn) {
+  // One write brings both: the second is still waiting once the first is
+  // read, though nothing more arrives.
+  std::uint8_t buffer[256];
+  ASSERT_EQ(link->Open(), 0);
+  if (road == Road::kTcp) {
+    ASSERT_TRUE(sim.WaitForConnections(1, 10000));
+  }
+  const Bytes first = rtusim::BuildFrame(0xAE, 254, 1, 0, 0x03, 60, {1, 2});
+  const Bytes second = rtusim::BuildFrame(0xAE, 254, 1, 0, 0x03, 60, {3, 4, 5});
+  Bytes both = first;
+  both.insert(both.end(), second.begin(), second.end());
+  sim.SendRaw(both, road == Road::kSerial);
+  for (const Bytes& frame : {first, second}) {
+    ASSERT_EQ(link->WaitForInput(std::chrono::seconds(10)), 1);
+    ASSERT_EQ(link->ReceiveMessage(buffer), 1);
+    EXPECT_EQ(Bytes(buffer, buffer + frame.size()), frame);
+  }
+  EXPECT_EQ(link->WaitForInput(std::chrono::milliseconds(0)), 0);
+
+  // What was read ahead goes with the rest of the input.
+  sim.SendRaw(both, road == Road::kSerial);
+  ASSERT_EQ(link->WaitForInput(std::chrono::seconds(10)), 1);
+  ASSERT_EQ(link->ReceiveMessage(buffer), 1);
+  link->DiscardInput();
+  EXPECT_EQ(link->WaitForInput(std::chrono::milliseconds(0)), 0);
+}
+
 TEST_P(Exchange, ReceiveOfNothingStillTellsTheAnalyser) {
   ASSERT_EQ(link->Open(), 0);
   std::uint8_t buffer[4];
