@@ -41,11 +41,13 @@ case "$MODE" in
     export CMAKE_ARGS="${CMAKE_ARGS:-} -DK32_TSAN=ON -DK32_BUILD_BENCH=OFF"
     # Exchanges from workers, the link's statistics read and reset beside
     # them, the comms picture and progress windows fed from them, polling
-    # windows beside a download, the compile window's lines, the analyser's
-    # capture thread, the event log and download workers, and the program's
-    # end cancelling what waits on a silent RTU from another thread.
+    # windows beside a download, a poll's exchange that an event loop steps
+    # ended by another thread's conversation, the loop's posts from other
+    # threads, the compile window's lines, the analyser's capture thread, the
+    # event log and download workers, and the program's end cancelling what
+    # waits on a silent RTU from another thread.
     export K32_BUILD_TARGETS="monitor_tests shell_gui_tests compiler_gui_tests comms_tests platform_gui_tests rtutools_tests"
-    TESTS=(-R '^([A-Za-z]+/)?(Exchange|CancelledLink|LinkStatistics|TcpRoad|TransferGuard|TransferGuardExits|CommsPicture|ProgressDialog|PollingBase|DownloadWhilePolling|LadderMonitor|CompileWindow|QtEventPump|Analyser|EventLogUpload|DriverDownloadRun|DialSiteTest|FirmwareDownload)\.')
+    TESTS=(-R '^([A-Za-z]+/)?(Exchange|CancelledLink|LinkStatistics|TcpRoad|TransferGuard|TransferGuardExits|CommsPicture|ProgressDialog|PollingBase|PollOverTheLoop|PollOverTcp|DownloadWhilePolling|LadderMonitor|CompileWindow|QtEventPump|QtEventLoopTest|Analyser|EventLogUpload|DriverDownloadRun|DialSiteTest|FirmwareDownload)\.')
     ;;
   *) echo "usage: $0 [--sanitize | --sanitize-all | --sanitize-part | --tsan]" >&2; exit 2 ;;
 esac

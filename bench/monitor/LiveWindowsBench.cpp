@@ -1,106 +1,106 @@
-// What the live windows cost the program as it runs them: the main window
+// What the live windows cost the program as a user runs it: the main window
 // with its toolbar and status bar (the comms picture and the port status
-// following the link as the program has them), an online ladder page (a
-// full page of live values), the local registers window and the hardware
-// overview with a module page in front, all polling the simulated RTU at
-// the poll period of 500 ms through the threaded poll runner that main()
-// installs. The benchmark runs under a real X server: without a display it
-// starts itself again under xvfb-run when that is found, and runs on Qt's
-// offscreen platform otherwise (the "x_server" counter says which).
+// following the link), and the live windows Local Registers, RTU Status and
+// Hardware Overview, with a module page in front for the set of four, all
+// polling the simulated RTU at the poll period of 500 ms over loopback TCP.
+// The simulated RTU is build/rtusim in a process of its own (--modules all),
+// its module values moving at every read or held still (--still).
 //
-// BM_LiveWindowsOverTcp: samples of 10 s over loopback TCP, values
-// unchanged. Each sample takes the whole process's CPU time (every thread:
-// the GUI, the poll threads, and the simulated RTU's, which serves both
-// sides alike); its anchors, right after, send the requests the windows sent
-// in that sample as bare exchanges, timed the same way: back to back, and
-// paced as a plain poller sends them (a round of one request per window
-// each poll period, asleep in between). Counters (min, median, max over the
-// samples): "<window>_polls_per_s" beside "nominal_polls_per_s" and
-// "<window>_percent_of_nominal", "core_percent" the share of one core the
-// program took, "beyond_us" what a poll cost past its bare exchange back to
-// back, "beyond_paced_us" past the paced one (which pays the wakes any
-// poller pays: its own timer's, the simulated RTU's),
-// "paced_past_back_to_back_us" what those wakes cost an exchange,
-// "layouts_per_poll" the layout requests of the main window and its bars,
-// "paints_per_poll" the widgets repainted, "sleeps_per_poll" the times a
-// thread of the process went to sleep (the GUI thread between ticks, the
-// poll thread handed its exchange, the simulated RTU between requests)
-// beside "bare_sleeps_per_exchange" and "paced_sleeps_per_exchange": on a
-// virtual machine each wake from a long sleep costs far more than the work
-// of a poll that changes nothing.
+// BM_LiveWindows/<windows>/<moving>: samples of 20 s (K32_BENCH_SAMPLE_MS
+// for others), in turn with samples of a minimal poller in the same minutes:
+// this program started again with --minimal-poller, a loop that sleeps to
+// the next round and sends the same requests (one of each window, as the
+// windows last sent them) at the same rate to a simulated RTU of its own,
+// reading each reply before the next. Counted: the whole process's CPU time
+// and wake-ups (voluntary and involuntary context switches), of the program
+// from getrusage (its ended threads included), of the poller from /proc,
+// against the requests each sent. Counters (min, median, max over the
+// samples): "program_core_percent" and "poller_core_percent", "cpu_ratio"
+// (the program's median over the poller's), "program_wakes_per_request" and
+// "poller_wakes_per_request" and their "wakes_ratio"; "<window>_percent" the
+// window's polls against the nominal two a second; "layouts_per_poll" and
+// "paints_per_poll" the layout requests within the main window and the
+// widgets repainted.
 //
-// BM_LiveWindowsExchangingOnTheGuiThread: the same samples and counters
-// with no poll thread: the GUI thread sends each request and waits for its
-// reply itself, the comms picture left out (the least a poll can cost a GUI
-// event loop that drives it; the program cannot run so, for a silent RTU
-// would freeze it).
+// BM_LiveWindowsOn9600Baud: the four windows with the simulated RTU taking
+// the time a request and its reply need on a line of 9600 Bd; the windows
+// cannot all keep their period and share the line. "<window>_polls_per_s",
+// "least_share_percent_of_most" the slowest window's polls against the
+// fastest's.
 //
-// BM_LiveWindowsOn9600Baud: the same windows on a line of 9600 Bd (the
-// simulated RTU takes the time a request and its reply need on the line):
-// the windows cannot all keep their period and share the line. Counters:
-// "<window>_polls_per_s", "least_share_percent_of_most" the slowest window's
-// polls against the fastest's.
+// BM_SilentRtu: the simulated RTU stopped (SIGSTOP) for 6 s, then going on.
+// "event_delay_ms_max" the longest an event posted to the GUI thread waited
+// meanwhile, "menu_ms_max" the longest a menu took to open, "grey_windows"
+// the windows whose values went grey, "polls_to_live" the rounds of polls
+// after the RTU went on until every window showed live values again, the
+// same as before.
 //
-// BM_NoChangePollOfEachWindow ticks each window in turn by hand on the GUI
-// thread (the poll runner that runs both halves at once), values unchanged,
-// with what the tick posts (repaints included) handled at once, against the
-// bare exchange of the request that tick sent: how a no-change poll's cost
-// divides among the windows; and for comparison a ladder poll that finds
-// every value changed.
+// The benchmark runs under a real X server: without a display it starts
+// itself again under xvfb-run when that is found, and runs on Qt's offscreen
+// platform otherwise (the "x_server" counter says which). Run by hand:
+// build/bench_live_windows [--benchmark_filter=...].
 #include <benchmark/benchmark.h>
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
-#include <QKeyEvent>
-#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMetaObject>
 #include <QPushButton>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <functional>
-#include <iterator>
+#include <fstream>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
-#include <utility>
 #include <vector>
 
-#include "FullLadderPage.h"
 #include "ProgramInFolder.h"
-#include "Ratios.h"
-#include "Simulator.h"
-#include "SimulatorLink.h"
+#include "comms/AnalyserMessageNotifier.h"
 #include "comms/KorvaneV2Comms.h"
+#include "comms/RtuFrame.h"
 #include "comms/TransferGuard.h"
-#include "ladder/gui/LadderLogicView.h"
 #include "monitor/gui/KorvaneHWOverview.h"
-#include "monitor/gui/LadderOnlineView.h"
-#include "monitor/gui/ModulePages.h"
+#include "monitor/gui/KorvaneRTUStatus.h"
 #include "monitor/gui/MonitorCommands.h"
 #include "monitor/gui/TRegDialog.h"
-#include "platform/Prompter.h"
 #include "shell/CommandIds.h"
-#include "shell/DocTemplates.h"
 #include "shell/gui/KorvaneApp.h"
 #include "shell/gui/KorvaneCommandRouter.h"
-#include "shell/gui/KorvaneMDIClient.h"
 #include "shell/gui/KorvaneMainFrame.h"
 
 namespace {
 
 using namespace Korvane32;
+using Frame = std::vector<std::uint8_t>;
 
 constexpr int kPollPeriodMs = 500;
-constexpr int kSampleMs = 10000;
 constexpr double kNominalPollsPerSecond = 1000.0 / kPollPeriodMs;
 
-using benchsupport::Program;
-using benchsupport::TheProgram;
+// 20 s a sample, or K32_BENCH_SAMPLE_MS (a quick look).
+int SampleMs() {
+  static const int ms = qEnvironmentVariableIsEmpty("K32_BENCH_SAMPLE_MS") ? 20000 : qEnvironmentVariableIntValue("K32_BENCH_SAMPLE_MS");
+  return ms;
+}
 
 void RunEvents(int ms) {
   QEventLoop loop;
@@ -108,29 +108,211 @@ void RunEvents(int ms) {
   loop.exec();
 }
 
-// The whole process: every thread's user and system time.
-double ProcessCpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
-  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+// ---- processes ----
+
+// What a process has taken: every thread's time on a CPU and its wake-ups
+// (its voluntary and involuntary context switches), from /proc.
+struct ProcessCounts {
+  double cpuSeconds = 0;
+  long wakes = 0;
+};
+
+ProcessCounts CountsOf(pid_t pid) {
+  ProcessCounts counts;
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  DIR* dir = opendir(tasks.c_str());
+  if (!dir) return counts;
+  while (const dirent* entry = readdir(dir)) {
+    if (entry->d_name[0] == '.') continue;
+    const std::string task = tasks + "/" + entry->d_name;
+    std::ifstream schedstat(task + "/schedstat");
+    double onCpuNs = 0;
+    if (schedstat >> onCpuNs) counts.cpuSeconds += onCpuNs * 1e-9;
+    std::ifstream status(task + "/status");
+    for (std::string line; std::getline(status, line);) {
+      long value = 0;
+      if (std::sscanf(line.c_str(), "voluntary_ctxt_switches: %ld", &value) == 1 ||
+          std::sscanf(line.c_str(), "nonvoluntary_ctxt_switches: %ld", &value) == 1)
+        counts.wakes += value;
+    }
+  }
+  closedir(dir);
+  return counts;
 }
 
-// The times a thread of the process went to sleep (voluntary context switches).
-long ProcessSleeps() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_nvcsw;
+ProcessCounts Since(const ProcessCounts& before, pid_t pid) {
+  const ProcessCounts now = CountsOf(pid);
+  return {now.cpuSeconds - before.cpuSeconds, now.wakes - before.wakes};
 }
 
-template <typename Work>
-double ProcessCpuSecondsOf(Work&& work, long* sleeps = nullptr) {
-  const long sleepsBefore = ProcessSleeps();
-  const double start = ProcessCpuSeconds();
-  work();
-  const double spent = ProcessCpuSeconds() - start;
-  if (sleeps) *sleeps = ProcessSleeps() - sleepsBefore;
-  return spent;
+// This process's own, its ended threads included (Qt's pooled threads end
+// when idle, and their counts leave /proc with them).
+ProcessCounts OwnCounts() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6; };
+  return {seconds(usage.ru_utime) + seconds(usage.ru_stime), usage.ru_nvcsw + usage.ru_nivcsw};
+}
+
+ProcessCounts OwnSince(const ProcessCounts& before) {
+  const ProcessCounts now = OwnCounts();
+  return {now.cpuSeconds - before.cpuSeconds, now.wakes - before.wakes};
+}
+
+// A program started beside this one, ended with it.
+class Child {
+ public:
+  explicit Child(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    int out[2];
+    if (pipe(out) != 0) return;
+    pid = fork();
+    if (pid == 0) {
+      dup2(out[1], STDOUT_FILENO);
+      close(out[0]);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    close(out[1]);
+    output = fdopen(out[0], "r");
+  }
+  ~Child() {
+    if (pid <= 0) return;
+    kill(pid, SIGCONT);
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    if (output) fclose(output);
+  }
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  pid_t Pid() const { return pid; }
+  // Its first line of output that holds `word`; empty when it ends first.
+  std::string LineWith(const std::string& word) {
+    char line[512];
+    while (output && std::fgets(line, sizeof line, output))
+      if (std::strstr(line, word.c_str())) return line;
+    return {};
+  }
+  void Stop() const { kill(pid, SIGSTOP); }
+  // Not ended (a stopped process is still running).
+  bool Running() {
+    if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == pid) pid = -1;
+    return pid > 0;
+  }
+  void Continue() const { kill(pid, SIGCONT); }
+
+ private:
+  pid_t pid = -1;
+  FILE* output = nullptr;
+};
+
+std::string BesideThisProgram(const std::string& name) {
+  char self[4096] = {};
+  const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+  std::string path(self, length > 0 ? static_cast<std::size_t>(length) : 0);
+  return path.substr(0, path.rfind('/') + 1) + name;
+}
+
+// build/rtusim with every module, on a port of its own.
+struct SimulatedRtu {
+  explicit SimulatedRtu(bool moving, int lineSpeed = 0) : process([&] {
+    std::vector<std::string> args{BesideThisProgram("rtusim"), "--port", "0", "--modules", "all"};
+    if (!moving) args.push_back("--still");
+    if (lineSpeed > 0) args.insert(args.end(), {"--line-speed", std::to_string(lineSpeed)});
+    return args;
+  }()) {
+    const std::string line = process.LineWith("listening on");
+    const std::size_t colon = line.rfind(':');
+    if (colon != std::string::npos) port = std::atoi(line.c_str() + colon + 1);
+  }
+  Child process;
+  int port = 0;
+};
+
+// ---- the minimal poller ----
+
+// The frames in `file`: each a length byte, then the frame.
+std::vector<Frame> ReadFrames(const std::string& file) {
+  std::vector<Frame> frames;
+  std::ifstream in(file, std::ios::binary);
+  for (int length = in.get(); length > 0 && in; length = in.get()) {
+    Frame frame(static_cast<std::size_t>(length));
+    in.read(reinterpret_cast<char*>(frame.data()), length);
+    frames.push_back(std::move(frame));
+  }
+  return frames;
+}
+
+bool ReadExactly(int fd, std::uint8_t* into, int count) {
+  for (int got = 0; got < count;) {
+    pollfd wait{fd, POLLIN, 0};
+    if (poll(&wait, 1, 2000) <= 0) return false;
+    const ssize_t n = recv(fd, into + got, static_cast<size_t>(count - got), 0);
+    if (n <= 0) return false;
+    got += static_cast<int>(n);
+  }
+  return true;
+}
+
+// The least a poller does: sleeps to its next round, then sends each request
+// and reads its reply; a round each period.
+[[noreturn]] void MinimalPoller(int port, const std::string& file) {
+  const std::vector<Frame> requests = ReadFrames(file);
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) _exit(2);
+  const int noDelay = 1;
+  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
+  std::printf("polling\n");
+  std::fflush(stdout);
+  auto next = std::chrono::steady_clock::now();
+  std::uint8_t reply[kMaxFrameSize];
+  for (;;) {
+    // Stopped and continued, it takes up its period from now, never a backlog.
+    next = std::max(next + std::chrono::milliseconds(kPollPeriodMs), std::chrono::steady_clock::now());
+    std::this_thread::sleep_until(next);
+    for (const Frame& request : requests) {
+      if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) _exit(3);
+      if (!ReadExactly(fd, reply, kFrameHeaderSize) ||
+          !ReadExactly(fd, reply + kFrameHeaderSize, FrameLength(reply) + 1 - kFrameHeaderSize))
+        _exit(4);
+    }
+  }
+}
+
+// ---- the program ----
+
+// The frames the link sends, as the analyser sees them.
+class SentFrames : public IAnalyserMessage {
+ public:
+  SentFrames() { theComms.analyserNotifier.Subscribe(this); }
+  ~SentFrames() override { theComms.analyserNotifier.Unsubscribe(this); }
+  void OnAnalyserMessage(const std::uint8_t* bytes, int count, int direction) override {
+    if (direction != 1 || count < kMinFrameSize) return;
+    std::lock_guard lock(mutex);
+    frames.emplace_back(bytes, bytes + count);
+  }
+  std::vector<Frame> Take() {
+    std::lock_guard lock(mutex);
+    return std::exchange(frames, {});
+  }
+
+ private:
+  std::mutex mutex;
+  std::vector<Frame> frames;
+};
+
+// A request as a window sends it every poll, less its number and CRC.
+Frame KeyOf(const Frame& frame) {
+  Frame key(frame.begin(), frame.end() - 2);
+  key[kFrameNumberAt] = 0;
+  return key;
 }
 
 // Counts what the polls make the GUI do: layout requests within the main
@@ -140,7 +322,13 @@ class GuiWork : public QObject {
   explicit GuiWork(QWidget& frame) : frame(frame) { qApp->installEventFilter(this); }
   ~GuiWork() override { qApp->removeEventFilter(this); }
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint) ++paints;
+    if (event->type() == QEvent::Paint) {
+      ++paints;
+      if (std::getenv("K32_DEBUG_PAINTS")) {
+        auto* w = qobject_cast<QWidget*>(watched);
+        std::fprintf(stderr, "paint %s %s in %s\n", watched->metaObject()->className(), qPrintable(watched->objectName()), w ? w->window()->metaObject()->className() : "-");
+      }
+    }
     if (event->type() == QEvent::LayoutRequest) {
       auto* widget = qobject_cast<QWidget*>(watched);
       if (widget && widget->window() == &frame) ++layouts;
@@ -154,110 +342,121 @@ class GuiWork : public QObject {
   QWidget& frame;
 };
 
-// A request as the windows send it, less its message number and CRC: the
-// same for every poll of one window.
-using RequestKey = std::vector<std::uint8_t>;
-RequestKey KeyOf(const rtusim::ReceivedFrame& frame) {
-  RequestKey key(frame.bytes.begin(), frame.bytes.end() - std::min<std::size_t>(2, frame.bytes.size()));
-  if (key.size() > 5) key[5] = 0;  // the message number
-  return key;
-}
-
-// The windows open and polling through the threaded poll runner, the module
-// page in front.
-struct LiveWindows {
-  LiveWindows() : program(TheProgram()), app(program.app) {
-    sim.WithState([](rtusim::RtuState& s) {
-      for (int i = 0; i < 64; ++i) s.config.words[static_cast<std::uint16_t>(0x1000 + i)] = static_cast<std::uint16_t>(100 + i);
-      s.hardwareModules = {{5, 0}};
-      s.monitor.moduleSlots[1].words = {0x8181};
-    });
-    rtusim::PointLinkAt(theComms, sim.ListenTcp(), kPollPeriodMs);
+class LiveWindows {
+ public:
+  LiveWindows() : program(benchsupport::TheProgram()), app(program.app) {
     RegisterMonitorCommands();
-    app.docManager.SetViewFactory(DocKind::Ladder, CreateLadderView);
-    RegisterLadderView();
-    RegisterLadderOnlineView();
     app.WatchLink();
+    theComms.SetIpAddress("127.0.0.1");
+    theComms.SetPortNumber(0);
+    theComms.SetPcAddress(254);
+    theComms.SetRtuAddress(1);
+    theComms.SetTimeoutSeconds(1);
+    theComms.SetRetries(1);
+    theComms.SetRepeatMs(kPollPeriodMs);
     app.InitMainWindow();
     app.MainWindow()->show();
-    OpenLadder();
-    LearnRequestOf("ladder");
-    app.router->Route(CM_LOCALREGS);
-    LearnRequestOf("registers");
-    app.router->Route(CM_HWOVERVIEW);
-    LearnRequestOf("overview");
-    if (theHWOverviewWindow) theHWOverviewWindow->SlotButton(1)->click();
-    if (theHWOverviewWindow && theHWOverviewWindow->lastPage) {
-      theHWOverviewWindow->lastPage->raise();
-      theHWOverviewWindow->lastPage->activateWindow();
+  }
+
+  // Points the link at `rtu` (a new one for each kind of values).
+  void Use(std::unique_ptr<SimulatedRtu> next) {
+    const TransferGuard quiet(theComms);
+    rtu = std::move(next);
+    theComms.Close();
+    theComms.SetTcpPort(rtu->port);
+    theComms.Open();
+  }
+  // Opens the windows up to `count` (3 or 4) and learns each one's request.
+  bool Open(int count) {
+    const std::pair<const char*, int> commands[] = {
+        {"registers", CM_LOCALREGS}, {"status", CM_RTUSTATUS}, {"overview", CM_HWOVERVIEW}};
+    for (const auto& [name, command] : commands) {
+      if (windowOf.size() >= 3 || HasWindow(name)) continue;
+      app.router->Route(command);
+      Learn(name);
     }
-    LearnRequestOf("module");
-  }
-
-  void OpenLadder() {
-    const std::filesystem::path file = program.root.path() / "PUMP.LL";
-    testsupport::WriteFileBytes(file, std::string{1, 2, 2, 2, 2, 2, 2, 1, 0});
-    ladder = qobject_cast<LadderLogicView*>(app.docManager.CreateDoc(TemplateOf(DocKind::Ladder), file.string()));
-    if (!ladder) return;
-    bench::FillLadderPage(ladder->GetDocument());
-    for (QWidget* w = ladder; w; w = w->parentWidget())
-      if (auto* child = qobject_cast<QMdiSubWindow*>(w)) app.mdiClient->setActiveSubWindow(child);
-    QKeyEvent ctrlD(QEvent::KeyPress, Qt::Key_D, Qt::ControlModifier);
-    QCoreApplication::sendEvent(ladder, &ctrlD);
-  }
-
-  // The window just opened polls with a request no other window sends.
-  void LearnRequestOf(const std::string& window) {
-    const std::size_t before = sim.Received().size();
-    RunEvents(2 * kPollPeriodMs);
-    const std::vector<rtusim::ReceivedFrame> frames = sim.Received();
-    for (std::size_t i = before; i < frames.size(); ++i) {
-      const RequestKey key = KeyOf(frames[i]);
-      if (!windowOf.contains(key)) {
-        windowOf[key] = window;
-        return;
-      }
+    if (count == 4 && !HasWindow("module")) {
+      if (!theHWOverviewWindow) return false;
+      theHWOverviewWindow->SlotButton(kModuleSlot)->click();
+      QDialog* page = theHWOverviewWindow->lastPage.data();
+      if (!page) return false;
+      page->raise();
+      page->activateWindow();
+      Learn("module");
     }
+    if (count == 3 && HasWindow("module")) return false;  // the sets go from three to four
+    return static_cast<int>(windowOf.size()) == count;
+  }
+  bool HasWindow(const std::string& name) const {
+    return std::any_of(windowOf.begin(), windowOf.end(), [&](const auto& entry) { return entry.second == name; });
   }
 
-  bool AllOpen() const {
-    return ladder && ladder->debugOn && theLocalRegistersWindow && theHWOverviewWindow &&
-           theHWOverviewWindow->lastPage && windowOf.size() == 4;
+  struct Sample {
+    ProcessCounts counts;
+    std::vector<Frame> sent;
+    long layouts = 0;
+    long paints = 0;
+  };
+  // The windows polling for `ms`.
+  Sample Run(int ms) {
+    sent.Take();
+    Sample sample;
+    GuiWork work(*app.MainWindow());
+    const ProcessCounts before = OwnCounts();
+    RunEvents(ms);
+    sample.counts = OwnSince(before);
+    sample.sent = sent.Take();
+    sample.layouts = work.layouts;
+    sample.paints = work.paints;
+    return sample;
   }
-
-  // Polls per window among the frames from `from` on.
-  std::map<std::string, int> PollsSince(std::size_t from, std::vector<std::vector<std::uint8_t>>* requests) const {
+  // Polls of each window among `frames`.
+  std::map<std::string, int> PollsIn(const std::vector<Frame>& frames) const {
     std::map<std::string, int> polls;
     for (const auto& [key, window] : windowOf) polls[window] = 0;
-    const std::vector<rtusim::ReceivedFrame> frames = sim.Received();
-    for (std::size_t i = from; i < frames.size(); ++i) {
-      const auto window = windowOf.find(KeyOf(frames[i]));
-      if (window != windowOf.end()) ++polls[window->second];
-      // The frame as sent less its system id byte; the link writes the CRC again.
-      if (requests && frames[i].bytes.size() > 3) requests->emplace_back(frames[i].bytes.begin() + 1, frames[i].bytes.end());
-    }
+    for (const Frame& frame : frames)
+      if (const auto window = windowOf.find(KeyOf(frame)); window != windowOf.end()) ++polls[window->second];
     return polls;
   }
+  // The latest request of each window, as sent.
+  std::vector<Frame> OneOfEach(const std::vector<Frame>& frames) const {
+    std::map<std::string, Frame> latest;
+    for (const Frame& frame : frames)
+      if (const auto window = windowOf.find(KeyOf(frame)); window != windowOf.end()) latest[window->second] = frame;
+    std::vector<Frame> each;
+    for (auto& [window, frame] : latest) each.push_back(frame);
+    return each;
+  }
 
-  Program& program;
+  benchsupport::Program& program;
   korvaneApp& app;
-  rtusim::Simulator sim;
-  LadderLogicView* ladder = nullptr;
-  std::map<RequestKey, std::string> windowOf;
+  std::unique_ptr<SimulatedRtu> rtu;
+  std::map<Frame, std::string> windowOf;
+
+ private:
+  // The digital input module's slot under --modules all: its inputs walk.
+  static constexpr int kModuleSlot = 5;
+
+  // The window just opened polls with a request no other window sends.
+  void Learn(const std::string& window) {
+    sent.Take();
+    RunEvents(3 * kPollPeriodMs);
+    for (const Frame& frame : sent.Take())
+      if (!windowOf.contains(KeyOf(frame))) {
+        windowOf[KeyOf(frame)] = window;
+        return;
+      }
+  }
+
+  SentFrames sent;
 };
 
-// Opened once for the run: the main frame is made once a program.
-LiveWindows& TheWindows() {
-  static auto* windows = new LiveWindows;
-  return *windows;
-}
+LiveWindows* theWindows = nullptr;
 
-// The windows, or none (the benchmark skipped) when they did not all open.
-LiveWindows* OpenWindows(benchmark::State& state) {
-  LiveWindows& windows = TheWindows();
-  if (windows.AllOpen()) return &windows;
-  state.SkipWithError("the live windows did not open");
-  return nullptr;
+// Made once and kept to the end, as the program keeps its main window.
+LiveWindows& TheWindows() {
+  if (!theWindows) theWindows = new LiveWindows;
+  return *theWindows;
 }
 
 void ReportSpread(benchmark::State& state, std::vector<double> values, const std::string& name) {
@@ -268,195 +467,209 @@ void ReportSpread(benchmark::State& state, std::vector<double> values, const std
   state.counters[name + "_max"] = values.back();
 }
 
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
 void ReportPlatform(benchmark::State& state) {
   state.counters["x_server"] = QGuiApplication::platformName() == QLatin1String("xcb") ? 1 : 0;
 }
 
-// The requests a sample's windows sent, as bare exchanges on this thread:
-// back to back (`perRound` 0), or as a plain poller sends them, a round of
-// `perRound` requests each poll period with the thread asleep in between
-// (each wake from a long sleep costs the process CPU time too).
-void BareExchanges(std::vector<std::vector<std::uint8_t>>& requests, std::size_t perRound) {
-  TransferGuard quiet(theComms);  // the windows keep off the link meanwhile
-  std::vector<std::uint8_t> reply(Korvane32::kMaxFrameSize);
-  auto due = std::chrono::steady_clock::now();
-  for (std::size_t i = 0; i < requests.size(); ++i) {
-    if (perRound > 0 && i % perRound == 0) {
-      std::this_thread::sleep_until(due);
-      due += std::chrono::milliseconds(kPollPeriodMs);
-    }
-    std::vector<std::uint8_t>& request = requests[i];
-    if (!theComms.ConverseWait(request.data(), static_cast<int>(request.size()) - 2, reply.data(), 0)) std::abort();
+// The minimal poller sending `requests` a round each period, stopped until
+// sampled, to a simulated RTU of its own (one serves a connection at a time).
+class MinimalPollerProcess {
+ public:
+  MinimalPollerProcess(bool moving, const std::vector<Frame>& requests, const std::string& folder)
+      : rtu(moving), file(folder + "/requests.bin"), process([&] {
+          std::ofstream out(file, std::ios::binary | std::ios::trunc);
+          for (const Frame& frame : requests) {
+            out.put(static_cast<char>(frame.size()));
+            out.write(reinterpret_cast<const char*>(frame.data()), static_cast<std::streamsize>(frame.size()));
+          }
+          out.close();
+          return std::vector<std::string>{BesideThisProgram("bench_live_windows"), "--minimal-poller",
+                                          std::to_string(rtu.port), file};
+        }()) {
+    ready = rtu.port != 0 && !process.LineWith("polling").empty();
+    process.Stop();
   }
-}
+  // It polls for `ms`; what it took, and whether it is still polling.
+  std::optional<ProcessCounts> Run(int ms) {
+    const ProcessCounts before = CountsOf(process.Pid());
+    process.Continue();
+    RunEvents(ms);
+    process.Stop();
+    if (!process.Running()) return std::nullopt;
+    return Since(before, process.Pid());
+  }
+  bool ready = false;
 
-void SampleOverTcp(benchmark::State& state, LiveWindows& windows) {
-  windows.sim.SetLineSpeed(0);
-  std::map<std::string, std::vector<double>> rates;
-  std::vector<double> corePercent, beyond, beyondPaced, layouts, paints, sleeps, bareSleeps, pacedSleepsPer, pacingCost;
+ private:
+  SimulatedRtu rtu;
+  std::string file;
+  Child process;
+};
+
+void BM_LiveWindows(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  const bool moving = state.range(1) != 0;
+  LiveWindows& windows = TheWindows();
+  windows.Use(std::make_unique<SimulatedRtu>(moving));
+  if (windows.rtu->port == 0 || !windows.Open(count)) {
+    state.SkipWithError("the simulated RTU did not start or the windows did not open");
+    return;
+  }
+  RunEvents(2 * kPollPeriodMs);
+  std::vector<double> programCore, pollerCore, programWakes, pollerWakes, layouts, paints;
+  std::map<std::string, std::vector<double>> percent;
+  std::unique_ptr<MinimalPollerProcess> poller;
   for (auto _ : state) {
-    const std::size_t before = windows.sim.Received().size();
-    long liveSleeps = 0, anchorSleeps = 0, pacedSleeps = 0, liveLayouts = 0, livePaints = 0;
-    const double live = ProcessCpuSecondsOf([&] {
-      GuiWork work(*windows.app.MainWindow());
-      RunEvents(kSampleMs);
-      liveLayouts = work.layouts;
-      livePaints = work.paints;
-    }, &liveSleeps);
-    std::vector<std::vector<std::uint8_t>> requests;
-    std::map<std::string, int> polls = windows.PollsSince(before, &requests);
-    const double bare = ProcessCpuSecondsOf([&] { BareExchanges(requests, 0); }, &anchorSleeps);
-    const double paced = ProcessCpuSecondsOf([&] { BareExchanges(requests, windows.windowOf.size()); }, &pacedSleeps);
-    RunEvents(4 * kPollPeriodMs);  // the windows, kept off the link that long, are live again before the next sample
-    const double seconds = kSampleMs / 1000.0;
-    for (const auto& [window, count] : polls) rates[window].push_back(count / seconds);
-    corePercent.push_back(live / seconds * 100.0);
-    if (!requests.empty()) {
-      const double count = static_cast<double>(requests.size());
-      beyond.push_back((live - bare) / count * 1e6);
-      beyondPaced.push_back((live - paced) / count * 1e6);
-      pacingCost.push_back((paced - bare) / count * 1e6);
-      pacedSleepsPer.push_back(static_cast<double>(pacedSleeps) / count);
-      layouts.push_back(static_cast<double>(liveLayouts) / count);
-      paints.push_back(static_cast<double>(livePaints) / count);
-      sleeps.push_back(static_cast<double>(liveSleeps) / count);
-      bareSleeps.push_back(static_cast<double>(anchorSleeps) / count);
+    const LiveWindows::Sample sample = windows.Run(SampleMs());
+    const double seconds = SampleMs() / 1000.0;
+    double requests = 0;
+    for (const auto& [window, polls] : windows.PollsIn(sample.sent)) {
+      requests += polls;
+      percent[window].push_back(polls / seconds / kNominalPollsPerSecond * 100.0);
     }
-    state.SetIterationTime(live);
+    if (requests == 0) {
+      state.SkipWithError("no request went out");
+      return;
+    }
+    programCore.push_back(sample.counts.cpuSeconds / seconds * 100.0);
+    programWakes.push_back(static_cast<double>(sample.counts.wakes) / requests);
+    layouts.push_back(static_cast<double>(sample.layouts) / requests);
+    paints.push_back(static_cast<double>(sample.paints) / requests);
+
+    // The same requests at the same rate from the minimal poller, in the
+    // same minutes.
+    if (!poller) {
+      poller = std::make_unique<MinimalPollerProcess>(moving, windows.OneOfEach(sample.sent),
+                                                      windows.program.root.path().string());
+      if (!poller->ready) {
+        state.SkipWithError("the minimal poller did not start");
+        return;
+      }
+    }
+    const std::optional<ProcessCounts> minimal = poller->Run(SampleMs());
+    if (!minimal) {
+      state.SkipWithError("the minimal poller stopped polling");
+      return;
+    }
+    const double minimalRequests = seconds * kNominalPollsPerSecond * count;
+    pollerCore.push_back(minimal->cpuSeconds / seconds * 100.0);
+    pollerWakes.push_back(static_cast<double>(minimal->wakes) / minimalRequests);
+    state.SetIterationTime(seconds);
   }
-  state.counters["nominal_polls_per_s"] = kNominalPollsPerSecond;
-  for (auto& [window, values] : rates) {
-    std::vector<double> percent;
-    for (double rate : values) percent.push_back(rate / kNominalPollsPerSecond * 100.0);
-    ReportSpread(state, values, window + "_polls_per_s");
-    ReportSpread(state, percent, window + "_percent_of_nominal");
-  }
-  ReportSpread(state, corePercent, "core_percent");
-  ReportSpread(state, beyond, "beyond_us");
-  ReportSpread(state, beyondPaced, "beyond_paced_us");
-  ReportSpread(state, pacingCost, "paced_past_back_to_back_us");
+  ReportSpread(state, programCore, "program_core_percent");
+  ReportSpread(state, pollerCore, "poller_core_percent");
+  state.counters["cpu_ratio"] = Median(programCore) / std::max(Median(pollerCore), 1e-9);
+  ReportSpread(state, programWakes, "program_wakes_per_request");
+  ReportSpread(state, pollerWakes, "poller_wakes_per_request");
+  state.counters["wakes_ratio"] = Median(programWakes) / std::max(Median(pollerWakes), 1e-9);
   ReportSpread(state, layouts, "layouts_per_poll");
   ReportSpread(state, paints, "paints_per_poll");
-  ReportSpread(state, sleeps, "sleeps_per_poll");
-  ReportSpread(state, bareSleeps, "bare_sleeps_per_exchange");
-  ReportSpread(state, pacedSleepsPer, "paced_sleeps_per_exchange");
+  for (auto& [window, values] : percent) ReportSpread(state, values, window + "_percent");
   ReportPlatform(state);
 }
 
-void BM_LiveWindowsOverTcp(benchmark::State& state) {
-  if (LiveWindows* windows = OpenWindows(state)) SampleOverTcp(state, *windows);
-}
-
 void BM_LiveWindowsOn9600Baud(benchmark::State& state) {
-  LiveWindows* open = OpenWindows(state);
-  if (!open) return;
-  LiveWindows& windows = *open;
-  windows.sim.SetLineSpeed(9600);
+  LiveWindows& windows = TheWindows();
+  windows.Use(std::make_unique<SimulatedRtu>(true, 9600));
+  if (windows.rtu->port == 0 || !windows.Open(4)) {
+    state.SkipWithError("the simulated RTU did not start or the windows did not open");
+    return;
+  }
+  RunEvents(2 * kPollPeriodMs);
   std::map<std::string, std::vector<double>> rates;
   std::vector<double> leastShare;
   for (auto _ : state) {
-    const std::size_t before = windows.sim.Received().size();
-    RunEvents(kSampleMs);
-    const std::map<std::string, int> polls = windows.PollsSince(before, nullptr);
+    const std::map<std::string, int> polls = windows.PollsIn(windows.Run(SampleMs()).sent);
     int least = polls.begin()->second, most = least;
     for (const auto& [window, count] : polls) {
-      rates[window].push_back(count / (kSampleMs / 1000.0));
+      rates[window].push_back(count / (SampleMs() / 1000.0));
       least = std::min(least, count);
       most = std::max(most, count);
     }
     if (most > 0) leastShare.push_back(100.0 * least / most);
-    state.SetIterationTime(kSampleMs / 1000.0);
+    state.SetIterationTime(SampleMs() / 1000.0);
   }
-  windows.sim.SetLineSpeed(0);
-  state.counters["nominal_polls_per_s"] = kNominalPollsPerSecond;
   for (auto& [window, values] : rates) ReportSpread(state, values, window + "_polls_per_s");
   ReportSpread(state, leastShare, "least_share_percent_of_most");
   ReportPlatform(state);
 }
 
-// One poll of each window that changes nothing, against its bare exchange.
-void BM_NoChangePollOfEachWindow(benchmark::State& state) {
+// The windows' values, as they show them.
+std::vector<QString> ShownValues() {
+  std::vector<QString> values;
+  if (theLocalRegistersWindow)
+    for (int k = 1; k <= 64; ++k) values.push_back(theLocalRegistersWindow->ValueText(k));
+  if (theRTUStatusWindow) values.push_back(theRTUStatusWindow->ControlText(40231));
+  if (theHWOverviewWindow)
+    for (int slot = 1; slot <= 8; ++slot) values.push_back(theHWOverviewWindow->SlotText(slot));
+  return values;
+}
+
+int GreyWindows() {
+  int grey = 0;
+  if (theLocalRegistersWindow && theLocalRegistersWindow->Grid().Stale()) ++grey;
+  if (theRTUStatusWindow && theRTUStatusWindow->Poller().Stale()) ++grey;
+  if (theHWOverviewWindow && theHWOverviewWindow->Poller().Stale()) ++grey;
+  return grey;
+}
+
+// How long the GUI thread takes to open `menu` and show it.
+double MenuMs(QMenu& menu) {
+  QElapsedTimer clock;
+  clock.start();
+  menu.popup(QPoint(20, 20));
+  while (!menu.isVisible() && clock.elapsed() < 5000) QCoreApplication::processEvents();
+  QCoreApplication::processEvents();  // its first paint
+  const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+  menu.hide();
+  return ms;
+}
+
+void BM_SilentRtu(benchmark::State& state) {
   LiveWindows& windows = TheWindows();
-  auto* page = windows.AllOpen() ? dynamic_cast<korvaneDigitalModule*>(theHWOverviewWindow->lastPage.data()) : nullptr;
-  if (!page) {
-    state.SkipWithError("the live windows did not open");
+  windows.Use(std::make_unique<SimulatedRtu>(false));
+  if (windows.rtu->port == 0 || !windows.Open(4)) {
+    state.SkipWithError("the simulated RTU did not start or the windows did not open");
     return;
   }
-  // Each tick's poll runs to its end on this thread's loop, so that its cost
-  // is taken where it is spent.
-  const auto runPoll = [&windows] {
-    while (windows.app.Poller().PollOut()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  };
-  struct Tick {
-    const char* name;
-    std::function<void()> poll;
-    std::function<void()> before;  // outside the time taken
-  };
-  int round = 0;
-  const Tick ticks[] = {
-      // For comparison: a ladder poll that finds all 45 registers changed.
-      {"ladder_all_changed", [&] { windows.ladder->poll(); },
-       [&] {
-         ++round;
-         windows.sim.WithState([&round](rtusim::RtuState& s) {
-           for (int r = 0; r < 45; ++r)
-             s.config.words[static_cast<std::uint16_t>(0x1000 + r)] = static_cast<std::uint16_t>(round + r);
-         });
-       }},
-      {"ladder", [&] { windows.ladder->poll(); }, {}},
-      // The register window shows those registers too: it reads them once before.
-      {"registers", [] { theLocalRegistersWindow->EvTimer(kPollTimer); },
-       [&runPoll] {
-         theLocalRegistersWindow->EvTimer(kPollTimer);
-         runPoll();
-         QCoreApplication::sendPostedEvents();
-       }},
-      {"overview", [] { theHWOverviewWindow->EvTimer(kOverviewTimer); }, {}},
-      {"module", [page] { page->page.EvTimer(kModulePageTimer); }, {}},
-  };
-
-  std::vector<bench::Ratios> ratios(std::size(ticks));
-  std::vector<std::vector<double>> beyond(std::size(ticks));
-  std::vector<std::uint8_t> reply(Korvane32::kMaxFrameSize);
-  bool failed = false;
+  RunEvents(4 * kPollPeriodMs);
+  QMenu* menu = windows.app.MainWindow()->menuBar()->actions().value(0) ? windows.app.MainWindow()->menuBar()->actions()[0]->menu() : nullptr;
+  std::vector<double> delays, menus, grey, rounds;
   for (auto _ : state) {
-    double total = 0;
-    for (std::size_t i = 0; i < std::size(ticks) && !failed; ++i) {
-      if (ticks[i].before) ticks[i].before();
-      const std::size_t before = windows.sim.Received().size();
-      const double poll = bench::CpuSecondsOf([&] {
-        ticks[i].poll();
-        runPoll();
-        QCoreApplication::sendPostedEvents();  // what the poll asked to repaint
-      });
-      const std::vector<rtusim::ReceivedFrame> frames = windows.sim.Received();
-      if (frames.size() != before + 1) {
-        state.SkipWithError("a tick sent no request");
-        failed = true;
-        break;
-      }
-      std::vector<std::uint8_t> request(frames.back().bytes.begin() + 1, frames.back().bytes.end());
-      const double exchange = bench::CpuSecondsOf([&] {
-        if (!theComms.ConverseWait(request.data(), static_cast<int>(request.size()) - 2, reply.data(), 0))
-          std::abort();
-      });
-      ratios[i].Add(poll, exchange);
-      beyond[i].push_back((poll - exchange) * 1e6);
-      if (i > 0) total += poll;  // the time of the polls that change nothing
+    const std::vector<QString> before = ShownValues();
+    windows.rtu->process.Stop();
+    double longest = 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 6000) {
+      QElapsedTimer waited;
+      waited.start();
+      bool served = false;
+      QMetaObject::invokeMethod(qApp, [&] { served = true; }, Qt::QueuedConnection);
+      while (!served) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+      longest = std::max(longest, static_cast<double>(waited.nsecsElapsed()) / 1e6);
+      if (menu && clock.elapsed() > 3000 && menus.size() < delays.size() + 1) menus.push_back(MenuMs(*menu));
+      RunEvents(50);
     }
-    state.SetIterationTime(total);
+    delays.push_back(longest);
+    grey.push_back(GreyWindows());
+    windows.rtu->process.Continue();
+    int round = 0;
+    for (; round < 40 && (GreyWindows() > 0 || ShownValues() != before); ++round) RunEvents(kPollPeriodMs);
+    rounds.push_back(round);
+    state.SetIterationTime(6.0);
   }
-  if (failed) return;
-  for (std::size_t i = 0; i < std::size(ticks); ++i) {
-    const std::string name = ticks[i].name;
-    ratios[i].Report(state, name + "_ratio");
-    std::sort(beyond[i].begin(), beyond[i].end());
-    state.counters[name + "_beyond_us_median"] = beyond[i][beyond[i].size() / 2];
-    state.counters[name + "_beyond_us_max"] = beyond[i].back();
-  }
-  // Those are of the last window alone.
-  state.counters.erase("anchor_us");
-  state.counters.erase("measured_us");
+  ReportSpread(state, delays, "event_delay_ms_max");
+  ReportSpread(state, menus, "menu_ms_max");
+  ReportSpread(state, grey, "grey_windows");
+  ReportSpread(state, rounds, "polls_to_live");
+  ReportPlatform(state);
 }
 
 // Without a display, the run starts again under xvfb-run where one is found.
@@ -474,11 +687,17 @@ void RunUnderAnXServer(int argc, char** argv) {
 
 }  // namespace
 
-BENCHMARK(BM_NoChangePollOfEachWindow)->Iterations(100)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_LiveWindowsOverTcp)->Iterations(6)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LiveWindows)
+    ->ArgsProduct({{3, 4}, {0, 1}})
+    ->ArgNames({"windows", "moving"})
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LiveWindowsOn9600Baud)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SilentRtu)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "--minimal-poller") == 0) MinimalPoller(std::atoi(argv[2]), argv[3]);
   RunUnderAnXServer(argc, argv);
   // With a display the program runs on it; otherwise TheProgram() chooses offscreen.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
@@ -486,6 +705,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
+  if (theWindows) theWindows->rtu.reset();  // its simulated RTU ends with the run
   benchmark::Shutdown();
   return 0;
 }

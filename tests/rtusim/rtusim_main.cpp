@@ -2,7 +2,7 @@
 // korvane32 at it. Serves TCP on 127.0.0.1 and, with --pty, a pseudo-terminal
 // whose path it prints; runs until interrupted.
 //   rtusim [--port N] [--address A] [--pty] [--event-logs N] [--cpu T] [--firmware 1.27a]
-//          [--modules all|TYPE[:VERSION],...] [--still] [--numbered-registers]
+//          [--modules all|TYPE[:VERSION],...] [--still] [--numbered-registers] [--line-speed BAUD]
 //   --port 473 (the default) is where korvane32 connects; binding it needs
 //   the right to use ports below 1024. --cpu: the CPU type byte of the
 //   status reply (0x6C a VK-40; the default 0xEC a VK-42); --firmware: the
@@ -11,7 +11,9 @@
 //   and version byte ("5,1,31:2"), or "all" for one module of every page;
 //   their I/O values move at every read unless --still.
 //   --numbered-registers: local register n (1..2048) holds n, so that each
-//   page of the register windows shows values of its own.
+//   page of the register windows shows values of its own. --line-speed:
+//   each answer takes the time its request and reply need on a line of that
+//   many baud (over TCP too).
 #include <pthread.h>
 
 #include <csignal>
@@ -69,10 +71,11 @@ int main(int argc, char** argv) {
   std::string firmware;
   std::vector<rtusim::SlotModule> modules;
   bool still = false;
+  int lineSpeed = 0;
   bool numberedRegisters = false;
   const char* const usage =
       "usage: rtusim [--port N] [--address A] [--pty] [--event-logs N] [--cpu T] [--firmware 1.27a]\n"
-      "              [--modules all|TYPE[:VERSION],...] [--still] [--numbered-registers]\n";
+      "              [--modules all|TYPE[:VERSION],...] [--still] [--numbered-registers] [--line-speed BAUD]\n";
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--port" && i + 1 < argc) {
@@ -94,6 +97,8 @@ int main(int argc, char** argv) {
       modules = *list;
     } else if (arg == "--still") {
       still = true;
+    } else if (arg == "--line-speed" && i + 1 < argc) {
+      lineSpeed = std::atoi(argv[++i]);
     } else if (arg == "--numbered-registers") {
       numberedRegisters = true;
     } else if (arg == "--pty") {
@@ -103,8 +108,8 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (port < 0 || port > 65535 || address < 0 || address > 255 || cpu > 255) {
-    std::cerr << "rtusim: port 0..65535, address 0..255, cpu 0..255\n";
+  if (port < 0 || port > 65535 || address < 0 || address > 255 || cpu > 255 || lineSpeed < 0 || lineSpeed > 115200) {
+    std::cerr << "rtusim: port 0..65535, address 0..255, cpu 0..255, line speed 0..115200\n";
     return 2;
   }
   // "1.27a": major digit, two revision digits, a letter a to f.
@@ -148,6 +153,7 @@ int main(int argc, char** argv) {
     for (int n = 1; n <= 2048; ++n) state.config.words[static_cast<std::uint16_t>(0x1000 + n - 1)] = static_cast<std::uint16_t>(n);
   try {
     rtusim::Simulator simulator(state);
+    simulator.SetLineSpeed(lineSpeed);
     std::cout << "RTU " << address << " listening on 127.0.0.1:" << simulator.ListenTcp(port) << "\n";
     if (withPty) std::cout << "serial: " << simulator.OpenPty() << "\n";
     std::cout.flush();
