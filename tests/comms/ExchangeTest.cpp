@@ -36,6 +36,31 @@ TEST(Crc16, KnownValues) {
   EXPECT_FALSE(korvaneV2Comms::CheckCrc(spoiled, 3));
 }
 
+// The CRC a bit at a time, as the RTU computes it.
+std::uint16_t CrcBitByBit(const std::vector<std::uint8_t>& data) {
+  std::uint16_t reg = 0;
+  for (const std::uint8_t byte : data)
+    for (int bit = 7; bit >= 0; --bit) {
+      const bool carry = reg & 0x8000;
+      reg = static_cast<std::uint16_t>(reg << 1 | ((byte >> bit) & 1));
+      if (carry) reg ^= 0x1021;
+    }
+  return reg;
+}
+
+TEST(Crc16, AgreesWithTheBitByBitCrcOverEveryPairOfBytesAndLongFrames) {
+  for (int first = 0; first < 256; ++first)
+    for (int second = 0; second < 256; ++second) {
+      const std::vector<std::uint8_t> pair{static_cast<std::uint8_t>(first), static_cast<std::uint8_t>(second)};
+      ASSERT_EQ(korvaneV2Comms::Crc16(pair.data(), 2), CrcBitByBit(pair)) << first << " " << second;
+    }
+  std::vector<std::uint8_t> frame;
+  for (int n = 0; n < 255; ++n) {
+    frame.push_back(static_cast<std::uint8_t>(n * 37 + 11));
+    ASSERT_EQ(korvaneV2Comms::Crc16(frame.data(), static_cast<int>(frame.size())), CrcBitByBit(frame)) << n;
+  }
+}
+
 class Exchange : public ::testing::TestWithParam<Road>, public LinkToSimulator {
  protected:
   Exchange() : LinkToSimulator(GetParam()) {}
