@@ -255,7 +255,6 @@ int korvaneV2Comms::WaitForInput(std::chrono::milliseconds wait) {
   {
     auto lock = Conversation();
     if (!isOpen || cancel.Cancelled()) return -1;
-    if (portNumber == 0 && tcpLink.InputReadAhead()) return 1;
     const int handle = portNumber == 0 ? tcpLink.Handle() : serialPort.Handle();
     // A copy of the descriptor stays valid when another thread closes the
     // link during the wait; the wait then simply runs to its end.

@@ -7,9 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 #include "comms/FdWait.h"
 #include "shell/ProgramLogger.h"
@@ -32,7 +30,6 @@ void TcpTransport::Close() {
   if (fd >= 0) ::close(fd);
   fd = -1;
   peerClosed = false;
-  aheadAt = aheadEnd = 0;
 }
 
 bool TcpTransport::Connect(const std::string& ipAddress, int port, int timeoutMs,
@@ -166,27 +163,15 @@ int TcpTransport::ReadNow(std::uint8_t* buffer, int max) {
   return -1;
 }
 
-int TcpTransport::HandOut(std::uint8_t* buffer, int max) {
-  const int count = std::min(max, aheadEnd - aheadAt);
-  std::memcpy(buffer, ahead.data() + aheadAt, static_cast<std::size_t>(count));
-  aheadAt += count;
-  return count;
-}
-
 int TcpTransport::Receive(std::uint8_t* buffer, int max, Deadline deadline) {
   if (max <= 0) return 0;
-  if (InputReadAhead()) return HandOut(buffer, max);
   if (fd < 0 || peerClosed) {
     SleepUntil(deadline);
     return 0;
   }
   for (;;) {
-    const int n = ReadNow(ahead.data(), static_cast<int>(ahead.size()));
-    if (n > 0) {
-      aheadAt = 0;
-      aheadEnd = n;
-      return HandOut(buffer, max);
-    }
+    const int n = ReadNow(buffer, max);
+    if (n > 0) return n;
     if (n < 0) {
       SleepUntil(deadline);
       return 0;
@@ -203,7 +188,6 @@ int TcpTransport::Receive(std::uint8_t* buffer, int max, Deadline deadline) {
 }
 
 void TcpTransport::DiscardInput() {
-  aheadAt = aheadEnd = 0;
   std::uint8_t scrap[256];
   while (fd >= 0 && ReadNow(scrap, sizeof scrap) > 0) {
   }

@@ -1,10 +1,7 @@
 #pragma once
 // The TCP road to an RTU: a client connection made with a non-blocking
 // connect and a timed wait, then a blocking socket for sending; reads wait
-// with poll. A read takes whatever has arrived, up to a few frames, and
-// hands it out as asked: a frame read in pieces costs one read of the
-// socket. Bytes read ahead are handed out before the socket is read again.
-#include <array>
+// with poll.
 #include <string>
 
 #include "comms/Transport.h"
@@ -30,23 +27,16 @@ class TcpTransport : public ITransport {
   // True once the peer has closed its end: nothing more can arrive.
   bool PeerClosed() const { return peerClosed; }
   int Handle() const { return fd; }
-  // Bytes read ahead and not yet handed out: the socket need not be readable
-  // for input to be waiting.
-  bool InputReadAhead() const { return aheadAt < aheadEnd; }
 
  private:
   enum class AttemptResult { kConnected, kNextAttempt, kGiveUp };
   AttemptResult ConnectOnce(const std::string& ipAddress, int port, int timeoutMs,
                             int timeoutSeconds, int attempt);
   int ReadNow(std::uint8_t* buffer, int max);
-  int HandOut(std::uint8_t* buffer, int max);
 
   int fd = -1;
   int lastError = 0;
   bool peerClosed = false;
-  std::array<std::uint8_t, 1024> ahead{};
-  int aheadAt = 0;
-  int aheadEnd = 0;
 };
 
 }  // namespace Korvane32
