@@ -688,7 +688,11 @@ void RunUnderAnXServer(int argc, char** argv) {
 }  // namespace
 
 BENCHMARK(BM_LiveWindows)
-    ->ArgsProduct({{3, 4}, {0, 1}})
+    // The sets go from three windows to four (a module page added).
+    ->Args({3, 0})
+    ->Args({3, 1})
+    ->Args({4, 0})
+    ->Args({4, 1})
     ->ArgNames({"windows", "moving"})
     ->Iterations(5)
     ->UseManualTime()
