@@ -22,11 +22,11 @@
 // "paints_per_poll" the layout requests within the main window and the
 // widgets repainted.
 //
-// BM_LiveWindowsOn9600Baud: the four windows with the simulated RTU taking
-// the time a request and its reply need on a line of 9600 Bd; the windows
-// cannot all keep their period and share the line. "<window>_polls_per_s",
-// "least_share_percent_of_most" the slowest window's polls against the
-// fastest's.
+// BM_LiveWindowsOnASlowLine/<baud>: the four windows with the simulated RTU
+// taking the time a request and its reply need on a line of 9600 or 2400 Bd;
+// at 2400 the windows cannot all keep their period and share the line.
+// "<window>_polls_per_s", "least_share_percent_of_most" the slowest
+// window's polls against the fastest's.
 //
 // BM_SilentRtu: the simulated RTU stopped (SIGSTOP) for 6 s, then going on.
 // "event_delay_ms_max" the longest an event posted to the GUI thread waited
@@ -574,9 +574,9 @@ void BM_LiveWindows(benchmark::State& state) {
   ReportPlatform(state);
 }
 
-void BM_LiveWindowsOn9600Baud(benchmark::State& state) {
+void BM_LiveWindowsOnASlowLine(benchmark::State& state) {
   LiveWindows& windows = TheWindows();
-  windows.Use(std::make_unique<SimulatedRtu>(true, 9600));
+  windows.Use(std::make_unique<SimulatedRtu>(true, static_cast<int>(state.range(0))));
   if (windows.rtu->port == 0 || !windows.Open(4)) {
     state.SkipWithError("the simulated RTU did not start or the windows did not open");
     return;
@@ -697,7 +697,7 @@ BENCHMARK(BM_LiveWindows)
     ->Iterations(5)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LiveWindowsOn9600Baud)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LiveWindowsOnASlowLine)->ArgName("baud")->Arg(9600)->Arg(2400)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SilentRtu)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
