@@ -177,18 +177,30 @@ const char* CtcssToneName(std::int32_t ctcss) {
   return row < kCtcssToneCount ? CtcssToneTable()[row].text : "";
 }
 
+constexpr const char* kNetworkHeader = " RTU\tSys ID\tNetwork Route\tRetries\tTimeout\tIP Addr\t\tCTCSS freq\tWakeUp?";
+
+enum LinkField { kRtu, kSystemId, kRoute, kRetries, kTimeout, kIpAddress, kCtcss, kWakeUp, kLinkFields };
+
+std::vector<std::string> LinkFields(const NetworkLinkEntry& link) {
+  std::vector<std::string> fields(kLinkFields);
+  fields[kRtu] = Format(" %-2d", link.targetRtu);
+  fields[kSystemId] = Format("%-2X", static_cast<unsigned>(link.systemId));
+  fields[kRoute] = (link.direct != 0 ? "Direct via Port " : "Indirect: RTU ") + Format("%-2d", link.portOrVia);
+  fields[kRetries] = Format("%-2d", link.retries);
+  fields[kTimeout] = Format("%-6d", link.timeoutMs);
+  fields[kIpAddress] =
+      Format("%u.%u.%u.%u", link.ipAddress[0], link.ipAddress[1], link.ipAddress[2], link.ipAddress[3]);
+  fields[kCtcss] = CtcssToneName(link.ctcss);
+  fields[kWakeUp] = (link.ctcss & kCtcssWakeUp) != 0 ? "Y" : "N";
+  return fields;
+}
+
+// The fields joined by the tabs the printout has: an address of at most 7
+// characters gets two.
 std::string LinkLine(const NetworkLinkEntry& link) {
-  std::string line = Format(" %-2d\t%-2X\t", link.targetRtu, static_cast<unsigned>(link.systemId));
-  line += link.direct != 0 ? "Direct via Port " : "Indirect: RTU ";
-  line += Format("%-2d", link.portOrVia);
-  line += Format("\t%-2d\t%-6d", link.retries, link.timeoutMs);
-  const std::string ip = Format("\t%u.%u.%u.%u", link.ipAddress[0], link.ipAddress[1],
-                                link.ipAddress[2], link.ipAddress[3]);
-  line += ip;
-  if (ip.size() <= 8) line += "\t";
-  line += Format("\t%s", CtcssToneName(link.ctcss));
-  line += (link.ctcss & kCtcssWakeUp) != 0 ? "\t\tY" : "\t\tN";
-  return line;
+  const std::vector<std::string> f = LinkFields(link);
+  return f[kRtu] + "\t" + f[kSystemId] + "\t" + f[kRoute] + "\t" + f[kRetries] + "\t" + f[kTimeout] + "\t" +
+         f[kIpAddress] + (f[kIpAddress].size() <= 7 ? "\t\t" : "\t") + f[kCtcss] + "\t\t" + f[kWakeUp];
 }
 
 const char* UnitsName(std::int32_t units) {
@@ -226,6 +238,9 @@ std::string NthLine(std::span<const Entry> entries, bool (*used)(const Entry&),
 }
 
 int UsedPorts(const korvaneSiteDocument& site) { return CountUsed(std::span<const PortRecord>(site.ports), PortUsed); }
+int UsedLinks(const korvaneSiteDocument& site) {
+  return CountUsed(std::span<const NetworkLinkEntry>(site.networkLinks), LinkUsed);
+}
 
 std::string NthPortLine(const korvaneSiteDocument& site, int n) {
   const int position = NthUsed(std::span<const PortRecord>(site.ports), PortUsed, n);
@@ -245,9 +260,7 @@ std::string NthPhoneLine(const korvaneSiteDocument& site, int n) {
 std::array<Section, 4> SectionsOf(const korvaneSiteDocument& site) {
   return {{
       {" PORT LIST:", kPortHeader, UsedPorts(site), NthPortLine},
-      {" NETWORK LIST:",
-       " RTU\tSys ID\tNetwork Route\tRetries\tTimeout\tIP Addr\t\tCTCSS freq\tWakeUp?",
-       CountUsed(std::span<const NetworkLinkEntry>(site.networkLinks), LinkUsed), NthLinkLine},
+      {" NETWORK LIST:", kNetworkHeader, UsedLinks(site), NthLinkLine},
       {" INACTIVITY MONITOR LIST:", " Target Port\tInactivity Time\tUnits",
        CountUsed(std::span<const InactivityMonitorEntry>(site.inactivityMonitors), MonitorUsed),
        NthMonitorLine},
@@ -308,21 +321,32 @@ bool GetPrintoutLine(const korvaneSiteDocument& site, char* buffer, unsigned siz
   return true;
 }
 
-std::vector<std::vector<std::string>> PrintoutPortTable(const korvaneSiteDocument& site) {
+std::vector<std::vector<std::string>> PrintoutTableRows(const korvaneSiteDocument& site, PrintoutTable table) {
   std::vector<std::vector<std::string>> rows;
-  if (UsedPorts(site) == 0) return rows;
-  rows.push_back(TabFields(kPortHeader));
-  for (std::size_t i = 0; i < std::size(site.ports); ++i)
-    if (PortUsed(site.ports[i])) rows.push_back(PortFields(site.ports[i], static_cast<int>(i)));
+  if (table == PrintoutTable::kPorts && UsedPorts(site) > 0) {
+    rows.push_back(TabFields(kPortHeader));
+    for (std::size_t i = 0; i < std::size(site.ports); ++i)
+      if (PortUsed(site.ports[i])) rows.push_back(PortFields(site.ports[i], static_cast<int>(i)));
+  }
+  if (table == PrintoutTable::kNetwork && UsedLinks(site) > 0) {
+    rows.push_back(TabFields(kNetworkHeader));
+    for (const NetworkLinkEntry& link : site.networkLinks)
+      if (LinkUsed(link)) rows.push_back(LinkFields(link));
+  }
   return rows;
 }
 
-int PrintoutPortRow(const korvaneSiteDocument& site, int index, bool printing) {
+int PrintoutTableRow(const korvaneSiteDocument& site, PrintoutTable table, int index, bool printing) {
   if (index < 0 || index % 2 == 0) return -1;
   const int k = index / 2 - (printing ? kHeaderLines : 0);
-  // The port list is the first section: its dash and title, then the header.
-  const int row = k - kFixedContentLines - 2;
-  const int used = UsedPorts(site);
+  // The tables are the first sections, in order: each a dash and a title,
+  // then its captions and entries; a section without entries is left out.
+  int dash = kFixedContentLines;
+  const std::array<Section, 4> sections = SectionsOf(site);
+  for (int s = 0; s < static_cast<int>(table); ++s)
+    if (sections[s].used > 0) dash += sections[s].used + kSectionExtraLines;
+  const int row = k - dash - 2;
+  const int used = sections[static_cast<int>(table)].used;
   return used > 0 && row >= 0 && row <= used ? row : -1;
 }
 

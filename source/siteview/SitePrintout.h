@@ -28,14 +28,17 @@ std::string PrintoutLine(const korvaneSiteDocument& site, int index, bool printi
 bool GetPrintoutLine(const korvaneSiteDocument& site, char* buffer, unsigned size, int index,
                      bool printing);
 
-// The port list as a table: its column captions, then the fields of each
-// used port, the texts its printout lines join with tabs. Tabs line them up
-// only where every field fits its stop in the font shown; a window lays the
-// table out in columns of its own. Empty when no port is used.
-std::vector<std::vector<std::string>> PrintoutPortTable(const korvaneSiteDocument& site);
+// The sections a window lays out as tables: the port list and the network list.
+enum class PrintoutTable { kPorts, kNetwork };
+
+// A section as a table: its column captions, then the fields of each used
+// entry, the texts its printout lines join with tabs. Tabs line them up only
+// where every field fits its stop in the font shown; a window lays the table
+// out in columns of its own. Empty when no entry is used.
+std::vector<std::vector<std::string>> PrintoutTableRows(const korvaneSiteDocument& site, PrintoutTable table);
 
 // The row of that table that line `index` shows; -1 for every other line.
-int PrintoutPortRow(const korvaneSiteDocument& site, int index, bool printing);
+int PrintoutTableRow(const korvaneSiteDocument& site, PrintoutTable table, int index, bool printing);
 
 // The printout file beside the site file: its extension replaced by ".TXT".
 std::filesystem::path PrintoutFilePath(const korvaneSiteDocument& site);

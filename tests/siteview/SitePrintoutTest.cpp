@@ -209,13 +209,13 @@ TEST(SitePrintout, TwoUsedPortsTakeContentLines18To22) {
 // type without a text included, in the screen's and the printer's lines.
 TEST(SitePrintout, PortTableHoldsTheTextsBetweenTheLinesTabsRowByRow) {
   korvaneSiteDocument site = EmptySite();
-  EXPECT_TRUE(PrintoutPortTable(site).empty());
-  for (int i = 0; i < GetPrintoutLineCount(site); ++i) EXPECT_EQ(PrintoutPortRow(site, i, false), -1) << i;
+  EXPECT_TRUE(PrintoutTableRows(site, PrintoutTable::kPorts).empty());
+  for (int i = 0; i < GetPrintoutLineCount(site); ++i) EXPECT_EQ(PrintoutTableRow(site, PrintoutTable::kPorts, i, false), -1) << i;
 
   site.ports[4] = PortRecord{0, 3, 1, 19200, 0, 0, 38, {1}, 5};
   site.ports[9] = PortRecord{222, 7, 12, 4800, 0, 0, 58, {}, 0};
   site.ports[11] = PortRecord{30, 2, 7, 1200, 0, 0, 0, {}, 1};  // a type that prints no text
-  const std::vector<std::vector<std::string>> table = PrintoutPortTable(site);
+  const std::vector<std::vector<std::string>> table = PrintoutTableRows(site, PrintoutTable::kPorts);
   EXPECT_EQ(table, (std::vector<std::vector<std::string>>{
                        {" Port", "Module", "Slot", "Type", "Baud", "Protocol", "Access"},
                        {" 5 ", "NONE    ", "3 ", "RS485", "19200", "DNP-3 SCADA", "Level 5"},
@@ -224,11 +224,11 @@ TEST(SitePrintout, PortTableHoldsTheTextsBetweenTheLinesTabsRowByRow) {
                    }));
   for (const bool printing : {false, true}) {
     const int header = 20 + (printing ? 3 : 0);  // content line of the captions
-    EXPECT_EQ(PrintoutPortRow(site, 2 * (header - 1) + 1, printing), -1) << "the title";
+    EXPECT_EQ(PrintoutTableRow(site, PrintoutTable::kPorts, 2 * (header - 1) + 1, printing), -1) << "the title";
     for (int row = 0; row < 4; ++row) {
       const int index = 2 * (header + row) + 1;
-      EXPECT_EQ(PrintoutPortRow(site, index, printing), row);
-      EXPECT_EQ(PrintoutPortRow(site, index - 1, printing), -1) << "the empty line before";
+      EXPECT_EQ(PrintoutTableRow(site, PrintoutTable::kPorts, index, printing), row);
+      EXPECT_EQ(PrintoutTableRow(site, PrintoutTable::kPorts, index - 1, printing), -1) << "the empty line before";
       std::vector<std::string> between;
       std::string field;
       for (const char c : PrintoutLine(site, index, printing) + "\t") {
@@ -238,7 +238,46 @@ TEST(SitePrintout, PortTableHoldsTheTextsBetweenTheLinesTabsRowByRow) {
       if (row == 3) between.insert(between.begin() + 3, "");
       EXPECT_EQ(between, table[static_cast<std::size_t>(row)]) << row;
     }
-    EXPECT_EQ(PrintoutPortRow(site, 2 * (header + 4) + 1, printing), -1) << "the next section's dash";
+    EXPECT_EQ(PrintoutTableRow(site, PrintoutTable::kPorts, 2 * (header + 4) + 1, printing), -1) << "the next section's dash";
+  }
+}
+
+// The network list as a table, below the port list or in its place.
+TEST(SitePrintout, NetworkTableHoldsTheTextsBetweenTheLinesTabsRowByRow) {
+  korvaneSiteDocument site = EmptySite();
+  EXPECT_TRUE(PrintoutTableRows(site, PrintoutTable::kNetwork).empty());
+  site.networkLinks[0] = NetworkLinkEntry{5, 1, 2, 3, 1500, 0xAE, 0, {0, 0, 0, 0}};
+  site.networkLinks[7] = NetworkLinkEntry{120, 0, 45, 10, 60000, 0x1F, 0xC8 + kCtcssWakeUp, {192, 168, 100, 200}};
+  const std::vector<std::vector<std::string>> table = PrintoutTableRows(site, PrintoutTable::kNetwork);
+  EXPECT_EQ(table, (std::vector<std::vector<std::string>>{
+                       {" RTU", "Sys ID", "Network Route", "Retries", "Timeout", "IP Addr", "CTCSS freq", "WakeUp?"},
+                       {" 5 ", "AE", "Direct via Port 2 ", "3 ", "1500  ", "0.0.0.0", "Not Used", "N"},
+                       {" 120", "1F", "Indirect: RTU 45", "10", "60000 ", "192.168.100.200", "", "Y"},
+                   }));
+  for (const int ports : {0, 2}) {
+    if (ports > 0) {
+      site.ports[1] = PortRecord{30, 0, 0, 9600, 0, 0, 0, {}, 0};
+      site.ports[3] = PortRecord{30, 0, 0, 9600, 0, 0, 0, {}, 0};
+    }
+    for (const bool printing : {false, true}) {
+      // The captions' content line: below the port list's dash, title, captions and ports.
+      const int header = 20 + (ports > 0 ? 3 + ports : 0) + (printing ? 3 : 0);
+      EXPECT_EQ(PrintoutTableRow(site, PrintoutTable::kNetwork, 2 * (header - 1) + 1, printing), -1) << "the title";
+      for (int row = 0; row < 3; ++row) {
+        const int index = 2 * (header + row) + 1;
+        EXPECT_EQ(PrintoutTableRow(site, PrintoutTable::kNetwork, index, printing), row) << ports << " " << printing;
+        EXPECT_EQ(PrintoutTableRow(site, PrintoutTable::kPorts, index, printing), -1);
+        std::vector<std::string> between;
+        std::string field;
+        for (const char c : PrintoutLine(site, index, printing) + "\t") {
+          if (c != '\t') field += c;
+          else if (!field.empty()) between.push_back(std::exchange(field, {}));
+        }
+        if (row == 2) between.insert(between.begin() + 6, "");
+        EXPECT_EQ(between, table[static_cast<std::size_t>(row)]) << row;
+      }
+      EXPECT_EQ(PrintoutTableRow(site, PrintoutTable::kNetwork, 2 * (header + 3) + 1, printing), -1);
+    }
   }
 }
 

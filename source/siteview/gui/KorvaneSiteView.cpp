@@ -494,7 +494,8 @@ int korvaneSiteView::MaxTrackHeight() const {
   return Printing() ? korvaneMDIChild::kPrintingMaxSize : maximumHeight();
 }
 
-struct korvaneSiteView::PortLayout {
+struct korvaneSiteView::TableLayout {
+  Korvane32::PrintoutTable table;
   std::vector<std::vector<std::string>> rows;
   std::vector<int> columns;
 };
@@ -520,8 +521,8 @@ void korvaneSiteView::PaintScreen(QPainter& dc, const QRect& area) {
     first = std::max(0, area.top() / lineHeight - 1);
     last = std::min(last, area.bottom() / lineHeight + 1);
   }
-  const PortLayout ports = LayOutPorts(dc);
-  for (int index = first; index <= last; ++index) DrawLine(dc, index * lineHeight, index, false, ports);
+  const TableLayouts tables = LayOutTables(dc);
+  for (int index = first; index <= last; ++index) DrawLine(dc, index * lineHeight, index, false, tables);
 }
 
 void korvaneSiteView::PaintPrinterPages(QPainter& dc, const QRect& rect) {
@@ -538,10 +539,10 @@ void korvaneSiteView::PaintPrinterPages(QPainter& dc, const QRect& rect) {
   state.maxPage = std::max(1, (LastPrintedLine() + linesPerPage) / linesPerPage);
   const int first = state.fromPage == -1 ? 1 : state.fromPage;
   const int last = state.toPage == -1 ? 1 : state.toPage;
-  const PortLayout ports = LayOutPorts(dc);
+  const TableLayouts tables = LayOutTables(dc);
   for (int page = first; page <= last; ++page)
     for (int slot = 0; slot < linesPerPage; ++slot)
-      DrawLine(dc, slot * lineHeight, (page - 1) * linesPerPage + slot, true, ports);
+      DrawLine(dc, slot * lineHeight, (page - 1) * linesPerPage + slot, true, tables);
 }
 
 int korvaneSiteView::LastPrintedLine() const {
@@ -551,22 +552,29 @@ int korvaneSiteView::LastPrintedLine() const {
   return 0;
 }
 
-korvaneSiteView::PortLayout korvaneSiteView::LayOutPorts(const QPainter& dc) const {
+korvaneSiteView::TableLayouts korvaneSiteView::LayOutTables(const QPainter& dc) const {
   const QFontMetricsF metrics(dc.font(), this);
-  PortLayout layout{Korvane32::PrintoutPortTable(*siteDocument), {}};
-  layout.columns = PortListModel::ColumnsOf(MeasureIn(metrics), layout.rows, qRound(TabWidth(metrics)));
-  return layout;
+  TableLayouts layouts;
+  for (const auto table : {Korvane32::PrintoutTable::kPorts, Korvane32::PrintoutTable::kNetwork}) {
+    TableLayout& layout = layouts[static_cast<std::size_t>(table)];
+    layout.table = table;
+    layout.rows = Korvane32::PrintoutTableRows(*siteDocument, table);
+    layout.columns = PortListModel::ColumnsOf(MeasureIn(metrics), layout.rows, qRound(TabWidth(metrics)));
+  }
+  return layouts;
 }
 
-void korvaneSiteView::DrawLine(QPainter& dc, int y, int index, bool printing, const PortLayout& ports) {
+void korvaneSiteView::DrawLine(QPainter& dc, int y, int index, bool printing, const TableLayouts& tables) {
   // Tab stops and the line's box in this window's pixels, whatever device
   // the context paints on.
   const QFontMetricsF metrics(dc.font(), this);
-  const int row = Korvane32::PrintoutPortRow(*siteDocument, index, printing);
-  if (row >= 0 && row < static_cast<int>(ports.rows.size())) {
-    const std::string line = PortListModel::InColumns(MeasureIn(metrics), ports.columns, ports.rows[row]);
-    platform::gui::TabbedTextOut(dc, QPointF(0, y), platform::gui::ToQString(line), TabWidth(metrics), metrics);
-    return;
+  for (const TableLayout& layout : tables) {
+    const int row = Korvane32::PrintoutTableRow(*siteDocument, layout.table, index, printing);
+    if (row >= 0 && row < static_cast<int>(layout.rows.size())) {
+      const std::string line = PortListModel::InColumns(MeasureIn(metrics), layout.columns, layout.rows[row]);
+      platform::gui::TabbedTextOut(dc, QPointF(0, y), platform::gui::ToQString(line), TabWidth(metrics), metrics);
+      return;
+    }
   }
   char line[kScreenLineBuffer];
   if (!Korvane32::GetPrintoutLine(*siteDocument, line, sizeof line, index, printing) || line[0] == '\0') return;

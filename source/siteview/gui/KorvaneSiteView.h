@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 // The MDI window of one open site: shows the site's configuration printout,
 // carries the site's commands, asks before a modified site is closed, and,
 // while it is the active MDI child, makes its site the destination of all
@@ -153,12 +154,13 @@ class korvaneSiteView : public QAbstractScrollArea,
   void PaintPrinterPages(QPainter& dc, const QRect& rect);
   // The index of the last line of the printout that has text.
   int LastPrintedLine() const;
-  // The port list in columns of its own, measured in the font `dc` paints
-  // in: its captions over the fields they name.
-  struct PortLayout;
-  PortLayout LayOutPorts(const QPainter& dc) const;
+  // The port and network lists in columns of their own, measured in the
+  // font `dc` paints in: their captions over the fields they name.
+  struct TableLayout;
+  using TableLayouts = std::array<TableLayout, 2>;
+  TableLayouts LayOutTables(const QPainter& dc) const;
   // `printing`: the printer's lines (with the header) rather than the screen's.
-  void DrawLine(QPainter& dc, int y, int index, bool printing, const PortLayout& ports);
+  void DrawLine(QPainter& dc, int y, int index, bool printing, const TableLayouts& tables);
 
   std::unique_ptr<korvaneSiteDocument> ownedDocument;  // null when the document is someone else's
   Korvane32::ResponseTable responses;

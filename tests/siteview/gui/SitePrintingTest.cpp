@@ -307,17 +307,12 @@ std::vector<qreal> FieldStarts(const std::vector<std::pair<QPointF, QString>>& l
 
 }  // namespace
 
-// In the window's own font, each port's fields start where their captions
-// do (within the blank the padding goes by), whatever the fields' widths.
-TEST_F(SitePrinting, ThePortListsFieldsStandUnderTheirCaptionsOnTheScreen) {
-  korvaneSiteView& view = NewSite(0);
-  korvaneSiteDocument& site = *view.siteDocument;
-  site.ports[0] = PortRecord{30, 0, 0, 9600, 0, 0, 0, {}, 0};
-  site.ports[2] = PortRecord{158, 0, 1, 19200, 0, 0, 38, {1}, 2};
-  site.ports[5] = PortRecord{45, 12, 12, 115200, 0, 0, 129, {2, 0, 1}, 5};
-  const std::vector<std::vector<std::string>> table = PrintoutPortTable(site);
-  ASSERT_EQ(table.size(), 4u);
-
+// In the window's own font, each row's fields of `table` start where their
+// captions do (within the blank the padding goes by), whatever the fields'
+// widths. `caption`: a caption only the table's caption line holds; each
+// row's line is found by its field in column `key`.
+static void ExpectFieldsUnderCaptions(korvaneSiteView& view, const std::vector<std::vector<std::string>>& table,
+                                      const QString& caption, std::size_t key) {
   PaintedText screen(QSize(1200, 4000));
   {
     QPainter dc(&screen);
@@ -337,12 +332,35 @@ TEST_F(SitePrinting, ThePortListsFieldsStandUnderTheirCaptionsOnTheScreen) {
   };
   const QFontMetricsF metrics(view.font(), &view);
   const qreal blank = metrics.horizontalAdvance(QLatin1Char(' '));
-  const std::vector<qreal> captions = FieldStarts(lineWith(QStringLiteral("Protocol")), table[0], metrics);
+  const std::vector<qreal> captions = FieldStarts(lineWith(caption), table[0], metrics);
   for (std::size_t row = 1; row < table.size(); ++row) {
-    const std::vector<qreal> fields = FieldStarts(lineWith(QString::fromStdString(table[row][1]).trimmed()), table[row], metrics);
+    const std::vector<qreal> fields = FieldStarts(lineWith(QString::fromStdString(table[row][key]).trimmed()), table[row], metrics);
     ASSERT_EQ(fields.size(), captions.size());
     for (std::size_t c = 0; c < fields.size(); ++c)
-      EXPECT_NEAR(fields[c], captions[c], blank) << "port row " << row << ", field " << table[row][c] << " under "
+      EXPECT_NEAR(fields[c], captions[c], blank) << "row " << row << ", field " << table[row][c] << " under "
                                                  << table[0][c];
   }
+}
+
+TEST_F(SitePrinting, ThePortListsFieldsStandUnderTheirCaptionsOnTheScreen) {
+  korvaneSiteView& view = NewSite(0);
+  korvaneSiteDocument& site = *view.siteDocument;
+  site.ports[0] = PortRecord{30, 0, 0, 9600, 0, 0, 0, {}, 0};
+  site.ports[2] = PortRecord{158, 0, 1, 19200, 0, 0, 38, {1}, 2};
+  site.ports[5] = PortRecord{45, 12, 12, 115200, 0, 0, 129, {2, 0, 1}, 5};
+  const std::vector<std::vector<std::string>> table = PrintoutTableRows(site, PrintoutTable::kPorts);
+  ASSERT_EQ(table.size(), 4u);
+  ExpectFieldsUnderCaptions(view, table, QStringLiteral("Protocol"), 1);
+}
+
+TEST_F(SitePrinting, TheNetworkListsFieldsStandUnderTheirCaptionsOnTheScreen) {
+  korvaneSiteView& view = NewSite(0);
+  korvaneSiteDocument& site = *view.siteDocument;
+  site.ports[0] = PortRecord{30, 0, 0, 9600, 0, 0, 0, {}, 0};
+  site.networkLinks[0] = NetworkLinkEntry{5, 1, 2, 3, 1500, 0xAE, 0, {0, 0, 0, 0}};
+  site.networkLinks[1] = NetworkLinkEntry{17, 0, 45, 10, 60000, 0x1F, 3 + kCtcssWakeUp, {192, 168, 100, 200}};
+  site.networkLinks[2] = NetworkLinkEntry{120, 1, 1, 0, 20, 0x2, 0, {10, 0, 0, 1}};
+  const std::vector<std::vector<std::string>> table = PrintoutTableRows(site, PrintoutTable::kNetwork);
+  ASSERT_EQ(table.size(), 4u);
+  ExpectFieldsUnderCaptions(view, table, QStringLiteral("Network Route"), 2);
 }
