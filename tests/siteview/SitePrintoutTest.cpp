@@ -42,6 +42,17 @@ std::string AsFile(const std::vector<std::string>& lines) {
 }
 
 // A new site with nothing in any table, not even the default port.
+// The texts between a line's tabs, the empty ones left out.
+std::vector<std::string> TextsBetweenTabs(const std::string& line) {
+  std::vector<std::string> texts;
+  std::string text;
+  for (const char c : line + "\t") {
+    if (c != '\t') text += c;
+    else if (!text.empty()) texts.push_back(std::exchange(text, {}));
+  }
+  return texts;
+}
+
 korvaneSiteDocument EmptySite() {
   korvaneSiteDocument site;
   site.SetNewSiteDefaults();
@@ -229,12 +240,7 @@ TEST(SitePrintout, PortTableHoldsTheTextsBetweenTheLinesTabsRowByRow) {
       const int index = 2 * (header + row) + 1;
       EXPECT_EQ(PrintoutTableRow(site, PrintoutTable::kPorts, index, printing), row);
       EXPECT_EQ(PrintoutTableRow(site, PrintoutTable::kPorts, index - 1, printing), -1) << "the empty line before";
-      std::vector<std::string> between;
-      std::string field;
-      for (const char c : PrintoutLine(site, index, printing) + "\t") {
-        if (c != '\t') field += c;
-        else if (!field.empty()) between.push_back(std::exchange(field, {}));
-      }
+      std::vector<std::string> between = TextsBetweenTabs(PrintoutLine(site, index, printing));
       if (row == 3) between.insert(between.begin() + 3, "");
       EXPECT_EQ(between, table[static_cast<std::size_t>(row)]) << row;
     }
@@ -267,12 +273,7 @@ TEST(SitePrintout, NetworkTableHoldsTheTextsBetweenTheLinesTabsRowByRow) {
         const int index = 2 * (header + row) + 1;
         EXPECT_EQ(PrintoutTableRow(site, PrintoutTable::kNetwork, index, printing), row) << ports << " " << printing;
         EXPECT_EQ(PrintoutTableRow(site, PrintoutTable::kPorts, index, printing), -1);
-        std::vector<std::string> between;
-        std::string field;
-        for (const char c : PrintoutLine(site, index, printing) + "\t") {
-          if (c != '\t') field += c;
-          else if (!field.empty()) between.push_back(std::exchange(field, {}));
-        }
+        std::vector<std::string> between = TextsBetweenTabs(PrintoutLine(site, index, printing));
         if (row == 2) between.insert(between.begin() + 6, "");
         EXPECT_EQ(between, table[static_cast<std::size_t>(row)]) << row;
       }
