@@ -1,12 +1,10 @@
 // The texts of parameters: the family's own register names, the IEC-style
 // names, project labels, constants and formal parameters.
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <limits>
 #include <optional>
 #include <vector>
 
@@ -274,13 +272,11 @@ std::string RegisterToText(const PARAMETER& p, int kind) {
 namespace {
 
 // Whether `text` reads back as `value`, the way the parameter parser reads a
-// float constant: as a double no larger than the largest float, narrowed.
+// float constant.
 bool ReadsBackAs(std::string_view text, float value) {
   text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
-  double number = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-  return error == std::errc() && std::fabs(number) <= std::numeric_limits<float>::max() &&
-         static_cast<float>(number) == value;
+  const Korvane32::FloatRun number = Korvane32::ReadFloat(text);
+  return number.length == text.size() && number.held && number.value == value;
 }
 
 // "%10.*g" with `digits` significant digits, always with a point: 5 gives

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -499,14 +498,14 @@ struct Parse {
   bool FloatConstant() {
     if (text.empty() || !(Korvane32::IsDigit(text[0]) || text[0] == '-')) return false;
     if (text.starts_with("16#")) return false;  // a hexadecimal constant the integer rule refused
-    // The number is read as far as it goes; "-" alone reads as 0.
-    double number = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-    if (error == std::errc::result_out_of_range) return false;
-    if (!std::isfinite(number) || std::fabs(number) > std::numeric_limits<float>::max()) return false;
+    // The number is read as far as it goes; "-" alone reads as 0. A number
+    // is the float nearest to it, and refused only where that float would be
+    // another number: past the largest float, or 0 for a number that is not.
+    const Korvane32::FloatRun number = Korvane32::ReadFloat(text);
+    if (!number.held) return false;
     p = PARAMETER{};
     p.kind = kParamFloatConst;
-    p.SetFloatConstant(static_cast<float>(number));
+    p.SetFloatConstant(number.value);
     return true;
   }
 

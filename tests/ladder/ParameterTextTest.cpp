@@ -210,6 +210,26 @@ const ParseCase kParseCases[] = {
     {"12ABC", 0, true, FloatConst(12.0f)},
     {"1e39", 0, false, {}},
     {"-inf", 0, false, {}},
+    // Floats at the ends of their range: the nearest float, refused only
+    // where no float is that number.
+    {"3.4028235e+38", 0, true, FloatConst(std::numeric_limits<float>::max())},
+    {"-3.4028235E+38", 0, true, FloatConst(-std::numeric_limits<float>::max())},
+    {"3.4028235e38abc", 0, true, FloatConst(std::numeric_limits<float>::max())},
+    {"3.4028236e+38", 0, false, {}},
+    {"-3.4028236e+38", 0, false, {}},
+    {"1.17549435e-38", 0, true, FloatConst(std::numeric_limits<float>::min())},
+    {"1.4e-45", 0, true, FloatConst(std::numeric_limits<float>::denorm_min())},
+    {"-1e-45", 0, true, FloatConst(-std::numeric_limits<float>::denorm_min())},
+    {"1e-46", 0, false, {}},
+    {"-1e-46", 0, false, {}},
+    {"0.0", 0, true, FloatConst(0.0f)},
+    {"-", 0, true, FloatConst(0.0f)},
+    // Integers at the ends of 16 and 32 bits and one past.
+    {"32767", 0, true, Param(11, 32767)},
+    {"32768", 0, true, Param(11, 32768)},
+    {"-32768", 0, true, LongConst(-32768)},
+    {"-32769", 0, true, LongConst(-32769)},
+    {"2147483647", 0, true, LongConst(std::numeric_limits<std::int32_t>::max())},
     // Formal parameters.
     {"%3", 0, true, Param(48, 2)},
     {"%32", 0, true, Param(48, 31)},
@@ -524,7 +544,11 @@ TEST(FloatToText, ReadsBackAsTheSameFloat) {
       {"-1.00000012", "-1.0000001"},
       {"123456789.0", "1.2345679e+08"},
       {"1e-40", "9.999946e-41"},
-      {"3.4028234e38", "3.402823466e+38"},  // fewer digits round above the largest float
+      {"3.4028234e38", "3.4028235e+38"},
+      {"3.4028235e+38", "3.4028235e+38"},  // the largest float
+      {"-3.4028235e+38", "-3.4028235e+38"},
+      {"1.17549435e-38", "1.1754944e-38"},  // the smallest normal float
+      {"1e-45", "1.401298e-45"},  // the smallest float
   };
   for (const auto& [typed, shown] : cases) {
     PARAMETER first;
