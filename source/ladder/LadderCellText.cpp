@@ -41,6 +41,13 @@ std::string Number3(std::int32_t value) {
 
 void FitTo(std::string& line, std::size_t width) { line.resize(width, ' '); }
 
+// A number after its line's own text: whole, or the no-room mark over the
+// rest of the line; cut by the line it would read as another number.
+std::string NumberAfter(const std::string& prefix, std::string number, std::size_t lineWidth) {
+  const int room = static_cast<int>(lineWidth) - static_cast<int>(prefix.size());
+  return prefix + NumberTextWithin(std::move(number), std::max(room, 1));
+}
+
 }  // namespace
 
 void CopyPadded(std::string& destination, std::string_view source, std::size_t n) {
@@ -118,8 +125,8 @@ std::string LadderCellText::ParamLine(const FUNCTYPE& cell, const CellLine& form
       if (form.width == 0) return ParamAfter(cell, form.slot, prefix, lineWidth);
       return prefix + Param(cell, form.slot, form.width);
     case CellLineKind::Fixed: return prefix;
-    case CellLineKind::Number3: return prefix + Number3(slot.value);
-    case CellLineKind::Value: return prefix + Number(slot.value);
+    case CellLineKind::Number3: return NumberAfter(prefix, Number3(slot.value), lineWidth);
+    case CellLineKind::Value: return NumberAfter(prefix, Number(slot.value), lineWidth);
     case CellLineKind::Sub1: return prefix + Number(p0.sub1);
     case CellLineKind::Sub2: return prefix + Number(p0.sub2);
     case CellLineKind::Name: return std::string(CellName(cell));
@@ -127,7 +134,8 @@ std::string LadderCellText::ParamLine(const FUNCTYPE& cell, const CellLine& form
     case CellLineKind::Text: return std::string(CellText(cell));
     case CellLineKind::GlobalFlag: return p0.sub1 != 0 ? prefix : "";
     case CellLineKind::ClockSyncFlag: return cell.param[1].value != 0 ? prefix : "";
-    case CellLineKind::Form4cPort: return " PORT " + Number(p0.sub1 + 1) + " #" + Number(p0.value);
+    case CellLineKind::Form4cPort:
+      return NumberAfter(" PORT " + Number(p0.sub1 + 1) + " #", Number(p0.value), lineWidth);
     case CellLineKind::Form4cCommand: {
       static constexpr const char* kCommands[] = {"",           "   TRIP",      "   CLOSE",    " TRIP & LOUT",
                                                   " NON REC ON", " NON REC OFF", "   RESET ON", "   RESET OFF"};
@@ -141,10 +149,10 @@ std::string LadderCellText::ParamLine(const FUNCTYPE& cell, const CellLine& form
     case CellLineKind::LocalOrRtu: return p0.value == 0 ? " Local RTU" : ParamAfter(cell, 0, "   RTU ", lineWidth);
     case CellLineKind::FbReturnValue: return p0.value == 1 ? " TRUE " : p0.value == 2 ? " FALSE" : "";
     case CellLineKind::Gcu7Table:
-      return cell.param[1].value == 0 ? "   SDT " : "   NDT " + Number3(cell.param[1].value);
+      return cell.param[1].value == 0 ? "   SDT " : NumberAfter("   NDT ", Number3(cell.param[1].value), lineWidth);
     case CellLineKind::ModbusAddress:
       if (cell.param[2].kind == kParamLongConst) return ParamAfter(cell, 2, "  L", lineWidth);
-      return "    " + Number(cell.param[2].value);
+      return NumberAfter("    ", Number(cell.param[2].value), lineWidth);
     case CellLineKind::OmronCommand:
       switch (p0.sub1) {
         case 1: return " Status Read";

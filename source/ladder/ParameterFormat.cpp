@@ -323,11 +323,12 @@ std::string NumberWithin(double value, int room, int digits) {
   return {};
 }
 
-// An integer's own digits when they fit, else the number shortened.
+// An integer's own digits when they fit; empty when they do not, since
+// fewer digits would be another number.
 std::string IntegerWithin(std::int64_t value, int room) {
   const std::string exact = std::to_string(value);
   if (static_cast<int>(exact.size()) <= room) return exact;
-  return NumberWithin(static_cast<double>(value), room, 9);
+  return {};
 }
 
 // A time constant keeps its number whole where it can and gives up the end
@@ -372,6 +373,13 @@ std::string FloatToText(float value, int room) {
   const std::string whole = FloatToText(value);
   if (Fits(whole, room)) return std::string(Trimmed(whole));
   return NumberWithin(value, room, DigitsThatReadBack(value) - 1);
+}
+
+std::string NoRoomMark(int room) { return std::string(static_cast<std::size_t>(std::max(room, 0)), '*'); }
+
+std::string NumberTextWithin(std::string number, int room) {
+  if (room <= 0 || static_cast<int>(number.size()) <= room) return number;
+  return NoRoomMark(room);
 }
 
 std::string CentreText(std::string_view text, int width) {
@@ -423,8 +431,7 @@ std::string ParameterToTextWithin(const PARAMETER* parameter, int room, const La
   if (!value) return text;
   // The blanks around a value go before any of its characters.
   if (Fits(text, room)) return std::string(Trimmed(text));
-  // Marks a value with no room for any of its digits.
-  if (value->empty()) return std::string(static_cast<std::size_t>(room), '*');
+  if (value->empty()) return NoRoomMark(room);
   return *value;
 }
 

@@ -43,10 +43,11 @@ inline constexpr int kMaxTextWidth = 31;
 std::string ParameterToText(const PARAMETER* parameter, int width, const LadderLogicDocument* document,
                             const Korvane32::AppSettings* app);
 // The whole text of a parameter, not padded; a constant's value longer than
-// `room` characters is the same number in fewer: fewer digits with the
-// exponent kept (FloatToText with a room), a hexadecimal value in decimal, a
-// time's base shortened before its number; `room` asterisks when not one
-// digit fits. Room 0 gives the whole text.
+// `room` characters is the same number in fewer: a float with fewer digits
+// and its exponent kept (FloatToText with a room), a hexadecimal value in
+// decimal, a time's base shortened before its number; the no-room mark where
+// no form fits, and for an integer whose digits do not all fit (fewer would
+// be another number). Room 0 gives the whole text.
 std::string ParameterToTextWithin(const PARAMETER* parameter, int room, const LadderLogicDocument* document,
                                   const Korvane32::AppSettings* app);
 
@@ -63,5 +64,11 @@ std::string FloatToText(float value);
 // for 1.1111112e+16 in 12), the point dropped only when nothing else fits.
 // Empty when not one digit fits.
 std::string FloatToText(float value, int room);
+// The mark of a field of `room` characters too narrow for any form of its
+// value: `room` asterisks.
+std::string NoRoomMark(int room);
+// A number's text (an integer's digits) where it fits in `room` characters,
+// else the no-room mark. Room 0 gives the text.
+std::string NumberTextWithin(std::string number, int room);
 // Trims blanks and centres the text in `width` characters.
 std::string CentreText(std::string_view text, int width);

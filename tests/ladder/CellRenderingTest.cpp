@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <string>
 
 #include "LongestValueTexts.h"
@@ -222,6 +223,39 @@ TEST_F(CellRendering, LongLabelsAreCutAtTheCellsWidth) {
   EXPECT_EQ(Cells(false).FuncParamText(0, kOut)[0], "ABCDEFGHIJKLM");
 }
 
+// A number a cell shows from a parameter's fields (an RTU, a device, a
+// table) is shown whole or, when the line has no room for it, as the
+// no-room mark over the rest of the line: never cut into another number.
+TEST_F(CellRendering, NumbersOfTheCellsFieldsAreWholeOrTheNoRoomMark) {
+  const struct {
+    int code;
+    int slot;
+    std::int32_t value;
+    int line;
+    const char* shown;
+  } cases[] = {
+      {115, 0, 5, 1, "   RTU 005   "},           // TX_MAC: "   RTU " and value:3
+      {115, 0, 123456, 1, "   RTU 123456"},
+      {115, 0, 1234567, 1, "   RTU ******"},
+      {115, 0, std::numeric_limits<std::int32_t>::min(), 1, "   RTU ******"},
+      {115, 1, 2147483647, 3, "  CARD  *****"},       // "  CARD  " and value
+      {138, 0, 1234567, 1, " PLC #1234567"},          // TX_AB: " PLC #" and value
+      {138, 0, 12345678, 1, " PLC #*******"},
+      {104, 0, std::numeric_limits<std::int32_t>::min(), 1, " PORT 1 #****"},      // TX_4C: " PORT ", port, " #", value
+      {102, 1, 99999, 3, "   NDT 99999 "},           // TX_GCU7: "   NDT " and value:3
+      {102, 1, -99999, 3, "   NDT -99999"},
+      {102, 1, 1234567, 3, "   NDT ******"},
+      {117, 2, 123456789, 3, "    123456789"},         // TX_MBUS, an address that is no long constant
+      {117, 2, 1234567890, 3, "    *********"},
+  };
+  for (const auto& c : cases) {
+    At(0, kOut) = Element(static_cast<std::uint8_t>(c.code));
+    At(0, kOut).param[c.slot].kind = kParamIntConst;
+    At(0, kOut).param[c.slot].value = c.value;
+    EXPECT_EQ(Cells(false).FuncParamText(0, kOut)[c.line], c.shown) << c.code << " with " << c.value;
+  }
+}
+
 // The longest text of each kind of constant in every kind of value field:
 // a value with too little room is shown with fewer digits, never cut into
 // another number (11111111111111111 as ".1111112e+16").
@@ -233,7 +267,7 @@ TEST_P(ValueFields, ReadAsTheirValueInBothCharacterSets) {
   for (const bool lineDraw : {false, true}) {
     const LadderCellText cells = Cells(lineDraw);
     for (const valuetexts::Field& field : valuetexts::ValueFields()) {
-      if (field.longOnly && value.p.kind != kParamLongConst) continue;
+      if (!valuetexts::Shows(field, value.p)) continue;
       const CellLines lines = cells.FuncParamText(field.row, field.column);
       const std::string line = lines[field.line];
       ASSERT_LE(line.size(), 13u) << field.name;
@@ -244,6 +278,10 @@ TEST_P(ValueFields, ReadAsTheirValueInBothCharacterSets) {
 }
 
 INSTANTIATE_TEST_SUITE_P(LongestTexts, ValueFields, testing::ValuesIn(valuetexts::LongestValues()),
+                         [](const testing::TestParamInfo<valuetexts::ValueCase>& info) {
+                           return std::string(info.param.name);
+                         });
+INSTANTIATE_TEST_SUITE_P(Limits, ValueFields, testing::ValuesIn(valuetexts::LimitValues()),
                          [](const testing::TestParamInfo<valuetexts::ValueCase>& info) {
                            return std::string(info.param.name);
                          });

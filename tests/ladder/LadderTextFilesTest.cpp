@@ -103,7 +103,7 @@ TEST_P(PrintedValues, ReadAsTheirValueInBothCharacterSets) {
     const std::string printout = LadderPrintout(doc, &settings);
     ASSERT_EQ(printout.size(), 28u * 81);
     for (const valuetexts::Field& field : valuetexts::ValueFields()) {
-      if (field.longOnly && value.p.kind != kParamLongConst) continue;
+      if (!valuetexts::Shows(field, value.p)) continue;
       const std::string line = printout.substr((4u * field.row + field.line) * 81, 80);
       EXPECT_TRUE(valuetexts::ReadsAsValue(valuetexts::FieldOfScreenLine(line, field), value.p))
           << field.name << ": \"" << line << "\"";
@@ -112,6 +112,10 @@ TEST_P(PrintedValues, ReadAsTheirValueInBothCharacterSets) {
 }
 
 INSTANTIATE_TEST_SUITE_P(LongestTexts, PrintedValues, testing::ValuesIn(valuetexts::LongestValues()),
+                         [](const testing::TestParamInfo<valuetexts::ValueCase>& info) {
+                           return std::string(info.param.name);
+                         });
+INSTANTIATE_TEST_SUITE_P(Limits, PrintedValues, testing::ValuesIn(valuetexts::LimitValues()),
                          [](const testing::TestParamInfo<valuetexts::ValueCase>& info) {
                            return std::string(info.param.name);
                          });

@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <ostream>
 #include <string>
@@ -36,10 +37,33 @@ inline std::vector<ValueCase> LongestValues() {
       {"TimeInSeconds", Param(kParamIntConst, 65535, 2, 1)},  // " 65535 Seconds"
       {"TimeInMinutes", Param(kParamIntConst, 65535, 2, 2)},
       {"Float", FloatConst(11111111111111111.0f)},  // 1.1111112e+16
-      {"FloatLargestNegative", FloatConst(-std::numeric_limits<float>::max())},  // -3.402823466e+38
+      {"FloatLargestNegative", FloatConst(-std::numeric_limits<float>::max())},  // -3.4028235e+38
       {"FloatTiniestNegative", FloatConst(-std::numeric_limits<float>::denorm_min())},  // -1.401298e-45
       {"LongMin", LongConst(std::numeric_limits<std::int32_t>::min())},  // -2147483648
       {"LongMax", LongConst(std::numeric_limits<std::int32_t>::max())},
+  };
+}
+
+// Constants at and around the ends of their ranges: 16 and 32 bits, the
+// largest and smallest floats.
+inline std::vector<ValueCase> LimitValues() {
+  using Limits = std::numeric_limits<float>;
+  return {
+      {"Int16Max", Param(kParamIntConst, 32767)},
+      {"Int16MaxPlus1", Param(kParamIntConst, 32768)},
+      {"Int16Min", LongConst(-32768)},
+      {"Int16MinMinus1", LongConst(-32769)},
+      {"Uint16MaxPlus1", LongConst(65536)},
+      {"Int32MaxMinus1", LongConst(std::numeric_limits<std::int32_t>::max() - 1)},
+      {"Int32Max", LongConst(std::numeric_limits<std::int32_t>::max())},
+      {"Int32MinPlus1", LongConst(std::numeric_limits<std::int32_t>::min() + 1)},
+      {"Int32MinMinus1", FloatConst(-2147483649.0f)},  // typed so, it is a float
+      {"FloatLargest", FloatConst(Limits::max())},
+      {"FloatBelowLargest", FloatConst(std::nextafter(Limits::max(), 0.0f))},
+      {"FloatSmallestNormal", FloatConst(Limits::min())},
+      {"FloatLargestDenormal", FloatConst(std::nextafter(Limits::min(), 0.0f))},
+      {"FloatSmallest", FloatConst(Limits::denorm_min())},
+      {"FloatTwiceSmallestNegative", FloatConst(-2 * Limits::denorm_min())},
   };
 }
 
@@ -53,7 +77,14 @@ struct Field {
   int from;
   int width;
   bool longOnly = false;  // shown only for a long constant
+  bool zeroIsLocal = false;  // a value field of 0 shows " Local RTU" instead
 };
+
+// Whether the field shows the value at all.
+inline bool Shows(const Field& field, const PARAMETER& p) {
+  if (field.longOnly && p.kind != kParamLongConst) return false;
+  return !(field.zeroIsLocal && p.value == 0);
+}
 
 constexpr int kOut = LadderPageStream::kColumns - 1;
 
@@ -68,8 +99,9 @@ inline std::vector<Field> ValueFields() {
       {"TransmitRtu", 2, kOut, 1, 6, 7},     // "  RTU " and P0:6
       {"ModbusRtu", 3, kOut, 1, 5, 8},       // " RTU " and P0:0
       {"ModbusCount", 3, kOut, 3, 3, 10, true},  // "  L" and P2:0
-      {"LogCountRtu", 4, kOut, 1, 7, 6},     // "   RTU " and P0:0
+      {"LogCountRtu", 4, kOut, 1, 7, 6, false, true},  // "   RTU " and P0:0
       {"EventLogType", 5, kOut, 1, 5, 8},    // "Type " and P1:0
+      {"SlaveNumber", 6, kOut, 1, 8, 5},     // "  Slave " and P0:0
   };
 }
 
@@ -87,7 +119,8 @@ inline void FillValuePage(LadderLogicDocument& doc, const PARAMETER& value) {
   g[3][kOut] = Element(117);  // TX_MBUS
   g[4][kOut] = Element(136);  // log count
   g[5][kOut] = Element(173);  // event log
-  for (int r = 0; r < 6; ++r)
+  g[6][kOut] = Element(218);  // TX_MGEN
+  for (int r = 0; r < 7; ++r)
     for (FUNCTYPE* cell : {&g[r][0], &g[r][kOut]})
       for (int slot = 0; slot < 4; ++slot) cell->param[slot] = value;
 }
@@ -129,10 +162,38 @@ inline testing::AssertionResult NumberReadsAs(std::string_view text, double valu
   return testing::AssertionFailure() << "\"" << text << "\" does not read as " << value;
 }
 
-// Whether the text of a field reads as the constant: its number (decimal,
-// with or without an exponent, or 16#hex), and a time's base, maybe cut.
+// The no-room mark: a field too narrow for any form of its value.
+inline bool IsNoRoomMark(std::string_view text) {
+  return !text.empty() && text.find_first_not_of('*') == std::string_view::npos;
+}
+
+// The length of the shortest text a constant's number has: an integer's
+// every digit, a float's one digit and exponent.
+inline std::size_t ShortestForm(const PARAMETER& p) {
+  if (p.kind == kParamLongConst) return std::to_string(p.LongConstant()).size();
+  if (p.kind == kParamIntConst) return std::to_string(static_cast<std::uint32_t>(p.value)).size();
+  char text[32];
+  std::snprintf(text, sizeof text, "%.0e", static_cast<double>(p.FloatConstant()));
+  return std::string_view(text).size();
+}
+
+// Whether a text is an integer's every digit.
+inline testing::AssertionResult IntegerShownWhole(std::string_view text, std::int64_t value) {
+  if (text == std::to_string(value)) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "\"" << text << "\" is not " << value;
+}
+
+// Whether the text of a field reads as the constant: an integer's every
+// digit (decimal or 16#hex), a float's number (with or without an exponent),
+// a time's number whole and its base maybe cut; the no-room mark only where
+// the field is narrower than the number's shortest form.
 inline testing::AssertionResult ReadsAsValue(std::string_view field, const PARAMETER& p) {
   std::string_view text = Trimmed(field);
+  if (IsNoRoomMark(text)) {
+    if (field.size() < ShortestForm(p)) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "the no-room mark in " << field.size() << " characters";
+  }
+  if (p.kind == kParamLongConst) return IntegerShownWhole(text, p.LongConstant());
   if (p.kind == kParamIntConst && p.sub1 == 2) {
     const std::size_t blank = text.find(' ');
     const std::string_view base = blank == std::string_view::npos ? "" : text.substr(blank + 1);
@@ -148,6 +209,7 @@ inline testing::AssertionResult ReadsAsValue(std::string_view field, const PARAM
       return testing::AssertionSuccess();
     return testing::AssertionFailure() << "\"" << text << "\" does not read as " << NumberOf(p);
   }
+  if (p.kind == kParamIntConst) return IntegerShownWhole(text, static_cast<std::uint32_t>(p.value));
   return NumberReadsAs(text, NumberOf(p));
 }
 

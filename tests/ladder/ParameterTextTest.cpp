@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <string>
@@ -504,7 +505,8 @@ TEST(FloatToText, InARoomTakesFewerDigitsAndKeepsTheExponent) {
 }
 
 // Constants too long for their width become the same number in fewer
-// characters; register texts and labels are cut as ever.
+// characters, an integer too long shows the no-room mark; register texts and
+// labels are cut as ever.
 TEST(ParameterToText, AValueTooLongForItsWidthIsShortenedNotCut) {
   const struct {
     PARAMETER p;
@@ -513,9 +515,9 @@ TEST(ParameterToText, AValueTooLongForItsWidthIsShortenedNotCut) {
   } cases[] = {
       {FloatConst(11111111111111111.0f), 12, "1.111111e+16"},
       {FloatConst(11111111111111111.0f), 13, "1.1111112e+16"},
-      {LongConst(std::numeric_limits<std::int32_t>::min()), 10, "-2.147e+09"},
+      {LongConst(std::numeric_limits<std::int32_t>::min()), 10, "**********"},
       {LongConst(std::numeric_limits<std::int32_t>::min()), 11, "-2147483648"},
-      {Param(11, -1), 6, "4e+09 "},
+      {Param(11, -1), 6, "******"},
       {Param(11, -1, 1), 10, "4294967295"},  // 16#ffffffff
       {Param(11, 0xFFFF, 1), 6, "65535 "},
       {Param(11, 65535, 2, 1), 12, "65535 Second"},
@@ -531,6 +533,49 @@ TEST(ParameterToText, AValueTooLongForItsWidthIsShortenedNotCut) {
   EXPECT_EQ(ParameterToTextWithin(&real, 0, nullptr, nullptr), "1.1111112e+16");
   const PARAMETER reg = Param(5, 0x8FFF, 0, 200);
   EXPECT_EQ(ParameterToTextWithin(&reg, 3, nullptr, nullptr), "#R[R4096-72]") << "cut by the line, as ever";
+}
+
+// Constants at the ends of their ranges in each room a cell's value field
+// has: an integer keeps every digit or shows the no-room mark, a float keeps
+// its exponent and gives up digits of its mantissa.
+TEST(ParameterToText, ConstantsAtTheirLimitsInEveryFieldWidth) {
+  constexpr int kRooms[] = {4, 5, 6, 7, 8, 10, 12, 13};
+  using Limits = std::numeric_limits<float>;
+  const struct {
+    const char* name;
+    PARAMETER p;
+    const char* shown[std::size(kRooms)];
+  } cases[] = {
+      {"int16 max", Param(11, 32767), {"****", "32767", "32767", "32767", "32767", "32767", "32767", "32767"}},
+      {"int16 max + 1", Param(11, 32768), {"****", "32768", "32768", "32768", "32768", "32768", "32768", "32768"}},
+      {"uint16 max", Param(11, 65535), {"****", "65535", "65535", "65535", "65535", "65535", "65535", "65535"}},
+      {"uint16 max + 1", LongConst(65536), {"****", "65536", "65536", "65536", "65536", "65536", "65536", "65536"}},
+      {"int16 min", LongConst(-32768), {"****", "*****", "-32768", "-32768", "-32768", "-32768", "-32768", "-32768"}},
+      {"int16 min - 1", LongConst(-32769), {"****", "*****", "-32769", "-32769", "-32769", "-32769", "-32769", "-32769"}},
+      {"int32 max", LongConst(std::numeric_limits<std::int32_t>::max()),
+       {"****", "*****", "******", "*******", "********", "2147483647", "2147483647", "2147483647"}},
+      {"int32 min", LongConst(std::numeric_limits<std::int32_t>::min()),
+       {"****", "*****", "******", "*******", "********", "**********", "-2147483648", "-2147483648"}},
+      {"int32 min - 1, a float", FloatConst(-2147483649.0f),
+       {"****", "*****", "-2e+09", "-2e+09", "-2.1e+09", "-2.147e+09", "-2.14748e+09", "-2.147484e+09"}},
+      {"16#ffff", Param(11, 0xFFFF, 1), {"****", "65535", "65535", "16#ffff", "16#ffff", "16#ffff", "16#ffff", "16#ffff"}},
+      {"65535 Seconds", Param(11, 65535, 2, 1),
+       {"****", "65535", "65535 ", "65535 S", "65535 Se", "65535 Seco", "65535 Second", "65535 Seconds"}},
+      {"largest float", FloatConst(Limits::max()),
+       {"****", "3e+38", "3e+38", "3.4e+38", "3.4e+38", "3.4028e+38", "3.402823e+38", "3.4028235e+38"}},
+      {"largest negative float", FloatConst(-Limits::max()),
+       {"****", "*****", "-3e+38", "-3e+38", "-3.4e+38", "-3.403e+38", "-3.40282e+38", "-3.402823e+38"}},
+      {"smallest normal float", FloatConst(Limits::min()),
+       {"****", "1e-38", "1e-38", "1.2e-38", "1.18e-38", "1.1755e-38", "1.175494e-38", "1.1754944e-38"}},
+      {"smallest float", FloatConst(Limits::denorm_min()),
+       {"****", "1e-45", "1e-45", "1.4e-45", "1.4e-45", "1.4013e-45", "1.401298e-45", "1.401298e-45"}},
+      {"smallest negative float", FloatConst(-Limits::denorm_min()),
+       {"****", "*****", "-1e-45", "-1e-45", "-1.4e-45", "-1.401e-45", "-1.4013e-45", "-1.401298e-45"}},
+  };
+  for (const auto& c : cases) {
+    for (std::size_t k = 0; k < std::size(kRooms); ++k)
+      EXPECT_EQ(ParameterToTextWithin(&c.p, kRooms[k], nullptr, nullptr), c.shown[k]) << c.name << " in " << kRooms[k];
+  }
 }
 
 // A float constant shown and typed back is the same float: seven digits

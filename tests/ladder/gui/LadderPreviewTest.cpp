@@ -94,7 +94,7 @@ TEST_P(LadderPreview, ShowsEveryValueAsItsNumberInBothCharacterSets) {
     const std::vector<std::string> lines = PreviewedLines();
     ASSERT_EQ(lines.size(), 28u) << "line drawing flag " << flag;
     for (const valuetexts::Field& field : valuetexts::ValueFields()) {
-      if (field.longOnly && value.p.kind != kParamLongConst) continue;
+      if (!valuetexts::Shows(field, value.p)) continue;
       const std::string& line = lines[4 * field.row + field.line];
       EXPECT_TRUE(valuetexts::ReadsAsValue(valuetexts::FieldOfScreenLine(line, field), value.p))
           << field.name << ": \"" << line << "\" line drawing flag " << flag;
@@ -103,6 +103,10 @@ TEST_P(LadderPreview, ShowsEveryValueAsItsNumberInBothCharacterSets) {
 }
 
 INSTANTIATE_TEST_SUITE_P(LongestTexts, LadderPreview, testing::ValuesIn(valuetexts::LongestValues()),
+                         [](const testing::TestParamInfo<valuetexts::ValueCase>& info) {
+                           return std::string(info.param.name);
+                         });
+INSTANTIATE_TEST_SUITE_P(Limits, LadderPreview, testing::ValuesIn(valuetexts::LimitValues()),
                          [](const testing::TestParamInfo<valuetexts::ValueCase>& info) {
                            return std::string(info.param.name);
                          });
