@@ -51,14 +51,27 @@ PortListModel::PortListModel(PortWorkTables& work, TextMeasure measure)
 
 std::string PortListModel::PadToWidth(const TextMeasure& measure, std::string_view line, int width) {
   std::string padded(line);
-  std::string blanks;
-  // Each blank widens the line, so this ends; the bound guards a measure
-  // that gives blanks no width.
-  while (measure(padded) < width && blanks.size() < static_cast<std::size_t>(width)) {
-    padded += ' ';
-    blanks += ' ';
+  const auto reaches = [&](int blanks) {
+    padded.resize(line.size() + static_cast<std::size_t>(blanks), ' ');
+    return measure(padded) >= width;
+  };
+  const int start = measure(line);
+  if (start >= width || width <= 0) return {};
+  // The fewest blanks that reach the width, at most `width` of them (a
+  // measure may give blanks no width). Guessed from a blank's width and
+  // checked beside the guess: a few measurements where adding one blank at
+  // a time took one a blank, with the same result for a measure that
+  // grows with the text.
+  const int blank = measure(" ");
+  const int missing = width - start;
+  int count = blank > 0 ? std::clamp((missing + blank - 1) / blank, 1, width) : width;
+  if (reaches(count)) {
+    while (count > 1 && reaches(count - 1)) --count;
+  } else {
+    while (count < width && !reaches(count + 1)) ++count;
+    count = std::min(count + 1, width);
   }
-  return blanks;
+  return std::string(static_cast<std::size_t>(count), ' ');
 }
 
 std::string PortListModel::FormatPortLine(const PortRecord& record, const TextMeasure& measure) {

@@ -104,6 +104,49 @@ TEST(PortListLine, PaddingNeverLoopsOnAMeasureThatIgnoresBlanks) {
   EXPECT_EQ(PortListModel::PadToWidth(flat, "x", 100).size(), 100u);
 }
 
+// Padding gives the blanks that adding one at a time until the line reaches
+// the width gives, in fonts whose blanks are wide, narrow or of a fraction of
+// a pixel (widths rounded as a font's are), also where the guess from a
+// blank's width is off.
+TEST(PortListLine, PaddingGivesTheFewestBlanksThatReachTheWidth) {
+  const auto oneAtATime = [](const TextMeasure& measure, std::string line, int width) {
+    std::string blanks;
+    while (measure(line) < width && blanks.size() < static_cast<std::size_t>(width)) {
+      line += ' ';
+      blanks += ' ';
+    }
+    return blanks;
+  };
+  // Widths in tenths of a pixel, rounded: letters `letter`, blanks `blank`,
+  // and `kern` off every pair of a letter and a blank.
+  const auto font = [](int letter, int blank, int kern) -> TextMeasure {
+    return [=](std::string_view text) {
+      long tenths = 0;
+      for (std::size_t i = 0; i < text.size(); ++i) {
+        tenths += text[i] == ' ' ? blank : letter;
+        if (i > 0 && (text[i] == ' ') != (text[i - 1] == ' ')) tenths -= kern;
+      }
+      return static_cast<int>((tenths + 5) / 10);
+    };
+  };
+  const struct {
+    const char* name;
+    TextMeasure measure;
+  } fonts[] = {
+      {"fixed pitch", FixedPitchWidth},
+      {"narrow blanks", font(72, 26, 0)},
+      {"fractional blanks", font(66, 33, 0)},
+      {"kerned", font(70, 31, 4)},
+      {"wide blanks", font(40, 90, 0)},
+      {"blanks of no width", font(70, 0, 0)},
+  };
+  for (const auto& f : fonts)
+    for (const std::string line : {"", "x", "VK-x P1 ", "Direct via Port 12", "  Level 5 (No access)"})
+      for (int width : {-5, 0, 1, 7, 56, 99, 100, 101, 280, 470})
+        EXPECT_EQ(PortListModel::PadToWidth(f.measure, line, width).size(), oneAtATime(f.measure, line, width).size())
+            << f.name << ", '" << line << "' to " << width;
+}
+
 class PortList : public testing::Test {
  protected:
   PortList() {
