@@ -45,6 +45,7 @@
 #include "config/gui/KorvaneSiteListDlgs.h"
 #include "siteview/ConfigCommands.h"
 #include "siteview/CompileCommand.h"
+#include "siteview/PrintoutTableLayout.h"
 #include "siteview/SitePrintout.h"
 #include "compiler/gui/LogicCompilationDlg.h"
 #include "siteview/LadderDownloadCommands.h"
@@ -64,11 +65,6 @@ constexpr int kLeastAccess = 4;
 korvaneApp* App() { return qobject_cast<korvaneApp*>(QCoreApplication::instance()); }
 
 qreal TabWidth(const QFontMetricsF& metrics) { return kTabStopChars * metrics.averageCharWidth(); }
-
-// Text widths in the painter's font, as the port list's columns are laid out.
-TextMeasure MeasureIn(const QFontMetricsF& metrics) {
-  return [&metrics](std::string_view text) { return qRound(metrics.horizontalAdvance(platform::gui::ToQString(text))); };
-}
 
 int AccessLevel() {
   const korvaneApp* app = App();
@@ -103,6 +99,13 @@ bool IsLogFile(const std::string& path) {
 }
 
 }  // namespace
+
+// The tables laid out in one font, kept while the window paints in it.
+struct korvaneSiteView::TablesInFont {
+  QFont font;
+  qreal dpi = 0;
+  Korvane32::PrintoutTableLayout layout;
+};
 
 QWidget* CreateSiteView(const std::string& path) {
   auto document = std::make_unique<korvaneSiteDocument>();
@@ -494,12 +497,6 @@ int korvaneSiteView::MaxTrackHeight() const {
   return Printing() ? korvaneMDIChild::kPrintingMaxSize : maximumHeight();
 }
 
-struct korvaneSiteView::TableLayout {
-  Korvane32::PrintoutTable table;
-  std::vector<std::vector<std::string>> rows;
-  std::vector<int> columns;
-};
-
 void korvaneSiteView::Paint(QPainter& dc, bool /*erase*/, const QRect& rect) {
   const korvaneApp* app = App();
   if (Printing() && app->printer && !rect.isEmpty())
@@ -521,7 +518,7 @@ void korvaneSiteView::PaintScreen(QPainter& dc, const QRect& area) {
     first = std::max(0, area.top() / lineHeight - 1);
     last = std::min(last, area.bottom() / lineHeight + 1);
   }
-  const TableLayouts tables = LayOutTables(dc);
+  PrintoutTableLayout& tables = TablesFor(dc, false);
   for (int index = first; index <= last; ++index) DrawLine(dc, index * lineHeight, index, false, tables);
 }
 
@@ -539,7 +536,7 @@ void korvaneSiteView::PaintPrinterPages(QPainter& dc, const QRect& rect) {
   state.maxPage = std::max(1, (LastPrintedLine() + linesPerPage) / linesPerPage);
   const int first = state.fromPage == -1 ? 1 : state.fromPage;
   const int last = state.toPage == -1 ? 1 : state.toPage;
-  const TableLayouts tables = LayOutTables(dc);
+  PrintoutTableLayout& tables = TablesFor(dc, true);
   for (int page = first; page <= last; ++page)
     for (int slot = 0; slot < linesPerPage; ++slot)
       DrawLine(dc, slot * lineHeight, (page - 1) * linesPerPage + slot, true, tables);
@@ -552,29 +549,29 @@ int korvaneSiteView::LastPrintedLine() const {
   return 0;
 }
 
-korvaneSiteView::TableLayouts korvaneSiteView::LayOutTables(const QPainter& dc) const {
-  const QFontMetricsF metrics(dc.font(), this);
-  TableLayouts layouts;
-  for (const auto table : {Korvane32::PrintoutTable::kPorts, Korvane32::PrintoutTable::kNetwork}) {
-    TableLayout& layout = layouts[static_cast<std::size_t>(table)];
-    layout.table = table;
-    layout.rows = Korvane32::PrintoutTableRows(*siteDocument, table);
-    layout.columns = PortListModel::ColumnsOf(MeasureIn(metrics), layout.rows, qRound(TabWidth(metrics)));
+PrintoutTableLayout& korvaneSiteView::TablesFor(const QPainter& dc, bool printing) {
+  std::unique_ptr<TablesInFont>& kept = tableLayouts[printing ? 1 : 0];
+  const QFont& font = dc.font();
+  if (!kept || kept->font != font || kept->dpi != logicalDpiX()) {
+    // Widths in this window's pixels, as the lines' tabs are.
+    const QFontMetricsF metrics(font, this);
+    TextMeasure measure = [this, metrics](std::string_view text) {
+      ++textsMeasured;
+      return qRound(metrics.horizontalAdvance(platform::gui::ToQString(text)));
+    };
+    kept.reset(new TablesInFont{font, static_cast<qreal>(logicalDpiX()),
+                                PrintoutTableLayout(std::move(measure), qRound(TabWidth(metrics)))});
   }
-  return layouts;
+  return kept->layout;
 }
 
-void korvaneSiteView::DrawLine(QPainter& dc, int y, int index, bool printing, const TableLayouts& tables) {
+void korvaneSiteView::DrawLine(QPainter& dc, int y, int index, bool printing, PrintoutTableLayout& tables) {
   // Tab stops and the line's box in this window's pixels, whatever device
   // the context paints on.
   const QFontMetricsF metrics(dc.font(), this);
-  for (const TableLayout& layout : tables) {
-    const int row = Korvane32::PrintoutTableRow(*siteDocument, layout.table, index, printing);
-    if (row >= 0 && row < static_cast<int>(layout.rows.size())) {
-      const std::string line = PortListModel::InColumns(MeasureIn(metrics), layout.columns, layout.rows[row]);
-      platform::gui::TabbedTextOut(dc, QPointF(0, y), platform::gui::ToQString(line), TabWidth(metrics), metrics);
-      return;
-    }
+  if (const std::string* row = tables.Line(*siteDocument, index, printing)) {
+    platform::gui::TabbedTextOut(dc, QPointF(0, y), platform::gui::ToQString(*row), TabWidth(metrics), metrics);
+    return;
   }
   char line[kScreenLineBuffer];
   if (!Korvane32::GetPrintoutLine(*siteDocument, line, sizeof line, index, printing) || line[0] == '\0') return;

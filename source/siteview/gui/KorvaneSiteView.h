@@ -1,10 +1,10 @@
 #pragma once
-#include <array>
 // The MDI window of one open site: shows the site's configuration printout,
 // carries the site's commands, asks before a modified site is closed, and,
 // while it is the active MDI child, makes its site the destination of all
 // RTU traffic.
 #include <QAbstractScrollArea>
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,6 +20,9 @@ class QMdiSubWindow;
 class korvaneApp;
 class korvaneSiteDocument;
 class logicCompilationDlg;
+namespace Korvane32 {
+class PrintoutTableLayout;
+}
 
 // The site template's factory: a site document on `path` in its window.
 QWidget* CreateSiteView(const std::string& path);
@@ -57,6 +60,8 @@ class korvaneSiteView : public QAbstractScrollArea,
   std::shared_ptr<korvaneMenuDescr> GetMenuDescr() const override { return menuDescr; }
 
   int GetPrintoutLineCount() const;
+  // Tests: the texts measured so far to lay out the port and network lists.
+  long TextsMeasured() const { return textsMeasured; }
   // In printing mode the printout starts with its three header lines.
   bool GetPrintoutLine(char* buffer, unsigned size, int index) const;
 
@@ -155,14 +160,16 @@ class korvaneSiteView : public QAbstractScrollArea,
   // The index of the last line of the printout that has text.
   int LastPrintedLine() const;
   // The port and network lists in columns of their own, measured in the
-  // font `dc` paints in: their captions over the fields they name.
-  struct TableLayout;
-  using TableLayouts = std::array<TableLayout, 2>;
-  TableLayouts LayOutTables(const QPainter& dc) const;
+  // font `dc` paints in (the screen's, or the printer pages'): their
+  // captions over the fields they name. Kept while that font stays.
+  Korvane32::PrintoutTableLayout& TablesFor(const QPainter& dc, bool printing);
   // `printing`: the printer's lines (with the header) rather than the screen's.
-  void DrawLine(QPainter& dc, int y, int index, bool printing, const TableLayouts& tables);
+  void DrawLine(QPainter& dc, int y, int index, bool printing, Korvane32::PrintoutTableLayout& tables);
 
   std::unique_ptr<korvaneSiteDocument> ownedDocument;  // null when the document is someone else's
+  struct TablesInFont;
+  std::array<std::unique_ptr<TablesInFont>, 2> tableLayouts;  // the screen's, the printer's
+  long textsMeasured = 0;
   Korvane32::ResponseTable responses;
   std::shared_ptr<korvaneMenuDescr> menuDescr;
   MdiActivationFollower activation{*this, [this](QMdiSubWindow* activated) { EvMDIActivate(activated); }};

@@ -24,6 +24,7 @@
 #include "shell/gui/KorvanePrinter.h"
 #include "shell/gui/PreviewWindow.h"
 #include "site/TextField.h"
+#include "siteview/PrintoutTableLayout.h"
 #include "siteview/SitePrintout.h"
 
 using namespace Korvane32;
@@ -363,4 +364,57 @@ TEST_F(SitePrinting, TheNetworkListsFieldsStandUnderTheirCaptionsOnTheScreen) {
   const std::vector<std::vector<std::string>> table = PrintoutTableRows(site, PrintoutTable::kNetwork);
   ASSERT_EQ(table.size(), 4u);
   ExpectFieldsUnderCaptions(view, table, QStringLiteral("Network Route"), 2);
+}
+
+// A window of a site with 16 ports and 250 network entries measures its
+// lists' columns once: a repaint measures nothing, and a scroll by one line
+// measures at most the rows it brings into view, never the lists.
+TEST_F(SitePrinting, AScrollByOneLineMeasuresOnlyTheLinesItBringsIntoView) {
+  korvaneSiteView& view = NewSite(0);
+  korvaneSiteDocument& site = *view.siteDocument;
+  for (int i = 0; i < kPortCount; ++i)
+    site.ports[i] = PortRecord{static_cast<std::uint8_t>(30 + i), static_cast<std::uint8_t>(i % 3),
+                               static_cast<std::uint8_t>(i % 12), 9600, 0, 0, 0, {}, 0};
+  for (int i = 0; i < 250; ++i)
+    site.networkLinks[i] = NetworkLinkEntry{static_cast<std::uint8_t>(i + 1), static_cast<std::uint8_t>(i % 2),
+                                            static_cast<std::uint8_t>(i % 16 + 1), static_cast<std::uint8_t>(i % 9),
+                                            1000 + i, 0xA0 + i % 16, i % 40, {10, static_cast<std::uint8_t>(i), 2, 200}};
+  view.Repaint();
+  QScrollBar& bar = *view.verticalScrollBar();
+  bar.setValue(bar.maximum() / 2);  // the middle of the network list
+  view.viewport()->repaint();
+  const long laidOut = view.TextsMeasured();
+  ASSERT_GT(laidOut, 250 * 7) << "the network list's columns, over every row";
+  view.viewport()->repaint();
+  EXPECT_EQ(view.TextsMeasured(), laidOut) << "lines shown before";
+
+  // What laying out one network row takes at most, in the window's font.
+  const QFontMetricsF metrics(view.font(), &view);
+  long calls = 0;
+  PrintoutTableLayout rows(
+      [&](std::string_view text) {
+        ++calls;
+        return qRound(metrics.horizontalAdvance(QString::fromLatin1(text)));
+      },
+      qRound(8 * metrics.averageCharWidth()));
+  long rowCost = 0;
+  for (int index = 0; index < view.GetPrintoutLineCount(); ++index) {
+    if (PrintoutTableRow(site, PrintoutTable::kNetwork, index, false) < 1) continue;
+    rows.Line(site, index - 2, false);  // the row before: the columns are laid out
+    calls = 0;
+    rows.Line(site, index, false);
+    rowCost = std::max(rowCost, calls);
+  }
+  ASSERT_GT(rowCost, 0);
+
+  long scrolled = 0;
+  for (int step = 0; step < 4; ++step) {
+    const long before = view.TextsMeasured();
+    bar.triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    view.viewport()->repaint();
+    EXPECT_LE(view.TextsMeasured() - before, 2 * rowCost) << "step " << step;
+    scrolled += view.TextsMeasured() - before;
+  }
+  EXPECT_GT(scrolled, 0) << "the rows that came into view";
+  EXPECT_LT(scrolled, 250) << "far from the lists' columns";
 }
