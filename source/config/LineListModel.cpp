@@ -3,8 +3,8 @@
 namespace Korvane32 {
 
 LineListModel::LineListModel(std::string caption, std::string heading, int lineCount, TextMeasure measure)
-    : ConfigDialogModel(std::move(caption)), heading(std::move(heading)), lineCount(lineCount),
-      measure(std::move(measure)) {
+    : ConfigDialogModel(std::move(caption)), lineCount(lineCount), measure(std::move(measure)) {
+  AddLabel(kHeadingLabel, std::move(heading));
   for (int line = 0; line < lineCount; ++line) {
     AddButton(kFirstButton + line, {});
     AddReadOnly(kFirstLine + line);

@@ -40,10 +40,11 @@ class LineListModel : public ConfigDialogModel {
   static constexpr int kFirstLine = 40200;  // the read-only lines
   static constexpr int kPageText = 40225;
   static constexpr int kClose = 1;          // "&Close" of the lists that have no Cancel
+  static constexpr int kHeadingLabel = -1;  // the heading over the lines
 
   LineListModel(std::string caption, std::string heading, int lineCount, TextMeasure measure);
 
-  const std::string& Heading() const { return heading; }
+  const std::string& Heading() const { return At(kHeadingLabel).text; }
   int LineCount() const { return lineCount; }
   bool Paged() const { return Has(kPageText); }
   // "&Close" alone (Escape still cancels) instead of OK and Cancel.
@@ -78,9 +79,11 @@ class LineListModel : public ConfigDialogModel {
   // Adds the page text and the page buttons.
   void AddPaging(std::vector<std::pair<int, std::string>> buttons);
   void SetLine(int line, std::string text) { Mutable(kFirstLine + line).text = std::move(text); }
+  void SetHeading(std::string text) { Mutable(kHeadingLabel).text = std::move(text); }
+  // Text widths in the lines' font.
+  const TextMeasure& Measure() const { return measure; }
 
  private:
-  std::string heading;
   int lineCount;
   TextMeasure measure;
   PagingKeyRepeat repeat;

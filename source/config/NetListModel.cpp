@@ -1,6 +1,8 @@
 #include "config/NetListModel.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <string_view>
 
 #include "config/CombSort.h"
 #include "config/tables/CtcssToneTable.h"
@@ -116,10 +118,33 @@ Refusal korvaneNetPortCfgModel::Ok() {
 
 // ---- RTU Network Link List ----
 
-korvaneNetListModel::korvaneNetListModel(NetworkLinks& links, TextMeasure measure)
-    : PagedLineListModel(kListCaption, kHeading, kLinesPerPage, kPageCount, std::move(measure)), links(links) {
+korvaneNetListModel::korvaneNetListModel(NetworkLinks& links, TextMeasure measure, int stop)
+    : PagedLineListModel(kListCaption, kHeading, kLinesPerPage, kPageCount, std::move(measure)),
+      links(links),
+      stop(stop) {
   AddPageUpDown(kPageUp, kPageDown);
+  LayOutColumns();
   LoadList();
+}
+
+std::vector<std::string> korvaneNetListModel::Captions() {
+  // Captions are apart by two blanks or more ("Network Route" is one).
+  std::vector<std::string> captions;
+  const std::string_view heading = kHeading;
+  for (std::size_t at = heading.find_first_not_of(' '); at != std::string_view::npos;) {
+    const std::size_t end = std::min(heading.find("  ", at), heading.size());
+    captions.emplace_back(heading.substr(at, end - at));
+    at = heading.find_first_not_of(' ', end);
+  }
+  return captions;
+}
+
+void korvaneNetListModel::LayOutColumns() {
+  std::vector<std::vector<std::string>> rows{Captions()};
+  for (const NetworkLinkEntry& link : links)
+    if (link.targetRtu != 0) rows.push_back(LinkFields(link));
+  columns = PortListModel::ColumnsOf(Measure(), rows, stop);
+  SetHeading(PortListModel::InColumns(Measure(), columns, rows.front()));
 }
 
 bool korvaneNetListModel::IsLinkListed(const NetworkLinkEntry& candidate, int index) const {
@@ -134,30 +159,22 @@ void korvaneNetListModel::SortLinks() {
   CombSortByAddress(std::span<NetworkLinkEntry>(links), [](const NetworkLinkEntry& link) { return link.targetRtu; });
 }
 
+std::vector<std::string> korvaneNetListModel::LinkFields(const NetworkLinkEntry& entry) {
+  const int tone = entry.ctcss & kCtcssToneMask;
+  return {Printed(" %3d", entry.targetRtu),
+          Printed("%2x", static_cast<unsigned>(entry.systemId)),
+          entry.direct ? Printed("Direct via Port %u", unsigned{entry.portOrVia})
+                       : Printed("Indirect via RTU %u", unsigned{entry.portOrVia}),
+          Printed("%3u", unsigned{entry.retries}),
+          Printed("%5u ms", static_cast<unsigned>(entry.timeoutMs)),
+          IpText(entry.ipAddress),
+          tone < kCtcssToneCount ? CtcssToneTable()[tone].text : "",
+          (entry.ctcss & kCtcssWakeUp) ? "Y" : "N"};
+}
+
 std::string korvaneNetListModel::FormatLinkLine(const NetworkLinkEntry& entry) const {
   if (entry.targetRtu == 0) return " ";
-  const int tone = entry.ctcss & kCtcssToneMask;
-  const std::string route = entry.direct ? Printed("Direct via Port %u", unsigned{entry.portOrVia})
-                                         : Printed("Indirect via RTU %u", unsigned{entry.portOrVia});
-  const struct {
-    std::string text;
-    int nextColumn;
-  } pieces[] = {
-      {Printed(" %3d", entry.targetRtu), 60},
-      {Printed("%2x", static_cast<unsigned>(entry.systemId)), 120},
-      {route, 255},
-      {Printed("%3u", unsigned{entry.retries}), 300},
-      {Printed("%5u ms", static_cast<unsigned>(entry.timeoutMs)), 375},
-      {IpText(entry.ipAddress), 490},
-      {tone < kCtcssToneCount ? CtcssToneTable()[tone].text : "", 580},
-      {(entry.ctcss & kCtcssWakeUp) ? "Y" : "N", 0},
-  };
-  std::string line;
-  for (const auto& piece : pieces) {
-    line += piece.text;
-    if (piece.nextColumn) PadToColumn(line, piece.nextColumn);
-  }
-  return line;
+  return PortListModel::InColumns(Measure(), columns, LinkFields(entry));
 }
 
 EntryDialogModel* korvaneNetListModel::OpenLine(int line) {
@@ -177,6 +194,7 @@ Refusal korvaneNetListModel::LineAccepted(int line) {
                         platform::MB_ICONEXCLAMATION};
   links[index] = scratch;
   SortLinks();
+  LayOutColumns();
   ShowPage();
   return std::nullopt;
 }

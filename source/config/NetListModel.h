@@ -3,6 +3,7 @@
 // pages, and "Network Link Configuration" for one link.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "config/EntryDialogModel.h"
 #include "config/PagedLineListModel.h"
@@ -45,7 +46,9 @@ class korvaneNetListModel : public PagedLineListModel {
   static constexpr const char* kHeading =
       "RTU     SysId        Network Route       Retries   Timeout    IP Address           CTCSS freq   WakeUp?";
 
-  korvaneNetListModel(NetworkLinks& links, TextMeasure measure = FixedPitchWidth);
+  // `measure`: widths in the lines' font; `stop`: the grid the columns start
+  // on there (8 characters of 7 pixels for the fixed-pitch stand-in).
+  korvaneNetListModel(NetworkLinks& links, TextMeasure measure = FixedPitchWidth, int stop = 56);
 
   // The lines of page 1 and the page text.
   void LoadList() { ShowPageNumber(1); }
@@ -56,8 +59,12 @@ class korvaneNetListModel : public PagedLineListModel {
   // Ascending targets, empty entries last.
   void SortLinks();
   // One list line: target, system id, route, retries, time-out, IP address,
-  // tone and wake-up, each at its pixel column.
+  // tone and wake-up, each in its column.
   std::string FormatLinkLine(const NetworkLinkEntry& entry) const;
+  // Those fields of a used link.
+  static std::vector<std::string> LinkFields(const NetworkLinkEntry& entry);
+  // The heading's captions, as it spaces them.
+  static std::vector<std::string> Captions();
 
   int DefaultButton() const override { return kFirstButton; }
   EntryDialogModel* OpenLine(int line) override;
@@ -67,7 +74,13 @@ class korvaneNetListModel : public PagedLineListModel {
   std::string EntryLine(int index) const override { return FormatLinkLine(links[index]); }
 
  private:
+  // The columns of the captions and every used link (of every page), laid
+  // out as the site window lays out its lists; the heading in them.
+  void LayOutColumns();
+
   NetworkLinks& links;
+  int stop;
+  std::vector<int> columns;
   std::unique_ptr<korvaneNetPortCfgModel> editing;
 };
 

@@ -238,22 +238,58 @@ TEST(CombSort, OrdersAnyTableAscendingWithEmptyEntriesLast) {
   }
 }
 
-TEST(NetList, ColumnsStartAtTheirPixelPositions) {
+// Fields starting at pixel columns in the fixed-pitch stand-in (7 pixels a
+// character).
+std::string AtColumns(const std::vector<int>& columns, const std::vector<std::string>& fields) {
+  std::string line;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    line.resize(std::max(line.size(), static_cast<std::size_t>(columns[i] / 7)), ' ');
+    line += fields[i];
+  }
+  return line;
+}
+
+// The heading's captions and every link's fields stand in the same columns,
+// laid out as the site window lays out its lists: each starts on the first
+// stop past the widest text before it in the list, on every page.
+TEST(NetList, FieldsStandUnderTheirCaptionsOnEveryPage) {
   NetworkLinks links{};
   links[0] = LinkTo(12, 0xAE);
   links[0].ctcss = 1 + kCtcssWakeUp;
   links[0].ipAddress[0] = 10;
-  korvaneNetListModel list(links);  // 7 pixels a character
-  const std::string line = Line(list, 0);
-  EXPECT_EQ(line.substr(0, 9), "  12     ");                       // up to 60 pixels: 9 characters
-  EXPECT_EQ(line.substr(9, 9), "ae       ");                       // 120: 18
-  EXPECT_EQ(line.substr(18, 19), "Direct via Port 2  ");            // 255: 37
-  EXPECT_EQ(line.substr(37, 14), "  2   35000 ms");                 // 300: 43
-  EXPECT_EQ(line.substr(line.size() - 1), "Y");
-  EXPECT_NE(line.find("35000 ms"), std::string::npos);
-  EXPECT_NE(line.find("10.0.0.0"), std::string::npos);
-  EXPECT_NE(line.find("67.0 Hz"), std::string::npos);
-  EXPECT_LE(line.size(), 119u);
+  links[1] = LinkTo(9, 0x1);
+  links[20] = LinkTo(250, 0xFF);  // page 2: the widest entry
+  links[20].direct = 0;
+  links[20].portOrVia = 255;
+  links[20].timeoutMs = 99999;
+  links[20].ctcss = 39;
+  for (std::uint8_t& part : links[20].ipAddress) part = 255;
+  korvaneNetListModel list(links);  // stops every 56 pixels
+  const std::vector<std::string> captions = korvaneNetListModel::Captions();
+  EXPECT_EQ(captions, (std::vector<std::string>{"RTU", "SysId", "Network Route", "Retries", "Timeout", "IP Address",
+                                                "CTCSS freq", "WakeUp?"}));
+  // "Indirect via RTU 255" ends at 259 pixels and "255.255.255.255" at
+  // 616, on a stop: their next columns move on a stop.
+  std::vector<int> columns = {0, 56, 112, 280, 392, 504, 672, 784};
+  EXPECT_EQ(list.Heading(), AtColumns(columns, captions));
+  const std::string first = Line(list, 0);
+  EXPECT_EQ(first, AtColumns(columns, {"  12", "ae", "Direct via Port 2", "  2", "35000 ms", "10.0.0.0", "67.0 Hz", "Y"}));
+  EXPECT_EQ(Line(list, 1), AtColumns(columns, {"   9", " 1", "Direct via Port 2", "  2", "35000 ms", "0.0.0.0", "Not Used", "N"}));
+  list.NextPage();
+  EXPECT_EQ(Line(list, 4), AtColumns(columns, {" 250", "ff", "Indirect via RTU 255", "  2", "99999 ms",
+                                               "255.255.255.255", "250.3 Hz", "N"}));
+  list.PreviousPage();
+  EXPECT_EQ(Line(list, 0), first);
+
+  // An accepted edit lays the list out again: without the widest entry the
+  // columns close up.
+  list.ShowPageNumber(2);
+  ASSERT_EQ(Edit(list, 4, {{Link::kTarget, "0"}}), "accepted");
+  columns = {0, 56, 112, 280, 392, 504, 616, 728};
+  EXPECT_EQ(list.Heading(), AtColumns(columns, captions));
+  list.ShowPageNumber(1);
+  EXPECT_EQ(Line(list, 0), AtColumns(columns, {"   9", " 1", "Direct via Port 2", "  2", "35000 ms", "0.0.0.0", "Not Used", "N"}))
+      << "sorted by target";
 }
 
 TEST(NetList, PagesByButtonsKeysAndWheelWithinOneToSixteen) {

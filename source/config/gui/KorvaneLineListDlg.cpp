@@ -44,7 +44,7 @@ korvaneLineListDlg::korvaneLineListDlg(LineListModel& model, QWidget* parent)
     : korvaneConfigForm(model, parent), list(model) {
   auto* layout = new QVBoxLayout(this);
   auto* grid = new QGridLayout;
-  auto* heading = new QLabel(platform::gui::ToQString(model.Heading()), this);
+  QLabel* heading = MakeLabel(LineListModel::kHeadingLabel);
   heading->setIndent(4);  // over the lines' text
   grid->addWidget(heading, 0, 1);
   const int lineWidth = fontMetrics().averageCharWidth() * kLineCharacters;

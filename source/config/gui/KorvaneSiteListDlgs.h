@@ -32,10 +32,11 @@ class korvaneInactMonListDlg : public korvaneOwnedListDlg<Korvane32::korvaneInac
       : korvaneOwnedListDlg(parent, monitors) {}
 };
 
+// Its lines and heading in columns of their own, measured in the font the
+// lines show in, the heading in that font over the lines' text.
 class korvaneNetListDlg : public korvaneOwnedListDlg<Korvane32::korvaneNetListModel> {
  public:
-  korvaneNetListDlg(Korvane32::NetworkLinks& links, QWidget* parent)
-      : korvaneOwnedListDlg(parent, links, LineMeasure(parent)) {}
+  korvaneNetListDlg(Korvane32::NetworkLinks& links, QWidget* parent);
 };
 
 // Edits the site's own directory: an opening sorts it and an accepted entry

@@ -8,8 +8,12 @@
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QFontMetricsF>
 #include <QLineEdit>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "ModalScript.h"
 #include "Simulator.h"
@@ -136,6 +140,52 @@ TEST_F(SiteListDialogs, NetworkLinkIsSortedSavedAndPrintedAndEscapeLeavesTheFile
   EXPECT_EQ(link.ipAddress[3], 7);
   EXPECT_EQ(link.ctcss, 1 + kCtcssWakeUp);
   EXPECT_NE(Printout(view).find("10.0.0.7"), std::string::npos);
+}
+
+// Long entries in the window's own font: every field of every line starts
+// where its caption starts in the heading above (within the blank the
+// padding goes by), the heading shown in the lines' font over their text.
+TEST_F(SiteListDialogs, NetworkLinkListFieldsStandUnderTheirCaptions) {
+  korvaneSiteView& view = OpenSaved("NETWIDE.sdb");
+  NetworkLinkEntry* links = view.siteDocument->networkLinks;
+  links[0] = NetworkLinkEntry{250, 0, 255, 255, 99999, 0xFF, 39 + kCtcssWakeUp, {255, 255, 255, 255}};
+  links[1] = NetworkLinkEntry{7, 1, 2, 3, 1500, 0xA, 0, {10, 0, 0, 1}};
+  links[2] = NetworkLinkEntry{120, 1, 16, 10, 35000, 0xAE, 21, {192, 168, 100, 200}};
+  ModalScript script;
+  script.Then([&](QDialog& list) {
+    auto* heading = ModalScript::Find<QLabel>(list, LineListModel::kHeadingLabel);
+    ASSERT_NE(heading, nullptr);
+    auto* first = ModalScript::Find<QLineEdit>(list, LineListModel::kFirstLine);
+    EXPECT_EQ(heading->font(), first->font());
+    const QFontMetricsF metrics(first->font());
+    const QString captions = heading->text();
+    const qreal blank = metrics.horizontalAdvance(QLatin1Char(' '));
+    const std::vector<std::string> names = korvaneNetListModel::Captions();
+    for (int line = 0; line < 3; ++line) {
+      const QString text = Line(list, line);
+      const std::vector<std::string> fields = korvaneNetListModel::LinkFields(links[line]);
+      ASSERT_EQ(fields.size(), names.size());
+      qsizetype fieldsEnd = 0;
+      qsizetype captionsEnd = 0;
+      for (std::size_t c = 0; c < fields.size(); ++c) {
+        // Each after the one before.
+        const qsizetype field = text.indexOf(QString::fromLatin1(fields[c]), fieldsEnd);
+        const qsizetype caption = captions.indexOf(QString::fromLatin1(names[c]), captionsEnd);
+        ASSERT_GE(field, 0) << fields[c];
+        ASSERT_GE(caption, 0) << names[c];
+        fieldsEnd = field + static_cast<qsizetype>(fields[c].size());
+        captionsEnd = caption + static_cast<qsizetype>(names[c].size());
+        EXPECT_NEAR(metrics.horizontalAdvance(text.left(field)), metrics.horizontalAdvance(captions.left(caption)),
+                    blank)
+            << "line " << line << ": " << fields[c] << " under " << names[c];
+      }
+    }
+    if (const char* folder = std::getenv("K32_SCREENSHOTS"))
+      list.grab().save(QString::fromLocal8Bit(folder) + "/network-link-list.png");
+    ModalScript::Ok(list);
+  });
+  view.Responses().Dispatch(CM_NETLIST);
+  ASSERT_TRUE(script.Done());
 }
 
 TEST_F(SiteListDialogs, InactivityMonitorsRefuseAPortTwiceAndOfferOnlyFour) {
