@@ -16,8 +16,10 @@
 // from getrusage (its ended threads included), of the poller from /proc,
 // against the requests each sent. Counters (min, median, max over the
 // samples): "program_core_percent" and "poller_core_percent", "cpu_ratio"
-// (the program's median over the poller's), "program_wakes_per_request" and
-// "poller_wakes_per_request" and their "wakes_ratio"; "<window>_percent" the
+// (the program's median over the poller's), "program_cpu_us_per_request"
+// (the program's CPU time against the requests it sent),
+// "program_wakes_per_request" and "poller_wakes_per_request" and their
+// "wakes_ratio"; "<window>_percent" the
 // window's polls against the nominal two a second; "layouts_per_poll" and
 // "paints_per_poll" the layout requests within the main window and the
 // widgets repainted.
@@ -522,7 +524,7 @@ void BM_LiveWindows(benchmark::State& state) {
     return;
   }
   RunEvents(2 * kPollPeriodMs);
-  std::vector<double> programCore, pollerCore, programWakes, pollerWakes, layouts, paints;
+  std::vector<double> programCore, pollerCore, programWakes, pollerWakes, programCpu, layouts, paints;
   std::map<std::string, std::vector<double>> percent;
   std::unique_ptr<MinimalPollerProcess> poller;
   for (auto _ : state) {
@@ -539,6 +541,7 @@ void BM_LiveWindows(benchmark::State& state) {
     }
     programCore.push_back(sample.counts.cpuSeconds / seconds * 100.0);
     programWakes.push_back(static_cast<double>(sample.counts.wakes) / requests);
+    programCpu.push_back(sample.counts.cpuSeconds / requests * 1e6);
     layouts.push_back(static_cast<double>(sample.layouts) / requests);
     paints.push_back(static_cast<double>(sample.paints) / requests);
 
@@ -565,6 +568,7 @@ void BM_LiveWindows(benchmark::State& state) {
   ReportSpread(state, programCore, "program_core_percent");
   ReportSpread(state, pollerCore, "poller_core_percent");
   state.counters["cpu_ratio"] = Median(programCore) / std::max(Median(pollerCore), 1e-9);
+  ReportSpread(state, programCpu, "program_cpu_us_per_request");
   ReportSpread(state, programWakes, "program_wakes_per_request");
   ReportSpread(state, pollerWakes, "poller_wakes_per_request");
   state.counters["wakes_ratio"] = Median(programWakes) / std::max(Median(pollerWakes), 1e-9);

@@ -45,12 +45,13 @@ PollJob HardwareOverviewPoller::RequestOverview() {
   return DataBlockPoll(comms, 0, kModuleBlock, [this](bool answered, const std::uint8_t* reply) {
     if (!answered) return now() - lastReplyTime < kGiveUpSeconds;
     lastReplyTime = now();
-    if (FrameCode(reply) == SendDataBlock::kCode) ShowModuleList(reply);
+    if (FrameCode(reply) == SendDataBlock::kCode && !shownReply.Repeats(reply)) ShowModuleList(reply);
     return true;
   });
 }
 
 void HardwareOverviewPoller::ShowModuleList(const std::uint8_t* reply) {
+  ++revision;
   slotCount = EntriesIn(reply);
   for (int k = 1; k <= kSlotCount; ++k) {
     const auto index = static_cast<std::size_t>(k - 1);

@@ -12,6 +12,7 @@
 #include "monitor/ModulePage.h"
 #include "monitor/ModuleSlotTable.h"
 #include "monitor/PollingWindow.h"
+#include "monitor/RequestPolls.h"
 #include "shell/ISecurityAccess.h"
 
 namespace Korvane32 {
@@ -40,6 +41,9 @@ class HardwareOverviewPoller : public PollingWindow {
                          Clock now = SteadySeconds);
 
   const ControlTexts& Texts() const { return texts; }
+  // Counts the changes of the texts: a reply that repeats the last one
+  // changes nothing.
+  unsigned Revision() const { return revision; }
   // Slot entries in the last module list (0 before the first).
   int SlotCount() const { return slotCount; }
   // The page factory: what a click on slot 1-64 opens.
@@ -62,6 +66,8 @@ class HardwareOverviewPoller : public PollingWindow {
 
   Clock now;
   ControlTexts texts;
+  ShownReply shownReply;
+  unsigned revision = 0;
   int slotCount = 0;
   std::array<std::uint8_t, kSlotCount> types{};
   std::array<std::uint8_t, kSlotCount> versions{};

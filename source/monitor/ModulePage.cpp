@@ -106,8 +106,13 @@ void ModulePage::ShowPoll(bool answered, const std::uint8_t* replyFrame) {
     haveGoodPoll = wordsCurrent = true;
     DrawValues(dc);
   }
+  // A poll that draws what the last one drew, with nothing drawn between,
+  // changes nothing on the screen: it is left as it is.
+  if (drawn == lastPoll && !drawnSincePoll) return;
   DrawOver(screen, drawn);
   lastPoll = std::move(drawn);
+  Changed();
+  drawnSincePoll = false;
 }
 
 std::uint8_t ModulePage::GoodData(int k) const {
@@ -243,11 +248,17 @@ std::string ModulePage::ControlText(int id) const {
 }
 
 void ModulePage::SetControlText(int id, const std::string& text) {
-  if (PageControl* control = MutableControl(id)) control->text = text;
+  PageControl* control = MutableControl(id);
+  if (!control || control->text == text) return;
+  control->text = text;
+  Changed();
 }
 
 void ModulePage::ShowControl(int id, bool visible) {
-  if (PageControl* control = MutableControl(id)) control->visible = visible;
+  PageControl* control = MutableControl(id);
+  if (!control || control->visible == visible) return;
+  control->visible = visible;
+  Changed();
 }
 
 void ModulePage::DrawNow(const std::function<void(PageCanvas&)>& draw) {
@@ -256,6 +267,7 @@ void ModulePage::DrawNow(const std::function<void(PageCanvas&)>& draw) {
   dc.SetBkColour(Background());
   draw(dc);
   DrawOver(screen, drawn);
+  Changed();
 }
 
 DisplayList ModulePage::StaticDisplay() const {

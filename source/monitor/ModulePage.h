@@ -131,6 +131,10 @@ class ModulePage : public PollingWindow {
 
   // What the window shows: every poll drawn over the one before.
   const DisplayList& Display() const { return screen; }
+  // Counts the changes of what the window shows (drawing, caption, control
+  // texts and visibility): a poll that draws what the last one drew and
+  // changes no control leaves it as it was, and the window does nothing.
+  unsigned Revision() const { return revision; }
   // What the last poll drew on its own.
   const DisplayList& LastPoll() const { return lastPoll; }
 
@@ -174,10 +178,16 @@ class ModulePage : public PollingWindow {
   // The axes and labels, drawn at every paint below the polls' drawings.
   DisplayList StaticDisplay() const;
   // A repaint with erasing: what the polls drew is gone until the next poll.
-  void ClearScreen() { screen.clear(); }
+  void ClearScreen() {
+    screen.clear();
+    Changed();
+  }
 
  protected:
-  void SetCaption(std::string text) { caption = std::move(text); }
+  void SetCaption(std::string text) {
+    if (text != caption) Changed();
+    caption = std::move(text);
+  }
   void SetResourceSize(int width, int height) {
     resourceWidth = width;
     resourceHeight = height;
@@ -235,6 +245,11 @@ class ModulePage : public PollingWindow {
 
  private:
   void ShowPoll(bool answered, const std::uint8_t* reply);
+  // What the window shows is not what it was.
+  void Changed() {
+    ++revision;
+    drawnSincePoll = true;
+  }
   PageControl* MutableControl(int id);
   // Reply data byte k of the last good poll (frame byte 7 + k); 0 past its data.
   std::uint8_t GoodData(int k) const;
@@ -252,6 +267,8 @@ class ModulePage : public PollingWindow {
   bool wordsCurrent = false;
   DisplayList screen;
   DisplayList lastPoll;
+  unsigned revision = 0;
+  bool drawnSincePoll = false;  // drawn over, cleared or changed since the last poll
 };
 
 }  // namespace Korvane32

@@ -1,5 +1,6 @@
 #include "monitor/RequestPolls.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -32,6 +33,16 @@ std::shared_ptr<OneRequest> Poll(const RtuRequest& request, int capacity) {
 }
 
 }  // namespace
+
+bool ShownReply::Repeats(const std::uint8_t* reply) {
+  // The CRC takes the frame's last two bytes (its length byte is the index of the last).
+  const int count = std::max(FrameLength(reply) - 1, kFrameNumberAt + 1);
+  std::vector<std::uint8_t> said(reply, reply + count);
+  said[kFrameNumberAt] = 0;
+  if (said == kept) return true;
+  kept = std::move(said);
+  return false;
+}
 
 RtuRequest SlotWordsRequest(const korvaneV2Comms& comms, int slot, int count) {
   RtuRequest request({comms.RtuAddress(), 0}, comms.PcAddress(), GetDataFrame::kCode);

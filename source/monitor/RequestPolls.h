@@ -5,6 +5,7 @@
 // 0) on the window's thread.
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "comms/RtuRequest.h"
 #include "monitor/PollingWindow.h"
@@ -12,6 +13,19 @@
 namespace Korvane32 {
 
 using ReplyShow = std::function<void(bool answered, const std::uint8_t* reply)>;
+
+// The last reply a window showed, to tell whether the next one says
+// anything new: a reply that repeats it needs no showing.
+class ShownReply {
+ public:
+  // True when `reply` (a frame from byte 0) says what the reply kept says:
+  // the same bytes but for its message number and the CRC over it. Keeps
+  // it otherwise.
+  bool Repeats(const std::uint8_t* reply);
+
+ private:
+  std::vector<std::uint8_t> kept;  // the frame's bytes before the CRC, the message number zero
+};
 
 // Get Data Frame for `count` words of `slot`'s block; answered only by Send
 // Data Frame. The reply buffer holds `capacity` bytes; `flags` as ConverseWait's.

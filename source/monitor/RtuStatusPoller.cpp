@@ -64,11 +64,13 @@ PollJob RtuStatusPoller::StartPoll() {
   // As RequestRtuStatus: nothing but a status reply from the RTU asked is an answer.
   return RequestPoll(RtuStatusRequest(comms.RtuAddress(), comms.PcAddress()),
                      [this](bool answered, const std::uint8_t* reply) {
-                       if (answered) ShowReply(reply);  // a failed poll keeps the texts; the next tick tries again
+                       // A failed poll keeps the texts; the next tick tries again.
+                       if (answered && !shownReply.Repeats(reply)) ShowReply(reply);
                      });
 }
 
 void RtuStatusPoller::ShowReply(const std::uint8_t* reply) {
+  ++revision;
   ShowCommon(reply);
   const int lengthByte = FrameLength(reply);
   if (lengthByte == kShortStatusLength) {

@@ -12,6 +12,7 @@
 
 #include "monitor/ControlTexts.h"
 #include "monitor/PollingWindow.h"
+#include "monitor/RequestPolls.h"
 
 namespace Korvane32 {
 
@@ -48,6 +49,8 @@ class RtuStatusPoller : public PollingWindow {
   RtuStatusPoller(LinkPoller& poller, IPollTimer& timer);
 
   const ControlTexts& Texts() const { return texts; }
+  // Counts the replies shown: a poll whose reply repeats the last one shows nothing.
+  unsigned Revision() const { return revision; }
   // Writes what a status reply (the whole frame from byte 0, 256 bytes)
   // tells into the texts, as a poll does with the RTU's reply.
   void ShowReply(const std::uint8_t* reply);
@@ -63,6 +66,8 @@ class RtuStatusPoller : public PollingWindow {
   void ShowDrivers(const std::vector<std::string>& names);
 
   ControlTexts texts;
+  ShownReply shownReply;
+  unsigned revision = 0;
 };
 
 }  // namespace Korvane32

@@ -147,6 +147,22 @@ TEST_F(Overview, ThreeModulesNameSlotsOneToThreeAndBlankTheRest) {
   EXPECT_TRUE(opener.opened.empty());
 }
 
+// A reply that repeats the last one (its message number aside) changes no
+// text; another module list does.
+TEST_F(Overview, ARepeatedModuleListLeavesTheTextsAsTheyWere) {
+  ASSERT_EQ(Tick(), PollingWindow::TickResult::kPolled);
+  const unsigned shown = poller.Revision();
+  for (int poll = 0; poll < 3; ++poll) {
+    ASSERT_EQ(Tick(), PollingWindow::TickResult::kPolled);
+    EXPECT_EQ(poller.Revision(), shown) << poll;
+  }
+  EXPECT_EQ(Slot(2), "QD-31/32");
+  Modules({{30, 9}, {7, 0}, {31, 10}});
+  ASSERT_EQ(Tick(), PollingWindow::TickResult::kPolled);
+  EXPECT_NE(poller.Revision(), shown);
+  EXPECT_EQ(Slot(2), "QU-31");
+}
+
 TEST_F(Overview, TheRequestAsksTheDestinationForItsModuleBlock) {
   Tick();
   const auto frames = link.sim.Received();

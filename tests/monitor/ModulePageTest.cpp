@@ -71,6 +71,13 @@ DisplayItem Box(Rect r, Colour pen, Colour brush) {
   return item;
 }
 
+// The value box's text, as the screen shows it now.
+std::string ValueShown(const DisplayList& screen) {
+  for (auto item = screen.rbegin(); item != screen.rend(); ++item)
+    if (item->kind == DisplayItem::Kind::kText && item->rect.left == 20 && item->rect.top == 60) return item->text;
+  return {};
+}
+
 class ModulePageFixture : public testing::Test {
  protected:
   ModulePageFixture() {
@@ -189,6 +196,40 @@ TEST_F(ModulePageFixture, NoModuleAndNoReplyEachDrawTheirTextAndTheValuesStayAro
   link.sim.WithState([](rtusim::RtuState& s) { s.monitor.moduleSlots[5].present = true; });
   Tick();
   EXPECT_EQ(page.Display(), page.LastPoll()) << Describe(page.Display());  // the message box is cleared
+}
+
+// A poll that draws what the last one drew leaves the screen and its
+// revision as they were, however often it comes; a new value, a failure and
+// a drawing between polls each change them.
+TEST_F(ModulePageFixture, APollThatDrawsWhatTheLastDrewChangesNothing) {
+  Tick();
+  const DisplayList screen = page.Display();
+  const unsigned shown = page.Revision();
+  for (int poll = 0; poll < 5; ++poll) {
+    Tick();
+    EXPECT_EQ(page.Revision(), shown) << poll;
+    EXPECT_EQ(page.Display(), screen) << poll;
+  }
+
+  link.sim.WithState([](rtusim::RtuState& s) { s.monitor.moduleSlots[5].words = {1235, 30}; });
+  Tick();
+  const unsigned moved = page.Revision();
+  EXPECT_NE(moved, shown);
+  EXPECT_EQ(ValueShown(page.Display()), "1235");
+
+  link.sim.QueuePlans({rtusim::kSilence});
+  Tick();
+  ASSERT_EQ(page.LastPoll()[1].text, "COMMS FAILURE");
+  EXPECT_NE(page.Revision(), moved);
+  Tick();
+  const unsigned afterFailure = page.Revision();
+  EXPECT_NE(page.LastPoll()[1].text, "COMMS FAILURE") << "the values drawn again after the failure";
+  EXPECT_EQ(ValueShown(page.Display()), "1235");
+
+  page.ClearScreen();
+  EXPECT_NE(page.Revision(), afterFailure);
+  Tick();
+  EXPECT_EQ(page.Display(), page.LastPoll()) << "a cleared screen takes the poll again";
 }
 
 TEST_F(ModulePageFixture, AReplyOfAnotherKindIsAFailedPoll) {

@@ -46,6 +46,17 @@ const std::vector<std::string> kCommunicationLabels = {" Communication Parameter
 const std::vector<std::string> kGeneralLabels = {" General Parameters ", "I/O Scan Rate (scans/sec):",
                                                  "System Flags:", "", ""};
 
+// The window's poll against the simulated RTU at address 0 (the destination).
+class StatusPoll : public testing::Test {
+ protected:
+  StatusPoll() { link.link->SetRtuAddress(0); }
+
+  commstest::LinkToSimulator link;
+  Korvane32::LinkPoller linkPoller{*link.link};  // each poll waits for its reply at once
+  FakePollTimer timer;
+  RtuStatusPoller poller{linkPoller, timer};
+};
+
 }  // namespace
 
 TEST_F(StatusDecode, CommonFieldsOfEveryReply) {
@@ -193,13 +204,8 @@ TEST_F(StatusDecode, AProcessorWithoutANameLeavesTheFieldAsItWas) {
   EXPECT_EQ(Text(40229), "CPU SLAVE");
 }
 
-TEST(StatusPoll, ShowsTheSimulatedRtuAndKeepsEverythingWhenItFallsSilent) {
-  commstest::LinkToSimulator link;
-  Korvane32::LinkPoller linkPoller{*link.link};  // each poll waits for its reply at once
-  link.link->SetRtuAddress(0);
+TEST_F(StatusPoll, ShowsTheSimulatedRtuAndKeepsEverythingWhenItFallsSilent) {
   link.link->SetRepeatMs(500);
-  FakePollTimer timer;
-  RtuStatusPoller poller(linkPoller, timer);
   poller.StartTimer(0);
   ASSERT_EQ(poller.EvTimer(kPollTimer), PollingWindow::TickResult::kPolled);
   ControlTexts shown = poller.Texts();
@@ -224,15 +230,28 @@ TEST(StatusPoll, ShowsTheSimulatedRtuAndKeepsEverythingWhenItFallsSilent) {
   EXPECT_EQ(poller.Texts(), shown);
 }
 
+// A reply that repeats the last one (its message number aside) is not shown
+// again; a changed one is, and a failed poll between shows nothing either.
+TEST_F(StatusPoll, ARepeatedReplyIsNotShownAgain) {
+  ASSERT_EQ(poller.EvTimer(kPollTimer), PollingWindow::TickResult::kPolled);
+  const unsigned shown = poller.Revision();
+  ASSERT_EQ(poller.EvTimer(kPollTimer), PollingWindow::TickResult::kPolled);
+  EXPECT_EQ(poller.Revision(), shown);
+  link.sim.QueuePlans({rtusim::kSilence, rtusim::kSilence});
+  poller.EvTimer(kPollTimer);
+  EXPECT_EQ(poller.Revision(), shown);
+  ASSERT_EQ(poller.EvTimer(kPollTimer), PollingWindow::TickResult::kPolled);
+  EXPECT_EQ(poller.Revision(), shown) << "the same reply after a silence";
+  link.sim.WithState([](rtusim::RtuState& s) { s.clock[6] = 17; });
+  ASSERT_EQ(poller.EvTimer(kPollTimer), PollingWindow::TickResult::kPolled);
+  EXPECT_NE(poller.Revision(), shown);
+  EXPECT_EQ(poller.Texts().at(kStatusTime), "12:30:45.17");
+}
+
 // A status reply cut to 4 data bytes, its length byte and CRC made to match,
 // shows no date, time or RAM size that it does not carry: the fields keep
 // the last good poll's texts and the window is not current.
-TEST(StatusPoll, AShortReplyShowsNothing) {
-  commstest::LinkToSimulator link;
-  Korvane32::LinkPoller linkPoller{*link.link};  // each poll waits for its reply at once
-  link.link->SetRtuAddress(0);
-  FakePollTimer timer;
-  RtuStatusPoller poller(linkPoller, timer);
+TEST_F(StatusPoll, AShortReplyShowsNothing) {
   ASSERT_EQ(poller.EvTimer(kPollTimer), PollingWindow::TickResult::kPolled);
   const ControlTexts shown = poller.Texts();
   link.sim.WithState([](rtusim::RtuState& s) { s.clock = {124, 6, 30, 12, 0, 0, 0}; });

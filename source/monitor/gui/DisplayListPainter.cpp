@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QTextLayout>
 #include <QPen>
 #include <QWidget>
 #include <QWindow>
@@ -30,30 +31,58 @@ Qt::Alignment AlignmentOf(TextAlign align) {
   return Qt::AlignLeft;
 }
 
-void PaintItem(QPainter& p, const DisplayItem& item) {
+// A text that needs the box layout of QPainter::drawText (line breaks, tabs).
+bool PlainLine(const std::string& text) {
+  return std::none_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+}
+
+void PaintText(QPainter& p, const DisplayItem& item, TextShapes& shapes) {
+  const QRect box = ToQRect(item.rect);
+  p.save();
+  p.setClipRect(box);
+  p.setPen(ToQColor(item.colour));
+  if (!PlainLine(item.text)) {
+    p.drawText(box, AlignmentOf(item.align) | Qt::AlignTop | Qt::TextSingleLine, platform::gui::ToQString(item.text));
+  } else {
+    // Where a single-line text box puts the line.
+    const TextShapes::Shape& shape = shapes.Of(item.text, p.font());
+    qreal offset = 0;
+    if (item.align == TextAlign::kRight) offset = box.width() - shape.advance;
+    if (item.align == TextAlign::kCentre) offset = (box.width() - shape.advance) / 2;
+    p.drawStaticText(QPointF(box.left() + offset, box.top()), shape.glyphs);
+  }
+  p.restore();
+}
+
+void PaintTextOut(QPainter& p, const DisplayItem& item, TextShapes& shapes) {
+  const TextShapes::Shape& shape = shapes.Of(item.text, p.font());
+  const QRect box(QPoint(item.rect.left, item.rect.top), QSize(shape.width, shape.height));
+  if (item.background) p.fillRect(box, ToQColor(*item.background));
+  p.setPen(ToQColor(item.colour));
+  if (!PlainLine(item.text)) {
+    p.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, platform::gui::ToQString(item.text));
+  } else if (shape.overhangs) {
+    p.save();
+    p.setClipRect(box, Qt::IntersectClip);
+    p.drawStaticText(QPointF(box.topLeft()), shape.glyphs);
+    p.restore();
+  } else {
+    p.drawStaticText(QPointF(box.topLeft()), shape.glyphs);
+  }
+}
+
+void PaintItem(QPainter& p, const DisplayItem& item, TextShapes& shapes) {
   const Rect& r = item.rect;
   switch (item.kind) {
     case DisplayItem::Kind::kFill:
       if (r.right > r.left && r.bottom > r.top) p.fillRect(ToQRect(r), ToQColor(item.colour));
       break;
-    case DisplayItem::Kind::kText: {
-      p.save();
-      p.setClipRect(ToQRect(r));
-      p.setPen(ToQColor(item.colour));
-      p.drawText(ToQRect(r), AlignmentOf(item.align) | Qt::AlignTop | Qt::TextSingleLine,
-                 platform::gui::ToQString(item.text));
-      p.restore();
+    case DisplayItem::Kind::kText:
+      PaintText(p, item, shapes);
       break;
-    }
-    case DisplayItem::Kind::kTextOut: {
-      const QString text = platform::gui::ToQString(item.text);
-      const QFontMetrics metrics(p.font());
-      const QRect box(QPoint(r.left, r.top), QSize(metrics.horizontalAdvance(text), metrics.height()));
-      if (item.background) p.fillRect(box, ToQColor(*item.background));
-      p.setPen(ToQColor(item.colour));
-      p.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+    case DisplayItem::Kind::kTextOut:
+      PaintTextOut(p, item, shapes);
       break;
-    }
     case DisplayItem::Kind::kLine:
       p.setPen(QPen(ToQColor(item.colour), item.penWidth));
       p.drawLine(r.left, r.top, r.right, r.bottom);
@@ -72,15 +101,15 @@ void PaintItem(QPainter& p, const DisplayItem& item) {
   }
 }
 
-// Where `item` may paint: its rectangle, a text's box by the font, a line's
-// pen; with a pixel's margin for antialiased edges and glyphs that overhang.
-QRect AreaOf(const DisplayItem& item, const QFontMetrics& metrics) {
+// Where `item` may paint: its rectangle, a text's box (`textBox`, the size
+// of its text), a line's pen; with a pixel's margin for antialiased edges
+// and glyphs that overhang.
+QRect AreaOf(const DisplayItem& item, QSize textBox) {
   const Rect& r = item.rect;
   QRect area;
   switch (item.kind) {
     case DisplayItem::Kind::kTextOut:
-      area = QRect(QPoint(r.left, r.top),
-                   QSize(metrics.horizontalAdvance(platform::gui::ToQString(item.text)), metrics.height()));
+      area = QRect(QPoint(r.left, r.top), textBox);
       break;
     case DisplayItem::Kind::kLine:
       area = QRect(QPoint(std::min(r.left, r.right), std::min(r.top, r.bottom)),
@@ -93,21 +122,37 @@ QRect AreaOf(const DisplayItem& item, const QFontMetrics& metrics) {
   return area.adjusted(-margin, -margin, margin, margin);
 }
 
+// The same with the text's size as `font` shapes it.
+QRect AreaOf(const DisplayItem& item, const QFont& font, TextShapes& shapes) {
+  if (item.kind != DisplayItem::Kind::kTextOut) return AreaOf(item, QSize());
+  const TextShapes::Shape& shape = shapes.Of(item.text, font);
+  return AreaOf(item, QSize(shape.width, shape.height));
+}
+
+// The same without shaping a text not shaped yet: it is taken as wide as
+// its characters at their widest.
+QRect BoundOf(const DisplayItem& item, const QFont& font, const QFontMetrics& metrics, const TextShapes& shapes) {
+  if (item.kind != DisplayItem::Kind::kTextOut) return AreaOf(item, QSize());
+  const TextShapes::Shape* shape = shapes.Find(item.text, font);
+  return AreaOf(item, shape ? QSize(shape->width, shape->height)
+                            : QSize(static_cast<int>(item.text.size()) * metrics.maxWidth(), metrics.height()));
+}
+
 }  // namespace
 
-QRegion ChangedArea(const DisplayList& before, const DisplayList& after, const QFont& font, QPoint origin) {
+QRegion ChangedArea(const DisplayList& before, const DisplayList& after, const QFont& font, TextShapes& shapes,
+                    QPoint origin) {
   QRegion changed;
   if (before == after) return changed;
-  const QFontMetrics metrics(font);
   if (before.size() == after.size()) {
     for (std::size_t i = 0; i < after.size(); ++i)
       if (!(before[i] == after[i])) {
-        changed += AreaOf(before[i], metrics);
-        changed += AreaOf(after[i], metrics);
+        changed += AreaOf(before[i], font, shapes);
+        changed += AreaOf(after[i], font, shapes);
       }
   } else {
     for (const DisplayList* list : {&before, &after})
-      for (const DisplayItem& item : *list) changed += AreaOf(item, metrics);
+      for (const DisplayItem& item : *list) changed += AreaOf(item, font, shapes);
   }
   return changed.translated(origin);
 }
@@ -121,11 +166,62 @@ bool OutOfSight(const QWidget& widget) {
   return !widget.isWindow() && widget.visibleRegion().isEmpty();
 }
 
-void PaintDisplayList(QPainter& painter, const DisplayList& list, QPoint origin) {
+void PaintDisplayList(QPainter& painter, const DisplayList& list, TextShapes& shapes, QPoint origin,
+                      const QRegion& area) {
   painter.save();
   painter.translate(origin);
-  for (const DisplayItem& item : list) PaintItem(painter, item);
+  // What lies outside the area would be clipped away: it is not even shaped.
+  const QRegion within = area.translated(-origin);
+  const QFont font = painter.font();
+  const QFontMetrics metrics(font);
+  for (const DisplayItem& item : list)
+    if (area.isEmpty() || within.intersects(BoundOf(item, font, metrics, shapes))) PaintItem(painter, item, shapes);
   painter.restore();
+  shapes.PaintEnded();
+}
+
+const TextShapes::Shape* TextShapes::Find(const std::string& text, const QFont& shown) const {
+  if (!(shown == font)) return nullptr;
+  const auto found = kept.find(text);
+  return found == kept.end() ? nullptr : &found->second.shape;
+}
+
+const TextShapes::Shape& TextShapes::Of(const std::string& text, const QFont& shown) {
+  if (!(shown == font)) {
+    kept.clear();
+    font = shown;
+  }
+  auto [at, made] = kept.try_emplace(text);
+  at->second.paint = paints;
+  if (!made) return at->second.shape;
+  ++shaped;
+  Shape& shape = at->second.shape;
+  const QString qtext = platform::gui::ToQString(text);
+  shape.glyphs = QStaticText(qtext);
+  shape.glyphs.setTextFormat(Qt::PlainText);
+  shape.glyphs.setPerformanceHint(QStaticText::AggressiveCaching);
+  shape.glyphs.prepare(QTransform(), font);
+  // A text box of one line lays the text out unwrapped and aligns it by its advance.
+  QTextLayout layout(qtext, font);
+  QTextOption option;
+  option.setWrapMode(QTextOption::ManualWrap);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  layout.endLayout();
+  shape.advance = line.isValid() ? line.horizontalAdvance() : 0;
+  const QFontMetrics metrics(font);
+  shape.width = metrics.horizontalAdvance(qtext);
+  shape.height = metrics.height();
+  shape.overhangs = line.isValid() && (line.naturalTextWidth() > shape.width || line.height() > shape.height);
+  return shape;
+}
+
+void TextShapes::PaintEnded() {
+  // Room for every text of a page many times over.
+  constexpr std::size_t kMostKept = 2048;
+  if (kept.size() > kMostKept) std::erase_if(kept, [this](const auto& entry) { return entry.second.paint != paints; });
+  ++paints;
 }
 
 }  // namespace Korvane32

@@ -2,28 +2,69 @@
 // Replays a display list (monitor/DisplayList.h) on a painter: what a live
 // window's polls drew, painted again whenever the window is repainted.
 #include <QColor>
+#include <QFont>
 #include <QList>
 #include <QPoint>
 #include <QRect>
 #include <QRegion>
+#include <QStaticText>
+#include <string>
+#include <unordered_map>
 
 #include "monitor/DisplayList.h"
 
-class QFont;
 class QPainter;
 class QWidget;
 
 namespace Korvane32 {
 
-// `origin`: where the list's (0, 0) lies in the painter's coordinates.
-void PaintDisplayList(QPainter& painter, const DisplayList& list, QPoint origin = {});
+// The texts a window's display lists show, each shaped once in the font
+// they are painted in and kept while the window goes on painting it: a
+// page's fixed captions for the window's life, a value while it is shown.
+// Shaping a text costs far more than drawing it.
+class TextShapes {
+ public:
+  struct Shape {
+    QStaticText glyphs;  // laid out for drawing
+    qreal advance = 0;   // as a text box aligns it
+    int width = 0;       // as the font measures it
+    int height = 0;
+    bool overhangs = false;  // its line reaches out of that box: a text box clips it
+  };
+  // `text` in `font` (all shapes go when the font is another).
+  const Shape& Of(const std::string& text, const QFont& font);
+  // The same when it is shaped already, else null.
+  const Shape* Find(const std::string& text, const QFont& font) const;
+  // A paint is over: when many texts are kept, those it did not paint go
+  // (values shown before and since changed).
+  void PaintEnded();
+  // Tests: the texts shaped so far.
+  long Shaped() const { return shaped; }
+
+ private:
+  struct Kept {
+    Shape shape;
+    unsigned paint = 0;  // the last paint that drew it
+  };
+  QFont font;
+  std::unordered_map<std::string, Kept> kept;
+  unsigned paints = 0;
+  long shaped = 0;
+};
+
+// `origin`: where the list's (0, 0) lies in the painter's coordinates; only
+// items that may paint within `area` (in those coordinates; all when it is
+// empty) are painted. The painter's font shapes the texts.
+void PaintDisplayList(QPainter& painter, const DisplayList& list, TextShapes& shapes, QPoint origin = {},
+                      const QRegion& area = {});
 
 // Where the picture of `after` differs from that of `before` when both are
 // replayed in `font` at `origin`: empty when the lists are equal; the
 // areas of the items that differ when the lists pair item for item (what
 // a poll that redraws the same boxes with other values leaves); else the
 // areas of every item of both.
-QRegion ChangedArea(const DisplayList& before, const DisplayList& after, const QFont& font, QPoint origin = {});
+QRegion ChangedArea(const DisplayList& before, const DisplayList& after, const QFont& font, TextShapes& shapes,
+                    QPoint origin = {});
 
 // Whether `widget` is shown yet none of it can be seen: its window
 // minimised or unexposed, or the widget wholly covered by those above it.

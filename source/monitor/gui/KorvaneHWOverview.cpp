@@ -79,6 +79,11 @@ void korvaneHWOverview::BuildLayout() {
 
 void korvaneHWOverview::ShowTexts() {
   missedPolls = false;
+  // A poll whose reply repeated the last one leaves every text as it was.
+  if (shownRevision == poller.Revision() && shownStale == poller.Stale()) return;
+  shownRevision = poller.Revision();
+  shownStale = poller.Stale();
+  ++shownPolls;
   QList<QWidget*> names;
   for (const auto& [slot, name] : slotNames) names.append(name);
   ShowStale(names, poller.Stale());

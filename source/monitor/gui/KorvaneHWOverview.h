@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "monitor/HardwareOverviewPoller.h"
@@ -38,6 +39,8 @@ class korvaneHWOverview : public QDialog, private Korvane32::ISlotOpener {
   QPushButton* SlotButton(int slot) const;
   Korvane32::HardwareOverviewPoller& Poller() { return poller; }
   QtPollTimer& Timer() { return timer; }
+  // Tests: the times the window showed its texts again.
+  long ShownPolls() const { return shownPolls; }
   // The page the factory opened last, while it is open.
   QPointer<QDialog> lastPage;
 
@@ -60,6 +63,9 @@ class korvaneHWOverview : public QDialog, private Korvane32::ISlotOpener {
   std::map<int, std::string> shownNames;  // what the texts show
   bool closing = false;
   bool missedPolls = false;  // polls read while the window could not be seen
+  std::optional<unsigned> shownRevision;  // the poller's texts and staleness shown
+  bool shownStale = false;
+  long shownPolls = 0;
 };
 
 // The hardware overview while it is open.

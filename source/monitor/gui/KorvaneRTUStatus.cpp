@@ -124,6 +124,11 @@ void korvaneRTUStatus::BuildLayout() {
 }
 
 void korvaneRTUStatus::ShowTexts() {
+  // A poll whose reply repeated the last one leaves every text as it was.
+  if (shownRevision == poller.Revision() && shownStale == poller.Stale()) return;
+  shownRevision = poller.Revision();
+  shownStale = poller.Stale();
+  ++shownPolls;
   QList<QWidget*> values;
   for (const auto& [id, edit] : fields) values.append(edit);
   ShowStale(values, poller.Stale());

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <map>
+#include <optional>
 
 #include "monitor/RtuStatusPoller.h"
 #include "monitor/gui/QtPollTimer.h"
@@ -38,6 +39,8 @@ class korvaneRTUStatus : public QDialog {
   // The text a control shows now (an edit field or a label of the parameter group).
   QString ControlText(int id) const;
   Korvane32::RtuStatusPoller& Poller() { return poller; }
+  // Tests: the times the window showed its texts again.
+  long ShownPolls() const { return shownPolls; }
   QtPollTimer& Timer() { return timer; }
 
  protected:
@@ -53,6 +56,9 @@ class korvaneRTUStatus : public QDialog {
   std::map<int, QLineEdit*> fields;
   std::map<int, QLabel*> parameterLabels;
   QGroupBox* parameterGroup = nullptr;
+  std::optional<unsigned> shownRevision;  // the poller's texts and staleness shown
+  bool shownStale = false;
+  long shownPolls = 0;
 };
 
 // The modeless RTU status window while it is open.

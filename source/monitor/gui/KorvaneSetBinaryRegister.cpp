@@ -2,6 +2,7 @@
 
 #include "platform/ExchangeAway.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
 
@@ -69,9 +70,9 @@ void korvaneSetBinaryRegister::paintEvent(QPaintEvent* event) {
   QDialog::paintEvent(event);
   QPainter painter(this);
   // The state boxes are placed in window coordinates, frame and caption included.
-  PaintDisplayList(painter, editor.Display(), -TModuleDialog::kClientOrigin);
+  PaintDisplayList(painter, editor.Display(), shapes, -TModuleDialog::kClientOrigin, event->region());
   if (editor.Stale()) {
     PaintStaleWash(painter, rect(), palette().color(QPalette::Button));
-    PaintDisplayList(painter, editor.LastPoll(), -TModuleDialog::kClientOrigin);
+    PaintDisplayList(painter, editor.LastPoll(), shapes, -TModuleDialog::kClientOrigin, event->region());
   }
 }

@@ -6,6 +6,7 @@
 #include <array>
 
 #include "monitor/BinaryRegisterEditor.h"
+#include "monitor/gui/DisplayListPainter.h"
 #include "monitor/gui/QtPollTimer.h"
 
 class QPushButton;
@@ -38,4 +39,5 @@ class korvaneSetBinaryRegister : public QDialog {
   QtPollTimer timer;
   Korvane32::BinaryRegisterEditor editor;
   std::array<QPushButton*, Korvane32::BinaryRegisterEditor::kBits> bits{};
+  Korvane32::TextShapes shapes;
 };

@@ -115,6 +115,11 @@ void TModuleDialog::Attach(ModulePage& logic) {
   page->SetActiveQuery([this] { return isActiveWindow(); });
   page->SetPollListener([this](PollingWindow::TickResult result) {
     if (!ShowsNewState(result)) return;
+    // A poll that changed nothing the window shows costs it nothing.
+    if (page->Revision() == shownRevision && page->Stale() == shownStale) return;
+    shownRevision = page->Revision();
+    shownStale = page->Stale();
+    ++shownPolls;
     ShowPageState();
     FitDrawing(page->LastPoll());
     ShowDrawing();
@@ -255,7 +260,7 @@ void TModuleDialog::ShowDrawing() {
     update();  // the wash covers the whole window
     return;
   }
-  const QRegion changed = ChangedArea(painted, Picture(), font(), -kClientOrigin);
+  const QRegion changed = ChangedArea(painted, Picture(), font(), shapes, -kClientOrigin);
   if (!changed.isEmpty()) update(changed);
 }
 
@@ -271,11 +276,11 @@ void TModuleDialog::paintEvent(QPaintEvent* event) {
   painted = Picture();
   paintedStale = page->Stale();
   QPainter painter(this);
-  PaintDisplayList(painter, painted, -kClientOrigin);
+  PaintDisplayList(painter, painted, shapes, -kClientOrigin, event->region());
   if (page->Stale()) {
     // Values from before a poll the RTU did not answer: greyed, under what
     // the failed poll drew.
     PaintStaleWash(painter, rect(), palette().color(QPalette::Button));
-    PaintDisplayList(painter, page->LastPoll(), -kClientOrigin);
+    PaintDisplayList(painter, page->LastPoll(), shapes, -kClientOrigin, event->region());
   }
 }

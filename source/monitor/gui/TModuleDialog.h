@@ -19,6 +19,7 @@
 
 #include "comms/KorvaneV2Comms.h"
 #include "monitor/ModulePage.h"
+#include "monitor/gui/DisplayListPainter.h"
 #include "monitor/gui/QtPollTimer.h"
 
 class TModuleDialog : public QDialog {
@@ -52,6 +53,10 @@ class TModuleDialog : public QDialog {
   static QRect FittedRect(const QWidget& widget, QRect rect);
   // What a paint replays, stale wash aside: the static drawing, then the polls'.
   Korvane32::DisplayList Picture() const;
+  // Tests: the polls the window showed (one that changed nothing it shows
+  // is not shown), and the texts it shaped to paint.
+  long ShownPolls() const { return shownPolls; }
+  long ShapedTexts() const { return shapes.Shaped(); }
 
  protected:
   void Attach(Korvane32::ModulePage& logic);
@@ -74,6 +79,10 @@ class TModuleDialog : public QDialog {
   std::string shownCaption;              // the caption and control texts shown
   std::map<int, std::string> shownTexts;
   Korvane32::DisplayList painted;  // the picture the last paint replayed
+  Korvane32::TextShapes shapes;
+  unsigned shownRevision = 0;  // the page's revision and staleness the window last showed
+  bool shownStale = false;
+  long shownPolls = 0;
   bool paintedStale = false;
   bool missedChanges = false;  // polls drawn while the window could not be seen
 };

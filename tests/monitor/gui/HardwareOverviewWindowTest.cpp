@@ -138,8 +138,8 @@ TEST_F(HardwareOverviewWindow, GivesUpAfterThirtySilentSecondsEvenWhenNeverPaint
   EXPECT_FALSE(theHWOverviewWindow);
 }
 
-// A poll that finds the same modules paints nothing; one that finds another
-// module paints that slot's name alone.
+// A poll that finds the same modules shows nothing and paints nothing; one
+// that finds another module paints that slot's name alone.
 TEST_F(HardwareOverviewWindow, PollsRepaintOnlyTheSlotsThatChanged) {
   korvaneHWOverview& window = Open();
   const auto polls = [this](std::size_t count) {
@@ -148,11 +148,14 @@ TEST_F(HardwareOverviewWindow, PollsRepaintOnlyTheSlotsThatChanged) {
   };
   ASSERT_TRUE(polls(2));
   guitest::PaintCounter counter(window, true);
+  const long shown = window.ShownPolls();
   ASSERT_TRUE(polls(3));
   EXPECT_EQ(counter.paints, 0) << "polls that change nothing";
+  EXPECT_EQ(window.ShownPolls(), shown) << "the same reply: no text looked at";
 
   sim.WithState([](rtusim::RtuState& s) { s.hardwareModules[2] = {7, 0}; });
   ASSERT_TRUE(WaitFor([&] { return window.SlotText(3) == "QU-31" && counter.paints > 0; }));
+  EXPECT_GT(window.ShownPolls(), shown);
   ASSERT_TRUE(polls(1));
   QLabel* name = window.findChild<QLabel*>(QString::number(HardwareOverviewPoller::kFirstSlotText + 2));
   ASSERT_TRUE(name);

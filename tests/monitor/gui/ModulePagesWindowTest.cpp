@@ -10,6 +10,7 @@
 
 #include "LiveWindowFixture.h"
 #include "PaintCounter.h"
+#include "TextBoxPainter.h"
 #include "monitor/ModuleSlotTable.h"
 #include "monitor/gui/ModulePages.h"
 
@@ -93,6 +94,8 @@ class ModulePagesWindow : public LiveWindowFixture {
   }
 };
 
+// Each page also paints its picture from the texts it keeps shaped with the
+// pixels of every text laid out afresh in its box.
 TEST_F(ModulePagesWindow, EachPageOpensFromItsSlotAndPolls) {
   int shot = 0;
   for (const SlotPage& slot : kPages) {
@@ -102,6 +105,10 @@ TEST_F(ModulePagesWindow, EachPageOpensFromItsSlotAndPolls) {
     EXPECT_EQ(page->windowTitle().toStdString(), slot.caption);
     ASSERT_TRUE(page->Control(1));
     EXPECT_TRUE(page->Timer().IsRunning());
+    TextShapes shapes;
+    const QPoint origin = -TModuleDialog::kClientOrigin;
+    EXPECT_EQ(guitest::Painted(page->Picture(), page->font(), page->size(), origin, &shapes),
+              guitest::Painted(page->Picture(), page->font(), page->size(), origin, nullptr));
     Shot(*page, ("page-" + std::to_string(++shot)).c_str());
     QPointer<TModuleDialog> closing = page;
     page->Command(1);
@@ -121,27 +128,36 @@ TEST_F(ModulePagesWindow, AnOutputButtonOfAnOpenPageSwitchesTheOutput) {
   EXPECT_TRUE(page->Timer().IsRunning());
 }
 
-// A poll that reads the same words paints nothing; one that reads another
-// value paints that value's box and bar, not the page; painted whole again,
-// the page shows what the partial repaint showed.
+// A poll that reads the same words shows and paints nothing; one that reads
+// another value paints that value's box and bar, not the page, and shapes
+// only the texts that changed; painted whole again, the page shows what the
+// partial repaint showed, shaping nothing.
 TEST_F(ModulePagesWindow, PollsRepaintOnlyWhatTheyChanged) {
   TModuleDialog* page = OpenSlot({{1, 0}, "Module Slot # 1 : QA-31/34", {0x4000, 0x8000, 0x7FFF, 0x1000, 0, 0x2000, 0x3000, 0x6000}});
   ASSERT_TRUE(page);
   ASSERT_TRUE(Polls(2));  // what the first polls showed is painted
   guitest::PaintCounter counter(*page, true);
+  const long shown = page->ShownPolls();
+  const long shaped = page->ShapedTexts();
   ASSERT_TRUE(Polls(3));
   EXPECT_EQ(counter.paints, 0) << "polls that change nothing";
+  EXPECT_EQ(page->ShownPolls(), shown) << "the same words: nothing of the window looked at";
 
   sim.WithState([](rtusim::RtuState& s) { s.monitor.moduleSlots[1].words[3] = 0x5000; });
   ASSERT_TRUE(WaitFor([&] { return counter.paints > 0; }));
   ASSERT_TRUE(Polls(1));
+  EXPECT_GT(page->ShownPolls(), shown);
+  // Channel 4's hex and percent values (on its buttons) and bar: no text drawn in the picture changed.
+  EXPECT_LE(page->ShapedTexts() - shaped, 2) << "only the changed value's texts";
   const QRect area = counter.painted.boundingRect();
   EXPECT_LT(area.width() * area.height(), page->width() * page->height() / 4)
       << "the changed channel, not the page: " << area.x() << "," << area.y() << " " << area.width() << "x"
       << area.height();
   const QImage partial = page->grab().toImage();
+  const long before = page->ShapedTexts();
   page->repaint();
   EXPECT_EQ(page->grab().toImage(), partial);
+  EXPECT_EQ(page->ShapedTexts(), before) << "every text of the page shaped before";
   Shot(*page, "page-partial-repaint");
 }
 

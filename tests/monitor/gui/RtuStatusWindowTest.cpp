@@ -33,6 +33,23 @@ TEST_F(RtuStatusWindow, ShowsTheRtuAndKeepsPollingAtThePeriod) {
   EXPECT_EQ(window.Timer().PeriodMs(), kPollPeriodMs);
 }
 
+// The RTU's clock held still: each poll's reply repeats the last one and the
+// window shows nothing again; a reply that moves on is shown.
+TEST_F(RtuStatusWindow, ARepeatedReplyShowsNothing) {
+  ASSERT_TRUE(Command(Korvane32::CM_RTUSTATUS));
+  korvaneRTUStatus& window = *theRTUStatusWindow;
+  ASSERT_TRUE(WaitFor([&] { return Requests(kStatusRequest) >= 2; }));
+  ASSERT_TRUE(WaitFor([&] { return !window.Poller().PollInFlight(); }));
+  const long shown = window.ShownPolls();
+  const std::size_t before = Requests(kStatusRequest);
+  ASSERT_TRUE(WaitFor([&] { return Requests(kStatusRequest) >= before + 4; }));
+  EXPECT_EQ(window.ShownPolls(), shown);
+
+  sim.WithState([](rtusim::RtuState& s) { s.clock[5] = 58; });
+  ASSERT_TRUE(WaitFor([&] { return window.ControlText(40236).startsWith("12:30:58"); }));
+  EXPECT_EQ(window.ShownPolls(), shown + 1);
+}
+
 TEST_F(RtuStatusWindow, OpeningItAgainActivatesTheSameWindowAndAfterClosingMakesANewOne) {
   ASSERT_TRUE(Command(Korvane32::CM_RTUSTATUS));
   QPointer<korvaneRTUStatus> first = theRTUStatusWindow.data();
