@@ -1,6 +1,8 @@
 // The configuration upload's replies: the status reply first, then one reply
 // per request, each a length-led chunk of the input made into a frame with a
 // good CRC. Every failed step is answered Ignore, so the steps after it run.
+#include <cstdlib>
+
 #include "FuzzFrames.h"
 #include "FuzzTarget.h"
 #include "comms/KorvaneV2Comms.h"
@@ -8,6 +10,7 @@
 #include "platform/Prompter.h"
 #include "site/KorvaneSiteDocument.h"
 #include "siteview/ConfigUpload.h"
+#include "siteview/UnkeptSiteValues.h"
 
 namespace {
 
@@ -51,6 +54,9 @@ K32_FUZZ_TARGET(config_upload) {
   upload.TakeStatus(status.bytes.data());
   upload.UploadSteps();
   // Whatever the replies held, what the site file cannot keep is found by
-  // reading the file back, without a question to the user.
-  (void)FieldsTheSiteFileCannotKeep(site);
+  // reading the file back, without a question to the user; once the site
+  // has taken what its file keeps, nothing is left to name.
+  (void)ValuesTheSiteFileCannotKeep(site);
+  TakeWhatTheSiteFileKeeps(site);
+  if (!ValuesTheSiteFileCannotKeep(site).empty()) std::abort();
 }

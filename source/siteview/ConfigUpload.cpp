@@ -29,6 +29,7 @@
 #include "site/TextField.h"
 #include "siteview/DownloadDirectoryBlocks.h"
 #include "siteview/RtuParameterItems.h"
+#include "siteview/UnkeptSiteValues.h"
 
 namespace Korvane32 {
 
@@ -486,7 +487,7 @@ bool ConfigUpload::UploadPstnSettings() {
     if (site.ports[p].portType == kPortTypeSsRadio) {
       if (auto own = RadioInitText(text, modem)) text = std::move(*own);
       else if (in.Byte(19) == 'T') text = text.substr(0, text.find(",ID"));
-      else text = " ";
+      else text.assign(1, ' ');
     }
     CopyText(modem.initString, sizeof modem.initString, text);
   }
@@ -562,109 +563,15 @@ bool ConfigUpload::UploadPager() {
 
 namespace {
 
-// Answers every question with its default and shows nothing: reading back
-// the site's own text must not ask the user about it.
-class QuietPrompter : public platform::Prompter {
- public:
-  int MessageBox(const std::string&, const std::string&, unsigned type) override {
-    int count = 0;
-    return platform::ResultIdsOf(platform::ButtonsOf(type), &count)[platform::DefaultButtonOf(type)];
-  }
-  std::optional<std::string> InputText(const platform::InputRequest&) override { return std::nullopt; }
-  std::optional<std::filesystem::path> OpenFile(const platform::FileRequest&) override { return std::nullopt; }
-  std::optional<std::filesystem::path> SaveFile(const platform::FileRequest&) override { return std::nullopt; }
-  std::optional<std::filesystem::path> ChooseFolder(const platform::FolderRequest&) override { return std::nullopt; }
-};
-
-struct FileLine {
-  std::string_view section;
-  std::string_view line;
-  bool operator<(const FileLine& other) const {
-    return std::tie(section, line) < std::tie(other.section, other.line);
-  }
-};
-
-// The site file's lines, each with the section it stands in.
-std::vector<FileLine> SectionLines(std::string_view text) {
-  std::vector<FileLine> lines;
-  std::string_view section;
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    // A header ends in ']' (one of them starts with a blank, not '['); the
-    // lines that hold values are keys and the rows, which start with a digit.
-    if (line.ends_with(']') && line.find('\t') == std::string_view::npos) {
-      section = line.substr(0, line.size() - 1);
-      section.remove_prefix(std::min(section.find_first_not_of("[ "), section.size()));
-    } else if (line.find(" = ") != std::string_view::npos || (!line.empty() && IsDigit(line[0]))) {
-      lines.push_back({section, line});
-    }
-  }
-  std::sort(lines.begin(), lines.end());
-  return lines;
-}
-
-// "KEY (SECTION)" for a key line, "SECTION row N" for a table row.
-std::string FieldName(const FileLine& line) {
-  if (const std::size_t equals = line.line.find(" = "); equals != std::string_view::npos)
-    return std::string(line.line.substr(0, equals)) + " (" + std::string(line.section) + ")";
-  return std::string(line.section) + " row " + std::string(line.line.substr(0, line.line.find('\t')));
-}
-
-void TellUnkeptValues(const std::vector<std::string>& names) {
-  constexpr std::size_t kNamesShown = 10;
-  std::string text = "The site file cannot keep these values as the RTU gave them:";
-  for (std::size_t i = 0; i < names.size() && i < kNamesShown; ++i) text += "\n" + names[i];
-  if (names.size() > kNamesShown) text += "\nand " + std::to_string(names.size() - kNamesShown) + " more";
-  text += "\nSaved and opened again, the site will hold other values there.";
+void TellUnkeptValues(const std::vector<UnkeptValue>& values) {
+  const std::string text =
+      UnkeptValuesText("The site file cannot keep these values as the RTU gave them:", values,
+                       "The site holds the RTU's values until it is saved; a save stores what they become.");
   KLOG_WARN("Upload Config: " << text);
   platform::MessageBox(text, kUploadCaption, platform::MB_OK | platform::MB_ICONWARNING | platform::MB_TASKMODAL);
 }
 
 }  // namespace
-
-std::vector<std::string> SiteFieldsThatDiffer(std::string_view before, std::string_view after) {
-  if (before == after) return {};
-  std::vector<FileLine> changed;
-  const std::vector<FileLine> beforeLines = SectionLines(before);
-  const std::vector<FileLine> afterLines = SectionLines(after);
-  std::set_symmetric_difference(beforeLines.begin(), beforeLines.end(), afterLines.begin(), afterLines.end(),
-                                std::back_inserter(changed));
-  std::vector<std::string> names;
-  for (const FileLine& line : changed)
-    if (std::string name = FieldName(line); std::find(names.begin(), names.end(), name) == names.end())
-      names.push_back(std::move(name));
-  return names;
-}
-
-std::vector<std::string> FieldsTheSiteFileCannotKeep(const korvaneSiteDocument& site) {
-  // A port's Ethernet, modem or TMR settings belong to a port of that kind
-  // alone; the RTU reports port 2's address items whatever port 2 is, and
-  // the site holds no such settings for another kind of port by design.
-  auto own = std::make_unique<korvaneSiteDocument>(site);
-  SiteFileReading::DropSideRecordsOfOtherPorts(*own);
-  const std::string uploaded = own->FormatSite_INIFormat();
-  // Read back as File > Open reads it: into a new document, from the
-  // defaults, without a word to the user. A value the reader refuses keeps
-  // the new document's default, never the uploaded one.
-  auto reread = std::make_unique<korvaneSiteDocument>();
-  {
-    QuietPrompter quiet;
-    const platform::ScopedPrompter scope(quiet);
-    reread->SetNewSiteDefaults();
-    reread->LoadSiteText(uploaded);
-  }
-  // With a project open, name, address and description come from the
-  // project, not from the file: the site's own either way.
-  if (OpenProject()) {
-    CopyField(reread->siteName, FieldText(site.siteName));
-    CopyField(reread->description, FieldText(site.description));
-    reread->siteAddress = site.siteAddress;
-  }
-  return SiteFieldsThatDiffer(uploaded, reread->FormatSite_INIFormat());
-}
 
 bool RunUploadConfigCommand(korvaneSiteDocument& site, korvaneV2Comms& comms,
                             const std::function<void(ConfigUpload&)>& prepare) {
@@ -700,7 +607,7 @@ bool RunUploadConfigCommand(korvaneSiteDocument& site, korvaneV2Comms& comms,
   // Whatever was read goes into the site: closing it asks before it is lost.
   site.modified = 1;
   if (!upload.UploadSteps()) return false;
-  if (const std::vector<std::string> unkept = FieldsTheSiteFileCannotKeep(site); !unkept.empty())
+  if (const std::vector<UnkeptValue> unkept = ValuesTheSiteFileCannotKeep(site); !unkept.empty())
     TellUnkeptValues(unkept);
   platform::MessageBox("RTU configuration uploaded.", kUploadCaption,
                        platform::MB_OK | platform::MB_ICONINFORMATION | platform::MB_TASKMODAL);

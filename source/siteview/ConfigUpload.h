@@ -81,13 +81,4 @@ class ConfigUpload {
 bool RunUploadConfigCommand(korvaneSiteDocument& site, korvaneV2Comms& comms,
                             const std::function<void(ConfigUpload&)>& prepare = {});
 
-// The values of an uploaded site that its site file cannot keep as they
-// are: what a save and an open would give back differently, named for the
-// user before a save ("SYSTEM_ID (SYSTEM PARAMETERS)", "PORT LIST row 3").
-std::vector<std::string> FieldsTheSiteFileCannotKeep(const korvaneSiteDocument& site);
-
-// The fields whose lines differ between two site file texts, each named once
-// as above, ordered by section name and line.
-std::vector<std::string> SiteFieldsThatDiffer(std::string_view before, std::string_view after);
-
 }  // namespace Korvane32

@@ -11,11 +11,6 @@
 
 namespace Korvane32 {
 
-namespace {
-
-constexpr int kNewModuleTableFirmware = 0x36F;  // above it: 16 words a slot, 10 parameter words
-constexpr std::uint8_t kModuleTypeOff = 0;
-
 bool HasParameterWords(std::uint8_t type) {
   switch (type) {
     case 1: case 7: case 8: case 9: case 10: case 11: case 12: case 14: case 19: case 95:
@@ -24,6 +19,11 @@ bool HasParameterWords(std::uint8_t type) {
       return false;
   }
 }
+
+namespace {
+
+constexpr int kNewModuleTableFirmware = 0x36F;  // above it: 16 words a slot, 10 parameter words
+constexpr std::uint8_t kModuleTypeOff = 0;
 
 // Old analogue modules are told their mode through the first parameter byte.
 bool NeedsOldModuleMode(const IOModuleRecord& module) {

@@ -23,6 +23,9 @@ bool CompareHardwareModules(ConfigDownloadContext& context);
 // ---- I/O module table: from word 0x0A00, 16 words a slot (8 for firmware
 // 0x36F and below).
 inline constexpr std::uint16_t kModuleTableBase = 0x0A00;
+// Whether a module of this type is sent its parameter bytes (the first 20,
+// 14 for the older table) after its type word.
+bool HasParameterWords(std::uint8_t type);
 std::vector<MultiDataItem> ModuleItems(const IOModuleRecord& module, int firmware);
 bool SendIoModules(ConfigDownloadContext& context);
 

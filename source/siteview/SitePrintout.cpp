@@ -151,7 +151,9 @@ std::vector<std::string> TabFields(std::string_view line) {
 
 enum PortField { kNumber, kModule, kSlot, kType, kBaud, kProtocol, kAccess, kPortFields };
 
-std::vector<std::string> PortFields(const PortRecord& port, int position) {
+}  // namespace
+
+std::vector<std::string> PrintoutPortFields(const PortRecord& port, int position) {
   std::vector<std::string> fields(kPortFields);
   fields[kNumber] = Format(" %-2d", position + 1);
   fields[kModule] = std::string(PortModuleName(port.moduleCode)) + " ";
@@ -164,10 +166,12 @@ std::vector<std::string> PortFields(const PortRecord& port, int position) {
   return fields;
 }
 
+namespace {
+
 // The fields joined by the tabs the printout has: the type's text brings
 // its own, a protocol name of at most 8 characters gets two.
 std::string PortLine(const PortRecord& port, int position) {
-  const std::vector<std::string> f = PortFields(port, position);
+  const std::vector<std::string> f = PrintoutPortFields(port, position);
   return f[kNumber] + "\t" + f[kModule] + "\t" + f[kSlot] + "\t" + PortTypeText(port.portType) + f[kBaud] + "\t" +
          f[kProtocol] + (f[kProtocol].size() <= 8 ? "\t\t" : "\t") + f[kAccess];
 }
@@ -181,7 +185,9 @@ constexpr const char* kNetworkHeader = " RTU\tSys ID\tNetwork Route\tRetries\tTi
 
 enum LinkField { kRtu, kSystemId, kRoute, kRetries, kTimeout, kIpAddress, kCtcss, kWakeUp, kLinkFields };
 
-std::vector<std::string> LinkFields(const NetworkLinkEntry& link) {
+}  // namespace
+
+std::vector<std::string> PrintoutLinkFields(const NetworkLinkEntry& link) {
   std::vector<std::string> fields(kLinkFields);
   fields[kRtu] = Format(" %-2d", link.targetRtu);
   fields[kSystemId] = Format("%-2X", static_cast<unsigned>(link.systemId));
@@ -195,15 +201,19 @@ std::vector<std::string> LinkFields(const NetworkLinkEntry& link) {
   return fields;
 }
 
+namespace {
+
 // The fields joined by the tabs the printout has: an address of at most 7
 // characters gets two.
 std::string LinkLine(const NetworkLinkEntry& link) {
-  const std::vector<std::string> f = LinkFields(link);
+  const std::vector<std::string> f = PrintoutLinkFields(link);
   return f[kRtu] + "\t" + f[kSystemId] + "\t" + f[kRoute] + "\t" + f[kRetries] + "\t" + f[kTimeout] + "\t" +
          f[kIpAddress] + (f[kIpAddress].size() <= 7 ? "\t\t" : "\t") + f[kCtcss] + "\t\t" + f[kWakeUp];
 }
 
-const char* UnitsName(std::int32_t units) {
+}  // namespace
+
+const char* InactivityUnitsName(std::int32_t units) {
   switch (units) {
     case 0: return "Seconds";
     case 1: return "Minutes";
@@ -212,8 +222,10 @@ const char* UnitsName(std::int32_t units) {
   }
 }
 
+namespace {
+
 std::string MonitorLine(const InactivityMonitorEntry& monitor) {
-  return Format(" %-2d\t\t%-6u\t\t%s", monitor.port, monitor.time, UnitsName(monitor.units));
+  return Format(" %-2d\t\t%-6u\t\t%s", monitor.port, monitor.time, InactivityUnitsName(monitor.units));
 }
 
 std::string PhoneLine(const PhoneDirectoryEntry& entry) {
@@ -321,17 +333,21 @@ bool GetPrintoutLine(const korvaneSiteDocument& site, char* buffer, unsigned siz
   return true;
 }
 
+std::vector<std::string> PrintoutTableCaptions(PrintoutTable table) {
+  return TabFields(table == PrintoutTable::kPorts ? kPortHeader : kNetworkHeader);
+}
+
 std::vector<std::vector<std::string>> PrintoutTableRows(const korvaneSiteDocument& site, PrintoutTable table) {
   std::vector<std::vector<std::string>> rows;
   if (table == PrintoutTable::kPorts && UsedPorts(site) > 0) {
-    rows.push_back(TabFields(kPortHeader));
+    rows.push_back(PrintoutTableCaptions(table));
     for (std::size_t i = 0; i < std::size(site.ports); ++i)
-      if (PortUsed(site.ports[i])) rows.push_back(PortFields(site.ports[i], static_cast<int>(i)));
+      if (PortUsed(site.ports[i])) rows.push_back(PrintoutPortFields(site.ports[i], static_cast<int>(i)));
   }
   if (table == PrintoutTable::kNetwork && UsedLinks(site) > 0) {
-    rows.push_back(TabFields(kNetworkHeader));
+    rows.push_back(PrintoutTableCaptions(table));
     for (const NetworkLinkEntry& link : site.networkLinks)
-      if (LinkUsed(link)) rows.push_back(LinkFields(link));
+      if (LinkUsed(link)) rows.push_back(PrintoutLinkFields(link));
   }
   return rows;
 }

@@ -6,11 +6,14 @@
 // Lines are double-spaced: an even index is empty, odd index 2k + 1 carries
 // content line k. In printing mode three header lines come first and the
 // rest moves down by three; the line count stays the same.
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 class korvaneSiteDocument;
+struct PortRecord;
+struct NetworkLinkEntry;
 
 namespace Korvane32 {
 
@@ -36,6 +39,15 @@ enum class PrintoutTable { kPorts, kNetwork };
 // where every field fits its stop in the font shown; a window lays the table
 // out in columns of its own. Empty when no entry is used.
 std::vector<std::vector<std::string>> PrintoutTableRows(const korvaneSiteDocument& site, PrintoutTable table);
+
+// The column captions of such a table, and the fields of one of its entries
+// (`position`: the port's index, from 0) as its row shows them.
+std::vector<std::string> PrintoutTableCaptions(PrintoutTable table);
+std::vector<std::string> PrintoutPortFields(const PortRecord& port, int position);
+std::vector<std::string> PrintoutLinkFields(const NetworkLinkEntry& link);
+
+// The name of an inactivity monitor's time units; empty for other codes.
+const char* InactivityUnitsName(std::int32_t units);
 
 // The row of that table that line `index` shows; -1 for every other line.
 int PrintoutTableRow(const korvaneSiteDocument& site, PrintoutTable table, int index, bool printing);

@@ -2,9 +2,11 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "platform/MessageBox.h"
 #include "platform/Prompter.h"
@@ -15,6 +17,7 @@
 #include "site/SiteFileUtilities.h"
 #include "site/SiteProject.h"
 #include "site/TextField.h"
+#include "siteview/UnkeptSiteValues.h"
 
 namespace Korvane32 {
 namespace {
@@ -67,12 +70,30 @@ void NameSiteAfterFile(korvaneSiteDocument& site) {
   CopyField(site.siteName, SiteFileUtilities::SiteNameFromFileStem(SiteFileUtilities::GetSiteName(site.GetTitle())));
 }
 
-}  // namespace
+// Writes both files. Values the site file cannot keep as they are (an
+// uploaded RTU's) are named first, once a command, and the site takes what
+// the file keeps before it is written, so that it opens again as it was
+// saved; when nothing could be written it gets its own values back.
+int WriteSiteFiles(korvaneSiteDocument& site, bool& variablesFailed, const char* caption, bool& told) {
+  const std::vector<UnkeptValue> unkept = ValuesTheSiteFileCannotKeep(site);
+  if (unkept.empty()) return site.SaveSiteFiles(&variablesFailed);
+  if (!told) {
+    const std::string text = UnkeptValuesText("The site file cannot keep these values as the site holds them:",
+                                              unkept, "The site is saved with what they become.");
+    KLOG_WARN(caption << ": " << text);
+    platform::MessageBox(text, caption, platform::MB_OK | platform::MB_ICONWARNING);
+    told = true;
+  }
+  const auto before = std::make_unique<korvaneSiteDocument>(site);
+  TakeWhatTheSiteFileKeeps(site);
+  const int error = site.SaveSiteFiles(&variablesFailed);
+  if (error != 0) site = *before;
+  return error;
+}
 
-namespace {
-
-// Save As; `chosen` tells whether the user chose a name at all.
-bool SaveAsChosenName(korvaneSiteDocument& site, ISiteSaveHost& host, bool& chosen) {
+// Save As; `chosen` tells whether the user chose a name at all, `told`
+// whether the values the file cannot keep were named in this command.
+bool SaveAsChosenName(korvaneSiteDocument& site, ISiteSaveHost& host, bool& chosen, bool& told) {
   bool saved = false;
   const std::optional<std::filesystem::path> name = AskSiteFileName(site);
   chosen = name.has_value();
@@ -83,7 +104,7 @@ bool SaveAsChosenName(korvaneSiteDocument& site, ISiteSaveHost& host, bool& chos
     KLOG_INFO("Save site file " << site.GetDocPath().string());
     NameSiteAfterFile(site);
     bool variablesFailed = false;
-    const int error = site.SaveSiteFiles(&variablesFailed);
+    const int error = WriteSiteFiles(site, variablesFailed, "Save File As", told);
     saved = error == 0;
     if (saved) {
       if (OpenProject() == nullptr) host.SetCaption(site.GetDocPath().string());
@@ -108,13 +129,14 @@ bool SaveAsChosenName(korvaneSiteDocument& site, ISiteSaveHost& host, bool& chos
 bool SaveSite(korvaneSiteDocument& site, ISiteSaveHost& host) {
   KLOG_INFO("File Save.");
   bool variablesFailed = false;
-  const int error = site.SaveSiteFiles(&variablesFailed);
+  bool told = false;
+  const int error = WriteSiteFiles(site, variablesFailed, "Save File", told);
   bool saved = error == 0;
   if (error == ENOENT && !variablesFailed) {
     // A missing folder (an uploaded site's placeholder path): ask for a name.
     // Without one nothing could be written where the site points.
     bool chosen = false;
-    saved = SaveAsChosenName(site, host, chosen);
+    saved = SaveAsChosenName(site, host, chosen, told);
     if (!chosen) ReportVariablesFailure("Save File", "File Save: ");
   } else if (variablesFailed) {
     ReportVariablesFailure("Save File", "File Save: ");
@@ -128,7 +150,8 @@ bool SaveSite(korvaneSiteDocument& site, ISiteSaveHost& host) {
 
 bool SaveSiteAs(korvaneSiteDocument& site, ISiteSaveHost& host) {
   bool chosen = false;
-  return SaveAsChosenName(site, host, chosen);
+  bool told = false;
+  return SaveAsChosenName(site, host, chosen, told);
 }
 
 }  // namespace Korvane32

@@ -1,8 +1,10 @@
 #pragma once
 // Saving a site: the site file and, beside it, the variables file. Save
 // writes both under the site's path and falls back to Save As when the
-// site's folder does not exist; Save As asks for a new name first. Every
-// failure is shown and logged, and leaves the site modified.
+// site's folder does not exist; Save As asks for a new name first. Values
+// the site file cannot keep as the site holds them are named before the site
+// takes what the file keeps and is saved so. Every failure is shown and
+// logged, and leaves the site modified and as it was.
 #include <string>
 
 class korvaneSiteDocument;

@@ -3,6 +3,7 @@
 // whose path it prints; runs until interrupted.
 //   rtusim [--port N] [--address A] [--pty] [--event-logs N] [--cpu T] [--firmware 1.27a]
 //          [--modules all|TYPE[:VERSION],...] [--still] [--numbered-registers] [--line-speed BAUD]
+//          [--config-word ADDRESS=VALUE]...
 //   --port 473 (the default) is where korvane32 connects; binding it needs
 //   the right to use ports below 1024. --cpu: the CPU type byte of the
 //   status reply (0x6C a VK-40; the default 0xEC a VK-42); --firmware: the
@@ -13,15 +14,20 @@
 //   --numbered-registers: local register n (1..2048) holds n, so that each
 //   page of the register windows shows values of its own. --line-speed:
 //   each answer takes the time its request and reply need on a line of that
-//   many baud (over TCP too).
+//   many baud (over TCP too). --config-word: one 16-bit word of the RTU's
+//   configuration tables, as a download would have left it, for what a
+//   configuration upload reads (0x3000 + 8 * RTU + 7 = 0x1234: that
+//   network entry's Sys ID); decimal or 0x hex, as often as needed.
 #include <pthread.h>
 
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <algorithm>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "EventLogHandlers.h"
@@ -60,6 +66,23 @@ std::optional<std::vector<rtusim::SlotModule>> ParseModules(const std::string& t
   return modules;
 }
 
+// "0x3147=0x1234" or "12615=4660": a word address and its value.
+std::optional<std::pair<std::uint16_t, std::uint16_t>> ParseConfigWord(const std::string& text) {
+  const std::size_t equals = text.find('=');
+  if (equals == std::string::npos) return std::nullopt;
+  auto number = [](const std::string& digits) -> std::optional<std::uint16_t> {
+    if (digits.empty() || !IsAsciiDigit(digits[0])) return std::nullopt;
+    char* end = nullptr;
+    const unsigned long value = std::strtoul(digits.c_str(), &end, 0);
+    if (*end != '\0' || value > 0xFFFF) return std::nullopt;
+    return static_cast<std::uint16_t>(value);
+  };
+  const auto address = number(text.substr(0, equals));
+  const auto value = number(text.substr(equals + 1));
+  if (!address || !value) return std::nullopt;
+  return std::make_pair(*address, *value);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -73,9 +96,11 @@ int main(int argc, char** argv) {
   bool still = false;
   int lineSpeed = 0;
   bool numberedRegisters = false;
+  std::vector<std::pair<std::uint16_t, std::uint16_t>> configWords;
   const char* const usage =
       "usage: rtusim [--port N] [--address A] [--pty] [--event-logs N] [--cpu T] [--firmware 1.27a]\n"
-      "              [--modules all|TYPE[:VERSION],...] [--still] [--numbered-registers] [--line-speed BAUD]\n";
+      "              [--modules all|TYPE[:VERSION],...] [--still] [--numbered-registers] [--line-speed BAUD]\n"
+      "              [--config-word ADDRESS=VALUE]...\n";
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--port" && i + 1 < argc) {
@@ -101,6 +126,13 @@ int main(int argc, char** argv) {
       lineSpeed = std::atoi(argv[++i]);
     } else if (arg == "--numbered-registers") {
       numberedRegisters = true;
+    } else if (arg == "--config-word" && i + 1 < argc) {
+      const auto word = ParseConfigWord(argv[++i]);
+      if (!word) {
+        std::cerr << "rtusim: --config-word ADDRESS=VALUE, both 0..0xFFFF, like 0x3147=0x1234\n";
+        return 2;
+      }
+      configWords.push_back(*word);
     } else if (arg == "--pty") {
       withPty = true;
     } else {
@@ -151,6 +183,7 @@ int main(int argc, char** argv) {
   if (!modules.empty()) rtusim::PutModules(state, modules, !still);
   if (numberedRegisters)
     for (int n = 1; n <= 2048; ++n) state.config.words[static_cast<std::uint16_t>(0x1000 + n - 1)] = static_cast<std::uint16_t>(n);
+  for (const auto& [word, value] : configWords) state.config.words[word] = value;
   try {
     rtusim::Simulator simulator(state);
     simulator.SetLineSpeed(lineSpeed);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <set>
@@ -22,6 +23,8 @@
 #include "site/TextField.h"
 #include "siteview/ConfigDownload.h"
 #include "siteview/ConfigUpload.h"
+#include "siteview/SiteSave.h"
+#include "siteview/UnkeptSiteValues.h"
 
 using namespace Korvane32;
 using commstest::LinkToSimulator;
@@ -202,106 +205,249 @@ TEST_F(UploadFromSimulator, DownloadedSiteComesBackExceptForWhatTheRtuDoesNotKee
   for (std::size_t i = 0; i < common.size(); ++i) ASSERT_EQ(common[i], commonAfter[i]) << "line " << i;
 }
 
+// Configuration words of the simulated RTU, each with its value.
+using Words = std::vector<std::pair<std::uint16_t, std::uint16_t>>;
+
+Words Join(std::initializer_list<Words> parts) {
+  Words all;
+  for (const Words& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+// Network list entry of RTU t: word 0 its route byte (1 direct), word 1 its
+// port (not 0: the entry is in use), word 7 its Sys ID.
+Words NetworkEntry(int t, std::uint16_t sysId, std::uint16_t route = 1) {
+  const auto word = [t](int w) { return static_cast<std::uint16_t>(0x3000 + 8 * t + w); };
+  return {{word(0), route}, {word(1), 1}, {word(7), sysId}};
+}
+
+// Port index p on the VK's first port: word 2 its type, word 7 its protocol.
+Words PortEntry(int p, std::uint16_t type, std::uint16_t protocol) {
+  const auto word = [p](int w) { return static_cast<std::uint16_t>(0x2800 + 32 * p + w); };
+  return {{word(0), 30}, {word(2), type}, {word(7), protocol}};
+}
+
+// The port table of an RTU that a new site was downloaded to: port 1 the
+// VK's first port, RS232 with "Vela 2" (its first option 1), the others not
+// in use.
+Words UsualPorts() {
+  Words words = {{0x2800, 30}, {0x2800 + 8, 1}};
+  for (int p = 1; p < kPortCount; ++p) words.push_back({static_cast<std::uint16_t>(0x2800 + 32 * p + 2), 0xFF});
+  return words;
+}
+
+// What the upload of the RTU in the issue left in the site: three Sys IDs
+// above FF, a route byte that is neither direct nor indirect, a protocol
+// without a name on the port the window calls Port 5.
+Words ValuesOfTheIssue() {
+  return Join({UsualPorts(), NetworkEntry(40, 0x1234), NetworkEntry(9, 0x1FF), NetworkEntry(100, 0x300),
+               NetworkEntry(12, 0x0A, 7), PortEntry(4, 1, 0xEE)});
+}
+const std::vector<std::string> kLinesOfTheIssue = {
+    "PORT LIST, Port 5, Protocol: ????? becomes Vela 2",
+    "NETWORK LIST, RTU 9, Sys ID: 1FF becomes 0",
+    "NETWORK LIST, RTU 12, Network Route: Direct via Port 1 (route byte 7) becomes Direct via Port 1",
+    "NETWORK LIST, RTU 40, Sys ID: 1234 becomes 0",
+    "NETWORK LIST, RTU 100, Sys ID: 300 becomes 0",
+};
+
+std::vector<std::string> LinesOf(const std::vector<UnkeptValue>& values) {
+  std::vector<std::string> lines;
+  for (const UnkeptValue& value : values) lines.push_back(UnkeptValueLine(value));
+  return lines;
+}
+
+std::string Told(const std::string& heading, const std::vector<std::string>& lines, const std::string& closing) {
+  std::string text = heading;
+  for (std::size_t i = 0; i < lines.size() && i < 10; ++i) text += "\n" + lines[i];
+  if (lines.size() > 10) text += "\nand " + std::to_string(lines.size() - 10) + " more";
+  return text + "\n" + closing;
+}
+
+const char* const kUploadHeading = "The site file cannot keep these values as the RTU gave them:";
+const char* const kUploadClosing = "The site holds the RTU's values until it is saved; a save stores what they become.";
+const char* const kSaveHeading = "The site file cannot keep these values as the site holds them:";
+const char* const kSaveClosing = "The site is saved with what they become.";
+
+using testsupport::RecordedQuestion;
+
+RecordedQuestion LastMessage(const testsupport::ScriptedPrompter& prompter) {
+  const std::vector<RecordedQuestion> questions = prompter.Questions();
+  for (auto q = questions.rbegin(); q != questions.rend(); ++q)
+    if (q->kind == RecordedQuestion::Kind::Message) return *q;
+  return {};
+}
+
+struct SaveHost : ISiteSaveHost {
+  void SetCaption(const std::string&) override {}
+  void Repaint() override {}
+};
+
 // Values an RTU may hold that the site file cannot keep as they are: the
-// upload names each before the user can save; whatever it does not name
-// comes back the same from a save and an open.
-TEST_F(UploadFromSimulator, ValuesTheSiteFileCannotKeepAreNamedBeforeASave) {
+// upload's last box names each where the site window shows it, with the
+// value the RTU gave and what the site file keeps, list by list, entries in
+// the order of their numbers.
+TEST_F(UploadFromSimulator, TheBoxNamesEachValueWhereTheWindowShowsIt) {
+  Words eleven;
+  for (int t = 1; t <= 11; ++t) eleven = Join({eleven, NetworkEntry(t, static_cast<std::uint16_t>(0x100 + t))});
+  std::vector<std::string> elevenLines;
+  for (int t = 1; t <= 11; ++t) {
+    char line[64];
+    std::snprintf(line, sizeof line, "NETWORK LIST, RTU %d, Sys ID: %X becomes 0", t, 0x100 + t);
+    elevenLines.push_back(line);
+  }
   struct Case {
     const char* what;
     int firmware;
-    std::vector<std::pair<std::uint16_t, std::uint16_t>> words;  // configuration word, value
+    Words words;
     std::vector<std::string> named;
   } cases[] = {
       {"a usual RTU", 0x3A0, {}, {}},
-      {"system id FFFF", 0x3A0, {{0x2405, 0xFFFF}}, {"SYSTEM_ID (SYSTEM PARAMETERS)"}},
+      {"system id FFFF", 0x3A0, {{0x2405, 0xFFFF}}, {"SYSTEM ID: FFFF becomes AE"}},
       {"baud 63226, kept", 0x3A0, {{0x2800 + 2, 1}, {0x2800 + 3, 63226}}, {}},
-      {"protocol ?????", 0x3A0, {{0x2800 + 32 + 2, 1}, {0x2800 + 32 + 7, 0xEE}}, {"PORT LIST row 1"}},
+      {"network SysID FF, kept", 0x3A0, NetworkEntry(5, 0xFF), {}},
+      {"the values of the issue", 0x3A0, ValuesOfTheIssue(), kLinesOfTheIssue},
+      {"a port type without a keyword", 0x3A0, PortEntry(2, 19, 0),
+       {"PORT LIST, Port 3, Type: type 19 becomes not in use"}},
+      {"a QA-34's parameter byte that its ScanRate leaves out", 0x3A0,
+       {{0x0A00 + 16 * 2, 1 << 8}, {0x0A00 + 16 * 2 + 1, 0x0A05}},
+       {"IO Modules, Slot 3, Parameter byte 2: 5 becomes 0"}},
       // Port 2's address items make an Ethernet record even where port 2 is
       // no Ethernet port: settings a serial port has no use for, not named.
       {"Ethernet record of a serial port", 926, {}, {}},
+      {"eleven values", 0x3A0, eleven, elevenLines},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SetFirmware(c.firmware);
     sim.WithState([&](RtuState& s) {
       s.cpuBits = 0x60 | 0x0C;  // VK-40: RTU type 2
-      for (const auto& [word, value] : c.words) s.config.words[word] = value;
+      for (const auto& [word, value] : Join({UsualPorts(), c.words})) s.config.words[word] = value;
     });
     const std::size_t before = prompter.Messages().size();
     ASSERT_TRUE(Upload());
     std::vector<std::string> messages = prompter.Messages();
     messages.erase(messages.begin(), messages.begin() + static_cast<std::ptrdiff_t>(before));
-    std::string told = c.named.empty() ? "" : "The site file cannot keep these values as the RTU gave them:";
-    for (const std::string& name : c.named) told += "\n" + name;
-    if (!c.named.empty()) told += "\nSaved and opened again, the site will hold other values there.";
-    EXPECT_EQ(messages.size() == 2 ? messages[0] : "", told);
-    EXPECT_EQ(messages.back(), "RTU configuration uploaded.");
-    EXPECT_EQ(FieldsTheSiteFileCannotKeep(uploaded), c.named);
-    ASSERT_EQ(uploaded.SaveAs(folder / "Kept.sdb"), 0);
-    korvaneSiteDocument reopened;
-    reopened.Open(folder / "Kept.sdb");
-    auto meant = std::make_unique<korvaneSiteDocument>(uploaded);
-    SiteFileReading::DropSideRecordsOfOtherPorts(*meant);
-    EXPECT_EQ(reopened.FormatSite_INIFormat() == meant->FormatSite_INIFormat(), c.named.empty());
+    EXPECT_EQ(LinesOf(ValuesTheSiteFileCannotKeep(uploaded)), c.named);
+    if (c.named.empty()) {
+      EXPECT_EQ(messages, std::vector<std::string>{"RTU configuration uploaded."});
+    } else {
+      EXPECT_EQ(messages, (std::vector<std::string>{Told(kUploadHeading, c.named, kUploadClosing),
+                                                    "RTU configuration uploaded."}));
+    }
     sim.WithState([&](RtuState& s) {
       for (const auto& [word, value] : c.words) s.config.words[word] = 0;
     });
   }
 }
 
-// Upload, save, open: every field the open gives back differently is named
-// by the upload, and nothing else. The open makes a new document, so a value
-// its reader refuses comes back as the new site's default.
-TEST_F(UploadFromSimulator, TheFieldsNamedAreTheFieldsAReopenChanges) {
-  // Network list entry of RTU t: word 1 (port, non-zero: the entry is used)
-  // and word 7 (its SysID).
-  const auto networkEntry = [](int t, std::uint16_t sysId) {
-    return std::vector<std::pair<std::uint16_t, std::uint16_t>>{
-        {static_cast<std::uint16_t>(0x3000 + 8 * t + 1), 1}, {static_cast<std::uint16_t>(0x3000 + 8 * t + 7), sysId}};
-  };
-  const auto join = [](std::vector<std::pair<std::uint16_t, std::uint16_t>> a,
-                       const std::vector<std::pair<std::uint16_t, std::uint16_t>>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-  };
+// A route byte of 7 is written as "Direct" and read back as 1: the file's
+// text is the same before and after, the value is not.
+TEST_F(UploadFromSimulator, ARouteByteTheFileTextCannotTellIsNamed) {
+  sim.WithState([](RtuState& s) {
+    for (const auto& [word, value] : Join({UsualPorts(), NetworkEntry(12, 0x0A, 7)})) s.config.words[word] = value;
+  });
+  ASSERT_TRUE(Upload());
+  ASSERT_EQ(uploaded.networkLinks[0].direct, 7);
+  SiteFileReading::DropSideRecordsOfOtherPorts(uploaded);
+  auto reread = std::make_unique<korvaneSiteDocument>();
+  reread->SetNewSiteDefaults();
+  reread->LoadSiteText(uploaded.FormatSite_INIFormat());
+  EXPECT_EQ(reread->FormatSite_INIFormat(), uploaded.FormatSite_INIFormat());
+  EXPECT_EQ(LinesOf(ValuesTheSiteFileCannotKeep(uploaded)),
+            std::vector<std::string>{kLinesOfTheIssue[2]});
+  TakeWhatTheSiteFileKeeps(uploaded);
+  EXPECT_EQ(uploaded.networkLinks[0].direct, 1);
+  EXPECT_EQ(uploaded.networkLinks[0].portOrVia, 1);
+  EXPECT_TRUE(ValuesTheSiteFileCannotKeep(uploaded).empty());
+}
+
+// Save and Save As of such a site name the same values again, once a
+// command, and store what they become: the site then holds what its file
+// holds, and opens again with no value changed and nothing to complain of.
+TEST_F(UploadFromSimulator, ASaveNamesThemAgainAndTheSiteOpensAsSaved) {
+  sim.WithState([](RtuState& s) {
+    for (const auto& [word, value] : ValuesOfTheIssue()) s.config.words[word] = value;
+  });
+  SaveHost host;
   struct Case {
     const char* what;
-    std::vector<std::pair<std::uint16_t, std::uint16_t>> words;  // configuration word, value
-    std::vector<std::string> named;
+    bool saveAs;
+    std::filesystem::path path;  // the uploaded site's own
   } cases[] = {
-      {"network SysID FF, kept", networkEntry(5, 0xFF), {}},
-      {"network SysID 100", networkEntry(5, 0x100), {"NETWORK LIST row 5"}},
-      {"network SysIDs above FF on two rows", join(networkEntry(5, 0x1FF), networkEntry(200, 0xFFFF)),
-       {"NETWORK LIST row 200", "NETWORK LIST row 5"}},
-      {"system id and a network SysID", join({{0x2405, 0x1234}}, networkEntry(9, 0xABCD)),
-       {"NETWORK LIST row 9", "SYSTEM_ID (SYSTEM PARAMETERS)"}},
-      {"protocol ?????? and a network SysID", join({{0x2800 + 32 + 2, 1}, {0x2800 + 32 + 7, 0xEE}}, networkEntry(17, 0x300)),
-       {"NETWORK LIST row 17", "PORT LIST row 1"}},
+      {"Save", false, "Uploaded.sdb"},
+      {"Save As", true, "Uploaded.sdb"},
+      {"Save of a site in a folder that is not there", false, "xxxxxxxxxx/Uploaded.sdb"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    sim.WithState([&](RtuState& s) {
-      for (const auto& [word, value] : c.words) s.config.words[word] = value;
-    });
-    const std::size_t before = prompter.Messages().size();
     ASSERT_TRUE(Upload());
-    const std::vector<std::string> named = FieldsTheSiteFileCannotKeep(uploaded);
-    EXPECT_EQ(named, c.named);
-    const std::vector<std::string> messages = prompter.Messages();
-    ASSERT_EQ(messages.size() - before, named.empty() ? 1u : 2u);
-    for (const std::string& name : named)
-      EXPECT_NE(messages[before].find("\n" + name + "\n"), std::string::npos) << name << " told";
+    uploaded.SetDocPath(folder / c.path);
+    const auto held = std::make_unique<korvaneSiteDocument>(uploaded);
+    const std::size_t before = prompter.Messages().size();
+    const std::filesystem::path saved = folder / (std::string(c.what).substr(0, 7) + ".sdb");
+    // Save As asks for the name first; Save meets the missing folder after its warning.
+    if (c.path.has_parent_path()) prompter.Answer(platform::IDOK);
+    if (c.saveAs || c.path.has_parent_path()) prompter.AnswerPath(saved.string());
+    const bool done = c.saveAs ? SaveSiteAs(uploaded, host) : SaveSite(uploaded, host);
+    ASSERT_TRUE(done);
+    EXPECT_EQ(prompter.Messages().size(), before + 1) << "named once";
+    const RecordedQuestion warning = LastMessage(prompter);
+    EXPECT_EQ(warning.text, Told(kSaveHeading, kLinesOfTheIssue, kSaveClosing));
+    EXPECT_EQ(warning.caption, c.saveAs ? "Save File As" : "Save File");
+    EXPECT_EQ(warning.icon, platform::Icon::Exclamation);
+    EXPECT_FALSE(uploaded.IsModified());
+    // What was named, and nothing else, is what the site now holds otherwise.
+    EXPECT_EQ(uploaded.networkLinks[1].targetRtu, 12);
+    EXPECT_EQ(uploaded.networkLinks[1].direct, 1);
+    EXPECT_EQ(held->networkLinks[1].direct, 7);
+    SiteFileReading::DropSideRecordsOfOtherPorts(*held);
+    CopyField(held->siteName, FieldText(uploaded.siteName));  // a Save As names the site after its file
+    held->networkLinks[1].direct = 1;
+    held->ports[4].protocol = 0;
+    for (const int t : {1, 2, 3}) EXPECT_NE(held->networkLinks[t].systemId, 0);
+    for (const int t : {0, 2, 3}) held->networkLinks[t].systemId = 0;
+    EXPECT_EQ(uploaded.FormatSite_INIFormat(), held->FormatSite_INIFormat());
+    const std::string file = testsupport::ReadFileBytes(uploaded.GetDocPath());
+    EXPECT_EQ(file, uploaded.FormatSite_INIFormat());
+    EXPECT_NE(file.find("\r\n40\t00\tDirect,  port 1\t"), std::string::npos);
+    EXPECT_EQ(file.find("1234"), std::string::npos);
 
-    ASSERT_EQ(uploaded.SaveAs(folder / "Kept.sdb"), 0);
+    commstest::LogCapture log;
     auto reopened = std::make_unique<korvaneSiteDocument>();
-    reopened->Open(folder / "Kept.sdb");
-    auto meant = std::make_unique<korvaneSiteDocument>(uploaded);
-    SiteFileReading::DropSideRecordsOfOtherPorts(*meant);
-    EXPECT_EQ(SiteFieldsThatDiffer(meant->FormatSite_INIFormat(), reopened->FormatSite_INIFormat()), named);
-    sim.WithState([&](RtuState& s) {
-      for (const auto& [word, value] : c.words) s.config.words[word] = 0;
-    });
+    reopened->Open(uploaded.GetDocPath());
+    EXPECT_EQ(reopened->FormatSite_INIFormat(), file);
+    EXPECT_TRUE(ValuesTheSiteFileCannotKeep(*reopened).empty());
+    for (const commstest::LogLine& line : log.Lines()) EXPECT_EQ(line.message.find("out of range"), std::string::npos) << line.message;
+    EXPECT_EQ(prompter.Messages().size(), before + 1) << "opened without a message";
+
+    // Nothing is left to name: the next save is silent.
+    uploaded.modified = 1;
+    ASSERT_TRUE(SaveSite(uploaded, host));
+    EXPECT_EQ(prompter.Messages().size(), before + 1);
   }
+}
+
+// A save that cannot write leaves the site as the upload left it: the
+// values it named are still the RTU's, and the site is still modified.
+TEST_F(UploadFromSimulator, ASaveThatFailsLeavesTheRtuValues) {
+  sim.WithState([](RtuState& s) {
+    for (const auto& [word, value] : ValuesOfTheIssue()) s.config.words[word] = value;
+  });
+  ASSERT_TRUE(Upload());
+  const std::string before = uploaded.FormatSite_INIFormat();
+  const std::size_t told = prompter.Messages().size();
+  prompter.AnswerPath((folder / "missing" / "Pump.sdb").string());
+  SaveHost host;
+  EXPECT_FALSE(SaveSiteAs(uploaded, host));
+  const std::vector<std::string> messages = prompter.Messages();
+  ASSERT_EQ(messages.size(), told + 2);
+  EXPECT_EQ(messages[told], Told(kSaveHeading, kLinesOfTheIssue, kSaveClosing));
+  EXPECT_EQ(messages[told + 1], "Cannot save configuration file");
+  EXPECT_EQ(uploaded.FormatSite_INIFormat(), before);
+  EXPECT_EQ(uploaded.networkLinks[1].direct, 7);
+  EXPECT_TRUE(uploaded.IsModified());
+  EXPECT_EQ(LinesOf(ValuesTheSiteFileCannotKeep(uploaded)), kLinesOfTheIssue);
 }
 
 TEST_F(UploadFromSimulator, ModuleTableFormFollowsFirmware879And880) {

@@ -1,0 +1,41 @@
+#pragma once
+// The values of a site that its site file cannot keep as they are: what a
+// save and an open would give back differently (a network Sys ID above FF,
+// a route byte other than direct or indirect, a protocol without a name
+// ...). Each is named where the site window shows it (what the window does
+// not show, as its dialog does), with the value the site holds and the one
+// the file keeps. The upload names them when it ends, and a save names them
+// again before it stores the kept values, so that a saved site opens again
+// as it was saved.
+#include <string>
+#include <vector>
+
+class korvaneSiteDocument;
+
+namespace Korvane32 {
+
+struct UnkeptValue {
+  std::string list;   // "NETWORK LIST"; empty for the window's first lines
+  std::string entry;  // "RTU 40", "Port 5"; empty for a value of its own
+  std::string field;  // "Sys ID"
+  std::string held;   // what the site holds: "1234"
+  std::string kept;   // what a save and an open give back: "0"
+};
+
+// In the window's order: its first lines, then list by list, the entries of
+// a list in the order of their numbers, each entry's fields column by column.
+std::vector<UnkeptValue> ValuesTheSiteFileCannotKeep(const korvaneSiteDocument& site);
+
+// "NETWORK LIST, RTU 40, Sys ID: 1234 becomes 0".
+std::string UnkeptValueLine(const UnkeptValue& value);
+
+// `heading`, one line per value (the first ten, then how many more), `closing`.
+std::string UnkeptValuesText(const std::string& heading, const std::vector<UnkeptValue>& values,
+                             const std::string& closing);
+
+// Gives each such value the one the file keeps, and drops a port's side
+// settings that belong to another kind of port, as an open does: the site
+// then holds what a save stores and an open gives back.
+void TakeWhatTheSiteFileKeeps(korvaneSiteDocument& site);
+
+}  // namespace Korvane32
