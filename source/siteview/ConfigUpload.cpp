@@ -1,12 +1,7 @@
 #include "siteview/ConfigUpload.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <iterator>
-#include <memory>
-#include <optional>
 #include <string_view>
-#include <tuple>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -25,7 +20,6 @@
 #include "shell/ProgramLogger.h"
 #include "site/KorvaneSiteDocument.h"
 #include "site/SiteFileReading.h"
-#include "site/SiteProject.h"
 #include "site/TextField.h"
 #include "siteview/DownloadDirectoryBlocks.h"
 #include "siteview/RtuParameterItems.h"
