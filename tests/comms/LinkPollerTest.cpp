@@ -273,7 +273,9 @@ TEST_P(PollOverTheLoop, AListenTakesWhatTheRtuSendsOfItsOwnAccordWithinItsTime) 
     if (done > 0) return std::nullopt;
     return PollStep::Listen(heard.data(), 4, std::chrono::milliseconds(1000));
   };
-  if (GetParam() == Road::kTcp) ASSERT_TRUE(sim.WaitForConnections(1, 10000));
+  if (GetParam() == Road::kTcp) {
+    ASSERT_TRUE(sim.WaitForConnections(1, 10000));
+  }
   sim.SendRaw({1, 2, 3, 4, 5}, GetParam() == Road::kSerial);
   ASSERT_GT(WaitForFd(link->InputFd(), POLLIN, LinkClock::now() + std::chrono::seconds(10)), 0);
   ASSERT_TRUE(poller.Send(listen, [&](Outcome result) { outcome = result; }));
