@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "shell/SafeFile.h"
+
 namespace {
 
 // Two bytes of the lock file: one marks a save under way (saves only, never
@@ -46,8 +48,10 @@ int OpenLockFile(const std::filesystem::path& path) {
 }  // namespace
 
 std::filesystem::path FilePairLock::LockPath(const std::filesystem::path& firstFile) {
-  const std::filesystem::path folder = firstFile.has_parent_path() ? firstFile.parent_path() : ".";
-  return folder / ("." + firstFile.filename().string() + ".lock");
+  // The files' own lock, whatever link they are reached through.
+  const std::filesystem::path file = FileThePathNames(firstFile);
+  const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
+  return folder / ("." + file.filename().string() + ".lock");
 }
 
 FilePairLock::FilePairLock(const std::filesystem::path& firstFile, Purpose purpose) : lockPath(LockPath(firstFile)) {

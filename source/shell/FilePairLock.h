@@ -26,7 +26,9 @@ class FilePairLock {
   // made (a read-only folder) the files are used without one.
   bool Held() const { return held; }
 
-  // The lock file of the files whose first is `firstFile`.
+  // The lock file of the files whose first is `firstFile`: beside the file
+  // it names when it is a symbolic link, so that every way to the files
+  // takes the same lock.
   static std::filesystem::path LockPath(const std::filesystem::path& firstFile);
 
  private:

@@ -2,10 +2,30 @@
 // Saving that never loses the old file: the bytes go to a temporary file of
 // its own in the same folder, are synced to the disk, and the file is then
 // renamed over the old one; two writers never share a temporary file.
+//
+// The file replaced is the one the path finally names: symbolic links on
+// the way are followed, so a link stays a link and its target (a shared
+// file) is the one updated; a link to nothing yet is written as what it
+// names. The new file keeps the old one's permission bits and group, and
+// its owner where the process may set it, so a save never opens a file to
+// more people; a new file takes the usual mode.
 #include <filesystem>
 #include <span>
+#include <string>
 #include <string_view>
 #include <utility>
+
+// The file a save of `path` replaces: `path` followed through every symbolic
+// link (absolute or relative, chains of them) to what it names, whether
+// that is there yet or not; `path` itself when it is no link. On a loop or
+// a chain too long for the system the error (ELOOP) is kept in `error`, and
+// the path is that of the last link reached.
+std::filesystem::path FileThePathNames(const std::filesystem::path& path, int* error = nullptr);
+
+// A save failure's message for the user: `text` as it stands, and below it
+// on a line of its own the reason the system gave ("No space left on
+// device", "Permission denied"); `text` alone when there is no reason.
+std::string SaveFailureText(std::string_view text, int error);
 
 // 0 when the file was written; otherwise the error code (errno) of the step
 // that failed, with the old file left as it was and no temporary file left.
@@ -70,7 +90,11 @@ class SafeFileWriter {
   // the name points at it, so a crash leaves the old file or the new one.
   int Finish();
 
+  // Keeps `error` unless one came first.
+  void Fail(int error);
+
   std::filesystem::path path;
+  std::filesystem::path target;  // the file `path` names, links followed
   std::filesystem::path temporary;
   std::filesystem::path backup;
   BackupNeed backupNeed = BackupNeed::kWhenPossible;
@@ -80,5 +104,6 @@ class SafeFileWriter {
 };
 
 // Keeps a copy of the current `path` under `backup`, replacing an older
-// backup. False when there is no current file or the copy fails.
+// backup (a link there included): always a file of its own, never a link.
+// False when there is no current file or the copy fails.
 bool KeepBackupCopy(const std::filesystem::path& path, const std::filesystem::path& backup);

@@ -26,6 +26,7 @@
 #include "shell/Folders.h"
 #include "shell/FrameTexts.h"
 #include "shell/ProgramLogger.h"
+#include "shell/SafeFile.h"
 #include "shell/Version.h"
 #include "shell/gui/KorvaneCommandRouter.h"
 #include "shell/gui/KorvaneMDIClient.h"
@@ -165,7 +166,8 @@ bool korvaneApp::LoadPcPortSettings() {
   if (dynamic_cast<Korvane32::EmptyPcPortsInfo*>(settings.get())) {
     settings = Korvane32::PcPortConfigurator::DefaultSettings();
     if (!configurator.WritePortConfigToFile(*settings)) {
-      MessageBox("Could not write configuration file.", "Fatal Error", MB_ICONSTOP | MB_OK);
+      MessageBox(SaveFailureText("Could not write configuration file.", configurator.WriteError()), "Fatal Error",
+                 MB_ICONSTOP | MB_OK);
       KLOG_FATAL("Could not write configuration file.");
       return false;
     }
