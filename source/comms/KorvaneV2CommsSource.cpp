@@ -165,8 +165,9 @@ bool korvaneV2Comms::ReceiveLLFile(const std::string& fileName, std::uint32_t ar
                          platform::MB_OK | platform::MB_ICONERROR | platform::MB_SYSTEMMODAL);
     return false;
   }
-  if (WriteFileSafely(fileName, bytes) != 0) {
-    platform::MessageBox("Could not write file to disk.", kUploadCaption, platform::MB_OK | platform::MB_ICONERROR);
+  if (const int error = WriteFileSafely(fileName, bytes); error != 0) {
+    platform::MessageBox(SaveFailureText("Could not write file to disk.", error), kUploadCaption,
+                         platform::MB_OK | platform::MB_ICONERROR);
     return false;
   }
   gadgetNotifier.Notify(kGadgetBusyAfterGood);

@@ -44,7 +44,7 @@ std::unique_ptr<SafeFileWriter> CreateOutput(const std::string& path) {
     return nullptr;
   auto file = std::make_unique<SafeFileWriter>(path);
   if (file->Error() != 0) {
-    ShowError("Could not write file to disk.", kUploadCaption);
+    ShowError(SaveFailureText("Could not write file to disk.", file->Error()), kUploadCaption);
     return nullptr;
   }
   return file;
@@ -107,7 +107,8 @@ bool korvaneV2Comms::UploadMemoryFile(std::string name, std::uint32_t address, i
     // A full disk ends the upload at once; the old files stay as they were.
     if (!image->Write(std::string_view(reinterpret_cast<const char*>(data), static_cast<std::size_t>(count))) ||
         !listing->Write(MemoryListingLines(block, data, count))) {
-      ShowError("Could not write file to disk.", kUploadCaption);
+      const int error = image->Error() != 0 ? image->Error() : listing->Error();
+      ShowError(SaveFailureText("Could not write file to disk.", error), kUploadCaption);
       return false;
     }
     done += count;
@@ -118,7 +119,7 @@ bool korvaneV2Comms::UploadMemoryFile(std::string name, std::uint32_t address, i
   SafeFileWriter* const pair[] = {image.get(), listing.get()};
   if (const int error = SafeFileWriter::CommitTogether(pair); error != 0) {
     ShowError(error == EBUSY ? "Could not write file to disk.\nThe files are being written by another upload."
-                             : "Could not write file to disk.",
+                             : SaveFailureText("Could not write file to disk.", error),
               kUploadCaption);
     return false;
   }

@@ -118,8 +118,9 @@ bool PcPortConfigurator::WritePortConfigToFile(const IPcPortsInfo& settings) {
   text += FormatLine("IP ADDR", settings.GetIpAddress());
 
   // Never a half-written settings file: the old one stays until the new one is whole.
-  if (const int error = WriteFileSafely(filePath, text)) {
-    KLOG_ERROR("Error opening PC port file: " << std::strerror(error));
+  writeError = WriteFileSafely(filePath, text);
+  if (writeError != 0) {
+    KLOG_ERROR("Error opening PC port file: " << std::strerror(writeError));
     return false;
   }
   return true;

@@ -19,8 +19,10 @@ class PcPortConfigurator {
   // A PCPortsInfo with the file's settings over the defaults, or an
   // EmptyPcPortsInfo when the file cannot be opened.
   std::unique_ptr<IPcPortsInfo> ReadPortConfigFromFile();
-  // Replaces the file (temporary file + rename); false when it cannot be written.
+  // Replaces the file (temporary file + rename); false when it cannot be
+  // written, with the system's reason in WriteError().
   bool WritePortConfigToFile(const IPcPortsInfo& settings);
+  int WriteError() const { return writeError; }
   // Number of the port-list entry with exactly this name; 0 (TCP) when none.
   std::int32_t PortNumberFromName(const std::string& name);
 
@@ -36,6 +38,7 @@ class PcPortConfigurator {
   IAvailablePcPorts* ports;
   std::string folder;
   std::string filePath;
+  int writeError = 0;
 };
 
 }  // namespace Korvane32

@@ -2,6 +2,7 @@
 // compiled logic file. Both targets run it; they differ in a few lines, the
 // x86 size check and event-log index, and the form of the data pointer.
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -142,6 +143,7 @@ bool LadderCompilerBase::CreateOutputFile() {
   if (!fileNames.empty() && replaceable) output = std::make_unique<SafeFileWriter>(outputName);
   if (!output || output->Error() != 0) {
     Report("ERROR opening compiler output file %s", outputName.c_str());
+    if (output) message_out(std::strerror(output->Error()));
     output.reset();
     return false;
   }
@@ -227,9 +229,10 @@ bool LadderCompilerBase::RunPhase2() {
 }
 
 bool LadderCompilerBase::AppendCodeAndData(std::size_t& codeEnd, std::size_t& dataStartAt, std::size_t& fileEnd) {
+  errno = 0;
   FilePtr file = OpenFile(workName, "ab");
   if (!file) {
-    message_out("ERROR: Cannot write compiled ladder file !");
+    ReportWriteFailure("ERROR: Cannot write compiled ladder file !", errno);
     return false;
   }
   const std::size_t code = CodeSize();
@@ -243,7 +246,7 @@ bool LadderCompilerBase::AppendCodeAndData(std::size_t& codeEnd, std::size_t& da
   // A write the seeks flushed out fails there: the error indicator keeps it.
   written = std::fflush(file.get()) == 0 && !std::ferror(file.get()) && written;
   if (!written) {
-    message_out("ERROR: Cannot write compiled ladder file !");
+    ReportWriteFailure("ERROR: Cannot write compiled ladder file !", errno);
     return false;
   }
   return true;
@@ -263,9 +266,10 @@ CompiledLogicFile::HeaderFields LadderCompilerBase::GatheredHeaderFields() const
 }
 
 bool LadderCompilerBase::write_header() {
+  errno = 0;
   FilePtr file = OpenFile(workName, "r+b");
   if (!file) {
-    message_out("ERROR writing compiled ladder file !");
+    ReportWriteFailure("ERROR writing compiled ladder file !", errno);
     return false;
   }
   CompiledLogicFile::HeaderFields fields = GatheredHeaderFields();
@@ -279,7 +283,7 @@ bool LadderCompilerBase::write_header() {
   const bool written = std::fseek(file.get(), CompiledLogicFile::kHeaderFieldsAt, SEEK_SET) == 0 &&
                        std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size() &&
                        std::fflush(file.get()) == 0 && !std::ferror(file.get());
-  if (!written) message_out("ERROR writing compiled ladder file !");
+  if (!written) ReportWriteFailure("ERROR writing compiled ladder file !", errno);
   return written;
 }
 
@@ -289,9 +293,10 @@ bool LadderCompilerBase::FinishFile(std::size_t codeEnd, std::size_t dataStartAt
     std::ifstream in(workName, std::ios::binary);
     if (in) bytes.assign(std::istreambuf_iterator<char>(in), {});
   }
+  errno = 0;
   FilePtr file = OpenFile(workName, "r+b");
   if (!file || bytes.size() != fileEnd) {
-    message_out("ERROR writing compiled ladder file !");
+    ReportWriteFailure("ERROR writing compiled ladder file !", file ? 0 : errno);
     return false;
   }
   using CompiledLogicFile::DataPointerForm;
@@ -311,12 +316,13 @@ bool LadderCompilerBase::FinishFile(std::size_t codeEnd, std::size_t dataStartAt
     message_out("");
     Report("Checksum: %04X", static_cast<unsigned>(checksum >> 16) & 0xFFFF);
   }
+  errno = 0;
   bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
   written = std::fclose(file.release()) == 0 && written;
   // Only now does the whole file take the .LLO's place.
-  const int error = written ? output->Commit() : 0;
+  const int error = written ? output->Commit() : errno;
   if (!written || error != 0) {
-    message_out("ERROR writing compiled ladder file !");
+    ReportWriteFailure("ERROR writing compiled ladder file !", error);
     if (error != 0) KLOG_ERROR("Compiled logic file " << outputName << " not replaced: " << std::strerror(error));
     return false;
   }
@@ -327,15 +333,16 @@ bool LadderCompilerBase::FinishFile(std::size_t codeEnd, std::size_t dataStartAt
 }
 
 bool LadderCompilerBase::flush_code() {
+  errno = 0;
   FilePtr file = OpenFile(workName, "ab");
   const std::size_t size = CodeSize();
   if (!file || std::fwrite(state.codeStart, 1, size, file.get()) != size) {
-    message_out("ERROR writing compiled ladder file !");
+    ReportWriteFailure("ERROR writing compiled ladder file !", errno);
     return false;
   }
   const int padded = pad_code(file.get(), static_cast<int>(size));
   if (std::fflush(file.get()) != 0 || std::ferror(file.get())) {
-    message_out("ERROR writing compiled ladder file !");
+    ReportWriteFailure("ERROR writing compiled ladder file !", errno);
     return false;
   }
   state.paragraph += padded / 16;
@@ -353,4 +360,9 @@ int LadderCompilerBase::pad_code(std::FILE* file, int flushed) {
     ++padded;
   }
   return padded;
+}
+
+void LadderCompilerBase::ReportWriteFailure(const char* line, int error) {
+  message_out(line);
+  if (error != 0) message_out(std::strerror(error));
 }

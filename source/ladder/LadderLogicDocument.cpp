@@ -7,6 +7,7 @@
 #include "platform/Prompter.h"
 #include "shell/Folders.h"
 #include "shell/ProgramLogger.h"
+#include "shell/SafeFile.h"
 
 namespace {
 
@@ -168,7 +169,8 @@ void LadderLogicDocument::CopyFBParm(std::string_view name) {
 bool LadderLogicDocument::SaveLadderLogic() {
   const bool packed = stream.put_llpage(false, functionBlocks);
   if (!stream.write_llfile(path_)) {
-    ShowDocumentError("Could not save the ladder file\n" + path_.string(), "Ladder Logic Write");
+    ShowDocumentError(SaveFailureText("Could not save the ladder file\n" + path_.string(), stream.WriteError()),
+                      "Ladder Logic Write");
     return false;
   }
   stream.write_logfile(path_);

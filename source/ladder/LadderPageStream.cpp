@@ -275,7 +275,8 @@ bool LadderPageStream::write_llfile(const std::filesystem::path& path) {
   bytes.push_back(static_cast<char>(std::clamp(lastPage + 1, 0, kPageCountByteLimit)));
   bytes.append(reinterpret_cast<const char*>(buffer_.data()), streamEnd_);
   // The new file replaces the old one in a single rename; the backup keeps the old one.
-  return WriteFileSafely(path, bytes, LadderSidePath(path, ".BAK")) == 0;
+  writeError_ = WriteFileSafely(path, bytes, LadderSidePath(path, ".BAK"));
+  return writeError_ == 0;
 }
 
 void LadderPageStream::write_logfile(const std::filesystem::path& path) {

@@ -51,8 +51,10 @@ class LadderPageStream {
   // Removes the current page's bytes and its page marker without packing.
   void RemoveCurrentPage();
 
-  // Writes the ladder file, keeping the previous one as the ".BAK" file.
+  // Writes the ladder file, keeping the previous one as the ".BAK" file;
+  // false when it cannot be written, with the system's reason in WriteError().
   bool write_llfile(const std::filesystem::path& path);
+  int WriteError() const { return writeError_; }
   // Writes the event-log side file when the table holds entries.
   void write_logfile(const std::filesystem::path& path);
 
@@ -85,6 +87,7 @@ class LadderPageStream {
   std::vector<std::uint8_t> buffer_;
   std::size_t pageStart_ = 0;
   std::size_t streamEnd_ = 0;
+  int writeError_ = 0;
 };
 
 // A side file of a ladder file: its path less the last three characters,

@@ -147,9 +147,10 @@ bool IsMissing(const fs::path& path) {
   return ::stat(path.c_str(), &facts) != 0 && errno == ENOENT;
 }
 
-void CannotWrite(const fs::path& path, const char* caption) {
+// The message says why the system refused the file (`error`).
+void CannotWrite(const fs::path& path, const char* caption, int error) {
   KLOG_WARN("Unable to open file for writing: " << path.string());
-  Tell(kCannotWrite, caption, MB_ICONSTOP);
+  Tell(SaveFailureText(kCannotWrite, error), caption, MB_ICONSTOP);
 }
 
 std::string RefreshedFile(const std::vector<std::string_view>& lines, UploadedValues& values) {
@@ -183,10 +184,12 @@ bool RefreshFile(korvaneV2Comms& comms, const fs::path& path, const std::string&
   // only then: nothing replaces the file without its backup (a file named as
   // its own backup has none), and a write that fails leaves no backup behind.
   // A file its owner made read-only is not replaced either.
-  if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 ||
-      WriteFileSafely(path, RefreshedFile(lines, values), ChangeExtension(path.string(), ".BAK"),
-                      BackupNeed::kRequired) != 0) {
-    CannotWrite(path, kReadCaption);
+  const int error = ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0
+                        ? errno
+                        : WriteFileSafely(path, RefreshedFile(lines, values), ChangeExtension(path.string(), ".BAK"),
+                                          BackupNeed::kRequired);
+  if (error != 0) {
+    CannotWrite(path, kReadCaption, error);
     return false;
   }
   return true;
@@ -258,14 +261,15 @@ bool CreateFile(korvaneV2Comms& comms, IReadLocalRegsDialog& dialog, const fs::p
   // cannot hold it is known at once; the file itself appears only whole.
   SafeFileWriter file(path);
   if (file.Error() != 0) {
-    CannotWrite(path, kProgramCaption);
+    CannotWrite(path, kProgramCaption, file.Error());
     return false;
   }
   std::string text;
   // After an Abort the file keeps what was read so far.
   const bool complete = UploadGroups(comms, groups, text);
-  if (!file.Write(TextLines(text)) || file.Commit() != 0) {
-    CannotWrite(path, kProgramCaption);
+  file.Write(TextLines(text));
+  if (const int error = file.Commit(); error != 0) {
+    CannotWrite(path, kProgramCaption, error);
     return false;
   }
   return complete;

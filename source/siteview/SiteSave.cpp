@@ -12,6 +12,7 @@
 #include "platform/Prompter.h"
 #include "shell/DialogFolder.h"
 #include "shell/Folders.h"
+#include "shell/SafeFile.h"
 #include "shell/ProgramLogger.h"
 #include "site/KorvaneSiteDocument.h"
 #include "site/SiteFileUtilities.h"
@@ -22,22 +23,20 @@
 namespace Korvane32 {
 namespace {
 
-void ShowError(const char* text, const char* caption) {
-  platform::MessageBox(text, caption, platform::MB_OK | platform::MB_ICONERROR);
-}
-
-// The site file could not be written; a save that met another save of the
-// same site at that moment says so, since saving again will do.
+// The site file could not be written, for the reason the system gave; a
+// save that met another save of the same site at that moment says so, since
+// saving again will do.
 void ReportSiteFailure(int error, const char* text, const char* caption) {
   const char* const busy = "\nThe site is being saved by another program at this moment.";
-  platform::MessageBox(error == EBUSY ? std::string(text) + busy : std::string(text), caption,
+  platform::MessageBox(error == EBUSY ? std::string(text) + busy : SaveFailureText(text, error), caption,
                        platform::MB_OK | platform::MB_ICONERROR);
 }
 
 // The variables file could not be written; the site file was kept as it
 // was with it, and the site stays modified, so that closing it still asks.
-void ReportVariablesFailure(const char* caption, const char* logPrefix) {
-  ShowError("Cannot save variables file", caption);
+void ReportVariablesFailure(int error, const char* caption, const char* logPrefix) {
+  platform::MessageBox(SaveFailureText("Cannot save variables file", error), caption,
+                       platform::MB_OK | platform::MB_ICONERROR);
   KLOG_WARN(logPrefix << "Cannot save variables file.");
 }
 
@@ -113,7 +112,7 @@ bool SaveAsChosenName(korvaneSiteDocument& site, ISiteSaveHost& host, bool& chos
       site.SetDocPath(oldPath);
       CopyField(site.siteName, oldName);
       if (variablesFailed) {
-        ReportVariablesFailure("Save File As", "  ");
+        ReportVariablesFailure(error, "Save File As", "  ");
       } else {
         ReportSiteFailure(error, "Cannot save configuration file", "Save File As");
         KLOG_WARN("  Cannot save configuration file.");
@@ -137,9 +136,9 @@ bool SaveSite(korvaneSiteDocument& site, ISiteSaveHost& host) {
     // Without one nothing could be written where the site points.
     bool chosen = false;
     saved = SaveAsChosenName(site, host, chosen, told);
-    if (!chosen) ReportVariablesFailure("Save File", "File Save: ");
+    if (!chosen) ReportVariablesFailure(error, "Save File", "File Save: ");
   } else if (variablesFailed) {
-    ReportVariablesFailure("Save File", "File Save: ");
+    ReportVariablesFailure(error, "Save File", "File Save: ");
   } else if (error != 0) {
     ReportSiteFailure(error, "Cannot save site configuration file.", "Save File");
     KLOG_WARN("File Save: Cannot save site configuration file.");

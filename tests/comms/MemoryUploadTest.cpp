@@ -167,7 +167,7 @@ TEST_F(MemoryUpload, AFullDiskStopsTheUploadAndKeepsTheOldFiles) {
   }
   EXPECT_EQ(ReadFileBytes(folder / "dump.BIN"), "old image");
   EXPECT_EQ(ReadFileBytes(folder / "dump.TXT"), "old listing");
-  EXPECT_EQ(prompter.Messages().back(), "Could not write file to disk.");
+  EXPECT_EQ(prompter.Messages().back(), "Could not write file to disk.\nFile too large");
   EXPECT_LT(Requests().size(), 32u) << "no block asked for after the disk was full";
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 2) << "no temporary file left";
 }

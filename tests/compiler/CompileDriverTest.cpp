@@ -275,12 +275,13 @@ TEST_F(CompileDriver, AFailedCompileLeavesThePreviousFileByteIdentical) {
     const char* name;
     Options options;
     std::size_t room;  // bytes a file may grow to; 0 for no limit
-    const char* line;
+    std::vector<std::string> lastLines;
   };
   const Case cases[] = {
-      {"a ladder error", ladderError, 0, "  ERROR: Function Block unterminated. Needs RETURN statement"},
-      {"the disk full in a flushed chunk", big, 4096, "ERROR writing compiled ladder file !"},
-      {"the disk full after the code", big, good.size() - 100, "ERROR: Cannot write compiled ladder file !"},
+      {"a ladder error", ladderError, 0, {"  ERROR: Function Block unterminated. Needs RETURN statement"}},
+      {"the disk full in a flushed chunk", big, 4096, {"ERROR writing compiled ladder file !", "File too large"}},
+      {"the disk full after the code", big, good.size() - 100,
+       {"ERROR: Cannot write compiled ladder file !", "File too large"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -291,7 +292,10 @@ TEST_F(CompileDriver, AFailedCompileLeavesThePreviousFileByteIdentical) {
       run = Compile({site, ladder}, c.options);
     }
     EXPECT_EQ(run.result, 1);
-    EXPECT_EQ(run.lines.back(), c.line) << ::testing::PrintToString(run.lines);
+    ASSERT_GE(run.lines.size(), c.lastLines.size());
+    EXPECT_EQ(std::vector<std::string>(run.lines.end() - static_cast<std::ptrdiff_t>(c.lastLines.size()), run.lines.end()),
+              c.lastLines)
+        << ::testing::PrintToString(run.lines);
     EXPECT_TRUE(testsupport::ReadFileBytes(folder / "pump.LLO") == good) << "the last good file";
     EXPECT_EQ(FileNames(folder.path()), files);
   }

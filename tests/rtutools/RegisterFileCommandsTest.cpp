@@ -295,7 +295,7 @@ TEST_F(RegisterFiles, ARefreshOnAFullDiskLeavesTheFileAndItsOlderBackupAsTheyWer
     } else {
       EXPECT_EQ(FolderEntries(), std::vector<std::string>{"plant.reg"});
     }
-    ExpectLastMessage("Unable to open file for writing.", "Read RTU Variables", Icon::Stop);
+    ExpectLastMessage("Unable to open file for writing.\nFile too large", "Read RTU Variables", Icon::Stop);
   }
 }
 
@@ -375,7 +375,7 @@ TEST_F(RegisterFiles, AnUnwritableFolderLeavesTheFileUntouchedWithAMessage) {
 
   EXPECT_EQ(ReadFileBytes(path), old);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(sub), std::filesystem::directory_iterator()), 1);
-  ExpectLastMessage("Unable to open file for writing.", "Read RTU Variables", Icon::Stop);
+  ExpectLastMessage("Unable to open file for writing.\nPermission denied", "Read RTU Variables", Icon::Stop);
   EXPECT_TRUE(log.Contains("WARN", "Unable to open file for writing: " + path.string()));
 }
 
@@ -392,7 +392,7 @@ TEST_F(RegisterFiles, AReadOnlyFileKeepsItsBytesAndGetsNoBackup) {
   std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   EXPECT_EQ(ReadFileBytes(path), old);
   EXPECT_EQ(FolderEntries(), std::vector<std::string>{"plant.reg"});
-  ExpectLastMessage("Unable to open file for writing.", "Read RTU Variables", Icon::Stop);
+  ExpectLastMessage("Unable to open file for writing.\nPermission denied", "Read RTU Variables", Icon::Stop);
 }
 
 TEST_F(RegisterFiles, AFileNamedAsItsOwnBackupIsNotReplaced) {
@@ -401,7 +401,7 @@ TEST_F(RegisterFiles, AFileNamedAsItsOwnBackupIsNotReplaced) {
   SetWord(0x1000, 77);
   Upload(path);
   EXPECT_EQ(ReadFileBytes(path), old);
-  ExpectLastMessage("Unable to open file for writing.", "Read RTU Variables", Icon::Stop);
+  ExpectLastMessage("Unable to open file for writing.\nInvalid argument", "Read RTU Variables", Icon::Stop);
 }
 
 TEST_F(RegisterFiles, ANewFileOfCommsCountersHoldsOneHeadAndBothCounterRuns) {
@@ -484,7 +484,7 @@ TEST_F(RegisterFiles, ANewFileThatCannotBeMadeSaysSoBeforeAnyRequest) {
   commstest::LogCapture log;
   Upload(folder / "no-such-folder" / "new.reg");
   for (const std::uint8_t code : {kGetMultiData, kGetDataBlocks}) EXPECT_TRUE(Sent(code).empty());
-  ExpectLastMessage("Unable to open file for writing.", "Tarnell Korvane32", Icon::Stop);
+  ExpectLastMessage("Unable to open file for writing.\nNo such file or directory", "Tarnell Korvane32", Icon::Stop);
 }
 
 // A new file the disk has no room for is reported and leaves nothing
@@ -496,7 +496,7 @@ TEST_F(RegisterFiles, ANewFileOnAFullDiskIsReportedAndLeavesNoFile) {
     Upload(folder / "full.reg");
   }
   EXPECT_TRUE(FolderEntries().empty());
-  ExpectLastMessage("Unable to open file for writing.", "Tarnell Korvane32", Icon::Stop);
+  ExpectLastMessage("Unable to open file for writing.\nFile too large", "Tarnell Korvane32", Icon::Stop);
 }
 
 TEST_F(RegisterFiles, CancelledChoicesWriteNothing) {

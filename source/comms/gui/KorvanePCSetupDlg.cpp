@@ -15,6 +15,7 @@
 #include "shell/CommandIds.h"
 #include "shell/Folders.h"
 #include "shell/ProgramLogger.h"
+#include "shell/SafeFile.h"
 #include "shell/gui/KorvaneApp.h"
 #include "shell/gui/KorvaneMainFrame.h"
 
@@ -174,7 +175,8 @@ void CmPCPort(QWidget* parent, korvaneV2Comms& link, const std::string& folder, 
   const PCPortsInfo chosen = PcSetupSettings(transfer, *settings);
   LogPcSetupSettings(chosen);
   if (ApplyPcSetup(chosen, file, link)) return;
-  platform::MessageBox("Could not write configuration file.", kPcSetupCaption, platform::MB_OK | platform::MB_ICONSTOP);
+  platform::MessageBox(SaveFailureText("Could not write configuration file.", file.WriteError()), kPcSetupCaption,
+                       platform::MB_OK | platform::MB_ICONSTOP);
   KLOG_WARN("Could not write configuration file.");
 }
 

@@ -20,6 +20,7 @@
 #include "shell/DocTemplates.h"
 #include "shell/Folders.h"
 #include "shell/ProgramLogger.h"
+#include "shell/SafeFile.h"
 #include "shell/gui/KorvaneApp.h"
 #include "shell/gui/KorvaneCommandRouter.h"
 #include "shell/gui/KorvaneDocManager.h"
@@ -43,7 +44,7 @@ namespace {
 
 korvaneApp* App() { return qobject_cast<korvaneApp*>(QCoreApplication::instance()); }
 
-void ShowError(const char* text, const char* caption) {
+void ShowError(const std::string& text, const char* caption) {
   MessageBox(text, caption, platform::MB_OK | platform::MB_ICONERROR);
 }
 
@@ -372,13 +373,13 @@ bool korvaneProjectView::ModifySiteAddress() {
 
 bool korvaneProjectView::CmFileSave() {
   if (TitleIsUntitled(GetDocPath())) return CmFileSaveAs();
-  const bool saved = project->WriteProjectFile() == 0;
-  if (saved)
+  const int error = project->WriteProjectFile();
+  if (error == 0)
     project->modified = 0;
   else
-    ShowError("Cannot save project file.", "Save File");
+    ShowError(SaveFailureText("Cannot save project file.", error), "Save File");
   viewport()->update();
-  return saved;
+  return error == 0;
 }
 
 bool korvaneProjectView::CmFileSaveAs() {
@@ -391,8 +392,8 @@ bool korvaneProjectView::CmFileSaveAs() {
   if (!chosen) return false;
   SetDocPath(ChangeExtension(chosen->string(), ".PRJ"));
   Refill();
-  if (project->WriteProjectFile() != 0) {
-    ShowError("Cannot save project file.", "Save File As");
+  if (const int error = project->WriteProjectFile(); error != 0) {
+    ShowError(SaveFailureText("Cannot save project file.", error), "Save File As");
     return false;
   }
   project->modified = 0;

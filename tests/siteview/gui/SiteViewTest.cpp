@@ -134,7 +134,7 @@ TEST_F(SiteView, FailedSaveOnCloseKeepsTheWindowOpen) {
   prompter.Answer(platform::IDYES);
 
   EXPECT_FALSE(ChildOf(view)->close());
-  EXPECT_EQ(prompter.Messages().back(), "Cannot save site configuration file.");
+  EXPECT_EQ(prompter.Messages().back(), "Cannot save site configuration file.\nIs a directory");
 }
 
 TEST_F(SiteView, UnmodifiedSiteClosesWithoutAQuestion) {
