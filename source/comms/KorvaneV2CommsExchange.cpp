@@ -114,6 +114,7 @@ void korvaneV2Comms::RefuseFrame(UnansweredRequests::Placement placement, unsign
     case Placement::kForeignSource: return refuse(&FrameErrorCounts::foreignSource);
     case Placement::kNotThisReply: return refuse(&FrameErrorCounts::notThisReply);
     case Placement::kUnplaced: return refuse(&FrameErrorCounts::unplaced);
+    case Placement::kUncertain: return refuse(&FrameErrorCounts::uncertain);
   }
 }
 
@@ -137,7 +138,8 @@ void korvaneV2Comms::BeginExchange(LinkExchange& exchange) {
   const int len = exchange.len;
   // A number no unanswered request carries, where one is free: a late reply
   // to one of them then cannot carry this request's number. A repeated
-  // request's own, so that a late copy of a reply can only be its own.
+  // request keeps to numbers no request whose reply looks like its own
+  // carried lately, so that a late copy of a reply can only be its own.
   unanswered.Begin(request, len, exchange.flags & kRepeated);
   KLOG_TRACE("Appending CRC. Msg " << static_cast<int>(FrameCode(exchange.reply)) << ", len " << len);
   const std::uint16_t crc = Crc16(request, len);

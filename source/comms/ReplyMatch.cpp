@@ -69,23 +69,41 @@ ReplyVerdict FitsAck(Span, Span reply) {
   return reply.size == 0 ? ReplyVerdict::kAnswers : ReplyVerdict::kWrongLength;
 }
 
+// Whether the replies to two requests of one form can look the same: those
+// that echo what was asked differ where it differs.
+bool AlwaysAlike(Span, Span) { return true; }
+bool SameAddress(Span asked, Span other) { return asked.SameAs(1, other, 1, 2); }
+bool SameItems(Span asked, Span other) { return asked.size == other.size && asked.SameAs(0, other, 0, asked.size); }
+
 struct ReplyForm {
   std::uint8_t requestCode;
   std::uint8_t replyCode;
   ReplyVerdict (*fits)(Span asked, Span reply);
+  bool (*alike)(Span asked, Span other);
 };
 
 // The requests whose replies the live windows show, and the writes they make.
 constexpr ReplyForm kReplyForms[] = {
-    {GetDataFrame::kCode, SendDataFrame::kCode, FitsDataFrame},
-    {GetDataBlocks::kCode, SendDataBlock::kCode, FitsDataBlock},
-    {GetMultiData::kCode, SendMultiData::kCode, FitsMultiData},
-    {GetMultiNetworkData::kCode, SendMultiNetworkData::kCode, FitsMultiNetworkData},
-    {RequestRTUStatus::kCode, SendRTUStatus::kCode, FitsStatus},
-    {GetDiagnosticInfo::kCode, SendDiagnosticInfo::kCode, FitsDiagnostics},
-    {SetMultiData::kCode, SimpleAck::kCode, FitsAck},
-    {SendMultiNetworkData::kCode, SimpleAck::kCode, FitsAck},
+    {GetDataFrame::kCode, SendDataFrame::kCode, FitsDataFrame, SameAddress},
+    {GetDataBlocks::kCode, SendDataBlock::kCode, FitsDataBlock, AlwaysAlike},
+    {GetMultiData::kCode, SendMultiData::kCode, FitsMultiData, SameItems},
+    {GetMultiNetworkData::kCode, SendMultiNetworkData::kCode, FitsMultiNetworkData, SameItems},
+    {RequestRTUStatus::kCode, SendRTUStatus::kCode, FitsStatus, AlwaysAlike},
+    {GetDiagnosticInfo::kCode, SendDiagnosticInfo::kCode, FitsDiagnostics, AlwaysAlike},
+    {SetMultiData::kCode, SimpleAck::kCode, FitsAck, AlwaysAlike},
+    {SendMultiNetworkData::kCode, SimpleAck::kCode, FitsAck, AlwaysAlike},
 };
+
+const ReplyForm* FormOf(const std::uint8_t* request) {
+  const auto form = std::find_if(std::begin(kReplyForms), std::end(kReplyForms), [&](const ReplyForm& f) {
+    return f.requestCode == request[kRequestCodeAt];
+  });
+  return form == std::end(kReplyForms) ? nullptr : form;
+}
+
+Span Asked(const std::uint8_t* request, int len) {
+  return Span{request + kRequestDataAt, std::max(0, len - kRequestDataAt)};
+}
 
 bool FromAskedRtu(const std::uint8_t* request, const std::uint8_t* reply) {
   const std::uint8_t asked = request[kRequestDestinationAt];
@@ -99,14 +117,21 @@ ReplyVerdict JudgeReply(const std::uint8_t* request, int len, const std::uint8_t
   if (!FromAskedRtu(request, reply)) return ReplyVerdict::kForeignSource;
   const std::uint8_t code = FrameCode(reply);
   if (code == NegativeAck::kCode || code == Noaccess::kCode) return ReplyVerdict::kAnswers;
-  const auto form = std::find_if(std::begin(kReplyForms), std::end(kReplyForms), [&](const ReplyForm& f) {
-    return f.requestCode == request[kRequestCodeAt];
-  });
-  if (form == std::end(kReplyForms)) return ReplyVerdict::kAnswers;
+  const ReplyForm* form = FormOf(request);
+  if (!form) return ReplyVerdict::kAnswers;
   if (code != form->replyCode) return ReplyVerdict::kWrongCode;
-  const Span asked{request + kRequestDataAt, std::max(0, len - kRequestDataAt)};
   const Span data{reply + kFrameDataAt, FrameLength(reply) + 1 - kFrameOverhead};
-  return form->fits(asked, data);
+  return form->fits(Asked(request, len), data);
+}
+
+bool RepliesMayMatch(const std::uint8_t* request, int len, const std::uint8_t* other, int otherLen) {
+  const auto named = [](const std::uint8_t* r) { return r[kRequestDestinationAt] != 0 && r[kRequestViaAt] == 0; };
+  if (named(request) && named(other) && request[kRequestDestinationAt] != other[kRequestDestinationAt]) return false;
+  const ReplyForm* form = FormOf(request);
+  const ReplyForm* otherForm = FormOf(other);
+  if (!form || !otherForm) return true;
+  if (form->replyCode != otherForm->replyCode) return false;
+  return form != otherForm || form->alike(Asked(request, len), Asked(other, otherLen));
 }
 
 }  // namespace Korvane32

@@ -25,4 +25,9 @@ enum class ReplyVerdict {
 // (CRC excluded). `reply`: a whole frame from byte 0 whose CRC checked.
 ReplyVerdict JudgeReply(const std::uint8_t* request, int len, const std::uint8_t* reply);
 
+// Whether one frame could answer both requests (as above, `len`/`otherLen`
+// bytes each): they go to the same RTU (or one may be answered by any) and
+// their replies share a function code and echo the same things.
+bool RepliesMayMatch(const std::uint8_t* request, int len, const std::uint8_t* other, int otherLen);
+
 }  // namespace Korvane32

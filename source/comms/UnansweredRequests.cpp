@@ -7,19 +7,17 @@
 
 namespace Korvane32 {
 
-namespace {
-
-int NumberOf(const std::vector<std::uint8_t>& request) { return request[kRequestNumberAt] & 0x0F; }
-
-}  // namespace
-
-int UnansweredRequests::Begin(std::uint8_t* request, int len, bool repeated) {
+int UnansweredRequests::Begin(std::uint8_t* request, int len, bool repeatedRequest) {
+  if (repeated && ownEarlier && !answered) ForgetOwnAttempts();
+  ownEarlier = answered = false;
   const auto firstAt = FirstListed();
   current.request.assign(request, request + len);
   current.request[kRequestNumberAt] = 0;
-  int number = repeated ? OwnFreeNumber(firstAt) : 0;
+  repeated = repeatedRequest;
+  int number = 0;
   int skipped = 0;
-  if (number != 0) {
+  if (repeated) {
+    number = RepeatedNumber(firstAt);
     MakeLatest(number);
   } else if ((number = LeastRecentFree(firstAt, skipped)) != 0) {
     // The listed numbers passed over come round after it, as if carried
@@ -30,7 +28,7 @@ int UnansweredRequests::Begin(std::uint8_t* request, int len, bool repeated) {
     MakeLatest(number);
   }
   current.exchange = ++exchanges;
-  current.request[kRequestNumberAt] = static_cast<std::uint8_t>(number);
+  current.number = number;
   request[kRequestNumberAt] = static_cast<std::uint8_t>(number);
   return number;
 }
@@ -41,9 +39,10 @@ void UnansweredRequests::Sent() {
     return;
   }
   listed.push_back(current);
-  Bytes& question = carrier[static_cast<std::size_t>(NumberOf(current.request))];
-  question = current.request;
-  question[kRequestNumberAt] = 0;
+  auto& last = numbers[static_cast<std::size_t>(current.number)].lastAnswered;
+  if (std::find(last.begin(), last.end(), current.request) == last.end()) last.push_back(current.request);
+  ++sent;
+  for (Number& n : numbers) std::erase_if(n.left, [&](const Left& left) { return left.until < sent; });
 }
 
 UnansweredRequests::Placement UnansweredRequests::Take(const std::uint8_t* frame) {
@@ -52,22 +51,28 @@ UnansweredRequests::Placement UnansweredRequests::Take(const std::uint8_t* frame
   const bool crcOk = CheckCrc(frame + 1, FrameLength(frame) - 2);
   ReplyVerdict own = ReplyVerdict::kWrongCode;  // why the exchange's own attempt refuses it
   for (auto attempt = listed.begin(); crcOk && attempt != listed.end(); ++attempt) {
-    if (NumberOf(attempt->request) != number) continue;
+    if (attempt->number != number) continue;
     const ReplyVerdict verdict = JudgeReply(attempt->request.data(), static_cast<int>(attempt->request.size()), frame);
+    const bool ours = attempt->exchange == current.exchange;
     if (verdict == ReplyVerdict::kAnswers) {
-      const bool ours = attempt->exchange == current.exchange;
-      listed.erase(listed.begin(), attempt + 1);
+      // Ours or a copy of another's: which cannot be told, so the RTU's last
+      // reply under the number may still be the other's.
+      const bool uncertain = ours && repeated && Uncertain(number, frame);
+      if (!ours && attempt->number == current.number && attempt->request == current.request) ownEarlier = true;
+      answered = ours && !uncertain;
+      Retire(attempt + 1, !uncertain);
+      if (uncertain) return Placement::kUncertain;
       return ours ? Placement::kCurrent : Placement::kEarlier;
     }
-    if (attempt->exchange == current.exchange) own = verdict;
+    if (ours) own = verdict;
   }
-  if (number != NumberOf(current.request)) return Placement::kStaleNumber;
+  if (number != current.number) return Placement::kStaleNumber;
   if (!crcOk) return Placement::kBadCrc;
   return own == ReplyVerdict::kForeignSource ? Placement::kForeignSource : Placement::kNotThisReply;
 }
 
 void UnansweredRequests::Clear() {
-  listed.clear();
+  Retire(listed.end(), false);
   lost = false;
 }
 
@@ -82,23 +87,99 @@ void UnansweredRequests::SetNextNumber(int number) {
   for (int i = 0; i < kNumbers; ++i) order[static_cast<std::size_t>(i)] = (number - 1 + i) % kNumbers + 1;
 }
 
-std::array<std::size_t, UnansweredRequests::kNumbers + 1> UnansweredRequests::FirstListed() const {
-  std::array<std::size_t, kNumbers + 1> firstAt;
+UnansweredRequests::FirstAt UnansweredRequests::FirstListed() const {
+  FirstAt firstAt;
   firstAt.fill(kMostListed);
-  for (std::size_t i = listed.size(); i-- > 0;) firstAt[static_cast<std::size_t>(NumberOf(listed[i].request))] = i;
+  for (std::size_t i = listed.size(); i-- > 0;) firstAt[static_cast<std::size_t>(listed[i].number)] = i;
   return firstAt;
 }
 
-int UnansweredRequests::OwnFreeNumber(const std::array<std::size_t, kNumbers + 1>& firstAt) const {
-  // current.request is without its number here.
+int UnansweredRequests::RepeatedNumber(const FirstAt& firstAt) const {
+  const auto isFree = [&](int number) { return firstAt[static_cast<std::size_t>(number)] == kMostListed; };
+  const auto carriedLast = [&](int number) {
+    const auto& last = numbers[static_cast<std::size_t>(number)].lastAnswered;
+    return std::find(last.begin(), last.end(), current.request) != last.end();
+  };
+  // Its own free number it carried most recently; else the least recently used free one of its own kind.
   const auto own = std::find_if(order.rbegin(), order.rend(), [&](int number) {
-    const auto n = static_cast<std::size_t>(number);
-    return firstAt[n] == kMostListed && carrier[n] == current.request;
+    return isFree(number) && carriedLast(number) && OwnKind(number, firstAt);
   });
-  return own != order.rend() ? *own : 0;
+  if (own != order.rend()) return *own;
+  const auto fresh = std::find_if(order.begin(), order.end(), [&](int number) {
+    return isFree(number) && OwnKind(number, firstAt);
+  });
+  if (fresh != order.end()) return *fresh;
+  // Every such number listed: the one first listed latest.
+  int best = 0;
+  for (int number = 1; number <= kNumbers; ++number) {
+    const auto at = firstAt[static_cast<std::size_t>(number)];
+    if (OwnKind(number, firstAt) && (best == 0 || at > firstAt[static_cast<std::size_t>(best)])) best = number;
+  }
+  if (best != 0) return best;
+  // None: the one it took before, else the least recently used; replies
+  // that another request's could be are refused there (Take).
+  const auto taken = std::find_if(order.rbegin(), order.rend(), carriedLast);
+  if (taken != order.rend()) return *taken;
+  int skipped = 0;
+  const int number = LeastRecentFree(firstAt, skipped);
+  return number != 0 ? number : FirstListedLatest(firstAt);
 }
 
-int UnansweredRequests::LeastRecentFree(const std::array<std::size_t, kNumbers + 1>& firstAt, int& skipped) const {
+bool UnansweredRequests::Alike(const Bytes& request) const {
+  return request != current.request &&
+         RepliesMayMatch(request.data(), static_cast<int>(request.size()), current.request.data(),
+                         static_cast<int>(current.request.size()));
+}
+
+bool UnansweredRequests::OwnKind(int number, const FirstAt& firstAt) const {
+  const Number& n = numbers[static_cast<std::size_t>(number)];
+  if (std::any_of(n.lastAnswered.begin(), n.lastAnswered.end(), [&](const Bytes& r) { return Alike(r); })) return false;
+  if (std::any_of(n.left.begin(), n.left.end(), [&](const Left& left) { return Alike(left.request); })) return false;
+  const auto from = listed.begin() + static_cast<std::ptrdiff_t>(std::min(firstAt[static_cast<std::size_t>(number)], listed.size()));
+  return std::none_of(from, listed.end(), [&](const Attempt& a) { return a.number == number && Alike(a.request); });
+}
+
+bool UnansweredRequests::Uncertain(int number, const std::uint8_t* frame) const {
+  const auto& left = numbers[static_cast<std::size_t>(number)].left;
+  return std::any_of(left.begin(), left.end(), [&](const Left& l) {
+    return l.request != current.request &&
+           JudgeReply(l.request.data(), static_cast<int>(l.request.size()), frame) == ReplyVerdict::kAnswers;
+  });
+}
+
+void UnansweredRequests::Retire(std::deque<Attempt>::iterator end, bool answered) {
+  for (auto attempt = listed.begin(); attempt != end; ++attempt) {
+    auto& left = numbers[static_cast<std::size_t>(attempt->number)].left;
+    const auto same = std::find_if(left.begin(), left.end(), [&](const Left& l) { return l.request == attempt->request; });
+    if (same != left.end())
+      same->until = sent + kCopyHorizon;
+    else
+      left.push_back({attempt->request, sent + kCopyHorizon});
+  }
+  if (answered) {
+    // The RTU's last reply under the number is this one's, unless one of
+    // the attempts under it still listed is answered after it.
+    const Attempt& last = *(end - 1);
+    auto& lastAnswered = numbers[static_cast<std::size_t>(last.number)].lastAnswered;
+    lastAnswered.assign(1, last.request);
+    for (auto later = end; later != listed.end(); ++later)
+      if (later->number == last.number && std::find(lastAnswered.begin(), lastAnswered.end(), later->request) == lastAnswered.end())
+        lastAnswered.push_back(later->request);
+  }
+  listed.erase(listed.begin(), end);
+}
+
+void UnansweredRequests::ForgetOwnAttempts() {
+  const auto own = [&](const Attempt& a) { return a.number == current.number && a.request == current.request; };
+  auto& left = numbers[static_cast<std::size_t>(current.number)].left;
+  if (std::any_of(listed.begin(), listed.end(), own)) {
+    std::erase_if(left, [&](const Left& l) { return l.request == current.request; });
+    left.push_back({current.request, sent + kCopyHorizon});
+  }
+  std::erase_if(listed, own);
+}
+
+int UnansweredRequests::LeastRecentFree(const FirstAt& firstAt, int& skipped) const {
   for (int i = 0; i < kNumbers; ++i) {
     const int number = order[static_cast<std::size_t>(i)];
     if (firstAt[static_cast<std::size_t>(number)] == kMostListed) {
@@ -109,7 +190,7 @@ int UnansweredRequests::LeastRecentFree(const std::array<std::size_t, kNumbers +
   return 0;
 }
 
-int UnansweredRequests::FirstListedLatest(const std::array<std::size_t, kNumbers + 1>& firstAt) const {
+int UnansweredRequests::FirstListedLatest(const FirstAt& firstAt) const {
   int best = 1;
   for (int number = 2; number <= kNumbers; ++number)
     if (firstAt[static_cast<std::size_t>(number)] > firstAt[static_cast<std::size_t>(best)]) best = number;

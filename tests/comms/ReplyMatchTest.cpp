@@ -94,7 +94,7 @@ RtuRequest Request(Poll poll, bool other, int destination = kSimAddress, int via
 rtusim::RtuState SimState() {
   rtusim::RtuState state;
   state.address = kSimAddress;
-  for (int i = 0; i < 0x1100; ++i) state.config.words[static_cast<std::uint16_t>(i)] = static_cast<std::uint16_t>(i * 7 + 3);
+  for (int i = 0; i < 0x1400; ++i) state.config.words[static_cast<std::uint16_t>(i)] = static_cast<std::uint16_t>(i * 7 + 3);
   state.config.words[0x2417] = 0x1717;
   state.config.words[0x2418] = 0x1818;
   return state;
@@ -300,26 +300,29 @@ RtuRequest RegisterPage(int page) {
   return request;
 }
 
-// Two Local Registers windows on pages 1 and 2 polling in turn, one retry
-// each, while the RTU holds what it is sent, falls behind or repeats replies.
+// Local Registers windows on pages 1 and 2 (or 1 to `pages`) polling in
+// turn, one retry each, while the RTU holds what it is sent, falls behind or
+// repeats replies.
 class TwoPagePolls : public ReplyLink {
  public:
   static constexpr int kHeldFrames = 40;  // 20 polls: every message number is used, some twice
 
-  explicit TwoPagePolls(Road road) : ReplyLink(road) {
+  explicit TwoPagePolls(Road road, int pages = 2) : ReplyLink(road), words(static_cast<std::size_t>(pages) + 1) {
     link->SetRetries(1);
-    for (const int page : {1, 2}) {
+    for (int page = 1; page <= pages; ++page) {
       EXPECT_TRUE(Exchange(RegisterPage(page)));
-      words[page] = Words();
+      words[static_cast<std::size_t>(page)] = Words();
+      EXPECT_NE(words[static_cast<std::size_t>(page)], words[static_cast<std::size_t>(page) - 1]);
     }
-    EXPECT_NE(words[1], words[2]);
   }
 
   // Polls `page` as its window does; true when its words came. Another
   // page's words fail the test.
   bool Poll(int page) {
     if (!Exchange(RegisterPage(page), nullptr, kRepeated)) return false;
-    EXPECT_TRUE(Words() == words[page]) << "page " << page << " got another page's words";
+    const bool own = Words() == words[static_cast<std::size_t>(page)];
+    EXPECT_TRUE(own) << "page " << page << " got another page's words";
+    wrong += own ? 0 : 1;
     return true;
   }
 
@@ -349,11 +352,13 @@ class TwoPagePolls : public ReplyLink {
     return polls;
   }
 
+  int wrong = 0;  // polls that took another page's words
+
  private:
   rtusim::Bytes Words() const {
     return rtusim::Bytes(link->rxFrame + kFrameDataAt, link->rxFrame + FrameLength(link->rxFrame) - 1);
   }
-  rtusim::Bytes words[3];
+  std::vector<rtusim::Bytes> words;  // by page
 };
 
 using RoadAndCount = std::tuple<Road, int>;
@@ -476,6 +481,74 @@ TEST_P(RepeatedReplies, ACopyAfterTheNumberCameRoundIsThePagesOwnOlderAnswer) {
   constexpr int kPolls = 300;
   sim.QueuePlans(std::vector<rtusim::Plan>(kPolls, rtusim::Plan{{Step::kCopyOfEarlier}, {Step::kReply}}));
   for (int i = 0; i < kPolls; ++i) EXPECT_TRUE(Poll(1 + i % 2)) << i;
+}
+
+// The RTU holds `held` frames (more than the message numbers, so every
+// number is listed), answers them all, and each reply comes again `later`
+// replies on, as a network that delivers frames twice: through the stall,
+// while it answers and for a while after, no poll takes the other page's
+// words, and once the copies stop both pages are live.
+using Copies = std::tuple<Road, int, int>;  // road, held, later
+
+class CopiesAfterAStall : public ::testing::TestWithParam<Copies>, public TwoPagePolls {
+ protected:
+  CopiesAfterAStall() : TwoPagePolls(std::get<0>(GetParam())) {}
+};
+INSTANTIATE_TEST_SUITE_P(Roads, CopiesAfterAStall,
+                         ::testing::Combine(::testing::Values(Road::kTcp, Road::kSerial),
+                                            ::testing::Values(16, 20, 30, 40, 50), ::testing::Range(1, 9)),
+                         [](const ::testing::TestParamInfo<Copies>& info) {
+                           return std::string(commstest::Name(std::get<0>(info.param))) + "Held" +
+                                  std::to_string(std::get<1>(info.param)) + "Later" +
+                                  std::to_string(std::get<2>(info.param));
+                         });
+
+TEST_P(CopiesAfterAStall, NoPollTakesTheOtherPagesWords) {
+  const int held = std::get<1>(GetParam());
+  const int later = std::get<2>(GetParam());
+  constexpr int kPollsAfter = 40;
+  sim.QueuePlans(std::vector<rtusim::Plan>(static_cast<std::size_t>(held + kPollsAfter),
+                                           rtusim::Plan{{Step::kCopyOfReplyBefore, later}, {Step::kReply}}));
+  int page = PollThroughTheStall(held);
+  for (int i = 0; i < kPollsAfter; ++i, page = 3 - page) Poll(page);
+  while (!sim.Idle()) Poll(page), page = 3 - page;
+  EXPECT_LE(PollsUntilBothAreLive(page, 6), 4);
+  for (int i = 0; i < 6; ++i) EXPECT_TRUE(Poll(1 + i % 2)) << i;
+  EXPECT_EQ(wrong, 0);
+}
+
+// Six windows of one kind polling in turn; the RTU is silent for a while
+// (it drops every request), then, before each reply, sends again the last
+// reply it gave under the message number of the request, which another
+// window may have carried before the silence: a window's poll shows only its
+// own values, and every window is live again within two rounds.
+class CopiesAfterASilence : public ::testing::TestWithParam<std::tuple<Road, int>>, public TwoPagePolls {
+ protected:
+  static constexpr int kWindows = 6;
+  CopiesAfterASilence() : TwoPagePolls(std::get<0>(GetParam()), kWindows) { link->SetRetries(0); }
+};
+INSTANTIATE_TEST_SUITE_P(Roads, CopiesAfterASilence,
+                         ::testing::Combine(::testing::Values(Road::kTcp, Road::kSerial), ::testing::Values(6, 20, 60)),
+                         RoadAndCountName);
+
+TEST_P(CopiesAfterASilence, EachWindowShowsOnlyItsOwnValues) {
+  const int silent = std::get<1>(GetParam());
+  int page = 1;
+  const auto round = [&] {
+    int answered = 0;
+    for (int i = 0; i < kWindows; ++i, page = page % kWindows + 1) answered += Poll(page) ? 1 : 0;
+    return answered;
+  };
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(round(), kWindows);
+  for (int silence = 0; silence < 3; ++silence) {
+    std::vector<rtusim::Plan> plans(static_cast<std::size_t>(silent), rtusim::kSilence);
+    plans.resize(static_cast<std::size_t>(silent + 10 * kWindows), rtusim::Plan{{Step::kCopyOfEarlier}, {Step::kReply}});
+    sim.QueuePlans(plans);
+    for (int polls = 0; polls < silent; ++polls, page = page % kWindows + 1) EXPECT_FALSE(Poll(page));
+    round();
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(round(), kWindows) << "silence " << silence << ", round " << i;
+  }
+  EXPECT_EQ(wrong, 0);
 }
 
 // The PC went away while the RTU still had replies to send: the RTU's writes

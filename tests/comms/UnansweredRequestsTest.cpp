@@ -3,6 +3,8 @@
 // lost track.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
 #include <vector>
 
 #include "SimFrame.h"
@@ -29,6 +31,18 @@ void ListUnanswered(UnansweredRequests& list, const std::vector<int>& numbers) {
     Begin(list);
     list.Sent();
   }
+}
+
+// A register page's block request, frame bytes 1 onward, and room for its
+// CRC; its reply echoes nothing of the page.
+std::vector<std::uint8_t> PageRequest(int page) {
+  return {1, 11, 254, 0, 0, 12, 1, 0, static_cast<std::uint8_t>(63 + page), 0, 0};
+}
+
+// A block of three words, the first `word`, answering message number `number`.
+rtusim::Bytes PageReply(int number, int word) {
+  return rtusim::BuildFrame(0xAE, 254, 1, 0, static_cast<std::uint8_t>(number << 4), 13,
+                            rtusim::Bytes{0, 0, 3, 0, static_cast<std::uint8_t>(word), 0, 0, 0, 0});
 }
 
 rtusim::Bytes StatusReply(int number, int source = 1, std::uint8_t code = 35) {
@@ -111,6 +125,83 @@ TEST(UnansweredRequests, ARepeatedRequestKeepsItsOwnNumber) {
   list.SetNextNumber(next);
   ASSERT_EQ(exchange(9, false, true), next);
   EXPECT_EQ(exchange(1, true, true), first);
+}
+
+// Windows polling pages in turn (a reply tells no page from another), the
+// RTU now and then silent for rounds on end, now and then answering only
+// some of what it is sent. Whatever it did, no window takes a number under
+// which another window's reply may still come, or was the last the RTU gave
+// under it: a copy of a reply under a window's number is that window's.
+// Once the RTU answers again, every window is live within `roundsToLive`
+// rounds: a reply taken for an earlier attempt of the window's own clears
+// what the RTU dropped under its number.
+TEST(UnansweredRequests, APollsNumberIsNeverOneAnotherPollOfItsKindMayBeAnsweredUnder) {
+  const struct {
+    const char* name;
+    int windows;
+    std::vector<int> silences;  // rounds unanswered before three answered rounds
+    int answeredEvery;         // in an answered round, every n-th poll answered
+    int roundsToLive;
+  } cases[] = {
+      {"two windows, short silences", 2, {0, 1, 0, 2, 0, 1}, 1, 2},
+      {"two windows, a stall over every number", 2, {0, 20, 0, 25, 0}, 1, 2},
+      {"six windows, silences", 6, {0, 3, 0, 10, 0, 1, 0}, 1, 2},
+      {"six windows, every other poll answered", 6, {0, 4, 0, 1}, 2, 2},
+      {"fifteen windows, silences", 15, {0, 2, 0, 5, 0}, 1, 2},
+  };
+  for (const auto& c : cases) {
+    UnansweredRequests list;
+    std::map<int, std::set<int>> carriers;  // by number, the windows that carried it
+    int answers = 0;
+    std::set<int> live;
+    const auto poll = [&](int window, bool answered) {
+      auto request = PageRequest(window);
+      const int number = list.Begin(request.data(), 9, true);
+      carriers[number].insert(window);
+      list.Sent();
+      if (answered && list.Take(PageReply(number, window).data()) == Placement::kCurrent) ++answers, live.insert(window);
+    };
+    for (const int silence : c.silences) {
+      for (int round = 0; round < silence; ++round)
+        for (int w = 1; w <= c.windows; ++w) poll(w, false);
+      live.clear();
+      for (int round = 0; round < c.roundsToLive; ++round)
+        for (int w = 1; w <= c.windows; ++w) poll(w, w % c.answeredEvery == 0);
+      if (c.answeredEvery == 1) {
+        EXPECT_EQ(live.size(), static_cast<std::size_t>(c.windows)) << c.name << ": after " << silence;
+      }
+    }
+    for (const auto& [number, windows] : carriers) EXPECT_EQ(windows.size(), 1u) << c.name << ": number " << number;
+    EXPECT_GT(answers, 0) << c.name;
+  }
+}
+
+// Fifteen windows of one kind own every number; a sixteenth opens (the
+// others then close): the number it takes is another's. A reply under it
+// that could be a copy of the reply that window was given lately is
+// refused, and the poll fails; once such a copy is no longer looked for,
+// its replies are taken.
+TEST(UnansweredRequests, APollWithoutANumberOfItsOwnRefusesWhatCouldBeAnothersReply) {
+  UnansweredRequests list;
+  const auto poll = [&](int window) {
+    auto request = PageRequest(window);
+    const int number = list.Begin(request.data(), 9, true);
+    list.Sent();
+    return list.Take(PageReply(number, window).data());
+  };
+  for (int w = 1; w <= 15; ++w) ASSERT_EQ(poll(w), Placement::kCurrent);
+  EXPECT_EQ(poll(16), Placement::kUncertain);
+  EXPECT_EQ(list.Size(), 0u) << "answered, or dropped by an RTU that answered another since";
+  int refused = 1;
+  while (poll(16) == Placement::kUncertain && refused < 100) ++refused;
+  EXPECT_GE(refused, 2);
+  EXPECT_LE(refused, static_cast<int>(UnansweredRequests::kCopyHorizon));
+  EXPECT_EQ(poll(16), Placement::kCurrent);
+  // A request of another kind under the same numbers is not refused.
+  auto status = StatusRequest();
+  const int number = list.Begin(status.data(), 6, true);
+  list.Sent();
+  EXPECT_EQ(list.Take(StatusReply(number).data()), Placement::kCurrent);
 }
 
 // The same question twice with the same number (every number was listed):

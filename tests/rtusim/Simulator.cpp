@@ -480,6 +480,7 @@ void Simulator::Perform(Channel& channel, const Plan& plan, const Bytes& request
                       static_cast<std::uint8_t>(answered << 4 | (reply.ownNumber & 0x0F)), code, data);
   };
   const Bytes good = frameFor(reply.functionCode, reply.data, own);
+  constexpr std::size_t kRepliesKept = 64;
   if (const int baud = LineSpeed(); baud > 0)
     std::this_thread::sleep_for(std::chrono::microseconds((request.size() + good.size()) * 10 * 1000000 / baud));
   for (const Action& action : plan) {
@@ -500,6 +501,12 @@ void Simulator::Perform(Channel& channel, const Plan& plan, const Bytes& request
       case Step::kReply:
         out = good;
         lastReplyTo[own] = good;
+        repliesSent.push_back(good);
+        if (repliesSent.size() > kRepliesKept) repliesSent.pop_front();
+        break;
+      case Step::kCopyOfReplyBefore:
+        if (action.value <= 0 || static_cast<std::size_t>(action.value) > repliesSent.size()) continue;
+        out = repliesSent[repliesSent.size() - static_cast<std::size_t>(action.value)];
         break;
       case Step::kCopyOfEarlier:
         out = lastReplyTo[own];

@@ -52,6 +52,10 @@ enum class Step {
   // a copy of the last reply it sent to a request with this one's message
   // number, as a network that delivers a frame twice (nothing when none)
   kCopyOfEarlier,
+  // a copy of the reply it sent `value` replies before this request's, as a
+  // network that delivers a frame twice, the second time later (nothing
+  // when there is none)
+  kCopyOfReplyBefore,
 };
 
 struct Action {
@@ -201,6 +205,7 @@ class Simulator {
   };
   std::deque<HeldFrame> heldFrames;  // received, not yet answered (StallFor, FallBehind)
   std::array<Bytes, 16> lastReplyTo;  // by the number answered; the simulator's thread alone
+  std::deque<Bytes> repliesSent;      // the last replies sent, oldest first; the simulator's thread alone
   bool idle = false;  // the thread waits in poll
   std::function<void()> onIdle;
   bool hangUpPty = false;  // asked of the simulator's thread, which owns the pair's reads
