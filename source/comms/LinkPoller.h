@@ -83,9 +83,12 @@ class LinkPoller {
   // Told after every poll the RTU was asked whether it answered (the status
   // bar says when it does not).
   void SetAnswerObserver(std::function<void(bool answered)> observer) { answerObserver = std::move(observer); }
-  void TellAnswered(bool answered) const {
+  void TellAnswered(bool answered) {
+    lastPollAnswered = answered;
     if (answerObserver) answerObserver(answered);
   }
+  // The RTU answered the last poll it was asked (true before the first).
+  bool LastPollAnswered() const { return lastPollAnswered; }
 
   // `waiter` should wait for its turn: a poll is out, or others wait before it.
   bool MustWait(const Waiter& waiter) const;
@@ -125,6 +128,7 @@ class LinkPoller {
   platform::EventLoop* loop;
   std::shared_ptr<Mailbox> mailbox;
   std::function<void(bool)> answerObserver;
+  bool lastPollAnswered = true;
   std::deque<Waiter*> line;
 
   bool out = false;

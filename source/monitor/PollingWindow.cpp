@@ -45,6 +45,10 @@ void PollingWindow::AgeOnSkip() {
   TellListener(TickResult::kWentStale);
 }
 
+void PollingWindow::AgeInLine() {
+  if (!poller.LastPollAnswered()) AgeOnSkip();
+}
+
 PollingWindow::TickResult PollingWindow::EvTimer(int id) {
   if (form == Form::kPage && (id != timerId || !IsActiveWindow())) return TickResult::kSkipped;
   return Tick();
@@ -80,7 +84,7 @@ PollingWindow::TickResult PollingWindow::Tick(bool served) {
     return Skip();
   }
   if (inFlight) {
-    AgeOnSkip();
+    AgeInLine();
     // Like a window timer's pending message, one tick waits for the poll to
     // end (the page timer keeps ticking; a re-armed one ticks only when its
     // opener starts it during the first poll).
@@ -91,7 +95,7 @@ PollingWindow::TickResult PollingWindow::Tick(bool served) {
     // A wait behind other windows' polls keeps the period of this tick.
     if (!poller.Waiting(*this)) inLineSince = clock();
     poller.Wait(*this);
-    AgeOnSkip();
+    AgeInLine();
     Skip();
     return TickResult::kWaiting;
   }

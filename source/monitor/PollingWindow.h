@@ -39,7 +39,10 @@
 // until one it answers. So does a tick skipped while the values have gone
 // unanswered for longer than StaleAge(): a window whose ticks all find the
 // link taken (by a transfer, or another thread's conversation) is not shown
-// as live.
+// as live. A window waiting for its own poll, or in line behind the other
+// windows' polls on a line too slow for all their periods, is not kept from
+// the RTU: its values stay live while the RTU answers the polls, and age as
+// above once the last poll went unanswered.
 //
 // A window derives from this class, implements StartPoll(), and draws into
 // its display list or control texts; its Qt window forwards the timer's
@@ -165,6 +168,9 @@ class PollingWindow : private LinkPoller::Waiter {
   int RearmPeriod() const;
   // A tick skipped for the link or a suspension: are the values too old?
   void AgeOnSkip();
+  // A tick that found its own poll out, or waits in line behind other
+  // windows' polls: the values age only while the polls go unanswered.
+  void AgeInLine();
   void Answered(bool answered);
 
   int timerId;

@@ -433,6 +433,61 @@ TEST_F(PollingBase, WindowsWhoseTicksFindAnotherPollOutPollInTurnAsSoonAsItEnds)
   EXPECT_FALSE(second.WaitingForTurn());
 }
 
+// A line too slow for every window's period: a window waits in line (and
+// a page for its own poll) longer than three periods. While the RTU answers
+// the polls, its values stay live; once a poll goes unanswered, a window
+// still waiting greys as soon as its values are older than three periods.
+TEST_F(PollingBase, AWindowWaitingItsTurnStaysLiveWhileThePollsAreAnswered) {
+  auto now = std::chrono::steady_clock::time_point{};
+  FakePollTimer firstTimer, secondTimer, pageTimer;
+  Probe first(loopPoller, firstTimer, PollingWindow::Form::kReArmed);
+  Probe second(loopPoller, secondTimer, PollingWindow::Form::kReArmed);
+  Probe page(loopPoller, pageTimer, PollingWindow::Form::kPage);
+  std::vector<Tick> heard;
+  second.SetPollListener([&](Tick result) { heard.push_back(result); });
+  for (Probe* window : {&first, &second, &page}) window->SetClock([&] { return now; });
+  const auto stale = [&] { return std::count(heard.begin(), heard.end(), Tick::kWentStale); };
+
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_EQ(first.EvTimer(kPollTimer), Tick::kStarted);
+    ASSERT_EQ(second.EvTimer(kPollTimer), Tick::kWaiting);
+    now += std::chrono::milliseconds(1600);  // over three periods of 500 ms in line
+    EXPECT_EQ(second.EvTimer(kPollTimer), Tick::kWaiting);
+    EXPECT_FALSE(second.Stale());
+    // The page's poll goes out after the second's; meanwhile its own timer ticks.
+    ASSERT_EQ(page.EvTimer(kModulePageTimer), Tick::kWaiting);
+    ASSERT_TRUE(loop.RunUntil([&] { return page.PollInFlight(); }));
+    now += std::chrono::milliseconds(1600);
+    page.EvTimer(kModulePageTimer);
+    EXPECT_FALSE(page.Stale());
+    Finish(page);
+    EXPECT_FALSE(second.Stale());
+    EXPECT_EQ(stale(), 0);
+  }
+  EXPECT_EQ(second.shown, (std::vector<bool>{true, true, true}));
+
+  // The RTU stops: the first window's poll goes unanswered.
+  link.link->SetRetries(0);
+  link.sim.QueuePlans({rtusim::kSilence, rtusim::kSilence, rtusim::kSilence});
+  std::vector<Tick> pageHeard;
+  page.SetPollListener([&](Tick result) { pageHeard.push_back(result); });
+  ASSERT_EQ(first.EvTimer(kPollTimer), Tick::kStarted);
+  ASSERT_EQ(second.EvTimer(kPollTimer), Tick::kWaiting);
+  ASSERT_TRUE(loop.RunUntil([&] { return !first.PollInFlight() && second.PollInFlight(); }));
+  EXPECT_TRUE(first.Stale());
+  ASSERT_EQ(page.EvTimer(kModulePageTimer), Tick::kWaiting);
+  EXPECT_FALSE(page.Stale()) << "not yet three periods old";
+  now += std::chrono::milliseconds(1501);
+  page.EvTimer(kModulePageTimer);
+  EXPECT_TRUE(page.Stale()) << "in line behind unanswered polls";
+  EXPECT_EQ(std::count(pageHeard.begin(), pageHeard.end(), Tick::kWentStale), 1);
+  ASSERT_TRUE(loop.RunUntil([&] { return !second.PollInFlight() && page.PollInFlight(); }));
+  EXPECT_TRUE(second.Stale());
+  Finish(page);
+  EXPECT_TRUE(page.Stale());
+}
+
 // A window in line that is no longer in front, or that closes, gives its
 // turn to the next one; so does one whose turn comes during a transfer.
 TEST_F(PollingBase, AWindowThatCannotTakeItsTurnPassesItOn) {
