@@ -9,6 +9,7 @@
 //   toLive    polls after the misbehaviour until both pages were live again
 //   late      replies placed as the late answer to an earlier request
 //   lost      (healthy peer) exchanges without their reply
+//   uncertain replies refused as possibly a copy of another request's
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -72,6 +73,7 @@ class TwoPages {
     state.counters["wrong"] = wrong;
     state.counters["answered"] = answered;
     state.counters["late"] = link->Statistics().frameErrors.lateReply;
+    state.counters["uncertain"] = link->Statistics().frameErrors.uncertain;
     if (toLive >= 0) state.counters["toLive"] = toLive;
   }
 
@@ -104,7 +106,7 @@ void BM_Stall(benchmark::State& state) {
 }
 BENCHMARK(BM_Stall)
     ->ArgNames({"serial", "held"})
-    ->ArgsProduct({{0, 1}, {40, 63, 64, 65, 100, 200}})
+    ->ArgsProduct({{0, 1}, {40, 63, 64, 65, 100, 200, 1023, 1025, 1100}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
@@ -147,6 +149,34 @@ void BM_CopiesAfterWrap(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CopiesAfterWrap)->ArgNames({"serial"})->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The RTU holds `held` frames, one retry a poll, and answers them all when
+// the next comes; every reply comes again `later` replies on, as a network
+// that delivers frames twice; 40 polls after each stall, until 2000 polls.
+void BM_CopiesAfterStall(benchmark::State& state) {
+  const bool serial = state.range(0) != 0;
+  const int held = static_cast<int>(state.range(1));
+  const int later = static_cast<int>(state.range(2));
+  for (auto _ : state) {
+    TwoPages pages(serial, 30, 1);
+    while (pages.polls < 2000) {
+      pages.PollsUntilBothLive(8);
+      pages.sim.QueuePlans(std::vector<rtusim::Plan>(static_cast<std::size_t>(held + 100),
+                                                     {{Step::kCopyOfReplyBefore, later}, {Step::kReply}}));
+      const std::size_t before = pages.sim.Received().size();
+      pages.sim.StallFor(held);
+      int page = 1;
+      for (; pages.sim.Received().size() < before + static_cast<std::size_t>(held); page = 3 - page) pages.Poll(page);
+      for (int i = 0; i < 40; ++i, page = 3 - page) pages.Poll(page);
+    }
+    pages.Report(state);
+  }
+}
+BENCHMARK(BM_CopiesAfterStall)
+    ->ArgNames({"serial", "held", "later"})
+    ->ArgsProduct({{0, 1}, {16, 20, 30, 40, 50}, {1, 2, 3, 4, 5, 8}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // A peer that answers every request: the two pages and the status request
 // in turn, each exchange expecting its own reply.
