@@ -102,6 +102,9 @@ void BM_Stall(benchmark::State& state) {
       toLive = std::max(toLive, pages.PollsUntilBothLive(20));
     }
     pages.Report(state, toLive);
+    // What the RTU still sends is read away: unread, it would fill a
+    // pseudo-terminal and stop the RTU before it can end.
+    for (int waits = 0; !pages.sim.WaitUntilIdle(100) && waits < 1200; ++waits) pages.link->DiscardInput();
   }
 }
 BENCHMARK(BM_Stall)

@@ -28,7 +28,9 @@
 // taking the time a request and its reply need on a line of 9600 or 2400 Bd;
 // at 2400 the windows cannot all keep their period and share the line.
 // "<window>_polls_per_s", "least_share_percent_of_most" the slowest
-// window's polls against the fastest's.
+// window's polls against the fastest's, "grey_percent" the time the Local
+// Registers, RTU Status and Hardware Overview windows showed grey values
+// (looked at every 100 ms) while the RTU answered every request.
 //
 // BM_SilentRtu: the simulated RTU stopped (SIGSTOP) for 6 s, then going on.
 // "event_delay_ms_max" the longest an event posted to the GUI thread waited
@@ -578,6 +580,8 @@ void BM_LiveWindows(benchmark::State& state) {
   ReportPlatform(state);
 }
 
+int GreyWindows();
+
 void BM_LiveWindowsOnASlowLine(benchmark::State& state) {
   LiveWindows& windows = TheWindows();
   windows.Use(std::make_unique<SimulatedRtu>(true, static_cast<int>(state.range(0))));
@@ -587,9 +591,18 @@ void BM_LiveWindowsOnASlowLine(benchmark::State& state) {
   }
   RunEvents(2 * kPollPeriodMs);
   std::map<std::string, std::vector<double>> rates;
-  std::vector<double> leastShare;
+  std::vector<double> leastShare, grey;
   for (auto _ : state) {
-    const std::map<std::string, int> polls = windows.PollsIn(windows.Run(SampleMs()).sent);
+    // Looked at every 100 ms: how many of the windows show grey values.
+    std::vector<Frame> sent;
+    int greySeen = 0, looks = 0;
+    for (int ms = 0; ms < SampleMs(); ms += 100, ++looks) {
+      const auto part = windows.Run(100).sent;
+      sent.insert(sent.end(), part.begin(), part.end());
+      greySeen += GreyWindows();
+    }
+    grey.push_back(100.0 * greySeen / (3.0 * looks));
+    const std::map<std::string, int> polls = windows.PollsIn(sent);
     int least = polls.begin()->second, most = least;
     for (const auto& [window, count] : polls) {
       rates[window].push_back(count / (SampleMs() / 1000.0));
@@ -601,6 +614,7 @@ void BM_LiveWindowsOnASlowLine(benchmark::State& state) {
   }
   for (auto& [window, values] : rates) ReportSpread(state, values, window + "_polls_per_s");
   ReportSpread(state, leastShare, "least_share_percent_of_most");
+  ReportSpread(state, grey, "grey_percent");
   ReportPlatform(state);
 }
 
