@@ -104,7 +104,9 @@ class korvaneV2Comms {
   // ends: the caller steps it with ReadExchange when InputFd() is readable
   // and with ExchangeDue at its Until(), both under TryHold(). A
   // Conversation() meanwhile, on any thread, steps it to its end itself,
-  // waiting on the line, and then calls its `settled`.
+  // waiting on the line, and then calls its `settled`. The link keeps the
+  // pointer until the exchange ends, also after its caller let go: the
+  // pointer must keep alive the buffers the exchange writes into.
   bool StartExchange(const std::shared_ptr<Korvane32::LinkExchange>& exchange);
   // The link's lock unless another thread has it (it then steps the
   // exchange under way to its end, if it has not already).

@@ -11,21 +11,23 @@
 
 namespace Korvane32 {
 
-// A step's exchange with buffers of its own: a conversation that steps it
-// to its end after the poller let go still writes into them. A window's
-// poll sends the same request again and again (kRepeated).
-struct LinkPoller::Exchange {
+// A step's exchange and the buffers it reads and writes, in one piece. The
+// link is handed the exchange through a pointer that shares the whole step
+// (OnLink), so a conversation that steps it to its end after the poller let
+// go (stopped, or gone) still writes into buffers that live until it is
+// done. A window's poll sends the same request again and again (kRepeated).
+struct LinkPoller::Exchange : std::enable_shared_from_this<Exchange> {
   explicit Exchange(const PollStep& step)
-      : exchange(step.listen ? std::make_shared<LinkExchange>(LinkExchange::Listen{reply.data(), Fit(step), *step.listen})
-                             : std::make_shared<LinkExchange>(request.data(), step.length, reply.data(), kRepeated,
-                                                              Fit(step))) {
+      : exchange(step.listen ? LinkExchange(LinkExchange::Listen{reply.data(), Fit(step), *step.listen})
+                             : LinkExchange(request.data(), step.length, reply.data(), kRepeated, Fit(step))) {
     if (!step.listen) std::memcpy(request.data(), step.request, static_cast<std::size_t>(std::clamp(step.length, 0, kMaxFrameSize - 2)));
   }
   static int Fit(const PollStep& step) { return std::min(step.capacity, kMaxFrameSize); }
+  std::shared_ptr<LinkExchange> OnLink() { return {shared_from_this(), &exchange}; }
 
   std::array<std::uint8_t, kMaxFrameSize> request{};
   std::array<std::uint8_t, kMaxFrameSize> reply{};
-  std::shared_ptr<LinkExchange> exchange;
+  LinkExchange exchange;
 };
 
 // Where a conversation on another thread that ended the exchange leaves
@@ -48,7 +50,7 @@ LinkPoller::~LinkPoller() {
     mailbox->loop = nullptr;
   }
   mailbox->poller = nullptr;
-  if (current) link.DropExchange(current->exchange);
+  if (current) link.DropExchange(current->OnLink());
   if (loop) {
     loop->Unwatch();
     loop->CancelTimer();
@@ -62,8 +64,8 @@ void LinkPoller::Stop() {
   if (!out) return;
   if (current) {
     // A cancelled link ends the exchange at its next step, now; otherwise it is left to the link.
-    if (auto hold = link.TryHold(); hold.owns_lock() && link.ExchangesCancelled()) link.ExchangeDue(current->exchange);
-    link.DropExchange(current->exchange);
+    if (auto hold = link.TryHold(); hold.owns_lock() && link.ExchangesCancelled()) link.ExchangeDue(current->OnLink());
+    link.DropExchange(current->OnLink());
   }
   cancelled = true;
   Deliver();
@@ -111,7 +113,7 @@ bool LinkPoller::Run() {
     step = *next;
     current = std::make_shared<Exchange>(step);
     // Word from a conversation that steps the exchange to its end instead.
-    current->exchange->settled = [mailbox = mailbox] {
+    current->exchange.settled = [mailbox = mailbox] {
       std::lock_guard lock(mailbox->mutex);
       if (mailbox->loop)
         mailbox->loop->Post([mailbox] {
@@ -120,16 +122,16 @@ bool LinkPoller::Run() {
     };
     // Held by this poll, the link is free for its next step, unless a
     // transfer has suspended polling meanwhile: the poll ends there.
-    if (!link.StartExchange(current->exchange)) {
+    if (!link.StartExchange(current->OnLink())) {
       current.reset();
       return true;
     }
-    if (!current->exchange->Ended()) {
+    if (!current->exchange.Ended()) {
       if (loop) {
         WaitForStep();
         return false;
       }
-      link.FinishExchange(current->exchange);
+      link.FinishExchange(current->OnLink());
     }
     StepEnded();
   }
@@ -141,7 +143,7 @@ void LinkPoller::WaitForStep() {
     loop->WatchReadable(fd, [this] { OnEvent(true); });
   else
     loop->Unwatch();
-  WaitUntil(current->exchange->Until());
+  WaitUntil(current->exchange.Until());
 }
 
 void LinkPoller::WaitUntil(Deadline when) {
@@ -151,7 +153,7 @@ void LinkPoller::WaitUntil(Deadline when) {
 
 void LinkPoller::OnEvent(bool readable) {
   if (!current) return;
-  const std::shared_ptr<LinkExchange> exchange = current->exchange;
+  const std::shared_ptr<LinkExchange> exchange = current->OnLink();
   auto hold = link.TryHold();
   if (!hold.owns_lock()) {
     if (exchange->Ended()) return OnSettled();
@@ -181,7 +183,7 @@ void LinkPoller::OnEvent(bool readable) {
 }
 
 void LinkPoller::OnSettled() {
-  if (!current || !current->exchange->Ended()) return;
+  if (!current || !current->exchange.Ended()) return;
   StepEnded();
   // The rest of the poll goes if the link is free again.
   bool over = true;
@@ -193,7 +195,7 @@ void LinkPoller::OnSettled() {
 }
 
 void LinkPoller::StepEnded() {
-  const LinkExchange& exchange = *current->exchange;
+  const LinkExchange& exchange = current->exchange;
   ++stepsDone;
   lastAnswered = exchange.Answered();
   cancelled = exchange.Cancelled();

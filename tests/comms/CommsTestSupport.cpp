@@ -127,6 +127,7 @@ int SimulatedLinkTime::WaitForFd(int fd, short events, Korvane32::Deadline deadl
   {
     std::lock_guard lock(mutex);
     waiters.insert(wake);
+    waitBegun.notify_all();
   }
   int result = 0;
   for (;;) {
@@ -175,6 +176,11 @@ void SimulatedLinkTime::Wake() {
 }
 
 void SimulatedLinkTime::Pass(std::chrono::milliseconds elapsed) { Reach(Now() + elapsed); }
+
+bool SimulatedLinkTime::WaitUntilWaitedOn(std::chrono::seconds limit) {
+  std::unique_lock lock(mutex);
+  return waitBegun.wait_for(lock, limit, [this] { return !waiters.empty(); });
+}
 
 int SimulatedLinkTime::Stalls() const {
   std::lock_guard lock(mutex);

@@ -4,6 +4,7 @@
 #include <log4cxx/appenderskeleton.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -108,6 +109,9 @@ class SimulatedLinkTime final : public Korvane32::LinkTime {
   // Lets `elapsed` pass.
   void Pass(std::chrono::milliseconds elapsed);
   int Stalls() const;
+  // Waits until some thread waits on this time (on the wire, or a sleep);
+  // false after `limit`.
+  bool WaitUntilWaitedOn(std::chrono::seconds limit = kStallLimit);
 
  private:
   void Reach(Korvane32::Deadline deadline);
@@ -116,6 +120,7 @@ class SimulatedLinkTime final : public Korvane32::LinkTime {
   mutable std::mutex mutex;
   Korvane32::Deadline now = Korvane32::LinkClock::now();
   std::set<int> waiters;  // an eventfd per wait under way
+  std::condition_variable waitBegun;
   int stalls = 0;
 };
 

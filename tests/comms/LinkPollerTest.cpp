@@ -8,6 +8,7 @@
 
 #include <array>
 #include <future>
+#include <memory>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -214,6 +215,53 @@ TEST_P(PollOverTheLoop, AnotherThreadsConversationWaitsForThePollsExchangeByEndi
   EXPECT_EQ(Frames(), 2u);
   EXPECT_EQ(link->Statistics().goodReplies, 2);
   EXPECT_EQ(link->Statistics().frameErrors.lateReply, 0u);
+}
+
+// The poller stops (the program ends) or goes while another thread's
+// conversation steps its poll's exchange to its end and the RTU has not
+// answered yet: that conversation still reads the poll's reply into the
+// exchange, whose buffers live until it is done with them; the poll's own
+// buffer is never written afterwards and its window hears nothing more.
+TEST_P(PollOverTheLoop, AnotherThreadEndsThePollsExchangeAfterThePollerStoppedOrWent) {
+  for (const bool destroyed : {false, true}) {
+    SCOPED_TRACE(destroyed ? "poller destroyed" : "poller stopped");
+    const LinkStatistics before = link->Statistics();
+    auto doomed = std::make_unique<LinkPoller>(*link, &loop);
+    sim.QueuePlans({{{Step::kHold}, {Step::kReply}}});
+    OnePoll poll(RegisterPage(1));
+    int told = 0;
+    ASSERT_TRUE(doomed->Send(poll.Steps(), [&](Outcome result) {
+      ++told;
+      poll.outcome = result;
+    }));
+
+    bool otherAnswered = false;
+    std::thread other([&] {
+      std::uint8_t request[8] = {kRtu, 8, 254, 0, 0, RequestRTUStatus::kCode};
+      std::uint8_t reply[kMaxFrameSize];
+      otherAnswered = link->ConverseWait(request, 6, reply, 0);
+    });
+    // Its only wait on the line before its own request goes is for the poll's reply.
+    EXPECT_TRUE(time.WaitUntilWaitedOn()) << "the other conversation steps the poll's exchange";
+    if (destroyed) {
+      doomed.reset();
+    } else {
+      doomed->Stop();
+      EXPECT_EQ(poll.outcome, Outcome::kCancelled);
+    }
+    sim.Release();
+    other.join();
+    EXPECT_TRUE(otherAnswered);
+    if (!destroyed) {
+      ASSERT_TRUE(loop.RunPosted()) << "word that the exchange ended, for a poller that no longer listens";
+      doomed.reset();
+    }
+    EXPECT_EQ(told, destroyed ? 0 : 1);
+    EXPECT_EQ(poll.reply, decltype(poll.reply){}) << "the poll's buffer is left alone once the poller let go";
+    const LinkStatistics after = link->Statistics();
+    EXPECT_EQ(after.goodReplies, before.goodReplies + 2) << "the poll's reply and the other's, each its own";
+    EXPECT_EQ(after.frameErrors.lateReply, before.frameErrors.lateReply);
+  }
 }
 
 // The same on the loop's own thread: a blocking exchange there (a command
