@@ -305,9 +305,17 @@ void Simulator::ReadFrom(Channel& channel) {
   if (channel.serial && !HeardAtLineSpeed()) return;
   if (channel.serial && RomMonitorDialogue(channel, buffer, static_cast<std::size_t>(n))) return;
   if (KeptByMonitor(channel, buffer, static_cast<std::size_t>(n))) return;
-  channel.collector.Add(buffer, static_cast<std::size_t>(n));
+  {
+    std::lock_guard lock(mutex);
+    channel.collector.Add(buffer, static_cast<std::size_t>(n));
+  }
   Bytes frame;
-  while (channel.fd >= 0 && channel.collector.Next(frame)) Answer(channel, frame);
+  while (NextFrame(channel, frame)) Answer(channel, frame);
+}
+
+bool Simulator::NextFrame(Channel& channel, Bytes& frame) {
+  std::lock_guard lock(mutex);
+  return channel.fd >= 0 && channel.collector.Next(frame);
 }
 
 namespace {

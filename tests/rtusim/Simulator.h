@@ -147,12 +147,16 @@ class Simulator {
   struct Channel {
     int fd = -1;
     bool serial = false;
-    FrameCollector collector{0xAE};
+    FrameCollector collector{0xAE};  // under the lock
     std::string rawTail;  // the last unframed bytes, watched for the monitor keyword
   };
   void Run();
   void Accept();
   void ReadFrom(Channel& channel);
+  // The next whole frame the channel's collector holds; false when none is
+  // complete yet or the channel has closed. The collector counts the bytes
+  // it skips, which SkippedBytes reads from another thread: both under the lock.
+  bool NextFrame(Channel& channel, Bytes& frame);
   // False (the bytes dropped as noise) when the pseudo-terminal runs at
   // another speed than the RTU's port or its monitor listens at.
   bool HeardAtLineSpeed();
