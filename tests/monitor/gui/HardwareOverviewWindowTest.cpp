@@ -132,6 +132,10 @@ TEST_F(HardwareOverviewWindow, GivesUpAfterThirtySilentSecondsEvenWhenNeverPaint
   ASSERT_TRUE(WaitFor([&] { return window->SlotText(1) == "VK-31"; }));
 
   sim.SetHandler(12, [](const rtusim::Bytes&, rtusim::RtuState&) { return std::optional<rtusim::Reply>(); });
+  // The clock moves only once a poll went unanswered: a reply to an earlier
+  // request, read after the move, would count as an answer at 31 s.
+  const std::size_t answerable = Requests(12);
+  ASSERT_TRUE(WaitFor([&] { return Requests(12) > answerable && window->Poller().Stale(); }));
   seconds = 31;
   ASSERT_TRUE(WaitFor([&] { return watched.isNull(); }));
   EXPECT_EQ(prompter.Messages(), std::vector<std::string>{"Error obtaining a Hardware Overview of the RTU."});
