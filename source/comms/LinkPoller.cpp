@@ -158,7 +158,11 @@ void LinkPoller::OnEvent(bool readable) {
   if (!hold.owns_lock()) {
     if (exchange->Ended()) return OnSettled();
     // Another conversation is stepping the exchange to its end and will
-    // say so. Its bytes are not this poll's to hear meanwhile.
+    // say so. Its bytes are not this poll's to hear meanwhile. The lock may
+    // also be held by a single call that leaves the exchange alone and says
+    // nothing: the poll looks again at the attempt's deadline, yet no sooner
+    // than 50 ms on, so that a deadline already past does not spin the loop
+    // while the lock is held.
     loop->Unwatch();
     WaitUntil(std::max(until, LinkClock::now() + std::chrono::milliseconds(50)));
     return;

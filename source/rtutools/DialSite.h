@@ -53,8 +53,9 @@ class DialSitePoller : public PollingWindow {
 
  protected:
   // One status poll: a dial frame that came by itself, else the status
-  // register; the wait for the frame and the exchange run on a poll thread.
-  // The drawing ends the polling once a status says so.
+  // register. The link's poller listens for the frame, then sends the
+  // request, the window waiting on neither. The drawing ends the polling
+  // once a status says so.
   PollJob StartPoll() override;
 
  private:

@@ -50,9 +50,10 @@ class PaintedGadget : public QObject {
     if (event->type() == QEvent::Paint) painted.push_back(ShownGrey(gadget));
     return false;
   }
-  // Waits until the GUI thread took the worker's last picture.
+  // Waits until nothing is on its way to the screen: the GUI thread took the
+  // worker's last picture, and no frame is due.
   bool Settled() {
-    return QTest::qWaitFor([this] { return !gadget.HandOverPending(); });
+    return QTest::qWaitFor([this] { return !gadget.PictureOnItsWay(); });
   }
   CommsPictureGadget gadget;
   std::vector<int> painted;
@@ -122,7 +123,8 @@ TEST(CommsPicture, AQuickPollOnTheGuiThreadRepaintsNothing) {
   shown.gadget.SetPicture(1);
   QApplication::processEvents();  // the GUI thread goes back to its loop while the poll waits for its reply
   shown.gadget.SetPicture(2);
-  QTest::qWait(60);  // three frames: nothing is on its way to the screen
+  ASSERT_TRUE(shown.Settled());
+  QApplication::processEvents();  // a repaint asked for meanwhile would come now
 
   EXPECT_EQ(shown.painted, before);
   EXPECT_EQ(ShownGrey(shown.gadget), 20);

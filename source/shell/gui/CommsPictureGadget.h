@@ -28,8 +28,9 @@ class CommsPictureGadget : public QFrame {
   // picture is handed to the GUI thread.
   void SetPicture(int number);
   int Picture() const { return shown; }
-  // A worker's picture is on its way to the screen.
-  bool HandOverPending() const { return showPending; }
+  // A picture is on its way to the screen: a worker's, not yet handed to
+  // the GUI thread, or one waiting for its frame.
+  bool PictureOnItsWay() const { return showPending || frame.isActive(); }
   // The picture on the screen.
   QPixmap pixmap() const;
 
