@@ -31,6 +31,10 @@ int IndexOf(const std::vector<std::string>& entries, const std::string& text) {
 // Milliseconds of a repeat text read as a floating-point number of seconds;
 // nullopt when it lies outside what a period can be.
 std::optional<std::int32_t> RepeatMs(const std::string& text) {
+  // strtod, not the number reader: a typed period may have blanks or a "+"
+  // before it, which the reader's floats refuse, and single precision would
+  // truncate some to a millisecond less. The point is a point in every
+  // desktop language, the program keeping the numeric conventions of C.
   const double ms = std::strtod(text.c_str(), nullptr) * 1000;
   if (!std::isfinite(ms) || ms <= -1 || ms >= kMostRepeatMs + 1) return std::nullopt;
   return static_cast<std::int32_t>(std::trunc(ms));

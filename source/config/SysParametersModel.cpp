@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "config/tables/RtuTypes.h"
+#include "shell/NumberText.h"
 
 namespace Korvane32 {
 
@@ -10,8 +11,7 @@ namespace {
 
 // Upper-cased, without the blanks before it.
 std::string Normalised(std::string_view text) {
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-  std::string upper(text);
+  std::string upper(SkipWhiteSpace(text));
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return upper;
 }

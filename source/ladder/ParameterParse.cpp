@@ -2,7 +2,6 @@
 // form in both notations; the first rule that matches the whole text (or its
 // start, where the rest is not checked) fixes the result.
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cstdint>
 #include <limits>
@@ -54,7 +53,7 @@ class Scanner {
   bool Number(long& number, long low, long high) { return Number(number) && number >= low && number <= high; }
 
   void SkipLetters() {
-    while (std::isalpha(static_cast<unsigned char>(Peek()))) ++pos_;
+    while (Korvane32::IsLetter(Peek())) ++pos_;
   }
 
  private:
@@ -67,7 +66,7 @@ class Scanner {
 bool Indirect(Scanner& s, long& m, long high, std::uint8_t* offset = nullptr) {
   if (!s.Char('[')) return false;
   if (!s.Char('R')) {
-    if (!s.Char('M') || !std::isalpha(static_cast<unsigned char>(s.Peek()))) return false;
+    if (!s.Char('M') || !Korvane32::IsLetter(s.Peek())) return false;
     s.Char(s.Peek());
   }
   if (!s.Number(m, 1, high)) return false;
@@ -649,8 +648,7 @@ bool GetParameter(FUNCTYPE* cell, std::uint8_t code, int index, std::string& tex
 }
 
 bool IsBlankParameter(PARAMETER* parameter, std::string_view text) {
-  const bool blank = std::all_of(text.begin(), text.end(), [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
-  if (!blank) return false;
+  if (!Korvane32::SkipWhiteSpace(text).empty()) return false;
   parameter->kind = 0;
   parameter->sub1 = 0;
   parameter->value = 0;

@@ -1,7 +1,6 @@
 #include "monitor/FreeFormFormat.h"
 
 #include <bit>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -20,7 +19,6 @@ constexpr double kScaleDivisor = 32767.0;
 constexpr double kWideScaleDivisor = 65535.0;
 
 bool IsOneOf(char c, const char* set) { return c != '\0' && std::strchr(set, c) != nullptr; }
-bool IsLetter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
 
 enum class FormatKind { kList, kScaled, kPrintf };
 
@@ -144,6 +142,9 @@ double NextNumber(const std::string& text, std::size_t& at) {
   }
   const std::size_t end = std::min(text.find_first_not_of(kNumberChars, start), text.size());
   at = end;
+  // strtod, not the number reader: its floats would round the value to
+  // single precision. The point is a point in every desktop language, the
+  // program keeping the numeric conventions of C.
   return std::strtod(text.substr(start, end - start).c_str(), nullptr);
 }
 

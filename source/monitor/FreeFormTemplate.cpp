@@ -1,7 +1,6 @@
 #include "monitor/FreeFormTemplate.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "ladder/ParameterText.h"
 #include "monitor/FreeFormFormat.h"
@@ -15,7 +14,6 @@ namespace {
 constexpr int kMaxFieldNumber = 999;
 constexpr int kNumberCap = 100000;  // digits beyond this only make the number larger
 
-bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 // A format ends at white space, below "!" or above the ASCII range.
 bool IsFormatChar(char c) {
   const auto byte = static_cast<unsigned char>(c);
@@ -98,14 +96,14 @@ std::vector<std::string_view> LinePieces(std::string_view lines) {
 }
 
 void SkipSpace(std::string_view line, std::size_t& at) {
-  while (at < line.size() && IsSpace(line[at])) ++at;
+  while (at < line.size() && IsWhiteSpace(line[at])) ++at;
 }
 
 // One field line for a field that has a marker.
 void ReadFieldLine(std::string_view line, std::size_t at, int number, FreeFormField& field, const AppSettings* app) {
   SkipSpace(line, at);
   const std::size_t parameterStart = at;
-  while (at < line.size() && !IsSpace(line[at])) ++at;
+  while (at < line.size() && !IsWhiteSpace(line[at])) ++at;
   std::string parameterText(line.substr(parameterStart, at - parameterStart));
   SkipSpace(line, at);
   std::string format;

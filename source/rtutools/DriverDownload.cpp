@@ -1,7 +1,8 @@
 #include "rtutools/DriverDownload.h"
 
-#include <cctype>
 #include <cstdio>
+
+#include "shell/NumberText.h"
 
 namespace Korvane32 {
 
@@ -9,15 +10,13 @@ namespace {
 
 constexpr std::size_t kMaxVersionLine = 255;
 
-bool IsAlnum(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }
-
 void SkipSeparators(std::string_view line, std::size_t& i) {
-  while (i < line.size() && !IsAlnum(line[i])) ++i;
+  while (i < line.size() && !IsLetterOrDigit(line[i])) ++i;
 }
 
 std::string_view Token(std::string_view line, std::size_t& i) {
   const std::size_t start = i;
-  while (i < line.size() && IsAlnum(line[i])) ++i;
+  while (i < line.size() && IsLetterOrDigit(line[i])) ++i;
   return line.substr(start, i - start);
 }
 

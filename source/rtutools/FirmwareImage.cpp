@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "shell/FileSizeLimits.h"
+#include "shell/NumberText.h"
 #include "shell/ReadWholeFile.h"
 #include "shell/SafeFile.h"
 
@@ -19,13 +20,6 @@ constexpr std::uint32_t kMaxSpan = 0x80000;
 constexpr std::size_t kMaxLineLength = 127;
 
 std::uint16_t SwapBytes(std::uint16_t value) { return static_cast<std::uint16_t>((value << 8) | (value >> 8)); }
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 struct HexRecord {
   std::uint8_t type = 0;
@@ -40,10 +34,9 @@ LineResult ParseRecord(std::string_view line, HexRecord& record) {
   if (line.empty() || line.size() > kMaxLineLength || line.front() != ':') return LineResult::BadLine;
   std::vector<std::uint8_t> bytes;
   for (std::size_t i = 1; i + 1 < line.size(); i += 2) {
-    const int high = HexDigit(line[i]);
-    const int low = HexDigit(line[i + 1]);
-    if (high < 0 || low < 0) break;
-    bytes.push_back(static_cast<std::uint8_t>(high * 16 + low));
+    const DigitRun pair = ReadDigits(line.substr(i, 2), 0xFF, 16);
+    if (pair.length < 2) break;
+    bytes.push_back(static_cast<std::uint8_t>(pair.value));
   }
   if (bytes.size() < 5) return LineResult::BadLine;
   const std::size_t count = bytes[0];

@@ -101,7 +101,7 @@ DownloadValue ReadDownloadValue(std::string_view line, const RegisterLine& read)
   const std::size_t tab = line.find('\t', read.numberStart);
   if (tab == std::string_view::npos) return {};
   std::size_t at = tab + 1;
-  while (at < line.size() && std::isspace(static_cast<unsigned char>(line[at]))) ++at;
+  while (at < line.size() && IsWhiteSpace(line[at])) ++at;
   bool negative = false;
   if (at < line.size() && (line[at] == '+' || line[at] == '-')) negative = line[at++] == '-';
   std::size_t end = at;

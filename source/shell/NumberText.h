@@ -1,7 +1,8 @@
 #pragma once
 // Numbers in the texts the program reads (files, typed fields, RTU texts):
-// one set of rules for every reader. Digits and white space are ASCII in
-// every locale, and a run of digits too long for its reader reads as the
+// one set of rules for every reader. Digits, letters and white space are
+// ASCII in every locale (the C library's tests follow the desktop's
+// character set), and a run of digits too long for its reader reads as the
 // reader's cap, never as a wrapped value.
 #include <algorithm>
 #include <charconv>
@@ -20,6 +21,13 @@ constexpr bool IsHexDigit(char c) {
   const char lower = static_cast<char>(c | 0x20);
   return IsDigit(c) || (lower >= 'a' && lower <= 'f');
 }
+
+constexpr bool IsLetter(char c) {
+  const char lower = static_cast<char>(c | 0x20);
+  return lower >= 'a' && lower <= 'z';
+}
+
+constexpr bool IsLetterOrDigit(char c) { return IsLetter(c) || IsDigit(c); }
 
 // The white space the C library skips before a number: space, TAB, LF, VT,
 // FF, CR.

@@ -2,7 +2,6 @@
 // DESCRIPTION, SDB, VAR and one numbered line per ladder file, then an empty
 // line; and the rebuild of the variable list from the sites' variables files.
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 
 #include "platform/Codepage.h"
@@ -22,7 +21,7 @@
 namespace {
 
 using Korvane32::IsDigit;
-bool IsAlnum(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }
+using Korvane32::IsLetterOrDigit;
 
 // Paths are kept in the file's code page, as the names are.
 std::string PathInFile(std::string_view path) { return platform::PathToCodepage(path, platform::Codepage::Windows1252); }
@@ -87,7 +86,7 @@ ProjectModel::ReadResult ProjectModel::ReadProjectText(std::string_view text) {
 
     ProjectSiteRecord& added = sites[index];
     while (lines.Next(line)) {
-      if (line.empty() || !IsAlnum(line[0])) {
+      if (line.empty() || !IsLetterOrDigit(line[0])) {
         if (line.starts_with('[')) header = line;
         break;
       }

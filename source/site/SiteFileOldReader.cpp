@@ -30,7 +30,8 @@ constexpr Wide kHighestRtuType = 10;
 constexpr int kStoredOptions = 9;  // o2 to o10
 constexpr std::size_t kPhoneNumberWidth = 29;
 
-bool IsLetter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
+using Korvane32::IsLetter;
+using Korvane32::IsLetterOrDigit;
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // Port type keywords, compared as prefixes without regard to case, in order.
@@ -85,7 +86,7 @@ class Scan {
   std::string_view Word() {
     while (pos < text.size() && !IsLetter(text[pos])) ++pos;
     const std::size_t start = pos;
-    while (pos < text.size() && (std::isalnum(static_cast<unsigned char>(text[pos])) || text[pos] == '_')) ++pos;
+    while (pos < text.size() && (IsLetterOrDigit(text[pos]) || text[pos] == '_')) ++pos;
     return text.substr(start, pos - start);
   }
   // Moves past the next `c`; false when there is none.

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -17,6 +16,7 @@
 #include "site/VariableRecord.h"
 #include "site/SiteProject.h"
 #include "TempFolder.h"
+#include "shell/NumberText.h"
 
 namespace {
 
@@ -468,7 +468,7 @@ std::vector<VariableRecord> ReadAsTheFormatSays(const std::string& text) {
           break;
         }
     }
-    while (p < line.size() && std::isalnum(static_cast<unsigned char>(line[p]))) ++p;
+    while (p < line.size() && Korvane32::IsLetterOrDigit(line[p])) ++p;
     if (!tab()) break;
     const std::string address = field(16);
     std::memcpy(record.address, address.data(), address.size());
