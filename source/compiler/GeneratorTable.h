@@ -38,23 +38,33 @@ class GeneratorTable {
     GeneratorHandler handler;
   };
 
+  // Tables are built at compile time from lists of entries. Within one list
+  // a kind and form is named once: a second entry would silently take the
+  // first one's place, so a list that has one fails the build.
   constexpr GeneratorTable() = default;
-  constexpr GeneratorTable(std::initializer_list<Entry> entries) {
-    for (const Entry& entry : entries) Set(entry);
-  }
+  consteval GeneratorTable(std::initializer_list<Entry> entries) { SetList(entries); }
   // `shared`, then the target's `own` entries, which take the place of a
   // shared one of the same kind and form.
-  constexpr GeneratorTable(std::span<const Entry> shared, std::initializer_list<Entry> own) {
-    for (const Entry& entry : shared) Set(entry);
-    for (const Entry& entry : own) Set(entry);
+  consteval GeneratorTable(std::span<const Entry> shared, std::initializer_list<Entry> own) {
+    SetList(shared);
+    SetList(own);
   }
-  // `shared`, then `written`, then `own`, each later entry in the place of
-  // an earlier one of the same kind and form.
-  constexpr GeneratorTable(std::span<const Entry> shared, std::span<const Entry> written,
+  // `shared`, then `written`, then `own`, each later list's entries in the
+  // place of an earlier list's of the same kind and form.
+  consteval GeneratorTable(std::span<const Entry> shared, std::span<const Entry> written,
                            std::initializer_list<Entry> own) {
-    for (const Entry& entry : shared) Set(entry);
-    for (const Entry& entry : written) Set(entry);
-    for (const Entry& entry : own) Set(entry);
+    SetList(shared);
+    SetList(written);
+    SetList(own);
+  }
+
+  // No two of `entries` name the same form of a kind; an entry for every
+  // form of its kind names each of them.
+  static constexpr bool EachFormOnce(std::span<const Entry> entries) {
+    for (std::size_t i = 0; i < entries.size(); ++i)
+      for (std::size_t j = 0; j < i; ++j)
+        if (Overlap(entries[i], entries[j])) return false;
+    return true;
   }
 
   // The handler of `generator`; null when the target has none.
@@ -72,6 +82,17 @@ class GeneratorTable {
 
  private:
   static constexpr int Index(GeneratorKind kind) { return static_cast<int>(kind); }
+  static constexpr bool Overlap(const Entry& a, const Entry& b) {
+    return a.kind == b.kind && (a.variant == b.variant || a.variant == kEveryForm || b.variant == kEveryForm);
+  }
+  // Not constexpr: a table whose construction reaches it is no constant,
+  // and the compiler names it in the error.
+  static void ListNamesAKindAndFormTwice() {}
+  constexpr void SetList(std::initializer_list<Entry> entries) { SetList(std::span<const Entry>(entries.begin(), entries.size())); }
+  constexpr void SetList(std::span<const Entry> entries) {
+    if (!EachFormOnce(entries)) ListNamesAKindAndFormTwice();
+    for (const Entry& entry : entries) Set(entry);
+  }
   constexpr void Set(const Entry& entry) {
     auto& forms = handlers[Index(entry.kind)];
     if (entry.variant == kEveryForm)

@@ -24,10 +24,11 @@
 // - A target's table (Generators(), in its <Target>Generators.cpp) gives the
 //   handler of each kind, or of one form of a kind. It starts from the
 //   generators of this base (kSharedGenerators), then the generators every
-//   target writes in its own way (the list TargetGeneratorList.h, which the
+//   target writes in its own way (the list TargetGeneratorList.def, which the
 //   target's class includes to declare them and kTargetGenerators<Target>
 //   enters), then the target's own entries, each in the place of an earlier
-//   one of its kind and form. A new element is its row, its dialog-family
+//   one of its kind and form; within each of these lists a kind and form is
+//   named once (GeneratorTable.h). A new element is its row, its dialog-family
 //   row, and a handler in each target that generates it: a line of the list
 //   when every target does, else an entry and a member of the target's own.
 // - A handler takes what its call form passes (GeneratorTable.h): `row` is a
@@ -680,12 +681,12 @@ inline constexpr GeneratorTable::Entry kSharedGenerators[] = {
                   generator::Row<&LadderCompilerBase::compile_calc_block>),
 };
 
-// The generators every target writes in its own way (TargetGeneratorList.h),
+// The generators every target writes in its own way (TargetGeneratorList.def),
 // as the entries of `Target`'s table, which follow the shared ones.
 template <class Target>
 inline constexpr GeneratorTable::Entry kTargetGenerators[] = {
 #define K32_TARGET_GENERATOR(handler, parameters, call, kind, form) \
   generator::Of(GeneratorKind::kind, form, generator::call<&Target::handler>),
-#include "compiler/TargetGeneratorList.h"
+#include "compiler/TargetGeneratorList.def"
 #undef K32_TARGET_GENERATOR
 };

@@ -231,6 +231,32 @@ TEST_F(OutputDispatchTest, AGeneratedElementWithoutAHandlerIsRefused) {
   EXPECT_EQ(outcome.lines, (std::vector<std::string>{"Not a valid output function"}));
 }
 
+// A list naming one form of a kind twice would have the later entry take
+// the earlier one's place unseen; a table refuses such a list when it is
+// built (at compile time) by this test of it.
+TEST(GeneratorTable, AListNamesEachFormOfAKindOnce) {
+  using G = GeneratorKind;
+  using generator::Of;
+  const GeneratorHandler h = generator::Nothing;
+  struct Case {
+    const char* what;
+    std::vector<GeneratorTable::Entry> list;
+    bool once;
+  };
+  const Case cases[] = {
+      {"two forms of a kind", {Of(G::Coil, CoilForm::Normal, h), Of(G::Coil, CoilForm::Negated, h)}, true},
+      {"one form number in two kinds", {Of(G::Coil, CoilForm::Normal, h), Of(G::Copy, CopyForm::Single, h)}, true},
+      {"every form of two kinds", {Of(G::WordLogic, h), Of(G::Rotate, h)}, true},
+      {"one form twice, apart",
+       {Of(G::Coil, CoilForm::Normal, h), Of(G::Copy, CopyForm::Single, h), Of(G::Coil, CoilForm::Normal, h)},
+       false},
+      {"a form, then every form of its kind", {Of(G::Maths, MathsOp::Add, h), Of(G::Maths, h)}, false},
+      {"every form of a kind, then one", {Of(G::Maths, h), Of(G::Maths, MathsOp::Add, h)}, false},
+      {"every form of a kind twice", {Of(G::Pager, h), Of(G::Pager, h)}, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(GeneratorTable::EachFormOnce(c.list), c.once) << c.what;
+}
+
 TEST(OutputGenerators, EveryGeneratedRowNamesAKindAndEveryRefusalALine) {
   for (const ElementInfo& row : AllElements()) {
     const int code = CodeByte(row.code);

@@ -121,7 +121,7 @@ class LadderHitachiCompiler : public LadderCompilerBase {
   // RTU data transfer, event logs) are in H8sRecords.cpp, the gas and steam
   // calculations and the string copy in H8sRecordsCalc.cpp.
 #define K32_TARGET_GENERATOR(handler, parameters, call, kind, form) bool handler parameters;
-#include "compiler/TargetGeneratorList.h"
+#include "compiler/TargetGeneratorList.def"
 #undef K32_TARGET_GENERATOR
   // The Hitachi's own END, in place of the shared one.
   bool compile_end(int row);

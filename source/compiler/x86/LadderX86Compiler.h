@@ -84,7 +84,7 @@ class LadderX86Compiler : public LadderCompilerBase {
   // the packing of logs, the image receive and transmit (their record lies
   // in the code) and the gas and steam calculations out of 32-bit code.
 #define K32_TARGET_GENERATOR(handler, parameters, call, kind, form) bool handler parameters;
-#include "compiler/TargetGeneratorList.h"
+#include "compiler/TargetGeneratorList.def"
 #undef K32_TARGET_GENERATOR
   // x86's own. Calls and returns to a label; PID blocks, the plain one 16-bit
   // code only by its row; the event-log transfers and clock sync.
