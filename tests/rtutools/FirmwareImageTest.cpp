@@ -92,6 +92,11 @@ TEST(HexImage, RefusesBrokenFiles) {
   const std::string good = Segment(0x8000) + Data(0, {1, 2, 3, 4});
   std::string badChecksum = Data(4, {5});
   badChecksum[badChecksum.size() - 3] = badChecksum[badChecksum.size() - 3] == '0' ? '1' : '0';
+  // ":01000400" then the data byte "5A": its digits are at 9 and 10.
+  std::string notHexLow = Data(4, {0x5A});
+  notHexLow[10] = 'G';
+  std::string signedByte = Data(4, {0x5A});
+  signedByte[9] = '+';
   const struct {
     const char* name;
     std::string text;
@@ -102,6 +107,8 @@ TEST(HexImage, RefusesBrokenFiles) {
       {"blank line before the end", good + "\r\n" + kEnd, HexImageError::BadLine},
       {"line without colon", good + "00000001FF\r\n" + kEnd, HexImageError::BadLine},
       {"bad checksum", good + badChecksum + kEnd, HexImageError::BadChecksum},
+      {"a data byte's second digit no hex digit", good + notHexLow + kEnd, HexImageError::BadLine},
+      {"a data byte with a sign", good + signedByte + kEnd, HexImageError::BadLine},
       {"record shorter than its count", good + ":0400000001\r\n" + kEnd, HexImageError::BadLine},
       {"line over 127 characters", good + Data(0x10, std::vector<std::uint8_t>(59, 0)) + kEnd, HexImageError::BadLine},
       {"no end record", good, HexImageError::NoEndRecord},

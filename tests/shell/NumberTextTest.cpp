@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <locale>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -214,6 +215,20 @@ TEST(NumberText, WhiteSpaceIsTheCLibrarysInEveryLocale) {
   EXPECT_EQ(Korvane32::SkipWhiteSpace(" \t\n\v\f\rx "), "x ");
   EXPECT_EQ(Korvane32::SkipWhiteSpace("\xA0x"), "\xA0x");
   EXPECT_EQ(Korvane32::SkipWhiteSpace("   "), "");
+}
+
+// Every byte is a letter, digit or white space as the "C" locale has it,
+// whatever locale the program runs in: a Latin-1 "\xE9" is no letter.
+TEST(NumberText, LettersDigitsAndWhiteSpaceAreTheCLocalesForEveryByte) {
+  const std::locale& c = std::locale::classic();
+  for (int byte = 0; byte < 256; ++byte) {
+    const char ch = static_cast<char>(byte);
+    EXPECT_EQ(Korvane32::IsLetter(ch), std::isalpha(ch, c)) << byte;
+    EXPECT_EQ(Korvane32::IsLetterOrDigit(ch), std::isalnum(ch, c)) << byte;
+    EXPECT_EQ(Korvane32::IsDigit(ch), std::isdigit(ch, c)) << byte;
+    EXPECT_EQ(Korvane32::IsHexDigit(ch), std::isxdigit(ch, c)) << byte;
+    EXPECT_EQ(Korvane32::IsWhiteSpace(ch), std::isspace(ch, c)) << byte;
+  }
 }
 
 }  // namespace
