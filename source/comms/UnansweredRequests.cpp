@@ -77,10 +77,7 @@ void UnansweredRequests::Clear() {
 }
 
 int UnansweredRequests::NextNumber() const {
-  const auto firstAt = FirstListed();
-  int skipped = 0;
-  const int number = LeastRecentFree(firstAt, skipped);
-  return number != 0 ? number : FirstListedLatest(firstAt);
+  return FreeElseFirstListedLatest(FirstListed());
 }
 
 void UnansweredRequests::SetNextNumber(int number) {
@@ -110,19 +107,13 @@ int UnansweredRequests::RepeatedNumber(const FirstAt& firstAt) const {
   });
   if (fresh != order.end()) return *fresh;
   // Every such number listed: the one first listed latest.
-  int best = 0;
-  for (int number = 1; number <= kNumbers; ++number) {
-    const auto at = firstAt[static_cast<std::size_t>(number)];
-    if (OwnKind(number, firstAt) && (best == 0 || at > firstAt[static_cast<std::size_t>(best)])) best = number;
-  }
+  const int best = FirstListedLatest(firstAt, [&](int number) { return OwnKind(number, firstAt); });
   if (best != 0) return best;
   // None: the one it took before, else the least recently used; replies
   // that another request's could be are refused there (Take).
   const auto taken = std::find_if(order.rbegin(), order.rend(), carriedLast);
   if (taken != order.rend()) return *taken;
-  int skipped = 0;
-  const int number = LeastRecentFree(firstAt, skipped);
-  return number != 0 ? number : FirstListedLatest(firstAt);
+  return FreeElseFirstListedLatest(firstAt);
 }
 
 bool UnansweredRequests::Alike(const Bytes& request) const {
@@ -190,11 +181,19 @@ int UnansweredRequests::LeastRecentFree(const FirstAt& firstAt, int& skipped) co
   return 0;
 }
 
-int UnansweredRequests::FirstListedLatest(const FirstAt& firstAt) const {
-  int best = 1;
-  for (int number = 2; number <= kNumbers; ++number)
-    if (firstAt[static_cast<std::size_t>(number)] > firstAt[static_cast<std::size_t>(best)]) best = number;
+int UnansweredRequests::FirstListedLatest(const FirstAt& firstAt, const std::function<bool(int)>& among) const {
+  int best = 0;
+  for (int number = 1; number <= kNumbers; ++number) {
+    if (!among(number)) continue;
+    if (best == 0 || firstAt[static_cast<std::size_t>(number)] > firstAt[static_cast<std::size_t>(best)]) best = number;
+  }
   return best;
+}
+
+int UnansweredRequests::FreeElseFirstListedLatest(const FirstAt& firstAt) const {
+  int skipped = 0;
+  const int number = LeastRecentFree(firstAt, skipped);
+  return number != 0 ? number : FirstListedLatest(firstAt);
 }
 
 void UnansweredRequests::MakeLatest(int number) {

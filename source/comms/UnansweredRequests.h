@@ -52,6 +52,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "comms/RtuFrame.h"
@@ -149,8 +150,11 @@ class UnansweredRequests {
   // are listed; 0 when every number is.
   int LeastRecentFree(const FirstAt& firstAt, int& skipped) const;
   // The one first listed latest, so that a reply refused for a dropped
-  // request clears the most of the list.
-  int FirstListedLatest(const FirstAt& firstAt) const;
+  // request clears the most of the list: of the numbers `among` admits
+  // (every one by default), 0 when it admits none.
+  int FirstListedLatest(const FirstAt& firstAt, const std::function<bool(int)>& among = [](int) { return true; }) const;
+  // The least recently used free number, else the one first listed latest.
+  int FreeElseFirstListedLatest(const FirstAt& firstAt) const;
   void MakeLatest(int number);
 
   std::deque<Attempt> listed;
