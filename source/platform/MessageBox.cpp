@@ -55,4 +55,9 @@ int MessageBox(const std::string& text, const std::string& caption, unsigned typ
   return CurrentPrompter().MessageBox(text, caption, type);
 }
 
+int MessageBox(const std::string& text, const std::string& caption, unsigned type, const std::string& details) {
+  if (details.empty()) return MessageBox(text, caption, type);
+  return CurrentPrompter().MessageBoxWithDetails(text, details, caption, type);
+}
+
 }  // namespace platform

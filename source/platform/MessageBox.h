@@ -60,5 +60,7 @@ const int* ResultIdsOf(Buttons buttons, int* count);
 // Shows a message box through the current prompter and returns the id of the
 // button pressed. Text and caption are 8-bit (Windows-1252) texts.
 int MessageBox(const std::string& text, const std::string& caption, unsigned type = MB_OK);
+// The same with `details` the user may open below the text (none when empty).
+int MessageBox(const std::string& text, const std::string& caption, unsigned type, const std::string& details);
 
 }  // namespace platform

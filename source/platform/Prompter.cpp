@@ -25,6 +25,11 @@ std::atomic<Prompter*> current{nullptr};
 
 }  // namespace
 
+int Prompter::MessageBoxWithDetails(const std::string& text, const std::string& details, const std::string& caption,
+                                    unsigned type) {
+  return MessageBox(details.empty() ? text : text + "\n\n" + details, caption, type);
+}
+
 Prompter& CurrentPrompter() {
   Prompter* p = current.load();
   return p ? *p : silent;

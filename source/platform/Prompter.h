@@ -39,6 +39,10 @@ class Prompter {
   virtual ~Prompter() = default;
   // Returns a result id of MessageBox.h.
   virtual int MessageBox(const std::string& text, const std::string& caption, unsigned type) = 0;
+  // The same with details the user may open (a list too long for the text);
+  // a prompter with no place for them shows them after the text.
+  virtual int MessageBoxWithDetails(const std::string& text, const std::string& details, const std::string& caption,
+                                    unsigned type);
   // nullopt when the user cancels.
   virtual std::optional<std::string> InputText(const InputRequest& request) = 0;
   virtual std::optional<std::filesystem::path> OpenFile(const FileRequest& request) = 0;

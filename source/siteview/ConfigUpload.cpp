@@ -558,11 +558,12 @@ bool ConfigUpload::UploadPager() {
 namespace {
 
 void TellUnkeptValues(const std::vector<UnkeptValue>& values) {
-  const std::string text =
-      UnkeptValuesText("The site file cannot keep these values as the RTU gave them:", values,
-                       "The site holds the RTU's values until it is saved; a save stores what they become.");
-  KLOG_WARN("Upload Config: " << text);
-  platform::MessageBox(text, kUploadCaption, platform::MB_OK | platform::MB_ICONWARNING | platform::MB_TASKMODAL);
+  const char* const heading = "The site file cannot keep these values as the RTU gave them:";
+  const char* const closing = "The site holds the RTU's values until it is saved; a save stores what they become.";
+  KLOG_WARN("Upload Config: " << UnkeptValuesText(heading, values, closing));
+  const UnkeptValuesBox box = UnkeptValuesInBox(heading, values, closing);
+  platform::MessageBox(box.text, kUploadCaption, platform::MB_OK | platform::MB_ICONWARNING | platform::MB_TASKMODAL,
+                       box.details);
 }
 
 }  // namespace

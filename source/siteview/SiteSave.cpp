@@ -77,10 +77,11 @@ int WriteSiteFiles(korvaneSiteDocument& site, bool& variablesFailed, const char*
   const std::vector<UnkeptValue> unkept = ValuesTheSiteFileCannotKeep(site);
   if (unkept.empty()) return site.SaveSiteFiles(&variablesFailed);
   if (!told) {
-    const std::string text = UnkeptValuesText("The site file cannot keep these values as the site holds them:",
-                                              unkept, "The site is saved with what they become.");
-    KLOG_WARN(caption << ": " << text);
-    platform::MessageBox(text, caption, platform::MB_OK | platform::MB_ICONWARNING);
+    const char* const heading = "The site file cannot keep these values as the site holds them:";
+    const char* const closing = "The site is saved with what they become.";
+    KLOG_WARN(caption << ": " << UnkeptValuesText(heading, unkept, closing));
+    const UnkeptValuesBox box = UnkeptValuesInBox(heading, unkept, closing);
+    platform::MessageBox(box.text, caption, platform::MB_OK | platform::MB_ICONWARNING, box.details);
     told = true;
   }
   const auto before = std::make_unique<korvaneSiteDocument>(site);

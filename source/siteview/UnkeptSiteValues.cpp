@@ -11,6 +11,7 @@
 #include "config/tables/CtcssToneTable.h"
 #include "config/tables/ModuleTypes.h"
 #include "config/tables/PagerTables.h"
+#include "config/tables/PortTables.h"
 #include "config/tables/RtuTypes.h"
 #include "platform/MessageBox.h"
 #include "platform/Prompter.h"
@@ -42,6 +43,7 @@ class QuietPrompter : public platform::Prompter {
 // after its own, in the order of their commands.
 enum ListRank { kTopLines, kPowerSaving, kPortList, kNetworkList, kMonitorList, kPhoneList, kMemory, kModules,
                 kTmrDirectory, kPager };
+constexpr ListRank kFirstListNotInWindow = kMemory;
 
 // The port list's and the network list's columns.
 enum PortColumn { kModuleColumn = 1, kSlotColumn, kTypeColumn, kBaudColumn, kProtocolColumn, kAccessColumn };
@@ -94,13 +96,18 @@ class Comparison {
 
   bool Taking() const { return take; }
 
+  // The values compared next belong to this entry of this list; the window
+  // shows the fields of its own lists until OutOfWindow says otherwise.
   void At(ListRank rank, std::string list, int number = 0, std::string entry = {}) {
-    place = {rank, number, std::move(list), std::move(entry)};
+    place = {rank, number, rank < kFirstListNotInWindow, std::move(list), std::move(entry)};
   }
+  // The entry's fields compared next are not shown in the site window.
+  void OutOfWindow() { place.inWindow = false; }
 
-  void Note(std::string field, std::string held, std::string kept) {
-    found.push_back({place.rank, place.number, {place.list, place.entry, std::move(field), std::move(held),
-                                                std::move(kept)}});
+  // `seen`: the site window shows the value differently before and after.
+  void Note(std::string field, std::string held, std::string kept, bool seen = true) {
+    found.push_back({place.rank, place.number, place.inWindow && seen,
+                     {place.list, place.entry, std::move(field), std::move(held), std::move(kept)}});
   }
 
   // A value made of the members `members` gives (a std::tie), shown as
@@ -112,11 +119,12 @@ class Comparison {
     if (heldValue == keptValue) return;
     std::string heldText = show(held);
     std::string keptText = show(kept);
-    if (heldText == keptText) {
+    const bool seen = heldText != keptText;
+    if (!seen) {
       heldText += " (" + detail(held) + ")";
       keptText += " (" + detail(kept) + ")";
     }
-    Note(std::move(name), std::move(heldText), std::move(keptText));
+    Note(std::move(name), std::move(heldText), std::move(keptText), seen);
     if (take) heldValue = keptValue;
   }
   template <typename Record, typename Members, typename Show>
@@ -143,18 +151,20 @@ class Comparison {
     if ((held & mask) == (kept & mask)) return;
     std::string heldText = show(held);
     std::string keptText = show(kept);
-    if (heldText == keptText) {
+    const bool seen = heldText != keptText;
+    if (!seen) {
       heldText += " (" + std::to_string(held & mask) + ")";
       keptText += " (" + std::to_string(kept & mask) + ")";
     }
-    Note(std::move(name), std::move(heldText), std::move(keptText));
+    Note(std::move(name), std::move(heldText), std::move(keptText), seen);
     if (take) held = static_cast<Word>((held & ~mask) | (kept & mask));
   }
 
-  // In the window's order: list by list, entry by entry.
+  // What the site window shows changed first, then the rest; each part in
+  // the window's order: list by list, entry by entry.
   std::vector<UnkeptValue> Values() {
     std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
-      return std::tie(a.rank, a.number) < std::tie(b.rank, b.number);
+      return std::tie(b.seen, a.rank, a.number) < std::tie(a.seen, b.rank, b.number);
     });
     std::vector<UnkeptValue> values;
     for (Found& f : found) values.push_back(std::move(f.value));
@@ -165,12 +175,14 @@ class Comparison {
   struct Place {
     ListRank rank = kTopLines;
     int number = 0;
+    bool inWindow = true;
     std::string list;
     std::string entry;
   };
   struct Found {
     ListRank rank;
     int number;
+    bool seen;  // in the site window, shown differently before and after
     UnkeptValue value;
   };
 
@@ -234,6 +246,12 @@ void CompareMemory(Comparison& c, MemoryConfig& held, const MemoryConfig& kept) 
   }
 }
 
+// The Protocol column's name; a code without one shows the RTU's number.
+std::string ProtocolText(const PortRecord& port, int index) {
+  const std::string text = Trimmed(PrintoutPortFields(port, index)[kProtocolColumn]);
+  return text == kUnnamedProtocol ? text + " (" + NumberedName("protocol", port.protocol) + ")" : text;
+}
+
 std::string PortTypeText(const PortRecord& port, int index) {
   if (port.portType == kPortUnused) return "not in use";
   const std::string text = Trimmed(PrintoutPortFields(port, index)[kTypeColumn]);
@@ -260,21 +278,22 @@ void ComparePort(Comparison& c, PortRecord& held, const PortRecord& kept, int in
   c.Field(captions[kTypeColumn], held, kept, [](auto& p) { return std::tie(p.portType); },
           [index](const PortRecord& port) { return PortTypeText(port, index); });
   c.Field(captions[kBaudColumn], held, kept, [](auto& p) { return std::tie(p.baudRate); }, window(kBaudColumn));
-  c.Number("Pre Tx", held, kept, [](auto& p) { return std::tie(p.preTxMs); });
-  c.Number("Post Tx", held, kept, [](auto& p) { return std::tie(p.postTxMs); });
   c.Field(
       captions[kProtocolColumn], held, kept,
       [](auto& p) {
         return std::tie(p.protocol, p.protocolOptions[0], p.protocolOptions[1], p.protocolOptions[2],
                         p.protocolOptions[3]);
       },
-      window(kProtocolColumn),
+      [index](const PortRecord& port) { return ProtocolText(port, index); },
       [](const PortRecord& p) {
         return NumberedName("protocol", p.protocol) + ", options " +
                Numbers(std::tie(p.protocolOptions[0], p.protocolOptions[1], p.protocolOptions[2], p.protocolOptions[3]));
       });
   c.Field(captions[kAccessColumn], held, kept, [](auto& p) { return std::tie(p.securityLevel); },
           window(kAccessColumn));
+  c.OutOfWindow();
+  c.Number("Pre Tx", held, kept, [](auto& p) { return std::tie(p.preTxMs); });
+  c.Number("Post Tx", held, kept, [](auto& p) { return std::tie(p.postTxMs); });
 }
 
 // A port's Ethernet, modem or TMR settings, each named with the port.
@@ -289,6 +308,7 @@ void CompareSideRecords(Comparison& c, const char* what, Record (&held)[kPortCou
     const Record& k = kept[i];
     if (h.port == kSideRecordUnused && k.port == kSideRecordUnused) continue;
     c.At(kPortList, "PORT LIST", i + 1, NumberedName("Port", i + 1));
+    c.OutOfWindow();
     if (h.port != k.port) {
       c.Note(what, owner(h), owner(k));
       if (c.Taking()) h = k;
@@ -547,9 +567,18 @@ std::string UnkeptValueLine(const UnkeptValue& value) {
 std::string UnkeptValuesText(const std::string& heading, const std::vector<UnkeptValue>& values,
                              const std::string& closing) {
   std::string text = heading;
-  for (std::size_t i = 0; i < values.size() && i < kLinesNamed; ++i) text += "\n" + UnkeptValueLine(values[i]);
-  if (values.size() > kLinesNamed) text += "\nand " + std::to_string(values.size() - kLinesNamed) + " more";
+  for (const UnkeptValue& value : values) text += "\n" + UnkeptValueLine(value);
   return text + "\n" + closing;
+}
+
+UnkeptValuesBox UnkeptValuesInBox(const std::string& heading, const std::vector<UnkeptValue>& values,
+                                  const std::string& closing) {
+  if (values.size() <= kLinesNamed) return {UnkeptValuesText(heading, values, closing), {}};
+  const std::vector<UnkeptValue> first(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(kLinesNamed));
+  const std::string more = "and " + std::to_string(values.size() - kLinesNamed) + " more, all listed under Details";
+  std::string details;
+  for (const UnkeptValue& value : values) details += (details.empty() ? "" : "\n") + UnkeptValueLine(value);
+  return {UnkeptValuesText(heading, first, more + "\n" + closing), details};
 }
 
 }  // namespace Korvane32

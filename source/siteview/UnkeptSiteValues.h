@@ -22,16 +22,28 @@ struct UnkeptValue {
   std::string kept;   // what a save and an open give back: "0"
 };
 
-// In the window's order: its first lines, then list by list, the entries of
-// a list in the order of their numbers, each entry's fields column by column.
+// What the site window shows changed first, the rest after (values the window
+// shows alike, such as option bytes behind one protocol name, and values it
+// does not show); each part in the window's order: its first lines, then list
+// by list, the entries of a list in the order of their numbers, each entry's
+// fields column by column.
 std::vector<UnkeptValue> ValuesTheSiteFileCannotKeep(const korvaneSiteDocument& site);
 
 // "NETWORK LIST, RTU 40, Sys ID: 1234 becomes 0".
 std::string UnkeptValueLine(const UnkeptValue& value);
 
-// `heading`, one line per value (the first ten, then how many more), `closing`.
+// `heading`, one line per value, `closing`.
 std::string UnkeptValuesText(const std::string& heading, const std::vector<UnkeptValue>& values,
                              const std::string& closing);
+
+// A message box naming the values: its text names the first ten and says
+// how many more there are; then its details hold every value's line.
+struct UnkeptValuesBox {
+  std::string text;
+  std::string details;  // empty when the text names them all
+};
+UnkeptValuesBox UnkeptValuesInBox(const std::string& heading, const std::vector<UnkeptValue>& values,
+                                  const std::string& closing);
 
 // Gives each such value the one the file keeps, and drops a port's side
 // settings that belong to another kind of port, as an open does: the site

@@ -45,6 +45,41 @@ TEST(Prompter, WithoutAPrompterTheDefaultButtonAnswers) {
   EXPECT_FALSE(CurrentPrompter().InputText({"c", "p", "x", 0}).has_value());
 }
 
+// A prompter that only knows plain boxes shows the details after the text;
+// without details a box is a plain one.
+TEST(Prompter, DetailsWithoutAPlaceOfTheirOwnFollowTheText) {
+  class Plain final : public Prompter {
+   public:
+    int MessageBox(const std::string& text, const std::string&, unsigned) override {
+      texts.push_back(text);
+      return IDOK;
+    }
+    std::optional<std::string> InputText(const InputRequest&) override { return std::nullopt; }
+    std::optional<std::filesystem::path> OpenFile(const FileRequest&) override { return std::nullopt; }
+    std::optional<std::filesystem::path> SaveFile(const FileRequest&) override { return std::nullopt; }
+    std::optional<std::filesystem::path> ChooseFolder(const FolderRequest&) override { return std::nullopt; }
+    std::vector<std::string> texts;
+  } plain;
+  ScopedPrompter installed(plain);
+  EXPECT_EQ(MessageBox("Ten values\nand 2 more", "Upload", MB_OK, "one\ntwo"), IDOK);
+  EXPECT_EQ(MessageBox("No details", "Upload", MB_OK, ""), IDOK);
+  EXPECT_EQ(plain.texts, (std::vector<std::string>{"Ten values\nand 2 more\n\none\ntwo", "No details"}));
+}
+
+TEST(ScriptedPrompter, RecordsAMessagesDetails) {
+  ScriptedPrompter prompter;
+  ScopedPrompter installed(prompter);
+  prompter.Answer(IDCANCEL);
+  EXPECT_EQ(MessageBox("Text", "Caption", MB_OKCANCEL | MB_ICONWARNING, "every line"), IDCANCEL);
+  MessageBox("Plain", "Caption", MB_OK, "");
+  const auto questions = prompter.Questions();
+  ASSERT_EQ(questions.size(), 2u);
+  EXPECT_EQ(questions[0].text, "Text");
+  EXPECT_EQ(questions[0].details, "every line");
+  EXPECT_EQ(questions[0].icon, Icon::Exclamation);
+  EXPECT_EQ(questions[1].details, "");
+}
+
 TEST(ScriptedPrompter, AnswersAWorkerThreadAndRecordsTheQuestion) {
   ScriptedPrompter prompter;
   ScopedPrompter installed(prompter);

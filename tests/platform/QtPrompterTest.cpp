@@ -87,6 +87,28 @@ TEST(QtPrompter, LinesOfALaidOutTextStayWhole) {
   EXPECT_GE(labelWidth, lineWidth);  // so no line wraps
 }
 
+// The details of a box are its own, behind a button of the box; the text
+// stays as given.
+TEST(QtPrompter, DetailsAreTheBoxsDetailedText) {
+  App();
+  gui::QtPrompter prompter;
+  ScopedPrompter installed(prompter);
+  QString shownText, shownDetails;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible()) return;
+    shownText = box->text();
+    shownDetails = box->detailedText();
+    box->button(QMessageBox::Ok)->click();
+  });
+  poll.start(10);
+  EXPECT_EQ(MessageBox("First ten\nand 5 more", "Upload Configuration", MB_OK | MB_ICONWARNING, "line 1\nline 15"),
+            IDOK);
+  EXPECT_EQ(shownText, "First ten\nand 5 more");
+  EXPECT_EQ(shownDetails, "line 1\nline 15");
+}
+
 TEST(QtPrompter, FileFilterBecomesQtFilter) {
   EXPECT_EQ(gui::QtPrompter::QtFilter("Site files (*.sdb)|*.sdb|All files|*.*"),
             "Site files (*.sdb);;All files (*.*)");

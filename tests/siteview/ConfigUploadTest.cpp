@@ -244,7 +244,7 @@ Words ValuesOfTheIssue() {
                NetworkEntry(12, 0x0A, 7), PortEntry(4, 1, 0xEE)});
 }
 const std::vector<std::string> kLinesOfTheIssue = {
-    "PORT LIST, Port 5, Protocol: ????? becomes Vela 2",
+    "PORT LIST, Port 5, Protocol: ????? (protocol 238) becomes Vela 2",
     "NETWORK LIST, RTU 9, Sys ID: 1FF becomes 0",
     "NETWORK LIST, RTU 12, Network Route: Direct via Port 1 (route byte 7) becomes Direct via Port 1",
     "NETWORK LIST, RTU 40, Sys ID: 1234 becomes 0",
@@ -257,11 +257,20 @@ std::vector<std::string> LinesOf(const std::vector<UnkeptValue>& values) {
   return lines;
 }
 
+// The box's text: the first ten lines, then how many more its details list.
 std::string Told(const std::string& heading, const std::vector<std::string>& lines, const std::string& closing) {
   std::string text = heading;
   for (std::size_t i = 0; i < lines.size() && i < 10; ++i) text += "\n" + lines[i];
-  if (lines.size() > 10) text += "\nand " + std::to_string(lines.size() - 10) + " more";
+  if (lines.size() > 10) text += "\nand " + std::to_string(lines.size() - 10) + " more, all listed under Details";
   return text + "\n" + closing;
+}
+
+// The box's details: every line when the text cannot name them all.
+std::string Details(const std::vector<std::string>& lines) {
+  if (lines.size() <= 10) return {};
+  std::string details;
+  for (const std::string& line : lines) details += (details.empty() ? "" : "\n") + line;
+  return details;
 }
 
 const char* const kUploadHeading = "The site file cannot keep these values as the RTU gave them:";
@@ -270,6 +279,18 @@ const char* const kSaveHeading = "The site file cannot keep these values as the 
 const char* const kSaveClosing = "The site is saved with what they become.";
 
 using testsupport::RecordedQuestion;
+
+// The last message box shown before the last one with the text `next`.
+RecordedQuestion MessageBefore(const testsupport::ScriptedPrompter& prompter, const std::string& next) {
+  const std::vector<RecordedQuestion> questions = prompter.Questions();
+  bool nextSeen = false;
+  for (auto q = questions.rbegin(); q != questions.rend(); ++q) {
+    if (q->kind != RecordedQuestion::Kind::Message) continue;
+    if (nextSeen) return *q;
+    nextSeen = q->text == next;
+  }
+  return {};
+}
 
 RecordedQuestion LastMessage(const testsupport::ScriptedPrompter& prompter) {
   const std::vector<RecordedQuestion> questions = prompter.Questions();
@@ -334,11 +355,55 @@ TEST_F(UploadFromSimulator, TheBoxNamesEachValueWhereTheWindowShowsIt) {
     } else {
       EXPECT_EQ(messages, (std::vector<std::string>{Told(kUploadHeading, c.named, kUploadClosing),
                                                     "RTU configuration uploaded."}));
+      EXPECT_EQ(MessageBefore(prompter, "RTU configuration uploaded.").details, Details(c.named));
     }
     sim.WithState([&](RtuState& s) {
       for (const auto& [word, value] : c.words) s.config.words[word] = 0;
     });
   }
+}
+
+// Port rows that an RTU leaves blank (all words 0): each is an RS232 port
+// with "Vela 2" whose first option byte, 0, the file cannot keep (it reads
+// "Vela 2" back with 1), a change the site window does not show.
+Words BlankPortRows() {
+  Words words;
+  for (int p = 0; p < kPortCount; ++p)
+    for (const int w : {0, 2, 7, 8}) words.push_back({static_cast<std::uint16_t>(0x2800 + 32 * p + w), 0});
+  return words;
+}
+
+// With the RTU's unused port rows blank, what the site window shows changed
+// comes first (a protocol without a name with the RTU's number, the route
+// byte, the Sys ID), then the option bytes the window shows alike; the box
+// names ten and its details hold every one, at the upload and at a save.
+TEST_F(UploadFromSimulator, BlankPortRowsComeAfterWhatTheWindowShowsAndAllCanBeRead) {
+  sim.WithState([](RtuState& s) {
+    for (const auto& [word, value] : Join({BlankPortRows(), NetworkEntry(40, 0x1234), NetworkEntry(12, 0x0A, 7),
+                                           PortEntry(4, 1, 0xEE)}))
+      s.config.words[word] = value;
+  });
+  std::vector<std::string> lines = {kLinesOfTheIssue[0], kLinesOfTheIssue[2], kLinesOfTheIssue[3]};
+  for (int port = 1; port <= kPortCount; ++port) {
+    if (port == 5) continue;
+    lines.push_back("PORT LIST, Port " + std::to_string(port) +
+                    ", Protocol: Vela 2 (protocol 0, options 0, 0, 0, 0) becomes Vela 2 (protocol 0, options 1, 0, 0, 0)");
+  }
+  ASSERT_TRUE(Upload());
+  EXPECT_EQ(LinesOf(ValuesTheSiteFileCannotKeep(uploaded)), lines);
+  const RecordedQuestion upload = MessageBefore(prompter, "RTU configuration uploaded.");
+  EXPECT_EQ(upload.text, Told(kUploadHeading, lines, kUploadClosing));
+  EXPECT_NE(upload.text.find("and 8 more, all listed under Details"), std::string::npos);
+  EXPECT_EQ(upload.details, Details(lines));
+  EXPECT_EQ(upload.caption, "Upload Configuration");
+  EXPECT_EQ(upload.icon, platform::Icon::Exclamation);
+
+  SaveHost host;
+  ASSERT_TRUE(SaveSite(uploaded, host));
+  const RecordedQuestion save = LastMessage(prompter);
+  EXPECT_EQ(save.text, Told(kSaveHeading, lines, kSaveClosing));
+  EXPECT_EQ(save.details, Details(lines));
+  EXPECT_TRUE(ValuesTheSiteFileCannotKeep(uploaded).empty());
 }
 
 // A route byte of 7 is written as "Direct" and read back as 1: the file's

@@ -62,8 +62,14 @@ std::optional<ScriptedPrompter::Reply> ScriptedPrompter::Next(RecordedQuestion q
 }
 
 int ScriptedPrompter::MessageBox(const std::string& text, const std::string& caption, unsigned type) {
+  return MessageBoxWithDetails(text, {}, caption, type);
+}
+
+int ScriptedPrompter::MessageBoxWithDetails(const std::string& text, const std::string& details,
+                                            const std::string& caption, unsigned type) {
   RecordedQuestion q{Kind::Message, caption, text, platform::ButtonsOf(type), platform::IconOf(type),
                      platform::DefaultButtonOf(type), type};
+  q.details = details;
   const auto reply = Next(q);
   if (reply && std::holds_alternative<int>(*reply)) return std::get<int>(*reply);
   // Unscripted: the default button, as a person pressing Enter would.

@@ -26,6 +26,7 @@ struct RecordedQuestion {
   std::filesystem::path folder{};
   std::string acceptLabel{};
   std::string initial{};   // an input question's starting text
+  std::string details{};   // a message's details, shown on request
 };
 
 class ScriptedPrompter final : public platform::Prompter {
@@ -44,6 +45,8 @@ class ScriptedPrompter final : public platform::Prompter {
   std::size_t Pending() const;
 
   int MessageBox(const std::string& text, const std::string& caption, unsigned type) override;
+  int MessageBoxWithDetails(const std::string& text, const std::string& details, const std::string& caption,
+                            unsigned type) override;
   std::optional<std::string> InputText(const platform::InputRequest& request) override;
   std::optional<std::filesystem::path> OpenFile(const platform::FileRequest& request) override;
   std::optional<std::filesystem::path> SaveFile(const platform::FileRequest& request) override;

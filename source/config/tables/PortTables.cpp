@@ -333,6 +333,6 @@ const char* PortProtocolName(std::uint8_t protocol, const std::uint8_t* o) {
       return o[0] == 2 && o[2] == 1 ? "Mbus init&resp&par" : "Mbus init&parity";
     default:
       if (const char* name = SingleProtocolName(protocol)) return name;
-      return "?????";
+      return kUnnamedProtocol;
   }
 }

@@ -112,6 +112,8 @@ std::uint8_t UserDefinedFormatOf(std::string_view field);
 // protocol.
 void ApplyProtocol(const ProtocolName& entry, std::uint8_t frameFormat, std::uint8_t& protocol,
                    std::uint8_t* options);
-// The display name of a protocol code with option bytes o1 to o4; "?????" for
-// codes without one.
+// The name shown for a protocol code that has none.
+inline constexpr char kUnnamedProtocol[] = "?????";
+// The display name of a protocol code with option bytes o1 to o4;
+// kUnnamedProtocol for codes without one.
 const char* PortProtocolName(std::uint8_t protocol, const std::uint8_t* options);

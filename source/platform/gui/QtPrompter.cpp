@@ -80,9 +80,15 @@ QtPrompter::QtPrompter(std::function<QWidget*()> parent) : parent_(std::move(par
 QWidget* QtPrompter::Parent() const { return parent_ ? parent_() : nullptr; }
 
 int QtPrompter::MessageBox(const std::string& text, const std::string& caption, unsigned type) {
+  return MessageBoxWithDetails(text, {}, caption, type);
+}
+
+int QtPrompter::MessageBoxWithDetails(const std::string& text, const std::string& details, const std::string& caption,
+                                      unsigned type) {
   return CallOnGuiThread([&]() -> int {
     QMessageBox box(QtIconOf(type), ToQString(caption), TextWithPathsToQString(text), QMessageBox::NoButton,
                     Parent());
+    if (!details.empty()) box.setDetailedText(TextWithPathsToQString(details));
     int count = 0;
     const int* ids = ResultIdsOf(ButtonsOf(type), &count);
     for (int i = 0; i < count; ++i) box.addButton(QtButtonOf(ids[i]));

@@ -14,6 +14,8 @@ class QtPrompter final : public Prompter {
   explicit QtPrompter(std::function<QWidget*()> parent = {});
 
   int MessageBox(const std::string& text, const std::string& caption, unsigned type) override;
+  int MessageBoxWithDetails(const std::string& text, const std::string& details, const std::string& caption,
+                            unsigned type) override;
   std::optional<std::string> InputText(const InputRequest& request) override;
   std::optional<std::filesystem::path> OpenFile(const FileRequest& request) override;
   std::optional<std::filesystem::path> SaveFile(const FileRequest& request) override;
