@@ -5,9 +5,9 @@
 
 namespace Korvane32::Login {
 
-// Writes `text` to `path` with owner-only permissions, through a temporary
-// file in the same folder renamed over the old one, so a failure never leaves
-// half a file. False with `error` set on failure.
+// Writes `text` to `path` through the program's safe save, readable by its
+// owner only whatever the old file allowed, so a failure never leaves half
+// a file. False with `error` (the file and the reason) set on failure.
 bool WritePrivateFile(const std::filesystem::path& path, const std::string& text, std::string& error);
 
 }  // namespace Korvane32::Login

@@ -1,14 +1,15 @@
 #include "shell/RecentFiles.h"
 
 #include <algorithm>
-#include <fstream>
+#include <cerrno>
+#include <cstring>
 #include <sstream>
-#include <system_error>
 
 #include "shell/FileSizeLimits.h"
 #include "shell/NumberText.h"
 #include "shell/ProgramLogger.h"
 #include "shell/ReadWholeFile.h"
+#include "shell/SafeFile.h"
 
 namespace Korvane32 {
 namespace {
@@ -65,7 +66,8 @@ void RecentFiles::Add(const std::string& path) {
   entries_.erase(std::remove(entries_.begin(), entries_.end(), path), entries_.end());
   entries_.insert(entries_.begin(), path);
   if (entries_.size() > kMaxEntries) entries_.resize(kMaxEntries);
-  if (!Save()) KLOG_WARN("Cannot save the recent files list in " << iniFile_.string());
+  if (const int error = Save(); error != 0)
+    KLOG_WARN("Cannot save the recent files list in " << iniFile_.string() << ": " << std::strerror(error));
 }
 
 std::string RecentFiles::Entry(std::size_t index) const {
@@ -84,24 +86,12 @@ std::string RecentFiles::Shorten(const std::string& path, std::size_t width) {
   return path.substr(0, width - kEllipsis.size() - name.size()) + kEllipsis + name;
 }
 
-bool RecentFiles::Save() const {
-  if (iniFile_.empty()) return false;
-  std::filesystem::path temporary = iniFile_;
-  temporary += ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << kSection << "\r\n";
-    for (std::size_t i = 0; i < entries_.size(); ++i) out << kKeyPrefix << (i + 1) << '=' << entries_[i] << "\r\n";
-    out.flush();
-    if (!out) {
-      std::error_code ignored;
-      std::filesystem::remove(temporary, ignored);
-      return false;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(temporary, iniFile_, ec);
-  return !ec;
+int RecentFiles::Save() const {
+  if (iniFile_.empty()) return ENOENT;
+  std::string text = std::string(kSection) + "\r\n";
+  for (std::size_t i = 0; i < entries_.size(); ++i)
+    text += kKeyPrefix + std::to_string(i + 1) + '=' + entries_[i] + "\r\n";
+  return WriteFileSafely(iniFile_, text);
 }
 
 }  // namespace Korvane32

@@ -25,8 +25,8 @@ class RecentFiles {
   // The entry shortened to at most 30 characters for the menu, keeping the
   // file name whole where it fits.
   std::string MenuText(std::size_t index) const;
-  // Writes the list (temporary file renamed into place); false on failure.
-  bool Save() const;
+  // Writes the list through the safe save: 0, or the error (errno).
+  int Save() const;
 
   static std::string Shorten(const std::string& path, std::size_t width);
 

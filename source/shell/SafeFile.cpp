@@ -2,9 +2,12 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -37,21 +40,137 @@ std::optional<std::filesystem::path> ReadLink(const std::filesystem::path& link)
   return std::filesystem::path(to);
 }
 
-// The new file takes the place of the user's file as that file: its owner
-// (only a privileged process may give a file away; without that the save
-// goes on), its group and its permission bits. A group the process cannot
-// give the file keeps the group's rights from another group. No old file:
-// the new one keeps the usual mode it was made with.
-void TakeOwnerAndMode(int fd, const std::filesystem::path& target) {
-  struct stat old {};
-  struct stat made {};
-  if (::stat(target.c_str(), &old) != 0 || !S_ISREG(old.st_mode) || ::fstat(fd, &made) != 0) return;
-  if (made.st_uid != old.st_uid && ::fchown(fd, old.st_uid, static_cast<gid_t>(-1)) != 0) {
-    // Not allowed: the file becomes the user's own.
+// An open file, closed when it goes.
+class FileDescriptor {
+ public:
+  FileDescriptor() = default;
+  explicit FileDescriptor(int descriptor) : fd(descriptor) {}
+  FileDescriptor(FileDescriptor&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
+  FileDescriptor& operator=(FileDescriptor&& other) noexcept {
+    if (this != &other) {
+      Close();
+      fd = std::exchange(other.fd, -1);
+    }
+    return *this;
   }
-  mode_t mode = old.st_mode & 0777;
-  if (made.st_gid != old.st_gid && ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) mode &= ~S_IRWXG;
-  ::fchmod(fd, mode);
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  ~FileDescriptor() { Close(); }
+
+  int Get() const { return fd; }
+  bool IsOpen() const { return fd >= 0; }
+  // 0, or the error the close gave (where a last write may still fail).
+  int Close() {
+    if (fd < 0) return 0;
+    const int result = ::close(std::exchange(fd, -1));
+    return result == 0 ? 0 : LastError();
+  }
+
+ private:
+  int fd = -1;
+};
+
+// The names of a file's extended attributes, listed by `list` (listxattr on
+// a path or flistxattr on an open file); none where the file system has
+// none; nothing when they cannot be listed.
+template <class List>
+std::optional<std::vector<std::string>> AttributeNames(List list) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const ssize_t size = list(nullptr, 0);
+    if (size < 0 && (errno == ENOTSUP || errno == ENOSYS)) return std::vector<std::string>();
+    if (size < 0) return std::nullopt;
+    std::string all(static_cast<std::size_t>(size), '\0');
+    const ssize_t n = list(all.data(), all.size());
+    if (n < 0 && errno == ERANGE) continue;  // another was added meanwhile
+    if (n < 0) return std::nullopt;
+    std::vector<std::string> names;
+    for (std::size_t at = 0; at < static_cast<std::size_t>(n);) {
+      const std::size_t end = all.find('\0', at);
+      names.push_back(all.substr(at, end - at));
+      at = end == std::string::npos ? all.size() : end + 1;
+    }
+    return names;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> AttributeValue(const std::filesystem::path& file, const std::string& name) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const ssize_t size = ::getxattr(file.c_str(), name.c_str(), nullptr, 0);
+    if (size < 0) return std::nullopt;
+    std::string value(static_cast<std::size_t>(size), '\0');
+    const ssize_t n = ::getxattr(file.c_str(), name.c_str(), value.data(), value.size());
+    if (n < 0 && errno == ERANGE) continue;
+    if (n < 0) return std::nullopt;
+    value.resize(static_cast<std::size_t>(n));
+    return value;
+  }
+  return std::nullopt;
+}
+
+// Gives the open file `fd` the extended attributes of the file `old` (its
+// ACLs among them: "system.posix_acl_access"), and takes away those it was
+// made with that `old` lacks (a folder's default ACL). False when one
+// cannot be read, set or taken away.
+bool TakeAttributes(int fd, const std::filesystem::path& old) {
+  const auto names = AttributeNames([&](char* list, std::size_t size) { return ::listxattr(old.c_str(), list, size); });
+  if (!names) return false;
+  bool all = true;
+  const auto own = AttributeNames([fd](char* list, std::size_t size) { return ::flistxattr(fd, list, size); });
+  for (const std::string& name : own.value_or(std::vector<std::string>()))
+    if (std::find(names->begin(), names->end(), name) == names->end() && ::fremovexattr(fd, name.c_str()) != 0)
+      all = false;
+  for (const std::string& name : *names) {
+    const std::optional<std::string> value = AttributeValue(old, name);
+    if (!value || ::fsetxattr(fd, name.c_str(), value->data(), value->size(), 0) != 0) all = false;
+  }
+  return all;
+}
+
+// What a new file made to stand for the user's file took of it.
+struct Likeness {
+  std::optional<mode_t> mode;  // none: a new file keeps the mode it was made with
+  bool whole = true;           // false: something of the old file could not be set
+};
+
+// Gives the open file `fd` its mode, every bit of it: false when the system
+// would not keep them all (a set-group-id bit for a group the process is
+// not in). Given once more after the bytes are written, since an
+// unprivileged write clears the set-user-id bit.
+bool GiveMode(int fd, const std::optional<mode_t>& mode) {
+  if (!mode) return true;
+  struct stat now {};
+  return ::fchmod(fd, *mode) == 0 && ::fstat(fd, &now) == 0 && (now.st_mode & 07777) == *mode;
+}
+
+// The new file (open as `fd`, no byte in it yet, so its contents are never
+// open to more people than the old file's are) takes the place of the
+// user's file `old` as that file: its owner (only a privileged process may
+// give a file away), its group, its extended attributes (ACLs among them)
+// and its mode with the special bits. A group the process cannot give it
+// keeps the group's rights from another group. An owner-only file keeps no
+// rights but the owner's, whatever the old one allowed.
+Likeness TakeTheFileAsItIs(int fd, const std::filesystem::path& old, FileAccess access) {
+  Likeness likeness;
+  struct stat was {};
+  struct stat made {};
+  if (::fstat(fd, &made) != 0) return likeness;
+  mode_t mode = made.st_mode & 07777;
+  if (::stat(old.c_str(), &was) == 0 && S_ISREG(was.st_mode)) {
+    mode = was.st_mode & 07777;
+    if (made.st_uid != was.st_uid && ::fchown(fd, was.st_uid, static_cast<gid_t>(-1)) != 0) likeness.whole = false;
+    if (made.st_gid != was.st_gid && ::fchown(fd, static_cast<uid_t>(-1), was.st_gid) != 0) {
+      mode &= ~(S_IRWXG | S_ISGID);
+      likeness.whole = false;
+    }
+    if (!TakeAttributes(fd, old)) likeness.whole = false;
+  } else if (access == FileAccess::kAsBefore) {
+    return likeness;
+  }
+  if (access == FileAccess::kOwnerOnly) mode &= ~(S_IRWXG | S_IRWXO);
+  likeness.mode = mode;
+  if (!GiveMode(fd, likeness.mode)) likeness.whole = false;
+  return likeness;
 }
 
 // A new file beside `path` that no other writer, in this process or another,
@@ -63,7 +182,7 @@ int CreateTemporary(const std::filesystem::path& path, std::filesystem::path& te
   const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
   for (int attempt = 0; attempt < 1000; ++attempt) {
     temporary = folder / (".k32-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp");
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   errno = EEXIST;
@@ -80,6 +199,30 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
+// Writes every byte of the open file `from` over the open file `to` from
+// its start, cuts `to` to their length and syncs it: 0 or the error. Bytes
+// written over ones already there take no new room on the disk.
+int CopyBytes(int from, int to) {
+  char buffer[65536];
+  off_t at = 0;
+  for (;;) {
+    const ssize_t n = ::pread(from, buffer, sizeof buffer, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return LastError();
+    if (n == 0) break;
+    for (ssize_t done = 0; done < n;) {
+      errno = 0;
+      const ssize_t written = ::pwrite(to, buffer + done, static_cast<std::size_t>(n - done), at + done);
+      if (written < 0 && errno == EINTR) continue;
+      if (written <= 0) return LastError();
+      done += written;
+    }
+    at += n;
+  }
+  if (::ftruncate(to, at) != 0 || ::fsync(to) != 0) return LastError();
+  return 0;
+}
+
 // Makes the rename itself survive a crash. Some file systems cannot sync a
 // folder; the file is in place either way, so that is no failure of the save.
 void SyncFolder(const std::filesystem::path& path) {
@@ -90,9 +233,30 @@ void SyncFolder(const std::filesystem::path& path) {
   ::close(fd);
 }
 
-// The backup of a file being replaced: the current file becomes the backup,
-// while the older backup waits under a spare name until the new file is in
-// place (Settle), or comes back when it could not be (Undo).
+// Keeps a copy of the file `file` under `backup`: a file of its own with the
+// file's bytes and all it is besides, put in place whole by a rename. Never
+// a link, nor another name of the file, which a write in place would change
+// too. A folder at the backup's name stays: EISDIR. 0 or the error.
+int KeepBackupCopy(const std::filesystem::path& file, const std::filesystem::path& backup) {
+  struct stat facts {};
+  if (::lstat(backup.c_str(), &facts) == 0 && S_ISDIR(facts.st_mode)) return EISDIR;
+  const FileDescriptor from(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!from.IsOpen()) return LastError();
+  std::filesystem::path temporary;
+  FileDescriptor to(CreateTemporary(backup, temporary));
+  if (!to.IsOpen()) return LastError();
+  const Likeness likeness = TakeTheFileAsItIs(to.Get(), file, FileAccess::kAsBefore);
+  int error = CopyBytes(from.Get(), to.Get());
+  GiveMode(to.Get(), likeness.mode);
+  if (const int closed = to.Close(); error == 0) error = closed;
+  if (error == 0 && std::rename(temporary.c_str(), backup.c_str()) != 0) error = LastError();
+  if (error != 0) std::remove(temporary.c_str());
+  return error;
+}
+
+// The backup of a file being replaced: a copy of the current file becomes
+// the backup, while the older backup waits under a spare name until the new
+// file is in place (Settle), or comes back when it could not be (Undo).
 class BackupRotation {
  public:
   // `path` is the user's name of the file, `target` the file it names.
@@ -106,12 +270,11 @@ class BackupRotation {
     spare += ".bak";
     if (::link(backup.c_str(), spare.c_str()) != 0) spare.clear();  // no older backup
     active = true;
-    errno = 0;
-    if (KeepBackupCopy(target, backup)) return;
-    const int why = LastError();
+    const int why = KeepBackupCopy(target, backup);
+    made = why == 0;
     // No current file, nothing to keep.
     std::error_code unknown;
-    if (std::filesystem::exists(target, unknown)) error = why;
+    if (why != 0 && std::filesystem::exists(target, unknown)) error = why;
   }
   // 0 when the current file is kept as the backup, else why not.
   int Error() const { return active ? error : EINVAL; }
@@ -119,9 +282,12 @@ class BackupRotation {
     if (active && !spare.empty()) std::remove(spare.c_str());
     active = false;
   }
+  // Only a backup this save made is taken away: whatever else holds the
+  // name (a folder) stays.
   void Undo() {
     if (!active) return;
-    if (spare.empty()) std::remove(backup.c_str());
+    if (!made) Settle();
+    else if (spare.empty()) std::remove(backup.c_str());
     else std::rename(spare.c_str(), backup.c_str());
     active = false;
   }
@@ -130,7 +296,122 @@ class BackupRotation {
   std::filesystem::path backup;
   std::filesystem::path spare;
   bool active = false;
+  bool made = false;
   int error = 0;
+};
+
+// How a new file takes the place of the old one: renamed over it, or, where
+// a rename would not keep the whole file, written in place over it once its
+// old contents are kept in a synced copy beside it. Until Settle, Undo puts
+// the old file back.
+class Placement {
+ public:
+  // `keepOldName`: the old file keeps a second name until Settle, so that a
+  // rename can be undone (files put in place together).
+  Placement(std::filesystem::path targetPath, std::filesystem::path temporaryPath, bool writeInPlace,
+            bool keepOldFileName, FileAccess fileAccess)
+      : target(std::move(targetPath)),
+        temporary(std::move(temporaryPath)),
+        inPlace(writeInPlace),
+        keepOldName(keepOldFileName),
+        access(fileAccess) {}
+
+  // 0, or the error with the old file left as it was.
+  int Place() { return inPlace ? WriteInPlace() : Rename(); }
+
+  void Undo() {
+    if (done == Done::kRenamed) {
+      if (kept.empty()) std::remove(target.c_str());
+      else std::rename(kept.c_str(), target.c_str());
+    } else if (done == Done::kWrittenInPlace) {
+      PutBackInPlace();
+      if (!kept.empty()) std::remove(kept.c_str());
+    }
+    done = Done::kNothing;
+  }
+
+  void Settle() {
+    if (!kept.empty()) std::remove(kept.c_str());
+    if (done == Done::kWrittenInPlace) std::remove(temporary.c_str());
+    done = Done::kNothing;
+  }
+
+ private:
+  enum class Done { kNothing, kRenamed, kWrittenInPlace };
+
+  int Rename() {
+    if (keepOldName) {
+      kept = temporary;
+      kept += ".old";
+      if (::link(target.c_str(), kept.c_str()) != 0) kept.clear();
+    }
+    if (std::rename(temporary.c_str(), target.c_str()) != 0) {
+      const int error = LastError();
+      if (!kept.empty()) std::remove(kept.c_str());
+      kept.clear();
+      return error;
+    }
+    done = Done::kRenamed;
+    return 0;
+  }
+
+  int WriteInPlace() {
+    file = FileDescriptor(::open(target.c_str(), O_RDWR | O_CLOEXEC));
+    // A file the process may not write is replaced as before, keeping what
+    // the new file could take.
+    if (!file.IsOpen()) return Rename();
+    // Two saves of the file write it one after the other, never mixed.
+    ::flock(file.Get(), LOCK_EX);
+    struct stat facts {};
+    if (::fstat(file.Get(), &facts) != 0) return LastError();
+    oldMode = facts.st_mode & 07777;
+    copy = FileDescriptor(CreateTemporary(target, kept));
+    if (!copy.IsOpen()) {
+      const int error = LastError();
+      kept.clear();
+      return error;
+    }
+    const Likeness likeness = TakeTheFileAsItIs(copy.Get(), target, FileAccess::kAsBefore);
+    int error = CopyBytes(file.Get(), copy.Get());
+    GiveMode(copy.Get(), likeness.mode);
+    if (error == 0) {
+      const FileDescriptor fresh(::open(temporary.c_str(), O_RDONLY | O_CLOEXEC));
+      error = fresh.IsOpen() ? CopyBytes(fresh.Get(), file.Get()) : LastError();
+      if (error != 0) PutBackInPlace();
+    }
+    if (error != 0) {
+      if (!kept.empty()) std::remove(kept.c_str());
+      kept.clear();
+      return error;
+    }
+    // An unprivileged write clears the set-user-id bit: the owner gives it
+    // back. A bit the saver may not set stays as the system left it.
+    const mode_t mode = access == FileAccess::kOwnerOnly ? oldMode & ~(S_IRWXG | S_IRWXO) : oldMode;
+    if (::fstat(file.Get(), &facts) == 0 && (facts.st_mode & 07777) != mode) ::fchmod(file.Get(), mode);
+    done = Done::kWrittenInPlace;
+    return 0;
+  }
+
+  // The old contents back from the copy; where they cannot be written back,
+  // the copy itself takes the file's name.
+  void PutBackInPlace() {
+    if (CopyBytes(copy.Get(), file.Get()) == 0) {
+      ::fchmod(file.Get(), oldMode);
+      return;
+    }
+    if (std::rename(kept.c_str(), target.c_str()) == 0) kept.clear();
+  }
+
+  std::filesystem::path target;
+  std::filesystem::path temporary;
+  std::filesystem::path kept;  // the old file's second name, or its copy
+  bool inPlace;
+  bool keepOldName;
+  FileAccess access;
+  FileDescriptor file;
+  FileDescriptor copy;
+  mode_t oldMode = 0;
+  Done done = Done::kNothing;
 };
 
 }  // namespace
@@ -162,7 +443,11 @@ std::string SaveFailureText(std::string_view text, int error) {
   return message;
 }
 
-int WriteFileSafely(const std::filesystem::path& path, std::string_view bytes) { return WriteFileSafely(path, bytes, {}); }
+int WriteFileSafely(const std::filesystem::path& path, std::string_view bytes, FileAccess access) {
+  SafeFileWriter file(path, access);
+  file.Write(bytes);
+  return file.Commit();
+}
 
 int WriteFileSafely(const std::filesystem::path& path, std::string_view bytes, const std::filesystem::path& backup,
                     BackupNeed need) {
@@ -188,7 +473,8 @@ int WriteFilesSafely(std::span<const SafeFileContent> files, std::size_t* failed
   return SafeFileWriter::CommitTogether(order, failed);
 }
 
-SafeFileWriter::SafeFileWriter(std::filesystem::path name) : path(std::move(name)) {
+SafeFileWriter::SafeFileWriter(std::filesystem::path name, FileAccess fileAccess)
+    : path(std::move(name)), access(fileAccess) {
   int loop = 0;
   target = FileThePathNames(path, &loop);
   if (loop != 0) {
@@ -201,9 +487,9 @@ SafeFileWriter::SafeFileWriter(std::filesystem::path name) : path(std::move(name
     temporary.clear();
     return;
   }
-  // Before the first byte: the contents are never open to more people than
-  // the file's own are.
-  TakeOwnerAndMode(fd, target);
+  const Likeness likeness = TakeTheFileAsItIs(fd, target, access);
+  mode = likeness.mode;
+  tookAll = likeness.whole;
 }
 
 void SafeFileWriter::Fail(int why) {
@@ -222,10 +508,16 @@ bool SafeFileWriter::Write(std::string_view bytes) {
 
 int SafeFileWriter::Finish() {
   if (error != 0 || fd < 0) return error;
+  if (!GiveMode(fd, mode)) tookAll = false;
   if (::fsync(fd) != 0) Fail(LastError());
   if (::close(fd) != 0) Fail(LastError());
   fd = -1;
   return error;
+}
+
+bool SafeFileWriter::WritesInPlace() const {
+  struct stat facts {};
+  return ::stat(target.c_str(), &facts) == 0 && S_ISREG(facts.st_mode) && (facts.st_nlink > 1 || !tookAll);
 }
 
 int SafeFileWriter::Commit() {
@@ -242,55 +534,42 @@ int SafeFileWriter::CommitTogether(std::span<SafeFileWriter* const> files, std::
   for (std::size_t i = 0; i < files.size(); ++i)
     if (const int error = files[i]->Finish(); error != 0) return fail(i, error);
   // One file alone needs no lock: its rename is one step already.
+  const bool together = files.size() > 1;
   std::optional<FilePairLock> lock;
-  if (files.size() > 1) {
+  if (together) {
     lock.emplace(files[0]->target, FilePairLock::Purpose::kReplace);
     if (!lock->Held()) return fail(0, EBUSY);
   }
-  // Renames take no space. Each old file keeps a second name until all are
-  // in place, so that a rename refused later (a folder of that name) puts
-  // the earlier ones back, backups included.
-  std::vector<std::filesystem::path> keptOld(files.size());
+  // Files put in place together keep their old ones until all are in place,
+  // so that one refused later (a folder of that name) puts the earlier ones
+  // back, backups included.
+  std::vector<Placement> placements;
   std::vector<BackupRotation> backups;
+  placements.reserve(files.size());
   backups.reserve(files.size());
-  const auto undo = [&](std::size_t placed) {
-    for (std::size_t j = 0; j < placed; ++j) {
-      if (keptOld[j].empty()) std::remove(files[j]->target.c_str());
-      else std::rename(keptOld[j].c_str(), files[j]->target.c_str());
-    }
+  const auto undo = [&] {
+    for (Placement& placement : placements) placement.Undo();
     for (BackupRotation& rotation : backups) rotation.Undo();
   };
   for (std::size_t i = 0; i < files.size(); ++i) {
     SafeFileWriter& file = *files[i];
-    std::filesystem::path kept = file.temporary;
-    kept += ".old";
-    if (::link(file.target.c_str(), kept.c_str()) == 0) keptOld[i] = kept;
     backups.emplace_back(file.path, file.target, file.backup, file.temporary);
-    const bool backupMissing = file.backupNeed == BackupNeed::kRequired && backups.back().Error() != 0;
-    if (backupMissing || std::rename(file.temporary.c_str(), file.target.c_str()) != 0) {
-      file.error = backupMissing ? backups.back().Error() : LastError();
-      undo(i);
-      if (!keptOld[i].empty()) std::remove(keptOld[i].c_str());
-      return fail(i, file.error);
+    int error = file.backupNeed == BackupNeed::kRequired ? backups.back().Error() : 0;
+    if (error == 0) {
+      placements.emplace_back(file.target, file.temporary, file.WritesInPlace(), together, file.access);
+      error = placements.back().Place();
+    }
+    if (error != 0) {
+      file.error = error;
+      undo();
+      return fail(i, error);
     }
   }
   for (std::size_t i = 0; i < files.size(); ++i) {
-    if (!keptOld[i].empty()) std::remove(keptOld[i].c_str());
+    placements[i].Settle();
     backups[i].Settle();
     files[i]->committed = true;
     SyncFolder(files[i]->target);
   }
   return 0;
-}
-
-bool KeepBackupCopy(const std::filesystem::path& path, const std::filesystem::path& backup) {
-  const std::filesystem::path file = FileThePathNames(path);
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(file, ec)) return false;
-  std::filesystem::remove(backup, ec);
-  // A hard link of the file itself (never of a link to it) is exact and
-  // costs nothing; a copy serves where links fail (another file system).
-  std::filesystem::create_hard_link(file, backup, ec);
-  if (!ec) return true;
-  return std::filesystem::copy_file(file, backup, std::filesystem::copy_options::overwrite_existing, ec);
 }

@@ -6,10 +6,20 @@
 // The file replaced is the one the path finally names: symbolic links on
 // the way are followed, so a link stays a link and its target (a shared
 // file) is the one updated; a link to nothing yet is written as what it
-// names. The new file keeps the old one's permission bits and group, and
-// its owner where the process may set it, so a save never opens a file to
-// more people; a new file takes the usual mode.
+// names. The new file is the user's file as it was besides its bytes: its
+// owner where the process may set it, its group, its permission bits with
+// the special ones (set-group-id, ...) and its extended attributes (ACLs
+// among them); a new file takes the usual mode.
+//
+// Where a rename would not keep the whole file (other hard links to it, an
+// attribute or owner the new file cannot take), the old contents are first
+// kept in a synced copy, and the file is then written in place and synced;
+// a failure puts the old contents back from the copy. Other names of the
+// file so see the new bytes, as with the well-known editors.
+#include <sys/types.h>
+
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -27,16 +37,23 @@ std::filesystem::path FileThePathNames(const std::filesystem::path& path, int* e
 // device", "Permission denied"); `text` alone when there is no reason.
 std::string SaveFailureText(std::string_view text, int error);
 
+// Who may read a saved file: as the file it replaces allowed (a new file the
+// usual mode), or its owner alone whatever the old file allowed (files that
+// hold secrets).
+enum class FileAccess { kAsBefore, kOwnerOnly };
+
 // 0 when the file was written; otherwise the error code (errno) of the step
 // that failed, with the old file left as it was and no temporary file left.
-int WriteFileSafely(const std::filesystem::path& path, std::string_view bytes);
+int WriteFileSafely(const std::filesystem::path& path, std::string_view bytes,
+                    FileAccess access = FileAccess::kAsBefore);
 
 // Whether a save may go on when the file it replaces cannot be kept as the
 // backup (no room for a copy, a folder of the backup's name, a file named as
-// its own backup).
+// its own backup). A folder of the backup's name is never removed.
 enum class BackupNeed { kWhenPossible, kRequired };
 
-// The same, and the current file is kept under `backup`, replacing an older
+// The same, and a copy of the current file is kept under `backup` (a file of
+// its own, never a link nor another name of the file), replacing an older
 // backup only once the new bytes are safely on the disk: a failed save
 // leaves both the file and its older backup as they were.
 int WriteFileSafely(const std::filesystem::path& path, std::string_view bytes, const std::filesystem::path& backup,
@@ -61,7 +78,7 @@ int WriteFilesSafely(std::span<const SafeFileContent> files, std::size_t* failed
 // the temporary file and the old file stays as it was.
 class SafeFileWriter {
  public:
-  explicit SafeFileWriter(std::filesystem::path path);
+  explicit SafeFileWriter(std::filesystem::path path, FileAccess access = FileAccess::kAsBefore);
   ~SafeFileWriter();
   SafeFileWriter(const SafeFileWriter&) = delete;
   SafeFileWriter& operator=(const SafeFileWriter&) = delete;
@@ -77,7 +94,9 @@ class SafeFileWriter {
     backup = std::move(backupPath);
     backupNeed = need;
   }
-  // Syncs the temporary file and renames it over `path`: 0 or the error.
+  // Syncs the temporary file and puts it in the place of `path` (renamed
+  // over it, or written in place where a rename would not keep the whole
+  // file): 0 or the error.
   int Commit();
   // Commits writers of files that belong together as one: all in place, or
   // none, under the files' lock (the first file's). 0, EBUSY when another
@@ -89,6 +108,8 @@ class SafeFileWriter {
   // Syncs and closes the temporary file: the data reaches the disk before
   // the name points at it, so a crash leaves the old file or the new one.
   int Finish();
+  // Whether a rename would not keep the whole file the path names.
+  bool WritesInPlace() const;
 
   // Keeps `error` unless one came first.
   void Fail(int error);
@@ -98,12 +119,13 @@ class SafeFileWriter {
   std::filesystem::path temporary;
   std::filesystem::path backup;
   BackupNeed backupNeed = BackupNeed::kWhenPossible;
+  FileAccess access;
+  // The old file's mode the temporary file took, given once more when its
+  // bytes are written (a write can clear the special bits); none for a new
+  // file.
+  std::optional<mode_t> mode;
+  bool tookAll = true;  // the temporary file took all the old file is
   int fd = -1;
   int error = 0;
   bool committed = false;
 };
-
-// Keeps a copy of the current `path` under `backup`, replacing an older
-// backup (a link there included): always a file of its own, never a link.
-// False when there is no current file or the copy fails.
-bool KeepBackupCopy(const std::filesystem::path& path, const std::filesystem::path& backup);

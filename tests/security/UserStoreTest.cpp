@@ -164,6 +164,34 @@ TEST_F(Users, ALevel0UserManagesTheOthers) {
   EXPECT_FALSE(Login("operator", "promoted-pass"));
 }
 
+// The user file is saved as the user keeps it: through a symbolic link to
+// the file it names, a second name seeing the new users, and readable by
+// its owner only whatever it allowed before. A save that fails names the
+// file and says why, and leaves it as it was.
+TEST_F(Users, TheUserFileIsSavedAsTheUserKeepsIt) {
+  std::filesystem::create_directories(folder / "keep");
+  std::filesystem::create_symlink("keep/users.dat", File());
+  UserStore store(File(), HashCost::Minimum);
+  const Session admin = MakeAdmin(store);
+  ASSERT_TRUE(std::filesystem::is_symlink(File()));
+  std::filesystem::create_hard_link(folder / "keep/users.dat", folder / "keep/copy.dat");
+  ASSERT_EQ(::chmod((folder / "keep/users.dat").c_str(), 0644), 0);
+
+  std::string error;
+  ASSERT_TRUE(store.AddUser(admin, "operator", 2, "operator-pass", "op-pin", error)) << error;
+  EXPECT_TRUE(std::filesystem::is_symlink(File()));
+  EXPECT_EQ(ReadFileBytes(folder / "keep/copy.dat"), ReadFileBytes(File()));
+  EXPECT_NE(ReadFileBytes(File()).find("operator\t2\t"), std::string::npos);
+  EXPECT_EQ(Permissions(folder / "keep/copy.dat"), 0600u);
+
+  const std::string before = ReadFileBytes(File());
+  std::filesystem::remove(File());
+  std::filesystem::create_symlink("gone/users.dat", File());
+  EXPECT_FALSE(store.AddUser(admin, "viewer", 4, "viewer-pass", "", error));
+  EXPECT_EQ(error, "Cannot write " + File().string() + "\nNo such file or directory");
+  EXPECT_EQ(ReadFileBytes(folder / "keep/users.dat"), before);
+}
+
 TEST_F(Users, TheLastLevel0UserStays) {
   UserStore store(File(), HashCost::Minimum);
   const Session admin = MakeAdmin(store);

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <filesystem>
+#include <set>
+#include <string>
+
 #include "TempFolder.h"
 #include "shell/RecentFiles.h"
 
@@ -55,4 +60,28 @@ TEST(RecentFiles, MenuTextIsShortenedToThirtyKeepingTheFileName) {
     EXPECT_EQ(text, c.expected);
     EXPECT_LE(text.size(), 30u);
   }
+}
+
+// The list is saved as any file of the user's: a linked "korvane.ini" stays
+// a link and its file takes the list, a second name of it sees the list; a
+// list that cannot be saved says why.
+TEST(RecentFiles, SavesThroughLinksAndKeepsOtherNames) {
+  TempFolder folder;
+  std::filesystem::create_directories(folder / "shared");
+  WriteFileBytes(folder / "shared/korvane.ini", "[Recent Files]\r\n");
+  std::filesystem::create_hard_link(folder / "shared/korvane.ini", folder / "shared/other.ini");
+  std::filesystem::create_symlink("shared/korvane.ini", folder / "korvane.ini");
+  RecentFiles list(folder / "korvane.ini");
+  list.Add("/sites/a.sdb");
+  EXPECT_TRUE(std::filesystem::is_symlink(folder / "korvane.ini"));
+  EXPECT_EQ(ReadFileBytes(folder / "shared/other.ini"), "[Recent Files]\r\nFile1=/sites/a.sdb\r\n");
+  EXPECT_EQ(std::set<std::string>({"korvane.ini", "other.ini"}), [&] {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder / "shared"))
+      names.insert(entry.path().filename().string());
+    return names;
+  }());
+
+  RecentFiles nowhere(folder / "missing" / "korvane.ini");
+  EXPECT_EQ(nowhere.Save(), ENOENT);
 }

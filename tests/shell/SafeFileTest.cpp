@@ -4,12 +4,17 @@
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <iostream>
 #include <filesystem>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -29,6 +34,27 @@ std::set<std::string> FileNames(const std::filesystem::path& folder) {
   std::set<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename().string());
   return names;
+}
+
+// Four writers' bytes, each of its own letter and length.
+std::vector<std::string> WritersBytes(std::size_t size) {
+  std::vector<std::string> contents;
+  for (std::size_t w = 0; w < 4; ++w) contents.push_back(std::string(size + w, static_cast<char>('a' + w)));
+  return contents;
+}
+
+// Each writer saves its bytes to `path` `rounds` times, all at once: how
+// many of each writer's saves failed.
+std::vector<int> SaveAtOnce(const std::filesystem::path& path, const std::vector<std::string>& contents, int rounds) {
+  std::vector<int> failures(contents.size(), 0);
+  std::vector<std::thread> writers;
+  for (std::size_t w = 0; w < contents.size(); ++w)
+    writers.emplace_back([&, w] {
+      for (int round = 0; round < rounds; ++round)
+        if (WriteFileSafely(path, contents[w]) != 0) ++failures[w];
+    });
+  for (auto& writer : writers) writer.join();
+  return failures;
 }
 
 TEST(SafeFile, ReplacesTheFileWholeAndLeavesNothingElse) {
@@ -53,19 +79,8 @@ TEST(SafeFile, FailureKeepsTheOldFileAndLeavesNoTemporaryFile) {
 TEST(SafeFile, ConcurrentWritersNeverLeaveAMixedOrHalfFile) {
   TempFolder folder;
   const std::filesystem::path path = folder / "SHARED.SDB";
-  constexpr int kWriters = 4;
-  constexpr int kRounds = 25;
-  std::vector<std::string> contents;
-  for (int w = 0; w < kWriters; ++w) contents.push_back(std::string(200000 + w, static_cast<char>('a' + w)));
-  std::vector<int> failures(kWriters, 0);
-  std::vector<std::thread> writers;
-  for (int w = 0; w < kWriters; ++w)
-    writers.emplace_back([&, w] {
-      for (int round = 0; round < kRounds; ++round)
-        if (WriteFileSafely(path, contents[static_cast<std::size_t>(w)]) != 0) ++failures[static_cast<std::size_t>(w)];
-    });
-  for (auto& writer : writers) writer.join();
-  EXPECT_EQ(failures, std::vector<int>(kWriters, 0));
+  const std::vector<std::string> contents = WritersBytes(200000);
+  EXPECT_EQ(SaveAtOnce(path, contents, 25), std::vector<int>(contents.size(), 0));
   const std::string final = ReadFileBytes(path);
   EXPECT_NE(std::find(contents.begin(), contents.end(), final), contents.end()) << final.size() << " bytes";
   EXPECT_EQ(FileNames(folder.path()), std::set<std::string>{"SHARED.SDB"});
@@ -440,6 +455,307 @@ TEST(SafeFile, KeepsOwnerAndGroupWherePermittedAndSavesWhereNot) {
             EACCES);
   EXPECT_EQ(ReadFileBytes(closed / "s.SDB"), "old");
   EXPECT_EQ(FileNames(closed), std::set<std::string>{"s.SDB"});
+}
+
+
+// ---- the whole file: other hard links, special bits, attributes ----
+
+struct HardLinkCase {
+  const char* name;
+  How how;
+};
+
+// A file with a second name (a hard link): every way of saving writes the
+// new bytes into that one file, so both names see them; a backup is a file
+// of its own with the old bytes; nothing else is left behind.
+TEST(SafeFile, OtherHardLinksSeeTheNewBytes) {
+  const HardLinkCase cases[] = {
+      {"whole", How::kWhole}, {"with a backup", How::kWithBackup}, {"together", How::kTogether},
+      {"in steps", How::kInSteps}};
+  for (const HardLinkCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    fs::create_directories(folder / "work");
+    fs::create_directories(folder / "other");
+    WriteFileBytes(folder / "work/s.SDB", "old bytes, longer than the new ones");
+    ASSERT_EQ(::chmod((folder / "work/s.SDB").c_str(), 0640), 0);
+    fs::create_hard_link(folder / "work/s.SDB", folder / "other/s.SDB");
+    if (c.how == How::kTogether) {
+      WriteFileBytes(folder / "work/s.VAR", "old variables");
+      fs::create_hard_link(folder / "work/s.VAR", folder / "other/s.VAR");
+    }
+    const ino_t inode = Facts(folder / "work/s.SDB").st_ino;
+    std::set<std::string> expectedNames = TreeNames(folder.path());
+    const LinkCase save{c.name, {}, {}, {}, c.how, {"work/s.SDB", "work/s.VAR"}, {}, "work/s.BAK"};
+
+    ASSERT_EQ(Save(save, folder), 0);
+
+    EXPECT_EQ(ReadFileBytes(folder / "other/s.SDB"), NewBytes("work/s.SDB"));
+    EXPECT_EQ(Facts(folder / "work/s.SDB").st_ino, inode) << "the same file, written in place";
+    EXPECT_EQ(Facts(folder / "work/s.SDB").st_nlink, 2u);
+    EXPECT_EQ(Facts(folder / "work/s.SDB").st_mode & 07777, 0640u);
+    if (c.how == How::kTogether) {
+      EXPECT_EQ(ReadFileBytes(folder / "other/s.VAR"), NewBytes("work/s.VAR"));
+    }
+    if (c.how == How::kWithBackup) {
+      EXPECT_EQ(ReadFileBytes(folder / "work/s.BAK"), "old bytes, longer than the new ones");
+      EXPECT_EQ(Facts(folder / "work/s.BAK").st_nlink, 1u) << "a file of its own";
+      EXPECT_EQ(Facts(folder / "work/s.BAK").st_mode & 07777, 0640u);
+      expectedNames.insert("work/s.BAK");
+    }
+    EXPECT_EQ(TreeNames(folder.path()), expectedNames) << "no copy or temporary file left";
+  }
+}
+
+// A save of a file with another name that fails at any step (no room for
+// the copy of the old contents, no room while writing in place, a second
+// file that cannot take its place, a required backup that cannot be made)
+// leaves both names on the old bytes, still one file, and says why.
+TEST(SafeFile, AFailedSaveOfAHardLinkedFileLeavesItAsItWas) {
+  const std::string old = "old bytes";
+  const struct {
+    const char* name;
+    std::function<int(const TempFolder&)> save;
+    int error;
+  } cases[] = {
+      {"no room for the copy of the old contents",
+       [](const TempFolder& folder) {
+         const testsupport::FullDisk disk(4);
+         return WriteFileSafely(folder / "s.SDB", "new");
+       },
+       EFBIG},
+      {"no room while writing in place",
+       [&old](const TempFolder& folder) {
+         SafeFileWriter file(folder / "s.SDB");
+         file.Write("new bytes that take more room than the old ones");
+         const testsupport::FullDisk disk(old.size() + 2);
+         return file.Commit();
+       },
+       EFBIG},
+      {"the second file of two cannot take its place",
+       [](const TempFolder& folder) {
+         fs::create_directories(folder / "s.VAR");
+         const SafeFileContent files[] = {{folder / "s.SDB", "new site"}, {folder / "s.VAR", "new variables"}};
+         return WriteFilesSafely(files);
+       },
+       EISDIR},
+      {"an empty folder holds the required backup's name",
+       [](const TempFolder& folder) {
+         fs::create_directories(folder / "s.BAK");
+         return WriteFileSafely(folder / "s.SDB", "new", folder / "s.BAK", BackupNeed::kRequired);
+       },
+       EISDIR},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    WriteFileBytes(folder / "s.SDB", old);
+    fs::create_hard_link(folder / "s.SDB", folder / "t.SDB");
+    const ino_t inode = Facts(folder / "s.SDB").st_ino;
+
+    const int error = c.save(folder);
+
+    EXPECT_EQ(error, c.error) << std::strerror(error);
+    EXPECT_EQ(ReadFileBytes(folder / "s.SDB"), old);
+    EXPECT_EQ(ReadFileBytes(folder / "t.SDB"), old);
+    EXPECT_EQ(Facts(folder / "s.SDB").st_ino, inode);
+    EXPECT_EQ(Facts(folder / "t.SDB").st_ino, inode);
+    std::set<std::string> names = FileNames(folder.path());
+    names.erase("s.VAR");
+    names.erase("s.BAK");
+    EXPECT_EQ(names, (std::set<std::string>{"s.SDB", "t.SDB"})) << "no copy or temporary file left";
+  }
+}
+
+// Two windows saving one hard-linked file at once write it one after the
+// other: it ends as one writer's whole bytes, still shared.
+TEST(SafeFile, ConcurrentSavesOfAHardLinkedFileNeverMix) {
+  TempFolder folder;
+  const fs::path path = folder / "SHARED.SDB";
+  WriteFileBytes(path, "old");
+  fs::create_hard_link(path, folder / "OTHER.SDB");
+  const std::vector<std::string> contents = WritersBytes(100000);
+  EXPECT_EQ(SaveAtOnce(path, contents, 10), std::vector<int>(contents.size(), 0));
+  const std::string final = ReadFileBytes(folder / "OTHER.SDB");
+  EXPECT_NE(std::find(contents.begin(), contents.end(), final), contents.end()) << final.size() << " bytes";
+  EXPECT_EQ(FileNames(folder.path()), (std::set<std::string>{"OTHER.SDB", "SHARED.SDB"}));
+}
+
+// A folder at the backup's name is never removed, empty or not: a save that
+// needs its backup is refused with the reason, one that may go without it
+// is saved.
+TEST(SafeFile, AFolderAtTheBackupsNameStays) {
+  TempFolder folder;
+  WriteFileBytes(folder / "V.reg", "current");
+  fs::create_directories(folder / "V.BAK");
+  EXPECT_EQ(WriteFileSafely(folder / "V.reg", "new", folder / "V.BAK", BackupNeed::kRequired), EISDIR);
+  EXPECT_EQ(SaveFailureText("Unable to open file for writing.", EISDIR),
+            "Unable to open file for writing.\nIs a directory");
+  EXPECT_EQ(ReadFileBytes(folder / "V.reg"), "current");
+  EXPECT_TRUE(fs::is_directory(folder / "V.BAK"));
+
+  ASSERT_EQ(WriteFileSafely(folder / "V.reg", "new", folder / "V.BAK"), 0);
+  EXPECT_EQ(ReadFileBytes(folder / "V.reg"), "new");
+  EXPECT_TRUE(fs::is_directory(folder / "V.BAK"));
+  EXPECT_TRUE(fs::is_empty(folder / "V.BAK"));
+  EXPECT_EQ(FileNames(folder.path()), (std::set<std::string>{"V.BAK", "V.reg"}));
+}
+
+// A file of secrets is its owner's alone after a save, whatever the old
+// file allowed, written in place when other names share it.
+TEST(SafeFile, AnOwnerOnlySaveTakesEveryoneElsesRightsAway) {
+  TempFolder folder;
+  ASSERT_EQ(WriteFileSafely(folder / "new.dat", "secret", FileAccess::kOwnerOnly), 0);
+  EXPECT_EQ(Facts(folder / "new.dat").st_mode & 07777, 0600u);
+
+  WriteFileBytes(folder / "users.dat", "old");
+  ASSERT_EQ(::chmod((folder / "users.dat").c_str(), 0644), 0);
+  fs::create_hard_link(folder / "users.dat", folder / "also.dat");
+  ASSERT_EQ(WriteFileSafely(folder / "users.dat", "secret", FileAccess::kOwnerOnly), 0);
+  EXPECT_EQ(ReadFileBytes(folder / "also.dat"), "secret");
+  EXPECT_EQ(Facts(folder / "also.dat").st_mode & 07777, 0600u);
+
+  WriteFileBytes(folder / "alone.dat", "old");
+  ASSERT_EQ(::chmod((folder / "alone.dat").c_str(), 0664), 0);
+  ASSERT_EQ(WriteFileSafely(folder / "alone.dat", "secret", FileAccess::kOwnerOnly), 0);
+  EXPECT_EQ(Facts(folder / "alone.dat").st_mode & 07777, 0600u);
+}
+
+std::optional<std::string> Attribute(const fs::path& path, const std::string& name) {
+  std::string value(4096, '\0');
+  const ssize_t n = ::getxattr(path.c_str(), name.c_str(), value.data(), value.size());
+  if (n < 0) return std::nullopt;
+  value.resize(static_cast<std::size_t>(n));
+  return value;
+}
+
+bool SetAttribute(const fs::path& path, const std::string& name, const std::string& value) {
+  return ::setxattr(path.c_str(), name.c_str(), value.data(), value.size(), 0) == 0;
+}
+
+// An access ACL as the system keeps it in "system.posix_acl_access": owner
+// rw-, user 1234 rw-, the owning group r--, mask rw-, others ---.
+std::string AccessAcl() {
+  std::string value;
+  const auto put = [&value](std::uint32_t number, int bytes) {
+    for (int i = 0; i < bytes; ++i) value += static_cast<char>((number >> (8 * i)) & 0xFF);
+  };
+  put(2, 4);  // version
+  const struct {
+    std::uint16_t tag, perm;
+    std::uint32_t id;
+  } entries[] = {{0x01, 6, 0xFFFFFFFF}, {0x02, 6, 1234}, {0x04, 4, 0xFFFFFFFF}, {0x10, 6, 0xFFFFFFFF},
+                 {0x20, 0, 0xFFFFFFFF}};
+  for (const auto& entry : entries) {
+    put(entry.tag, 2);
+    put(entry.perm, 2);
+    put(entry.id, 4);
+  }
+  return value;
+}
+
+// A file's extended attributes (a user's own, an ACL) and special mode bits
+// stay with it through a save; where the file system has no extended
+// attributes the test says so and stops.
+TEST(SafeFile, KeepsExtendedAttributesAclsAndSpecialModeBits) {
+  TempFolder folder;
+  const fs::path path = folder / "s.SDB";
+  WriteFileBytes(path, "old");
+  if (!SetAttribute(path, "user.k32.origin", "site survey")) {
+    GTEST_SKIP() << "no user extended attributes on " << folder.path() << ": " << std::strerror(errno);
+  }
+  const bool acls = SetAttribute(path, "system.posix_acl_access", AccessAcl());
+  ASSERT_EQ(::chmod(path.c_str(), 02660), 0);
+  const std::optional<std::string> acl = Attribute(path, "system.posix_acl_access");
+
+  ASSERT_EQ(WriteFileSafely(path, "new", folder / "s.BAK"), 0);
+
+  EXPECT_EQ(ReadFileBytes(path), "new");
+  EXPECT_EQ(Facts(path).st_mode & 07777, 02660u) << "the set-group-id bit stays";
+  for (const fs::path& file : {path, folder / "s.BAK"}) {
+    SCOPED_TRACE(file.filename().string());
+    EXPECT_EQ(Attribute(file, "user.k32.origin"), "site survey");
+    if (acls) {
+      EXPECT_EQ(Attribute(file, "system.posix_acl_access"), acl);
+    }
+  }
+  if (!acls) std::cout << "[ SKIPPED  ] ACLs: the file system at " << folder.path() << " has none\n";
+  EXPECT_EQ(FileNames(folder.path()), (std::set<std::string>{"s.BAK", "s.SDB"}));
+}
+
+struct SpecialBitsCase {
+  const char* name;
+  mode_t mode;
+  gid_t group;         // the old file's group; the saver is "nobody" (65534)
+  bool saversOwn;      // the old file is the saver's (else root's)
+  bool hardLink;       // the old file has a second name
+  mode_t expected;     // the mode after the save
+  gid_t expectedGroup;
+  bool inPlace;        // written in place (the same file) rather than replaced
+};
+
+// Saved by an unprivileged user in a folder anyone may write in, a file
+// keeps its special bits where that user may set them, replaced or written
+// in place; where the new file cannot take the old one's group or owner, a
+// file the user may write is written in place and keeps them; one the user
+// may not write is replaced and gives its group's rights to no other group.
+TEST(SafeFile, KeepsSpecialModeBitsWhereTheSaverMaySetThem) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "needs a process that may lay out files of another user";
+  }
+  constexpr gid_t kNobody = 65534;
+  const SpecialBitsCase cases[] = {
+      {"set-group-id, the saver's group", 02664, kNobody, true, false, 02664, kNobody, false},
+      {"set-group-id and group execute, the saver's group", 02775, kNobody, true, false, 02775, kNobody, false},
+      {"set-user-id", 04755, kNobody, true, false, 04755, kNobody, false},
+      {"set-user-id, another name", 04755, kNobody, true, true, 04755, kNobody, true},
+      {"set-group-id, the saver's group, another name", 02664, kNobody, true, true, 02664, kNobody, true},
+      {"group rights, a group the saver is not in", 0664, 0, true, false, 0664, 0, true},
+      {"another user's file the saver may write", 0666, 0, false, false, 0666, 0, true},
+      {"set-group-id, another group, not writable", 02644, 0, false, false, 0604, kNobody, false},
+  };
+  for (const SpecialBitsCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    ASSERT_EQ(::chmod(folder.path().c_str(), 0777), 0);
+    const fs::path path = folder / "s.SDB";
+    WriteFileBytes(path, "old");
+    ASSERT_EQ(::chown(path.c_str(), c.saversOwn ? kNobody : 0, c.group), 0);
+    ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+    if (c.hardLink) fs::create_hard_link(path, folder / "t.SDB");
+    const ino_t inode = Facts(path).st_ino;
+
+    EXPECT_EQ(RunAsNobody([&] { return WriteFileSafely(path, "new"); }), 0);
+
+    EXPECT_EQ(ReadFileBytes(path), "new");
+    EXPECT_EQ(Facts(path).st_mode & 07777, c.expected);
+    EXPECT_EQ(Facts(path).st_gid, c.expectedGroup);
+    EXPECT_EQ(Facts(path).st_uid, c.inPlace && !c.saversOwn ? 0u : kNobody);
+    EXPECT_EQ(Facts(path).st_ino == inode, c.inPlace);
+    EXPECT_EQ(FileNames(folder.path()).size(), c.hardLink ? 2u : 1u) << "nothing else left";
+  }
+}
+
+// An attribute the saver cannot give a new file (a "security." one, set by
+// a privileged process) stays: the file is written in place.
+TEST(SafeFile, AnAttributeTheNewFileCannotTakeIsKeptByWritingInPlace) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "needs a process that may set security attributes";
+  }
+  TempFolder folder;
+  ASSERT_EQ(::chmod(folder.path().c_str(), 0777), 0);
+  const fs::path path = folder / "s.SDB";
+  WriteFileBytes(path, "old");
+  ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+  if (!SetAttribute(path, "security.k32test", "label")) {
+    GTEST_SKIP() << "no security extended attributes on " << folder.path() << ": " << std::strerror(errno);
+  }
+  const ino_t inode = Facts(path).st_ino;
+  EXPECT_EQ(RunAsNobody([&] { return WriteFileSafely(path, "new"); }), 0);
+  EXPECT_EQ(ReadFileBytes(path), "new");
+  EXPECT_EQ(Attribute(path, "security.k32test"), "label");
+  EXPECT_EQ(Facts(path).st_ino, inode);
+  EXPECT_EQ(FileNames(folder.path()), std::set<std::string>{"s.SDB"});
 }
 
 }  // namespace
