@@ -50,12 +50,18 @@ class GeneratorTable {
     SetList(own);
   }
   // `shared`, then `written`, then `own`, each later list's entries in the
-  // place of an earlier list's of the same kind and form.
+  // place of an earlier list's of the same kind and form. A target's own
+  // entry may take a shared one's place (a target that generates it its own
+  // way), but never a written one's: every target writes those, so a second
+  // handler of the target's for one would silently replace the first, and a
+  // table whose own list repeats one fails the build.
   consteval GeneratorTable(std::span<const Entry> shared, std::span<const Entry> written,
                            std::initializer_list<Entry> own) {
+    const std::span<const Entry> ownList(own.begin(), own.size());
+    if (!NoFormInBoth(written, ownList)) OwnListRepeatsAWrittenKindAndForm();
     SetList(shared);
     SetList(written);
-    SetList(own);
+    SetList(ownList);
   }
 
   // No two of `entries` name the same form of a kind; an entry for every
@@ -64,6 +70,14 @@ class GeneratorTable {
     for (std::size_t i = 0; i < entries.size(); ++i)
       for (std::size_t j = 0; j < i; ++j)
         if (Overlap(entries[i], entries[j])) return false;
+    return true;
+  }
+
+  // No entry of `a` names a form of a kind that an entry of `b` names.
+  static constexpr bool NoFormInBoth(std::span<const Entry> a, std::span<const Entry> b) {
+    for (const Entry& x : a)
+      for (const Entry& y : b)
+        if (Overlap(x, y)) return false;
     return true;
   }
 
@@ -88,6 +102,7 @@ class GeneratorTable {
   // Not constexpr: a table whose construction reaches it is no constant,
   // and the compiler names it in the error.
   static void ListNamesAKindAndFormTwice() {}
+  static void OwnListRepeatsAWrittenKindAndForm() {}
   constexpr void SetList(std::initializer_list<Entry> entries) { SetList(std::span<const Entry>(entries.begin(), entries.size())); }
   constexpr void SetList(std::span<const Entry> entries) {
     if (!EachFormOnce(entries)) ListNamesAKindAndFormTwice();

@@ -26,9 +26,9 @@
 //   generators of this base (kSharedGenerators), then the generators every
 //   target writes in its own way (the list TargetGeneratorList.def, which the
 //   target's class includes to declare them and kTargetGenerators<Target>
-//   enters), then the target's own entries, each in the place of an earlier
-//   one of its kind and form; within each of these lists a kind and form is
-//   named once (GeneratorTable.h). A new element is its row, its dialog-family
+//   enters), then the target's own entries, each in the place of a shared
+//   one of its kind and form, never of a line of the list; within each of
+//   these lists a kind and form is named once (GeneratorTable.h). A new element is its row, its dialog-family
 //   row, and a handler in each target that generates it: a line of the list
 //   when every target does, else an entry and a member of the target's own.
 // - A handler takes what its call form passes (GeneratorTable.h): `row` is a

@@ -257,6 +257,32 @@ TEST(GeneratorTable, AListNamesEachFormOfAKindOnce) {
   for (const Case& c : cases) EXPECT_EQ(GeneratorTable::EachFormOnce(c.list), c.once) << c.what;
 }
 
+// A target's own entry for a kind and form that the list every target
+// writes already names would replace that line's handler unseen; a table
+// refuses such an own list when it is built (at compile time), as it
+// refuses a list naming one twice.
+TEST(GeneratorTable, AnOwnListNamesNoFormOfTheWrittenList) {
+  using G = GeneratorKind;
+  using generator::Of;
+  const GeneratorHandler h = generator::Nothing;
+  const std::vector<GeneratorTable::Entry> written = {
+      Of(G::Coil, CoilForm::Normal, h), Of(G::Maths, MathsOp::Add, h), Of(G::WordLogic, h)};
+  struct Case {
+    const char* what;
+    std::vector<GeneratorTable::Entry> own;
+    bool apart;
+  };
+  const Case cases[] = {
+      {"nothing of its own", {}, true},
+      {"other forms of the written kinds", {Of(G::Coil, CoilForm::Negated, h), Of(G::Maths, MathsOp::Sin, h)}, true},
+      {"another kind", {Of(G::ClockSync, h)}, true},
+      {"a written form again", {Of(G::ClockSync, h), Of(G::Maths, MathsOp::Add, h)}, false},
+      {"every form of a kind with a written form", {Of(G::Coil, h)}, false},
+      {"a form of a kind written for every form", {Of(G::WordLogic, WordLogicOp::And, h)}, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(GeneratorTable::NoFormInBoth(written, c.own), c.apart) << c.what;
+}
+
 TEST(OutputGenerators, EveryGeneratedRowNamesAKindAndEveryRefusalALine) {
   for (const ElementInfo& row : AllElements()) {
     const int code = CodeByte(row.code);
