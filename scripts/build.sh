@@ -13,6 +13,8 @@ PACKAGES=(
   googletest libgtest-dev libbenchmark-dev
   nasm binutils-h8300-hms libunicorn-dev
   poppler-utils ccache lld
+  # the sources of the Turkish locale that the letter case tests generate
+  locales
 )
 # Callers add what their build needs (K32_EXTRA_PACKAGES="clang ...").
 read -r -a EXTRA <<<"${K32_EXTRA_PACKAGES:-}"

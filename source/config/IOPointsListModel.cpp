@@ -1,8 +1,8 @@
 #include "config/IOPointsListModel.h"
 
 #include <algorithm>
-#include <cctype>
 
+#include "shell/NumberText.h"
 #include "site/ProjectModel.h"
 #include "site/TextField.h"
 #include "site/VariableRecord.h"
@@ -34,8 +34,7 @@ PointFields FieldsOf(const ConfigDialogModel& dialog) {
   PointFields fields;
   fields.label = dialog.Text(IOPointAddModel::kLabel).substr(0, kLabelRoom);
   fields.site = static_cast<std::uint8_t>(ReadDecimal(dialog.Text(IOPointAddModel::kRtu)));
-  fields.address = dialog.Text(IOPointAddModel::kParameter).substr(0, kAddressRoom);
-  for (char& c : fields.address) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  fields.address = UpperCased(dialog.Text(IOPointAddModel::kParameter).substr(0, kAddressRoom));
   fields.description = dialog.Text(IOPointAddModel::kDescription).substr(0, kDescriptionRoom);
   return fields;
 }

@@ -1,6 +1,5 @@
 #include "config/SysParametersModel.h"
 
-#include <cctype>
 
 #include "config/tables/RtuTypes.h"
 #include "shell/NumberText.h"
@@ -11,9 +10,7 @@ namespace {
 
 // Upper-cased, without the blanks before it.
 std::string Normalised(std::string_view text) {
-  std::string upper(SkipWhiteSpace(text));
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return upper;
+  return UpperCased(SkipWhiteSpace(text));
 }
 
 bool IsLocalRegister(const std::string& text) {

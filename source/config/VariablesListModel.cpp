@@ -1,7 +1,6 @@
 #include "config/VariablesListModel.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <iterator>
 #include <vector>
@@ -35,11 +34,6 @@ constexpr const char* kPaddedTypeNames[] = {"Bit     ", "Integer ", "Long    ", 
 constexpr int kColumns[] = {10, 170, 245, 360};
 
 std::string Cut(std::string_view text, std::size_t room) { return std::string(text.substr(0, room)); }
-
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
 
 const char* TypeName(std::uint8_t type) { return type < std::size(kTypeNames) ? kTypeNames[type] : "   ???"; }
 
@@ -235,7 +229,7 @@ std::string Format(const char* format, const std::string& text) {
 // The variable type of a report address; nullopt for a line to skip.
 std::optional<std::uint8_t> ReportAddressType(std::string_view address) {
   if (address.empty() || address[0] != '#') return std::nullopt;
-  const char second = address.size() > 1 ? static_cast<char>(std::toupper(static_cast<unsigned char>(address[1]))) : 0;
+  const char second = address.size() > 1 ? ToUpper(address[1]) : 0;
   switch (second) {
     case 'A': return kVarInt;
     case 'D': return kVarBit;
@@ -321,7 +315,7 @@ std::string VariableAddModel::Label() const { return Cut(Text(kLabel), kLabelRoo
 std::uint8_t VariableAddModel::VariableType() const {
   return static_cast<std::uint8_t>(std::max(0, Selection(kType)));
 }
-std::string VariableAddModel::Address() const { return Upper(Cut(Text(kParameter), kAddressRoom)); }
+std::string VariableAddModel::Address() const { return UpperCased(Cut(Text(kParameter), kAddressRoom)); }
 std::string VariableAddModel::Description() const { return Cut(Text(kDescription), kDescriptionRoom); }
 
 Refusal VariableAddModel::Ok() {
@@ -469,7 +463,7 @@ Refusal VariablesListModel::CmReplicate(const VariableDialogRun& run) {
         ReplicateText(FieldText(source.description), replicate.Text(VariableReplicateModel::kDescription), n),
         kDescriptionRoom);
     std::uint8_t code = kVarInt;
-    switch (type.empty() ? 0 : std::toupper(static_cast<unsigned char>(type[0]))) {
+    switch (type.empty() ? 0 : ToUpper(type[0])) {
       case 'B': code = kVarBit; break;
       case 'F': code = kVarReal; break;
       case 'L': code = kVarLint; break;

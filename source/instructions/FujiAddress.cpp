@@ -1,6 +1,5 @@
 #include "instructions/FujiAddress.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstdint>
 
@@ -45,9 +44,7 @@ std::string Trimmed(std::string_view text) {
   const auto blank = [](char c) { return c == ' ' || c == '\t'; };
   while (!text.empty() && blank(text.front())) text.remove_prefix(1);
   while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  std::string upper(text);
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return upper;
+  return UpperCased(text);
 }
 
 bool Skip(std::string_view& text, std::string_view letters) {

@@ -1,7 +1,6 @@
 #include "ladder/LadderSearch.h"
 
 #include <algorithm>
-#include <cctype>
 #include <vector>
 
 #include "ladder/ElementCodes.h"
@@ -9,6 +8,7 @@
 #include "ladder/LadderRecords.h"
 #include "ladder/ParameterText.h"
 #include "platform/MessageBox.h"
+#include "shell/NumberText.h"
 #include "shell/ProgramLogger.h"
 
 namespace Korvane32 {
@@ -19,14 +19,6 @@ constexpr const char* kSearchCaption = "Ladder Search";
 constexpr const char* kReplaceCaption = "Ladder Search and Replace";
 constexpr int kRows = LadderPageStream::kPageRows;
 constexpr int kColumns = LadderPageStream::kColumns;
-
-char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
-
-bool SameNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return Upper(x) == Upper(y);
-         });
-}
 
 // One searchable field of a cell: the text, the name, or parameter `index`.
 struct CellField {
@@ -166,7 +158,7 @@ std::optional<std::size_t> FindText(std::string_view text, std::string_view patt
 std::optional<std::size_t> FindTextNoCase(std::string_view text, std::string_view pattern) {
   if (pattern.size() > text.size()) return std::nullopt;
   for (std::size_t at = 0; at + pattern.size() <= text.size(); ++at)
-    if (SameNoCase(text.substr(at, pattern.size()), pattern)) return at;
+    if (SameIgnoringCase(text.substr(at, pattern.size()), pattern)) return at;
   return std::nullopt;
 }
 
@@ -187,7 +179,7 @@ bool ReplaceFirstNoCase(std::string_view pattern, std::string_view replacement, 
 // An empty search text finds nothing (it would match every field).
 bool FieldMatches(std::string_view field, std::string_view pattern, bool wholeFields, bool matchCase) {
   if (pattern.empty()) return false;
-  if (wholeFields) return matchCase ? field == pattern : SameNoCase(field, pattern);
+  if (wholeFields) return matchCase ? field == pattern : SameIgnoringCase(field, pattern);
   return (matchCase ? FindText(field, pattern) : FindTextNoCase(field, pattern)).has_value();
 }
 

@@ -586,12 +586,6 @@ void ReplaceLabel(std::string& text, const Korvane32::AppSettings* app) {
   text = rtu == static_cast<std::uint8_t>(destinationRtu) ? address : NetworkFormOf(address, rtu);
 }
 
-void UpperCase(std::string& text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-}
-
 // "%1" to "%32": a function block's formal parameter.
 bool FormalParameter(std::string_view text, PARAMETER& p) {
   if (text.size() < 2 || text[0] != '%') return false;
@@ -613,7 +607,7 @@ bool IsTimerContact(std::uint8_t code) {
 bool GetParameter(PARAMETER* parameter, std::string& text, int destination, const Korvane32::AppSettings* app) {
   TrimBlanks(text);
   ReplaceLabel(text, app);
-  UpperCase(text);
+  text = Korvane32::UpperCased(text);
   PARAMETER result;
   if (!FormalParameter(text, result) && !Parse{text, destination != 0, result}.Run()) return false;
   *parameter = result;

@@ -1,7 +1,6 @@
 #include "rtutools/DriverDownloadCommand.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -32,12 +31,6 @@ constexpr std::size_t kHeaderSize = 27;
 // Older firmware takes redundancy code instead of drivers (except on a VK-42).
 constexpr std::uint16_t kFirstDriverFirmware = 0x128A;
 
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
-
 // The path after its last separator; files named on Windows may use '\'.
 std::string FileName(const std::string& path) {
   const std::size_t slash = path.find_last_of("\\/");
@@ -47,7 +40,7 @@ std::string FileName(const std::string& path) {
 // The text from the last '.', lower-cased; empty when there is none.
 std::string Extension(const std::string& path) {
   const std::size_t dot = path.rfind('.');
-  return dot == std::string::npos ? std::string() : Lower(path.substr(dot));
+  return dot == std::string::npos ? std::string() : LowerCased(path.substr(dot));
 }
 
 std::optional<DriverHeader> ReadHeaderOf(const std::string& path, int driverFamily) {
@@ -167,7 +160,7 @@ bool DriverDownloadCommand::VersionCheckPasses(const DriverHeader& header, int d
 }
 
 bool DriverDownloadCommand::SecurityListReady(const std::string& path) {
-  if (Lower(FileName(path)).find("security") == std::string::npos) return true;
+  if (LowerCased(FileName(path)).find("security") == std::string::npos) return true;
   if (path.find('.') == std::string::npos) {
     Tell("Invalid driver name: " + path, kSecurityCaption, MB_ICONSTOP);
     KLOG_WARN("Invalid security driver " << path);

@@ -1,7 +1,6 @@
 #include "rtutools/EventLogSession.h"
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <new>
@@ -470,10 +469,7 @@ void EventLogSession::CmSaveAs(const EventLogView& view) {
   const auto chosen = platform::CurrentPrompter().SaveFile(request);
   if (!chosen) return;
   const std::string path = chosen->string();
-  const std::string tail = path.size() >= 3 ? path.substr(path.size() - 3) : path;
-  const bool txt = tail.size() == 3 && std::equal(tail.begin(), tail.end(), "TXT", [](char a, char b) {
-                     return std::toupper(static_cast<unsigned char>(a)) == b;
-                   });
+  const bool txt = EndsWithIgnoringCase(path, "TXT");
   if (txt && SaveTableAsText(path, view)) {
     Tell("Event logs saved.", "Save Event Logs", platform::MB_ICONINFORMATION);
     return;

@@ -1,9 +1,9 @@
 #include "rtutools/FirmwareDownload.h"
 
-#include <cctype>
 #include <string>
 
 #include "comms/RtuStatus.h"
+#include "shell/NumberText.h"
 
 namespace Korvane32 {
 
@@ -35,9 +35,7 @@ std::uint16_t LowestNetworkFirmware(int family) {
 std::string LowerExtension(std::string_view path) {
   const std::size_t dot = path.rfind('.');
   if (dot == std::string_view::npos) return {};
-  std::string extension(path.substr(dot));
-  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return extension;
+  return LowerCased(path.substr(dot));
 }
 
 bool CompactMonitorFile(std::string_view path) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstdio>
 
 #include "shell/NumberText.h"
@@ -26,16 +25,9 @@ constexpr std::uint16_t kCountersFirst = 0x3000, kCountersLast = 0x37FE;
 // Past this a number is out of every range; reading stops growing it.
 constexpr long long kNumberCeiling = 1'000'000'000;
 
-bool StartsWithNoCase(std::string_view line, std::string_view prefix) {
-  if (line.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(line[i])) != prefix[i]) return false;
-  return true;
-}
-
 const RegisterVariableKind* PrefixKind(std::string_view line) {
   for (const RegisterVariableKind& kind : kKinds)
-    if (StartsWithNoCase(line, kind.prefix)) return &kind;
+    if (StartsWithIgnoringCase(line, kind.prefix)) return &kind;
   return nullptr;
 }
 

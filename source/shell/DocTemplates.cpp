@@ -1,19 +1,11 @@
 #include "shell/DocTemplates.h"
 
-#include <cctype>
 #include <string>
+
+#include "shell/NumberText.h"
 
 namespace Korvane32 {
 namespace {
-
-bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
-  if (suffix.size() > text.size()) return false;
-  text.remove_prefix(text.size() - suffix.size());
-  for (std::size_t i = 0; i < suffix.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(suffix[i])))
-      return false;
-  return true;
-}
 
 std::string_view FileName(std::string_view path) {
   const std::size_t slash = path.find_last_of("/\\");
@@ -41,7 +33,7 @@ const DocTemplate* MatchTemplate(std::string_view path) {
   const std::string_view name = FileName(path);
   for (const auto& t : DocTemplates()) {
     const std::string_view suffix = std::string_view(t.filter).substr(1);  // "*.sdb" -> ".sdb"
-    if (name.size() > suffix.size() && EndsWithNoCase(name, suffix)) return &t;
+    if (name.size() > suffix.size() && EndsWithIgnoringCase(name, suffix)) return &t;
   }
   return nullptr;
 }

@@ -1,15 +1,17 @@
 #pragma once
 // Numbers in the texts the program reads (files, typed fields, RTU texts):
-// one set of rules for every reader. Digits, letters and white space are
-// ASCII in every locale (the C library's tests follow the desktop's
-// character set), and a run of digits too long for its reader reads as the
-// reader's cap, never as a wrapped value.
+// one set of rules for every reader. Digits, letters, white space and letter
+// case are ASCII in every locale (the C library's tests and case mapping
+// follow the desktop's language: under a Turkish one 'i' upper-cases to
+// itself), and a run of digits too long for its reader reads as the reader's
+// cap, never as a wrapped value.
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <system_error>
 
@@ -28,6 +30,38 @@ constexpr bool IsLetter(char c) {
 }
 
 constexpr bool IsLetterOrDigit(char c) { return IsLetter(c) || IsDigit(c); }
+
+// ASCII case: only 'a' to 'z' and 'A' to 'Z' change; every other byte stays.
+constexpr char ToUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+constexpr char ToLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+inline std::string UpperCased(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) c = ToUpper(c);
+  return upper;
+}
+
+inline std::string LowerCased(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) c = ToLower(c);
+  return lower;
+}
+
+// Equal, starting with, ending with: but for ASCII case.
+constexpr bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (ToUpper(a[i]) != ToUpper(b[i])) return false;
+  return true;
+}
+
+constexpr bool StartsWithIgnoringCase(std::string_view text, std::string_view start) {
+  return text.size() >= start.size() && SameIgnoringCase(text.substr(0, start.size()), start);
+}
+
+constexpr bool EndsWithIgnoringCase(std::string_view text, std::string_view end) {
+  return text.size() >= end.size() && SameIgnoringCase(text.substr(text.size() - end.size()), end);
+}
 
 // The white space the C library skips before a number: space, TAB, LF, VT,
 // FF, CR.

@@ -1,24 +1,19 @@
 #include "shell/SideFile.h"
 
 #include <algorithm>
-#include <cctype>
 #include <optional>
 #include <string>
 
-namespace {
+#include "shell/NumberText.h"
 
-bool SameIgnoringCase(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
+namespace {
 
 // The entry of `folder` named `name` but for case; nullopt when none.
 std::optional<std::filesystem::path> MatchInFolder(const std::filesystem::path& folder, const std::string& name) {
   std::error_code error;
   for (std::filesystem::directory_iterator entry(folder.empty() ? "." : folder, error), end; !error && entry != end;
        entry.increment(error)) {
-    if (SameIgnoringCase(entry->path().filename().string(), name)) return folder / entry->path().filename();
+    if (Korvane32::SameIgnoringCase(entry->path().filename().string(), name)) return folder / entry->path().filename();
   }
   return std::nullopt;
 }

@@ -1,7 +1,6 @@
 #include "site/ProjectModel.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cstdio>
 

@@ -3,17 +3,10 @@
 #include <algorithm>
 #include <string>
 
+#include "shell/NumberText.h"
 #include "site/LineReader.h"
 
 namespace {
-
-char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c; }
-
-bool StartsWithIgnoringCase(std::string_view text, std::string_view start) {
-  return text.size() >= start.size() && std::equal(start.begin(), start.end(), text.begin(), [](char a, char b) {
-           return AsciiUpper(a) == AsciiUpper(b);
-         });
-}
 
 }  // namespace
 
@@ -29,7 +22,7 @@ std::optional<std::vector<std::string_view>> ProjectSectionLines(std::string_vie
   LineReader lines(text, kProjectLineLimit);
   std::string_view line;
   bool found = false;
-  while (!found && lines.Next(line)) found = StartsWithIgnoringCase(line, header);
+  while (!found && lines.Next(line)) found = Korvane32::StartsWithIgnoringCase(line, header);
   if (!found) return std::nullopt;
   std::vector<std::string_view> section;
   while (lines.Next(line) && line.find('=') != std::string_view::npos) section.push_back(line);

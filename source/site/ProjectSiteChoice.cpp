@@ -1,6 +1,5 @@
 #include "site/ProjectSiteChoice.h"
 
-#include <cctype>
 
 #include "shell/Folders.h"
 #include "site/LineReader.h"

@@ -3,11 +3,11 @@
 // or rows on the lines after it up to the next line that begins with a
 // letter. Numbers are found by skipping to the next digit. Read only; no
 // message is shown for what it cannot use.
-#include <cctype>
 #include <limits>
 
 #include "config/tables/PortTables.h"
 #include "platform/MessageBox.h"
+#include "shell/NumberText.h"
 #include "shell/ProgramLogger.h"
 #include "shell/ReaderMessages.h"
 #include "site/KorvaneSiteDocument.h"
@@ -50,17 +50,9 @@ constexpr OldPortType kOldPortTypes[] = {
     {"GPRS2", kPortTypeGprs2},            {"GPRS", kPortTypeGprs},       {"SS_RADIO", kPortTypeSsRadio},
 };
 
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(text[i])) != std::toupper(static_cast<unsigned char>(prefix[i])))
-      return false;
-  return true;
-}
-
 std::optional<std::uint8_t> OldPortTypeCode(std::string_view word) {
   for (const OldPortType& type : kOldPortTypes)
-    if (StartsWithNoCase(word, type.keyword)) return type.code;
+    if (Korvane32::StartsWithIgnoringCase(word, type.keyword)) return type.code;
   return std::nullopt;
 }
 

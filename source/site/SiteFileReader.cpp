@@ -2,7 +2,6 @@
 // key lines found by their start, TAB-separated rows that begin with a digit.
 // Every index and count is checked against its table; unknown names are
 // reported and replaced, and reading goes on.
-#include <cctype>
 #include <cstring>
 #include <limits>
 #include <optional>

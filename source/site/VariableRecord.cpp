@@ -7,18 +7,16 @@
 
 using Korvane32::FirstNumber;
 using Korvane32::IsDigit;
+using Korvane32::IsLetterOrDigit;
 using Korvane32::ReadDigits;
 
 namespace {
 
 constexpr std::string_view kTypeNames[] = {"BIT", "INT", "LINT", "REAL"};
 
-// ASCII only: no other byte stands for a class letter.
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c; }
-
 // The class of an address by its second and third characters.
 int AddressClassOf(char second, char third) {
-  switch (Upper(second)) {
+  switch (Korvane32::ToUpper(second)) {
     case 'A': return 1;
     case 'D': return 2;
     case 'F':
@@ -27,7 +25,7 @@ int AddressClassOf(char second, char third) {
     case 'T': return 4;
     case 'Y': return 5;
     case 'N':
-      switch (Upper(third)) {
+      switch (Korvane32::ToUpper(third)) {
         case 'A': return 6;
         case 'D': return 7;
         case 'R': return 8;
@@ -52,12 +50,6 @@ std::uint8_t TypeOf(std::string_view field) {
   for (std::uint8_t type = 0; type < 4; ++type)
     if (field.starts_with(kTypeNames[type])) return type;
   return kVarInt;
-}
-
-// ASCII only, in every locale: the file's bytes mean the same wherever it is read.
-bool IsLetterOrDigit(char c) {
-  const char lower = static_cast<char>(c | 0x20);
-  return IsDigit(c) || (lower >= 'a' && lower <= 'z');
 }
 
 // The letters and digits `text` starts with.

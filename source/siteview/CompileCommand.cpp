@@ -1,7 +1,6 @@
 #include "siteview/CompileCommand.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 
 #include "platform/Codepage.h"
@@ -40,9 +39,7 @@ std::optional<std::vector<std::string>> SectionFiles(std::string_view project, s
 
 std::string SiteLadderPath(const std::string& sitePath) {
   const std::string extension = std::filesystem::path(sitePath).extension().string();
-  std::string upper = extension.substr(std::min<std::size_t>(1, extension.size()), 3);
-  std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
-  if (upper != "SDB") return sitePath;
+  if (UpperCased(extension.substr(std::min<std::size_t>(1, extension.size()), 3)) != "SDB") return sitePath;
   return FindSideFile(ChangeExtension(sitePath, ".LL")).string();
 }
 

@@ -1,7 +1,6 @@
 #include "siteview/DownloadDirectoryBlocks.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 

@@ -11,6 +11,7 @@
 #include "MemoryHandlers.h"
 #include "ScriptedRunner.h"
 #include "TempFolder.h"
+#include "TurkishLocale.h"
 #include "rtutools/DriverDownloadCommand.h"
 #include "rtutools/FirmwareImage.h"
 
@@ -287,6 +288,21 @@ TEST_F(DriverDownloadRun, SecurityDriversGetTheirUserListFirst) {
   EXPECT_EQ(host.securityLists, std::vector<std::string>{(folder / "Security.drv").string()});
   EXPECT_EQ(host.lpSecurityLists, std::vector<std::string>{(folder / "security.dhi").string()});
   EXPECT_EQ(runner.Captions().size(), 2u);
+}
+
+// A driver's name is tested for "security" and ".dhi" in ASCII case, so a
+// Turkish desktop, where 'I' lower-cases to a dotless i, changes nothing.
+TEST_F(DriverDownloadRun, SecurityDriversInCapitalsGetTheirListsUnderATurkishLocale) {
+  testsupport::ScopedTurkishLocale turkish;
+  if (!turkish.Missing().empty()) GTEST_SKIP() << "no Turkish locale: " << turkish.Missing();
+  for (const char* name : {"SECURITY.DRV", "SECURITY.DHI"}) {
+    host.chosen = (folder / name).string();
+    Driver(DriverBytes("SECURITY", 0x105, 512, false));
+    host.selection = 1;
+    Run();
+  }
+  EXPECT_EQ(host.securityLists, std::vector<std::string>{(folder / "SECURITY.DRV").string()});
+  EXPECT_EQ(host.lpSecurityLists, std::vector<std::string>{(folder / "SECURITY.DHI").string()});
 }
 
 TEST_F(DriverDownloadRun, AFailedSecurityListEndsTheCommand) {

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "TurkishLocale.h"
+
 namespace {
 
 using Korvane32::FirstNumber;
@@ -229,6 +231,45 @@ TEST(NumberText, LettersDigitsAndWhiteSpaceAreTheCLocalesForEveryByte) {
     EXPECT_EQ(Korvane32::IsHexDigit(ch), std::isxdigit(ch, c)) << byte;
     EXPECT_EQ(Korvane32::IsWhiteSpace(ch), std::isspace(ch, c)) << byte;
   }
+}
+
+// Case maps only the 26 ASCII letters, as the "C" locale does, for every
+// byte and in every locale.
+TEST(NumberText, CaseIsTheCLocalesForEveryByte) {
+  const std::locale& c = std::locale::classic();
+  for (int byte = 0; byte < 256; ++byte) {
+    const char ch = static_cast<char>(byte);
+    EXPECT_EQ(Korvane32::ToUpper(ch), std::toupper(ch, c)) << byte;
+    EXPECT_EQ(Korvane32::ToLower(ch), std::tolower(ch, c)) << byte;
+  }
+}
+
+TEST(NumberText, TextsCompareButForAsciiCase) {
+  const struct {
+    std::string_view a, b;
+    bool same;
+  } cases[] = {
+      {"", "", true},          {"site.VAR", "SITE.var", true}, {"SECURITY", "security", true},
+      {"a", "ab", false},      {"é", "É", false},        {"i", "Ä°", false},
+      {"[S1]", "[s1]", true},  {"@", "`", false},              {"Z[", "z{", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Korvane32::SameIgnoringCase(c.a, c.b), c.same) << c.a << " / " << c.b;
+  EXPECT_TRUE(Korvane32::StartsWithIgnoringCase("#yflags.3", "#YFLAGS."));
+  EXPECT_FALSE(Korvane32::StartsWithIgnoringCase("#YF", "#YFLAGS."));
+  EXPECT_TRUE(Korvane32::EndsWithIgnoringCase("/tmp/Plant.Prj", "PRJ"));
+  EXPECT_FALSE(Korvane32::EndsWithIgnoringCase("RJ", "PRJ"));
+  EXPECT_EQ(Korvane32::UpperCased("site-é.var"), "SITE-é.VAR");
+  EXPECT_EQ(Korvane32::LowerCased("SECURITY.DHI"), "security.dhi");
+}
+
+// Under a Turkish desktop the C library upper-cases 'i' to itself; the
+// program's own mapping does not follow it.
+TEST(NumberText, CaseIsAsciiUnderATurkishLocale) {
+  testsupport::ScopedTurkishLocale turkish;
+  if (!turkish.Missing().empty()) GTEST_SKIP() << "no Turkish locale: " << turkish.Missing();
+  EXPECT_EQ(Korvane32::UpperCased("site.var"), "SITE.VAR");
+  EXPECT_EQ(Korvane32::LowerCased("SECURITY.DHI"), "security.dhi");
+  EXPECT_TRUE(Korvane32::SameIgnoringCase("site.VAR", "SITE.var"));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "site/VariableRecord.h"
 #include "site/SiteProject.h"
 #include "TempFolder.h"
+#include "TurkishLocale.h"
 #include "shell/NumberText.h"
 
 namespace {
@@ -236,6 +237,23 @@ TEST(VariablesFile, SaveAndLoadBesideTheSiteFile) {
   nowhere.SetDocPath(folder / "missing" / "X.SDB");
   nowhere.AddVariable("A", kVarBit, "#R1", "");
   EXPECT_FALSE(nowhere.SaveVariablesFile());
+}
+
+// The variables file of site.sdb is site.VAR; one from Windows may be named
+// SITE.VAR, which is the same name but for ASCII case in every locale, a
+// Turkish one too (where the C library upper-cases 'i' to itself).
+TEST(VariablesFile, FoundInCapitalsBesideTheSiteFileUnderATurkishLocale) {
+  testsupport::ScopedTurkishLocale turkish;
+  if (!turkish.Missing().empty()) GTEST_SKIP() << "no Turkish locale: " << turkish.Missing();
+  testsupport::TempFolder folder;
+  testsupport::WriteFileBytes(folder / "SITE.VAR", "RUN\tBIT\t#R2\tPump running\r\nLEVEL\tINT\t#R3\t\r\n");
+  korvaneSiteDocument doc;
+  doc.SetDocPath(folder / "site.sdb");
+  ASSERT_TRUE(doc.LoadVariablesFile());
+  EXPECT_EQ(doc.variableCount, 2);
+  std::string label;
+  EXPECT_EQ(doc.GetLabelByAddress("#R3", label), 0);
+  EXPECT_EQ(label, "LEVEL");
 }
 
 class RecordingProject : public ISiteProject {

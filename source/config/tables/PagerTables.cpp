@@ -84,7 +84,7 @@ int ChoiceOfPagerType(std::uint8_t pagerType) {
 }
 
 int ParsePagerGroup(char* text) {
-  for (char* c = text; *c; ++c) *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+  for (char* c = text; *c; ++c) *c = Korvane32::ToUpper(*c);
   if (text[0] == '#' && text[1] == 'R') return ParseRegisterGroup(text + 2);
   return ParseNumberList(text);
 }

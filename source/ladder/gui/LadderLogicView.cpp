@@ -14,7 +14,6 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -72,11 +71,6 @@ int LineHeight(const QFont& font) {
 int AccessLevel() {
   const korvaneApp* app = App();
   return app ? app->GetAccessLevel() : kLeastAccess;
-}
-
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
 }
 
 // The last entry of the Go To Page dialog, kept for the program's life.
@@ -537,11 +531,11 @@ void LadderLogicView::CmCompile() {
   std::string path = document->GetDocPath().string();
   const std::size_t dot = path.rfind('.');
   path = (dot == std::string::npos ? path + "." : path.substr(0, dot + 1)) + "SDB";
-  const std::string wanted = Upper(korvaneDocManager::NormalPath(path));
+  const std::string wanted = UpperCased(korvaneDocManager::NormalPath(path));
   if (korvaneApp* app = App()) {
     for (QWidget* view : app->docManager.Views()) {
       auto* site = qobject_cast<korvaneSiteView*>(view);
-      if (!site || Upper(korvaneDocManager::NormalPath(site->siteDocument->GetDocPath().string())) != wanted) continue;
+      if (!site || UpperCased(korvaneDocManager::NormalPath(site->siteDocument->GetDocPath().string())) != wanted) continue;
       app->PostCommand(site, CM_COMPILE);
       return;
     }

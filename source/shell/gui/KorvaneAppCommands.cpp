@@ -18,6 +18,7 @@
 #include "shell/DialogFolder.h"
 #include "shell/FileChoice.h"
 #include "shell/Folders.h"
+#include "shell/NumberText.h"
 #include "shell/ProgramLogger.h"
 #include "shell/gui/HelpFile.h"
 #include "shell/gui/KorvaneAboutDlg.h"
@@ -37,12 +38,7 @@ constexpr const char* kSiteFilter = "Site files (*.sdb)|*.sdb";
 constexpr const char* kProjectFilter = "Project files (*.prj)|*.prj";
 constexpr std::size_t kMaxRecentFileText = 511;
 
-bool EndsWithPrj(const std::string& path) {
-  if (path.size() < 3) return false;
-  std::string last = path.substr(path.size() - 3);
-  for (char& c : last) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return last == "PRJ";
-}
+bool EndsWithPrj(const std::string& path) { return EndsWithIgnoringCase(path, "PRJ"); }
 
 // A file-open dialog of the documents; `defaultExtension` is added to a
 // typed name that has none.

@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <functional>
 #include <QCloseEvent>
@@ -23,6 +22,7 @@
 #include "platform/gui/Text.h"
 #include "shell/CommandIds.h"
 #include "shell/Folders.h"
+#include "shell/NumberText.h"
 #include "shell/ProgramLogger.h"
 #include "shell/gui/APXPrintOut.h"
 #include "shell/gui/KorvaneApp.h"
@@ -93,9 +93,7 @@ ReloadLadderHook& ReloadLadder() {
 }
 
 bool IsLogFile(const std::string& path) {
-  std::string extension = std::filesystem::path(path).extension().string();
-  std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return std::toupper(c); });
-  return extension == ".LOG";
+  return SameIgnoringCase(std::filesystem::path(path).extension().string(), ".LOG");
 }
 
 }  // namespace
