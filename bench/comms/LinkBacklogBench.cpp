@@ -9,7 +9,7 @@
 //   toLive    polls after the misbehaviour until both pages were live again
 //   late      replies placed as the late answer to an earlier request
 //   lost      (healthy peer) exchanges without their reply
-//   uncertain replies refused as possibly a copy of another request's
+//   waited    polls that waited their turn for a message number (nothing sent)
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -73,7 +73,7 @@ class TwoPages {
     state.counters["wrong"] = wrong;
     state.counters["answered"] = answered;
     state.counters["late"] = link->Statistics().frameErrors.lateReply;
-    state.counters["uncertain"] = link->Statistics().frameErrors.uncertain;
+    state.counters["waited"] = link->Statistics().turnsWaited;
     if (toLive >= 0) state.counters["toLive"] = toLive;
   }
 

@@ -45,6 +45,7 @@ struct LinkStatistics {
   float averageReplyMs = 0.0f;
   std::int32_t averagePending = 1;  // 1: the next good reply sets averageReplyMs directly
   FrameErrorCounts frameErrors;
+  std::uint32_t turnsWaited = 0;  // polls that waited their turn for a message number, nothing sent
 };
 
 }  // namespace Korvane32
@@ -87,7 +88,10 @@ class korvaneV2Comms {
   // request, or what ReplyMatch.h refuses: UnansweredRequests.h) is dropped
   // and counted, and listening goes on within the same attempt. Before an
   // attempt the list of unanswered requests has no room for, the link
-  // resynchronises; an attempt that cannot be made so fails unsent.
+  // resynchronises; an attempt that cannot be made so fails unsent. A
+  // repeated request goes only under a number of its own: the link may send
+  // a status request under the number first, or the request waits its turn
+  // for one (false at once, nothing sent; Statistics().turnsWaited).
   bool ConverseWait(std::uint8_t* request, int len, std::uint8_t* reply, unsigned flags,
                     int replyCapacity = Korvane32::kMaxFrameSize);
   // Waits up to `wait` for bytes to arrive, without holding the link, so
@@ -276,7 +280,7 @@ class korvaneV2Comms {
   const Korvane32::SerialLineSettings& LineSettings() const { return lineSettings; }
   // Tests only: the number the next request carries (1 to 15) unless it is
   // a repeated one, and making it `number`.
-  int NextMessageNumber() const { return unanswered.NextNumber(); }
+  int NextMessageNumber() const { return unanswered.Choose(nullptr, 0, false).number; }
   void SetNextMessageNumber(int number) { unanswered.SetNextNumber(number); }
   // Drops what waits on the line, unread and unreported.
   void DiscardInput();
@@ -310,6 +314,13 @@ class korvaneV2Comms {
   // Everything up to the first attempt's request on the line.
   void BeginExchange(Korvane32::LinkExchange& exchange);
   void SendAttempt(Korvane32::LinkExchange& exchange);
+  // Appends the CRC to `request` (frame bytes 1 onward, `len` of them) and
+  // makes it the frame the exchange's attempts send.
+  void FrameRequest(Korvane32::LinkExchange& exchange, std::uint8_t* request, int len);
+  // A poll whose turn for a number has not come ends at once, unanswered.
+  void WaitTurn(Korvane32::LinkExchange& exchange, const Korvane32::UnansweredRequests::Choice& choice);
+  // The status request that made the number the request's own was answered: the request goes.
+  void MadeOwn(Korvane32::LinkExchange& exchange);
   // Reads and judges what comes before `until` (a time passed: only what has
   // come); the bytes read.
   int ReadReply(Korvane32::LinkExchange& exchange, Korvane32::Deadline until);

@@ -114,7 +114,6 @@ void korvaneV2Comms::RefuseFrame(UnansweredRequests::Placement placement, unsign
     case Placement::kForeignSource: return refuse(&FrameErrorCounts::foreignSource);
     case Placement::kNotThisReply: return refuse(&FrameErrorCounts::notThisReply);
     case Placement::kUnplaced: return refuse(&FrameErrorCounts::unplaced);
-    case Placement::kUncertain: return refuse(&FrameErrorCounts::uncertain);
   }
 }
 
@@ -132,20 +131,19 @@ void korvaneV2Comms::BeginExchange(LinkExchange& exchange) {
   // Queued behind an exchange that was cancelled, or started after: nothing goes out.
   if (cancel.Cancelled()) return GiveUpCancelled(exchange);
   if (!isOpen && Open() != 0) return cancel.Cancelled() ? GiveUpCancelled(exchange) : exchange.End(false);
+  const auto choice = unanswered.Choose(exchange.request, exchange.len, exchange.flags & kRepeated);
+  if (choice.kind == UnansweredRequests::Choice::Kind::kWaitTurn) return WaitTurn(exchange, choice);
   SetPicture(exchange.flags, BusyPicture(lastResult));
-
-  std::uint8_t* request = exchange.request;
-  const int len = exchange.len;
-  // A number no unanswered request carries, where one is free: a late reply
-  // to one of them then cannot carry this request's number. A repeated
-  // request keeps to numbers no request whose reply looks like its own
-  // carried lately, so that a late copy of a reply can only be its own.
-  unanswered.Begin(request, len, exchange.flags & kRepeated);
-  KLOG_TRACE("Appending CRC. Msg " << static_cast<int>(FrameCode(exchange.reply)) << ", len " << len);
-  const std::uint16_t crc = Crc16(request, len);
-  request[len] = static_cast<std::uint8_t>(crc >> 8);
-  request[len + 1] = static_cast<std::uint8_t>(crc & 0xFF);
-
+  if (choice.kind == UnansweredRequests::Choice::Kind::kClearFirst) {
+    const auto clearing = UnansweredRequests::ClearingRequest(exchange.request);
+    std::copy(clearing.begin(), clearing.end(), exchange.clearing);
+    exchange.makingOwn = true;
+    unanswered.Begin(exchange.clearing, static_cast<int>(clearing.size()) - 2, false, choice);
+    FrameRequest(exchange, exchange.clearing, static_cast<int>(clearing.size()) - 2);
+  } else {
+    unanswered.Begin(exchange.request, exchange.len, exchange.flags & kRepeated, choice);
+    FrameRequest(exchange, exchange.request, exchange.len);
+  }
   exchange.attempts = retries + 1;
   if (exchange.attempts <= 0) return exchange.End(false);
   lineDropped = false;
@@ -154,8 +152,39 @@ void korvaneV2Comms::BeginExchange(LinkExchange& exchange) {
   // without end cannot hold the exchange here.
   constexpr std::size_t kMostDrained = 64 * kMaxFrameSize;
   DropInputUntilQuiet(std::chrono::milliseconds(0), kMostDrained);
+  SendAttempt(exchange);
+}
+
+void korvaneV2Comms::FrameRequest(LinkExchange& exchange, std::uint8_t* request, int len) {
+  KLOG_TRACE("Appending CRC. Msg " << static_cast<int>(FrameCode(exchange.reply)) << ", len " << len);
+  const std::uint16_t crc = Crc16(request, len);
+  request[len] = static_cast<std::uint8_t>(crc >> 8);
+  request[len + 1] = static_cast<std::uint8_t>(crc & 0xFF);
   exchange.sent[kFrameSystemIdAt] = systemId;
   std::memcpy(exchange.sent + 1, request, static_cast<size_t>(len + 2));
+  exchange.sentLength = len + 3;
+}
+
+void korvaneV2Comms::WaitTurn(LinkExchange& exchange, const UnansweredRequests::Choice& choice) {
+  unanswered.Wait(exchange.request, exchange.len, choice);
+  {
+    std::lock_guard lock(statisticsMutex);
+    ++statistics.turnsWaited;
+  }
+  exchange.waitedTurn = true;
+  exchange.End(false);
+}
+
+void korvaneV2Comms::MadeOwn(LinkExchange& exchange) {
+  exchange.makingOwn = false;
+  if (cancel.Cancelled()) return GiveUpCancelled(exchange);
+  const auto choice = unanswered.Choose(exchange.request, exchange.len, exchange.flags & kRepeated);
+  // The number is the request's own now, unless the status request only
+  // passed the time for polls that all wait.
+  if (choice.kind != UnansweredRequests::Choice::Kind::kTake) return WaitTurn(exchange, choice);
+  unanswered.Begin(exchange.request, exchange.len, exchange.flags & kRepeated, choice);
+  FrameRequest(exchange, exchange.request, exchange.len);
+  exchange.attempt = 0;
   SendAttempt(exchange);
 }
 
@@ -172,7 +201,7 @@ void korvaneV2Comms::SendAttempt(LinkExchange& exchange) {
   exchange.count = 0;
   if (exchange.unsent) return AttemptFailed(exchange);
   KLOG_TRACE("Sending message");
-  Transmit(exchange.sent, exchange.len + 3, !exchange.stepped);
+  Transmit(exchange.sent, exchange.sentLength, !exchange.stepped);
   unanswered.Sent();
   if (lineDropped) AttemptFailed(exchange);
 }
@@ -236,6 +265,7 @@ void korvaneV2Comms::JudgeFrame(LinkExchange& exchange) {
   KLOG_TRACE("Message number correct");
   KLOG_TRACE("CRC correct");
   CountGoodReply(exchange.start);
+  if (exchange.makingOwn) return MadeOwn(exchange);
   switch (FrameCode(frame)) {
     case NegativeAck::kCode:
       KLOG_TRACE("NAK received");

@@ -47,6 +47,9 @@ class LinkExchange {
   bool Answered() const { return answered; }
   // Once ended: the link's exchanges were cancelled (the program ends).
   bool Cancelled() const { return cancelled; }
+  // Once ended: a poll whose turn for a message number had not come; nothing
+  // was asked of the RTU for it.
+  bool WaitedTurn() const { return waitedTurn; }
   // The bytes a listen took.
   int Received() const { return count; }
   // When the attempt under way gives up, on the link's clock.
@@ -79,12 +82,18 @@ class LinkExchange {
   std::atomic<bool> ended{false};
   bool answered = false;
   bool cancelled = false;
+  bool waitedTurn = false;
+  // The attempts on the wire carry the status request that makes the
+  // request's number its own; the request goes once it is answered.
+  bool makingOwn = false;
+  std::uint8_t clearing[kMinFrameSize] = {};
   int attempt = 0;
   int attempts = 0;
   bool unsent = false;  // the attempt could not be listed among the unanswered: it was not sent
   LinkClock::time_point start{};
   Deadline deadline{};
-  std::uint8_t sent[kMaxFrameSize] = {};  // the framed request
+  std::uint8_t sent[kMaxFrameSize] = {};  // the framed request (or the clearing one), `sentLength` bytes
+  int sentLength = 0;
   // The frame coming in (a listen's bytes go to `reply`), `count` bytes of it so far.
   std::uint8_t incoming[kMaxFrameSize] = {};
   int count = 0;

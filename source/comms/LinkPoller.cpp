@@ -100,6 +100,7 @@ bool LinkPoller::Send(Steps pollSteps, std::function<void(Outcome)> pollDone) {
   stepsDone = 0;
   lastAnswered = false;
   cancelled = false;
+  waitedTurn = false;
   const bool over = Run();
   hold.unlock();
   if (over) Deliver();
@@ -108,7 +109,8 @@ bool LinkPoller::Send(Steps pollSteps, std::function<void(Outcome)> pollDone) {
 
 bool LinkPoller::Run() {
   for (;;) {
-    std::optional<PollStep> next = cancelled ? std::nullopt : steps(stepsDone, lastAnswered);
+    // A step that waited its turn ends the poll: the rest goes with its next turn.
+    std::optional<PollStep> next = cancelled || waitedTurn ? std::nullopt : steps(stepsDone, lastAnswered);
     if (!next) return true;
     step = *next;
     current = std::make_shared<Exchange>(step);
@@ -203,6 +205,7 @@ void LinkPoller::StepEnded() {
   ++stepsDone;
   lastAnswered = exchange.Answered();
   cancelled = exchange.Cancelled();
+  waitedTurn = exchange.WaitedTurn();
   if (step.reply) std::memcpy(step.reply, current->reply.data(), static_cast<std::size_t>(Exchange::Fit(step)));
   current.reset();
 }
@@ -213,7 +216,10 @@ void LinkPoller::Deliver() {
   if (loop) loop->CancelTimer();
   steps = nullptr;
   const auto finished = std::exchange(done, nullptr);
-  finished(cancelled ? Outcome::kCancelled : lastAnswered ? Outcome::kAnswered : Outcome::kNotAnswered);
+  finished(cancelled    ? Outcome::kCancelled
+           : waitedTurn ? Outcome::kWaitedTurn
+           : lastAnswered ? Outcome::kAnswered
+                          : Outcome::kNotAnswered);
   ServeLine();
   // The line stays watched from a poll to the next one in line: each change
   // of what the loop watches wakes it once more.

@@ -58,7 +58,9 @@ struct PollStep {
 
 class LinkPoller {
  public:
-  enum class Outcome { kAnswered, kNotAnswered, kCancelled };
+  // kWaitedTurn: more polls of its kind than message numbers, and the
+  // poll's turn for one had not come; the RTU was not asked.
+  enum class Outcome { kAnswered, kNotAnswered, kCancelled, kWaitedTurn };
   // A poll's steps: asked for the first (`done` 0) and after each step for
   // the next, told whether the RTU answered the last; nothing ends the
   // poll. Called with the link held by the poll, so it may send what wants
@@ -138,6 +140,7 @@ class LinkPoller {
   int stepsDone = 0;
   bool lastAnswered = false;
   bool cancelled = false;
+  bool waitedTurn = false;
   PollStep step;
   std::shared_ptr<Exchange> current;  // the step under way
   Deadline until{};                    // when its attempt gives up

@@ -76,7 +76,6 @@ struct FrameErrorCounts {
   std::uint32_t foreignSource = 0;  // right number, but from another RTU than the one asked
   std::uint32_t lateReply = 0;      // the late reply to an earlier request that had timed out
   std::uint32_t unplaced = 0;       // came while the link had lost track of its requests
-  std::uint32_t uncertain = 0;      // a poll's reply, or a copy of another request's lately answered under its number
 };
 
 }  // namespace Korvane32

@@ -24,30 +24,35 @@
 // any more) and clears the list. An attempt listed without room anyway loses
 // track: from then on no frame is placed until Clear().
 //
-// Numbers: a reply names its request by the number alone, and a network
-// may deliver a reply twice, the copy some requests later; an RTU that
-// stopped may repeat the last reply it gave under a number. So a request
-// sent again and again unchanged (a window's poll) keeps to numbers of its
-// own: it takes a number only where no other request whose reply could look
-// like its own (ReplyMatch: RepliesMayMatch) may still be answered under it,
-// has been answered under it last, or left the list under it within the
-// last kCopyHorizon attempts. It takes the one it carried itself most
-// recently of those that are free, else the least recently used free one,
-// else, every such number being listed, the one of them first listed
-// latest (its own unanswered attempts under it: a reply there is its own).
-// Only when there is none does it take the number it took last itself, else
-// the least recently used free one (or, with every number listed, the one
-// first listed latest), and then a
-// reply that could also answer another request that left the list under
-// that number within kCopyHorizon attempts is refused as kUncertain: the
-// poll fails rather than show a value the link cannot place. Any other
-// request takes the least recently used number that no listed attempt
-// carries: with nothing listed and no repeated requests, 1 to 15 in turn,
-// then 1 again.
+// Numbers: a reply names its request by the number alone, a network may
+// deliver a reply twice, the copy up to kCopyHorizon attempts later, and an
+// RTU that stopped may repeat the last reply it gave under a number, however
+// old. Every request takes its number by one rule, Choose(). A request sent
+// again and again unchanged (a window's poll) takes a value only under a
+// number of its own: one under which no other request whose reply could
+// look like its own (ReplyMatch: RepliesMayMatch) is listed, may have had
+// the RTU's last reply, or left the list within the last kCopyHorizon
+// attempts. Of those it takes the free one it carried most recently, else
+// the least recently used free one, else the one first listed latest (its
+// own unanswered attempts under it: a reply there is its own).
+// Where it has none, the number is made its own first (kClearFirst): a
+// number whose only other claim is the RTU's last reply under it carries a
+// status request before the poll (a reply no poll can take for its own),
+// and once that is answered the poll goes under it. A number another poll
+// of its kind used within the horizon cannot be made its own: the poll then
+// waits its turn (kWaitTurn, nothing is sent) in a line of such polls, and
+// a poll that has had kTurnPolls polls under its number while others wait
+// leaves it to the first of them, once the horizon has passed (at most
+// kMostResting numbers rest so at once). So windows of one kind beyond the
+// numbers take the numbers in turns, and a copy of a reply, however late,
+// and an RTU's repeat of its last reply are only ever the window's own.
+// Any other request takes the least recently used number that no listed
+// attempt carries: with nothing listed and no polls, 1 to 15 in turn.
 //
-// One exchange at a time: Begin; per attempt HasRoom (if not, resynchronise
-// and Clear), then Sent once it is on the wire; Take for each whole frame
-// that comes until one is kCurrent or the exchange gives up.
+// One exchange at a time: Choose and Begin (a request that waits its turn:
+// Wait); per attempt HasRoom (if not, resynchronise and Clear), then Sent
+// once it is on the wire; Take for each whole frame that comes until one is
+// kCurrent or the exchange gives up.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -65,8 +70,12 @@ class UnansweredRequests {
   // at a one-second time-out.
   static constexpr std::size_t kMostListed = 1024;
   // How many attempts after its request left the list a copy of a reply is
-  // still looked for: one round of the numbers and more.
-  static constexpr std::uint64_t kCopyHorizon = 16;
+  // still looked for: four rounds of the numbers and more.
+  static constexpr std::uint64_t kCopyHorizon = 64;
+  // A poll's turn under a number while others of its kind wait for one.
+  static constexpr int kTurnPolls = 8;
+  // At most so many numbers rest between the turns of two polls at once.
+  static constexpr int kMostResting = 4;
 
   // What a frame is to the exchange under way.
   enum class Placement {
@@ -76,14 +85,33 @@ class UnansweredRequests {
     kBadCrc,         // the exchange's number, its CRC wrong
     kForeignSource,  // the exchange's number, from another RTU than the one asked
     kNotThisReply,   // the exchange's number, the function, echo or length of another request
-    kUncertain,      // a repeated request's reply, or a copy of another's lately answered under its number
     kUnplaced,       // the list lost track: nothing is placed until Clear()
   };
 
-  // A new exchange of `request`: frame bytes 1 onward, `len` of them (CRC
-  // excluded, at least up to the function code). Stamps the exchange's message number into it and returns it.
-  // `repeated`: the request is sent again and again unchanged.
-  int Begin(std::uint8_t* request, int len, bool repeated);
+  // The number a request takes, and how.
+  struct Choice {
+    enum class Kind {
+      kTake,        // it goes under `number`
+      kClearFirst,  // ClearingRequest() goes under `number` first, then the request is chosen for again
+      kWaitTurn,    // a poll whose turn has not come: nothing is sent
+    };
+    Kind kind = Kind::kTake;
+    int number = 0;   // 0 with kWaitTurn
+    int yielded = 0;  // a number the poll leaves to the others waiting, else 0
+  };
+
+  // The one rule for every request's number. `request`: frame bytes 1
+  // onward, `len` of them (CRC excluded, at least up to the function code;
+  // read only when `repeated`, the request sent again and again unchanged).
+  Choice Choose(const std::uint8_t* request, int len, bool repeated) const;
+  // A new exchange of `request` as Choose chose (kTake, or the clearing
+  // request of a kClearFirst under its number): stamps the number into it.
+  void Begin(std::uint8_t* request, int len, bool repeated, const Choice& choice);
+  // A poll told kWaitTurn: it joins the line.
+  void Wait(const std::uint8_t* request, int len, const Choice& choice);
+  // A status request to the RTU `request` goes to, which makes a number a
+  // poll's own: its reply is no poll's of another kind.
+  static std::vector<std::uint8_t> ClearingRequest(const std::uint8_t* request);
   // Whether one more attempt can be listed.
   bool HasRoom() const { return !lost && listed.size() < kMostListed; }
   // An attempt of the exchange went out.
@@ -99,13 +127,13 @@ class UnansweredRequests {
   void Clear();
   std::size_t Size() const { return listed.size(); }
 
-  // Tests only: the number the next exchange of a request that is not
-  // repeated carries, and making it `number` (the others follow in turn).
-  int NextNumber() const;
+  // Tests only: makes `number` the least recently used (the others follow in turn).
   void SetNextNumber(int number);
 
  private:
   static constexpr int kNumbers = 15;
+  // A poll in line that has not asked again within so many attempts has gone.
+  static constexpr std::uint64_t kForgetInLine = 4 * kCopyHorizon;
   using Bytes = std::vector<std::uint8_t>;
   using FirstAt = std::array<std::size_t, kNumbers + 1>;
   struct Attempt {
@@ -119,24 +147,44 @@ class UnansweredRequests {
     Bytes request;
     std::uint64_t until;
   };
-  // What may still come under a number besides replies to listed attempts.
+  // What may still come under a number besides replies to listed attempts,
+  // and whose turn it is.
   struct Number {
-    // The requests whose reply may be the last the RTU gave under it: the
-    // one last answered under it and those sent under it since.
-    std::vector<Bytes> lastAnswered;
+    // The requests the RTU's last reply under it may answer: the one last
+    // answered under it and those sent under it since, answered or not.
+    std::vector<Bytes> lastReplyMayAnswer;
     std::vector<Left> left;
+    Bytes holder;        // the poll that took it last
+    int holderPolls = 0;  // its polls under it since
+    bool resting = false;  // its holder left it to the polls waiting
   };
+  // A poll waiting for a number of its own, and the attempt count when it last asked.
+  struct InLine {
+    Bytes request;
+    std::uint64_t askedAt;
+  };
+  // The request Choose is asked about, its number zero.
+  struct Asking {
+    const Bytes& request;
+    bool Alike(const Bytes& other) const;
+  };
+
   // Each number's first place in the list; kMostListed when it is not listed.
   FirstAt FirstListed() const;
-  // The number for a repeated request.
-  int RepeatedNumber(const FirstAt& firstAt) const;
-  // No request but the exchange's whose reply could look like its own may
-  // come under `number`.
-  bool OwnKind(int number, const FirstAt& firstAt) const;
-  bool Alike(const Bytes& request) const;
-  // A frame the exchange's attempt answers could be a copy of the reply to
-  // another request lately answered under its number.
-  bool Uncertain(int number, const std::uint8_t* frame) const;
+  Choice ChooseForPoll(const Asking& poll, const FirstAt& firstAt) const;
+  // No request but `poll`'s whose reply could look like its own may come under `number`.
+  bool OwnKind(const Asking& poll, int number, const FirstAt& firstAt) const;
+  // Another poll of its kind is listed under `number` or left it within the horizon.
+  bool Claimed(const Asking& poll, int number, const FirstAt& firstAt) const;
+  // `poll` rests `number` for the others in line: it does not take it now.
+  bool Resting(const Asking& poll, int number) const;
+  // `poll` has had its turn under `number` and others wait for one.
+  bool TurnIsUp(const Asking& poll, int number) const;
+  bool OthersInLine(const Bytes& request) const;
+  // A reply to `request` (itself, or one whose reply could look like its
+  // own) may still come under `number`: listed before `listedEnd`, or left
+  // within the horizon.
+  bool MayCome(const Bytes& request, int number, std::deque<Attempt>::const_iterator listedEnd) const;
   // The attempts before `end` leave the list; `answered`, the last of them,
   // was answered.
   void Retire(std::deque<Attempt>::iterator end, bool answered);
@@ -146,16 +194,17 @@ class UnansweredRequests {
   // each reply from the attempt after them, for good. Whatever still comes
   // under it is that request's own answer.
   void ForgetOwnAttempts();
-  // The least recently used number not listed, with how many in front of it
-  // are listed; 0 when every number is.
-  int LeastRecentFree(const FirstAt& firstAt, int& skipped) const;
+  // The least recently used number not listed that `among` admits, with
+  // how many in front of it are listed; 0 when there is none.
+  int LeastRecentFree(const FirstAt& firstAt, int& skipped,
+                      const std::function<bool(int)>& among = [](int) { return true; }) const;
   // The one first listed latest, so that a reply refused for a dropped
   // request clears the most of the list: of the numbers `among` admits
   // (every one by default), 0 when it admits none.
   int FirstListedLatest(const FirstAt& firstAt, const std::function<bool(int)>& among = [](int) { return true; }) const;
-  // The least recently used free number, else the one first listed latest.
-  int FreeElseFirstListedLatest(const FirstAt& firstAt) const;
   void MakeLatest(int number);
+  Number& At(int number) { return numbers[static_cast<std::size_t>(number)]; }
+  const Number& At(int number) const { return numbers[static_cast<std::size_t>(number)]; }
 
   std::deque<Attempt> listed;
   bool lost = false;
@@ -167,6 +216,10 @@ class UnansweredRequests {
   bool ownEarlier = false;                     // a reply came for an earlier attempt of its request under its number
   std::array<int, kNumbers> order{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};  // least recently used first
   std::array<Number, kNumbers + 1> numbers;
+  std::deque<InLine> line;  // polls waiting for a number, first come first
+  // The polls told to wait since the last attempt went out: one told twice
+  // found every poll waiting, and nothing would pass the horizon.
+  std::vector<Bytes> waitedSinceSent;
 };
 
 }  // namespace Korvane32

@@ -34,6 +34,7 @@ void PollingWindow::SetClock(Clock now) {
 
 void PollingWindow::Answered(bool answered) {
   stale = !answered;
+  ownLastAnswered = answered;
   if (answered) lastAnswer = clock();
   poller.TellAnswered(answered);
 }
@@ -46,7 +47,12 @@ void PollingWindow::AgeOnSkip() {
 }
 
 void PollingWindow::AgeInLine() {
-  if (!poller.LastPollAnswered()) AgeOnSkip();
+  if (!ownLastAnswered) AgeOnSkip();
+}
+
+void PollingWindow::AgeWaitingTurn() {
+  // Its own polls cannot tell while it waits: the others' can.
+  if (!ownLastAnswered || !poller.LastPollAnswered()) AgeOnSkip();
 }
 
 PollingWindow::TickResult PollingWindow::EvTimer(int id) {
@@ -132,7 +138,12 @@ PollingWindow::TickResult PollingWindow::Finish(LinkPoller::Outcome outcome, int
   if (outcome == LinkPoller::Outcome::kCancelled) return TellListener(TickResult::kSkipped);
   const bool answered = outcome == LinkPoller::Outcome::kAnswered;
   TickResult result = TickResult::kPolled;
-  if (writesBefore != writes) {
+  if (outcome == LinkPoller::Outcome::kWaitedTurn) {
+    // Nothing was asked: the values stay, and the next tick asks again.
+    result = TickResult::kWaiting;
+    AgeWaitingTurn();
+    if (form == Form::kReArmed) timer.Start(RearmPeriod());
+  } else if (writesBefore != writes) {
     // A reply read before one of the window's writes is no longer the
     // RTU's state; the write armed the timer for the next poll.
     result = TickResult::kSkipped;

@@ -75,7 +75,7 @@ class PollingWindow : private LinkPoller::Waiter {
   enum class Form { kReArmed, kPage };
   enum class TickResult {
     kSkipped,  // suspended, link busy, not in front, a poll in flight, or another timer's id
-    kWaiting,  // another window's poll is out: this one polls when it ends
+    kWaiting,  // another window's poll is out: this one polls when it ends; or its turn for a number had not come
     kPolled,
     kStopped,  // the poll gave up: the timer stays stopped (re-armed form)
     kStarted,  // the exchange is under way; the listener hears how it ended
@@ -169,13 +169,17 @@ class PollingWindow : private LinkPoller::Waiter {
   // A tick skipped for the link or a suspension: are the values too old?
   void AgeOnSkip();
   // A tick that found its own poll out, or waits in line behind other
-  // windows' polls: the values age only while the polls go unanswered.
+  // windows' polls: the values age only while its own polls go unanswered.
   void AgeInLine();
+  // A poll that waited its turn for a message number: the values age while
+  // its own last poll, or the link's last, went unanswered.
+  void AgeWaitingTurn();
   void Answered(bool answered);
 
   int timerId;
   Form form;
   bool stale = false;
+  bool ownLastAnswered = true;
   bool inFlight = false;
   bool tickPending = false;
   int writes = 0;  // requests sent by WithTimerStopped

@@ -3,7 +3,12 @@
 // lost track.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <deque>
+#include <iostream>
 #include <map>
+#include <optional>
+#include <random>
 #include <set>
 #include <vector>
 
@@ -18,10 +23,19 @@ namespace {
 // A status request to `rtu`, frame bytes 1 onward, and room for its CRC.
 std::vector<std::uint8_t> StatusRequest(int rtu = 1) { return {static_cast<std::uint8_t>(rtu), 8, 254, 0, 0, 34, 0, 0}; }
 
+// Begins an exchange of `request` (with room for its CRC) under the number
+// the list chooses, as the link does; its number.
+int Begin(UnansweredRequests& list, std::vector<std::uint8_t> request, bool repeated) {
+  const int len = static_cast<int>(request.size()) - 2;
+  const auto choice = list.Choose(request.data(), len, repeated);
+  EXPECT_EQ(choice.kind, UnansweredRequests::Choice::Kind::kTake);
+  list.Begin(request.data(), len, repeated, choice);
+  return choice.number;
+}
+
 // Begins an exchange of the status request to `rtu`; its number.
 int Begin(UnansweredRequests& list, int rtu = 1, bool repeated = false) {
-  auto request = StatusRequest(rtu);
-  return list.Begin(request.data(), 6, repeated);
+  return Begin(list, StatusRequest(rtu), repeated);
 }
 
 // Exchanges that go unanswered, one with each number in turn.
@@ -67,7 +81,8 @@ TEST(UnansweredRequests, ANewNumberAvoidsTheListedOnes) {
     UnansweredRequests list;
     ListUnanswered(list, c.listed);
     list.SetNextNumber(c.preferred);
-    EXPECT_EQ(list.NextNumber(), c.number) << c.name;
+    auto status = StatusRequest();
+    EXPECT_EQ(list.Choose(status.data(), 6, false).number, c.number) << c.name;
     EXPECT_EQ(Begin(list), c.number) << c.name;
   }
 }
@@ -155,8 +170,7 @@ TEST(UnansweredRequests, APollsNumberIsNeverOneAnotherPollOfItsKindMayBeAnswered
     int answers = 0;
     std::set<int> live;
     const auto poll = [&](int window, bool answered) {
-      auto request = PageRequest(window);
-      const int number = list.Begin(request.data(), 9, true);
+      const int number = Begin(list, PageRequest(window), true);
       carriers[number].insert(window);
       list.Sent();
       if (answered && list.Take(PageReply(number, window).data()) == Placement::kCurrent) ++answers, live.insert(window);
@@ -176,32 +190,55 @@ TEST(UnansweredRequests, APollsNumberIsNeverOneAnotherPollOfItsKindMayBeAnswered
   }
 }
 
-// Fifteen windows of one kind own every number; a sixteenth opens (the
-// others then close): the number it takes is another's. A reply under it
-// that could be a copy of the reply that window was given lately is
-// refused, and the poll fails; once such a copy is no longer looked for,
-// its replies are taken.
-TEST(UnansweredRequests, APollWithoutANumberOfItsOwnRefusesWhatCouldBeAnothersReply) {
+// Fifteen windows of one kind own every number; a sixteenth opens. It
+// waits its turn (nothing is sent) until a window has had its turn and its
+// number has rested past the copy horizon; the number is then made its own
+// by a status request first. Every poll sent is answered with its own
+// page, and every window keeps getting values.
+TEST(UnansweredRequests, WindowsBeyondTheNumbersTakeTurns) {
+  using Kind = UnansweredRequests::Choice::Kind;
   UnansweredRequests list;
+  std::map<int, int> answers;
+  int waits = 0;
+  int clearings = 0;
+  int sentPolls = 0;
   const auto poll = [&](int window) {
     auto request = PageRequest(window);
-    const int number = list.Begin(request.data(), 9, true);
+    auto choice = list.Choose(request.data(), 9, true);
+    if (choice.kind == Kind::kWaitTurn) {
+      list.Wait(request.data(), 9, choice);
+      ++waits;
+      return;
+    }
+    if (choice.kind == Kind::kClearFirst) {
+      auto clearing = UnansweredRequests::ClearingRequest(request.data());
+      list.Begin(clearing.data(), 6, false, choice);
+      list.Sent();
+      ASSERT_EQ(list.Take(StatusReply(choice.number).data()), Placement::kCurrent);
+      ++clearings;
+      choice = list.Choose(request.data(), 9, true);
+      ASSERT_EQ(choice.kind, Kind::kTake) << "the number is its own now";
+    }
+    list.Begin(request.data(), 9, true, choice);
     list.Sent();
-    return list.Take(PageReply(number, window).data());
+    ++sentPolls;
+    ASSERT_EQ(list.Take(PageReply(choice.number, window).data()), Placement::kCurrent);
+    ++answers[window];
   };
-  for (int w = 1; w <= 15; ++w) ASSERT_EQ(poll(w), Placement::kCurrent);
-  EXPECT_EQ(poll(16), Placement::kUncertain);
-  EXPECT_EQ(list.Size(), 0u) << "answered, or dropped by an RTU that answered another since";
-  int refused = 1;
-  while (poll(16) == Placement::kUncertain && refused < 100) ++refused;
-  EXPECT_GE(refused, 2);
-  EXPECT_LE(refused, static_cast<int>(UnansweredRequests::kCopyHorizon));
-  EXPECT_EQ(poll(16), Placement::kCurrent);
-  // A request of another kind under the same numbers is not refused.
+  for (int w = 1; w <= 15; ++w) poll(w);
+  EXPECT_EQ(waits, 0);
+  EXPECT_EQ(clearings, 0);
+  poll(16);
+  EXPECT_EQ(waits, 1) << "every number is another window's";
+  for (int round = 0; round < 200; ++round)
+    for (int w = 1; w <= 16; ++w) poll(w);
+  // Each window near its share of the polls.
+  for (int w = 1; w <= 16; ++w) EXPECT_GE(answers[w], sentPolls / 16 / 2) << "window " << w;
+  EXPECT_LE(clearings, sentPolls / 4);
+  // A request of another kind takes its own numbers meanwhile.
   auto status = StatusRequest();
-  const int number = list.Begin(status.data(), 6, true);
-  list.Sent();
-  EXPECT_EQ(list.Take(StatusReply(number).data()), Placement::kCurrent);
+  const auto choice = list.Choose(status.data(), 6, true);
+  EXPECT_EQ(choice.kind, Kind::kTake);
 }
 
 // The same question twice with the same number (every number was listed):
@@ -266,6 +303,140 @@ TEST(UnansweredRequests, AListThatLostTrackPlacesNothingUntilCleared) {
   EXPECT_TRUE(list.HasRoom());
   list.Sent();
   EXPECT_EQ(list.Take(StatusReply(number).data()), Placement::kCurrent);
+}
+
+// An RTU and a network as the request list sees them, misbehaving at
+// random: the RTU drops requests, stalls (holds 16-50 requests, then
+// answers them all in order), and answers some with the last reply it gave
+// under the request's number, however old; the network delivers some
+// replies again 1-60 requests later. A page request is answered with a
+// block whose first word is the page.
+class MisbehavingRtu {
+ public:
+  explicit MisbehavingRtu(std::uint32_t seed) : random(seed) {}
+
+  // The frames that come while the link waits after sending `request`
+  // (frame bytes 1 onward, its number stamped), in order.
+  std::vector<rtusim::Bytes> Receive(const std::vector<std::uint8_t>& request) {
+    ++received;
+    std::vector<rtusim::Bytes> out;
+    for (auto copy = copies.begin(); copy != copies.end();) {
+      if (copy->first == received) {
+        out.push_back(copy->second);
+        copy = copies.erase(copy);
+      } else {
+        ++copy;
+      }
+    }
+    if (stallLeft > 0) {
+      --stallLeft;
+      held.push_back(request);
+      return out;
+    }
+    if (Chance(300)) {
+      stallLeft = Between(16, 50) - 1;
+      held.push_back(request);
+      return out;
+    }
+    held.push_back(request);
+    for (const auto& waiting : held) Answer(waiting, out);
+    held.clear();
+    return out;
+  }
+
+ private:
+  bool Chance(int oneIn) { return std::uniform_int_distribution<int>(1, oneIn)(random) == 1; }
+  int Between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); }
+
+  void Answer(const std::vector<std::uint8_t>& request, std::vector<rtusim::Bytes>& out) {
+    if (Chance(20)) return;  // dropped
+    const int number = request[4] & 0x0F;
+    rtusim::Bytes reply;
+    if (Chance(20)) {
+      reply = last[number];  // the last reply under the number, however old
+      if (reply.empty()) return;
+    } else {
+      reply = request[5] == 34 ? StatusReply(number) : PageReply(number, request[8] - 63);
+      last[number] = reply;
+    }
+    out.push_back(reply);
+    if (Chance(10)) copies.emplace_back(received + static_cast<std::uint64_t>(Between(1, 60)), reply);
+  }
+
+  std::mt19937 random;
+  std::uint64_t received = 0;
+  int stallLeft = 0;
+  std::vector<std::vector<std::uint8_t>> held;
+  std::map<int, rtusim::Bytes> last;
+  std::deque<std::pair<std::uint64_t, rtusim::Bytes>> copies;  // when, what
+};
+
+// Windows of one kind polling pages in turn through the request list as
+// the link drives it, against the RTU above: no poll ever takes another
+// page's block, and every window gets values.
+struct TurnsRun {
+  int polls = 0;
+  int answered = 0;
+  int wrong = 0;
+  int waited = 0;
+  std::map<int, int> byWindow;
+};
+
+TurnsRun PollInTurns(int windows, std::uint32_t seed, int polls) {
+  using Kind = UnansweredRequests::Choice::Kind;
+  UnansweredRequests list;
+  MisbehavingRtu rtu(seed);
+  TurnsRun run;
+  // One attempt of `request` under `choice`; the frame it took, if any.
+  const auto exchange = [&](std::vector<std::uint8_t> request, bool repeated,
+                            const UnansweredRequests::Choice& choice) -> std::optional<rtusim::Bytes> {
+    const int len = static_cast<int>(request.size()) - 2;
+    list.Begin(request.data(), len, repeated, choice);
+    if (!list.HasRoom()) list.Clear();
+    list.Sent();
+    for (const auto& frame : rtu.Receive(request))
+      if (list.Take(frame.data()) == Placement::kCurrent) return frame;  // what follows is dropped at the next send
+    return std::nullopt;
+  };
+  for (int window = 1; run.polls < polls; window = window % windows + 1, ++run.polls) {
+    auto request = PageRequest(window);
+    auto choice = list.Choose(request.data(), 9, true);
+    if (choice.kind == Kind::kClearFirst) {
+      if (!exchange(UnansweredRequests::ClearingRequest(request.data()), false, choice)) continue;
+      choice = list.Choose(request.data(), 9, true);
+    }
+    if (choice.kind != Kind::kTake) {
+      list.Wait(request.data(), 9, choice);
+      ++run.waited;
+      continue;
+    }
+    const auto frame = exchange(request, true, choice);
+    if (!frame) continue;
+    ++((*frame)[7 + 4] == window ? run.answered : run.wrong);
+    if ((*frame)[7 + 4] != window) std::cerr << "WRONG poll " << run.polls << " window " << window << " number " << choice.number << " word " << int((*frame)[11]) << "\n";
+    ++run.byWindow[window];
+  }
+  return run;
+}
+
+TEST(UnansweredRequests, WindowsOfOneKindNeverTakeAnothersValueFromAMisbehavingRtu) {
+  // K32_REQUEST_LIST_POLLS: polls per run, for a long run by hand.
+  const char* asked = std::getenv("K32_REQUEST_LIST_POLLS");
+  const int polls = asked ? std::atoi(asked) : 3000;
+  long total = 0;
+  for (const int windows : {2, 3, 6, 10, 14, 15, 16, 20, 30}) {
+    for (std::uint32_t seed = 1; seed <= 3; ++seed) {
+      const TurnsRun run = PollInTurns(windows, seed * 7919 + static_cast<std::uint32_t>(windows), polls);
+      total += run.polls;
+      EXPECT_EQ(run.wrong, 0) << windows << " windows, seed " << seed;
+      EXPECT_EQ(run.byWindow.size(), static_cast<std::size_t>(windows)) << windows << " windows, seed " << seed;
+      EXPECT_GT(run.answered, run.polls / 4) << windows << " windows, seed " << seed;
+      if (asked)
+        std::cout << windows << " windows, seed " << seed << ": " << run.polls << " polls, " << run.answered
+                  << " answered, " << run.waited << " waited, " << run.wrong << " wrong\n";
+    }
+  }
+  if (asked) std::cout << total << " polls in all\n";
 }
 
 }  // namespace

@@ -435,8 +435,8 @@ TEST_F(PollingBase, WindowsWhoseTicksFindAnotherPollOutPollInTurnAsSoonAsItEnds)
 
 // A line too slow for every window's period: a window waits in line (and
 // a page for its own poll) longer than three periods. While the RTU answers
-// the polls, its values stay live; once a poll goes unanswered, a window
-// still waiting greys as soon as its values are older than three periods.
+// the polls, its values stay live. Others' polls unanswered grey no window
+// in line whose own last poll was answered; its own poll unanswered does.
 TEST_F(PollingBase, AWindowWaitingItsTurnStaysLiveWhileThePollsAreAnswered) {
   auto now = std::chrono::steady_clock::time_point{};
   FakePollTimer firstTimer, secondTimer, pageTimer;
@@ -480,12 +480,12 @@ TEST_F(PollingBase, AWindowWaitingItsTurnStaysLiveWhileThePollsAreAnswered) {
   EXPECT_FALSE(page.Stale()) << "not yet three periods old";
   now += std::chrono::milliseconds(1501);
   page.EvTimer(kModulePageTimer);
-  EXPECT_TRUE(page.Stale()) << "in line behind unanswered polls";
-  EXPECT_EQ(std::count(pageHeard.begin(), pageHeard.end(), Tick::kWentStale), 1);
+  EXPECT_FALSE(page.Stale()) << "in line behind the others' unanswered polls, its own last one answered";
+  EXPECT_EQ(std::count(pageHeard.begin(), pageHeard.end(), Tick::kWentStale), 0);
   ASSERT_TRUE(loop.RunUntil([&] { return !second.PollInFlight() && page.PollInFlight(); }));
   EXPECT_TRUE(second.Stale());
   Finish(page);
-  EXPECT_TRUE(page.Stale());
+  EXPECT_TRUE(page.Stale()) << "its own poll unanswered";
 }
 
 // A window in line that is no longer in front, or that closes, gives its
