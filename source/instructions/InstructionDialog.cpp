@@ -1,7 +1,6 @@
 #include "instructions/InstructionDialog.h"
 
 #include <algorithm>
-#include <limits>
 #include <map>
 #include <string_view>
 
@@ -202,13 +201,15 @@ Refusal InstructionDialog::ReadField(const FieldSpec& field) {
       target.value = std::max(Selection(field.id), 0);
       return std::nullopt;
     case Bind::IntConst: {
-      // Outside the 32-bit range saturates instead of wrapping into a number a rule would accept.
-      constexpr long long kLowest = std::numeric_limits<std::int32_t>::min();
-      constexpr long long kHighest = std::numeric_limits<std::int32_t>::max();
+      // The ladder file keeps 16 bits of an integer constant: a number past
+      // them would be saved as another one, so it is refused as the field
+      // refuses any number it cannot take.
+      const long long read = ReadDecimal(Text(field.id));
+      if (read < 0 || read > kHighestIntConst) return FailField(field, IntConstRefusal(field));
       PARAMETER number = target;
       number.kind = kParamIntConst;
       number.sub1 = 0;
-      number.value = static_cast<std::int32_t>(std::clamp(ReadDecimal(Text(field.id)), kLowest, kHighest));
+      number.value = static_cast<std::int32_t>(read);
       for (const FieldRule& rule : field.rules)
         if (!rule.accepts(number, code)) return Fail(rule.message, field.id);
       target = number;

@@ -33,8 +33,8 @@ enum class Bind : std::uint8_t {
   Sub2List,   // drop-down list: sub2 of parameter `slot`, set after that parameter parsed
   ValueList,  // drop-down list: value of parameter `slot` (kind 11)
   Memo,       // a text the cell does not keep; the family remembers it between runs
-  IntConst,   // a plain decimal number kept as the integer constant (kind 11, sub1 0) of parameter `slot`;
-              // its rules test the stored parameter
+  IntConst,   // a plain decimal number 0-65535 kept as the integer constant (kind 11, sub1 0) of parameter
+              // `slot`; its rules test the stored parameter
   Free,       // filled and read by the family's hooks alone
   FreeList,   // a drop-down list whose entries and choice the family's hooks alone set and read
   Check,      // a check box filled and read by the family's hooks alone
@@ -94,6 +94,17 @@ struct FieldSpec {
   bool shownOnly = false;          // a disabled edit: shows a value the user cannot type
   bool sameRow = false;            // Arrange::Rows: beside the previous field, without a label
 };
+
+// The largest integer constant (kind 11) a cell keeps: the ladder file holds
+// 16 bits of its value.
+inline constexpr long long kHighestIntConst = 0xFFFF;
+
+// The text with which an IntConst field refuses a number it cannot keep: its
+// own message, else its first rule's (every such field has one of them).
+inline const char* IntConstRefusal(const FieldSpec& field) {
+  if (field.message != nullptr) return field.message;
+  return field.rules.empty() ? "" : field.rules.front().message;
+}
 
 // A code the family edits and the caption its dialog shows for it; the
 // command that opens it is the one the code's row names.

@@ -115,9 +115,10 @@ std::vector<FieldSpec> PidFields(bool advanced) {
       In(2, 0, Source(7913, "Slew Time (sec):", 13, "Invalid slew time.")),
       In(2, 1, Source(7916, "Output Max:", 14, "Invalid maximum output.")),
       In(2, 1, Source(7917, "Output Min:", 15, "Invalid minimum output.")),
-      // Beside the comment; never refused: a text that is no number is stored as 0.
+      // Beside the comment. A text that is no number is stored as 0; a number
+      // past the 16 bits the cell keeps is refused.
       {.id = kSampleField, .label = "Sample Period (x100 msec):", .limit = 6, .bind = Bind::IntConst, .slot = 16,
-       .show = Show::UnsignedInt},
+       .show = Show::UnsignedInt, .message = "Invalid sample period."},
   };
   if (advanced) {
     // Each band's message names the band its own label names.

@@ -127,6 +127,14 @@ bool RtuPart(Scanner& s, PARAMETER& p, std::int32_t& flags) {
   return s.Char('.');
 }
 
+// A decimal integer as the integer rule reads it: an optional "-", then
+// digits up to the end or a blank.
+bool IsDecimalInteger(std::string_view text) {
+  std::string_view digits = text.substr(0, text.find(' '));
+  if (digits.starts_with('-')) digits.remove_prefix(1);
+  return !digits.empty() && std::all_of(digits.begin(), digits.end(), Korvane32::IsDigit);
+}
+
 // Matches one of the two prefixes of a rule (the family's and the IEC one).
 bool Prefix(Scanner& s, std::string_view native, std::string_view iec) {
   return s.Literal(native) || (!iec.empty() && s.Literal(iec));
@@ -473,7 +481,8 @@ struct Parse {
     Scanner s = Start();
     if (s.Literal("16#")) {
       // The hexadecimal digits are read as far as they go; more than 32 bits
-      // of them is no constant of ours.
+      // of them is no constant of ours. A mask keeps its bit pattern:
+      // 16#FFFFFFFF is the long constant -1.
       std::uint32_t number = 0;
       const std::string_view rest = s.Rest();
       const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), number, 16);
@@ -481,14 +490,15 @@ struct Parse {
       SetIntegerConstant(number, 1);
       return true;
     }
-    // A decimal integer that fits 32 bits, signed or unsigned, ending at the
-    // end or at a blank. Unsigned ones above 2^31 - 1 keep their bit pattern.
-    const std::size_t blank = text.find(' ');
-    const std::string_view digits = text.substr(0, blank);
+    // A decimal integer that a signed 32-bit constant holds. One outside that
+    // range is refused, not kept as a bit pattern that reads as another
+    // number (4294967295 as -1); a mask past 2^31 is written in hexadecimal.
+    if (!IsDecimalInteger(text)) return false;
+    const std::string_view digits = text.substr(0, text.find(' '));
     std::int64_t number = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number, 10);
-    if (error != std::errc() || end != digits.data() + digits.size()) return false;
-    if (number < std::numeric_limits<std::int32_t>::min() || number > std::numeric_limits<std::uint32_t>::max())
+    if (error != std::errc() || number < std::numeric_limits<std::int32_t>::min() ||
+        number > std::numeric_limits<std::int32_t>::max())
       return false;
     SetIntegerConstant(number, 0);
     return true;
@@ -497,6 +507,9 @@ struct Parse {
   bool FloatConstant() {
     if (text.empty() || !(Korvane32::IsDigit(text[0]) || text[0] == '-')) return false;
     if (text.starts_with("16#")) return false;  // a hexadecimal constant the integer rule refused
+    // An integer the integer rule refused is past 32 bits: as the nearest
+    // float it would be another number (4294967295 as 4294967296).
+    if (IsDecimalInteger(text)) return false;
     // The number is read as far as it goes; "-" alone reads as 0. A number
     // is the float nearest to it, and refused only where that float would be
     // another number: past the largest float, or 0 for a number that is not.

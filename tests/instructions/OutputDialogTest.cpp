@@ -40,6 +40,42 @@ TEST(OutputDialogs, FieldsAreCheckedInOrderAndARefusalChangesNothing) {
   for (const Case& c : cases) ExpectOutcome(c);
 }
 
+// A typed integer is kept as that number or refused as any invalid operand
+// is: 4294967295 must not become -1 in the cell, the dialog or a printout.
+// A hexadecimal mask keeps its bit pattern.
+TEST(OutputDialogs, AMathsOperandIsTheIntegerTypedOrRefused) {
+  const struct {
+    const char* typed;
+    bool kept;
+    PARAMETER stored;
+    const char* shown;
+  } cases[] = {
+      {"2147483647", true, LongConst(2147483647), "2147483647"},
+      {"-2147483648", true, LongConst(-2147483647 - 1), "-2147483648"},
+      {"65535", true, Param(kParamIntConst, 65535), "65535"},
+      {"16#FFFFFFFF", true, LongConst(-1), "-1"},
+      {"2147483648", false, {}, ""},
+      {"4294967295", false, {}, ""},
+      {"4294967296", false, {}, ""},
+      {"-2147483649", false, {}, ""},
+      {"99999999999999999999", false, {}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    DialogRun run(7158, 5, 48);
+    const FUNCTYPE before = run.Cell();
+    const std::string outcome = run.OkWith({{7901, "#R1"}, {7902, c.typed}, {7903, "1"}});
+    if (!c.kept) {
+      EXPECT_EQ(outcome, Refused("Invalid parameter 1.", "Ladder Configuration", 7902));
+      EXPECT_TRUE(SameBytes(run.Cell(), before));
+      continue;
+    }
+    ASSERT_EQ(outcome, "accepted");
+    EXPECT_EQ(std::memcmp(&run.Cell().param[1], &c.stored, sizeof c.stored), 0);
+    EXPECT_EQ(run.Open().Text(7902), c.shown);  // the dialog opened again
+  }
+}
+
 TEST(OutputDialogs, ThreeOperandsAndBlockCopyStoreTheirSlots) {
   DialogRun run(7161, 5, 48);
   ASSERT_EQ(run.OkWith({{kCommentField, "Ratio"}, {7901, "#R1"}, {7902, "#F3"}, {7903, "2.5"}}), "accepted");

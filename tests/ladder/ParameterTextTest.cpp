@@ -200,11 +200,23 @@ const ParseCase kParseCases[] = {
     {"16#FFFFFFFF", 0, true, LongConst(-1)},
     {"16#00000000FF", 0, true, Param(11, 255, 1)},
     {"16#123456789", 0, false, {}},
-    {"4294967295", 0, true, LongConst(-1)},
-    {"2147483648", 0, true, LongConst(std::numeric_limits<std::int32_t>::min())},
+    {"16#80000000", 0, true, LongConst(std::numeric_limits<std::int32_t>::min())},
+    {"16#7FFFFFFF", 0, true, LongConst(std::numeric_limits<std::int32_t>::max())},
+    // A decimal integer outside 32 bits is refused: neither a bit pattern
+    // that reads as another number nor the nearest float.
+    {"4294967295", 0, false, {}},
+    {"2147483648", 0, false, {}},
+    {"2147483649 X", 0, false, {}},
     {"-2147483648", 0, true, LongConst(std::numeric_limits<std::int32_t>::min())},
-    {"4294967296", 0, true, FloatConst(4294967296.0f)},
-    {"-2147483649", 0, true, FloatConst(-2147483649.0f)},
+    {"-2147483648 X", 0, true, LongConst(std::numeric_limits<std::int32_t>::min())},
+    {"4294967296", 0, false, {}},
+    {"-2147483649", 0, false, {}},
+    {"-4294967295", 0, false, {}},
+    {"99999999999999999999", 0, false, {}},
+    {"-99999999999999999999", 0, false, {}},
+    {"4294967296.0", 0, true, FloatConst(4294967296.0f)},
+    {"-2147483649e0", 0, true, FloatConst(-2147483649.0f)},
+    {"-0", 0, true, Param(11, 0)},
     {"12 ABC", 0, true, Param(11, 12)},
     {"1.5", 0, true, FloatConst(1.5f)},
     {"2e3", 0, true, FloatConst(2000.0f)},
@@ -582,7 +594,7 @@ TEST(ParameterToText, ConstantsAtTheirLimitsInEveryFieldWidth) {
 // where they are enough (the usual text), more where they are not.
 TEST(FloatToText, ReadsBackAsTheSameFloat) {
   const std::pair<const char*, const char*> cases[] = {
-      {"11111111111111111", "1.1111112e+16"},
+      {"11111111111111111.0", "1.1111112e+16"},
       {"16777217.0", "16777216.0"},
       {"0.1", "       0.1"},
       {"3.14159265", " 3.1415927"},

@@ -1,0 +1,129 @@
+// Every number field of the instruction dialogs that keeps its number in a
+// narrow part of the cell (a byte, 16 bits, a range of the family's): a
+// number typed at either end of its range is kept, and one past it, however
+// far (past 16 or 32 bits too), is refused at that field with the field's
+// own text, never kept as another number.
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <string>
+#include <vector>
+
+#include "DialogTestSupport.h"
+
+using namespace Korvane32;
+using instructiontest::DialogRun;
+
+namespace {
+
+struct NarrowField {
+  const char* className;
+  int id;
+  long long lowest;
+  long long highest;
+  const char* message;                                // the field's own refusal
+  std::vector<std::pair<int, const char*>> filled{};  // fields checked before it, made valid
+};
+
+// The first command that opens the family of this class.
+int FirstCommandOf(const char* className) {
+  for (int command = 7107; command <= 7303; ++command)
+    if (const InstructionFamily* family = FamilyOfCommand(command))
+      if (std::string(family->className) == className) return command;
+  return 0;
+}
+
+// The characters the field's edit takes (0: no limit); a longer text cannot be typed.
+std::size_t RoomOf(const InstructionFamily& family, int id) {
+  for (const FieldSpec& field : family.fields)
+    if (field.id == id) return field.limit > 0 ? static_cast<std::size_t>(field.limit - 1) : 0;
+  return 0;
+}
+
+const std::vector<std::pair<int, const char*>> kPidOperands = {
+    {7903, "#R1"},  {7904, "#R2"},  {7905, "#R3"},  {7910, "#R4"},  {7911, "#R5"},  {7912, "#R6"},
+    {7906, "#R7"},  {7907, "#R8"},  {7908, "#R9"},  {7909, "#R10"}, {7914, "#R11"}, {7915, "#R12"},
+    {7913, "#R13"}, {7916, "#R14"}, {7917, "#R15"}, {7902, "1"}};
+
+std::vector<std::pair<int, const char*>> AdvancedPidOperands() {
+  std::vector<std::pair<int, const char*>> operands = kPidOperands;
+  operands.insert(operands.end(), {{7918, "#R16"}, {7919, "#R17"}});
+  return operands;
+}
+
+const std::vector<NarrowField> kNarrowFields = {
+    // plain number fields kept as a 16-bit integer constant
+    {"ladderPIDDlg", 7902, 1, 16, "Invalid block number."},
+    {"ladderPIDDlg", 7901, 0, 65535, "Invalid sample period.", kPidOperands},
+    {"ladderPID_ADVDlg", 7901, 0, 65535, "Invalid sample period.", AdvancedPidOperands()},
+    {"ladderGCU7CommsDlg", 7901, 1, 255, "Invalid RTU address."},
+    {"ladderGCU7CommsDlg", 7932, 0, 240, "Invalid NDT.", {{7901, "1"}}},
+    {"ladderMAC800TxCommsDlg", 7901, 1, 63, "Invalid RTU number."},
+    {"ladderMAC800TxCommsDlg", 7902, 1, 10, "Invalid card number.", {{7901, "1"}}},
+    {"ladderMAC800RxCommsDlg", 7901, 1, 63, "Invalid RTU address."},
+    {"ladderMAC800RxCommsDlg", 7902, 0, 10, "Invalid card number.", {{7901, "1"}}},
+    {"ladderOmronCommsDlg", 7901, 0, 99, "Invalid PLC address.\nAllowed range is 0-99."},
+    {"ladderSyncDlg", 7901, 1, 255, "Invalid RTU address."},
+    // number fields the family reads itself into a byte or a range
+    {"ladderADSCommsDlg", 7901, 1, 255, "Invalid logger number.", {{7903, "1"}}},
+    {"ladderADSCommsDlg", 7903, 1, 1024, "Invalid register number.", {{7901, "1"}}},
+    {"ladder4CTxCommsDlg", 7901, 1, 2, "Invalid port number.", {{7902, "1"}}},
+    {"ladder4CTxCommsDlg", 7902, 1, 255, "Invalid device number.", {{7901, "1"}}},
+    {"ladderShaftEncCommsDlg", 7901, 1, 8, "Invalid ID.\nAllowed range is 1-8.", {{7902, "1"}, {7903, "#R1"}}},
+    {"ladderShaftEncCommsDlg", 7902, 1, 16, "Invalid port number.\nAllowed range is 1-16.",
+     {{7901, "1"}, {7903, "#R1"}}},
+    {"ladderHARTCommsDlg", 7901, 0, 15, "Invalid device number.\nAllowed range is 0-15.",
+     {{7902, "1"}, {7903, "#R1"}}},
+    {"ladderPagerDlg", 7902, 1, 5, "Invalid pager sequence.", {{7903, "#R1.1"}}},
+};
+
+// The refusal OK gives with `text` typed in the row's field, as
+// "message | caption | focus", or "accepted".
+std::string NarrowOutcome(const NarrowField& row, const std::string& text) {
+  DialogRun run(FirstCommandOf(row.className), 5, 48);
+  InstructionDialog& dialog = run.Open();
+  for (const auto& [id, value] : row.filled) dialog.SetText(id, value);
+  dialog.SetText(row.id, text);
+  const Refusal refusal = dialog.Ok();
+  return refusal ? refusal->message + " | " + std::to_string(refusal->focus) : "accepted";
+}
+
+TEST(NarrowNumberFields, KeepTheEndsOfTheirRangeAndRefuseEveryNumberPastThem) {
+  for (const NarrowField& row : kNarrowFields) {
+    SCOPED_TRACE(std::string(row.className) + " " + std::to_string(row.id));
+    const int command = FirstCommandOf(row.className);
+    ASSERT_NE(command, 0);
+    const std::size_t room = RoomOf(*FamilyOfCommand(command), row.id);
+    const std::string refused = std::string(row.message) + " | " + std::to_string(row.id);
+    for (const long long kept : {row.lowest, row.highest}) {
+      const std::string outcome = NarrowOutcome(row, std::to_string(kept));
+      EXPECT_TRUE(outcome.find(" | " + std::to_string(row.id)) == std::string::npos) << kept << ": " << outcome;
+    }
+    std::vector<std::string> past = {std::to_string(row.lowest - 1), std::to_string(row.highest + 1),
+                                     "65536",      "-1",          "-32769",     "2147483647", "2147483648",
+                                     "4294967295", "4294967296",  "-2147483648", "-2147483649",
+                                     "99999999999999999999"};
+    for (const std::string& text : past) {
+      if (room != 0 && text.size() > room) continue;  // the edit would not take it
+      long long number = 0;
+      const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+      if (error == std::errc() && number >= row.lowest && number <= row.highest) continue;
+      EXPECT_EQ(NarrowOutcome(row, text), refused) << text;
+    }
+  }
+}
+
+// Every plain number field of every family has a text to refuse a number
+// past the 16 bits the cell keeps.
+TEST(NarrowNumberFields, EveryPlainNumberFieldHasItsRefusal) {
+  for (int command = 7107; command <= 7303; ++command) {
+    const InstructionFamily* family = FamilyOfCommand(command);
+    if (family == nullptr) continue;
+    for (const FieldSpec& field : family->fields) {
+      if (field.bind != Bind::IntConst) continue;
+      EXPECT_STRNE(IntConstRefusal(field), "") << family->className << " " << field.id;
+    }
+  }
+}
+
+}  // namespace
