@@ -3,12 +3,17 @@
 
 #include "comms/FunctionCode.h"
 #include "comms/KorvaneV2Comms.h"
+#include "comms/RtuFrame.h"
 #include "comms/RtuStatus.h"
 #include "platform/MessageBox.h"
 #include "shell/ProgramLogger.h"
 
 namespace {
 
+using Korvane32::FrameCode;
+using Korvane32::FrameSource;
+using Korvane32::kFrameSourceAt;
+using Korvane32::kFrameViaAt;
 using Korvane32::kStatusReplyCode;
 
 constexpr int kReDetectWindowMs = 1000;

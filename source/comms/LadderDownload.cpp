@@ -1,5 +1,6 @@
 #include "comms/LadderDownload.h"
 
+#include "comms/RtuFrame.h"
 #include "comms/RtuStatus.h"
 
 namespace Korvane32 {

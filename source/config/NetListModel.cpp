@@ -13,7 +13,6 @@ namespace Korvane32 {
 namespace {
 
 constexpr const char* kListCaption = "RTU Network Link List";
-constexpr int kDefaultSystemId = 0xAE;
 constexpr long long kByteMax = 0xFF;
 constexpr long long kTimeoutMax = 99999;  // five digits
 

@@ -478,7 +478,6 @@ void IniSiteReader::LoadTmrConfig() {
 
 bool IniSiteReader::LoadTmrRow(std::string_view line) {
   Row row(line);
-  std::string_view field;
   const int index = PortIndex(row);
   if (index < 0) return true;
   TmrPortConfig& tmr = doc.tmrPortConfigs[index];

@@ -2,6 +2,7 @@
 // access-level enablers, the document views it wraps in MDI children, and
 // the file, help and about commands.
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QUrl>

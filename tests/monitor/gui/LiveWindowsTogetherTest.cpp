@@ -6,6 +6,7 @@
 // the windows that show it, and nothing else.
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <set>

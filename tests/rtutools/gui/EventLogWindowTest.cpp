@@ -3,6 +3,7 @@
 // scrolling keys, the link cut during an upload, and the export.
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QScrollBar>
 #include <fstream>
 #include <sstream>

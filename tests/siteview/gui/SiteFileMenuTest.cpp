@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -28,6 +29,7 @@
 #include "shell/gui/KorvanePrinter.h"
 #include "site/KorvaneSiteDocument.h"
 #include "site/TextField.h"
+#include "siteview/SiteViewCommands.h"
 #include "siteview/gui/KorvaneSiteView.h"
 
 using namespace Korvane32;
