@@ -165,6 +165,9 @@ set(K32_SOURCES_COMPILED_ALONE
 set(K32_COMPILED_FILE_BY_FILE k32_instructions)
 
 function(k32_compile_in_batches)
+  if(NOT K32_UNITY)
+    return()
+  endif()
   _k32_collect_targets(${CMAKE_SOURCE_DIR} targets)
   foreach(target IN LISTS targets)
     get_target_property(type ${target} TYPE)
