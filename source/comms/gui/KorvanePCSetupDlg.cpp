@@ -11,6 +11,7 @@
 #include "comms/KorvaneV2Comms.h"
 #include "comms/PcPortConfigurator.h"
 #include "platform/MessageBox.h"
+#include "platform/gui/TabOrder.h"
 #include "platform/gui/Text.h"
 #include "shell/CommandIds.h"
 #include "shell/Folders.h"
@@ -89,6 +90,7 @@ korvanePCSetupDlg::korvanePCSetupDlg(QWidget* parent, const IPcPortsInfo& settin
   auto* whole = new QVBoxLayout(this);
   whole->addLayout(grid);
   whole->addLayout(buttons);
+  platform::gui::TabInLayoutOrder(*this);
   SetupWindow();
 }
 

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "platform/gui/CaptionFit.h"
+#include "platform/gui/TabOrder.h"
 #include "platform/gui/Text.h"
 
 using Korvane32::ConfigDialogModel;
@@ -116,6 +117,12 @@ void korvaneConfigForm::LayOutWithOkCancel(QLayout* fields) {
   layout->addLayout(fields);
   layout->addWidget(MakeOkCancel());
   Refresh();
+}
+
+void korvaneConfigForm::showEvent(QShowEvent* event) {
+  if (!tabOrdered) platform::gui::TabInLayoutOrder(*this);
+  tabOrdered = true;
+  QDialog::showEvent(event);
 }
 
 void korvaneConfigForm::OnButton(int id) { RefreshAndShow(model.Command(id)); }

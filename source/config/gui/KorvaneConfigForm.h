@@ -3,7 +3,8 @@
 // model (config/), each named by its control id, kept in step with the model
 // both ways. OK asks the model; a refusal shows its message box, puts the
 // focus into the refused field with its text selected and keeps the dialog
-// open. A dialog class only creates and lays out its widgets.
+// open. A dialog class only creates and lays out its widgets; Tab follows the
+// layout whatever order they were made in.
 #include <QDialog>
 #include <map>
 
@@ -40,6 +41,8 @@ class korvaneConfigForm : public QDialog {
   void accept() override;
 
  protected:
+  // On first showing, Tab is set to go the way the layout reads.
+  void showEvent(QShowEvent* event) override;
   // Widgets for the model's controls, named after their ids.
   QLineEdit* MakeEdit(int id);
   // The same for an edit of a class of the dialog's own (a parameter edit).
@@ -69,4 +72,5 @@ class korvaneConfigForm : public QDialog {
   Korvane32::ConfigDialogModel& model;
   std::map<int, QWidget*> widgets;
   bool refreshing = false;
+  bool tabOrdered = false;
 };

@@ -57,16 +57,23 @@ korvanePagerCfgDlg::korvanePagerCfgDlg(PagerCfgModel& model, QWidget* parent) : 
     }
   }
 
+  // Two columns of six numbers, each read down before the next.
   auto* numbers = new QGroupBox(QStringLiteral("Pager Numbers "), this);
   auto* numberGrid = new QGridLayout(numbers);
-  numberGrid->addWidget(new QLabel(QStringLiteral("(RIC codes)"), numbers), 6, 0, 1, 4, Qt::AlignCenter);
-  for (int n = 0; n < kPagerNumberCount; ++n) {
-    const int column = n / 6 * 2;
-    numberGrid->addWidget(new QLabel(QStringLiteral("%1.").arg(n + 1), numbers), n % 6, column, Qt::AlignRight);
-    QLineEdit* number = MakeEdit(PagerCfgModel::kFirstPagerNumber + n);
-    number->setMinimumWidth(chars * 16);
-    numberGrid->addWidget(number, n % 6, column + 1);
+  constexpr int kNumbersInColumn = kPagerNumberCount / 2;
+  for (int first = 0; first < kPagerNumberCount; first += kNumbersInColumn) {
+    auto* column = new QWidget(numbers);
+    auto* columnGrid = new QGridLayout(column);
+    columnGrid->setContentsMargins(0, 0, 0, 0);
+    for (int n = first; n < first + kNumbersInColumn; ++n) {
+      columnGrid->addWidget(new QLabel(QStringLiteral("%1.").arg(n + 1), column), n - first, 0, Qt::AlignRight);
+      QLineEdit* number = MakeEdit(PagerCfgModel::kFirstPagerNumber + n);
+      number->setMinimumWidth(chars * 16);
+      columnGrid->addWidget(number, n - first, 1);
+    }
+    numberGrid->addWidget(column, 0, first / kNumbersInColumn);
   }
+  numberGrid->addWidget(new QLabel(QStringLiteral("(RIC codes)"), numbers), 1, 0, 1, 2, Qt::AlignCenter);
 
   auto* middle = new QHBoxLayout;
   middle->addLayout(sequences);

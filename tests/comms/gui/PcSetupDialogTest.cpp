@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTimer>
 
 #include "CommsTestSupport.h"
+#include "FocusOrder.h"
 #include "GuiTestApp.h"
 #include "ScriptedPrompter.h"
 #include "Simulator.h"
@@ -137,6 +139,44 @@ TEST_F(PcSetupDialog, CancelChangesNothing) {
   EXPECT_EQ(link.PcAddress(), 0);
   EXPECT_EQ(log.Messages("INFO"), std::vector<std::string>{"PC port setup."});
   EXPECT_TRUE(log.Messages("DEBUG").empty()) << "no settings were chosen";
+}
+
+// Tab goes down the dialog field by field, as it reads, then to OK and
+// Cancel; with a serial port the IP address field, disabled, is passed by.
+TEST_F(PcSetupDialog, TabGoesTopToBottomThenToTheButtons) {
+  const std::vector<std::string> fields = {"250 (QComboBox)", "40200 (QLineEdit)", "280 (QComboBox)",
+                                           "283 (QLineEdit)", "281 (QComboBox)",   "282 (QLineEdit)",
+                                           "288 (QLineEdit)", "1 (QPushButton)",   "2 (QPushButton)"};
+  struct Case {
+    const char* what;
+    PCPortsInfo settings;
+    std::vector<std::string> order;
+  } cases[] = {
+      {"TCP", PCPortsInfo(0, 9600, 3, 500, 2, 254, "10.0.0.1"), fields},
+      {"a serial port", PCPortsInfo(1, 9600, 3, 500, 2, 254, ""), {}},
+  };
+  cases[1].order = fields;
+  cases[1].order.erase(cases[1].order.begin() + 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto dialog = Dialog(c.settings);
+    dialog->show();
+    dialog->activateWindow();
+    ASSERT_TRUE(guitest::WaitFor([&] { return QApplication::activeWindow() == dialog.get(); }));
+    const guitest::TabAndReadingOrder orders = guitest::TabOrderAgainstLayout(*dialog);
+    EXPECT_EQ(orders.reading, c.order);
+    EXPECT_EQ(orders.tab, c.order);
+    // The keys themselves: Tab from the first field round to it again.
+    dialog->List(korvanePCSetupDlg::kPortList)->setFocus(Qt::TabFocusReason);
+    std::vector<std::string> tabbed;
+    for (std::size_t i = 0; i < c.order.size(); ++i) {
+      tabbed.push_back(guitest::Named(QApplication::focusWidget()));
+      QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+      QApplication::sendEvent(QApplication::focusWidget(), &tab);
+    }
+    EXPECT_EQ(tabbed, c.order);
+    EXPECT_EQ(QApplication::focusWidget(), dialog->List(korvanePCSetupDlg::kPortList));
+  }
 }
 
 }  // namespace

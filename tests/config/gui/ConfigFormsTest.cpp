@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "FocusOrder.h"
 #include "GuiTestApp.h"
 #include "ModalScript.h"
 #include "ScriptedPrompter.h"
@@ -57,14 +58,6 @@ class ConfigForms : public testing::Test {
   PortWorkTables work;
 };
 
-// The widgets Tab reaches from the first, in order, once round.
-std::vector<QWidget*> TabChain(QWidget& first) {
-  std::vector<QWidget*> chain{&first};
-  for (QWidget* w = first.nextInFocusChain(); w != &first; w = w->nextInFocusChain())
-    if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(first.window()) && w->isEnabled()) chain.push_back(w);
-  return chain;
-}
-
 TEST_F(ConfigForms, SiteAddressOpensOnTheAddressAndTabsInLayoutOrder) {
   SiteAddressFields fields;
   SiteAddressModel model(fields);
@@ -79,7 +72,7 @@ TEST_F(ConfigForms, SiteAddressOpensOnTheAddressAndTabsInLayoutOrder) {
     QApplication::sendEvent(QApplication::focusWidget(), &press);
   }
   EXPECT_EQ(address->text(), "12");
-  const std::vector<QWidget*> chain = TabChain(*address);
+  const std::vector<QWidget*> chain = guitest::TabChain(*address);
   ASSERT_EQ(chain.size(), 4u);
   EXPECT_EQ(chain[1], Field<QLineEdit>(dialog, SiteAddressModel::kDescription));
   EXPECT_EQ(qobject_cast<QPushButton*>(chain[2])->text().remove(QLatin1Char('&')), "OK");

@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "FocusOrder.h"
 #include "LadderWindowFixture.h"
 #include "ModalScript.h"
 #include "ScriptedPrompter.h"
@@ -17,6 +18,7 @@
 #include "comms/KorvaneV2Comms.h"
 #include "instructions/InstructionFamilies.h"
 #include "instructions/gui/InstructionForm.h"
+#include "instructions/gui/LadderPointSelector.h"
 #include "ladder/LadderRecords.h"
 #include "ladder/gui/LadderLogicView.h"
 #include "ladder/gui/LadderViewHooks.h"
@@ -124,6 +126,44 @@ TEST_F(InstructionDialogs, EveryCommandOpensItsFamilysDialogUnderItsCaption) {
     EXPECT_EQ(std::memcmp(&before, &Cell(view, 0, column), sizeof before), 0) << command;
   }
   EXPECT_FALSE(view.GetDocument().modified);
+}
+
+// In every instruction's dialog Tab goes the way the dialog reads: top to
+// bottom, then left to right, a group box's fields together, then to the
+// buttons.
+TEST_F(InstructionDialogs, TabFollowsTheLayoutInEveryDialog) {
+  LadderLogicView& view = Open(EmptyProgram());
+  int checked = 0;
+  for (int command = 7107; command <= 7303; ++command) {
+    const InstructionFamily* family = FamilyOfCommand(command);
+    if (family == nullptr) continue;
+    const std::uint8_t code = CodeByte(family->FindCommand(command)->code);
+    view.SetCursor(0, code >= 48 && code != 68 ? 5 : 0);
+    ModalScript script;
+    script.Then([command, &checked](QDialog& dialog) {
+      const guitest::TabAndReadingOrder orders = guitest::TabOrderAgainstLayout(dialog);
+      EXPECT_EQ(orders.tab, orders.reading) << "command " << command << "\nTab:\n"
+                                            << guitest::Lines(orders.tab) << "as read:\n"
+                                            << guitest::Lines(orders.reading);
+      checked += !orders.reading.empty();
+      ModalScript::Cancel(dialog);
+    });
+    view.EditElement(command);
+    ASSERT_TRUE(script.Done()) << command;
+  }
+  EXPECT_GT(checked, 100);
+}
+
+// The variable selector an operand field opens: its list, then OK and Cancel.
+TEST_F(InstructionDialogs, TabGoesFromTheVariableSelectorsListToItsButtons) {
+  ProjectVariableList variables;
+  variables.AddVariable("PUMP", kVarInt, 3, "#R12", "Pump");
+  const AppSettings settings;
+  ladderPointSelector selector(nullptr, variables, settings, "#R12");
+  selector.show();
+  const guitest::TabAndReadingOrder orders = guitest::TabOrderAgainstLayout(selector);
+  EXPECT_EQ(orders.reading.size(), 3u);
+  EXPECT_EQ(orders.tab, orders.reading);
 }
 
 TEST_F(InstructionDialogs, CommandsWithoutADialogStayDisabledAndOpenNothing) {

@@ -5,6 +5,10 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "FocusOrder.h"
+#include "compiler/gui/CompileTargetDlg.h"
+#include "site/ProjectRecords.h"
+#include "site/gui/KorvaneProjectSiteCfg.h"
 #include "siteview/gui/KorvaneDownloadConfigDlg.h"
 
 namespace {
@@ -43,4 +47,30 @@ TEST(DownloadConfigDlg, CaptionTextAndDefaultButton) {
   dialog.open();
   dialog.reject();  // Escape
   EXPECT_EQ(dialog.result(), 2);
+}
+
+// Tab in the site window's own small dialogs goes the way each reads: top to
+// bottom, then left to right, then to its buttons.
+TEST(SiteDialogs, TabFollowsTheLayout) {
+  Application application;
+  korvaneDownloadConfigDlg download;
+  CompileTargetDlg compileTarget(nullptr);
+  korvaneProjectSiteCfgXfer transfer{"12", "Pump station", "PUMP.SDB", "PUMP"};
+  korvaneProjectSiteCfg projectSite(nullptr, transfer);
+  const struct {
+    const char* what;
+    QDialog& dialog;
+  } dialogs[] = {{"download configuration", download},
+                 {"compile target", compileTarget},
+                 {"project site", projectSite}};
+  for (const auto& [what, dialog] : dialogs) {
+    SCOPED_TRACE(what);
+    dialog.show();
+    const guitest::TabAndReadingOrder orders = guitest::TabOrderAgainstLayout(dialog);
+    EXPECT_GE(orders.reading.size(), 3u);
+    EXPECT_EQ(orders.tab, orders.reading) << "Tab:\n"
+                                          << guitest::Lines(orders.tab) << "as read:\n"
+                                          << guitest::Lines(orders.reading);
+    dialog.hide();
+  }
 }
