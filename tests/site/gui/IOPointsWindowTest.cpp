@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include "FocusOrder.h"
 #include "ProjectWindowFixture.h"
 #include "config/gui/KorvaneIOPointsList.h"
 #include "shell/CommandIds.h"
@@ -56,6 +57,11 @@ TEST_F(PointsWindow, OpensOverTheProjectsListAndCopiesTheSelectedLabel) {
   korvaneIOPointsList& window = *Windows()[0];
   EXPECT_EQ(window.windowTitle(), "I/O Points Manager");
   EXPECT_FALSE(window.isModal());
+  // Tab goes the way the window reads: the list, then its buttons.
+  const guitest::TabAndReadingOrder orders = guitest::TabOrderAgainstLayout(window);
+  EXPECT_GE(orders.reading.size(), 5u);
+  EXPECT_EQ(orders.tab, orders.reading) << "Tab:\n" << guitest::Lines(orders.tab) << "as read:\n"
+                                        << guitest::Lines(orders.reading);
   auto* list = window.findChild<QListWidget*>(QStringLiteral("244"));
   ASSERT_NE(list, nullptr);
   ASSERT_EQ(list->count(), 2);
