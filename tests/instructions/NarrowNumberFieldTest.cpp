@@ -75,6 +75,10 @@ const std::vector<NarrowField> kNarrowFields = {
     {"ladderHARTCommsDlg", 7901, 0, 15, "Invalid device number.\nAllowed range is 0-15.",
      {{7902, "1"}, {7903, "#R1"}}},
     {"ladderPagerDlg", 7902, 1, 5, "Invalid pager sequence.", {{7903, "#R1.1"}}},
+    {"ladderNECRxCommsDlg", 7901, 0, 9, "Invalid region.\nAllowed range is 0-9."},
+    {"ladderNECRxCommsDlg", 7902, 1, 249, "Invalid DCU ID.\nAllowed range 1-249.", {{7901, "0"}}},
+    {"ladderABCommsDlg", 7901, 0, 250, "Invalid PLC address.\nAllowed range is 0-250."},
+    {"ladderModbusCommsDlg", 7903, 1, 49999, "Invalid Modbus address.", {{7901, "1"}, {7902, "#R1"}, {7904, "1"}}},
 };
 
 // The refusal OK gives with `text` typed in the row's field, as
