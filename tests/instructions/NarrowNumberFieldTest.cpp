@@ -12,7 +12,9 @@
 #include "DialogTestSupport.h"
 
 using namespace Korvane32;
+using instructiontest::CommandOfClass;
 using instructiontest::DialogRun;
+using instructiontest::EditRoom;
 
 namespace {
 
@@ -24,21 +26,6 @@ struct NarrowField {
   const char* message;                                // the field's own refusal
   std::vector<std::pair<int, const char*>> filled{};  // fields checked before it, made valid
 };
-
-// The first command that opens the family of this class.
-int FirstCommandOf(const char* className) {
-  for (int command = 7107; command <= 7303; ++command)
-    if (const InstructionFamily* family = FamilyOfCommand(command))
-      if (std::string(family->className) == className) return command;
-  return 0;
-}
-
-// The characters the field's edit takes (0: no limit); a longer text cannot be typed.
-std::size_t RoomOf(const InstructionFamily& family, int id) {
-  for (const FieldSpec& field : family.fields)
-    if (field.id == id) return field.limit > 0 ? static_cast<std::size_t>(field.limit - 1) : 0;
-  return 0;
-}
 
 const std::vector<std::pair<int, const char*>> kPidOperands = {
     {7903, "#R1"},  {7904, "#R2"},  {7905, "#R3"},  {7910, "#R4"},  {7911, "#R5"},  {7912, "#R6"},
@@ -84,7 +71,7 @@ const std::vector<NarrowField> kNarrowFields = {
 // The refusal OK gives with `text` typed in the row's field, as
 // "message | caption | focus", or "accepted".
 std::string NarrowOutcome(const NarrowField& row, const std::string& text) {
-  DialogRun run(FirstCommandOf(row.className), 5, 48);
+  DialogRun run(CommandOfClass(row.className), 5, 48);
   InstructionDialog& dialog = run.Open();
   for (const auto& [id, value] : row.filled) dialog.SetText(id, value);
   dialog.SetText(row.id, text);
@@ -95,9 +82,9 @@ std::string NarrowOutcome(const NarrowField& row, const std::string& text) {
 TEST(NarrowNumberFields, KeepTheEndsOfTheirRangeAndRefuseEveryNumberPastThem) {
   for (const NarrowField& row : kNarrowFields) {
     SCOPED_TRACE(std::string(row.className) + " " + std::to_string(row.id));
-    const int command = FirstCommandOf(row.className);
+    const int command = CommandOfClass(row.className);
     ASSERT_NE(command, 0);
-    const std::size_t room = RoomOf(*FamilyOfCommand(command), row.id);
+    const std::size_t room = EditRoom(row.className, row.id);
     const std::string refused = std::string(row.message) + " | " + std::to_string(row.id);
     for (const long long kept : {row.lowest, row.highest}) {
       const std::string outcome = NarrowOutcome(row, std::to_string(kept));

@@ -10,7 +10,9 @@
 #include "DialogTestSupport.h"
 
 using namespace Korvane32;
+using instructiontest::CommandOfClass;
 using instructiontest::DialogRun;
+using instructiontest::EditRoom;
 
 namespace {
 
@@ -25,18 +27,10 @@ struct RtuField {
   std::vector<std::pair<int, const char*>> filled{};  // fields checked before it, made valid
 };
 
-// The first command that opens the family of this class.
-int CommandOf(const char* className) {
-  for (int command = 7107; command <= 7303; ++command)
-    if (const InstructionFamily* family = FamilyOfCommand(command))
-      if (std::string(family->className) == className) return command;
-  return 0;
-}
-
 // The field the dialog refuses with `text` typed in the RTU field; 0 when no
 // field refuses, -1 when OK accepts.
 int RefusedAt(const RtuField& row, const std::string& text) {
-  DialogRun run(CommandOf(row.className), 5, 48);
+  DialogRun run(CommandOfClass(row.className), 5, 48);
   InstructionDialog& dialog = run.Open();
   for (const auto& [id, value] : row.filled) dialog.SetText(id, value);
   dialog.SetText(row.id, text);
@@ -112,8 +106,12 @@ const std::vector<RtuField> kRtuFields = {
 TEST(RtuNumberFields, RefuseWhatNamesNoRtuAndPassTheFamilysRange) {
   for (const RtuField& row : kRtuFields) {
     SCOPED_TRACE(std::string(row.className) + " " + std::to_string(row.id));
-    ASSERT_NE(CommandOf(row.className), 0);
+    ASSERT_NE(CommandOfClass(row.className), 0);
     std::vector<std::string> refused = {"70000", "65537", "-1"};
+    // Past 32 bits, where the edit takes that many characters.
+    const std::size_t room = EditRoom(row.className, row.id);
+    for (const char* far : {"2147483648", "4294967295", "4294967296", "-2147483649"})
+      if (room == 0 || std::string_view(far).size() <= room) refused.push_back(far);
     // A number field reads its leading digits: "2.5" is RTU 2 there.
     if (row.read == Read::Operand) refused.push_back("2.5");
     if (row.highest < 65535) refused.push_back(std::to_string(row.highest + 1));
