@@ -1,8 +1,8 @@
 // What the link takes for a reply when the RTU holds requests, answers too
 // late or repeats replies, against the simulated RTU over loopback TCP and a
-// pseudo-terminal pair, on the wall clock. Two Local Registers windows poll
-// pages 1 and 2 in turn; a block reply echoes nothing of its block, so only
-// the link's bookkeeping keeps one page's words out of the other's window.
+// pseudo-terminal pair, on the wall clock. Local Registers windows poll
+// pages 1, 2, ... in turn; a block reply echoes nothing of its block, so only
+// the link's bookkeeping keeps one page's words out of another's window.
 // Each case runs once; its counters are the figures:
 //   wrong     polls that took another page's words (must be 0)
 //   answered  polls that took their own page's words
@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -37,7 +38,8 @@ RtuRequest RegisterPage(int page) {
 
 class TwoPages {
  public:
-  TwoPages(bool serial, int timeoutMs, int retries) : link(benchcomms::LinkTo(sim, serial)) {
+  TwoPages(bool serial, int timeoutMs, int retries, int pages = 2)
+      : link(benchcomms::LinkTo(sim, serial)), pages(pages) {
     sim.WithState([](rtusim::RtuState& s) {
       s.address = 1;
       for (int i = 0; i < 2048; ++i) s.config.words[static_cast<std::uint16_t>(0x1000 + i)] = static_cast<std::uint16_t>(i + 1);
@@ -52,10 +54,18 @@ class TwoPages {
     RtuRequest request = RegisterPage(page);
     if (!link->ConverseWait(request.Frame(), request.Length(), reply, kRepeated)) return false;
     // Register n holds n: word k of page p is 64(p - 1) + k.
-    const bool own = FrameLength(reply) + 1 == 9 + 3 + 128 && reply[kFrameDataAt + 3] == 0 &&
-                     reply[kFrameDataAt + 4] == 64 * (page - 1) + 1;
+    const int first = reply[kFrameDataAt + 3] << 8 | reply[kFrameDataAt + 4];
+    const bool own = FrameLength(reply) + 1 == 9 + 3 + 128 && first == 64 * (page - 1) + 1;
     (own ? answered : wrong) += 1;
     return own;
+  }
+
+  // Every page in turn, `rounds` times over; the answered polls by page.
+  std::vector<int> PollRounds(int rounds) {
+    std::vector<int> byPage(static_cast<std::size_t>(pages) + 1);
+    for (int round = 0; round < rounds; ++round)
+      for (int page = 1; page <= pages; ++page) byPage[static_cast<std::size_t>(page)] += Poll(page) ? 1 : 0;
+    return byPage;
   }
 
   // Both pages in turn from page 1 until each has had its words (at most
@@ -80,6 +90,7 @@ class TwoPages {
   rtusim::Simulator sim;
   std::unique_ptr<korvaneV2Comms> link;
   std::uint8_t reply[kMaxFrameSize] = {};
+  int pages;
   int polls = 0;
   int wrong = 0;
   int answered = 0;
@@ -178,6 +189,62 @@ void BM_CopiesAfterStall(benchmark::State& state) {
 BENCHMARK(BM_CopiesAfterStall)
     ->ArgNames({"serial", "held", "later"})
     ->ArgsProduct({{0, 1}, {16, 20, 30, 40, 50}, {1, 2, 3, 4, 5, 8}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// A healthy RTU, `pages` Local Registers windows polled in turn: with more
+// than the 15 message numbers they take turns. Figures besides the above:
+//   sent      polls that went to the RTU (answered + lost)
+//   perPollMs wall time per answered poll
+//   fewest    the answered polls of the page that had the fewest
+void BM_PagesInTurn(benchmark::State& state) {
+  const bool serial = state.range(0) != 0;
+  const int count = static_cast<int>(state.range(1));
+  const int rounds = 3000 / count;
+  for (auto _ : state) {
+    TwoPages pages(serial, 1000, 0, count);
+    const auto start = std::chrono::steady_clock::now();
+    const std::vector<int> byPage = pages.PollRounds(rounds);
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    pages.Report(state);
+    const auto waited = static_cast<int>(pages.link->Statistics().turnsWaited);
+    state.counters["sent"] = pages.polls - waited;
+    state.counters["lost"] = pages.polls - waited - pages.answered - pages.wrong;
+    state.counters["perPollMs"] = ms / std::max(1, pages.answered);
+    state.counters["fewest"] = *std::min_element(byPage.begin() + 1, byPage.end());
+  }
+}
+BENCHMARK(BM_PagesInTurn)
+    ->ArgNames({"serial", "pages"})
+    ->ArgsProduct({{0, 1}, {15, 16, 20, 30}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// Six pages in turn, one retry a poll: the RTU holds `held` frames and
+// answers them all when the next comes, and every reply comes again
+// `later` replies on; 40 polls after each stall, until 2000 polls.
+void BM_SixPagesCopiesAfterStall(benchmark::State& state) {
+  const bool serial = state.range(0) != 0;
+  const int held = static_cast<int>(state.range(1));
+  const int later = static_cast<int>(state.range(2));
+  for (auto _ : state) {
+    TwoPages pages(serial, 30, 1, 6);
+    while (pages.polls < 2000) {
+      pages.PollRounds(2);
+      pages.sim.QueuePlans(std::vector<rtusim::Plan>(static_cast<std::size_t>(held + 100),
+                                                     {{Step::kCopyOfReplyBefore, later}, {Step::kReply}}));
+      const std::size_t before = pages.sim.Received().size();
+      pages.sim.StallFor(held);
+      for (int page = 1; pages.sim.Received().size() < before + static_cast<std::size_t>(held); page = page % 6 + 1)
+        pages.Poll(page);
+      pages.PollRounds(7);
+    }
+    pages.Report(state);
+  }
+}
+BENCHMARK(BM_SixPagesCopiesAfterStall)
+    ->ArgNames({"serial", "held", "later"})
+    ->ArgsProduct({{0, 1}, {30, 40, 50}, {3, 17}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

@@ -61,10 +61,12 @@ UnansweredRequests::Choice UnansweredRequests::ChooseForPoll(const Asking& poll,
   }
   const int free = static_cast<int>(std::count_if(order.begin(), order.end(), clearable));
   if (clears && ahead < free) return take(Choice::Kind::kClearFirst, LeastRecentFree(firstAt, skipped, clearable));
-  // Every poll waits: a request goes out so that the horizon passes.
-  const bool everyPollWaits = std::find(waitedSinceSent.begin(), waitedSinceSent.end(), poll.request) != waitedSinceSent.end();
-  if (clears && everyPollWaits && ahead == 0)
-    if (const int any = LeastRecentFree(firstAt, skipped, certain)) return take(Choice::Kind::kClearFirst, any);
+  // Every poll waits: status requests go out so that the horizon passes.
+  // (The answer to one tells nothing of the RTU's last reply where it could
+  // be a copy: Retire.)
+  const auto in = std::find_if(line.begin(), line.end(), [&](const InLine& waiting) { return waiting.request == poll.request; });
+  if (clears && in != line.end() && in->pollsAt == pollsSent)
+    if (const int any = LeastRecentFree(firstAt, skipped, mayTake)) return take(Choice::Kind::kClearFirst, any);
   return take(Choice::Kind::kWaitTurn, 0);
 }
 
@@ -101,12 +103,12 @@ void UnansweredRequests::Wait(const std::uint8_t* request, int len, const Choice
   Bytes poll(request, request + len);
   poll[kRequestNumberAt] = 0;
   const auto in = std::find_if(line.begin(), line.end(), [&](const InLine& waiting) { return waiting.request == poll; });
-  if (in != line.end())
+  if (in != line.end()) {
     in->askedAt = sent;
-  else
-    line.push_back({poll, sent});
-  if (std::find(waitedSinceSent.begin(), waitedSinceSent.end(), poll) == waitedSinceSent.end())
-    waitedSinceSent.push_back(std::move(poll));
+    in->pollsAt = pollsSent;
+  } else {
+    line.push_back({std::move(poll), sent, pollsSent});
+  }
 }
 
 std::vector<std::uint8_t> UnansweredRequests::ClearingRequest(const std::uint8_t* request) {
@@ -123,7 +125,7 @@ void UnansweredRequests::Sent() {
   auto& last = At(current.number).lastReplyMayAnswer;
   if (std::find(last.begin(), last.end(), current.request) == last.end()) last.push_back(current.request);
   ++sent;
-  waitedSinceSent.clear();
+  if (repeated) ++pollsSent;
   for (Number& n : numbers) std::erase_if(n.left, [&](const Left& left) { return left.until < sent; });
   // A poll that has not asked for so long has gone (its window closed).
   std::erase_if(line, [&](const InLine& waiting) { return waiting.askedAt + kForgetInLine < sent; });

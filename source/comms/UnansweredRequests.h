@@ -43,7 +43,9 @@
 // waits its turn (kWaitTurn, nothing is sent) in a line of such polls, and
 // a poll that has had kTurnPolls polls under its number while others wait
 // leaves it to the first of them, once the horizon has passed (at most
-// kMostResting numbers rest so at once). So windows of one kind beyond the
+// kMostResting numbers rest so at once). Should every poll wait (no poll
+// went out since one in line last asked), that one sends a status request
+// instead, so that the horizon passes. So windows of one kind beyond the
 // numbers take the numbers in turns, and a copy of a reply, however late,
 // and an RTU's repeat of its last reply are only ever the window's own.
 // Any other request takes the least recently used number that no listed
@@ -158,10 +160,12 @@ class UnansweredRequests {
     int holderPolls = 0;  // its polls under it since
     bool resting = false;  // its holder left it to the polls waiting
   };
-  // A poll waiting for a number of its own, and the attempt count when it last asked.
+  // A poll waiting for a number of its own; when it last asked, in attempts
+  // and in polls sent.
   struct InLine {
     Bytes request;
     std::uint64_t askedAt;
+    std::uint64_t pollsAt;
   };
   // The request Choose is asked about, its number zero.
   struct Asking {
@@ -217,9 +221,7 @@ class UnansweredRequests {
   std::array<int, kNumbers> order{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};  // least recently used first
   std::array<Number, kNumbers + 1> numbers;
   std::deque<InLine> line;  // polls waiting for a number, first come first
-  // The polls told to wait since the last attempt went out: one told twice
-  // found every poll waiting, and nothing would pass the horizon.
-  std::vector<Bytes> waitedSinceSent;
+  std::uint64_t pollsSent = 0;  // attempts of polls sent: none since a poll in line last asked, and every poll waits
 };
 
 }  // namespace Korvane32

@@ -309,6 +309,10 @@ class TwoPagePolls : public ReplyLink {
 
   explicit TwoPagePolls(Road road, int pages = 2) : ReplyLink(road), words(static_cast<std::size_t>(pages) + 1) {
     link->SetRetries(1);
+    // Register n holds n: every page's words are its own.
+    sim.WithState([](rtusim::RtuState& state) {
+      for (int n = 1; n <= 2048; ++n) state.config.words[static_cast<std::uint16_t>(0x1000 + n - 1)] = static_cast<std::uint16_t>(n);
+    });
     for (int page = 1; page <= pages; ++page) {
       EXPECT_TRUE(Exchange(RegisterPage(page)));
       words[static_cast<std::size_t>(page)] = Words();
@@ -386,6 +390,51 @@ TEST_P(StalledRtuRoads, EveryQueuedAnswerIsRefusedAndThePollWaitingTakesItsOwn) 
   EXPECT_EQ(after.frameErrors.lateReply - before.frameErrors.lateReply, static_cast<std::uint32_t>(held));
   EXPECT_EQ(after.goodReplies - before.goodReplies, 1);
   for (int i = 0; i < 6; ++i) EXPECT_TRUE(Poll(1 + i % 2)) << i;
+}
+
+// More Local Registers windows than message numbers, polled in turn: a
+// poll either goes and is answered at once with its own page's words, or
+// waits its turn without sending anything; every page gets its words at
+// its share of the polls. An RTU that answers some requests with the last
+// reply it gave under their number, however old, gives no page another's.
+class ManyPagePolls : public ::testing::TestWithParam<RoadAndCount>, public TwoPagePolls {
+ protected:
+  ManyPagePolls() : TwoPagePolls(std::get<0>(GetParam()), std::get<1>(GetParam())) {}
+
+  // `rounds` polls of every page in turn; by page, the polls that took its words.
+  std::vector<int> PollRounds(int rounds) {
+    const int pages = std::get<1>(GetParam());
+    std::vector<int> got(static_cast<std::size_t>(pages) + 1);
+    for (int round = 0; round < rounds; ++round)
+      for (int page = 1; page <= pages; ++page) got[static_cast<std::size_t>(page)] += Poll(page) ? 1 : 0;
+    return got;
+  }
+};
+INSTANTIATE_TEST_SUITE_P(Roads, ManyPagePolls,
+                         ::testing::Combine(::testing::Values(Road::kTcp, Road::kSerial), ::testing::Values(16, 30)),
+                         RoadAndCountName);
+
+TEST_P(ManyPagePolls, TakeTurnsEveryPollSentAnsweredAtOnce) {
+  const int pages = std::get<1>(GetParam());
+  constexpr int kRounds = 40;
+  const auto before = link->Statistics();
+  const std::vector<int> got = PollRounds(kRounds);
+  const auto after = link->Statistics();
+  EXPECT_EQ(after.failedAttempts, before.failedAttempts) << "no poll waited out a time-out";
+  int answered = 0;
+  for (const int count : got) answered += count;
+  EXPECT_EQ(answered + static_cast<int>(after.turnsWaited - before.turnsWaited), kRounds * pages);
+  for (int page = 1; page <= pages; ++page)
+    EXPECT_GE(got[static_cast<std::size_t>(page)], answered / pages / 2) << "page " << page;
+  EXPECT_EQ(wrong, 0);
+}
+
+TEST_P(ManyPagePolls, AnRtuRepeatingItsLastReplyUnderANumberGivesNoPageAnothersWords) {
+  link->SetReplyTimeoutMs(20);
+  sim.RepeatLastReplyEvery(3);
+  const std::vector<int> got = PollRounds(8);
+  EXPECT_EQ(wrong, 0);
+  EXPECT_GT(std::count_if(got.begin() + 1, got.end(), [](int count) { return count > 0; }), 0);
 }
 
 struct LostCase {

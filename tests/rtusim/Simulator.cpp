@@ -59,6 +59,11 @@ void Simulator::SetLineSpeed(int baud) {
   lineBaud = baud;
 }
 
+void Simulator::RepeatLastReplyEvery(int every) {
+  std::lock_guard lock(mutex);
+  repeatEvery = every;
+}
+
 int Simulator::LineSpeed() const {
   std::lock_guard lock(mutex);
   return lineBaud;
@@ -450,6 +455,8 @@ void Simulator::Respond(Channel& channel, const Bytes& request) {
     if (!plans.empty()) {
       plan = std::move(plans.front());
       plans.pop_front();
+    } else if (repeatEvery > 0 && ++answerable % static_cast<std::uint64_t>(repeatEvery) == 0) {
+      plan = {{Step::kCopyOfEarlier}};
     }
   }
   if (reply.cutConnection) {

@@ -142,6 +142,10 @@ class Simulator {
   // `baud` (10 bits a byte) before it is sent; 0: at once.
   void SetLineSpeed(int baud);
   int LineSpeed() const;
+  // Every `every`-th request it answers with no plan queued gets the last
+  // reply it gave under that request's message number, however old,
+  // instead of its own (a plan of Step::kCopyOfEarlier alone); 0: never.
+  void RepeatLastReplyEvery(int every);
 
  private:
   struct Channel {
@@ -214,6 +218,8 @@ class Simulator {
   std::function<void()> onIdle;
   bool hangUpPty = false;  // asked of the simulator's thread, which owns the pair's reads
   int lineBaud = 0;        // SetLineSpeed
+  int repeatEvery = 0;     // RepeatLastReplyEvery
+  std::uint64_t answerable = 0;  // requests with a reply and no plan queued
   std::thread thread;
 };
 

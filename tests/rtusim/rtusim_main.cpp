@@ -96,11 +96,12 @@ int main(int argc, char** argv) {
   bool still = false;
   int lineSpeed = 0;
   bool numberedRegisters = false;
+  int repeatEvery = 0;
   std::vector<std::pair<std::uint16_t, std::uint16_t>> configWords;
   const char* const usage =
       "usage: rtusim [--port N] [--address A] [--pty] [--event-logs N] [--cpu T] [--firmware 1.27a]\n"
       "              [--modules all|TYPE[:VERSION],...] [--still] [--numbered-registers] [--line-speed BAUD]\n"
-      "              [--config-word ADDRESS=VALUE]...\n";
+      "              [--config-word ADDRESS=VALUE]... [--repeat-last-reply N]\n";
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--port" && i + 1 < argc) {
@@ -124,6 +125,8 @@ int main(int argc, char** argv) {
       still = true;
     } else if (arg == "--line-speed" && i + 1 < argc) {
       lineSpeed = std::atoi(argv[++i]);
+    } else if (arg == "--repeat-last-reply" && i + 1 < argc) {
+      repeatEvery = std::atoi(argv[++i]);
     } else if (arg == "--numbered-registers") {
       numberedRegisters = true;
     } else if (arg == "--config-word" && i + 1 < argc) {
@@ -140,8 +143,9 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (port < 0 || port > 65535 || address < 0 || address > 255 || cpu > 255 || lineSpeed < 0 || lineSpeed > 115200) {
-    std::cerr << "rtusim: port 0..65535, address 0..255, cpu 0..255, line speed 0..115200\n";
+  if (port < 0 || port > 65535 || address < 0 || address > 255 || cpu > 255 || lineSpeed < 0 || lineSpeed > 115200 ||
+      repeatEvery < 0) {
+    std::cerr << "rtusim: port 0..65535, address 0..255, cpu 0..255, line speed 0..115200, repeat 0 or more\n";
     return 2;
   }
   // "1.27a": major digit, two revision digits, a letter a to f.
@@ -187,6 +191,7 @@ int main(int argc, char** argv) {
   try {
     rtusim::Simulator simulator(state);
     simulator.SetLineSpeed(lineSpeed);
+    simulator.RepeatLastReplyEvery(repeatEvery);
     std::cout << "RTU " << address << " listening on 127.0.0.1:" << simulator.ListenTcp(port) << "\n";
     if (withPty) std::cout << "serial: " << simulator.OpenPty() << "\n";
     std::cout.flush();
