@@ -7,7 +7,7 @@ namespace Korvane32::Login {
 bool WritePrivateFile(const std::filesystem::path& path, const std::string& text, std::string& error) {
   const int why = WriteFileSafely(path, text, FileAccess::kOwnerOnly);
   if (why == 0) return true;
-  error = SaveFailureText("Cannot write " + path.string(), why);
+  error = SaveFailureText("Cannot write the file.", path, why);
   return false;
 }
 

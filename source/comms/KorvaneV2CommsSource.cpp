@@ -166,7 +166,7 @@ bool korvaneV2Comms::ReceiveLLFile(const std::string& fileName, std::uint32_t ar
     return false;
   }
   if (const int error = WriteFileSafely(fileName, bytes); error != 0) {
-    platform::MessageBox(SaveFailureText("Could not write file to disk.", error), kUploadCaption,
+    platform::MessageBox(SaveFailureText("Could not write file to disk.", fileName, error), kUploadCaption,
                          platform::MB_OK | platform::MB_ICONERROR);
     return false;
   }

@@ -28,6 +28,10 @@ void ShowError(const std::string& text, const char* caption, unsigned extra = 0)
   platform::MessageBox(text, caption, platform::MB_OK | platform::MB_ICONERROR | extra);
 }
 
+void CannotWrite(const std::string& path, int error) {
+  ShowError(SaveFailureText("Could not write file to disk.", path, error), kUploadCaption);
+}
+
 // A writer for `path` after asking before an existing file is replaced:
 // the bytes go to a temporary file beside it that replaces it only when the
 // upload is complete. Null when the user says No or it cannot be made (the
@@ -36,7 +40,7 @@ std::unique_ptr<SafeFileWriter> CreateOutput(const std::string& path) {
   std::error_code error;
   const bool exists = std::filesystem::exists(path, error);
   if (exists && !std::filesystem::is_regular_file(path, error)) {
-    ShowError("Could not write file to disk.", kUploadCaption);
+    CannotWrite(path, std::filesystem::is_directory(path, error) ? EISDIR : EEXIST);
     return nullptr;
   }
   if (exists && platform::MessageBox("File " + path + " already exists. Overwrite?", kUploadCaption,
@@ -44,7 +48,7 @@ std::unique_ptr<SafeFileWriter> CreateOutput(const std::string& path) {
     return nullptr;
   auto file = std::make_unique<SafeFileWriter>(path);
   if (file->Error() != 0) {
-    ShowError(SaveFailureText("Could not write file to disk.", file->Error()), kUploadCaption);
+    CannotWrite(path, file->Error());
     return nullptr;
   }
   return file;
@@ -71,7 +75,8 @@ bool korvaneV2Comms::UploadMemoryFile(std::string name, std::uint32_t address, i
   const std::string listingName = name + ".TXT";
   const std::unique_ptr<SafeFileWriter> listing = CreateOutput(listingName);
   if (!listing) return false;
-  const std::unique_ptr<SafeFileWriter> image = CreateOutput(name + ".BIN");
+  const std::string imageName = name + ".BIN";
+  const std::unique_ptr<SafeFileWriter> image = CreateOutput(imageName);
   if (!image) return false;
 
   bool skipped = false;
@@ -107,8 +112,8 @@ bool korvaneV2Comms::UploadMemoryFile(std::string name, std::uint32_t address, i
     // A full disk ends the upload at once; the old files stay as they were.
     if (!image->Write(std::string_view(reinterpret_cast<const char*>(data), static_cast<std::size_t>(count))) ||
         !listing->Write(MemoryListingLines(block, data, count))) {
-      const int error = image->Error() != 0 ? image->Error() : listing->Error();
-      ShowError(SaveFailureText("Could not write file to disk.", error), kUploadCaption);
+      const bool imageFailed = image->Error() != 0;
+      CannotWrite(imageFailed ? imageName : listingName, imageFailed ? image->Error() : listing->Error());
       return false;
     }
     done += count;
@@ -117,10 +122,15 @@ bool korvaneV2Comms::UploadMemoryFile(std::string name, std::uint32_t address, i
   // The image and its listing are one pair: both in place or neither, and
   // another upload to the same files at this moment is not mixed in.
   SafeFileWriter* const pair[] = {image.get(), listing.get()};
-  if (const int error = SafeFileWriter::CommitTogether(pair); error != 0) {
-    ShowError(error == EBUSY ? "Could not write file to disk.\nThe files are being written by another upload."
-                             : SaveFailureText("Could not write file to disk.", error),
-              kUploadCaption);
+  std::size_t failed = 0;
+  if (const int error = SafeFileWriter::CommitTogether(pair, &failed); error != 0) {
+    const std::string& file = failed == 0 ? imageName : listingName;
+    if (error == EBUSY)
+      ShowError(SaveFailureText("Could not write file to disk.", file, 0) +
+                    "\nThe files are being written by another upload.",
+                kUploadCaption);
+    else
+      CannotWrite(file, error);
     return false;
   }
   if (skipped) {

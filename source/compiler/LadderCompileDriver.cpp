@@ -364,5 +364,6 @@ int LadderCompilerBase::pad_code(std::FILE* file, int flushed) {
 
 void LadderCompilerBase::ReportWriteFailure(const char* line, int error) {
   message_out(line);
+  message_out(outputName);
   if (error != 0) message_out(std::strerror(error));
 }

@@ -639,8 +639,8 @@ class LadderCompilerBase : public TypeCheck {
   bool RunPhase2();
   bool AppendCodeAndData(std::size_t& codeEnd, std::size_t& dataStart, std::size_t& fileEnd);
   bool FinishFile(std::size_t codeEnd, std::size_t dataStart, std::size_t fileEnd);
-  // A failed write of the compiled file: `line`, and below it the reason the
-  // system gave (`error`), when it gave one.
+  // A failed write of the compiled file: `line`, below it the file, and
+  // below that the reason the system gave (`error`), when it gave one.
   void ReportWriteFailure(const char* line, int error);
   // Loads one file for a phase, with the driver's messages; false to stop.
   bool LoadForPhase(const std::string& path);

@@ -147,10 +147,10 @@ bool IsMissing(const fs::path& path) {
   return ::stat(path.c_str(), &facts) != 0 && errno == ENOENT;
 }
 
-// The message says why the system refused the file (`error`).
+// The message names the file and says why the system refused it (`error`).
 void CannotWrite(const fs::path& path, const char* caption, int error) {
   KLOG_WARN("Unable to open file for writing: " << path.string());
-  Tell(SaveFailureText(kCannotWrite, error), caption, MB_ICONSTOP);
+  Tell(SaveFailureText(kCannotWrite, path, error), caption, MB_ICONSTOP);
 }
 
 std::string RefreshedFile(const std::vector<std::string_view>& lines, UploadedValues& values) {
@@ -184,12 +184,13 @@ bool RefreshFile(korvaneV2Comms& comms, const fs::path& path, const std::string&
   // only then: nothing replaces the file without its backup (a file named as
   // its own backup has none), and a write that fails leaves no backup behind.
   // A file its owner made read-only is not replaced either.
+  fs::path failed = path;
   const int error = ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0
                         ? errno
                         : WriteFileSafely(path, RefreshedFile(lines, values), ChangeExtension(path.string(), ".BAK"),
-                                          BackupNeed::kRequired);
+                                          BackupNeed::kRequired, &failed);
   if (error != 0) {
-    CannotWrite(path, kReadCaption, error);
+    CannotWrite(failed, kReadCaption, error);
     return false;
   }
   return true;

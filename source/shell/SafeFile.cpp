@@ -437,8 +437,9 @@ std::filesystem::path FileThePathNames(const std::filesystem::path& path, int* e
   return named;
 }
 
-std::string SaveFailureText(std::string_view text, int error) {
+std::string SaveFailureText(std::string_view text, const std::filesystem::path& file, int error) {
   std::string message(text);
+  message += "\n" + file.string();
   if (error != 0) message += "\n" + std::string(std::strerror(error));
   return message;
 }
@@ -450,11 +451,13 @@ int WriteFileSafely(const std::filesystem::path& path, std::string_view bytes, F
 }
 
 int WriteFileSafely(const std::filesystem::path& path, std::string_view bytes, const std::filesystem::path& backup,
-                    BackupNeed need) {
+                    BackupNeed need, std::filesystem::path* failedFile) {
   SafeFileWriter file(path);
   file.KeepBackup(backup, need);
   file.Write(bytes);
-  return file.Commit();
+  const int error = file.Commit();
+  if (error != 0 && failedFile) *failedFile = file.FailedFile();
+  return error;
 }
 
 int WriteFilesSafely(std::span<const SafeFileContent> files, std::size_t* failed) {
@@ -555,6 +558,7 @@ int SafeFileWriter::CommitTogether(std::span<SafeFileWriter* const> files, std::
     SafeFileWriter& file = *files[i];
     backups.emplace_back(file.path, file.target, file.backup, file.temporary);
     int error = file.backupNeed == BackupNeed::kRequired ? backups.back().Error() : 0;
+    file.backupFailed = error != 0;
     if (error == 0) {
       placements.emplace_back(file.target, file.temporary, file.WritesInPlace(), together, file.access);
       error = placements.back().Place();

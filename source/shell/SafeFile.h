@@ -32,10 +32,11 @@
 // the path is that of the last link reached.
 std::filesystem::path FileThePathNames(const std::filesystem::path& path, int* error = nullptr);
 
-// A save failure's message for the user: `text` as it stands, and below it
-// on a line of its own the reason the system gave ("No space left on
-// device", "Permission denied"); `text` alone when there is no reason.
-std::string SaveFailureText(std::string_view text, int error);
+// A failed save's or write's message for the user: `text` as it stands,
+// below it on a line of its own the file (as the user named it), and below
+// that the reason the system gave ("No space left on device", "Permission
+// denied"); no reason line when there is none.
+std::string SaveFailureText(std::string_view text, const std::filesystem::path& file, int error);
 
 // Who may read a saved file: as the file it replaces allowed (a new file the
 // usual mode), or its owner alone whatever the old file allowed (files that
@@ -56,8 +57,10 @@ enum class BackupNeed { kWhenPossible, kRequired };
 // its own, never a link nor another name of the file), replacing an older
 // backup only once the new bytes are safely on the disk: a failed save
 // leaves both the file and its older backup as they were.
+// `failedFile`, when given, is set to the file a failure concerns: `path`,
+// or `backup` when a required backup could not be kept.
 int WriteFileSafely(const std::filesystem::path& path, std::string_view bytes, const std::filesystem::path& backup,
-                    BackupNeed need = BackupNeed::kWhenPossible);
+                    BackupNeed need = BackupNeed::kWhenPossible, std::filesystem::path* failedFile = nullptr);
 
 // Files that belong together (a site file and its variables file): every one
 // is written whole to its temporary file first, and only then are they all
@@ -85,6 +88,9 @@ class SafeFileWriter {
 
   // 0 while every step so far succeeded; otherwise the first error (errno).
   int Error() const { return error; }
+  // The file the error concerns: the path, or the backup when a required
+  // backup could not be kept.
+  const std::filesystem::path& FailedFile() const { return backupFailed ? backup : path; }
   const std::filesystem::path& TemporaryPath() const { return temporary; }
   // Appends; false (the error kept) when not every byte was written.
   bool Write(std::string_view bytes);
@@ -128,4 +134,5 @@ class SafeFileWriter {
   int fd = -1;
   int error = 0;
   bool committed = false;
+  bool backupFailed = false;
 };

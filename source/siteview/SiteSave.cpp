@@ -23,19 +23,21 @@
 namespace Korvane32 {
 namespace {
 
-// The site file could not be written, for the reason the system gave; a
-// save that met another save of the same site at that moment says so, since
-// saving again will do.
-void ReportSiteFailure(int error, const char* text, const char* caption) {
+// The site file `file` could not be written, for the reason the system
+// gave; a save that met another save of the same site at that moment says
+// so, since saving again will do.
+void ReportSiteFailure(int error, const char* text, const std::filesystem::path& file, const char* caption) {
   const char* const busy = "\nThe site is being saved by another program at this moment.";
-  platform::MessageBox(error == EBUSY ? std::string(text) + busy : SaveFailureText(text, error), caption,
-                       platform::MB_OK | platform::MB_ICONERROR);
+  platform::MessageBox(error == EBUSY ? SaveFailureText(text, file, 0) + busy : SaveFailureText(text, file, error),
+                       caption, platform::MB_OK | platform::MB_ICONERROR);
 }
 
-// The variables file could not be written; the site file was kept as it
-// was with it, and the site stays modified, so that closing it still asks.
-void ReportVariablesFailure(int error, const char* caption, const char* logPrefix) {
-  platform::MessageBox(SaveFailureText("Cannot save variables file", error), caption,
+// The variables file `file` could not be written; the site file was kept
+// as it was with it, and the site stays modified, so that closing it still
+// asks.
+void ReportVariablesFailure(int error, const std::filesystem::path& file, const char* caption,
+                            const char* logPrefix) {
+  platform::MessageBox(SaveFailureText("Cannot save variables file", file, error), caption,
                        platform::MB_OK | platform::MB_ICONERROR);
   KLOG_WARN(logPrefix << "Cannot save variables file.");
 }
@@ -110,12 +112,14 @@ bool SaveAsChosenName(korvaneSiteDocument& site, ISiteSaveHost& host, bool& chos
       if (OpenProject() == nullptr) host.SetCaption(site.GetDocPath().string());
     } else {
       // Nothing was written there: the site stays what and where it was.
+      const std::filesystem::path sitePath = site.GetDocPath();
+      const std::filesystem::path variablesPath = site.VariablesFilePath();
       site.SetDocPath(oldPath);
       CopyField(site.siteName, oldName);
       if (variablesFailed) {
-        ReportVariablesFailure(error, "Save File As", "  ");
+        ReportVariablesFailure(error, variablesPath, "Save File As", "  ");
       } else {
-        ReportSiteFailure(error, "Cannot save configuration file", "Save File As");
+        ReportSiteFailure(error, "Cannot save configuration file", sitePath, "Save File As");
         KLOG_WARN("  Cannot save configuration file.");
       }
     }
@@ -137,11 +141,11 @@ bool SaveSite(korvaneSiteDocument& site, ISiteSaveHost& host) {
     // Without one nothing could be written where the site points.
     bool chosen = false;
     saved = SaveAsChosenName(site, host, chosen, told);
-    if (!chosen) ReportVariablesFailure(error, "Save File", "File Save: ");
+    if (!chosen) ReportVariablesFailure(error, site.VariablesFilePath(), "Save File", "File Save: ");
   } else if (variablesFailed) {
-    ReportVariablesFailure(error, "Save File", "File Save: ");
+    ReportVariablesFailure(error, site.VariablesFilePath(), "Save File", "File Save: ");
   } else if (error != 0) {
-    ReportSiteFailure(error, "Cannot save site configuration file.", "Save File");
+    ReportSiteFailure(error, "Cannot save site configuration file.", site.GetDocPath(), "Save File");
     KLOG_WARN("File Save: Cannot save site configuration file.");
   }
   host.Repaint();

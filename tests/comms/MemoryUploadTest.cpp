@@ -54,10 +54,11 @@ class MemoryUpload : public ::testing::Test, public LinkToSimulator {
     return requests;
   }
   bool Upload(std::uint32_t address, int sizeKb) {
-    return link->UploadMemoryFile((folder / "dump").string(), address, sizeKb);
+    return link->UploadMemoryFile(dumpName, address, sizeKb);
   }
 
   testsupport::TempFolder folder;
+  std::string dumpName = (folder / "dump").string();
   testsupport::ScriptedPrompter prompter;
   platform::ScopedPrompter scope{prompter};
 };
@@ -167,7 +168,8 @@ TEST_F(MemoryUpload, AFullDiskStopsTheUploadAndKeepsTheOldFiles) {
   }
   EXPECT_EQ(ReadFileBytes(folder / "dump.BIN"), "old image");
   EXPECT_EQ(ReadFileBytes(folder / "dump.TXT"), "old listing");
-  EXPECT_EQ(prompter.Messages().back(), "Could not write file to disk.\nFile too large");
+  EXPECT_EQ(prompter.Messages().back(),
+            "Could not write file to disk.\n" + (folder / "dump.TXT").string() + "\nFile too large");
   EXPECT_LT(Requests().size(), 32u) << "no block asked for after the disk was full";
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 2) << "no temporary file left";
 }
@@ -203,7 +205,17 @@ TEST_F(MemoryUpload, RefusalsBeforeAnyBlock) {
       {"image cannot be made",
        [this] { std::filesystem::create_directory(folder / "dump.BIN"); },
        {},
-       {"Could not write file to disk."},
+       {"Could not write file to disk.\n" + (folder / "dump.BIN").string() + "\nIs a directory"},
+       "Upload Memory"},
+      {"listing cannot be made",
+       [this] { std::filesystem::create_directory(folder / "dump.TXT"); },
+       {},
+       {"Could not write file to disk.\n" + (folder / "dump.TXT").string() + "\nIs a directory"},
+       "Upload Memory"},
+      {"the dump's folder is gone",
+       [this] { dumpName = (folder / "gone" / "dump").string(); },
+       {},
+       {"Could not write file to disk.\n" + (folder / "gone" / "dump.TXT").string() + "\nNo such file or directory"},
        "Upload Memory"},
   };
   for (const Case& c : cases) {
@@ -214,6 +226,7 @@ TEST_F(MemoryUpload, RefusalsBeforeAnyBlock) {
     sim.WithState([](RtuState& s) { s.cpuBits = 0x60 | 0x0C; });
     std::filesystem::remove_all(folder / "dump.TXT");
     std::filesystem::remove_all(folder / "dump.BIN");
+    dumpName = (folder / "dump").string();
     c.arrange();
     const std::size_t before = Requests().size();
     EXPECT_FALSE(Upload(0x10000, 1));
@@ -251,7 +264,8 @@ struct RacingUploader : LinkToSimulator {
     if (link->UploadMemoryFile(dump.string(), 0x10000, 1)) return 0;
     const std::vector<std::string> messages = prompter.Messages();
     const bool told = messages.size() > before &&
-                      messages.back() == "Could not write file to disk.\nThe files are being written by another upload.";
+                      messages.back() == "Could not write file to disk.\n" + dump.string() +
+                                             ".BIN\nThe files are being written by another upload.";
     return told ? 1 : 2;
   }
   testsupport::ScriptedPrompter prompter;

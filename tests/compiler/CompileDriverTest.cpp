@@ -279,9 +279,10 @@ TEST_F(CompileDriver, AFailedCompileLeavesThePreviousFileByteIdentical) {
   };
   const Case cases[] = {
       {"a ladder error", ladderError, 0, {"  ERROR: Function Block unterminated. Needs RETURN statement"}},
-      {"the disk full in a flushed chunk", big, 4096, {"ERROR writing compiled ladder file !", "File too large"}},
+      {"the disk full in a flushed chunk", big, 4096,
+       {"ERROR writing compiled ladder file !", (folder / "pump.LLO").string(), "File too large"}},
       {"the disk full after the code", big, good.size() - 100,
-       {"ERROR: Cannot write compiled ladder file !", "File too large"}},
+       {"ERROR: Cannot write compiled ladder file !", (folder / "pump.LLO").string(), "File too large"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -121,6 +121,10 @@ class RegisterFiles : public CommandFixture, public testing::Test {
     std::sort(names.begin(), names.end());
     return names;
   }
+  // The message of a file that cannot be written: its text, the file, the reason.
+  static std::string CannotWrite(const std::filesystem::path& file, const std::string& reason) {
+    return "Unable to open file for writing.\n" + file.string() + "\n" + reason;
+  }
   void ExpectLastMessage(const std::string& text, const std::string& caption, Icon icon) {
     const auto questions = prompter.Questions();
     ASSERT_FALSE(questions.empty());
@@ -295,7 +299,7 @@ TEST_F(RegisterFiles, ARefreshOnAFullDiskLeavesTheFileAndItsOlderBackupAsTheyWer
     } else {
       EXPECT_EQ(FolderEntries(), std::vector<std::string>{"plant.reg"});
     }
-    ExpectLastMessage("Unable to open file for writing.\nFile too large", "Read RTU Variables", Icon::Stop);
+    ExpectLastMessage(CannotWrite(path, "File too large"), "Read RTU Variables", Icon::Stop);
   }
 }
 
@@ -375,7 +379,7 @@ TEST_F(RegisterFiles, AnUnwritableFolderLeavesTheFileUntouchedWithAMessage) {
 
   EXPECT_EQ(ReadFileBytes(path), old);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(sub), std::filesystem::directory_iterator()), 1);
-  ExpectLastMessage("Unable to open file for writing.\nPermission denied", "Read RTU Variables", Icon::Stop);
+  ExpectLastMessage(CannotWrite(path, "Permission denied"), "Read RTU Variables", Icon::Stop);
   EXPECT_TRUE(log.Contains("WARN", "Unable to open file for writing: " + path.string()));
 }
 
@@ -392,7 +396,7 @@ TEST_F(RegisterFiles, AReadOnlyFileKeepsItsBytesAndGetsNoBackup) {
   std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   EXPECT_EQ(ReadFileBytes(path), old);
   EXPECT_EQ(FolderEntries(), std::vector<std::string>{"plant.reg"});
-  ExpectLastMessage("Unable to open file for writing.\nPermission denied", "Read RTU Variables", Icon::Stop);
+  ExpectLastMessage(CannotWrite(path, "Permission denied"), "Read RTU Variables", Icon::Stop);
 }
 
 TEST_F(RegisterFiles, AFileNamedAsItsOwnBackupIsNotReplaced) {
@@ -401,7 +405,21 @@ TEST_F(RegisterFiles, AFileNamedAsItsOwnBackupIsNotReplaced) {
   SetWord(0x1000, 77);
   Upload(path);
   EXPECT_EQ(ReadFileBytes(path), old);
-  ExpectLastMessage("Unable to open file for writing.\nInvalid argument", "Read RTU Variables", Icon::Stop);
+  ExpectLastMessage(CannotWrite(path, "Invalid argument"), "Read RTU Variables", Icon::Stop);
+}
+
+// A folder at the backup's name stays, and the refresh that needs the
+// backup is refused naming it.
+TEST_F(RegisterFiles, AFolderAtTheBackupsNameStopsTheRefreshAndIsNamed) {
+  const std::string old = "#R1\t5\n";
+  const auto path = File("plant.reg", old);
+  std::filesystem::create_directory(folder / "plant.BAK");
+  SetWord(0x1000, 77);
+  Upload(path);
+  EXPECT_EQ(ReadFileBytes(path), old);
+  EXPECT_TRUE(std::filesystem::is_directory(folder / "plant.BAK"));
+  EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"plant.BAK", "plant.reg"}));
+  ExpectLastMessage(CannotWrite(folder / "plant.BAK", "Is a directory"), "Read RTU Variables", Icon::Stop);
 }
 
 TEST_F(RegisterFiles, ANewFileOfCommsCountersHoldsOneHeadAndBothCounterRuns) {
@@ -484,7 +502,8 @@ TEST_F(RegisterFiles, ANewFileThatCannotBeMadeSaysSoBeforeAnyRequest) {
   commstest::LogCapture log;
   Upload(folder / "no-such-folder" / "new.reg");
   for (const std::uint8_t code : {kGetMultiData, kGetDataBlocks}) EXPECT_TRUE(Sent(code).empty());
-  ExpectLastMessage("Unable to open file for writing.\nNo such file or directory", "Tarnell Korvane32", Icon::Stop);
+  ExpectLastMessage(CannotWrite(folder / "no-such-folder" / "new.reg", "No such file or directory"),
+                    "Tarnell Korvane32", Icon::Stop);
 }
 
 // A new file the disk has no room for is reported and leaves nothing
@@ -496,7 +515,7 @@ TEST_F(RegisterFiles, ANewFileOnAFullDiskIsReportedAndLeavesNoFile) {
     Upload(folder / "full.reg");
   }
   EXPECT_TRUE(FolderEntries().empty());
-  ExpectLastMessage("Unable to open file for writing.\nFile too large", "Tarnell Korvane32", Icon::Stop);
+  ExpectLastMessage(CannotWrite(folder / "full.reg", "File too large"), "Tarnell Korvane32", Icon::Stop);
 }
 
 TEST_F(RegisterFiles, CancelledChoicesWriteNothing) {

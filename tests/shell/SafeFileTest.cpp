@@ -389,17 +389,20 @@ TEST(SafeFile, AFailedSaveThroughLinksLeavesEverythingAsItWas) {
   EXPECT_EQ(TreeNames(folder.path()), before);
 }
 
-TEST(SafeFile, FailureTextsAddTheReasonTheSystemGaveOnALineOfItsOwn) {
+// The message's own text, then the file on a line of its own, then the
+// reason the system gave on another.
+TEST(SafeFile, FailureTextsNameTheFileAndTheReasonOnLinesOfTheirOwn) {
   const struct {
     int error;
     const char* text;
   } cases[] = {
-      {ENOSPC, "Unable to open file for writing.\nNo space left on device"},
-      {EACCES, "Unable to open file for writing.\nPermission denied"},
-      {EROFS, "Unable to open file for writing.\nRead-only file system"},
-      {0, "Unable to open file for writing."},
+      {ENOSPC, "Unable to open file for writing.\n/data/V.reg\nNo space left on device"},
+      {EACCES, "Unable to open file for writing.\n/data/V.reg\nPermission denied"},
+      {EROFS, "Unable to open file for writing.\n/data/V.reg\nRead-only file system"},
+      {0, "Unable to open file for writing.\n/data/V.reg"},
   };
-  for (const auto& c : cases) EXPECT_EQ(SaveFailureText("Unable to open file for writing.", c.error), c.text);
+  for (const auto& c : cases)
+    EXPECT_EQ(SaveFailureText("Unable to open file for writing.", "/data/V.reg", c.error), c.text);
 }
 
 // Runs `save` as an unprivileged user in a child process: its answer.
@@ -447,8 +450,9 @@ TEST(SafeFile, KeepsOwnerAndGroupWherePermittedAndSavesWhereNot) {
   ASSERT_EQ(::chmod(closed.c_str(), 0555), 0);
   EXPECT_EQ(RunAsNobody([&] {
               const int error = WriteFileSafely(closed / "s.SDB", "new");
-              return SaveFailureText("Cannot save site configuration file.", error) ==
-                             "Cannot save site configuration file.\nPermission denied"
+              return SaveFailureText("Cannot save site configuration file.", closed / "s.SDB", error) ==
+                             "Cannot save site configuration file.\n" + (closed / "s.SDB").string() +
+                                 "\nPermission denied"
                          ? error
                          : 254;
             }),
@@ -588,9 +592,9 @@ TEST(SafeFile, AFolderAtTheBackupsNameStays) {
   TempFolder folder;
   WriteFileBytes(folder / "V.reg", "current");
   fs::create_directories(folder / "V.BAK");
-  EXPECT_EQ(WriteFileSafely(folder / "V.reg", "new", folder / "V.BAK", BackupNeed::kRequired), EISDIR);
-  EXPECT_EQ(SaveFailureText("Unable to open file for writing.", EISDIR),
-            "Unable to open file for writing.\nIs a directory");
+  fs::path failed;
+  EXPECT_EQ(WriteFileSafely(folder / "V.reg", "new", folder / "V.BAK", BackupNeed::kRequired, &failed), EISDIR);
+  EXPECT_EQ(failed, folder / "V.BAK") << "the failure is the backup's";
   EXPECT_EQ(ReadFileBytes(folder / "V.reg"), "current");
   EXPECT_TRUE(fs::is_directory(folder / "V.BAK"));
 

@@ -167,7 +167,8 @@ TEST_F(Startup, SettingsThatCannotBeWrittenAreFatal) {
   ASSERT_EQ(questions.size(), 2u);
   EXPECT_EQ(questions[0].text, "Cannot open " + (DataFolder() / "pcport.cfg").string() + ".\nIt is not a regular file.");
   EXPECT_EQ(questions[0].caption, "PC Port Settings");
-  EXPECT_EQ(questions[1].text, "Could not write configuration file.\nIs a directory");
+  EXPECT_EQ(questions[1].text,
+            "Could not write configuration file.\n" + (DataFolder() / "pcport.cfg").string() + "\nIs a directory");
   EXPECT_EQ(questions[1].caption, "Fatal Error");
   EXPECT_EQ(questions[1].type, MB_ICONSTOP | MB_OK);
   EXPECT_TRUE(LogHasLine("FATAL", "Could not write configuration file."));

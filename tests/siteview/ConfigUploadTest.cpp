@@ -508,7 +508,8 @@ TEST_F(UploadFromSimulator, ASaveThatFailsLeavesTheRtuValues) {
   const std::vector<std::string> messages = prompter.Messages();
   ASSERT_EQ(messages.size(), told + 2);
   EXPECT_EQ(messages[told], Told(kSaveHeading, kLinesOfTheIssue, kSaveClosing));
-  EXPECT_EQ(messages[told + 1], "Cannot save configuration file\nNo such file or directory");
+  EXPECT_EQ(messages[told + 1], "Cannot save configuration file\n" + (folder / "missing" / "Pump.SDB").string() +
+                                    "\nNo such file or directory");
   EXPECT_EQ(uploaded.FormatSite_INIFormat(), before);
   EXPECT_EQ(uploaded.networkLinks[1].direct, 7);
   EXPECT_TRUE(uploaded.IsModified());

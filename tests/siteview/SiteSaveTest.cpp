@@ -100,7 +100,9 @@ TEST_F(SiteSave, CancelledSaveAsLeavesThePathAndReportsTheVariablesFile) {
   EXPECT_EQ(site.GetDocPath(), placeholder);
   EXPECT_TRUE(site.IsModified());
   ASSERT_EQ(prompter.Questions().size(), 2u);
-  EXPECT_EQ(prompter.Questions()[1].text, "Cannot save variables file\nNo such file or directory");
+  EXPECT_EQ(prompter.Questions()[1].text, "Cannot save variables file\n" +
+                                              (folder / "xxxxxxxxxx" / "Uploaded.VAR").string() +
+                                              "\nNo such file or directory");
   EXPECT_EQ(prompter.Questions()[1].caption, "Save File");
   EXPECT_EQ(prompter.Questions()[1].icon, platform::Icon::Stop);
   EXPECT_TRUE(log.Contains("WARN", "File Save: Cannot save variables file."));
@@ -112,7 +114,8 @@ TEST_F(SiteSave, SiteFileThatCannotBeWrittenIsReportedAndNoVariablesFileWritten)
 
   EXPECT_FALSE(SaveSite(site, host));
 
-  EXPECT_EQ(prompter.Messages(), std::vector<std::string>{"Cannot save site configuration file.\nIs a directory"});
+  EXPECT_EQ(prompter.Messages(), std::vector<std::string>{"Cannot save site configuration file.\n" +
+                                                         (folder / "pump.sdb").string() + "\nIs a directory"});
   EXPECT_EQ(prompter.Questions()[0].caption, "Save File");
   EXPECT_FALSE(std::filesystem::exists(folder / "pump.VAR"));
   EXPECT_TRUE(site.IsModified());
@@ -126,7 +129,8 @@ TEST_F(SiteSave, VariablesFileThatCannotBeWrittenIsReportedAndTheSiteFileKept) {
 
   EXPECT_FALSE(SaveSite(site, host));
 
-  EXPECT_EQ(prompter.Messages(), std::vector<std::string>{"Cannot save variables file\nIs a directory"});
+  EXPECT_EQ(prompter.Messages(), std::vector<std::string>{"Cannot save variables file\n" +
+                                                         (folder / "pump.VAR").string() + "\nIs a directory"});
   EXPECT_EQ(ReadFileBytes(folder / "pump.sdb"), "old site");
   EXPECT_TRUE(site.IsModified()) << "nothing is saved yet";
 }
@@ -148,8 +152,10 @@ TEST_F(SiteSave, SaveMeetingAnotherSaveOfTheSiteIsRefusedAndSaysSo) {
   }
   EXPECT_EQ(prompter.Messages(),
             (std::vector<std::string>{
-                "Cannot save site configuration file.\nThe site is being saved by another program at this moment.",
-                "Cannot save configuration file\nThe site is being saved by another program at this moment."}));
+                "Cannot save site configuration file.\n" + (folder / "pump.SDB").string() +
+                    "\nThe site is being saved by another program at this moment.",
+                "Cannot save configuration file\n" + (folder / "pump.SDB").string() +
+                    "\nThe site is being saved by another program at this moment."}));
   EXPECT_EQ(ReadFileBytes(folder / "pump.SDB"), "old site");
   EXPECT_EQ(ReadFileBytes(folder / "pump.VAR"), "old variables");
   EXPECT_TRUE(site.IsModified());
@@ -281,7 +287,9 @@ TEST_F(SiteSave, ADiskTooFullForEitherFileKeepsBothOldFiles) {
     EXPECT_EQ(ReadFileBytes(folder / "pump.VAR"), "old variables") << saveAs;
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 2) << saveAs;
     EXPECT_TRUE(site.IsModified()) << saveAs;
-    EXPECT_EQ(prompter.Messages().back(), "Cannot save variables file\nFile too large") << saveAs;
+    EXPECT_EQ(prompter.Messages().back(),
+              "Cannot save variables file\n" + (folder / "pump.VAR").string() + "\nFile too large")
+        << saveAs;
   }
   ASSERT_TRUE(SaveSite(site, host));  // with room again
   ExpectSavedAt(folder / "pump.SDB", folder / "pump.VAR");
@@ -358,7 +366,8 @@ TEST_F(SiteSave, FailedSaveAsKeepsTheOldPathNameAndCaptionAndReportsIt) {
   EXPECT_EQ(site.GetDocPath(), folder / "pump.sdb");
   EXPECT_EQ(std::string(FieldText(site.siteName)), name);
   EXPECT_TRUE(host.captions.empty());
-  EXPECT_EQ(prompter.Messages(), std::vector<std::string>{"Cannot save configuration file\nIs a directory"});
+  EXPECT_EQ(prompter.Messages(), std::vector<std::string>{"Cannot save configuration file\n" +
+                                                         (folder / "taken.SDB").string() + "\nIs a directory"});
   EXPECT_EQ(prompter.Questions()[1].caption, "Save File As");
   EXPECT_FALSE(std::filesystem::exists(folder / "taken.VAR"));
   EXPECT_TRUE(site.IsModified());

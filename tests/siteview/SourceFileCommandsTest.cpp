@@ -9,6 +9,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "FullDisk.h"
 #include "LinkFixture.h"
 #include "MemoryHandlers.h"
 #include "MonitorHandlers.h"
@@ -241,6 +242,23 @@ TEST_F(SourceFileCommands, NoToOverwriteAndAnAbortedUploadLeaveThePcFileAlone) {
   prompter.Answer(IDYES).Answer(IDABORT);
   RunUploadLLFile(site, *link, [](const std::string&) { FAIL() << "no ladder window after Abort"; });
   EXPECT_EQ(prompter.Messages().back(), "Unable to communicate with RTU.");
+  EXPECT_EQ(prompter.Questions().back().caption, "Upload Logic File");
+  EXPECT_EQ(ReadFileBytes(LadderFile()), "mine");
+}
+
+// A ladder file the disk has no room for keeps the PC's file and names it
+// with the reason.
+TEST_F(SourceFileCommands, AnUploadThatCannotBeWrittenNamesTheFileAndTheReason) {
+  WriteFileBytes(LadderFile(), Pattern(500, 9));
+  RunDownloadLLFile(site, *link);
+  WriteFileBytes(LadderFile(), "mine");
+  prompter.Answer(IDYES);
+  {
+    const testsupport::FullDisk disk(100);
+    RunUploadLLFile(site, *link, [](const std::string&) { FAIL() << "no ladder window after a failed write"; });
+  }
+  EXPECT_EQ(prompter.Messages().back(),
+            "Could not write file to disk.\n" + LadderFile().string() + "\nFile too large");
   EXPECT_EQ(prompter.Questions().back().caption, "Upload Logic File");
   EXPECT_EQ(ReadFileBytes(LadderFile()), "mine");
 }

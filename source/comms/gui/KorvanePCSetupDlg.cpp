@@ -177,8 +177,8 @@ void CmPCPort(QWidget* parent, korvaneV2Comms& link, const std::string& folder, 
   const PCPortsInfo chosen = PcSetupSettings(transfer, *settings);
   LogPcSetupSettings(chosen);
   if (ApplyPcSetup(chosen, file, link)) return;
-  platform::MessageBox(SaveFailureText("Could not write configuration file.", file.WriteError()), kPcSetupCaption,
-                       platform::MB_OK | platform::MB_ICONSTOP);
+  platform::MessageBox(SaveFailureText("Could not write configuration file.", file.FilePath(), file.WriteError()),
+                       kPcSetupCaption, platform::MB_OK | platform::MB_ICONSTOP);
   KLOG_WARN("Could not write configuration file.");
 }
 

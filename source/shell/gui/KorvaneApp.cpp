@@ -166,8 +166,9 @@ bool korvaneApp::LoadPcPortSettings() {
   if (dynamic_cast<Korvane32::EmptyPcPortsInfo*>(settings.get())) {
     settings = Korvane32::PcPortConfigurator::DefaultSettings();
     if (!configurator.WritePortConfigToFile(*settings)) {
-      MessageBox(SaveFailureText("Could not write configuration file.", configurator.WriteError()), "Fatal Error",
-                 MB_ICONSTOP | MB_OK);
+      MessageBox(SaveFailureText("Could not write configuration file.", configurator.FilePath(),
+                                 configurator.WriteError()),
+                 "Fatal Error", MB_ICONSTOP | MB_OK);
       KLOG_FATAL("Could not write configuration file.");
       return false;
     }

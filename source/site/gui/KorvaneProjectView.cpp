@@ -377,7 +377,7 @@ bool korvaneProjectView::CmFileSave() {
   if (error == 0)
     project->modified = 0;
   else
-    ShowError(SaveFailureText("Cannot save project file.", error), "Save File");
+    ShowError(SaveFailureText("Cannot save project file.", project->projectPath, error), "Save File");
   viewport()->update();
   return error == 0;
 }
@@ -393,7 +393,7 @@ bool korvaneProjectView::CmFileSaveAs() {
   SetDocPath(ChangeExtension(chosen->string(), ".PRJ"));
   Refill();
   if (const int error = project->WriteProjectFile(); error != 0) {
-    ShowError(SaveFailureText("Cannot save project file.", error), "Save File As");
+    ShowError(SaveFailureText("Cannot save project file.", project->projectPath, error), "Save File As");
     return false;
   }
   project->modified = 0;

@@ -124,6 +124,27 @@ TEST_F(PcSetupDialog, OkWritesTheSettingsFileAndReopensTheLink) {
     EXPECT_EQ(entry.path().filename(), "pcport.cfg") << "no temporary file left";
 }
 
+// Settings that cannot be written (their folder is gone) are reported with
+// the file and the reason; the link keeps its old settings.
+TEST_F(PcSetupDialog, SettingsThatCannotBeWrittenNameTheFileAndTheReason) {
+  testsupport::TempFolder folder;
+  const std::filesystem::path gone = folder / "gone";
+  korvaneV2Comms link(std::make_shared<FakePorts>(std::vector<std::string>{}));
+  QTimer::singleShot(0, [] {
+    auto* dialog = qobject_cast<korvanePCSetupDlg*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    dialog->Edit(korvanePCSetupDlg::kIpAddress)->setText("127.0.0.1");
+    dialog->Edit(korvanePCSetupDlg::kPcAddress)->setText("253");
+    dialog->CmOk();
+  });
+  CmPCPort(nullptr, link, gone.string(), ports);
+  ASSERT_EQ(prompter.Questions().size(), 1u);
+  EXPECT_EQ(prompter.Questions()[0].text,
+            "Could not write configuration file.\n" + (gone / "pcport.cfg").string() + "\nNo such file or directory");
+  EXPECT_EQ(prompter.Questions()[0].caption, "PC Setup");
+  EXPECT_EQ(link.PcAddress(), 0);
+}
+
 TEST_F(PcSetupDialog, CancelChangesNothing) {
   testsupport::TempFolder folder;
   korvaneV2Comms link(std::make_shared<FakePorts>(std::vector<std::string>{}));

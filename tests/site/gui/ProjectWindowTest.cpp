@@ -194,7 +194,8 @@ TEST_F(ProjectWindow, AFailedSaveIsReportedAndTheProjectStaysModified) {
   std::filesystem::remove_all(folder);
 
   ASSERT_TRUE(Choose(CM_FILESAVE));
-  EXPECT_EQ(prompter.Messages().back(), "Cannot save project file.\nNo such file or directory");
+  EXPECT_EQ(prompter.Messages().back(),
+            "Cannot save project file.\n" + (folder / "plant.prj").string() + "\nNo such file or directory");
   EXPECT_TRUE(ProjectView()->Project().modified);
 
   // Closing asks; Yes tries to save again, fails, and the window stays.

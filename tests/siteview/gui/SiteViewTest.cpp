@@ -134,7 +134,8 @@ TEST_F(SiteView, FailedSaveOnCloseKeepsTheWindowOpen) {
   prompter.Answer(platform::IDYES);
 
   EXPECT_FALSE(ChildOf(view)->close());
-  EXPECT_EQ(prompter.Messages().back(), "Cannot save site configuration file.\nIs a directory");
+  EXPECT_EQ(prompter.Messages().back(),
+            "Cannot save site configuration file.\n" + (root.path() / "pump.sdb").string() + "\nIs a directory");
 }
 
 TEST_F(SiteView, UnmodifiedSiteClosesWithoutAQuestion) {
