@@ -17,6 +17,7 @@
 #include "FakeEventLoop.h"
 #include "FakePollTimer.h"
 #include "LinkFixture.h"
+#include "comms/FunctionCode.h"
 #include "comms/RtuStatus.h"
 #include "comms/TransferGuard.h"
 #include "monitor/PollingWindow.h"
@@ -60,6 +61,25 @@ class Probe : public PollingWindow {
   int stops = 0;
   bool timerRunningDuringPoll = false;
   bool timerRunningDuringWrite = true;
+};
+
+// A window polling one Local Registers page: the replies of two pages
+// differ only in their words.
+class PageProbe : public PollingWindow {
+ public:
+  PageProbe(LinkPoller& poller, IPollTimer& timer, int page)
+      : PollingWindow(poller, timer, kPollTimer, Form::kReArmed), page(page) {}
+
+  PollJob StartPoll() override {
+    RtuRequest request({comms.RtuAddress(), 0}, comms.PcAddress(), GetDataBlocks::kCode);
+    request.Add8(1);
+    request.Add8(0);
+    request.Add8(static_cast<std::uint32_t>(63 + page));
+    return RequestPoll(request, [this](bool answered, const std::uint8_t*) { shown.push_back(answered); });
+  }
+
+  int page;
+  std::vector<bool> shown;
 };
 
 // Another thread's conversation, holding the link until it goes.
@@ -556,4 +576,43 @@ TEST_F(PollingBase, AReArmedPollThatWaitedInLineKeepsThePeriodOfTheTickItWaitedW
     EXPECT_TRUE(windowTimer.running);
     EXPECT_EQ(windowTimer.period, c.period);
   }
+}
+
+// Twenty Local Registers windows, more than the message numbers: a poll
+// whose turn for a number has not come sends nothing and leaves the window
+// as it was, live and armed for its next tick; every poll that goes is
+// answered, and every window shows values. Once the RTU stops, every
+// window greys, those waiting their turn too.
+TEST_F(PollingBase, WindowsBeyondTheMessageNumbersTakeTurnsAndStayLive) {
+  constexpr int kWindows = 20;
+  auto now = std::chrono::steady_clock::time_point{};
+  std::vector<FakePollTimer> timers(kWindows);
+  std::vector<std::unique_ptr<PageProbe>> windows;
+  for (int page = 1; page <= kWindows; ++page) {
+    windows.push_back(std::make_unique<PageProbe>(poller, timers[static_cast<std::size_t>(page) - 1], page));
+    windows.back()->SetClock([&] { return now; });
+  }
+  const auto round = [&](std::vector<Tick>& results) {
+    for (auto& window : windows) results.push_back(window->EvTimer(kPollTimer));
+    now += std::chrono::milliseconds(500);
+  };
+  std::vector<Tick> results;
+  for (int i = 0; i < 40; ++i) round(results);
+  EXPECT_GT(std::count(results.begin(), results.end(), Tick::kWaiting), 0);
+  EXPECT_EQ(std::count(results.begin(), results.end(), Tick::kWaiting) +
+                std::count(results.begin(), results.end(), Tick::kPolled),
+            static_cast<long>(results.size()));
+  for (std::size_t i = 0; i < windows.size(); ++i) {
+    EXPECT_FALSE(windows[i]->Stale()) << "page " << windows[i]->page;
+    EXPECT_FALSE(windows[i]->shown.empty()) << "page " << windows[i]->page;
+    EXPECT_EQ(std::count(windows[i]->shown.begin(), windows[i]->shown.end(), false), 0) << "page " << windows[i]->page;
+    EXPECT_TRUE(timers[i].running) << "page " << windows[i]->page;
+  }
+
+  link.link->SetRetries(0);
+  link.link->SetReplyTimeoutMs(5);
+  link.sim.QueuePlans(std::vector<rtusim::Plan>(400, rtusim::kSilence));
+  std::vector<Tick> silent;
+  for (int i = 0; i < 6; ++i) round(silent);
+  for (const auto& window : windows) EXPECT_TRUE(window->Stale()) << "page " << window->page;
 }
