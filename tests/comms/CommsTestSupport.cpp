@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <stdexcept>
 
 #include "TempFolder.h"
 #include "shell/ProgramLogger.h"
@@ -40,6 +41,30 @@ log4cxx::LoggerPtr Logger() {
 }  // namespace
 
 int FreeTcpPort() { return rtusim::FreeLoopbackPort(); }
+
+UnansweredTcpPort::UnansweredTcpPort() {
+  listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  // A backlog of 0 holds one connection.
+  if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+      listen(listener, 0) != 0 || getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+    throw std::runtime_error("unanswered port: no listener");
+  port = ntohs(address.sin_port);
+  queued = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (queued < 0 || connect(queued, reinterpret_cast<sockaddr*>(&address), length) != 0)
+    throw std::runtime_error("unanswered port: the queue cannot be filled");
+  // The queue is full once the listener has the connection to accept.
+  pollfd ready{listener, POLLIN, 0};
+  if (poll(&ready, 1, 10'000) != 1) throw std::runtime_error("unanswered port: the queue stays empty");
+}
+
+UnansweredTcpPort::~UnansweredTcpPort() {
+  if (queued >= 0) close(queued);
+  if (listener >= 0) close(listener);
+}
 
 class LogCapture::Appender : public log4cxx::AppenderSkeleton {
  public:

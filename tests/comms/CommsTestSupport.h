@@ -24,6 +24,23 @@ namespace commstest {
 // A loopback TCP port that was free a moment ago: nothing listens there.
 int FreeTcpPort();
 
+// A loopback TCP port where a connect is never answered: its listener's
+// queue of connections not yet accepted is full, so the kernel drops each new
+// request and the connect waits out its time. Needs no route off the machine.
+class UnansweredTcpPort {
+ public:
+  UnansweredTcpPort();
+  ~UnansweredTcpPort();
+  UnansweredTcpPort(const UnansweredTcpPort&) = delete;
+  UnansweredTcpPort& operator=(const UnansweredTcpPort&) = delete;
+  int Port() const { return port; }
+
+ private:
+  int listener = -1;
+  int queued = -1;  // the one connection the queue holds
+  int port = 0;
+};
+
 struct LogLine {
   std::string level;  // "TRACE", "DEBUG", ...
   std::string message;

@@ -120,21 +120,18 @@ TEST(LinkSettings, TcpConnectWithNothingListeningTriesRetriesPlusOne) {
 }
 
 TEST(LinkSettings, TcpConnectTimeOutIsLoggedPerAttempt) {
-  // 192.0.2.1 (TEST-NET-1) is never routed: the connect waits out its time.
+  commstest::UnansweredTcpPort unanswered;
   LogCapture log;
   korvaneV2Comms link(Ports());
-  link.SetIpAddress("192.0.2.1");
+  link.SetIpAddress("127.0.0.1");
+  link.SetTcpPort(unanswered.Port());
   link.SetTimeoutSeconds(1);
   link.SetReplyTimeoutMs(50);
   link.SetRetries(1);
   EXPECT_EQ(link.Open(), 1);
-  const auto errors = log.Messages("ERROR");
-  // Without a route the connect can also fail at once; then no time-out is logged.
-  if (errors.size() == 3) {
-    EXPECT_EQ(errors[0], "Timeout while trying to connect. Timeout = 1seconds.");
-    EXPECT_EQ(errors[1], "Timeout while trying to connect. Timeout = 1seconds.");
-  }
-  EXPECT_EQ(errors.back(), "Connection Failed to 192.0.2.1");
+  EXPECT_EQ(log.Messages("ERROR"), (std::vector<std::string>{"Timeout while trying to connect. Timeout = 1seconds.",
+                                                             "Timeout while trying to connect. Timeout = 1seconds.",
+                                                             "Connection Failed to 127.0.0.1"}));
 }
 
 TEST(LinkSettings, LongToStringUsesDecimal) {
