@@ -54,17 +54,18 @@ ProjectModel::ReadResult ProjectModel::ReadProjectText(std::string_view text) {
   result.opened = true;
   LineReader lines(text, kProjectLineLimit);
   std::string_view line;
-  // A header that ended the previous block's ladder files.
-  std::optional<std::string_view> header;
+  // A header that ended the previous block's ladder files (empty: none; a
+  // header line is never empty).
+  std::string_view header;
   for (;;) {
-    if (!header) {
+    if (header.empty()) {
       bool found = false;
       while (!found && lines.Next(line)) found = line.starts_with('[');
       if (!found) break;
       header = line;
     }
-    std::string_view name = header->substr(1);
-    header.reset();
+    std::string_view name = header.substr(1);
+    header = {};
     name = name.substr(0, name.find(']'));
 
     // The three lines after the header are taken by their place; a block cut
