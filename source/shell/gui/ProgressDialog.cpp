@@ -3,7 +3,6 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMetaObject>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -29,6 +28,14 @@ ProgressDialog::ProgressDialog(QWidget* parent, int stepCount, const std::string
   button->setObjectName("button");
   button->setAutoDefault(false);
   connect(button, &QPushButton::clicked, this, [this] { CmButton(); });
+  connect(this, &ProgressDialog::ControlsOutOfDate, this, &ProgressDialog::UpdateControls, Qt::QueuedConnection);
+  connect(
+      this, &ProgressDialog::CloseAsked, this,
+      [this] {
+        windowExists = false;
+        if (isVisible()) QDialog::done(QDialog::Rejected);
+      },
+      Qt::QueuedConnection);
 
   auto* amounts = new QHBoxLayout;
   amounts->addWidget(doneText);
@@ -72,7 +79,7 @@ int ProgressDialog::exec() {
 }
 
 void ProgressDialog::PostUpdate() {
-  if (windowExists) QMetaObject::invokeMethod(this, [this] { UpdateControls(); }, Qt::QueuedConnection);
+  if (windowExists) emit ControlsOutOfDate();
 }
 
 void ProgressDialog::OnProgress(ProgressInfo report) {
@@ -121,13 +128,7 @@ int ProgressDialog::GetStepCount() { return stepCount; }
 
 void ProgressDialog::CloseProgress() {
   closeRequested = true;
-  QMetaObject::invokeMethod(
-      this,
-      [this] {
-        windowExists = false;
-        if (isVisible()) QDialog::done(QDialog::Rejected);
-      },
-      Qt::QueuedConnection);
+  emit CloseAsked();
 }
 
 void ProgressDialog::CmButton() { waiting = false; }

@@ -33,6 +33,13 @@ class ProgressDialog : public QDialog, public IProgressListener, public IDownloa
   // window was shown.
   int exec() override;
 
+ signals:
+  // The listener operations' requests to the GUI thread. A connection made on
+  // the GUI thread carries them, so nothing of a request is left for the
+  // worker to free after the GUI thread has run it.
+  void ControlsOutOfDate();
+  void CloseAsked();
+
  protected:
   // The dialog's button (and its Close box) only tell the worker; the worker
   // decides when the window closes.
