@@ -12,7 +12,8 @@
 #                         run has time for)
 #   ./test.sh --tsan      ThreadSanitizer build (build-tsan/) of the tests
 #                         whose workers and observers run on several threads
-# A sanitizer report fails the test that raised it.
+# A sanitizer report fails the test that raised it, and a compiler warning in
+# the project's own files fails the build (./run.sh only shows it).
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -51,6 +52,7 @@ case "$MODE" in
     ;;
   *) echo "usage: $0 [--sanitize | --sanitize-all | --sanitize-part | --tsan]" >&2; exit 2 ;;
 esac
+export CMAKE_ARGS="${CMAKE_ARGS:-} -DK32_WERROR=ON"
 
 # The tests are listed at build time by running them, so the options hold
 # for the build too. Leaks are checked; third-party ones are suppressed by
