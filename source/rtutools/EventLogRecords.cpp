@@ -416,14 +416,16 @@ std::string EventLogExportLine(const EventLogRecord& r, const EventLogView& view
 }
 
 bool SaveEventLogsAsText(const std::string& path, std::span<const EventLogRecord> records,
-                         const EventLogView& view, const std::function<void(std::size_t)>& afterRecord) {
+                         const EventLogView& view, const std::function<void(std::size_t)>& afterRecord, int* error) {
   // Every line ends in a single line feed; the old file stays until the new one is whole.
   std::string text = kEventLogExportHeader;
   for (std::size_t i = 0; i < records.size(); ++i) {
     text += EventLogExportLine(records[i], view);
     if (afterRecord) afterRecord(i);
   }
-  if (WriteFileSafely(path, text) == 0) return true;
+  const int why = WriteFileSafely(path, text);
+  if (why == 0) return true;
+  if (error) *error = why;
   KLOG_ERROR("Failed to open/create file for writing" << path);
   return false;
 }

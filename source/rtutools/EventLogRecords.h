@@ -90,8 +90,9 @@ extern const char kEventLogExportHeader[];
 std::string EventLogExportLine(const EventLogRecord& record, const EventLogView& view);
 // Writes the header and a line per record, each ending in a single line feed;
 // `afterRecord(i)` runs after record i is written. False (and logged) when the
-// file cannot be created or written.
+// file cannot be created or written, with the system's reason in `error`.
 bool SaveEventLogsAsText(const std::string& path, std::span<const EventLogRecord> records,
-                         const EventLogView& view, const std::function<void(std::size_t)>& afterRecord = {});
+                         const EventLogView& view, const std::function<void(std::size_t)>& afterRecord = {},
+                         int* error = nullptr);
 
 }  // namespace Korvane32

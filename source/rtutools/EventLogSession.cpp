@@ -18,6 +18,7 @@
 #include "shell/NumberText.h"
 #include "shell/ProgramLogger.h"
 #include "shell/ReadWholeFile.h"
+#include "shell/SafeFile.h"
 
 namespace Korvane32 {
 namespace {
@@ -431,15 +432,14 @@ void EventLogSession::CmClear(const ISecurityAccess& security) {
   Idle(link);
 }
 
-bool EventLogSession::SaveTableAsText(const std::string& path, const EventLogView& view) {
+bool EventLogSession::SaveTableAsText(const std::string& path, const EventLogView& view, int* error) {
   platform::WaitCursor wait;
   // The export names system events by their built-in names only.
   EventLogView exported = view;
   exported.sysLogs = {};
   const std::size_t count = recordCount;
-  const bool saved = SaveEventLogsAsText(path, Records(), exported, [this, count](std::size_t i) {
-    ShowPicture(link, 8 + static_cast<int>(16 * i / count));
-  });
+  const auto progress = [this, count](std::size_t i) { ShowPicture(link, 8 + static_cast<int>(16 * i / count)); };
+  const bool saved = SaveEventLogsAsText(path, Records(), exported, progress, error);
   Idle(link);
   return saved;
 }
@@ -470,11 +470,16 @@ void EventLogSession::CmSaveAs(const EventLogView& view) {
   if (!chosen) return;
   const std::string path = chosen->string();
   const bool txt = EndsWithIgnoringCase(path, "TXT");
-  if (txt && SaveTableAsText(path, view)) {
+  if (!txt) {
+    Tell("Cannot save file.", "Save Event Log", kStop);
+    return;
+  }
+  int error = 0;
+  if (SaveTableAsText(path, view, &error)) {
     Tell("Event logs saved.", "Save Event Logs", platform::MB_ICONINFORMATION);
     return;
   }
-  Tell("Cannot save file.", "Save Event Log", kStop);
+  Tell(SaveFailureText("Cannot save file.", path, error), "Save Event Log", kStop);
 }
 
 std::vector<std::string> EventLogSession::ShowLogs(std::size_t first, const EventLogView& view) const {

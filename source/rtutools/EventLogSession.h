@@ -126,7 +126,8 @@ class EventLogSession {
   bool Partial() const { return partial; }
   // How the window says so ("Partial upload: 111 of 400 logs"); empty when whole.
   std::string PartialText() const;
-  bool SaveTableAsText(const std::string& path, const EventLogView& view);
+  // False when the file cannot be written, with the system's reason in `error`.
+  bool SaveTableAsText(const std::string& path, const EventLogView& view, int* error = nullptr);
   // The fourteen lines from record `first` on.
   std::vector<std::string> ShowLogs(std::size_t first, const EventLogView& view) const;
   // What the lines need besides the records: the level, the definitions

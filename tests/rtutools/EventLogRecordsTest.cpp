@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -217,7 +218,9 @@ TEST(EventLogRecords, ExportOfMixedLogsMatchesTheGoldenFile) {
   };
   EXPECT_EQ(read(path), read(std::filesystem::path(K32_RTUTOOLS_TEST_DATA) / "event-logs-export.txt"));
   std::filesystem::remove(path);
-  EXPECT_FALSE(SaveEventLogsAsText("/nonexistent-folder/x.txt", records, view));
+  int error = 0;
+  EXPECT_FALSE(SaveEventLogsAsText("/nonexistent-folder/x.txt", records, view, {}, &error));
+  EXPECT_EQ(error, ENOENT);
 }
 
 }  // namespace

@@ -220,9 +220,14 @@ TEST_F(EventLogWindow, SaveAsWritesTheExportOnlyToATxtFile) {
   const auto path = root.path() / "logs.txt";
   prompter.AnswerPath(path.string()).Answer(platform::IDOK);
   prompter.AnswerPath((root.path() / "logs.csv").string()).Answer(platform::IDOK);
+  const auto gone = root.path() / "gone" / "logs.txt";
+  prompter.AnswerPath(gone.string()).Answer(platform::IDOK);
   window->CmSaveAs();
   window->CmSaveAs();
-  EXPECT_EQ(prompter.Messages(), (std::vector<std::string>{"Event logs saved.", "Cannot save file."}));
+  window->CmSaveAs();
+  EXPECT_EQ(prompter.Messages(),
+            (std::vector<std::string>{"Event logs saved.", "Cannot save file.",
+                                      "Cannot save file.\n" + gone.string() + "\nNo such file or directory"}));
   std::ifstream in(path, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
