@@ -57,6 +57,8 @@ replay_one() {
   local log="$BUILD_DIR/logs/$target.log"
   local inputs
   mapfile -t inputs < <(find "fuzz/corpus/$target" -type f | sort)
+  # No input at all would start fuzzing without end.
+  if ((${#inputs[@]} == 0)); then echo "$target: FAILED, no seed inputs"; return 1; fi
   if "$BUILD_DIR/fuzz_$target" -timeout=10 -rss_limit_mb=2048 "${inputs[@]}" >"$log" 2>&1; then
     echo "$target: ok (${#inputs[@]} seed inputs)"
   else
