@@ -64,6 +64,11 @@ void Simulator::RepeatLastReplyEvery(int every) {
   repeatEvery = every;
 }
 
+void Simulator::LoseReplyEvery(int every) {
+  std::lock_guard lock(mutex);
+  loseEvery = every;
+}
+
 int Simulator::LineSpeed() const {
   std::lock_guard lock(mutex);
   return lineBaud;
@@ -437,6 +442,16 @@ void Simulator::Answer(Channel& channel, const Bytes& request) {
   for (const HeldFrame& frame : due) Respond(frame.serial ? pty : client, frame.request);
 }
 
+namespace {
+// What a lost reply leaves on the line: its start, never a whole frame.
+constexpr int kLostReplyKept = 4;
+
+// Counts one more request while `every` is set; true at each `every`-th.
+bool EveryNth(int every, std::uint64_t& counted) {
+  return every > 0 && ++counted % static_cast<std::uint64_t>(every) == 0;
+}
+}  // namespace
+
 void Simulator::Respond(Channel& channel, const Bytes& request) {
   Reply reply;
   Plan plan{{Step::kReply}};
@@ -455,8 +470,10 @@ void Simulator::Respond(Channel& channel, const Bytes& request) {
     if (!plans.empty()) {
       plan = std::move(plans.front());
       plans.pop_front();
-    } else if (repeatEvery > 0 && ++answerable % static_cast<std::uint64_t>(repeatEvery) == 0) {
+    } else if (EveryNth(repeatEvery, repeatCounted)) {
       plan = {{Step::kCopyOfEarlier}};
+    } else if (EveryNth(loseEvery, loseCounted)) {
+      plan = {{Step::kCutShort, kLostReplyKept}};
     }
   }
   if (reply.cutConnection) {

@@ -146,6 +146,10 @@ class Simulator {
   // reply it gave under that request's message number, however old,
   // instead of its own (a plan of Step::kCopyOfEarlier alone); 0: never.
   void RepeatLastReplyEvery(int every);
+  // Every `every`-th request it answers with no plan queued gets only the
+  // first bytes of its reply, as a line that loses the rest (a plan of
+  // Step::kCutShort alone); 0: never.
+  void LoseReplyEvery(int every);
 
  private:
   struct Channel {
@@ -219,7 +223,10 @@ class Simulator {
   bool hangUpPty = false;  // asked of the simulator's thread, which owns the pair's reads
   int lineBaud = 0;        // SetLineSpeed
   int repeatEvery = 0;     // RepeatLastReplyEvery
-  std::uint64_t answerable = 0;  // requests with a reply and no plan queued
+  int loseEvery = 0;       // LoseReplyEvery
+  // Requests with a reply and no plan queued, counted while each is set.
+  std::uint64_t repeatCounted = 0;
+  std::uint64_t loseCounted = 0;
   std::thread thread;
 };
 

@@ -3,7 +3,8 @@
 // whose path it prints; runs until interrupted.
 //   rtusim [--port N] [--address A] [--pty] [--event-logs N] [--cpu T] [--firmware 1.27a]
 //          [--modules all|TYPE[:VERSION],...] [--still] [--numbered-registers] [--line-speed BAUD]
-//          [--config-word ADDRESS=VALUE]...
+//          [--config-word ADDRESS=VALUE]... [--repeat-last-reply N] [--lose-replies N]
+//          [--stall-every SECONDS --stall-length N[,N...]]
 //   --port 473 (the default) is where korvane32 connects; binding it needs
 //   the right to use ports below 1024. --cpu: the CPU type byte of the
 //   status reply (0x6C a VK-40; the default 0xEC a VK-42); --firmware: the
@@ -18,9 +19,16 @@
 //   configuration tables, as a download would have left it, for what a
 //   configuration upload reads (0x3000 + 8 * RTU + 7 = 0x1234: that
 //   network entry's Sys ID); decimal or 0x hex, as often as needed.
+//   --lose-replies N: one reply in N is cut short after its first bytes.
+//   --stall-every S --stall-length N: every S seconds the RTU holds the
+//   next N requests, then answers them all late, in order, with the one
+//   after them; a list of lengths is taken in turn. Each stall is
+//   announced on standard output.
 #include <pthread.h>
 
+#include <chrono>
 #include <csignal>
+#include <ctime>
 #include <cstdint>
 #include <cstdlib>
 #include <algorithm>
@@ -83,6 +91,22 @@ std::optional<std::pair<std::uint16_t, std::uint16_t>> ParseConfigWord(const std
   return std::make_pair(*address, *value);
 }
 
+// "40,100,200": counts of 1 to 100000.
+std::optional<std::vector<int>> ParseCounts(const std::string& text) {
+  std::vector<int> counts;
+  std::size_t at = 0;
+  while (at <= text.size()) {
+    const std::size_t end = std::min(text.find(',', at), text.size());
+    const std::string item = text.substr(at, end - at);
+    if (item.empty() || item.size() > 6 || !std::all_of(item.begin(), item.end(), IsAsciiDigit)) return std::nullopt;
+    const int count = std::stoi(item);
+    if (count < 1 || count > 100000) return std::nullopt;
+    counts.push_back(count);
+    at = end + 1;
+  }
+  return counts;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -97,11 +121,15 @@ int main(int argc, char** argv) {
   int lineSpeed = 0;
   bool numberedRegisters = false;
   int repeatEvery = 0;
+  int loseEvery = 0;
+  int stallEvery = 0;
+  std::vector<int> stallLengths;
   std::vector<std::pair<std::uint16_t, std::uint16_t>> configWords;
   const char* const usage =
       "usage: rtusim [--port N] [--address A] [--pty] [--event-logs N] [--cpu T] [--firmware 1.27a]\n"
       "              [--modules all|TYPE[:VERSION],...] [--still] [--numbered-registers] [--line-speed BAUD]\n"
-      "              [--config-word ADDRESS=VALUE]... [--repeat-last-reply N]\n";
+      "              [--config-word ADDRESS=VALUE]... [--repeat-last-reply N] [--lose-replies N]\n"
+      "              [--stall-every SECONDS --stall-length N[,N...]]\n";
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--port" && i + 1 < argc) {
@@ -127,6 +155,17 @@ int main(int argc, char** argv) {
       lineSpeed = std::atoi(argv[++i]);
     } else if (arg == "--repeat-last-reply" && i + 1 < argc) {
       repeatEvery = std::atoi(argv[++i]);
+    } else if (arg == "--lose-replies" && i + 1 < argc) {
+      loseEvery = std::atoi(argv[++i]);
+    } else if (arg == "--stall-every" && i + 1 < argc) {
+      stallEvery = std::atoi(argv[++i]);
+    } else if (arg == "--stall-length" && i + 1 < argc) {
+      const auto list = ParseCounts(argv[++i]);
+      if (!list) {
+        std::cerr << "rtusim: --stall-length N or N,N,..., each 1..100000\n";
+        return 2;
+      }
+      stallLengths = *list;
     } else if (arg == "--numbered-registers") {
       numberedRegisters = true;
     } else if (arg == "--config-word" && i + 1 < argc) {
@@ -144,8 +183,13 @@ int main(int argc, char** argv) {
     }
   }
   if (port < 0 || port > 65535 || address < 0 || address > 255 || cpu > 255 || lineSpeed < 0 || lineSpeed > 115200 ||
-      repeatEvery < 0) {
-    std::cerr << "rtusim: port 0..65535, address 0..255, cpu 0..255, line speed 0..115200, repeat 0 or more\n";
+      repeatEvery < 0 || loseEvery < 0 || stallEvery < 0) {
+    std::cerr << "rtusim: port 0..65535, address 0..255, cpu 0..255, line speed 0..115200, "
+                 "repeat, lose and stall 0 or more\n";
+    return 2;
+  }
+  if ((stallEvery > 0) != !stallLengths.empty()) {
+    std::cerr << "rtusim: --stall-every and --stall-length go together\n";
     return 2;
   }
   // "1.27a": major digit, two revision digits, a letter a to f.
@@ -192,11 +236,30 @@ int main(int argc, char** argv) {
     rtusim::Simulator simulator(state);
     simulator.SetLineSpeed(lineSpeed);
     simulator.RepeatLastReplyEvery(repeatEvery);
+    simulator.LoseReplyEvery(loseEvery);
     std::cout << "RTU " << address << " listening on 127.0.0.1:" << simulator.ListenTcp(port) << "\n";
     if (withPty) std::cout << "serial: " << simulator.OpenPty() << "\n";
     std::cout.flush();
-    int received = 0;
-    sigwait(&signals, &received);
+    if (stallEvery > 0) {
+      using Clock = std::chrono::steady_clock;
+      // A stop and continue wakes the wait early: the stalls keep their times.
+      auto due = Clock::now() + std::chrono::seconds(stallEvery);
+      for (std::size_t stalls = 0;;) {
+        const auto left = std::max(Clock::duration::zero(), due - Clock::now());
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(left);
+        const timespec wait{static_cast<time_t>(seconds.count()),
+                            static_cast<long>(std::chrono::nanoseconds(left - seconds).count())};
+        if (sigtimedwait(&signals, nullptr, &wait) >= 0) break;
+        if (Clock::now() < due) continue;
+        const int length = stallLengths[stalls++ % stallLengths.size()];
+        simulator.StallFor(length);
+        std::cout << "stall of " << length << " requests from " << std::time(nullptr) << std::endl;
+        due += std::chrono::seconds(stallEvery);
+      }
+    } else {
+      int received = 0;
+      sigwait(&signals, &received);
+    }
   } catch (const std::exception& error) {
     std::cerr << "rtusim: " << error.what() << "\n";
     return 1;
