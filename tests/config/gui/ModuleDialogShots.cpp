@@ -1,6 +1,7 @@
 // Writes a picture of each module, variables and I/O points dialog into a
 // folder, for a person to check that labels are readable and nothing is clipped.
 #include "DialogShot.h"
+#include "ModuleRecord.h"
 
 #include "comms/KorvaneV2Comms.h"
 #include "config/gui/KorvaneIOModuleDlgs.h"
@@ -9,19 +10,6 @@
 #include "site/KorvaneSiteDocument.h"
 
 using namespace Korvane32;
-
-namespace {
-
-IOModuleRecord Module(int slot, std::uint8_t type, std::initializer_list<std::uint8_t> params) {
-  IOModuleRecord record;
-  record.slot = static_cast<std::uint8_t>(slot - 1);
-  record.moduleType = type;
-  int i = 0;
-  for (std::uint8_t p : params) record.params[i++] = p;
-  return record;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);

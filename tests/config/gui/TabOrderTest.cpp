@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "FocusOrder.h"
+#include "ModuleRecord.h"
 #include "GuiTestApp.h"
 #include "ScriptedPrompter.h"
 #include "comms/KorvaneV2Comms.h"
@@ -48,15 +49,6 @@ using namespace Korvane32;
 
 namespace {
 
-IOModuleRecord Module(int slot, std::uint8_t type, std::initializer_list<std::uint8_t> params) {
-  IOModuleRecord record;
-  record.slot = static_cast<std::uint8_t>(slot - 1);
-  record.moduleType = type;
-  int i = 0;
-  for (std::uint8_t p : params) record.params[i++] = p;
-  return record;
-}
-
 // A site with something in every list, and the work tables of its ports:
 // port 3 a serial port on a module, port 4 an Ethernet port.
 class ConfigTabOrder : public testing::Test {
@@ -89,6 +81,15 @@ class ConfigTabOrder : public testing::Test {
     EXPECT_EQ(orders.tab, orders.reading) << "Tab:\n" << guitest::Lines(orders.tab) << "as read:\n"
                                           << guitest::Lines(orders.reading);
     dialog.hide();
+  }
+
+  // A module's own dialog, over the entry the modules list would hand it.
+  template <class Model, class Dialog>
+  static void CheckModule(const IOModuleRecord& record, const std::string& what) {
+    IOModuleEntry entry = EntryOf(record);
+    Model model(entry);
+    Dialog dialog(model, nullptr);
+    Check(dialog, what);
   }
 
   testsupport::ScriptedPrompter prompter;
@@ -205,30 +206,12 @@ TEST_F(ConfigTabOrder, ModulesVariablesAndPoints) {
   korvaneIOModuleAddDlg addDialog(add, nullptr);
   Check(addDialog, "add module");
 
-  IOModuleEntry generic = EntryOf(Module(7, 3, {}));
-  IOModuleGenericConfigModel genericModel(generic);
-  korvaneIOModuleConfigDlg genericDialog(genericModel, nullptr);
-  Check(genericDialog, "module");
-  IOModuleEntry qa34 = EntryOf(modules[1]);
-  QA34ModuleConfigModel qa34Model(qa34);
-  korvaneQA34ModuleConfigDlg qa34Dialog(qa34Model, nullptr);
-  Check(qa34Dialog, "QA-34");
-  IOModuleEntry output = EntryOf(modules[2]);
-  QU32ModuleConfigModel outputModel(output);
-  korvaneQU32ModuleConfigDlg outputDialog(outputModel, nullptr);
-  Check(outputDialog, "output module");
-  IOModuleEntry qa40 = EntryOf(modules[3]);
-  QA40ModuleConfigModel qa40Model(qa40);
-  korvaneQA40ModuleConfigDlg qa40Dialog(qa40Model, nullptr);
-  Check(qa40Dialog, "QA-40");
-  IOModuleEntry qd40 = EntryOf(modules[4]);
-  QD40ModuleConfigModel qd40Model(qd40);
-  korvaneQD40ModuleConfigDlg qd40Dialog(qd40Model, nullptr);
-  Check(qd40Dialog, "QD-40");
-  IOModuleEntry fy = EntryOf(modules[5]);
-  FY41ModuleConfigModel fyModel(fy);
-  korvaneFY41ModuleConfigDlg fyDialog(fyModel, nullptr);
-  Check(fyDialog, "FY-4x");
+  CheckModule<IOModuleGenericConfigModel, korvaneIOModuleConfigDlg>(Module(7, 3, {}), "module");
+  CheckModule<QA34ModuleConfigModel, korvaneQA34ModuleConfigDlg>(modules[1], "QA-34");
+  CheckModule<QU32ModuleConfigModel, korvaneQU32ModuleConfigDlg>(modules[2], "output module");
+  CheckModule<QA40ModuleConfigModel, korvaneQA40ModuleConfigDlg>(modules[3], "QA-40");
+  CheckModule<QD40ModuleConfigModel, korvaneQD40ModuleConfigDlg>(modules[4], "QD-40");
+  CheckModule<FY41ModuleConfigModel, korvaneFY41ModuleConfigDlg>(modules[5], "FY-4x");
 
   korvaneVariablesList variables(site, nullptr);
   Check(variables, "variables list");
