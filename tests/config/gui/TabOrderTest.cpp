@@ -83,13 +83,19 @@ class ConfigTabOrder : public testing::Test {
     dialog.hide();
   }
 
+  // A dialog over its model, with no parent window.
+  template <class Dialog, class Model>
+  static void CheckOver(Model& model, const std::string& what) {
+    Dialog dialog(model, nullptr);
+    Check(dialog, what);
+  }
+
   // A module's own dialog, over the entry the modules list would hand it.
   template <class Model, class Dialog>
   static void CheckModule(const IOModuleRecord& record, const std::string& what) {
     IOModuleEntry entry = EntryOf(record);
     Model model(entry);
-    Dialog dialog(model, nullptr);
-    Check(dialog, what);
+    CheckOver<Dialog>(model, what);
   }
 
   testsupport::ScriptedPrompter prompter;
@@ -112,8 +118,7 @@ TEST_F(ConfigTabOrder, SystemDialogs) {
 
   SiteAddressFields address;
   SiteAddressModel addressModel(address);
-  korvaneSiteAddress addressDialog(addressModel, nullptr);
-  Check(addressDialog, "site address");
+  CheckOver<korvaneSiteAddress>(addressModel, "site address");
 
   MemoryConfig memory = site.memoryConfig;
   korvaneMemoryCfgModel memoryModel(memory, site);
@@ -125,13 +130,11 @@ TEST_F(ConfigTabOrder, SystemDialogs) {
   Check(usage, "memory usage");
 
   PagerCfgModel pager(site);
-  korvanePagerCfgDlg pagerDialog(pager, nullptr);
-  Check(pagerDialog, "pager");
+  CheckOver<korvanePagerCfgDlg>(pager, "pager");
 }
 
 TEST_F(ConfigTabOrder, PortDialogs) {
-  korvanePortListDlg list(work, nullptr);
-  Check(list, "port list");
+  CheckOver<korvanePortListDlg>(work, "port list");
 
   struct PortCase {
     const char* what;
@@ -152,26 +155,19 @@ TEST_F(ConfigTabOrder, PortDialogs) {
   }
 
   PstnCfgModel pstn(work.modem[2], 5);
-  korvanePSTNCfgDlg pstnDialog(pstn, nullptr);
-  Check(pstnDialog, "PSTN");
+  CheckOver<korvanePSTNCfgDlg>(pstn, "PSTN");
   PstnCfgModel gprs(work.modem[2], 18);
-  korvanePSTNCfgDlg gprsDialog(gprs, nullptr);
-  Check(gprsDialog, "GPRS");
+  CheckOver<korvanePSTNCfgDlg>(gprs, "GPRS");
   PLineCfgModel pline(work.modem[2]);
-  korvanePLineCfgDlg plineDialog(pline, nullptr);
-  Check(plineDialog, "power line");
+  CheckOver<korvanePLineCfgDlg>(pline, "power line");
   Y2RadioCfgModel radio(work.modem[2]);
-  korvaneY2RadioCfgDlg radioDialog(radio, nullptr);
-  Check(radioDialog, "radio");
+  CheckOver<korvaneY2RadioCfgDlg>(radio, "radio");
   SSRadioCfgModel spread(work.modem[2]);
-  korvaneSSRadioCfgDlg spreadDialog(spread, nullptr);
-  Check(spreadDialog, "spread spectrum");
+  CheckOver<korvaneSSRadioCfgDlg>(spread, "spread spectrum");
   TmrCfgModel tmr(work.tmr[1]);
-  korvaneTMRCfgDlg tmrDialog(tmr, nullptr);
-  Check(tmrDialog, "TMR");
+  CheckOver<korvaneTMRCfgDlg>(tmr, "TMR");
   EthernetCfgModel ethernet(work.ethernet[3]);
-  korvaneEthernetCfgDlg ethernetDialog(ethernet, nullptr);
-  Check(ethernetDialog, "Ethernet");
+  CheckOver<korvaneEthernetCfgDlg>(ethernet, "Ethernet");
 }
 
 TEST_F(ConfigTabOrder, ListsAndTheirEntries) {
@@ -200,11 +196,9 @@ TEST_F(ConfigTabOrder, ListsAndTheirEntries) {
 
 TEST_F(ConfigTabOrder, ModulesVariablesAndPoints) {
   IOModulesListModel list(site, theComms);
-  korvaneIOModulesList listDialog(list, nullptr);
-  Check(listDialog, "I/O modules list");
+  CheckOver<korvaneIOModulesList>(list, "I/O modules list");
   IOModuleAddModel add;
-  korvaneIOModuleAddDlg addDialog(add, nullptr);
-  Check(addDialog, "add module");
+  CheckOver<korvaneIOModuleAddDlg>(add, "add module");
 
   CheckModule<IOModuleGenericConfigModel, korvaneIOModuleConfigDlg>(Module(7, 3, {}), "module");
   CheckModule<QA34ModuleConfigModel, korvaneQA34ModuleConfigDlg>(modules[1], "QA-34");
@@ -213,18 +207,14 @@ TEST_F(ConfigTabOrder, ModulesVariablesAndPoints) {
   CheckModule<QD40ModuleConfigModel, korvaneQD40ModuleConfigDlg>(modules[4], "QD-40");
   CheckModule<FY41ModuleConfigModel, korvaneFY41ModuleConfigDlg>(modules[5], "FY-4x");
 
-  korvaneVariablesList variables(site, nullptr);
-  Check(variables, "variables list");
+  CheckOver<korvaneVariablesList>(site, "variables list");
   VariableAddModel addVariable;
-  korvaneVariableAddDlg addVariableDialog(addVariable, nullptr);
-  Check(addVariableDialog, "add variable");
+  CheckOver<korvaneVariableAddDlg>(addVariable, "add variable");
   VariableReplicateModel replicate("PUMP1", "Integer ", "#R5", "Pump 1");
-  korvaneVariableReplicateDlg replicateDialog(replicate, nullptr);
-  Check(replicateDialog, "replicate variables");
+  CheckOver<korvaneVariableReplicateDlg>(replicate, "replicate variables");
 
   IOPointAddModel point;
-  korvaneIOPointAddDlg pointDialog(point, nullptr);
-  Check(pointDialog, "add I/O point");
+  CheckOver<korvaneIOPointAddDlg>(point, "add I/O point");
 }
 
 }  // namespace
