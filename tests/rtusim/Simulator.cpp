@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -67,6 +68,11 @@ void Simulator::RepeatLastReplyEvery(int every) {
 void Simulator::LoseReplyEvery(int every) {
   std::lock_guard lock(mutex);
   loseEvery = every;
+}
+
+void Simulator::CopyAheadEvery(int every) {
+  std::lock_guard lock(mutex);
+  copyAheadEvery = every;
 }
 
 int Simulator::LineSpeed() const {
@@ -470,10 +476,14 @@ void Simulator::Respond(Channel& channel, const Bytes& request) {
     if (!plans.empty()) {
       plan = std::move(plans.front());
       plans.pop_front();
-    } else if (EveryNth(repeatEvery, repeatCounted)) {
-      plan = {{Step::kCopyOfEarlier}};
-    } else if (EveryNth(loseEvery, loseCounted)) {
-      plan = {{Step::kCutShort, kLostReplyKept}};
+    } else {
+      const bool copyAhead = EveryNth(copyAheadEvery, copyAheadCounted);
+      if (EveryNth(repeatEvery, repeatCounted)) {
+        plan = {{Step::kCopyOfEarlier}};
+      } else if (EveryNth(loseEvery, loseCounted)) {
+        plan = {{Step::kCutShort, kLostReplyKept}};
+      }
+      if (copyAhead) plan.insert(plan.begin(), Action{Step::kCopyOfOtherRequest});
     }
   }
   if (reply.cutConnection) {
@@ -513,6 +523,13 @@ void Simulator::Perform(Channel& channel, const Plan& plan, const Bytes& request
   };
   const Bytes good = frameFor(reply.functionCode, reply.data, own);
   constexpr std::size_t kRepliesKept = 64;
+  // Requests of as many kinds can share a number with their last replies
+  // still remembered: the polls of several windows at once.
+  constexpr std::size_t kKindsKept = 8;
+  // What tells requests apart: all but the message number and the CRC that
+  // follows from it.
+  Bytes kind(request.begin(), request.end() - 2);
+  kind[5] = 0;
   if (const int baud = LineSpeed(); baud > 0)
     std::this_thread::sleep_for(std::chrono::microseconds((request.size() + good.size()) * 10 * 1000000 / baud));
   for (const Action& action : plan) {
@@ -535,7 +552,21 @@ void Simulator::Perform(Channel& channel, const Plan& plan, const Bytes& request
         lastReplyTo[own] = good;
         repliesSent.push_back(good);
         if (repliesSent.size() > kRepliesKept) repliesSent.pop_front();
+        {
+          auto& kinds = repliesByKind[own];
+          std::erase_if(kinds, [&](const ReplyToKind& earlier) { return earlier.request == kind; });
+          kinds.push_front({kind, good});
+          if (kinds.size() > kKindsKept) kinds.pop_back();
+        }
         break;
+      case Step::kCopyOfOtherRequest: {
+        const auto& kinds = repliesByKind[own];
+        const auto other = std::find_if(kinds.begin(), kinds.end(),
+                                        [&](const ReplyToKind& earlier) { return earlier.request != kind; });
+        if (other == kinds.end()) continue;
+        out = other->reply;
+        break;
+      }
       case Step::kCopyOfReplyBefore:
         if (action.value <= 0 || static_cast<std::size_t>(action.value) > repliesSent.size()) continue;
         out = repliesSent[repliesSent.size() - static_cast<std::size_t>(action.value)];

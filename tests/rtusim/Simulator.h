@@ -56,6 +56,11 @@ enum class Step {
   // network that delivers a frame twice, the second time later (nothing
   // when there is none)
   kCopyOfReplyBefore,
+  // a copy of the last reply it sent under this request's message number to
+  // another request (one whose bytes, the message number aside, differ),
+  // however old, as a network that delivers a stale frame of another
+  // exchange (nothing when there is none)
+  kCopyOfOtherRequest,
 };
 
 struct Action {
@@ -150,6 +155,11 @@ class Simulator {
   // first bytes of its reply, as a line that loses the rest (a plan of
   // Step::kCutShort alone); 0: never.
   void LoseReplyEvery(int every);
+  // Every `every`-th request it answers with no plan queued first gets, ahead
+  // of whatever it is sent otherwise, a copy of the last reply it gave under
+  // that request's message number to another request (Step::kCopyOfOtherRequest);
+  // 0: never. Counted apart from the two above, so it adds to them.
+  void CopyAheadEvery(int every);
 
  private:
   struct Channel {
@@ -218,15 +228,24 @@ class Simulator {
   std::deque<HeldFrame> heldFrames;  // received, not yet answered (StallFor, FallBehind)
   std::array<Bytes, 16> lastReplyTo;  // by the number answered; the simulator's thread alone
   std::deque<Bytes> repliesSent;      // the last replies sent, oldest first; the simulator's thread alone
+  struct ReplyToKind {
+    Bytes request;  // the request without its message number and CRC
+    Bytes reply;    // the frame sent
+  };
+  // By the number answered: the last reply to each of the last few kinds of
+  // request, newest first; the simulator's thread alone.
+  std::array<std::deque<ReplyToKind>, 16> repliesByKind;
   bool idle = false;  // the thread waits in poll
   std::function<void()> onIdle;
   bool hangUpPty = false;  // asked of the simulator's thread, which owns the pair's reads
   int lineBaud = 0;        // SetLineSpeed
   int repeatEvery = 0;     // RepeatLastReplyEvery
   int loseEvery = 0;       // LoseReplyEvery
+  int copyAheadEvery = 0;  // CopyAheadEvery
   // Requests with a reply and no plan queued, counted while each is set.
   std::uint64_t repeatCounted = 0;
   std::uint64_t loseCounted = 0;
+  std::uint64_t copyAheadCounted = 0;
   std::thread thread;
 };
 

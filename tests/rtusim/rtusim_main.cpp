@@ -3,7 +3,7 @@
 // whose path it prints; runs until interrupted.
 //   rtusim [--port N] [--address A] [--pty] [--event-logs N] [--cpu T] [--firmware 1.27a]
 //          [--modules all|TYPE[:VERSION],...] [--still] [--numbered-registers] [--line-speed BAUD]
-//          [--config-word ADDRESS=VALUE]... [--repeat-last-reply N] [--lose-replies N]
+//          [--config-word ADDRESS=VALUE]... [--repeat-last-reply N] [--copy-ahead N] [--lose-replies N]
 //          [--stall-every SECONDS --stall-length N[,N...]]
 //   --port 473 (the default) is where korvane32 connects; binding it needs
 //   the right to use ports below 1024. --cpu: the CPU type byte of the
@@ -19,6 +19,8 @@
 //   configuration tables, as a download would have left it, for what a
 //   configuration upload reads (0x3000 + 8 * RTU + 7 = 0x1234: that
 //   network entry's Sys ID); decimal or 0x hex, as often as needed.
+//   --copy-ahead N: one request in N first gets a copy of the last reply
+//   given under its message number to another request, then its own.
 //   --lose-replies N: one reply in N is cut short after its first bytes.
 //   --stall-every S --stall-length N: every S seconds the RTU holds the
 //   next N requests, then answers them all late, in order, with the one
@@ -121,6 +123,7 @@ int main(int argc, char** argv) {
   int lineSpeed = 0;
   bool numberedRegisters = false;
   int repeatEvery = 0;
+  int copyAheadEvery = 0;
   int loseEvery = 0;
   int stallEvery = 0;
   std::vector<int> stallLengths;
@@ -128,7 +131,7 @@ int main(int argc, char** argv) {
   const char* const usage =
       "usage: rtusim [--port N] [--address A] [--pty] [--event-logs N] [--cpu T] [--firmware 1.27a]\n"
       "              [--modules all|TYPE[:VERSION],...] [--still] [--numbered-registers] [--line-speed BAUD]\n"
-      "              [--config-word ADDRESS=VALUE]... [--repeat-last-reply N] [--lose-replies N]\n"
+      "              [--config-word ADDRESS=VALUE]... [--repeat-last-reply N] [--copy-ahead N] [--lose-replies N]\n"
       "              [--stall-every SECONDS --stall-length N[,N...]]\n";
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -155,6 +158,8 @@ int main(int argc, char** argv) {
       lineSpeed = std::atoi(argv[++i]);
     } else if (arg == "--repeat-last-reply" && i + 1 < argc) {
       repeatEvery = std::atoi(argv[++i]);
+    } else if (arg == "--copy-ahead" && i + 1 < argc) {
+      copyAheadEvery = std::atoi(argv[++i]);
     } else if (arg == "--lose-replies" && i + 1 < argc) {
       loseEvery = std::atoi(argv[++i]);
     } else if (arg == "--stall-every" && i + 1 < argc) {
@@ -183,9 +188,9 @@ int main(int argc, char** argv) {
     }
   }
   if (port < 0 || port > 65535 || address < 0 || address > 255 || cpu > 255 || lineSpeed < 0 || lineSpeed > 115200 ||
-      repeatEvery < 0 || loseEvery < 0 || stallEvery < 0) {
+      repeatEvery < 0 || copyAheadEvery < 0 || loseEvery < 0 || stallEvery < 0) {
     std::cerr << "rtusim: port 0..65535, address 0..255, cpu 0..255, line speed 0..115200, "
-                 "repeat, lose and stall 0 or more\n";
+                 "repeat, copy-ahead, lose and stall 0 or more\n";
     return 2;
   }
   if ((stallEvery > 0) != !stallLengths.empty()) {
@@ -236,6 +241,7 @@ int main(int argc, char** argv) {
     rtusim::Simulator simulator(state);
     simulator.SetLineSpeed(lineSpeed);
     simulator.RepeatLastReplyEvery(repeatEvery);
+    simulator.CopyAheadEvery(copyAheadEvery);
     simulator.LoseReplyEvery(loseEvery);
     std::cout << "RTU " << address << " listening on 127.0.0.1:" << simulator.ListenTcp(port) << "\n";
     if (withPty) std::cout << "serial: " << simulator.OpenPty() << "\n";
