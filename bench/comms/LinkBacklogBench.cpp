@@ -15,10 +15,12 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "SimulatedRtuLink.h"
 #include "comms/FunctionCode.h"
+#include "comms/LinkPoller.h"
 #include "comms/RtuRequest.h"
 
 namespace {
@@ -39,7 +41,7 @@ RtuRequest RegisterPage(int page) {
 class TwoPages {
  public:
   TwoPages(bool serial, int timeoutMs, int retries, int pages = 2)
-      : link(benchcomms::LinkTo(sim, serial)), pages(pages) {
+      : link(benchcomms::LinkTo(sim, serial)), poller(*link), windows(static_cast<std::size_t>(pages) + 1), pages(pages) {
     sim.WithState([](rtusim::RtuState& s) {
       s.address = 1;
       for (int i = 0; i < 2048; ++i) s.config.words[static_cast<std::uint16_t>(0x1000 + i)] = static_cast<std::uint16_t>(i + 1);
@@ -48,11 +50,20 @@ class TwoPages {
     link->SetRetries(retries);
   }
 
-  // One poll of `page` as its window makes it; counted.
+  // One poll of `page` as its window makes it, through the link's poller
+  // (with no event loop it waits for the reply here); counted.
   bool Poll(int page) {
     ++polls;
     RtuRequest request = RegisterPage(page);
-    if (!link->ConverseWait(request.Frame(), request.Length(), reply, kRepeated)) return false;
+    std::optional<LinkPoller::Outcome> outcome;
+    poller.Send(
+        windows[static_cast<std::size_t>(page)],
+        [&](int done, bool) -> std::optional<PollStep> {
+          if (done > 0) return std::nullopt;
+          return PollStep::Request(request.Frame(), request.Length(), reply);
+        },
+        [&](LinkPoller::Outcome result) { outcome = result; });
+    if (outcome != LinkPoller::Outcome::kAnswered) return false;
     // Register n holds n: word k of page p is 64(p - 1) + k.
     const int first = reply[kFrameDataAt + 3] << 8 | reply[kFrameDataAt + 4];
     const bool own = FrameLength(reply) + 1 == 9 + 3 + 128 && first == 64 * (page - 1) + 1;
@@ -87,8 +98,14 @@ class TwoPages {
     if (toLive >= 0) state.counters["toLive"] = toLive;
   }
 
+  struct Window : LinkPoller::Waiter {
+    void TakeTurn() override {}
+  };
+
   rtusim::Simulator sim;
   std::unique_ptr<korvaneV2Comms> link;
+  LinkPoller poller;
+  std::vector<Window> windows;  // by page
   std::uint8_t reply[kMaxFrameSize] = {};
   int pages;
   int polls = 0;

@@ -80,18 +80,15 @@ class korvaneV2Comms {
   // bytes, CRC excluded) and two spare bytes: the message number is stamped
   // into request[4] and the CRC appended. The whole reply frame lands in
   // `reply` from byte 0; `replyCapacity` bounds what is stored there (a
-  // longer frame is stored cut). Flags: kQuiet, kAcceptNak, kAcceptNoAccess,
-  // kRepeated. What waits on the line when the request goes out is dropped
+  // longer frame is stored cut). Flags: kQuiet, kAcceptNak, kAcceptNoAccess.
+  // What waits on the line when the request goes out is dropped
   // (counted with the bytes before a start byte). Makes retries + 1
   // attempts; each waits the reply time-out; a frame that is not this
   // request's reply (a stale number, a bad CRC, the late reply to an earlier
   // request, or what ReplyMatch.h refuses: UnansweredRequests.h) is dropped
   // and counted, and listening goes on within the same attempt. Before an
   // attempt the list of unanswered requests has no room for, the link
-  // resynchronises; an attempt that cannot be made so fails unsent. A
-  // repeated request goes only under a number of its own: the link may send
-  // a status request under the number first, or the request waits its turn
-  // for one (false at once, nothing sent; Statistics().turnsWaited).
+  // resynchronises; an attempt that cannot be made so fails unsent.
   bool ConverseWait(std::uint8_t* request, int len, std::uint8_t* reply, unsigned flags,
                     int replyCapacity = Korvane32::kMaxFrameSize);
   // Waits up to `wait` for bytes to arrive, without holding the link, so
@@ -134,6 +131,11 @@ class korvaneV2Comms {
   // a time-out), for a caller away from the poll's thread.
   bool ReadyForPolls() const;
   void MakeReadyForPolls();
+  // The message numbers and the requests unanswered, for the poller's
+  // turns (PollTurns); with the link held.
+  Korvane32::UnansweredRequests& Numbers() { return unanswered; }
+  // A live window's poll waited its turn for a number (Statistics().turnsWaited).
+  void CountTurnWaited();
   // A frame the RTU sends on its own: 0 nothing waiting; 1 a good frame;
   // -2 time-out, wrong start, too short or Negative Ack; -4 CRC error; -8 No access.
   int ReceiveMessage(std::uint8_t* buffer);
@@ -183,7 +185,7 @@ class korvaneV2Comms {
   bool GetLLFileDetails(const std::string& fileName, std::uint32_t areaStart, int rtuType);
 
   // Status request to `rtu`; true when a status reply (code 35, at least the
-  // short layout) is in `reply` (256 bytes). `flags`: kQuiet, kRepeated.
+  // short layout) is in `reply` (256 bytes). `flags`: kQuiet.
   bool RequestRtuStatus(int rtu, std::uint8_t* reply, unsigned flags = 0);
   // The address of the RTU at the other end of the PC's own link, or -1.
   int DetectRtuAddress();
@@ -279,8 +281,8 @@ class korvaneV2Comms {
   // The line settings the serial port is opened with; read while holding the link.
   const Korvane32::SerialLineSettings& LineSettings() const { return lineSettings; }
   // Tests only: the number the next request carries (1 to 15) unless it is
-  // a repeated one, and making it `number`.
-  int NextMessageNumber() const { return unanswered.Choose(nullptr, 0, false).number; }
+  // a live window's poll, and making it `number`.
+  int NextMessageNumber() const;
   void SetNextMessageNumber(int number) { unanswered.SetNextNumber(number); }
   // Drops what waits on the line, unread and unreported.
   void DiscardInput();
@@ -317,8 +319,6 @@ class korvaneV2Comms {
   // Appends the CRC to `request` (frame bytes 1 onward, `len` of them) and
   // makes it the frame the exchange's attempts send.
   void FrameRequest(Korvane32::LinkExchange& exchange, std::uint8_t* request, int len);
-  // A poll whose turn for a number has not come ends at once, unanswered.
-  void WaitTurn(Korvane32::LinkExchange& exchange, const Korvane32::UnansweredRequests::Choice& choice);
   // The status request that made the number the request's own was answered: the request goes.
   void MadeOwn(Korvane32::LinkExchange& exchange);
   // Reads and judges what comes before `until` (a time passed: only what has

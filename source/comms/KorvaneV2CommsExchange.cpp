@@ -5,6 +5,7 @@
 #include "comms/FunctionCode.h"
 #include "comms/KorvaneV2Comms.h"
 #include "comms/ReplyMatch.h"
+#include "comms/RtuStatus.h"
 #include "shell/ProgramLogger.h"
 
 using namespace Korvane32;
@@ -131,17 +132,16 @@ void korvaneV2Comms::BeginExchange(LinkExchange& exchange) {
   // Queued behind an exchange that was cancelled, or started after: nothing goes out.
   if (cancel.Cancelled()) return GiveUpCancelled(exchange);
   if (!isOpen && Open() != 0) return cancel.Cancelled() ? GiveUpCancelled(exchange) : exchange.End(false);
-  const auto choice = unanswered.Choose(exchange.request, exchange.len, exchange.flags & kRepeated);
-  if (choice.kind == UnansweredRequests::Choice::Kind::kWaitTurn) return WaitTurn(exchange, choice);
   SetPicture(exchange.flags, BusyPicture(lastResult));
-  if (choice.kind == UnansweredRequests::Choice::Kind::kClearFirst) {
+  if (exchange.holder == 0) exchange.number = unanswered.Choose(exchange.request, exchange.len);
+  if (exchange.clearFirst) {
     const auto clearing = UnansweredRequests::ClearingRequest(exchange.request);
     std::copy(clearing.begin(), clearing.end(), exchange.clearing);
     exchange.makingOwn = true;
-    unanswered.Begin(exchange.clearing, static_cast<int>(clearing.size()) - 2, false, choice);
+    unanswered.Begin(exchange.clearing, static_cast<int>(clearing.size()) - 2, exchange.number);
     FrameRequest(exchange, exchange.clearing, static_cast<int>(clearing.size()) - 2);
   } else {
-    unanswered.Begin(exchange.request, exchange.len, exchange.flags & kRepeated, choice);
+    unanswered.Begin(exchange.request, exchange.len, exchange.number, exchange.holder);
     FrameRequest(exchange, exchange.request, exchange.len);
   }
   exchange.attempts = retries + 1;
@@ -165,24 +165,19 @@ void korvaneV2Comms::FrameRequest(LinkExchange& exchange, std::uint8_t* request,
   exchange.sentLength = len + 3;
 }
 
-void korvaneV2Comms::WaitTurn(LinkExchange& exchange, const UnansweredRequests::Choice& choice) {
-  unanswered.Wait(exchange.request, exchange.len, choice);
-  {
-    std::lock_guard lock(statisticsMutex);
-    ++statistics.turnsWaited;
-  }
-  exchange.waitedTurn = true;
-  exchange.End(false);
+void korvaneV2Comms::CountTurnWaited() {
+  std::lock_guard lock(statisticsMutex);
+  ++statistics.turnsWaited;
 }
 
 void korvaneV2Comms::MadeOwn(LinkExchange& exchange) {
   exchange.makingOwn = false;
   if (cancel.Cancelled()) return GiveUpCancelled(exchange);
-  const auto choice = unanswered.Choose(exchange.request, exchange.len, exchange.flags & kRepeated);
-  // The number is the request's own now, unless the status request only
-  // passed the time for polls that all wait.
-  if (choice.kind != UnansweredRequests::Choice::Kind::kTake) return WaitTurn(exchange, choice);
-  unanswered.Begin(exchange.request, exchange.len, exchange.flags & kRepeated, choice);
+  // A reply that may be a copy of an older one says nothing of the RTU's
+  // last reply under the number: the poll is not sent, and its next one
+  // makes the number its own again.
+  if (unanswered.NeedsClearing(exchange.number, exchange.request, exchange.len)) return exchange.End(false);
+  unanswered.Begin(exchange.request, exchange.len, exchange.number, exchange.holder);
   FrameRequest(exchange, exchange.request, exchange.len);
   exchange.attempt = 0;
   SendAttempt(exchange);
@@ -459,4 +454,9 @@ bool korvaneV2Comms::RequestDataFrame(int count, int slot, std::uint8_t* reply) 
       static_cast<std::uint8_t>(address & 0xFF),
   };
   return ConverseWait(request, 9, reply, 0);
+}
+
+int korvaneV2Comms::NextMessageNumber() const {
+  const RtuRequest request = RtuStatusRequest(rtuAddress, pcAddress);
+  return unanswered.Choose(request.Frame(), request.Length());
 }

@@ -47,13 +47,19 @@ class LinkExchange {
   bool Answered() const { return answered; }
   // Once ended: the link's exchanges were cancelled (the program ends).
   bool Cancelled() const { return cancelled; }
-  // Once ended: a poll whose turn for a message number had not come; nothing
-  // was asked of the RTU for it.
-  bool WaitedTurn() const { return waitedTurn; }
   // The bytes a listen took.
   int Received() const { return count; }
   // When the attempt under way gives up, on the link's clock.
   Deadline Until() const { return deadline; }
+
+  // A live window's poll: it goes under `number`, which `holder` holds
+  // (UnansweredRequests::Hold), after the status request that makes the
+  // number its own where `clearFirst`. Set before it starts.
+  void UnderHeldNumber(int heldNumber, std::uint64_t pollHolder, bool clearingFirst) {
+    number = heldNumber;
+    holder = pollHolder;
+    clearFirst = clearingFirst;
+  }
 
   // For an exchange stepped by an event loop: called, with the link held,
   // when another conversation waited for this exchange by stepping it to its
@@ -82,7 +88,9 @@ class LinkExchange {
   std::atomic<bool> ended{false};
   bool answered = false;
   bool cancelled = false;
-  bool waitedTurn = false;
+  int number = 0;            // a held number, else 0: the link chooses one
+  std::uint64_t holder = 0;  // the poll holding it
+  bool clearFirst = false;
   // The attempts on the wire carry the status request that makes the
   // request's number its own; the request goes once it is answered.
   bool makingOwn = false;

@@ -11,15 +11,22 @@
 
 namespace Korvane32 {
 
+namespace {
+// Status requests one poll sends at most to pass the time until a number is
+// clean for it: the copy watch, and a round of the numbers.
+constexpr int kMostTimePassed =
+    static_cast<int>(UnansweredRequests::kCopyHorizon) + UnansweredRequests::kNumbers;
+}  // namespace
+
 // A step's exchange and the buffers it reads and writes, in one piece. The
 // link is handed the exchange through a pointer that shares the whole step
 // (OnLink), so a conversation that steps it to its end after the poller let
 // go (stopped, or gone) still writes into buffers that live until it is
-// done. A window's poll sends the same request again and again (kRepeated).
+// done.
 struct LinkPoller::Exchange : std::enable_shared_from_this<Exchange> {
   explicit Exchange(const PollStep& step)
       : exchange(step.listen ? LinkExchange(LinkExchange::Listen{reply.data(), Fit(step), *step.listen})
-                             : LinkExchange(request.data(), step.length, reply.data(), kRepeated, Fit(step))) {
+                             : LinkExchange(request.data(), step.length, reply.data(), 0, Fit(step))) {
     if (!step.listen) std::memcpy(request.data(), step.request, static_cast<std::size_t>(std::clamp(step.length, 0, kMaxFrameSize - 2)));
   }
   static int Fit(const PollStep& step) { return std::min(step.capacity, kMaxFrameSize); }
@@ -83,24 +90,43 @@ bool LinkPoller::Waiting(const Waiter& waiter) const {
   return std::find(line.begin(), line.end(), &waiter) != line.end();
 }
 
-void LinkPoller::Leave(const Waiter& waiter) { std::erase(line, &waiter); }
+void LinkPoller::Leave(const Waiter& waiter) {
+  std::erase(line, &waiter);
+  closed.push_back(&waiter);
+  // The link may be another thread's for the length of a transfer: the
+  // numbers then go when a poll next holds it.
+  if (auto hold = link.TryHold(); hold.owns_lock() && !out) ForgetClosed();
+}
 
-bool LinkPoller::Send(Steps pollSteps, std::function<void(Outcome)> pollDone) {
+void LinkPoller::ForgetClosed() {
+  for (const Waiter* gone : closed) turns.Forget(gone, link.Numbers());
+  closed.clear();
+}
+
+bool LinkPoller::Send(const Waiter& pollOwner, Steps pollSteps, std::function<void(Outcome)> pollDone) {
   if (out || stopped) return false;
   auto hold = link.TryConversation();
   if (!hold.owns_lock()) return false;
-  if (loop && !link.ReadyForPolls()) {
-    hold.unlock();
-    ReadyAway();
-    return false;
+  if (!link.ReadyForPolls()) {
+    if (loop) {
+      hold.unlock();
+      ReadyAway();
+      return false;
+    }
+    link.MakeReadyForPolls();  // no loop to keep going: the poll may wait here
   }
   out = true;
+  ForgetClosed();
+  owner = &pollOwner;
   steps = std::move(pollSteps);
   done = std::move(pollDone);
   stepsDone = 0;
   lastAnswered = false;
   cancelled = false;
   waitedTurn = false;
+  givenUp = false;
+  stepPending = false;
+  timePassed = 0;
   const bool over = Run();
   hold.unlock();
   if (over) Deliver();
@@ -110,24 +136,17 @@ bool LinkPoller::Send(Steps pollSteps, std::function<void(Outcome)> pollDone) {
 bool LinkPoller::Run() {
   for (;;) {
     // A step that waited its turn ends the poll: the rest goes with its next turn.
-    std::optional<PollStep> next = cancelled || waitedTurn ? std::nullopt : steps(stepsDone, lastAnswered);
-    if (!next) return true;
-    step = *next;
-    current = std::make_shared<Exchange>(step);
-    // Word from a conversation that steps the exchange to its end instead.
-    current->exchange.settled = [mailbox = mailbox] {
-      std::lock_guard lock(mailbox->mutex);
-      if (mailbox->loop)
-        mailbox->loop->Post([mailbox] {
-          if (mailbox->poller) mailbox->poller->OnSettled();
-        });
-    };
-    // Held by this poll, the link is free for its next step, unless a
-    // transfer has suspended polling meanwhile: the poll ends there.
-    if (!link.StartExchange(current->OnLink())) {
-      current.reset();
-      return true;
+    if (cancelled || waitedTurn || givenUp) return true;
+    if (!stepPending) {
+      std::optional<PollStep> next = steps(stepsDone, lastAnswered);
+      if (!next) {
+        turns.PolledSteps(owner, stepsDone, link.Numbers());
+        return true;
+      }
+      step = *next;
+      stepPending = true;
     }
+    if (!StartStep()) return true;
     if (!current->exchange.Ended()) {
       if (loop) {
         WaitForStep();
@@ -137,6 +156,46 @@ bool LinkPoller::Run() {
     }
     StepEnded();
   }
+}
+
+bool LinkPoller::StartStep() {
+  holder = 0;
+  PollTurns::Turn turn{PollTurns::Turn::Kind::kGo};
+  if (!step.listen) {
+    holder = turns.HolderFor(owner, stepsDone);
+    turn = turns.Next(holder, step.request, step.length, link.Numbers());
+    if (turn.kind == PollTurns::Turn::Kind::kPassTime && timePassed >= kMostTimePassed)
+      turn.kind = PollTurns::Turn::Kind::kWait;
+    if (turn.kind == PollTurns::Turn::Kind::kWait) {
+      link.CountTurnWaited();
+      waitedTurn = true;
+      return false;
+    }
+  }
+  passingTime = turn.kind == PollTurns::Turn::Kind::kPassTime;
+  if (passingTime) {
+    ++timePassed;
+    const auto status = UnansweredRequests::ClearingRequest(step.request);
+    current = std::make_shared<Exchange>(PollStep::Request(status.data(), static_cast<int>(status.size()) - 2, nullptr));
+  } else {
+    current = std::make_shared<Exchange>(step);
+    if (holder != 0) current->exchange.UnderHeldNumber(turn.number, holder, turn.clearFirst);
+  }
+  // Word from a conversation that steps the exchange to its end instead.
+  current->exchange.settled = [mailbox = mailbox] {
+    std::lock_guard lock(mailbox->mutex);
+    if (mailbox->loop)
+      mailbox->loop->Post([mailbox] {
+        if (mailbox->poller) mailbox->poller->OnSettled();
+      });
+  };
+  // Held by this poll, the link is free for its next step, unless a
+  // transfer has suspended polling meanwhile: the poll ends there.
+  if (!link.StartExchange(current->OnLink())) {
+    current.reset();
+    return false;
+  }
+  return true;
 }
 
 void LinkPoller::WaitForStep() {
@@ -202,10 +261,19 @@ void LinkPoller::OnSettled() {
 
 void LinkPoller::StepEnded() {
   const LinkExchange& exchange = current->exchange;
-  ++stepsDone;
-  lastAnswered = exchange.Answered();
   cancelled = exchange.Cancelled();
-  waitedTurn = exchange.WaitedTurn();
+  if (passingTime) {
+    // The step itself is asked for its number again; a silent RTU ends the poll.
+    passingTime = false;
+    givenUp = !exchange.Answered();
+    if (givenUp) lastAnswered = false;
+    current.reset();
+    return;
+  }
+  ++stepsDone;
+  stepPending = false;
+  lastAnswered = exchange.Answered();
+  if (holder != 0 && !cancelled) turns.Polled(holder);
   if (step.reply) std::memcpy(step.reply, current->reply.data(), static_cast<std::size_t>(Exchange::Fit(step)));
   current.reset();
 }
@@ -215,6 +283,7 @@ void LinkPoller::Deliver() {
   current.reset();
   if (loop) loop->CancelTimer();
   steps = nullptr;
+  owner = nullptr;
   const auto finished = std::exchange(done, nullptr);
   finished(cancelled    ? Outcome::kCancelled
            : waitedTurn ? Outcome::kWaitedTurn

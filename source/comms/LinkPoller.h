@@ -16,6 +16,10 @@
 // windows) a poll waits for its replies at once, on the caller's thread,
 // through the same steps.
 //
+// Each step's request goes under the message number it holds (PollTurns):
+// a window keeps its numbers while it is open, and where more windows of
+// one kind poll than there are numbers they take turns.
+//
 // Used on the windows' thread only.
 #include <atomic>
 #include <chrono>
@@ -25,8 +29,10 @@
 #include <memory>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "comms/LinkExchange.h"
+#include "comms/PollTurns.h"
 
 class korvaneV2Comms;
 namespace platform {
@@ -59,7 +65,8 @@ struct PollStep {
 class LinkPoller {
  public:
   // kWaitedTurn: more polls of its kind than message numbers, and the
-  // poll's turn for one had not come; the RTU was not asked.
+  // poll's turn for one had not come (or none was clean yet); the RTU was
+  // not asked.
   enum class Outcome { kAnswered, kNotAnswered, kCancelled, kWaitedTurn };
   // A poll's steps: asked for the first (`done` 0) and after each step for
   // the next, told whether the RTU answered the last; nothing ends the
@@ -86,23 +93,24 @@ class LinkPoller {
   // bar says when it does not).
   void SetAnswerObserver(std::function<void(bool answered)> observer) { answerObserver = std::move(observer); }
   void TellAnswered(bool answered) {
-    lastPollAnswered = answered;
     if (answerObserver) answerObserver(answered);
   }
-  // The RTU answered the last poll it was asked (true before the first).
-  bool LastPollAnswered() const { return lastPollAnswered; }
 
   // `waiter` should wait for its turn: a poll is out, or others wait before it.
   bool MustWait(const Waiter& waiter) const;
   // Puts `waiter` in line, unless it is there already.
   void Wait(Waiter& waiter);
   bool Waiting(const Waiter& waiter) const;
+  // The window closed: it leaves the line, and its message numbers go.
   void Leave(const Waiter& waiter);
+  // About how many of its periods one of `waiter`'s polls may wait for its
+  // turn for a number: 0 where every poll of it holds one for good.
+  int WaitPeriods(const Waiter& waiter) const { return turns.WaitPeriods(&waiter); }
 
-  // Sends a poll now; false, with nothing sent, when the link is not free.
-  // `done` hears how it ended (before Send returns without an event loop);
-  // a poll out when the poller goes ends unheard.
-  bool Send(Steps steps, std::function<void(Outcome)> done);
+  // Sends `owner`'s poll now; false, with nothing sent, when the link is
+  // not free. `done` hears how it ended (before Send returns without an
+  // event loop); a poll out when the poller goes ends unheard.
+  bool Send(const Waiter& owner, Steps steps, std::function<void(Outcome)> done);
   bool PollOut() const { return out; }
   // The program ends: the poll out gives up at once (its window hears of
   // a cancel), the line is emptied, and no poll goes any more.
@@ -114,6 +122,11 @@ class LinkPoller {
   // With the link held: starts the poll's next steps until one waits for
   // its reply (false) or the poll is over (true).
   bool Run();
+  // With the link held: starts the step's exchange, or the status request
+  // that passes the time before it; false when the poll ends here.
+  bool StartStep();
+  // Windows that closed while the link was held elsewhere let their numbers go.
+  void ForgetClosed();
   void WaitForStep();
   // The loop's timer at `when` (read with the link held: its deadline).
   void WaitUntil(Deadline when);
@@ -130,18 +143,25 @@ class LinkPoller {
   platform::EventLoop* loop;
   std::shared_ptr<Mailbox> mailbox;
   std::function<void(bool)> answerObserver;
-  bool lastPollAnswered = true;
   std::deque<Waiter*> line;
+  PollTurns turns;
+  std::vector<const Waiter*> closed;  // their numbers go when the link is next held
 
   bool out = false;
   bool stopped = false;
+  const Waiter* owner = nullptr;
   Steps steps;
   std::function<void(Outcome)> done;
   int stepsDone = 0;
   bool lastAnswered = false;
   bool cancelled = false;
   bool waitedTurn = false;
+  bool givenUp = false;       // a status request passing the time went unanswered
   PollStep step;
+  bool stepPending = false;   // `step` is asked for and not yet done
+  PollTurns::Holder holder = 0;  // the step's, 0 for a listen
+  bool passingTime = false;   // the exchange under way passes the time before the step
+  int timePassed = 0;         // status requests this poll sent to pass the time
   std::shared_ptr<Exchange> current;  // the step under way
   Deadline until{};                    // when its attempt gives up
   std::thread readier;

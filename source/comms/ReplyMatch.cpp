@@ -1,6 +1,7 @@
 #include "comms/ReplyMatch.h"
 
 #include <algorithm>
+#include <array>
 
 #include "comms/FunctionCode.h"
 #include "comms/RtuFrame.h"
@@ -69,40 +70,157 @@ ReplyVerdict FitsAck(Span, Span reply) {
   return reply.size == 0 ? ReplyVerdict::kAnswers : ReplyVerdict::kWrongLength;
 }
 
+// Replies whose readers look at the code alone, or take whatever data came
+// (a record cut short ends a list, bytes missing read as zero).
+ReplyVerdict FitsAny(Span, Span) { return ReplyVerdict::kAnswers; }
+
+// Replies whose readers need their first `count` data bytes: a directory
+// entry [0x04, entry, its RTU, texts], a modem record [0x04, present,
+// port, ...], the pager settings [form, pager type, ...].
+template <int count>
+ReplyVerdict FitsAtLeast(Span, Span reply) {
+  return reply.Has(count) ? ReplyVerdict::kAnswers : ReplyVerdict::kWrongLength;
+}
+
+// A port's modem record as above, or the Ethernet records of the ports
+// asked: [0x0A, n, n records of port and 13 bytes].
+ReplyVerdict FitsPortData(Span asked, Span reply) {
+  constexpr std::uint8_t kEthernetRecords = 0x0A;
+  constexpr int kEthernetRecordBytes = 14;
+  if (!asked.Has(1) || asked[0] != kEthernetRecords) return FitsAtLeast<3>(asked, reply);
+  return reply.Has(2) && reply.Has(2 + kEthernetRecordBytes * reply[1]) ? ReplyVerdict::kAnswers
+                                                                        : ReplyVerdict::kWrongLength;
+}
+
 // Whether the replies to two requests of one form can look the same: those
 // that echo what was asked differ where it differs.
 bool AlwaysAlike(Span, Span) { return true; }
 bool SameAddress(Span asked, Span other) { return asked.SameAs(1, other, 1, 2); }
 bool SameItems(Span asked, Span other) { return asked.size == other.size && asked.SameAs(0, other, 0, asked.size); }
 
+// A reply under a function code that no request below gets can only be the
+// RTU's own answer: a refusal or an odd acknowledgement. The commands whose
+// callers tell it apart (they report it, or a download goes on from it), and
+// the reads whose callers take any reply, take it too; it is never another
+// request's reply of another kind.
+enum class OddCodes : bool { kRefused, kTaken };
+
 struct ReplyForm {
   std::uint8_t requestCode;
   std::uint8_t replyCode;
+  OddCodes odd;
+  // What the data of any reply it takes must hold.
   ReplyVerdict (*fits)(Span asked, Span reply);
   bool (*alike)(Span asked, Span other);
 };
 
-// The requests whose replies the live windows show, and the writes they make.
+constexpr OddCodes kRefused = OddCodes::kRefused;
+constexpr OddCodes kTaken = OddCodes::kTaken;
+
+// Every request the program sends and waits on, with the reply it gets.
 constexpr ReplyForm kReplyForms[] = {
-    {GetDataFrame::kCode, SendDataFrame::kCode, FitsDataFrame, SameAddress},
-    {GetDataBlocks::kCode, SendDataBlock::kCode, FitsDataBlock, AlwaysAlike},
-    {GetMultiData::kCode, SendMultiData::kCode, FitsMultiData, SameItems},
-    {GetMultiNetworkData::kCode, SendMultiNetworkData::kCode, FitsMultiNetworkData, SameItems},
-    {RequestRTUStatus::kCode, SendRTUStatus::kCode, FitsStatus, AlwaysAlike},
-    {GetDiagnosticInfo::kCode, SendDiagnosticInfo::kCode, FitsDiagnostics, AlwaysAlike},
-    {SetMultiData::kCode, SimpleAck::kCode, FitsAck, AlwaysAlike},
-    {SendMultiNetworkData::kCode, SimpleAck::kCode, FitsAck, AlwaysAlike},
+    // The polls of the live windows, and the writes they make.
+    {GetDataFrame::kCode, SendDataFrame::kCode, kRefused, FitsDataFrame, SameAddress},
+    {GetDataBlocks::kCode, SendDataBlock::kCode, kRefused, FitsDataBlock, AlwaysAlike},
+    {GetMultiData::kCode, SendMultiData::kCode, kRefused, FitsMultiData, SameItems},
+    {GetMultiNetworkData::kCode, SendMultiNetworkData::kCode, kRefused, FitsMultiNetworkData, SameItems},
+    {RequestRTUStatus::kCode, SendRTUStatus::kCode, kRefused, FitsStatus, AlwaysAlike},
+    {GetDiagnosticInfo::kCode, SendDiagnosticInfo::kCode, kRefused, FitsDiagnostics, AlwaysAlike},
+    {SetMultiData::kCode, SimpleAck::kCode, kRefused, FitsAck, AlwaysAlike},
+    {SendMultiNetworkData::kCode, SimpleAck::kCode, kRefused, FitsAck, AlwaysAlike},
+    // The configuration download's blocks, directories and pager settings:
+    // every reply but a Negative Ack lets it go on.
+    {SetDataBlock::kCode, SimpleAck::kCode, kTaken, FitsAny, AlwaysAlike},
+    {SendPortDataDevice::kCode, SimpleAck::kCode, kTaken, FitsAny, AlwaysAlike},
+    {SendRTUdatadevice::kCode, SimpleAck::kCode, kTaken, FitsAny, AlwaysAlike},
+    {SetPhoneNumber::kCode, SimpleAck::kCode, kTaken, FitsAny, AlwaysAlike},
+    {SendPagerInfo::kCode, SimpleAck::kCode, kTaken, FitsAny, AlwaysAlike},
+    // The configuration upload's reads, as its steps check them.
+    {Requestportdatadevice::kCode, SendPortDataDevice::kCode, kRefused, FitsPortData, AlwaysAlike},
+    {RequestRTUdatadevice::kCode, SendRTUdatadevice::kCode, kRefused, FitsAtLeast<3>, AlwaysAlike},
+    {RequestPagerInfo::kCode, SendPagerInfo::kCode, kRefused, FitsAtLeast<2>, AlwaysAlike},
+    // Memory: a block written is acknowledged (the redundancy download's
+    // clearing block read by its code alone); a block read comes back as a
+    // Send File, and the memory and logic-header reads take any reply,
+    // however short.
+    {SendFile::kCode, SimpleAck::kCode, kRefused, FitsAny, AlwaysAlike},
+    {RequestFile::kCode, SendFile::kCode, kTaken, FitsAny, AlwaysAlike},
+    // The logic download; the flash request, whose callers take a reply
+    // without data whatever its code.
+    {SendProgramCode::kCode, SimpleAck::kCode, kRefused, FitsAck, AlwaysAlike},
+    {ProgramControl::kCode, SimpleAck::kCode, kTaken, FitsAny, AlwaysAlike},
+    {ProgramFlashRam::kCode, SimpleAck::kCode, kTaken, FitsAck, AlwaysAlike},
+    // The RTU commands.
+    {ColdStartRTU::kCode, SimpleAck::kCode, kTaken, FitsAny, AlwaysAlike},
+    {WarmStartRTU::kCode, SimpleAck::kCode, kTaken, FitsAny, AlwaysAlike},
+    {SetRealTimeClock::kCode, SimpleAck::kCode, kTaken, FitsAny, AlwaysAlike},
+    {SwapMasterCPU::kCode, SimpleAck::kCode, kTaken, FitsAny, AlwaysAlike},
+    {UnlockPortAccess::kCode, SimpleAck::kCode, kTaken, FitsAny, AlwaysAlike},
+    {CarrierTest::kCode, SimpleAck::kCode, kTaken, FitsAny, AlwaysAlike},
+    {DialSite::kCode, SimpleAck::kCode, kTaken, FitsAny, AlwaysAlike},
+    {HangUpSite::kCode, SimpleAck::kCode, kTaken, FitsAny, AlwaysAlike},
+    // A port into or out of terminal or analyser mode (the typed keys go
+    // unanswered, outside any exchange).
+    {CommsAnalyser::kCode, SimpleAck::kCode, kTaken, FitsAny, AlwaysAlike},
+    // Module commands; a setting reply cut short leaves the page's own values.
+    {IOModuleMessage::kCode, SimpleAck::kCode, kTaken, FitsAny, AlwaysAlike},
+    {SendIOModuleCommand::kCode, ReplyIOmodule::kCode, kTaken, FitsAny, AlwaysAlike},
+    // Driver records (one cut short ends the list) and the event logs.
+    {Requestdriverinfo::kCode, Senddriverinfo::kCode, kTaken, FitsAny, AlwaysAlike},
+    {RequestEventLogging::kCode, SendEventLogging::kCode, kTaken, FitsAny, AlwaysAlike},
 };
 
+constexpr int kNoForm = -1;
+
+// Each function code's form, by index.
+constexpr std::array<int, 256> FormIndexes() {
+  std::array<int, 256> at{};
+  at.fill(kNoForm);
+  for (int i = 0; i < static_cast<int>(std::size(kReplyForms)); ++i) at[kReplyForms[i].requestCode] = i;
+  return at;
+}
+constexpr std::array<int, 256> kFormAt = FormIndexes();
+
+constexpr bool EachRequestListedOnce() {
+  for (const ReplyForm& form : kReplyForms)
+    if (&kReplyForms[kFormAt[form.requestCode]] != &form) return false;
+  return true;
+}
+static_assert(EachRequestListedOnce(), "a request code has one reply form");
+
+// Codes no form's request gets, which answer no request but as the RTU's own word.
+constexpr std::array<bool, 256> OddReplyCodes() {
+  std::array<bool, 256> odd{};
+  odd.fill(true);
+  odd[NegativeAck::kCode] = odd[Noaccess::kCode] = false;  // they answer any request
+  for (const ReplyForm& form : kReplyForms) odd[form.replyCode] = false;
+  return odd;
+}
+constexpr std::array<bool, 256> kOddReplyCode = OddReplyCodes();
+
 const ReplyForm* FormOf(const std::uint8_t* request) {
-  const auto form = std::find_if(std::begin(kReplyForms), std::end(kReplyForms), [&](const ReplyForm& f) {
-    return f.requestCode == request[kRequestCodeAt];
-  });
-  return form == std::end(kReplyForms) ? nullptr : form;
+  const int at = kFormAt[request[kRequestCodeAt]];
+  return at == kNoForm ? nullptr : &kReplyForms[at];
+}
+
+// A request whose code no form lists (none of the program's own) takes only
+// an odd code: its replies and a listed request's never look alike, but for
+// the requests that take odd codes too.
+bool TakesOddCodes(const ReplyForm* form) { return !form || form->odd == OddCodes::kTaken; }
+
+bool Takes(const ReplyForm* form, std::uint8_t code) {
+  return (form && code == form->replyCode) || (TakesOddCodes(form) && kOddReplyCode[code]);
 }
 
 Span Asked(const std::uint8_t* request, int len) {
   return Span{request + kRequestDataAt, std::max(0, len - kRequestDataAt)};
+}
+
+// Two requests may be answered by one RTU: each names its own, unless it
+// went to the local RTU or through another (whose answer may name either).
+bool SameRtuMayAnswer(const std::uint8_t* request, const std::uint8_t* other) {
+  const auto named = [](const std::uint8_t* r) { return r[kRequestDestinationAt] != 0 && r[kRequestViaAt] == 0; };
+  return !(named(request) && named(other) && request[kRequestDestinationAt] != other[kRequestDestinationAt]);
 }
 
 bool FromAskedRtu(const std::uint8_t* request, const std::uint8_t* reply) {
@@ -118,20 +236,29 @@ ReplyVerdict JudgeReply(const std::uint8_t* request, int len, const std::uint8_t
   const std::uint8_t code = FrameCode(reply);
   if (code == NegativeAck::kCode || code == Noaccess::kCode) return ReplyVerdict::kAnswers;
   const ReplyForm* form = FormOf(request);
+  if (!Takes(form, code)) return ReplyVerdict::kWrongCode;
   if (!form) return ReplyVerdict::kAnswers;
-  if (code != form->replyCode) return ReplyVerdict::kWrongCode;
   const Span data{reply + kFrameDataAt, FrameLength(reply) + 1 - kFrameOverhead};
   return form->fits(Asked(request, len), data);
 }
 
 bool RepliesMayMatch(const std::uint8_t* request, int len, const std::uint8_t* other, int otherLen) {
-  const auto named = [](const std::uint8_t* r) { return r[kRequestDestinationAt] != 0 && r[kRequestViaAt] == 0; };
-  if (named(request) && named(other) && request[kRequestDestinationAt] != other[kRequestDestinationAt]) return false;
+  if (!SameRtuMayAnswer(request, other)) return false;
   const ReplyForm* form = FormOf(request);
   const ReplyForm* otherForm = FormOf(other);
-  if (!form || !otherForm) return true;
-  if (form->replyCode != otherForm->replyCode) return false;
-  return form != otherForm || form->alike(Asked(request, len), Asked(other, otherLen));
+  if (form && form == otherForm) return form->alike(Asked(request, len), Asked(other, otherLen));
+  // Of two forms, or of a code no form lists: the codes both may take.
+  if (form && otherForm && form->replyCode == otherForm->replyCode) return true;
+  return TakesOddCodes(form) && TakesOddCodes(otherForm);
+}
+
+bool RepliesMayMatch(const std::vector<std::uint8_t>& request, const std::vector<std::uint8_t>& other) {
+  return RepliesMayMatch(request.data(), static_cast<int>(request.size()), other.data(), static_cast<int>(other.size()));
+}
+
+bool FunctionRepliesMayMatch(const std::vector<std::uint8_t>& request, const std::vector<std::uint8_t>& other) {
+  if (request[kRequestCodeAt] != other[kRequestCodeAt]) return RepliesMayMatch(request, other);
+  return SameRtuMayAnswer(request.data(), other.data());
 }
 
 }  // namespace Korvane32

@@ -8,8 +8,13 @@
 //    RTU, whose answer may name either station);
 //  - it is a Negative Ack or No access, or the reply this request asks for:
 //    its function code, what it echoes of the request, and its data length.
-// Requests whose reply form the link does not know are judged by source only.
+//    Requests whose callers tell the RTU's own refusal apart (commands), or
+//    take any reply, also take one under a code that no request gets.
+// Every request the program sends has its reply form. A request of another
+// code takes only a Negative Ack, No access or a code no request gets: its
+// replies look like those of its own code and of those requests alone.
 #include <cstdint>
+#include <vector>
 
 namespace Korvane32 {
 
@@ -27,7 +32,12 @@ ReplyVerdict JudgeReply(const std::uint8_t* request, int len, const std::uint8_t
 
 // Whether one frame could answer both requests (as above, `len`/`otherLen`
 // bytes each): they go to the same RTU (or one may be answered by any) and
-// their replies share a function code and echo the same things.
+// their replies may share a function code and echo the same things.
 bool RepliesMayMatch(const std::uint8_t* request, int len, const std::uint8_t* other, int otherLen);
+// The same of two requests kept as their bytes.
+bool RepliesMayMatch(const std::vector<std::uint8_t>& request, const std::vector<std::uint8_t>& other);
+// Whether the reply to some request of `request`'s function to its RTU,
+// whatever it asks, could answer `other`.
+bool FunctionRepliesMayMatch(const std::vector<std::uint8_t>& request, const std::vector<std::uint8_t>& other);
 
 }  // namespace Korvane32

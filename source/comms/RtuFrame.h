@@ -44,9 +44,6 @@ constexpr std::uint8_t kDefaultSystemId = 0xAE;
 constexpr unsigned kQuiet = 1;           // no comms status picture
 constexpr unsigned kAcceptNak = 2;       // a Negative Ack reply counts as success
 constexpr unsigned kAcceptNoAccess = 4;  // a No access reply counts as success
-// The request is sent again and again unchanged (a live window's poll): it
-// carries a number it carried itself before where it can (UnansweredRequests.h).
-constexpr unsigned kRepeated = 8;
 
 // Outcome of the last exchange (korvaneV2Comms::lastResult).
 enum LinkResult : std::uint8_t {

@@ -1,6 +1,7 @@
 #include "comms/UnansweredRequests.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "comms/FunctionCode.h"
 #include "comms/ReplyMatch.h"
@@ -8,107 +9,171 @@
 
 namespace Korvane32 {
 
-UnansweredRequests::Choice UnansweredRequests::Choose(const std::uint8_t* request, int len,
-                                                     bool repeatedRequest) const {
+namespace {
+constexpr std::uint64_t kForever = std::numeric_limits<std::uint64_t>::max();
+}  // namespace
+
+// ---- what a number remembers ----
+
+bool UnansweredRequests::Remembered::SameFunction(const Bytes& a, const Bytes& b) {
+  return a[kRequestDestinationAt] == b[kRequestDestinationAt] && a[kRequestViaAt] == b[kRequestViaAt] &&
+         a[kRequestCodeAt] == b[kRequestCodeAt];
+}
+
+void UnansweredRequests::Remembered::Add(const Bytes& request, std::uint64_t until) {
+  const auto same = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) {
+    return e.anyOfFunction ? SameFunction(e.request, request) : e.request == request;
+  });
+  if (same != entries.end()) {
+    same->until = std::max(same->until, until);
+    return;
+  }
+  const auto ofFunction = [&](const Entry& e) { return SameFunction(e.request, request); };
+  if (std::count_if(entries.begin(), entries.end(), ofFunction) < kMostOfAFunction) {
+    entries.push_back({request, false, until});
+    return;
+  }
+  // Every request of the function stands in for them, until the last of them would go.
+  for (const Entry& e : entries)
+    if (ofFunction(e)) until = std::max(until, e.until);
+  std::erase_if(entries, ofFunction);
+  entries.push_back({request, true, until});
+}
+
+bool UnansweredRequests::Remembered::AnyAlike(const Bytes& request, bool exceptSame) const {
+  return std::any_of(entries.begin(), entries.end(), [&](const Entry& e) {
+    if (e.anyOfFunction) return FunctionRepliesMayMatch(e.request, request);
+    return !(exceptSame && e.request == request) && RepliesMayMatch(e.request, request);
+  });
+}
+
+void UnansweredRequests::Remembered::ForgetBefore(std::uint64_t sentCount) {
+  std::erase_if(entries, [&](const Entry& e) { return e.until < sentCount; });
+}
+
+void UnansweredRequests::Remembered::Forget(const Bytes& request) {
+  std::erase_if(entries, [&](const Entry& e) { return !e.anyOfFunction && e.request == request; });
+}
+
+// ---- numbers ----
+
+UnansweredRequests::Bytes UnansweredRequests::Unnumbered(const std::uint8_t* request, int len) {
+  Bytes bytes(request, request + len);
+  bytes[kRequestNumberAt] = 0;
+  return bytes;
+}
+
+int UnansweredRequests::Choose(const std::uint8_t* request, int len) const {
   const auto firstAt = FirstListed();
-  if (repeatedRequest) {
-    Bytes poll(request, request + len);
-    poll[kRequestNumberAt] = 0;
-    return ChooseForPoll(Asking{poll}, firstAt);
-  }
+  const Bytes asked = Unnumbered(request, len);
+  const auto notHeldByAlike = [&](int number) { return !HeldByAlike(asked, number); };
+  const auto any = [](int) { return true; };
   int skipped = 0;
-  const int number = LeastRecentFree(firstAt, skipped);
-  return {Choice::Kind::kTake, number != 0 ? number : FirstListedLatest(firstAt)};
+  if (const int number = LeastRecentFree(firstAt, skipped, notHeldByAlike)) return number;
+  // Every number it may take carries a listed attempt: the one first listed
+  // latest, so that a reply refused for a dropped request clears the most.
+  int best = 0;
+  for (int number = 1; number <= kNumbers; ++number)
+    if (notHeldByAlike(number) && (best == 0 || firstAt[static_cast<std::size_t>(number)] > firstAt[static_cast<std::size_t>(best)]))
+      best = number;
+  if (best != 0) return best;
+  // Polls of every kind it could be taken for hold every number (a request
+  // to every RTU at once): it goes as the least recently used.
+  if (const int number = LeastRecentFree(firstAt, skipped, any)) return number;
+  return order.front();
 }
 
-UnansweredRequests::Choice UnansweredRequests::ChooseForPoll(const Asking& poll, const FirstAt& firstAt) const {
-  Choice choice;
-  for (int number = 1; number <= kNumbers && choice.yielded == 0; ++number)
-    if (TurnIsUp(poll, number)) choice.yielded = number;
-  const auto isFree = [&](int number) { return firstAt[static_cast<std::size_t>(number)] == kMostListed; };
-  const auto mayTake = [&](int number) { return number != choice.yielded && !Resting(poll, number); };
-  const auto own = [&](int number) { return mayTake(number) && OwnKind(poll, number, firstAt); };
-  const auto carried = [&](int number) {
-    const auto& last = At(number).lastReplyMayAnswer;
-    return std::find(last.begin(), last.end(), poll.request) != last.end();
-  };
-  const auto take = [&](Choice::Kind kind, int number) {
-    choice.kind = kind;
-    choice.number = number;
-    return choice;
-  };
-  // Its own free number it carried most recently; else the least recently
-  // used free one of its own kind; else, every such number listed, the one
-  // first listed latest.
-  const auto mine = std::find_if(order.rbegin(), order.rend(),
-                                 [&](int number) { return isFree(number) && carried(number) && own(number); });
-  if (mine != order.rend()) return take(Choice::Kind::kTake, *mine);
-  int skipped = 0;
-  if (const int fresh = LeastRecentFree(firstAt, skipped, own)) return take(Choice::Kind::kTake, fresh);
-  if (const int listedOwn = FirstListedLatest(firstAt, own)) return take(Choice::Kind::kTake, listedOwn);
-
-  // None of its own. A number whose only other claim is the RTU's last
-  // reply under it is made its own first, by the polls in line in turn.
-  const Bytes clearing = ClearingRequest(poll.request.data());
-  const bool clears = !poll.Alike(clearing);
-  // The status request's own reply must be told from a copy of an earlier one's.
-  const auto certain = [&](int number) { return isFree(number) && !MayCome(clearing, number, listed.cend()); };
-  const auto clearable = [&](int number) { return mayTake(number) && certain(number) && !Claimed(poll, number, firstAt); };
-  int ahead = 0;  // polls of its kind before it in line
-  for (const InLine& waiting : line) {
-    if (waiting.request == poll.request) break;
-    if (poll.Alike(waiting.request)) ++ahead;
+int UnansweredRequests::HeldBy(Holder holder) const {
+  for (int number = 1; number <= kNumbers; ++number) {
+    const auto& held = At(number).held;
+    if (std::any_of(held.begin(), held.end(), [&](const HeldPoll& h) { return h.holder == holder; })) return number;
   }
-  const int free = static_cast<int>(std::count_if(order.begin(), order.end(), clearable));
-  if (clears && ahead < free) return take(Choice::Kind::kClearFirst, LeastRecentFree(firstAt, skipped, clearable));
-  // Every poll waits: status requests go out so that the horizon passes.
-  // (The answer to one tells nothing of the RTU's last reply where it could
-  // be a copy: Retire.)
-  const auto in = std::find_if(line.begin(), line.end(), [&](const InLine& waiting) { return waiting.request == poll.request; });
-  if (clears && in != line.end() && in->pollsAt == pollsSent)
-    if (const int any = LeastRecentFree(firstAt, skipped, mayTake)) return take(Choice::Kind::kClearFirst, any);
-  return take(Choice::Kind::kWaitTurn, 0);
+  return 0;
 }
 
-void UnansweredRequests::Begin(std::uint8_t* request, int len, bool repeatedRequest, const Choice& choice) {
-  if (repeated && ownEarlier && !answered) ForgetOwnAttempts();
-  ownEarlier = answered = false;
-  if (choice.yielded != 0) At(choice.yielded).resting = true;
-  current.request.assign(request, request + len);
-  current.request[kRequestNumberAt] = 0;
-  repeated = repeatedRequest;
-  const int number = choice.number;
+const std::vector<std::uint8_t>& UnansweredRequests::HeldFor(Holder holder) const {
+  static const Bytes none;
+  for (int number = 1; number <= kNumbers; ++number)
+    for (const HeldPoll& h : At(number).held)
+      if (h.holder == holder) return h.request;
+  return none;
+}
+
+bool UnansweredRequests::HeldByAlike(const Bytes& request, int number) const {
+  const auto& held = At(number).held;
+  return std::any_of(held.begin(), held.end(), [&](const HeldPoll& h) { return RepliesMayMatch(h.request, request); });
+}
+
+int UnansweredRequests::HeldByKind(const std::uint8_t* request, int len) const {
+  const Bytes asked = Unnumbered(request, len);
+  int count = 0;
+  for (int number = 1; number <= kNumbers; ++number)
+    if (HeldByAlike(asked, number)) ++count;
+  return count;
+}
+
+bool UnansweredRequests::CleanFor(const Bytes& request, int number) const {
+  return !HeldByAlike(request, number) && !MayCome(request, number, listed.cend(), true);
+}
+
+bool UnansweredRequests::NeedsClearing(int number, const std::uint8_t* request, int len) const {
+  return At(number).lastReply.AnyAlike(Unnumbered(request, len), true);
+}
+
+UnansweredRequests::HoldResult UnansweredRequests::Hold(Holder holder, const std::uint8_t* request, int len) {
+  if (const int number = HeldBy(holder)) return {number};
+  const Bytes poll = Unnumbered(request, len);
+  if (HeldByKind(request, len) >= kMostHeldByKind) return {0, NoHold::kKindFull};
+  // Clean numbers first, least recently used first; else one the status
+  // request can make its own: its reply must be told from any other that
+  // may still come under it, and be no reply the poll could take.
+  const Bytes clearing = Unnumbered(ClearingRequest(request).data(), kMinFrameSize - 3);
+  const bool clears = !RepliesMayMatch(clearing, poll);
+  const auto clean = [&](int number) { return CleanFor(poll, number) && !At(number).lastReply.AnyAlike(poll, true); };
+  const auto clearable = [&](int number) {
+    return clears && CleanFor(poll, number) && !MayCome(clearing, number, listed.cend(), false);
+  };
+  int chosen = 0;
+  for (const int number : order)
+    if (clean(number)) {
+      chosen = number;
+      break;
+    }
+  if (chosen == 0)
+    for (const int number : order)
+      if (clearable(number)) {
+        chosen = number;
+        break;
+      }
+  if (chosen == 0) {
+    // Once the copy watch has passed, may one of them be made its own?
+    const bool later = std::any_of(order.begin(), order.end(), [&](int number) {
+      return !HeldByAlike(poll, number) && (clears || !At(number).lastReply.AnyAlike(poll, true));
+    });
+    return {0, later ? NoHold::kNoneYet : NoHold::kNoneClean};
+  }
+  At(chosen).held.push_back({holder, poll});
+  return {chosen};
+}
+
+void UnansweredRequests::Release(Holder holder) {
+  for (Number& n : numbers) std::erase_if(n.held, [&](const HeldPoll& h) { return h.holder == holder; });
+}
+
+void UnansweredRequests::Begin(std::uint8_t* request, int len, int number, Holder holder) {
+  current.request = Unnumbered(request, len);
+  current.holder = holder;
   int skipped = 0;
-  if (!repeated && LeastRecentFree(FirstListed(), skipped) == number) {
+  if (holder == 0 && LeastRecentFree(FirstListed(), skipped, [](int) { return true; }) == number) {
     // The listed numbers passed over come round after it, as if carried
     // meanwhile: numbers taken in turn stay in turn.
     std::rotate(order.begin(), order.begin() + skipped + 1, order.end());
   } else {
     MakeLatest(number);
   }
-  if (repeated) {
-    Number& n = At(number);
-    if (n.holder != current.request) n.holder = current.request, n.holderPolls = 0;
-    ++n.holderPolls;
-    n.resting = false;
-    std::erase_if(line, [&](const InLine& waiting) { return waiting.request == current.request; });
-  }
   current.exchange = ++exchanges;
   current.number = number;
   request[kRequestNumberAt] = static_cast<std::uint8_t>(number);
-}
-
-void UnansweredRequests::Wait(const std::uint8_t* request, int len, const Choice& choice) {
-  if (choice.yielded != 0) At(choice.yielded).resting = true;
-  Bytes poll(request, request + len);
-  poll[kRequestNumberAt] = 0;
-  const auto in = std::find_if(line.begin(), line.end(), [&](const InLine& waiting) { return waiting.request == poll; });
-  if (in != line.end()) {
-    in->askedAt = sent;
-    in->pollsAt = pollsSent;
-  } else {
-    line.push_back({std::move(poll), sent, pollsSent});
-  }
 }
 
 std::vector<std::uint8_t> UnansweredRequests::ClearingRequest(const std::uint8_t* request) {
@@ -122,13 +187,9 @@ void UnansweredRequests::Sent() {
     return;
   }
   listed.push_back(current);
-  auto& last = At(current.number).lastReplyMayAnswer;
-  if (std::find(last.begin(), last.end(), current.request) == last.end()) last.push_back(current.request);
+  At(current.number).lastReply.Add(current.request, kForever);
   ++sent;
-  if (repeated) ++pollsSent;
-  for (Number& n : numbers) std::erase_if(n.left, [&](const Left& left) { return left.until < sent; });
-  // A poll that has not asked for so long has gone (its window closed).
-  std::erase_if(line, [&](const InLine& waiting) { return waiting.askedAt + kForgetInLine < sent; });
+  for (Number& n : numbers) n.left.ForgetBefore(sent);
 }
 
 UnansweredRequests::Placement UnansweredRequests::Take(const std::uint8_t* frame) {
@@ -141,10 +202,13 @@ UnansweredRequests::Placement UnansweredRequests::Take(const std::uint8_t* frame
     const ReplyVerdict verdict = JudgeReply(attempt->request.data(), static_cast<int>(attempt->request.size()), frame);
     const bool ours = attempt->exchange == current.exchange;
     if (verdict == ReplyVerdict::kAnswers) {
-      if (!ours && attempt->number == current.number && attempt->request == current.request) ownEarlier = true;
-      answered = ours;
+      // Under a poll's own number the answer to an earlier attempt of its
+      // request (one the RTU held, or dropped and so never answers) is
+      // told from the current one's by nothing: it is the poll's own.
+      const bool own = ours || (current.holder != 0 && attempt->number == current.number &&
+                                attempt->request == current.request);
       Retire(attempt + 1, true);
-      return ours ? Placement::kCurrent : Placement::kEarlier;
+      return own ? Placement::kCurrent : Placement::kEarlier;
     }
     if (ours) own = verdict;
   }
@@ -162,6 +226,12 @@ void UnansweredRequests::SetNextNumber(int number) {
   for (int i = 0; i < kNumbers; ++i) order[static_cast<std::size_t>(i)] = (number - 1 + i) % kNumbers + 1;
 }
 
+std::size_t UnansweredRequests::RecordSize() const {
+  std::size_t size = 0;
+  for (const Number& n : numbers) size += n.lastReply.Size() + n.left.Size();
+  return size;
+}
+
 UnansweredRequests::FirstAt UnansweredRequests::FirstListed() const {
   FirstAt firstAt;
   firstAt.fill(kMostListed);
@@ -169,89 +239,47 @@ UnansweredRequests::FirstAt UnansweredRequests::FirstListed() const {
   return firstAt;
 }
 
-bool UnansweredRequests::Asking::Alike(const Bytes& other) const {
-  return other != request &&
-         RepliesMayMatch(other.data(), static_cast<int>(other.size()), request.data(), static_cast<int>(request.size()));
+void UnansweredRequests::Leave(const Attempt& attempt) {
+  At(attempt.number).left.Add(attempt.request, sent + kCopyHorizon);
 }
 
-bool UnansweredRequests::Claimed(const Asking& poll, int number, const FirstAt& firstAt) const {
-  const Number& n = At(number);
-  if (std::any_of(n.left.begin(), n.left.end(), [&](const Left& left) { return poll.Alike(left.request); })) return true;
-  const auto from = listed.begin() + static_cast<std::ptrdiff_t>(std::min(firstAt[static_cast<std::size_t>(number)], listed.size()));
-  return std::any_of(from, listed.end(), [&](const Attempt& a) { return a.number == number && poll.Alike(a.request); });
-}
-
-bool UnansweredRequests::OwnKind(const Asking& poll, int number, const FirstAt& firstAt) const {
-  const auto& last = At(number).lastReplyMayAnswer;
-  return std::none_of(last.begin(), last.end(), [&](const Bytes& r) { return poll.Alike(r); }) &&
-         !Claimed(poll, number, firstAt);
-}
-
-bool UnansweredRequests::OthersInLine(const Bytes& request) const {
-  const Asking poll{request};
-  return std::any_of(line.begin(), line.end(), [&](const InLine& waiting) { return poll.Alike(waiting.request); });
-}
-
-bool UnansweredRequests::Resting(const Asking& poll, int number) const {
-  const Number& n = At(number);
-  return n.resting && n.holder == poll.request && OthersInLine(poll.request);
-}
-
-bool UnansweredRequests::TurnIsUp(const Asking& poll, int number) const {
-  const Number& n = At(number);
-  if (n.resting || n.holder != poll.request || n.holderPolls < kTurnPolls || !OthersInLine(poll.request)) return false;
-  return std::count_if(numbers.begin(), numbers.end(), [](const Number& other) { return other.resting; }) < kMostResting;
-}
-
-void UnansweredRequests::Retire(std::deque<Attempt>::iterator end, bool answered) {
-  // A reply that may be a copy of one to a request like it that left the
-  // list lately does not tell that the RTU answered this one.
-  const bool mayBeCopy = answered && MayCome((end - 1)->request, (end - 1)->number, end - 1);
-  for (auto attempt = listed.begin(); attempt != end; ++attempt) {
-    auto& left = At(attempt->number).left;
-    const auto same = std::find_if(left.begin(), left.end(), [&](const Left& l) { return l.request == attempt->request; });
-    if (same != left.end())
-      same->until = sent + kCopyHorizon;
-    else
-      left.push_back({attempt->request, sent + kCopyHorizon});
+void UnansweredRequests::Retire(std::deque<Attempt>::iterator end, bool answeredLast) {
+  if (end == listed.begin()) return;
+  const auto last = end - 1;
+  if (answeredLast && MayCome(last->request, last->number, last, true)) {
+    // It may be a copy of another request's reply: it says nothing of the
+    // order the RTU answers in, so the attempts before it stay listed, and
+    // the RTU's last reply under the number may be any of them.
+    Leave(*last);
+    At(last->number).lastReply.Add(last->request, kForever);
+    listed.erase(last);
+    return;
   }
-  if (answered) {
-    // The RTU's last reply under the number is this one's, unless one of
-    // the attempts under it still listed is answered after it.
-    const Attempt& last = *(end - 1);
-    auto& lastReply = At(last.number).lastReplyMayAnswer;
-    if (!mayBeCopy) lastReply.clear();
-    const auto add = [&](const Bytes& request) {
-      if (std::find(lastReply.begin(), lastReply.end(), request) == lastReply.end()) lastReply.push_back(request);
-    };
-    add(last.request);
+  // The RTU's last reply under the number is this one's, unless it may be a
+  // copy of an older one of the same request, or one of the attempts under
+  // it still listed is answered after it.
+  const bool mayBeCopy = answeredLast && MayCome(last->request, last->number, last, false);
+  for (auto attempt = listed.begin(); attempt != end; ++attempt) Leave(*attempt);
+  if (answeredLast) {
+    auto& lastReply = At(last->number).lastReply;
+    if (!mayBeCopy) lastReply.Clear();
+    lastReply.Add(last->request, kForever);
     for (auto later = end; later != listed.end(); ++later)
-      if (later->number == last.number) add(later->request);
+      if (later->number == last->number) lastReply.Add(later->request, kForever);
   }
   listed.erase(listed.begin(), end);
 }
 
-bool UnansweredRequests::MayCome(const Bytes& request, int number, std::deque<Attempt>::const_iterator listedEnd) const {
-  const auto& left = At(number).left;
-  const auto alike = [&](const Bytes& other) {
-    return RepliesMayMatch(other.data(), static_cast<int>(other.size()), request.data(), static_cast<int>(request.size()));
-  };
-  return std::any_of(left.begin(), left.end(), [&](const Left& l) { return alike(l.request); }) ||
-         std::any_of(listed.cbegin(), listedEnd, [&](const Attempt& a) { return a.number == number && alike(a.request); });
+bool UnansweredRequests::MayCome(const Bytes& request, int number, std::deque<Attempt>::const_iterator listedEnd,
+                                 bool exceptSame) const {
+  return At(number).left.AnyAlike(request, exceptSame) ||
+         std::any_of(listed.cbegin(), listedEnd, [&](const Attempt& a) {
+           return a.number == number && !(exceptSame && a.request == request) && RepliesMayMatch(a.request, request);
+         });
 }
 
-void UnansweredRequests::ForgetOwnAttempts() {
-  const auto own = [&](const Attempt& a) { return a.number == current.number && a.request == current.request; };
-  auto& left = numbers[static_cast<std::size_t>(current.number)].left;
-  if (std::any_of(listed.begin(), listed.end(), own)) {
-    std::erase_if(left, [&](const Left& l) { return l.request == current.request; });
-    left.push_back({current.request, sent + kCopyHorizon});
-  }
-  std::erase_if(listed, own);
-}
-
-int UnansweredRequests::LeastRecentFree(const FirstAt& firstAt, int& skipped,
-                                        const std::function<bool(int)>& among) const {
+template <typename Among>
+int UnansweredRequests::LeastRecentFree(const FirstAt& firstAt, int& skipped, Among among) const {
   for (int i = 0; i < kNumbers; ++i) {
     const int number = order[static_cast<std::size_t>(i)];
     if (firstAt[static_cast<std::size_t>(number)] == kMostListed && among(number)) {
@@ -260,15 +288,6 @@ int UnansweredRequests::LeastRecentFree(const FirstAt& firstAt, int& skipped,
     }
   }
   return 0;
-}
-
-int UnansweredRequests::FirstListedLatest(const FirstAt& firstAt, const std::function<bool(int)>& among) const {
-  int best = 0;
-  for (int number = 1; number <= kNumbers; ++number) {
-    if (!among(number)) continue;
-    if (best == 0 || firstAt[static_cast<std::size_t>(number)] > firstAt[static_cast<std::size_t>(best)]) best = number;
-  }
-  return best;
 }
 
 void UnansweredRequests::MakeLatest(int number) {

@@ -25,7 +25,9 @@ namespace {
 std::chrono::milliseconds AgePeriod(int periodMs) { return std::chrono::milliseconds(std::max(periodMs, 100)); }
 }  // namespace
 
-std::chrono::milliseconds PollingWindow::StaleAge() const { return 3 * AgePeriod(PollPeriod()); }
+std::chrono::milliseconds PollingWindow::StaleAge() const {
+  return (3 + poller.WaitPeriods(*this)) * AgePeriod(PollPeriod());
+}
 
 void PollingWindow::SetClock(Clock now) {
   clock = std::move(now);
@@ -34,25 +36,15 @@ void PollingWindow::SetClock(Clock now) {
 
 void PollingWindow::Answered(bool answered) {
   stale = !answered;
-  ownLastAnswered = answered;
   if (answered) lastAnswer = clock();
   poller.TellAnswered(answered);
 }
 
-void PollingWindow::AgeOnSkip() {
+void PollingWindow::Age() {
   if (stale || clock() - lastAnswer <= StaleAge()) return;
   stale = true;
   WentStale();
   TellListener(TickResult::kWentStale);
-}
-
-void PollingWindow::AgeInLine() {
-  if (!ownLastAnswered) AgeOnSkip();
-}
-
-void PollingWindow::AgeWaitingTurn() {
-  // Its own polls cannot tell while it waits: the others' can.
-  if (!ownLastAnswered || !poller.LastPollAnswered()) AgeOnSkip();
 }
 
 PollingWindow::TickResult PollingWindow::EvTimer(int id) {
@@ -86,11 +78,11 @@ PollingWindow::TickResult PollingWindow::TellListener(TickResult result) {
 PollingWindow::TickResult PollingWindow::Tick(bool served) {
   if (comms.ExchangesCancelled()) return TickResult::kSkipped;  // the program is ending
   if (Suspended()) {
-    AgeOnSkip();
+    Age();
     return Skip();
   }
   if (inFlight) {
-    AgeInLine();
+    Age();
     // Like a window timer's pending message, one tick waits for the poll to
     // end (the page timer keeps ticking; a re-armed one ticks only when its
     // opener starts it during the first poll).
@@ -101,7 +93,7 @@ PollingWindow::TickResult PollingWindow::Tick(bool served) {
     // A wait behind other windows' polls keeps the period of this tick.
     if (!poller.Waiting(*this)) inLineSince = clock();
     poller.Wait(*this);
-    AgeInLine();
+    Age();
     Skip();
     return TickResult::kWaiting;
   }
@@ -110,7 +102,7 @@ PollingWindow::TickResult PollingWindow::Tick(bool served) {
   inFlight = true;
   pollDueAt = std::exchange(inLineSince, std::nullopt);
   auto result = std::make_shared<TickResult>(TickResult::kStarted);
-  const bool sent = poller.Send(std::move(job.steps), [result, window = self, writesBefore = writes,
+  const bool sent = poller.Send(*this, std::move(job.steps), [result, window = self, writesBefore = writes,
                                                        show = std::move(job.show)](LinkPoller::Outcome outcome) {
     if (PollingWindow* w = *window) *result = w->Finish(outcome, writesBefore, show);
   });
@@ -118,7 +110,7 @@ PollingWindow::TickResult PollingWindow::Tick(bool served) {
     // Another conversation holds the link: nothing was sent.
     inFlight = false;
     if (form == Form::kReArmed) timer.Start(PollPeriod());
-    AgeOnSkip();
+    Age();
     return TellListener(TickResult::kSkipped);
   }
   return *result;
@@ -141,7 +133,7 @@ PollingWindow::TickResult PollingWindow::Finish(LinkPoller::Outcome outcome, int
   if (outcome == LinkPoller::Outcome::kWaitedTurn) {
     // Nothing was asked: the values stay, and the next tick asks again.
     result = TickResult::kWaiting;
-    AgeWaitingTurn();
+    Age();
     if (form == Form::kReArmed) timer.Start(RearmPeriod());
   } else if (writesBefore != writes) {
     // A reply read before one of the window's writes is no longer the

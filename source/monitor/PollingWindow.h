@@ -36,13 +36,12 @@
 // the re-armed ones adding the others' exchanges to their period. Alone, a
 // slow RTU stretches the interval as above.
 // A poll the RTU did not answer leaves the window's values stale (Stale())
-// until one it answers. So does a tick skipped while the values have gone
-// unanswered for longer than StaleAge(): a window whose ticks all find the
-// link taken (by a transfer, or another thread's conversation) is not shown
-// as live. A window waiting for its own poll, or in line behind the other
-// windows' polls on a line too slow for all their periods, is not kept from
-// the RTU: its values stay live while the RTU answers the polls, and age as
-// above once the last poll went unanswered.
+// until one it answers. Values are shown live only while they are fresh: a
+// window that has taken no value for StaleAge() (three of its periods,
+// beyond its wait where windows of its kind take turns for message
+// numbers) shows them stale, whatever kept them (polls unanswered, a wait
+// in line or for its turn, the link taken by a transfer or another
+// thread's conversation). Another window's unanswered polls do not age it.
 //
 // A window derives from this class, implements StartPoll(), and draws into
 // its display list or control texts; its Qt window forwards the timer's
@@ -113,7 +112,9 @@ class PollingWindow : private LinkPoller::Waiter {
   bool PollInFlight() const { return inFlight; }
   // In line for the link behind another window's poll.
   bool WaitingForTurn() const { return poller.Waiting(*this); }
-  // Values unanswered for longer than this are stale: three poll periods.
+  // Values unanswered for longer than this are stale: three poll periods
+  // beyond what it may wait for its turn where windows of its kind take turns
+  // (LinkPoller::WaitPeriods).
   std::chrono::milliseconds StaleAge() const;
   // Tests: the time the values' age is measured in.
   void SetClock(Clock now);
@@ -166,20 +167,13 @@ class PollingWindow : private LinkPoller::Waiter {
   TickResult TellListener(TickResult result);
   // Re-armed form: the timer's period after a poll that ended now.
   int RearmPeriod() const;
-  // A tick skipped for the link or a suspension: are the values too old?
-  void AgeOnSkip();
-  // A tick that found its own poll out, or waits in line behind other
-  // windows' polls: the values age only while its own polls go unanswered.
-  void AgeInLine();
-  // A poll that waited its turn for a message number: the values age while
-  // its own last poll, or the link's last, went unanswered.
-  void AgeWaitingTurn();
+  // No value for longer than StaleAge(): the values are stale now.
+  void Age();
   void Answered(bool answered);
 
   int timerId;
   Form form;
   bool stale = false;
-  bool ownLastAnswered = true;
   bool inFlight = false;
   bool tickPending = false;
   int writes = 0;  // requests sent by WithTimerStopped

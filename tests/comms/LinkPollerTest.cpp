@@ -34,8 +34,9 @@ using Outcome = LinkPoller::Outcome;
 namespace {
 
 // One request as a poll's only step, and what the poll came to.
-struct OnePoll {
+struct OnePoll : LinkPoller::Waiter {
   explicit OnePoll(RtuRequest request) : request(std::move(request)) {}
+  void TakeTurn() override {}
 
   LinkPoller::Steps Steps() {
     return [this](int done, bool) -> std::optional<PollStep> {
@@ -83,6 +84,10 @@ class PollOverTheLoop : public testing::TestWithParam<Road>, public LinkToSimula
 
   FakeEventLoop loop{time};
   LinkPoller poller{*link, &loop};
+  // The window whose polls a test sends by hand.
+  struct : LinkPoller::Waiter {
+    void TakeTurn() override {}
+  } owner;
 };
 
 INSTANTIATE_TEST_SUITE_P(Roads, PollOverTheLoop, testing::Values(Road::kTcp, Road::kSerial), commstest::RoadName);
@@ -91,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(Roads, PollOverTheLoop, testing::Values(Road::kTcp, Roa
 
 TEST_P(PollOverTheLoop, TheRequestGoesOutAtOnceAndTheReplyIsReadWhenTheLineIsReadable) {
   OnePoll poll(RtuStatusRequest(kRtu, 254));
-  ASSERT_TRUE(poller.Send(poll.Steps(), poll.Done()));
+  ASSERT_TRUE(poller.Send(poll, poll.Steps(), poll.Done()));
   EXPECT_TRUE(poller.PollOut());
   EXPECT_FALSE(poll.outcome) << "Send does not wait for the reply";
   ASSERT_TRUE(sim.WaitForFrames(1, 10000));
@@ -114,7 +119,7 @@ TEST_P(PollOverTheLoop, ASilentRtuGetsEveryAttemptOnTheLoopsTimerAndThePollEndsU
   link->SetRetries(2);
   sim.QueuePlans({rtusim::kSilence, rtusim::kSilence, rtusim::kSilence});
   OnePoll poll(RtuStatusRequest(kRtu, 254));
-  ASSERT_TRUE(poller.Send(poll.Steps(), poll.Done()));
+  ASSERT_TRUE(poller.Send(poll, poll.Steps(), poll.Done()));
   EXPECT_EQ(Finish(poll), Outcome::kNotAnswered);
   EXPECT_EQ(Frames(), 3u);
   EXPECT_EQ(link->Statistics().failedAttempts, 3);
@@ -125,7 +130,7 @@ TEST_P(PollOverTheLoop, ASilentRtuGetsEveryAttemptOnTheLoopsTimerAndThePollEndsU
 TEST_P(PollOverTheLoop, AReplyStaleCorruptOrFromElsewhereIsDroppedAndTheRightOneTaken) {
   sim.QueuePlans({{{Step::kStale}, {Step::kBadCrc}, {Step::kFromRtu, 7}, {Step::kReply}}});
   OnePoll poll(RtuStatusRequest(kRtu, 254));
-  ASSERT_TRUE(poller.Send(poll.Steps(), poll.Done()));
+  ASSERT_TRUE(poller.Send(poll, poll.Steps(), poll.Done()));
   EXPECT_EQ(Finish(poll), Outcome::kAnswered);
   const FrameErrorCounts errors = link->Statistics().frameErrors;
   EXPECT_EQ(errors.staleNumber, 1u);
@@ -144,7 +149,7 @@ TEST_P(PollOverTheLoop, RepliesKeptByAStalledRtuAreJudgedAsEveryExchangesAre) {
   };
   for (const int page : {1, 2}) {
     OnePoll poll(RegisterPage(page));
-    ASSERT_TRUE(poller.Send(poll.Steps(), poll.Done()));
+    ASSERT_TRUE(poller.Send(poll, poll.Steps(), poll.Done()));
     ASSERT_EQ(Finish(poll), Outcome::kAnswered);
     words[page] = wordsOf(poll);
   }
@@ -155,7 +160,7 @@ TEST_P(PollOverTheLoop, RepliesKeptByAStalledRtuAreJudgedAsEveryExchangesAre) {
   int answered = 0;
   for (int polls = 0; polls < 24; ++polls, page = 3 - page) {
     OnePoll poll(RegisterPage(page));
-    ASSERT_TRUE(poller.Send(poll.Steps(), poll.Done()));
+    ASSERT_TRUE(poller.Send(poll, poll.Steps(), poll.Done()));
     if (Finish(poll) != Outcome::kAnswered) continue;
     ++answered;
     EXPECT_EQ(wordsOf(poll), words[page]) << "page " << page << " got another page's words";
@@ -168,7 +173,7 @@ TEST_P(PollOverTheLoop, NoPollStartsWhileTheLinkHoldsAnotherConversation) {
   OnePoll poll(RtuStatusRequest(kRtu, 254));
   {
     TransferGuard transfer(*link);  // a transfer on this thread: polling suspended
-    EXPECT_FALSE(poller.Send(poll.Steps(), poll.Done()));
+    EXPECT_FALSE(poller.Send(poll, poll.Steps(), poll.Done()));
   }
   std::promise<void> held;
   std::promise<void> release;
@@ -178,13 +183,13 @@ TEST_P(PollOverTheLoop, NoPollStartsWhileTheLinkHoldsAnotherConversation) {
     release.get_future().wait();
   });
   held.get_future().wait();
-  EXPECT_FALSE(poller.Send(poll.Steps(), poll.Done()));
+  EXPECT_FALSE(poller.Send(poll, poll.Steps(), poll.Done()));
   release.set_value();
   other.join();
   EXPECT_EQ(Frames(), 0u);
   EXPECT_FALSE(poll.outcome);
 
-  ASSERT_TRUE(poller.Send(poll.Steps(), poll.Done()));
+  ASSERT_TRUE(poller.Send(poll, poll.Steps(), poll.Done()));
   EXPECT_FALSE(link->TryConversation().owns_lock()) << "the poll's exchange holds the link";
   EXPECT_EQ(Finish(poll), Outcome::kAnswered);
   EXPECT_TRUE(link->TryConversation().owns_lock());
@@ -197,7 +202,7 @@ TEST_P(PollOverTheLoop, NoPollStartsWhileTheLinkHoldsAnotherConversation) {
 TEST_P(PollOverTheLoop, AnotherThreadsConversationWaitsForThePollsExchangeByEndingIt) {
   sim.QueuePlans({{{Step::kDelay, 50}, {Step::kReply}}});
   OnePoll poll(RtuStatusRequest(kRtu, 254));
-  ASSERT_TRUE(poller.Send(poll.Steps(), poll.Done()));
+  ASSERT_TRUE(poller.Send(poll, poll.Steps(), poll.Done()));
   ASSERT_TRUE(sim.WaitForFrames(1, 10000));
 
   bool otherAnswered = false;
@@ -230,7 +235,7 @@ TEST_P(PollOverTheLoop, AnotherThreadEndsThePollsExchangeAfterThePollerStoppedOr
     sim.QueuePlans({{{Step::kHold}, {Step::kReply}}});
     OnePoll poll(RegisterPage(1));
     int told = 0;
-    ASSERT_TRUE(doomed->Send(poll.Steps(), [&](Outcome result) {
+    ASSERT_TRUE(doomed->Send(poll, poll.Steps(), [&](Outcome result) {
       ++told;
       poll.outcome = result;
     }));
@@ -268,7 +273,7 @@ TEST_P(PollOverTheLoop, AnotherThreadEndsThePollsExchangeAfterThePollerStoppedOr
 // of the GUI thread) lets the poll's exchange end first.
 TEST_P(PollOverTheLoop, AConversationOnTheLoopsThreadLetsThePollsExchangeEndFirst) {
   OnePoll poll(RtuStatusRequest(kRtu, 254));
-  ASSERT_TRUE(poller.Send(poll.Steps(), poll.Done()));
+  ASSERT_TRUE(poller.Send(poll, poll.Steps(), poll.Done()));
   std::uint8_t request[8] = {kRtu, 8, 254, 0, 0, RequestRTUStatus::kCode};
   std::uint8_t reply[kMaxFrameSize];
   EXPECT_TRUE(link->ConverseWait(request, 6, reply, 0));
@@ -283,7 +288,7 @@ TEST_P(PollOverTheLoop, APollOutWhenTheLinkIsCancelledEndsAsACancelAndSendsNothi
   link->SetRetries(3);
   sim.QueuePlans({rtusim::kSilence});
   OnePoll poll(RtuStatusRequest(kRtu, 254));
-  ASSERT_TRUE(poller.Send(poll.Steps(), poll.Done()));
+  ASSERT_TRUE(poller.Send(poll, poll.Steps(), poll.Done()));
   link->CancelExchanges();
   EXPECT_EQ(Finish(poll), Outcome::kCancelled);
   EXPECT_EQ(Frames(), 1u);
@@ -305,7 +310,7 @@ TEST_P(PollOverTheLoop, APollsStepsGoOneAfterAnotherWithTheLinkHeldBetween) {
     if (done == 2) return std::nullopt;
     return PollStep::Request(requests[done].Frame(), requests[done].Length(), replies[done].data());
   };
-  ASSERT_TRUE(poller.Send(steps, [&](Outcome result) { outcome = result; }));
+  ASSERT_TRUE(poller.Send(owner, steps, [&](Outcome result) { outcome = result; }));
   loop.RunUntil([&] { return outcome.has_value(); });
   EXPECT_EQ(outcome, Outcome::kAnswered);
   EXPECT_EQ(heard, (std::vector<bool>{true, true}));
@@ -326,14 +331,14 @@ TEST_P(PollOverTheLoop, AListenTakesWhatTheRtuSendsOfItsOwnAccordWithinItsTime) 
   }
   sim.SendRaw({1, 2, 3, 4, 5}, GetParam() == Road::kSerial);
   ASSERT_GT(WaitForFd(link->InputFd(), POLLIN, LinkClock::now() + std::chrono::seconds(10)), 0);
-  ASSERT_TRUE(poller.Send(listen, [&](Outcome result) { outcome = result; }));
+  ASSERT_TRUE(poller.Send(owner, listen, [&](Outcome result) { outcome = result; }));
   loop.RunUntil([&] { return outcome.has_value(); });
   EXPECT_EQ(outcome, Outcome::kAnswered);
   EXPECT_EQ(Bytes(heard.begin(), heard.begin() + 5), (Bytes{1, 2, 3, 4, 0}));
   EXPECT_EQ(Frames(), 0u);
 
   outcome.reset();
-  ASSERT_TRUE(poller.Send(listen, [&](Outcome result) { outcome = result; }));
+  ASSERT_TRUE(poller.Send(owner, listen, [&](Outcome result) { outcome = result; }));
   loop.RunUntil([&] { return outcome.has_value(); });
   EXPECT_EQ(outcome, Outcome::kNotAnswered) << "one byte came (the fifth), not four";
 }
@@ -347,18 +352,18 @@ TEST(PollOverTcp, AClosedLinkIsOpenedAwayFromTheLoopAndABrokenOneIsNotMadeAgainW
   FakeEventLoop loop(sim.time);
   LinkPoller poller(*sim.link, &loop);
   OnePoll poll(RtuStatusRequest(kRtu, 254));
-  EXPECT_FALSE(poller.Send(poll.Steps(), poll.Done())) << "nothing is sent while the link opens";
+  EXPECT_FALSE(poller.Send(poll, poll.Steps(), poll.Done())) << "nothing is sent while the link opens";
   ASSERT_TRUE(sim.sim.WaitForConnections(1, 10000));
   sim.link->Conversation();  // the opener's hold on the link ends once it is open
   OnePoll later(RtuStatusRequest(kRtu, 254));
-  ASSERT_TRUE(poller.Send(later.Steps(), later.Done()));
+  ASSERT_TRUE(poller.Send(later, later.Steps(), later.Done()));
   loop.RunUntil([&] { return later.outcome.has_value(); });
   EXPECT_EQ(later.outcome, Outcome::kAnswered);
 
   sim.link->SetRetries(2);
   sim.sim.QueuePlans({{{Step::kClose, 0}}});
   OnePoll broken(RtuStatusRequest(kRtu, 254));
-  ASSERT_TRUE(poller.Send(broken.Steps(), broken.Done()));
+  ASSERT_TRUE(poller.Send(broken, broken.Steps(), broken.Done()));
   loop.RunUntil([&] { return broken.outcome.has_value(); });
   EXPECT_EQ(broken.outcome, Outcome::kNotAnswered);
   EXPECT_FALSE(sim.link->IsOpen()) << "left closed for the next poll to open away";
@@ -378,7 +383,7 @@ TEST(PollOverTcp, ALinkThatCanFollowNoMoreUnansweredRequestsIsResynchronisedAway
   std::size_t polls = 0;
   for (; polls <= UnansweredRequests::kMostListed; ++polls) {
     OnePoll poll(RtuStatusRequest(kRtu, 254));
-    if (!poller.Send(poll.Steps(), poll.Done())) break;
+    if (!poller.Send(poll, poll.Steps(), poll.Done())) break;
     loop.RunUntil([&] { return poll.outcome.has_value(); });
     ASSERT_EQ(poll.outcome, Outcome::kNotAnswered);
   }
@@ -387,7 +392,7 @@ TEST(PollOverTcp, ALinkThatCanFollowNoMoreUnansweredRequestsIsResynchronisedAway
   sim.link->Conversation();  // the resynchronisation's hold on the link ends once it is done
   sim.sim.SetHandler(RequestRTUStatus::kCode, rtusim::DefaultHandlers().at(RequestRTUStatus::kCode));
   OnePoll answered(RtuStatusRequest(kRtu, 254));
-  ASSERT_TRUE(poller.Send(answered.Steps(), answered.Done()));
+  ASSERT_TRUE(poller.Send(answered, answered.Steps(), answered.Done()));
   loop.RunUntil([&] { return answered.outcome.has_value(); });
   EXPECT_EQ(answered.outcome, Outcome::kAnswered);
 }
@@ -401,7 +406,7 @@ TEST(PollOverTcp, APeerThatClosedTheConnectionIsNotHeardAgainUntilTheNextAttempt
   LinkPoller poller(*sim.link, &loop);
   sim.sim.QueuePlans({{{Step::kClose, 5}}});
   OnePoll poll(RtuStatusRequest(kRtu, 254));
-  ASSERT_TRUE(poller.Send(poll.Steps(), poll.Done()));
+  ASSERT_TRUE(poller.Send(poll, poll.Steps(), poll.Done()));
   int events = 0;
   loop.RunUntil([&] {
     ++events;

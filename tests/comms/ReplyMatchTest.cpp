@@ -5,7 +5,9 @@
 // request's own reply.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <tuple>
 #include <vector>
@@ -13,6 +15,8 @@
 #include "LinkFixture.h"
 #include "MonitorHandlers.h"
 #include "comms/FunctionCode.h"
+#include "comms/LinkPoller.h"
+#include "comms/ReplyMatch.h"
 #include "comms/RtuRequest.h"
 
 using namespace Korvane32;
@@ -219,6 +223,265 @@ TEST(ReplyForms, ShorterFormsThatTheReplyAllowsAreAnswers) {
   EXPECT_EQ(fixture.link->Statistics().frameErrors.notThisReply, 0u);
 }
 
+// ---- every request the program sends ----
+
+// What the live windows poll, and every other request.
+enum class Role { kPoll, kOther };
+
+struct SentRequest {
+  const char* name;  // the request as the program builds it
+  std::uint8_t code;
+  rtusim::Bytes data;
+  std::uint8_t replyCode;  // the simulated RTU's answer
+  Role role;
+
+  RtuRequest Request() const {
+    RtuRequest request(RtuRoute{kSimAddress, 0}, 254, code);
+    for (const std::uint8_t byte : data) request.Add8(byte);
+    return request;
+  }
+};
+
+void PrintTo(const SentRequest& c, std::ostream* out) { *out << c.name; }
+
+// Form 2: twelve empty numbers, fifteen call steps, an empty password.
+rtusim::Bytes PagerSettings() {
+  rtusim::Bytes data{2, 1};
+  data.insert(data.end(), 12, 0);
+  for (int step = 0; step < 15; ++step) data.insert(data.end(), {0, 1, 5});
+  data.push_back(0);
+  return data;
+}
+
+// Level 3, the user the simulated RTU knows and the credential, each with its zero.
+rtusim::Bytes UnlockData() {
+  rtusim::Bytes data{0, 3};
+  for (const std::string_view text : {"engineer", "s3cret"}) {
+    data.insert(data.end(), text.begin(), text.end());
+    data.push_back(0);
+  }
+  return data;
+}
+
+const SentRequest kSentRequests[] = {
+    // The live windows' polls.
+    {"ModulePageWords", GetDataFrame::kCode, {16, 0x00, 0x10}, 11, Role::kPoll},
+    {"RegisterPage", GetDataBlocks::kCode, {1, 0, 65}, 13, Role::kPoll},
+    {"SystemItems", GetMultiData::kCode, {1, 0x24, 0x17}, 17, Role::kPoll},
+    {"NetworkItems", GetMultiNetworkData::kCode, {1, 0, 0x10, 0x01}, 19, Role::kPoll},
+    {"Status", RequestRTUStatus::kCode, {}, 35, Role::kPoll},
+    {"Diagnostics", GetDiagnosticInfo::kCode, {}, 41, Role::kPoll},
+    // Register writes.
+    {"SetItems", SetMultiData::kCode, {1, 0x24, 0x17, 0x00, 0x01}, 0, Role::kOther},
+    {"NetworkRegisterWrite", SendMultiNetworkData::kCode, {1, 2, 0x10, 0x01, 0x00, 0x05}, 0, Role::kOther},
+    // The configuration download and upload.
+    {"ConfigBlock", SetDataBlock::kCode, {0x88, 1, 0x00, 0x05}, 0, Role::kOther},
+    {"TmrPorts", SendPortDataDevice::kCode, {0x05, 0}, 0, Role::kOther},
+    {"TmrDirectoryEntry", SendRTUdatadevice::kCode, {0x05, 3, 1, 0x12, 0x34}, 0, Role::kOther},
+    {"OldPhoneEntry", SetPhoneNumber::kCode, {3, 0xFF, 0xFF}, 0, Role::kOther},
+    {"PagerSettings", SendPagerInfo::kCode, PagerSettings(), 0, Role::kOther},
+    {"ModemRecordRead", Requestportdatadevice::kCode, {0x04, 0x01, 3}, 45, Role::kOther},
+    {"EthernetRecordsRead", Requestportdatadevice::kCode, {0x0A, 2, 0, 1}, 45, Role::kOther},
+    {"PhoneEntryRead", RequestRTUdatadevice::kCode, {0x04, 5}, 47, Role::kOther},
+    {"PagerSettingsRead", RequestPagerInfo::kCode, {}, 43, Role::kOther},
+    // Memory, logic and firmware transfers.
+    {"MemoryBlockWrite", SendFile::kCode, {0x00, 0x89, 0x00, 0x00, 2, 0xAB, 0xCD}, 0, Role::kOther},
+    {"MemoryBlockRead", RequestFile::kCode, {0x00, 0x89, 0x00, 0x00, 4}, 70, Role::kOther},
+    {"ProgramCodeBlock", SendProgramCode::kCode, {0, 2, 0xAB, 0xCD}, 0, Role::kOther},
+    {"ProgramControl", ProgramControl::kCode, {0, 1}, 0, Role::kOther},
+    {"ProgramFlash", ProgramFlashRam::kCode, {0x80, 0x00, 0x5B, 0xFF, 0x00, 0x01}, 0, Role::kOther},
+    // The RTU commands.
+    {"ColdStart", ColdStartRTU::kCode, {}, 0, Role::kOther},
+    {"WarmStart", WarmStartRTU::kCode, {}, 0, Role::kOther},
+    {"SetClock", SetRealTimeClock::kCode, {126, 1, 2, 3, 4, 5, 6, 0}, 0, Role::kOther},
+    {"SwapMasterCpu", SwapMasterCPU::kCode, {0, 0}, 0, Role::kOther},
+    {"UnlockPort", UnlockPortAccess::kCode, UnlockData(), 0, Role::kOther},
+    {"CarrierTest", CarrierTest::kCode, {1, 0, 30}, 0, Role::kOther},
+    {"DialSite", DialSite::kCode, {7}, 0, Role::kOther},
+    {"HangUpSite", HangUpSite::kCode, {1}, 0, Role::kOther},
+    {"TerminalMode", CommsAnalyser::kCode, {1, 1, 2}, 0, Role::kOther},
+    {"ModuleCommand", IOModuleMessage::kCode, {1, 0x0E, 0, 3, 0, 1, 0, 2}, 0, Role::kOther},
+    {"ModuleSettingQuery", SendIOModuleCommand::kCode, {0x00, 0x05, 0x08, 1, 0x0E, 0x00, 0x04, 0, 0, 0, 0}, 54,
+     Role::kOther},
+    // Driver records and event logs.
+    {"DriverRecord", Requestdriverinfo::kCode, {1}, 59, Role::kOther},
+    {"EventLogCount", RequestEventLogging::kCode, {5, 0}, 81, Role::kOther},
+};
+
+const SentRequest& Sent(std::string_view name) {
+  const auto found = std::find_if(std::begin(kSentRequests), std::end(kSentRequests),
+                                  [&](const SentRequest& c) { return name == c.name; });
+  if (found != std::end(kSentRequests)) return *found;
+  ADD_FAILURE() << "no request " << name;
+  return kSentRequests[0];
+}
+
+// A request the program never sends, whose code no form lists.
+RtuRequest UnlistedRequest(int destination = kSimAddress, std::uint8_t value = 1) {
+  RtuRequest request(RtuRoute{destination, 0}, 254, SetDigitalData::kCode);
+  request.Add16(0x1001);
+  request.Add8(value);
+  return request;
+}
+
+// A reply from the simulated RTU's address, CRC unchecked by the judge.
+rtusim::Bytes ReplyFrame(std::uint8_t code, const rtusim::Bytes& data = {}) {
+  return rtusim::BuildFrame(0xAE, 254, kSimAddress, 0, 0x10, code, data);
+}
+
+ReplyVerdict Judge(const RtuRequest& request, const rtusim::Bytes& frame) {
+  return JudgeReply(request.Frame(), request.Length(), frame.data());
+}
+
+bool Alike(const RtuRequest& a, const RtuRequest& b) {
+  return RepliesMayMatch(a.Frame(), a.Length(), b.Frame(), b.Length());
+}
+
+class SentRequests : public ::testing::TestWithParam<SentRequest>, public ReplyLink {};
+INSTANTIATE_TEST_SUITE_P(Program, SentRequests, ::testing::ValuesIn(kSentRequests),
+                         [](const ::testing::TestParamInfo<SentRequest>& info) { return info.param.name; });
+
+// The simulated RTU's answer is taken; the same frame under the reply code
+// of another kind of request is not. A request of a code the link knows no
+// form of is refused that answer: the request is listed.
+TEST_P(SentRequests, TheRtusReplyIsTakenAndOneOfAnotherKindIsNot) {
+  const SentRequest& c = GetParam();
+  RtuRequest request = c.Request();
+  ASSERT_TRUE(Exchange(request));
+  ASSERT_EQ(FrameCode(link->rxFrame), c.replyCode);
+  rtusim::Bytes frame(link->rxFrame, link->rxFrame + FrameLength(link->rxFrame) + 1);
+  EXPECT_EQ(Judge(request, frame), ReplyVerdict::kAnswers);
+  EXPECT_EQ(Judge(UnlistedRequest(), frame), ReplyVerdict::kWrongCode);
+  for (const SentRequest& other : kSentRequests) {
+    if (other.replyCode == c.replyCode) continue;
+    frame[kFrameCodeAt] = other.replyCode;
+    EXPECT_EQ(Judge(request, frame), ReplyVerdict::kWrongCode) << "the reply code of " << other.name;
+  }
+}
+
+// Function codes that are no request of the program's: the replies of
+// requests it never sends and those requests, and what an RTU says alone.
+const std::uint8_t kNeverSent[] = {
+    Messagebufferfull::kCode,   RequestRTUupdateTx::kCode, SendRTUupdate::kCode,      GetMultiDataLocalRegisters::kCode,
+    QSetMultiData::kCode,       SetDigitalData::kCode,     RequestRTUupdateRx::kCode, QSetDigitalData::kCode,
+    SystemOutputMessage::kCode, Redundancy::kCode,         SynchronizeClock::kCode,   SendCMModule::kCode,
+    ReplyCMmodule::kCode,       SetPSTNparameters::kCode,
+};
+
+// A function code added to the protocol is placed: a request the program
+// sends (above, and with a form in the reply table), a reply to one, or
+// never sent.
+TEST(ReplyForms, EveryFunctionCodeIsASentRequestItsReplyOrNeverSent) {
+  for (const auto& [code, make] : FunctionCodeRegistry()) {
+    const auto is = [code](std::uint8_t listed) { return listed == code; };
+    const bool request = std::any_of(std::begin(kSentRequests), std::end(kSentRequests),
+                                     [&](const SentRequest& c) { return is(c.code); });
+    const bool reply = is(NegativeAck::kCode) || is(Noaccess::kCode) ||
+                       std::any_of(std::begin(kSentRequests), std::end(kSentRequests),
+                                   [&](const SentRequest& c) { return is(c.replyCode); });
+    const bool neverSent = std::any_of(std::begin(kNeverSent), std::end(kNeverSent), is);
+    EXPECT_TRUE(request || reply || neverSent) << code << " " << make()->Name();
+    EXPECT_FALSE(neverSent && (request || reply)) << code << " " << make()->Name();
+  }
+}
+
+// A transfer's blocks, a read or a command goes under any number a live
+// window holds: its reply never looks like a poll's. Requests whose
+// replies share a code may be answered by one frame.
+TEST(ReplyForms, NoOtherRequestIsAlikeToAPollAndSameReplyCodesAreAlike) {
+  for (const SentRequest& a : kSentRequests) {
+    for (const SentRequest& b : kSentRequests) {
+      if (&a == &b) continue;
+      if (a.role == Role::kOther && b.role == Role::kPoll) {
+        EXPECT_FALSE(Alike(a.Request(), b.Request())) << a.name << ", " << b.name;
+        EXPECT_FALSE(Alike(b.Request(), a.Request())) << b.name << ", " << a.name;
+      }
+      if (a.replyCode == b.replyCode) {
+        EXPECT_TRUE(Alike(a.Request(), b.Request())) << a.name << ", " << b.name;
+      }
+    }
+  }
+}
+
+// One alike to every request would keep every window's poll off its number.
+TEST(ReplyForms, ARequestOfACodeNoFormListsIsAlikeOnlyToThoseTakingACodeNoRequestGets) {
+  const RtuRequest unlisted = UnlistedRequest();
+  for (const SentRequest& c : kSentRequests) {
+    if (c.role == Role::kPoll) {
+      EXPECT_FALSE(Alike(unlisted, c.Request())) << c.name;
+    }
+  }
+  EXPECT_TRUE(Alike(unlisted, UnlistedRequest(kSimAddress, 0)));
+  EXPECT_FALSE(Alike(unlisted, UnlistedRequest(kSimAddress + 1)));
+  EXPECT_TRUE(Alike(unlisted, Sent("WarmStart").Request()));  // takes an odd refusal too
+  EXPECT_FALSE(Alike(unlisted, Sent("MemoryBlockWrite").Request()));
+
+  const struct {
+    std::uint8_t code;
+    ReplyVerdict verdict;
+  } replies[] = {
+      {SimpleAck::kCode, ReplyVerdict::kWrongCode},    {SendDataBlock::kCode, ReplyVerdict::kWrongCode},
+      {SendRTUStatus::kCode, ReplyVerdict::kWrongCode}, {SendFile::kCode, ReplyVerdict::kWrongCode},
+      {NegativeAck::kCode, ReplyVerdict::kAnswers},     {Noaccess::kCode, ReplyVerdict::kAnswers},
+      {SynchronizeClock::kCode, ReplyVerdict::kAnswers},
+  };
+  for (const auto& r : replies) EXPECT_EQ(Judge(unlisted, ReplyFrame(r.code)), r.verdict) << int{r.code};
+}
+
+// No request gets it for its reply: only the RTU's own word carries it.
+constexpr std::uint8_t kOddCode = 0x50;
+
+struct OddReply {
+  const char* name;
+  const char* request;  // of kSentRequests
+  std::uint8_t code;
+  rtusim::Bytes data;
+  ReplyVerdict verdict;
+};
+
+void PrintTo(const OddReply& c, std::ostream* out) { *out << c.name; }
+
+rtusim::Bytes EthernetRecord(int bytes) {
+  rtusim::Bytes data{0x0A, 1, 3};
+  data.insert(data.end(), static_cast<std::size_t>(bytes - 1), 7);
+  return data;
+}
+
+// Replies beside the whole one: what each request's callers take and what
+// they would find too short; a code no request gets where a caller tells
+// the RTU's refusal apart, and where none does.
+const OddReply kOddReplies[] = {
+    {"FlashRefused", "ProgramFlash", kOddCode, {}, ReplyVerdict::kAnswers},
+    {"FlashRefusalWithData", "ProgramFlash", kOddCode, {1, 2}, ReplyVerdict::kWrongLength},
+    {"FlashAckWithData", "ProgramFlash", SimpleAck::kCode, {1, 2}, ReplyVerdict::kWrongLength},
+    {"TerminalModeRefused", "TerminalMode", CommsAnalyser::kCode, {}, ReplyVerdict::kAnswers},
+    {"UnlockRefused", "UnlockPort", SynchronizeClock::kCode, {}, ReplyVerdict::kAnswers},
+    {"UnlockGivenAStatus", "UnlockPort", SendRTUStatus::kCode, {}, ReplyVerdict::kWrongCode},
+    {"ConfigBlockOddAck", "ConfigBlock", kOddCode, {}, ReplyVerdict::kAnswers},
+    {"MemoryBlockOddAck", "MemoryBlockWrite", kOddCode, {}, ReplyVerdict::kWrongCode},
+    {"ProgramCodeAckWithData", "ProgramCodeBlock", SimpleAck::kCode, {0}, ReplyVerdict::kWrongLength},
+    {"RegisterPageOdd", "RegisterPage", kOddCode, {0, 0, 0}, ReplyVerdict::kWrongCode},
+    {"SetItemsOdd", "SetItems", kOddCode, {}, ReplyVerdict::kWrongCode},
+    {"ModemRecordShort", "ModemRecordRead", SendPortDataDevice::kCode, {4, 1}, ReplyVerdict::kWrongLength},
+    {"EthernetRecordWhole", "EthernetRecordsRead", SendPortDataDevice::kCode, EthernetRecord(14),
+     ReplyVerdict::kAnswers},
+    {"EthernetRecordShort", "EthernetRecordsRead", SendPortDataDevice::kCode, EthernetRecord(13),
+     ReplyVerdict::kWrongLength},
+    {"PhoneEntryShort", "PhoneEntryRead", SendRTUdatadevice::kCode, {4, 5}, ReplyVerdict::kWrongLength},
+    {"PagerSettingsShort", "PagerSettingsRead", SendPagerInfo::kCode, {2}, ReplyVerdict::kWrongLength},
+    {"MemoryBlockReadShort", "MemoryBlockRead", SendFile::kCode, {}, ReplyVerdict::kAnswers},
+    {"ModuleSettingShort", "ModuleSettingQuery", ReplyIOmodule::kCode, {0, 5}, ReplyVerdict::kAnswers},
+};
+
+class OddReplies : public ::testing::TestWithParam<OddReply> {};
+INSTANTIATE_TEST_SUITE_P(Forms, OddReplies, ::testing::ValuesIn(kOddReplies),
+                         [](const ::testing::TestParamInfo<OddReply>& info) { return info.param.name; });
+
+TEST_P(OddReplies, AreJudgedAsTheRequestsCallersReadThem) {
+  const OddReply& c = GetParam();
+  EXPECT_EQ(Judge(Sent(c.request).Request(), ReplyFrame(c.code, c.data)), c.verdict);
+}
+
 struct SourceCase {
   const char* name;
   int destination;
@@ -307,7 +570,8 @@ class TwoPagePolls : public ReplyLink {
  public:
   static constexpr int kHeldFrames = 40;  // 20 polls: every message number is used, some twice
 
-  explicit TwoPagePolls(Road road, int pages = 2) : ReplyLink(road), words(static_cast<std::size_t>(pages) + 1) {
+  explicit TwoPagePolls(Road road, int pages = 2)
+      : ReplyLink(road), windows(static_cast<std::size_t>(pages) + 1), words(static_cast<std::size_t>(pages) + 1) {
     link->SetRetries(1);
     // Register n holds n: every page's words are its own.
     sim.WithState([](rtusim::RtuState& state) {
@@ -320,10 +584,20 @@ class TwoPagePolls : public ReplyLink {
     }
   }
 
-  // Polls `page` as its window does; true when its words came. Another
-  // page's words fail the test.
+  // Polls `page` as its window does, through the link's poller (with no
+  // event loop it waits for the reply here); true when its words came.
+  // Another page's words fail the test.
   bool Poll(int page) {
-    if (!Exchange(RegisterPage(page), nullptr, kRepeated)) return false;
+    RtuRequest request = RegisterPage(page);
+    std::optional<LinkPoller::Outcome> outcome;
+    poller.Send(
+        windows[static_cast<std::size_t>(page)],
+        [&](int done, bool) -> std::optional<PollStep> {
+          if (done > 0) return std::nullopt;
+          return PollStep::Request(request.Frame(), request.Length(), link->rxFrame);
+        },
+        [&](LinkPoller::Outcome result) { outcome = result; });
+    if (outcome != LinkPoller::Outcome::kAnswered) return false;
     const bool own = Words() == words[static_cast<std::size_t>(page)];
     EXPECT_TRUE(own) << "page " << page << " got another page's words";
     wrong += own ? 0 : 1;
@@ -359,6 +633,11 @@ class TwoPagePolls : public ReplyLink {
   int wrong = 0;  // polls that took another page's words
 
  private:
+  struct Window : LinkPoller::Waiter {
+    void TakeTurn() override {}
+  };
+  LinkPoller poller{*link};
+  std::vector<Window> windows;  // by page
   rtusim::Bytes Words() const {
     return rtusim::Bytes(link->rxFrame + kFrameDataAt, link->rxFrame + FrameLength(link->rxFrame) - 1);
   }
@@ -381,21 +660,24 @@ INSTANTIATE_TEST_SUITE_P(Roads, StalledRtuRoads,
                          ::testing::Combine(::testing::Values(Road::kTcp, Road::kSerial), ::testing::Values(40, 66, 200)),
                          RoadAndCountName);
 
-TEST_P(StalledRtuRoads, EveryQueuedAnswerIsRefusedAndThePollWaitingTakesItsOwn) {
+// The RTU answers what it held in order: the other page's answers are
+// refused as late, and the first answer to a poll of the page now waiting
+// is taken (its own, one of its older values at worst).
+TEST_P(StalledRtuRoads, NoQueuedAnswerOfTheOtherPageIsTakenAndThePollWaitingTakesItsOwn) {
   const int held = std::get<1>(GetParam());
   const int page = PollThroughTheStall(held);
   const auto before = link->Statistics();
   EXPECT_TRUE(Poll(page));  // resumes the RTU, which answers those it held first
   const auto after = link->Statistics();
-  EXPECT_EQ(after.frameErrors.lateReply - before.frameErrors.lateReply, static_cast<std::uint32_t>(held));
   EXPECT_EQ(after.goodReplies - before.goodReplies, 1);
   for (int i = 0; i < 6; ++i) EXPECT_TRUE(Poll(1 + i % 2)) << i;
+  EXPECT_EQ(wrong, 0);
 }
 
 // More Local Registers windows than message numbers, polled in turn: a
 // poll either goes and is answered at once with its own page's words, or
-// waits its turn without sending anything; every page gets its words at
-// its share of the polls. An RTU that answers some requests with the last
+// waits its turn without sending anything; over a few turns every page
+// gets its words at near its share of the polls. An RTU that answers some requests with the last
 // reply it gave under their number, however old, gives no page another's.
 class ManyPagePolls : public ::testing::TestWithParam<RoadAndCount>, public TwoPagePolls {
  protected:
@@ -416,7 +698,7 @@ INSTANTIATE_TEST_SUITE_P(Roads, ManyPagePolls,
 
 TEST_P(ManyPagePolls, TakeTurnsEveryPollSentAnsweredAtOnce) {
   const int pages = std::get<1>(GetParam());
-  constexpr int kRounds = 40;
+  constexpr int kRounds = 160;
   const auto before = link->Statistics();
   const std::vector<int> got = PollRounds(kRounds);
   const auto after = link->Statistics();
@@ -425,7 +707,7 @@ TEST_P(ManyPagePolls, TakeTurnsEveryPollSentAnsweredAtOnce) {
   for (const int count : got) answered += count;
   EXPECT_EQ(answered + static_cast<int>(after.turnsWaited - before.turnsWaited), kRounds * pages);
   for (int page = 1; page <= pages; ++page)
-    EXPECT_GE(got[static_cast<std::size_t>(page)], answered / pages / 2) << "page " << page;
+    EXPECT_GE(got[static_cast<std::size_t>(page)], answered / pages / 3) << "page " << page;
   EXPECT_EQ(wrong, 0);
 }
 
@@ -506,12 +788,15 @@ INSTANTIATE_TEST_SUITE_P(RoadsAndRetries, LaggingRtu,
 // An RTU slower than the link waits answers each request while a later one
 // waits, and falls further behind (5 answers for 6 requests): a backlog of
 // a hundred and more unanswered requests builds by itself. No poll takes
-// another page's words; once the RTU keeps up again both pages are live.
+// another page's words (those are refused as late; a page's own late
+// answers are its older words); once the RTU keeps up again both pages are
+// live.
 TEST_P(LaggingRtu, NoPollTakesAnotherPagesWordsAndAllAreLiveOnceItKeepsUp) {
   constexpr int kPolls = 600;
   sim.FallBehind(6);
   for (int i = 0; i < kPolls; ++i) Poll(1 + i % 2);
-  EXPECT_GT(link->Statistics().frameErrors.lateReply, static_cast<std::uint32_t>(kPolls * 4 / 5));
+  EXPECT_GT(link->Statistics().frameErrors.lateReply, static_cast<std::uint32_t>(kPolls / 3));
+  EXPECT_EQ(wrong, 0);
   sim.FallBehind(0);
   EXPECT_LE(PollsUntilBothAreLive(1, 6), 2);
 }

@@ -13,29 +13,34 @@
 #include <vector>
 
 #include "SimFrame.h"
+#include "comms/PollTurns.h"
+#include "comms/RtuFrame.h"
 #include "comms/UnansweredRequests.h"
 
 using Korvane32::UnansweredRequests;
 using Placement = Korvane32::UnansweredRequests::Placement;
+using Korvane32::PollTurns;
+using Korvane32::kRequestCodeAt;
 
 namespace {
 
 // A status request to `rtu`, frame bytes 1 onward, and room for its CRC.
 std::vector<std::uint8_t> StatusRequest(int rtu = 1) { return {static_cast<std::uint8_t>(rtu), 8, 254, 0, 0, 34, 0, 0}; }
 
-// Begins an exchange of `request` (with room for its CRC) under the number
-// the list chooses, as the link does; its number.
-int Begin(UnansweredRequests& list, std::vector<std::uint8_t> request, bool repeated) {
+// Begins an exchange of `request` (with room for its CRC) as the link does:
+// under the number the list chooses, or, for a window's poll (`holder` not
+// 0), under the number it holds; its number.
+int Begin(UnansweredRequests& list, std::vector<std::uint8_t> request, UnansweredRequests::Holder holder = 0) {
   const int len = static_cast<int>(request.size()) - 2;
-  const auto choice = list.Choose(request.data(), len, repeated);
-  EXPECT_EQ(choice.kind, UnansweredRequests::Choice::Kind::kTake);
-  list.Begin(request.data(), len, repeated, choice);
-  return choice.number;
+  const int number = holder == 0 ? list.Choose(request.data(), len) : list.Hold(holder, request.data(), len).number;
+  EXPECT_NE(number, 0);
+  list.Begin(request.data(), len, number, holder);
+  return number;
 }
 
 // Begins an exchange of the status request to `rtu`; its number.
-int Begin(UnansweredRequests& list, int rtu = 1, bool repeated = false) {
-  return Begin(list, StatusRequest(rtu), repeated);
+int Begin(UnansweredRequests& list, int rtu = 1, UnansweredRequests::Holder holder = 0) {
+  return Begin(list, StatusRequest(rtu), holder);
 }
 
 // Exchanges that go unanswered, one with each number in turn.
@@ -82,7 +87,7 @@ TEST(UnansweredRequests, ANewNumberAvoidsTheListedOnes) {
     ListUnanswered(list, c.listed);
     list.SetNextNumber(c.preferred);
     auto status = StatusRequest();
-    EXPECT_EQ(list.Choose(status.data(), 6, false).number, c.number) << c.name;
+    EXPECT_EQ(list.Choose(status.data(), 6), c.number) << c.name;
     EXPECT_EQ(Begin(list), c.number) << c.name;
   }
 }
@@ -107,138 +112,109 @@ TEST(UnansweredRequests, NumbersTakenInTurnStayInTurn) {
   EXPECT_EQ(numbers, (std::vector<int>{9, 10, 11, 12, 13, 14, 15, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
 }
 
-// Two polls and requests of other kinds between them: each poll keeps a
-// number of its own, no other request takes it while the polls go on, and a
-// poll never takes a number another request carried after it.
-TEST(UnansweredRequests, ARepeatedRequestKeepsItsOwnNumber) {
+// Two windows' polls and requests between them: each poll keeps the number
+// it holds, answered or not, through silences; no other request whose reply
+// looks like a poll's takes a poll's number, while requests of other kinds
+// may.
+TEST(UnansweredRequests, AWindowsPollKeepsItsNumberAndNoRequestOfItsKindTakesIt) {
   UnansweredRequests list;
-  auto exchange = [&](int rtu, bool repeated, bool answered) {
-    const int number = Begin(list, rtu, repeated);
+  const auto exchange = [&](const std::vector<std::uint8_t>& request, UnansweredRequests::Holder holder, bool answered) {
+    const int number = Begin(list, request, holder);
     list.Sent();
     if (answered) {
-      EXPECT_EQ(list.Take(StatusReply(number, rtu).data()), Placement::kCurrent);
+      const auto reply = request[kRequestCodeAt] == 34 ? StatusReply(number) : PageReply(number, 0);
+      EXPECT_EQ(list.Take(reply.data()), Placement::kCurrent);
     }
     return number;
   };
-  const int first = exchange(1, true, true);
-  const int second = exchange(2, true, true);
+  const int first = exchange(PageRequest(1), 1, true);
+  const int second = exchange(PageRequest(2), 2, true);
   ASSERT_NE(first, second);
   for (int i = 0; i < 40; ++i) {
-    EXPECT_EQ(exchange(1, true, true), first) << i;
-    const int other = exchange(3 + i % 5, false, true);
-    EXPECT_NE(other, first) << i;
-    EXPECT_NE(other, second) << i;
-    EXPECT_EQ(exchange(2, true, true), second) << i;
+    EXPECT_EQ(exchange(PageRequest(1), 1, i % 3 != 0), first) << i;
+    const int block = exchange(PageRequest(3 + i % 5), 0, true);  // a single read of a block
+    EXPECT_NE(block, first) << i;
+    EXPECT_NE(block, second) << i;
+    exchange(StatusRequest(), 0, true);  // of another kind: it may go under a page's number
+    EXPECT_EQ(exchange(PageRequest(2), 2, i % 4 != 0), second) << i;
   }
-  // Its own number unanswered: the poll takes another, and keeps that one.
-  exchange(1, true, false);
-  const int next = exchange(1, true, true);
-  EXPECT_NE(next, first);
-  EXPECT_EQ(exchange(1, true, true), next);
-  // Another request carried that number meanwhile: the poll goes back to the
-  // other one it carried itself.
-  list.SetNextNumber(next);
-  ASSERT_EQ(exchange(9, false, true), next);
-  EXPECT_EQ(exchange(1, true, true), first);
+  // A silence longer than every number: the polls keep theirs.
+  for (int i = 0; i < 40; ++i) {
+    EXPECT_EQ(exchange(PageRequest(1), 1, false), first);
+    EXPECT_EQ(exchange(PageRequest(2), 2, false), second);
+  }
+  list.Clear();  // a reconnect
+  EXPECT_EQ(exchange(PageRequest(1), 1, true), first);
+  EXPECT_EQ(exchange(PageRequest(2), 2, true), second);
+  // A window that closed leaves its number to the others.
+  list.Release(1);
+  EXPECT_EQ(list.HeldBy(1), 0);
+  EXPECT_EQ(list.HeldByKind(PageRequest(9).data(), 9), 1);
 }
 
-// Windows polling pages in turn (a reply tells no page from another), the
-// RTU now and then silent for rounds on end, now and then answering only
-// some of what it is sent. Whatever it did, no window takes a number under
-// which another window's reply may still come, or was the last the RTU gave
-// under it: a copy of a reply under a window's number is that window's.
-// Once the RTU answers again, every window is live within `roundsToLive`
-// rounds: a reply taken for an earlier attempt of the window's own clears
-// what the RTU dropped under its number.
-TEST(UnansweredRequests, APollsNumberIsNeverOneAnotherPollOfItsKindMayBeAnsweredUnder) {
-  const struct {
-    const char* name;
-    int windows;
-    std::vector<int> silences;  // rounds unanswered before three answered rounds
-    int answeredEvery;         // in an answered round, every n-th poll answered
-    int roundsToLive;
-  } cases[] = {
-      {"two windows, short silences", 2, {0, 1, 0, 2, 0, 1}, 1, 2},
-      {"two windows, a stall over every number", 2, {0, 20, 0, 25, 0}, 1, 2},
-      {"six windows, silences", 6, {0, 3, 0, 10, 0, 1, 0}, 1, 2},
-      {"six windows, every other poll answered", 6, {0, 4, 0, 1}, 2, 2},
-      {"fifteen windows, silences", 15, {0, 2, 0, 5, 0}, 1, 2},
-  };
-  for (const auto& c : cases) {
-    UnansweredRequests list;
-    std::map<int, std::set<int>> carriers;  // by number, the windows that carried it
-    int answers = 0;
-    std::set<int> live;
-    const auto poll = [&](int window, bool answered) {
-      const int number = Begin(list, PageRequest(window), true);
-      carriers[number].insert(window);
-      list.Sent();
-      if (answered && list.Take(PageReply(number, window).data()) == Placement::kCurrent) ++answers, live.insert(window);
-    };
-    for (const int silence : c.silences) {
-      for (int round = 0; round < silence; ++round)
-        for (int w = 1; w <= c.windows; ++w) poll(w, false);
-      live.clear();
-      for (int round = 0; round < c.roundsToLive; ++round)
-        for (int w = 1; w <= c.windows; ++w) poll(w, w % c.answeredEvery == 0);
-      if (c.answeredEvery == 1) {
-        EXPECT_EQ(live.size(), static_cast<std::size_t>(c.windows)) << c.name << ": after " << silence;
-      }
-    }
-    for (const auto& [number, windows] : carriers) EXPECT_EQ(windows.size(), 1u) << c.name << ": number " << number;
-    EXPECT_GT(answers, 0) << c.name;
-  }
-}
-
-// Fifteen windows of one kind own every number; a sixteenth opens. It
-// waits its turn (nothing is sent) until a window has had its turn and its
-// number has rested past the copy horizon; the number is then made its own
-// by a status request first. Every poll sent is answered with its own
-// page, and every window keeps getting values.
-TEST(UnansweredRequests, WindowsBeyondTheNumbersTakeTurns) {
-  using Kind = UnansweredRequests::Choice::Kind;
+// A poll takes no number under which a reply like its own may still come:
+// another request of its kind listed under it or gone within the copy
+// watch; where the RTU's last reply under it may be another's, the status
+// request goes first.
+TEST(UnansweredRequests, APollTakesOnlyANumberNoReplyLikeItsOwnMayComeUnder) {
   UnansweredRequests list;
-  std::map<int, int> answers;
-  int waits = 0;
-  int clearings = 0;
-  int sentPolls = 0;
-  const auto poll = [&](int window) {
-    auto request = PageRequest(window);
-    auto choice = list.Choose(request.data(), 9, true);
-    if (choice.kind == Kind::kWaitTurn) {
-      list.Wait(request.data(), 9, choice);
-      ++waits;
-      return;
-    }
-    if (choice.kind == Kind::kClearFirst) {
-      auto clearing = UnansweredRequests::ClearingRequest(request.data());
-      list.Begin(clearing.data(), 6, false, choice);
-      list.Sent();
-      ASSERT_EQ(list.Take(StatusReply(choice.number).data()), Placement::kCurrent);
-      ++clearings;
-      choice = list.Choose(request.data(), 9, true);
-      ASSERT_EQ(choice.kind, Kind::kTake) << "the number is its own now";
-    }
-    list.Begin(request.data(), 9, true, choice);
+  // A transfer of blocks went under every number, the last ones unanswered.
+  for (int i = 0; i < 30; ++i) {
+    const int number = Begin(list, PageRequest(10 + i));
     list.Sent();
-    ++sentPolls;
-    ASSERT_EQ(list.Take(PageReply(choice.number, window).data()), Placement::kCurrent);
-    ++answers[window];
-  };
-  for (int w = 1; w <= 15; ++w) poll(w);
-  EXPECT_EQ(waits, 0);
-  EXPECT_EQ(clearings, 0);
-  poll(16);
-  EXPECT_EQ(waits, 1) << "every number is another window's";
-  for (int round = 0; round < 200; ++round)
-    for (int w = 1; w <= 16; ++w) poll(w);
-  // Each window near its share of the polls.
-  for (int w = 1; w <= 16; ++w) EXPECT_GE(answers[w], sentPolls / 16 / 2) << "window " << w;
-  EXPECT_LE(clearings, sentPolls / 4);
-  // A request of another kind takes its own numbers meanwhile.
+    if (i < 25) {
+      ASSERT_EQ(list.Take(PageReply(number, 0).data()), Placement::kCurrent);
+    }
+  }
+  auto page = PageRequest(1);
+  const auto refused = list.Hold(1, page.data(), 9);
+  EXPECT_EQ(refused.number, 0);
+  EXPECT_EQ(refused.why, UnansweredRequests::NoHold::kNoneYet);
+  // The copy watch passes with requests of another kind, answered.
+  for (std::uint64_t i = 0; i <= UnansweredRequests::kCopyHorizon; ++i) {
+    const int number = Begin(list);
+    list.Sent();
+    list.Take(StatusReply(number).data());
+  }
+  const auto held = list.Hold(1, page.data(), 9);
+  ASSERT_NE(held.number, 0);
+  EXPECT_FALSE(list.NeedsClearing(held.number, page.data(), 9)) << "the status requests were the last replies";
+  EXPECT_EQ(list.HeldBy(1), held.number);
+}
+
+TEST(UnansweredRequests, ThePollsOfOneKindLeaveANumberForTheOthers) {
+  UnansweredRequests list;
+  for (int w = 1; w <= UnansweredRequests::kMostHeldByKind; ++w) {
+    auto page = PageRequest(w);
+    EXPECT_NE(list.Hold(static_cast<UnansweredRequests::Holder>(w), page.data(), 9).number, 0) << w;
+  }
+  auto last = PageRequest(20);
+  const auto full = list.Hold(99, last.data(), 9);
+  EXPECT_EQ(full.number, 0);
+  EXPECT_EQ(full.why, UnansweredRequests::NoHold::kKindFull);
+  // A single read of a block goes under the one number left, again and again.
+  const int left = list.Choose(last.data(), 9);
+  for (int w = 1; w <= UnansweredRequests::kMostHeldByKind; ++w) EXPECT_NE(list.HeldBy(static_cast<UnansweredRequests::Holder>(w)), left);
+  // A status poll holds a number beside a page.
   auto status = StatusRequest();
-  const auto choice = list.Choose(status.data(), 6, true);
-  EXPECT_EQ(choice.kind, Kind::kTake);
+  EXPECT_NE(list.Hold(100, status.data(), 6).number, 0);
+}
+
+// What a number remembers does not grow with a transfer: after 50,000
+// distinct blocks the record behind each number is as small as before, and
+// a poll of another kind still takes a number at once.
+TEST(UnansweredRequests, ATransferOfManyBlocksLeavesABoundedRecord) {
+  UnansweredRequests list;
+  for (int i = 0; i < 50000; ++i) {
+    std::vector<std::uint8_t> block{1, 11, 254, 0, 0, 22, static_cast<std::uint8_t>(i >> 8), static_cast<std::uint8_t>(i), 0, 0, 0};
+    const int number = Begin(list, block);
+    list.Sent();
+    const auto ack = rtusim::BuildFrame(0xAE, 254, 1, 0, static_cast<std::uint8_t>(number << 4), 0, rtusim::Bytes{});
+    ASSERT_EQ(list.Take(ack.data()), Placement::kCurrent) << i;
+  }
+  EXPECT_LE(list.RecordSize(), static_cast<std::size_t>(4 * UnansweredRequests::kNumbers));
+  auto page = PageRequest(1);
+  EXPECT_NE(list.Hold(1, page.data(), 9).number, 0) << "an acknowledgement is no block";
 }
 
 // The same question twice with the same number (every number was listed):
@@ -306,11 +282,12 @@ TEST(UnansweredRequests, AListThatLostTrackPlacesNothingUntilCleared) {
 }
 
 // An RTU and a network as the request list sees them, misbehaving at
-// random: the RTU drops requests, stalls (holds 16-50 requests, then
+// random: the RTU drops requests, stalls (holds 16-200 requests, then
 // answers them all in order), and answers some with the last reply it gave
 // under the request's number, however old; the network delivers some
-// replies again 1-60 requests later. A page request is answered with a
-// block whose first word is the page.
+// replies again 1-60 requests later, and now and then a copy of any reply
+// it ever carried. A block request is answered with a block whose first
+// word is the block asked for; anything else with an acknowledgement.
 class MisbehavingRtu {
  public:
   explicit MisbehavingRtu(std::uint32_t seed) : random(seed) {}
@@ -328,17 +305,16 @@ class MisbehavingRtu {
         ++copy;
       }
     }
+    if (!history.empty() && Chance(200)) out.push_back(history[static_cast<std::size_t>(Between(0, static_cast<int>(history.size()) - 1))]);
+    held.push_back(request);
     if (stallLeft > 0) {
       --stallLeft;
-      held.push_back(request);
       return out;
     }
     if (Chance(300)) {
-      stallLeft = Between(16, 50) - 1;
-      held.push_back(request);
+      stallLeft = Between(16, Chance(4) ? 200 : 50) - 1;
       return out;
     }
-    held.push_back(request);
     for (const auto& waiting : held) Answer(waiting, out);
     held.clear();
     return out;
@@ -356,10 +332,13 @@ class MisbehavingRtu {
       reply = last[number];  // the last reply under the number, however old
       if (reply.empty()) return;
     } else {
-      reply = request[5] == 34 ? StatusReply(number) : PageReply(number, request[8] - 63);
+      reply = request[5] == 34   ? StatusReply(number)
+              : request[5] == 12 ? PageReply(number, request[8] - 63)
+                                 : rtusim::BuildFrame(0xAE, 254, 1, 0, static_cast<std::uint8_t>(number << 4), 0, {});
       last[number] = reply;
     }
     out.push_back(reply);
+    if (history.size() < 100000) history.push_back(reply);
     if (Chance(10)) copies.emplace_back(received + static_cast<std::uint64_t>(Between(1, 60)), reply);
   }
 
@@ -368,12 +347,14 @@ class MisbehavingRtu {
   int stallLeft = 0;
   std::vector<std::vector<std::uint8_t>> held;
   std::map<int, rtusim::Bytes> last;
+  std::vector<rtusim::Bytes> history;
   std::deque<std::pair<std::uint64_t, rtusim::Bytes>> copies;  // when, what
 };
 
-// Windows of one kind polling pages in turn through the request list as
-// the link drives it, against the RTU above: no poll ever takes another
-// page's block, and every window gets values.
+// Windows polling register pages (replies that tell no page from another)
+// through the poller's turns and the request list as the link drives them,
+// against the RTU above, while single reads of other blocks, block
+// uploads and block downloads go between the polls.
 struct TurnsRun {
   int polls = 0;
   int answered = 0;
@@ -382,61 +363,126 @@ struct TurnsRun {
   std::map<int, int> byWindow;
 };
 
-TurnsRun PollInTurns(int windows, std::uint32_t seed, int polls) {
-  using Kind = UnansweredRequests::Choice::Kind;
-  UnansweredRequests list;
-  MisbehavingRtu rtu(seed);
-  TurnsRun run;
-  // One attempt of `request` under `choice`; the frame it took, if any.
-  const auto exchange = [&](std::vector<std::uint8_t> request, bool repeated,
-                            const UnansweredRequests::Choice& choice) -> std::optional<rtusim::Bytes> {
+class LinkModel {
+ public:
+  LinkModel(int windows, std::uint32_t seed) : rtu(seed), random(seed), owners(static_cast<std::size_t>(windows) + 1) {}
+
+  // The windows open, then poll in turn among the other requests.
+  TurnsRun Run(int polls) {
+    const int windows = static_cast<int>(owners.size()) - 1;
+    for (int window = 1; window <= windows; ++window) Poll(window);
+    for (int window = 1; run.polls < polls; window = window % windows + 1) {
+      if (Chance(40)) SingleRead();
+      if (Chance(400)) Transfer();
+      Poll(window);
+    }
+    return run;
+  }
+
+ private:
+  using Kind = PollTurns::Turn::Kind;
+  struct Owner {};
+
+  bool Chance(int oneIn) { return std::uniform_int_distribution<int>(1, oneIn)(random) == 1; }
+  int Between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); }
+
+  // One attempt of `request` under `number`; the frame it took, if any.
+  std::optional<rtusim::Bytes> Exchange(std::vector<std::uint8_t> request, int number, UnansweredRequests::Holder holder) {
     const int len = static_cast<int>(request.size()) - 2;
-    list.Begin(request.data(), len, repeated, choice);
+    if (number == 0) number = list.Choose(request.data(), len);
+    list.Begin(request.data(), len, number, holder);
     if (!list.HasRoom()) list.Clear();
     list.Sent();
     for (const auto& frame : rtu.Receive(request))
       if (list.Take(frame.data()) == Placement::kCurrent) return frame;  // what follows is dropped at the next send
     return std::nullopt;
-  };
-  for (int window = 1; run.polls < polls; window = window % windows + 1, ++run.polls) {
+  }
+
+  void SingleRead() { Exchange(PageRequest(Between(20, 60)), 0, 0); }
+
+  void Transfer() {
+    const int blocks = Between(20, 200);
+    const bool upload = Chance(2);
+    for (int block = 0; block < blocks; ++block) {
+      if (upload)
+        Exchange(PageRequest(20 + block % 40), 0, 0);
+      else
+        Exchange({1, 11, 254, 0, 0, 22, static_cast<std::uint8_t>(block), 0, 0, 0, 0}, 0, 0);
+    }
+  }
+
+  void Poll(int window) {
+    ++run.polls;
     auto request = PageRequest(window);
-    auto choice = list.Choose(request.data(), 9, true);
-    if (choice.kind == Kind::kClearFirst) {
-      if (!exchange(UnansweredRequests::ClearingRequest(request.data()), false, choice)) continue;
-      choice = list.Choose(request.data(), 9, true);
+    const auto holder = turns.HolderFor(&owners[static_cast<std::size_t>(window)], 0);
+    PollTurns::Turn turn = turns.Next(holder, request.data(), 9, list);
+    for (int passed = 0; turn.kind == Kind::kPassTime && passed < 80; ++passed) {
+      if (!Exchange(StatusRequest(), 0, 0)) return;
+      turn = turns.Next(holder, request.data(), 9, list);
     }
-    if (choice.kind != Kind::kTake) {
-      list.Wait(request.data(), 9, choice);
+    if (turn.kind != Kind::kGo) {
       ++run.waited;
-      continue;
+      return;
     }
-    const auto frame = exchange(request, true, choice);
-    if (!frame) continue;
-    ++((*frame)[7 + 4] == window ? run.answered : run.wrong);
-    if ((*frame)[7 + 4] != window) std::cerr << "WRONG poll " << run.polls << " window " << window << " number " << choice.number << " word " << int((*frame)[11]) << "\n";
+    if (turn.clearFirst) {
+      if (!Exchange(UnansweredRequests::ClearingRequest(request.data()), turn.number, 0)) return;
+      if (list.NeedsClearing(turn.number, request.data(), 9)) return;
+    }
+    const auto frame = Exchange(request, turn.number, holder);
+    turns.Polled(holder);
+    if (!frame) return;
+    const bool own = (*frame)[7 + 4] == window;
+    ++(own ? run.answered : run.wrong);
     ++run.byWindow[window];
   }
-  return run;
+
+  UnansweredRequests list;
+  PollTurns turns;
+  MisbehavingRtu rtu;
+  std::mt19937 random;
+  std::vector<Owner> owners;
+  TurnsRun run;
+};
+
+// K32_REQUEST_LIST_POLLS: polls per run, for a long run by hand.
+int PollsPerRun(int usual) {
+  const char* asked = std::getenv("K32_REQUEST_LIST_POLLS");
+  return asked ? std::atoi(asked) : usual;
 }
 
-TEST(UnansweredRequests, WindowsOfOneKindNeverTakeAnothersValueFromAMisbehavingRtu) {
-  // K32_REQUEST_LIST_POLLS: polls per run, for a long run by hand.
-  const char* asked = std::getenv("K32_REQUEST_LIST_POLLS");
-  const int polls = asked ? std::atoi(asked) : 3000;
+TEST(UnansweredRequests, NoWindowTakesAnothersValueFromAMisbehavingRtuAndNetwork) {
+  const int polls = PollsPerRun(3000);
   long total = 0;
-  for (const int windows : {2, 3, 6, 10, 14, 15, 16, 20, 30}) {
+  for (const int windows : {1, 2, 3, 6, 10, 14}) {
     for (std::uint32_t seed = 1; seed <= 3; ++seed) {
-      const TurnsRun run = PollInTurns(windows, seed * 7919 + static_cast<std::uint32_t>(windows), polls);
+      const TurnsRun run = LinkModel(windows, seed * 7919 + static_cast<std::uint32_t>(windows)).Run(polls);
       total += run.polls;
       EXPECT_EQ(run.wrong, 0) << windows << " windows, seed " << seed;
+      EXPECT_EQ(run.waited, 0) << windows << " windows, seed " << seed;
       EXPECT_EQ(run.byWindow.size(), static_cast<std::size_t>(windows)) << windows << " windows, seed " << seed;
-      EXPECT_GT(run.answered, run.polls / 4) << windows << " windows, seed " << seed;
-      if (asked)
+      EXPECT_GT(run.answered, run.polls / 2) << windows << " windows, seed " << seed;
+      if (std::getenv("K32_REQUEST_LIST_POLLS"))
         std::cout << windows << " windows, seed " << seed << ": " << run.polls << " polls, " << run.answered
                   << " answered, " << run.waited << " waited, " << run.wrong << " wrong\n";
     }
   }
-  if (asked) std::cout << total << " polls in all\n";
+  if (std::getenv("K32_REQUEST_LIST_POLLS")) std::cout << total << " polls in all\n";
+}
+
+// Beyond the numbers of one kind the windows take turns: every window gets
+// values, at a share of the polls near the others'.
+TEST(UnansweredRequests, WindowsBeyondTheNumbersOfTheirKindTakeTurns) {
+  const int polls = PollsPerRun(12000);
+  for (const int windows : {15, 16, 20, 30}) {
+    const TurnsRun run = LinkModel(windows, 4242 + static_cast<std::uint32_t>(windows)).Run(polls);
+    EXPECT_EQ(run.byWindow.size(), static_cast<std::size_t>(windows)) << windows << " windows";
+    for (const auto& [window, answers] : run.byWindow)
+      EXPECT_GE(answers, run.answered / windows / 3) << windows << " windows, window " << window;
+    EXPECT_GT(run.answered, run.polls * UnansweredRequests::kMostHeldByKind / windows / 2) << windows << " windows";
+    if (std::getenv("K32_REQUEST_LIST_POLLS"))
+      std::cout << windows << " windows: " << run.polls << " polls, " << run.answered << " answered, " << run.waited
+                << " waited, " << run.wrong << " of another window\n";
+  }
 }
 
 }  // namespace

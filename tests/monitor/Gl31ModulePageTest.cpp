@@ -32,12 +32,15 @@ TEST_F(Gl31Page, AsksTheModuleForItsRangeAndLabelsTheScale) {
   EXPECT_EQ(TextAt(labels, 10, 270), "-150.0");
 }
 
+// A reply under a code no request gets is the RTU's own, of another kind;
+// a status reply answers another request, not this one.
 TEST_F(Gl31Page, ARangeQueryThatFailsKeepsTheDefaultsAndSaysWhy) {
-  link.sim.SetHandler(53, [](const rtusim::Bytes&, rtusim::RtuState&) { return rtusim::Reply{35, {}}; });
-  Gl31ModulePage& gl = OpenGl31();
-  EXPECT_EQ(gl.RangeMinimum(), -150.0f);
-  EXPECT_EQ(prompter.Messages(), std::vector<std::string>{"Unexpected reply from RTU."});
-  EXPECT_EQ(prompter.Questions()[0].caption, "Get Temperature Range");
+  for (const std::uint8_t code : {0x50, 35}) {
+    link.sim.SetHandler(53, [code](const rtusim::Bytes&, rtusim::RtuState&) { return rtusim::Reply{code, {}}; });
+    EXPECT_EQ(OpenGl31().RangeMinimum(), -150.0f);
+  }
+  EXPECT_EQ(prompter.Messages(), (std::vector<std::string>{"Unexpected reply from RTU.", kUnableToCommunicateText}));
+  for (const auto& question : prompter.Questions()) EXPECT_EQ(question.caption, "Get Temperature Range");
 
   link.sim.SetHandler(53, rtusim::DefaultHandlers()[53]);
   link.sim.WithState([](rtusim::RtuState& s) { s.moduleCommands.shortSettingReply = true; });

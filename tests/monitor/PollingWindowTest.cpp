@@ -18,6 +18,7 @@
 #include "FakePollTimer.h"
 #include "LinkFixture.h"
 #include "comms/FunctionCode.h"
+#include "comms/PollTurns.h"
 #include "comms/RtuStatus.h"
 #include "comms/TransferGuard.h"
 #include "monitor/PollingWindow.h"
@@ -453,59 +454,50 @@ TEST_F(PollingBase, WindowsWhoseTicksFindAnotherPollOutPollInTurnAsSoonAsItEnds)
   EXPECT_FALSE(second.WaitingForTurn());
 }
 
-// A line too slow for every window's period: a window waits in line (and
-// a page for its own poll) longer than three periods. While the RTU answers
-// the polls, its values stay live. Others' polls unanswered grey no window
-// in line whose own last poll was answered; its own poll unanswered does.
-TEST_F(PollingBase, AWindowWaitingItsTurnStaysLiveWhileThePollsAreAnswered) {
+// Values are shown live only while fresh: a window that has taken no value
+// for three periods, whatever kept it (a wait in line behind the others'
+// polls, its own poll out), shows them stale; one whose own last poll was
+// answered lately does not grey for another window's unanswered poll.
+TEST_F(PollingBase, AWindowsValuesGoStaleWhenTheyAreOldAndOnlyThen) {
   auto now = std::chrono::steady_clock::time_point{};
-  FakePollTimer firstTimer, secondTimer, pageTimer;
+  FakePollTimer firstTimer, secondTimer;
   Probe first(loopPoller, firstTimer, PollingWindow::Form::kReArmed);
   Probe second(loopPoller, secondTimer, PollingWindow::Form::kReArmed);
-  Probe page(loopPoller, pageTimer, PollingWindow::Form::kPage);
   std::vector<Tick> heard;
   second.SetPollListener([&](Tick result) { heard.push_back(result); });
-  for (Probe* window : {&first, &second, &page}) window->SetClock([&] { return now; });
-  const auto stale = [&] { return std::count(heard.begin(), heard.end(), Tick::kWentStale); };
+  for (Probe* window : {&first, &second}) window->SetClock([&] { return now; });
+  const auto wentStale = [&] { return std::count(heard.begin(), heard.end(), Tick::kWentStale); };
 
-  for (int round = 0; round < 3; ++round) {
-    SCOPED_TRACE(round);
-    ASSERT_EQ(first.EvTimer(kPollTimer), Tick::kStarted);
-    ASSERT_EQ(second.EvTimer(kPollTimer), Tick::kWaiting);
-    now += std::chrono::milliseconds(1600);  // over three periods of 500 ms in line
-    EXPECT_EQ(second.EvTimer(kPollTimer), Tick::kWaiting);
-    EXPECT_FALSE(second.Stale());
-    // The page's poll goes out after the second's; meanwhile its own timer ticks.
-    ASSERT_EQ(page.EvTimer(kModulePageTimer), Tick::kWaiting);
-    ASSERT_TRUE(loop.RunUntil([&] { return page.PollInFlight(); }));
-    now += std::chrono::milliseconds(1600);
-    page.EvTimer(kModulePageTimer);
-    EXPECT_FALSE(page.Stale());
-    Finish(page);
-    EXPECT_FALSE(second.Stale());
-    EXPECT_EQ(stale(), 0);
-  }
-  EXPECT_EQ(second.shown, (std::vector<bool>{true, true, true}));
-
-  // The RTU stops: the first window's poll goes unanswered.
-  link.link->SetRetries(0);
-  link.sim.QueuePlans({rtusim::kSilence, rtusim::kSilence, rtusim::kSilence});
-  std::vector<Tick> pageHeard;
-  page.SetPollListener([&](Tick result) { pageHeard.push_back(result); });
+  // In line behind the first window's poll for over three periods of 500 ms.
   ASSERT_EQ(first.EvTimer(kPollTimer), Tick::kStarted);
   ASSERT_EQ(second.EvTimer(kPollTimer), Tick::kWaiting);
+  now += std::chrono::milliseconds(1400);
+  EXPECT_EQ(second.EvTimer(kPollTimer), Tick::kWaiting);
+  EXPECT_FALSE(second.Stale()) << "not yet three periods old";
+  now += std::chrono::milliseconds(200);
+  EXPECT_EQ(second.EvTimer(kPollTimer), Tick::kWaiting);
+  EXPECT_TRUE(second.Stale()) << "no value for three periods";
+  EXPECT_EQ(wentStale(), 1);
+  ASSERT_TRUE(loop.RunUntil([&] { return second.shown.size() == 1; }));
+  EXPECT_FALSE(second.Stale()) << "its own poll answered";
+
+  // The RTU stops: the first window's poll goes unanswered, then the
+  // second's, and the one its tick meanwhile adds.
+  link.link->SetRetries(0);
+  link.sim.QueuePlans({rtusim::kSilence, rtusim::kSilence, rtusim::kSilence});
+  ASSERT_EQ(first.EvTimer(kPollTimer), Tick::kStarted);
+  ASSERT_EQ(second.EvTimer(kPollTimer), Tick::kWaiting);
+  now += std::chrono::milliseconds(1000);
   ASSERT_TRUE(loop.RunUntil([&] { return !first.PollInFlight() && second.PollInFlight(); }));
   EXPECT_TRUE(first.Stale());
-  ASSERT_EQ(page.EvTimer(kModulePageTimer), Tick::kWaiting);
-  EXPECT_FALSE(page.Stale()) << "not yet three periods old";
-  now += std::chrono::milliseconds(1501);
-  page.EvTimer(kModulePageTimer);
-  EXPECT_FALSE(page.Stale()) << "in line behind the others' unanswered polls, its own last one answered";
-  EXPECT_EQ(std::count(pageHeard.begin(), pageHeard.end(), Tick::kWentStale), 0);
-  ASSERT_TRUE(loop.RunUntil([&] { return !second.PollInFlight() && page.PollInFlight(); }));
-  EXPECT_TRUE(second.Stale());
-  Finish(page);
-  EXPECT_TRUE(page.Stale()) << "its own poll unanswered";
+  second.EvTimer(kPollTimer);
+  EXPECT_FALSE(second.Stale()) << "another window's poll unanswered, its own last one answered lately";
+  EXPECT_EQ(wentStale(), 1);
+  now += std::chrono::milliseconds(600);
+  second.EvTimer(kPollTimer);
+  EXPECT_TRUE(second.Stale()) << "its own poll out, its values three periods old";
+  ASSERT_TRUE(loop.RunUntil([&] { return second.shown.size() == 3; }));
+  EXPECT_TRUE(second.Stale()) << "its own polls unanswered";
 }
 
 // A window in line that is no longer in front, or that closes, gives its
@@ -580,9 +572,10 @@ TEST_F(PollingBase, AReArmedPollThatWaitedInLineKeepsThePeriodOfTheTickItWaitedW
 
 // Twenty Local Registers windows, more than the message numbers: a poll
 // whose turn for a number has not come sends nothing and leaves the window
-// as it was, live and armed for its next tick; every poll that goes is
-// answered, and every window shows values. Once the RTU stops, every
-// window greys, those waiting their turn too.
+// as it was, armed for its next tick; every poll that goes is answered, and
+// every window shows values and is live once the turns have gone round.
+// Once the RTU stops, every window greys: those polling at once, those
+// waiting their turn once they have missed theirs.
 TEST_F(PollingBase, WindowsBeyondTheMessageNumbersTakeTurnsAndStayLive) {
   constexpr int kWindows = 20;
   auto now = std::chrono::steady_clock::time_point{};
@@ -597,7 +590,7 @@ TEST_F(PollingBase, WindowsBeyondTheMessageNumbersTakeTurnsAndStayLive) {
     now += std::chrono::milliseconds(500);
   };
   std::vector<Tick> results;
-  for (int i = 0; i < 40; ++i) round(results);
+  for (int i = 0; i < 100; ++i) round(results);
   EXPECT_GT(std::count(results.begin(), results.end(), Tick::kWaiting), 0);
   EXPECT_EQ(std::count(results.begin(), results.end(), Tick::kWaiting) +
                 std::count(results.begin(), results.end(), Tick::kPolled),
@@ -611,8 +604,16 @@ TEST_F(PollingBase, WindowsBeyondTheMessageNumbersTakeTurnsAndStayLive) {
 
   link.link->SetRetries(0);
   link.link->SetReplyTimeoutMs(5);
-  link.sim.QueuePlans(std::vector<rtusim::Plan>(400, rtusim::kSilence));
+  link.sim.QueuePlans(std::vector<rtusim::Plan>(4000, rtusim::kSilence));
+  const auto allStale = [&] {
+    return std::all_of(windows.begin(), windows.end(), [](const auto& window) { return window->Stale(); });
+  };
   std::vector<Tick> silent;
-  for (int i = 0; i < 6; ++i) round(silent);
+  round(silent);
+  const auto polling = std::count_if(windows.begin(), windows.end(), [](const auto& w) { return w->Stale(); });
+  EXPECT_GE(polling, UnansweredRequests::kMostHeldByKind - PollTurns::kMostResting) << "those polling at once";
+  // Those waiting, once they have waited longer than their turn takes.
+  const auto waits = windows.front()->StaleAge() / std::chrono::milliseconds(500) + 1;
+  for (long i = 0; i < waits && !allStale(); ++i) round(silent);
   for (const auto& window : windows) EXPECT_TRUE(window->Stale()) << "page " << window->page;
 }

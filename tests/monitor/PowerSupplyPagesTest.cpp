@@ -96,10 +96,15 @@ TEST_F(FyPage, TheBatteryQueryReads0xFFAs6Point5AndAShortReplyChangesNothing) {
   SetBattery(20000);
   link.sim.WithState([](rtusim::RtuState& s) { s.moduleCommands.shortSettingReply = true; });
   EXPECT_FLOAT_EQ(OpenFy(10).BatteryAH(), 6.5f);
-  link.sim.SetHandler(53, [](const rtusim::Bytes&, rtusim::RtuState&) { return rtusim::Reply{35, {}}; });
-  OpenFy(10);
-  EXPECT_EQ(prompter.Messages().back(), "Unexpected reply from RTU.");
-  EXPECT_EQ(prompter.Questions().back().caption, "Get Batter Size");
+  // A reply under a code no request gets is the RTU's own, of another kind;
+  // a status reply answers another request, not this one.
+  for (const auto& [code, said] : {std::pair<std::uint8_t, const char*>{0x50, "Unexpected reply from RTU."},
+                                   {35, kUnableToCommunicateText}}) {
+    link.sim.SetHandler(53, [code](const rtusim::Bytes&, rtusim::RtuState&) { return rtusim::Reply{code, {}}; });
+    OpenFy(10);
+    EXPECT_EQ(prompter.Messages().back(), said);
+    EXPECT_EQ(prompter.Questions().back().caption, "Get Batter Size");
+  }
 }
 
 TEST_F(FyPage, Fy40StatesAndControls) {

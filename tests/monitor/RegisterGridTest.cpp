@@ -466,14 +466,17 @@ TEST_F(TwoLocalPages, AfterTheRtuStoppedNoWindowShowsAnothersRegisters) {
     EXPECT_FALSE(windows[i % 2]->Stale()) << i;
     EXPECT_TRUE(ShowsItsPage(i % 2)) << i;
   }
-  EXPECT_EQ(link.link->Statistics().frameErrors.lateReply, static_cast<std::uint32_t>(kHeld));
+  // The first poll after the stall takes the oldest held answer to its own
+  // poll, an older value of its own; of the rest, what has come by the next
+  // request is dropped as it goes, and what comes later is refused as late.
+  EXPECT_LE(link.link->Statistics().frameErrors.lateReply, static_cast<std::uint32_t>(kHeld));
 }
 
 struct Misbehaviour {
   const char* name;
   void (*begin)(rtusim::Simulator& sim);
   int polls;
-  bool live;  // the windows stay live meanwhile
+  enum class Shown { kStale, kLive, kEither } shown;  // the windows meanwhile
   void (*end)(rtusim::Simulator& sim);  // the RTU answers as it should again
 };
 
@@ -481,16 +484,19 @@ void PrintTo(const Misbehaviour& m, std::ostream* out) { *out << m.name; }
 
 const Misbehaviour kMisbehaviours[] = {
     // More requests held than the link once listed.
-    {"LongStall", [](rtusim::Simulator& sim) { sim.StallFor(100); }, 100, false, [](rtusim::Simulator&) {}},
-    // Slower than the link waits, and further behind all the time.
-    {"FallingBehind", [](rtusim::Simulator& sim) { sim.FallBehind(6); }, 600, false,
+    {"LongStall", [](rtusim::Simulator& sim) { sim.StallFor(100); }, 100, Misbehaviour::Shown::kStale,
+     [](rtusim::Simulator&) {}},
+    // Slower than the link waits, and further behind all the time: now and
+    // then a window takes the late answer to an earlier poll of its own
+    // (under its own number, its own older value).
+    {"FallingBehind", [](rtusim::Simulator& sim) { sim.FallBehind(6); }, 600, Misbehaviour::Shown::kEither,
      [](rtusim::Simulator& sim) { sim.FallBehind(0); }},
     // A copy of the last reply sent for the poll's number before each reply.
     {"CopiesOfEarlierReplies",
      [](rtusim::Simulator& sim) {
        sim.QueuePlans(std::vector<rtusim::Plan>(300, {{rtusim::Step::kCopyOfEarlier}, {rtusim::Step::kReply}}));
      },
-     300, true, [](rtusim::Simulator&) {}},
+     300, Misbehaviour::Shown::kLive, [](rtusim::Simulator&) {}},
 };
 
 class TwoLocalPagesWhileTheRtuMisbehaves : public TwoLocalPages, public testing::WithParamInterface<Misbehaviour> {};
@@ -506,7 +512,9 @@ TEST_P(TwoLocalPagesWhileTheRtuMisbehaves, NeitherWindowEverShowsTheOthersRegist
   rtu.begin(link.sim);
   for (int i = 0; i < rtu.polls && !HasFailure(); ++i) {
     Poll(i % 2);
-    EXPECT_EQ(windows[i % 2]->Stale(), !rtu.live) << i;
+    if (rtu.shown != Misbehaviour::Shown::kEither) {
+      EXPECT_EQ(windows[i % 2]->Stale(), rtu.shown == Misbehaviour::Shown::kStale) << i;
+    }
     EXPECT_TRUE(ShowsItsPage(i % 2)) << i;
   }
   rtu.end(link.sim);

@@ -127,6 +127,8 @@ std::string Simulator::OpenPty() {
   if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0 ||
       ptsname_r(master, name, sizeof name) != 0)
     throw std::runtime_error("cannot make a pseudo-terminal");
+  // Writes that find the line full wait in WriteAll, which gives up when the RTU ends.
+  fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
   const int slave = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
   termios raw{};
   tcgetattr(slave, &raw);
@@ -635,6 +637,11 @@ void Simulator::WriteAll(int fd, const Bytes& bytes) {
     if (n > 0) {
       done += static_cast<std::size_t>(n);
     } else if (n < 0 && errno == EAGAIN) {
+      // A peer that stopped reading never takes the rest; the RTU must still end.
+      {
+        std::lock_guard lock(mutex);
+        if (stopping) return;
+      }
       pollfd entry{fd, POLLOUT, 0};
       poll(&entry, 1, 100);
     } else if (!(n < 0 && errno == EINTR)) {

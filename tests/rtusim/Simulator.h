@@ -194,7 +194,7 @@ class Simulator {
   // Frames of the replies it gave before, the i-th answering number i % 15 + 1.
   std::vector<Bytes> QueuedReplies(int count, std::uint8_t systemId, const Bytes& request,
                                    std::uint8_t address) const;
-  static void WriteAll(int fd, const Bytes& bytes);
+  void WriteAll(int fd, const Bytes& bytes);
   void CloseClient();
 
   mutable std::mutex mutex;

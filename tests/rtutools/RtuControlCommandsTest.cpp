@@ -282,10 +282,16 @@ INSTANTIATE_TEST_SUITE_P(
                               "Unable to communicate with RTU.\nSecurity Driver may not be loaded in RTU.", Icon::Stop}),
     CaseName);
 
-TEST_F(Commands, AnUnlockReplyOfAnyOtherKindIsInvalid) {
-  link.sim.SetHandler(49, [](const rtusim::Bytes&, rtusim::RtuState&) { return rtusim::Reply{0x23, {}}; });
-  commands.CmUnlockRTU();
-  EXPECT_EQ(prompter.Messages(), std::vector<std::string>{"Invalid reply."});
+// A reply under a code no request gets is the RTU's own, of another kind;
+// a status reply answers another request, not this one.
+TEST_F(Commands, AnUnlockReplyOfAnOddKindIsInvalidAndAStatusReplyNone) {
+  for (const std::uint8_t code : {0x50, 0x23}) {
+    link.sim.SetHandler(49, [code](const rtusim::Bytes&, rtusim::RtuState&) { return rtusim::Reply{code, {}}; });
+    commands.CmUnlockRTU();
+  }
+  EXPECT_EQ(prompter.Messages(),
+            (std::vector<std::string>{"Invalid reply.",
+                                      "Unable to communicate with RTU.\nSecurity Driver may not be loaded in RTU."}));
 }
 
 TEST_F(Commands, TheUnlockRequestCarriesLevelNameAndCredentialEachWithItsZero) {
