@@ -18,6 +18,7 @@
 #include <optional>
 #include <vector>
 
+#include "PollNow.h"
 #include "SimulatedRtuLink.h"
 #include "comms/FunctionCode.h"
 #include "comms/LinkPoller.h"
@@ -54,15 +55,8 @@ class TwoPages {
   // (with no event loop it waits for the reply here); counted.
   bool Poll(int page) {
     ++polls;
-    RtuRequest request = RegisterPage(page);
-    std::optional<LinkPoller::Outcome> outcome;
-    poller.Send(
-        windows[static_cast<std::size_t>(page)],
-        [&](int done, bool) -> std::optional<PollStep> {
-          if (done > 0) return std::nullopt;
-          return PollStep::Request(request.Frame(), request.Length(), reply);
-        },
-        [&](LinkPoller::Outcome result) { outcome = result; });
+    const RtuRequest request = RegisterPage(page);
+    const auto outcome = testsupport::PollNow(poller, windows[static_cast<std::size_t>(page)], request, reply);
     if (outcome != LinkPoller::Outcome::kAnswered) return false;
     // Register n holds n: word k of page p is 64(p - 1) + k.
     const int first = reply[kFrameDataAt + 3] << 8 | reply[kFrameDataAt + 4];
@@ -98,14 +92,10 @@ class TwoPages {
     if (toLive >= 0) state.counters["toLive"] = toLive;
   }
 
-  struct Window : LinkPoller::Waiter {
-    void TakeTurn() override {}
-  };
-
   rtusim::Simulator sim;
   std::unique_ptr<korvaneV2Comms> link;
   LinkPoller poller;
-  std::vector<Window> windows;  // by page
+  std::vector<testsupport::PollOwner> windows;  // by page
   std::uint8_t reply[kMaxFrameSize] = {};
   int pages;
   int polls = 0;

@@ -222,6 +222,7 @@ int korvaneV2Comms::ReadReply(LinkExchange& exchange, Deadline until) {
     std::uint8_t* frame = exchange.incoming;
     const int size = exchange.count < kFrameHeaderSize ? kFrameHeaderSize : std::max(kFrameHeaderSize, FrameLength(frame) + 1);
     const int wanted = exchange.count == 0 ? 1 : size - exchange.count;
+    if (exchange.count == 0 && read == 0) KLOG_TRACE("Waiting for sync character");
     const int n = ReceiveSome(frame + exchange.count, wanted, until);
     if (n < 0) {
       AttemptFailed(exchange);  // the serial line was lost: the link closed it
@@ -233,8 +234,16 @@ int korvaneV2Comms::ReadReply(LinkExchange& exchange, Deadline until) {
       CountFrameError(&FrameErrorCounts::droppedBytes);
       continue;
     }
-    if (exchange.count == 0) KLOG_TRACE("Received sync character");
+    if (exchange.count == 0) {
+      KLOG_TRACE("Received sync character");
+      KLOG_TRACE("Getting the rest of the header");
+    }
+    const bool headerBefore = exchange.count >= kFrameHeaderSize;
     exchange.count += n;
+    if (!headerBefore && exchange.count >= kFrameHeaderSize) {
+      KLOG_TRACE("Received rest of header");
+      KLOG_TRACE("Getting rest of message");
+    }
     if (exchange.count >= kFrameHeaderSize && exchange.count >= FrameLength(frame) + 1) JudgeFrame(exchange);
   }
   return read;

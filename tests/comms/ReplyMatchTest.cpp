@@ -14,6 +14,7 @@
 
 #include "LinkFixture.h"
 #include "MonitorHandlers.h"
+#include "PollNow.h"
 #include "comms/FunctionCode.h"
 #include "comms/LinkPoller.h"
 #include "comms/ReplyMatch.h"
@@ -588,15 +589,8 @@ class TwoPagePolls : public ReplyLink {
   // event loop it waits for the reply here); true when its words came.
   // Another page's words fail the test.
   bool Poll(int page) {
-    RtuRequest request = RegisterPage(page);
-    std::optional<LinkPoller::Outcome> outcome;
-    poller.Send(
-        windows[static_cast<std::size_t>(page)],
-        [&](int done, bool) -> std::optional<PollStep> {
-          if (done > 0) return std::nullopt;
-          return PollStep::Request(request.Frame(), request.Length(), link->rxFrame);
-        },
-        [&](LinkPoller::Outcome result) { outcome = result; });
+    const RtuRequest request = RegisterPage(page);
+    const auto outcome = testsupport::PollNow(poller, windows[static_cast<std::size_t>(page)], request, link->rxFrame);
     if (outcome != LinkPoller::Outcome::kAnswered) return false;
     const bool own = Words() == words[static_cast<std::size_t>(page)];
     EXPECT_TRUE(own) << "page " << page << " got another page's words";
@@ -633,11 +627,8 @@ class TwoPagePolls : public ReplyLink {
   int wrong = 0;  // polls that took another page's words
 
  private:
-  struct Window : LinkPoller::Waiter {
-    void TakeTurn() override {}
-  };
   LinkPoller poller{*link};
-  std::vector<Window> windows;  // by page
+  std::vector<testsupport::PollOwner> windows;  // by page
   rtusim::Bytes Words() const {
     return rtusim::Bytes(link->rxFrame + kFrameDataAt, link->rxFrame + FrameLength(link->rxFrame) - 1);
   }
