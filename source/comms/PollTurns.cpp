@@ -121,9 +121,10 @@ void PollTurns::Drop(Holder holder, UnansweredRequests& numbers) {
 int PollTurns::WaitPeriods(const void* owner) const {
   constexpr int held = UnansweredRequests::kMostHeldByKind;
   constexpr int horizon = static_cast<int>(UnansweredRequests::kCopyHorizon);
-  // Numbers resting on average, and those carrying polls meanwhile.
-  constexpr int resting = std::min(kMostResting, (horizon + kTurnPolls - 1) / kTurnPolls);
-  constexpr int active = held - resting;
+  // The holders that took their numbers together reach the end of their
+  // turns together: as many numbers as may rest at once do, and the others
+  // carry the polls meanwhile.
+  constexpr int active = held - kMostResting;
   int periods = 0;
   for (const Poll& p : polls) {
     if (p.owner != owner || p.request.empty()) continue;
