@@ -1,7 +1,7 @@
 #pragma once
 // The polls most live windows make, as PollJobs: the request is built at
-// once from the link's addresses, the link's poller sends it (as a
-// repeated request, kRepeated), and `show` gets the reply frame (from byte
+// once from the link's addresses, the link's poller sends it under the
+// window's own message number, and `show` gets the reply frame (from byte
 // 0) on the window's thread.
 #include <cstdint>
 #include <functional>
