@@ -37,6 +37,7 @@
 #include "EventLogHandlers.h"
 #include "FakeEventLoop.h"
 #include "FakePollTimer.h"
+#include "TickPoints.h"
 #include "LinkFixture.h"
 #include "MemoryHandlers.h"
 #include "ScriptedPrompter.h"
@@ -71,6 +72,7 @@ namespace live_windows_after_transfers {
 
 using commstest::Road;
 using monitortest::FakePollTimer;
+using monitortest::TickPoints;
 using Tick = PollingWindow::TickResult;
 using Clock = std::chrono::steady_clock;
 
@@ -199,44 +201,6 @@ class ModalPrompter final : public platform::Prompter {
   testsupport::ScriptedPrompter& answers;
   std::function<void()> meanwhile;
   std::thread::id windowsThread = std::this_thread::get_id();
-};
-
-// Holds a transfer's worker at each of its points (a progress report, a
-// block taken in) until the windows' thread has ticked once, so that the
-// ticks certainly fall inside the transfer.
-class TickPoints {
- public:
-  // The worker.
-  void Reached() {
-    std::unique_lock lock(mutex);
-    atPoint = true;
-    changed.notify_all();
-    changed.wait(lock, [this] { return !atPoint; });
-  }
-  void Done() {
-    std::lock_guard lock(mutex);
-    done = true;
-    changed.notify_all();
-  }
-  // The windows' thread: runs `tick` at each point until the worker is done.
-  void TickDuringEach(const std::function<void()>& tick) {
-    std::unique_lock lock(mutex);
-    for (;;) {
-      changed.wait(lock, [this] { return atPoint || done; });
-      if (!atPoint) return;
-      lock.unlock();
-      tick();
-      lock.lock();
-      atPoint = false;
-      changed.notify_all();
-    }
-  }
-
- private:
-  std::mutex mutex;
-  std::condition_variable changed;
-  bool atPoint = false;
-  bool done = false;
 };
 
 // The progress window of a worker's transfer: the worker reports to it

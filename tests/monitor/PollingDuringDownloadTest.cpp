@@ -12,6 +12,7 @@
 #include <tuple>
 
 #include "FakePollTimer.h"
+#include "TickPoints.h"
 #include "LinkFixture.h"
 #include "ScriptedPrompter.h"
 #include "TempFolder.h"
@@ -26,43 +27,6 @@ using monitortest::FakePollTimer;
 using Tick = PollingWindow::TickResult;
 
 namespace {
-
-// Holds the download in each of its waits until the polls have ticked once,
-// so that ticks certainly fall inside the download's conversation.
-class TicksInWaits {
- public:
-  // The download's wait.
-  void Wait() {
-    std::unique_lock lock(mutex);
-    inWait = true;
-    changed.notify_all();
-    changed.wait(lock, [this] { return !inWait; });
-  }
-  void Done() {
-    std::lock_guard lock(mutex);
-    done = true;
-    changed.notify_all();
-  }
-  // Runs `tick` once in each wait of the download, until the download ends.
-  void TickDuringEach(const std::function<void()>& tick) {
-    std::unique_lock lock(mutex);
-    for (;;) {
-      changed.wait(lock, [this] { return inWait || done; });
-      if (!inWait) return;
-      lock.unlock();
-      tick();
-      lock.lock();
-      inWait = false;
-      changed.notify_all();
-    }
-  }
-
- private:
-  std::mutex mutex;
-  std::condition_variable changed;
-  bool inWait = false;
-  bool done = false;
-};
 
 struct LocalTarget : IDownloadTargetDialog {
   int Execute() override { return kLocalRtu; }
@@ -146,10 +110,10 @@ TEST_F(DownloadWhilePolling, TheDownloadsFramesReachTheRtuWholeAndThePollsGoOnAr
   ASSERT_EQ(status.EvTimer(kPollTimer), Tick::kPolled);
   ASSERT_EQ(overview.EvTimer(kOverviewTimer), Tick::kPolled);
 
-  TicksInWaits waits;
+  monitortest::TickPoints waits;
   bool downloaded = false;
   std::thread worker([&] {
-    downloaded = Download(link, [&] { waits.Wait(); });
+    downloaded = Download(link, [&] { waits.Reached(); });
     waits.Done();
   });
   int ticked = 0;
