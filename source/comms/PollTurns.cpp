@@ -80,7 +80,7 @@ PollTurns::Turn PollTurns::Next(Holder holder, const std::uint8_t* request, int 
       return Go(number, polled, numbers);
     // Its turn is over: the number rests, then goes to the first in line.
     numbers.Release(holder);
-    resting.push_back({number, polled, sent + UnansweredRequests::kCopyHorizon});
+    resting.push_back({polled, sent + UnansweredRequests::kCopyHorizon});
     poll->turnPolls = 0;
     line.push_back(holder);
     return {};

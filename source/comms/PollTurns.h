@@ -75,8 +75,8 @@ class PollTurns {
     int turnPolls = 0;        // polls under its number since it took it
     std::uint64_t askedAt = 0;  // attempts sent when it last asked
   };
+  // A number let go: whose request its copies may answer, and until when.
   struct Resting {
-    int number;
     Bytes request;  // its last holder's
     std::uint64_t until;
   };

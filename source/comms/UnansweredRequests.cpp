@@ -51,10 +51,6 @@ void UnansweredRequests::Remembered::ForgetBefore(std::uint64_t sentCount) {
   std::erase_if(entries, [&](const Entry& e) { return e.until < sentCount; });
 }
 
-void UnansweredRequests::Remembered::Forget(const Bytes& request) {
-  std::erase_if(entries, [&](const Entry& e) { return !e.anyOfFunction && e.request == request; });
-}
-
 // ---- numbers ----
 
 UnansweredRequests::Bytes UnansweredRequests::Unnumbered(const std::uint8_t* request, int len) {

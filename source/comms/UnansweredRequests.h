@@ -169,7 +169,6 @@ class UnansweredRequests {
     // `exceptSame`: `request` itself does not count.
     bool AnyAlike(const Bytes& request, bool exceptSame) const;
     void ForgetBefore(std::uint64_t sent);
-    void Forget(const Bytes& request);
     void Clear() { entries.clear(); }
     std::size_t Size() const { return entries.size(); }
 
