@@ -87,6 +87,12 @@ std::optional<PcSetupRefusal> CheckPcSetup(const korvanePCSetupDlgXfer& fields) 
   const std::optional<std::int32_t> repeat = RepeatMs(fields.repeat);
   if (!repeat || *repeat < 0 || *repeat > kMostRepeatMs)
     return PcSetupRefusal{"Invalid repeat rate. Must be between 0 and 65.", PcSetupControl::kRepeat};
+  const std::int32_t timeout = ReadInt32(fields.timeout);
+  if (timeout < 0 || timeout > 999)
+    return PcSetupRefusal{"Invalid comms timeout. Must be between 0 and 999.", PcSetupControl::kTimeout, true};
+  const std::int32_t retries = ReadInt32(fields.retries);
+  if (retries < 0 || retries > 9)
+    return PcSetupRefusal{"Invalid number of retries. Must be between 0 and 9.", PcSetupControl::kRetries, true};
   return std::nullopt;
 }
 

@@ -45,14 +45,17 @@ std::string RepeatRateText(std::int32_t repeatMs);
 // The controls as the dialog's setup fills them.
 korvanePCSetupDlgXfer PcSetupFields(const IPcPortsInfo& settings, const PcPortList& ports);
 
-enum class PcSetupControl { kIpAddress, kPcAddress, kRepeat };
+enum class PcSetupControl { kIpAddress, kPcAddress, kRepeat, kTimeout, kRetries };
 struct PcSetupRefusal {
   const char* message;  // shown under "PC Setup" with the stop icon
   PcSetupControl focus;
   bool selectAll = false;
 };
 inline constexpr const char* kPcSetupCaption = "PC Setup";
-// The checks of OK in order; the first that fails, or none.
+// The checks of OK in order; the first that fails, or none. After the IP
+// address, PC address and repeat rate, the time-out and the retries must be
+// numbers their fields hold (3 and 1 digits): a longer one is refused, never
+// cut into another.
 std::optional<PcSetupRefusal> CheckPcSetup(const korvanePCSetupDlgXfer& fields);
 
 // The settings of an accepted dialog. A list left without a selection keeps

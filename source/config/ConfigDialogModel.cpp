@@ -33,7 +33,7 @@ ConfigDialogModel::Control& ConfigDialogModel::Mutable(int id) {
 
 void ConfigDialogModel::SetText(int id, std::string_view text) {
   Control& control = Mutable(id);
-  if (control.limit != 0 && text.size() > control.limit) text = text.substr(0, control.limit);
+  if (!control.number && control.limit != 0 && text.size() > control.limit) text = text.substr(0, control.limit);
   control.text = std::string(text);
   TextChanged(id);
 }
@@ -76,6 +76,12 @@ ConfigDialogModel::Control& ConfigDialogModel::AddEdit(int id, std::size_t limit
   control.text = std::move(text);
   control.limit = limit;
   return Add(id, std::move(control));
+}
+
+ConfigDialogModel::Control& ConfigDialogModel::AddNumberEdit(int id, std::size_t room, std::string text) {
+  Control& control = AddEdit(id, room, std::move(text));
+  control.number = true;
+  return control;
 }
 
 ConfigDialogModel::Control& ConfigDialogModel::AddReadOnly(int id, std::string text) {
@@ -134,6 +140,17 @@ FieldFailure RangeFailure(std::string_view label, long long lowest, long long hi
   return FieldFailure{std::string(label) + " must be a number from " + std::to_string(lowest) + " to " +
                           std::to_string(highest) + ".",
                       std::move(caption), focus, icon};
+}
+
+Refusal FirstOutOfRange(const ConfigDialogModel& model, std::span<const NumberRange> ranges,
+                        std::string_view caption, unsigned icon) {
+  for (const NumberRange& range : ranges) {
+    const long long value = ReadDecimal(model.Text(range.id));
+    if (value < range.lowest || value > range.highest)
+      return RangeFailure(range.label, range.lowest, range.highest,
+                          std::string(caption.empty() ? std::string_view(range.label) : caption), range.id, icon);
+  }
+  return std::nullopt;
 }
 
 std::string WithoutBlanks(std::string_view text) {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,10 @@ class ConfigDialogModel {
     bool visible = true;
     bool enabled = true;
     bool readOnly = false;
+    // A number (or an operand that may be one): the edit takes the whole
+    // text, however long, and the dialog's range check decides; `limit` is
+    // then only the room it is drawn with.
+    bool number = false;
   };
 
   explicit ConfigDialogModel(std::string caption) : caption(std::move(caption)) {}
@@ -56,8 +61,8 @@ class ConfigDialogModel {
   bool Has(int id) const { return controls.count(id) != 0; }
 
   const std::string& Text(int id) const { return At(id).text; }
-  // What the user typed: cut to the edit's limit, as the edit itself does;
-  // then the dialog reacts (TextChanged).
+  // What the user typed: a text edit cuts it to its limit, as the edit itself
+  // does; a number edit keeps it whole. Then the dialog reacts (TextChanged).
   void SetText(int id, std::string_view text);
   int Selection(int id) const { return At(id).selection; }
   // The selected entry's text; empty when nothing is selected.
@@ -79,6 +84,8 @@ class ConfigDialogModel {
 
  protected:
   Control& AddEdit(int id, std::size_t limit, std::string text = {});
+  // An edit of a number: never cut, its range check refuses what it cannot keep.
+  Control& AddNumberEdit(int id, std::size_t room, std::string text = {});
   Control& AddReadOnly(int id, std::string text = {});
   Control& AddList(int id, std::vector<std::string> items, int selection = -1);
   Control& AddLabel(int id, std::string text);
@@ -115,6 +122,21 @@ long long ReadHex(std::string_view text);
 // A refusal of a number field that does not fit its record field.
 FieldFailure RangeFailure(std::string_view label, long long lowest, long long highest,
                           std::string caption, int focus, unsigned icon = platform::MB_ICONSTOP);
+
+// A number field of a dialog: the name its refusal gives and the range the
+// record, the site file and the RTU keep of it.
+struct NumberRange {
+  int id;
+  const char* label;
+  long long lowest;
+  long long highest;
+};
+
+// The first of `ranges`, in order, whose text reads as a number outside its
+// range: refused with RangeFailure, under `caption` or, when it is empty,
+// under the field's own label.
+Refusal FirstOutOfRange(const ConfigDialogModel& model, std::span<const NumberRange> ranges,
+                        std::string_view caption, unsigned icon = platform::MB_ICONSTOP);
 
 // Removes every blank (phone and pager numbers are stored without them).
 std::string WithoutBlanks(std::string_view text);

@@ -31,7 +31,7 @@ std::string EmptyOr(int rtu, long long value) { return rtu == 0 ? std::string() 
 // ---- Phone Directory Configuration ----
 
 korvanePhoneDirCfgModel::korvanePhoneDirCfgModel() : EntryDialogModel("Phone Directory Configuration") {
-  AddRowEdit(kTarget, "Target RTU:", 3);
+  AddRowEdit(kTarget, "Target RTU:", 3).number = true;
   AddRowEdit(kPrimary, "Primary Phone Number:", kNumberLimit);
   AddRowEdit(kSecondary, "Secondary Phone Number:", kNumberLimit);
 }
@@ -113,9 +113,9 @@ Refusal korvanePhoneDirModel::LineAccepted(int line) {
 // ---- TMR Directory Configuration ----
 
 korvaneTMRDirCfgModel::korvaneTMRDirCfgModel() : EntryDialogModel("TMR Directory Configuration") {
-  AddRowEdit(kTarget, "Target RTU:", 3);
-  AddRowEdit(kPrefix, "TMR Prefix:", 3);
-  AddRowEdit(kIdentity, "TMR Identity:", 5);
+  AddRowEdit(kTarget, "Target RTU:", 3).number = true;
+  AddRowEdit(kPrefix, "TMR Prefix:", 3).number = true;
+  AddRowEdit(kIdentity, "TMR Identity:", 5).number = true;
 }
 
 void korvaneTMRDirCfgModel::LoadRecord(const TmrDirectoryEntry& entry) {
@@ -125,14 +125,15 @@ void korvaneTMRDirCfgModel::LoadRecord(const TmrDirectoryEntry& entry) {
 }
 
 Refusal korvaneTMRDirCfgModel::Ok() {
-  const long long target = ReadDecimal(Text(kTarget));
-  if (target < 0 || target > kByteMax) return RangeFailure("Target RTU", 0, kByteMax, caption, kTarget);
-  const long long prefix = ReadDecimal(Text(kPrefix));
-  if (prefix < 0 || prefix > kByteMax) return RangeFailure("TMR Prefix", 0, kByteMax, caption, kPrefix);
+  // Target and prefix are bytes; the download sends the identity as a 16-bit word.
+  const NumberRange ranges[] = {{kTarget, "Target RTU", 0, kByteMax},
+                                {kPrefix, "TMR Prefix", 0, kByteMax},
+                                {kIdentity, "TMR Identity", 0, 0xFFFF}};
+  if (Refusal refused = FirstOutOfRange(*this, ranges, caption)) return refused;
   TmrDirectoryEntry entry;
-  entry.rtu = static_cast<std::uint8_t>(target);
-  entry.prefix = static_cast<std::uint8_t>(prefix);
-  entry.identity = static_cast<std::int32_t>(ReadDecimal(Text(kIdentity)));  // five characters always fit
+  entry.rtu = static_cast<std::uint8_t>(ReadDecimal(Text(kTarget)));
+  entry.prefix = static_cast<std::uint8_t>(ReadDecimal(Text(kPrefix)));
+  entry.identity = static_cast<std::int32_t>(ReadDecimal(Text(kIdentity)));
   typed = entry;
   return std::nullopt;
 }

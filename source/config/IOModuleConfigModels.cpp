@@ -96,7 +96,7 @@ IOModuleEntry EntryOf(const IOModuleRecord& record) { return {record, record.slo
 // ---- Add.
 
 IOModuleAddModel::IOModuleAddModel() : ConfigDialogModel("Add I/O Module") {
-  AddEdit(kSlot, kSlotLimit);
+  AddNumberEdit(kSlot, kSlotLimit);
   AddList(kType, TypeListItems(), 0);
   AddList(kScanPriority, ScanPriorityItems(), 0);
 }
@@ -119,7 +119,7 @@ IOModuleConfigModel::IOModuleConfigModel(std::string caption, int resource, IOMo
 
 void IOModuleConfigModel::AddSlotAndPriority(int id) {
   priorityId = id;
-  AddEdit(kSlot, kSlotLimit, std::to_string(entry.slotNumber));
+  AddNumberEdit(kSlot, kSlotLimit, std::to_string(entry.slotNumber));
   AddList(id, ScanPriorityItems(), entry.record.scanPriority <= 2 ? entry.record.scanPriority : -1);
 }
 
@@ -151,7 +151,7 @@ void IOModuleGenericConfigModel::StoreParameters(IOModuleRecord& record) {
 
 QA34ModuleConfigModel::QA34ModuleConfigModel(IOModuleEntry& entry)
     : IOModuleConfigModel("Configure QA-31/34 Module", kResource, entry) {
-  AddEdit(kScanRate, 3, std::to_string(entry.record.params[0]));
+  AddNumberEdit(kScanRate, 3, std::to_string(entry.record.params[0]));
   AddSlotAndPriority(kScanPriority);
 }
 
@@ -254,15 +254,15 @@ QD40ModuleConfigModel::QD40ModuleConfigModel(IOModuleEntry& entry)
   for (int i = 0; i < 4; ++i) AddList(kFirstFilter + i, FilterItems(), 0);
   for (int k = 0; k < kQd40Counters; ++k) {
     AddList(kFirstCounterType + k, CounterTypeItems(), 0);
-    AddEdit(kFirstCounterChannel + k, 3);
+    AddNumberEdit(kFirstCounterChannel + k, 3);
   }
   for (int i = 0; i < kQd40RegisterTexts; ++i) AddLabel(kFirstRegisterText + i, {});
-  AddEdit(kUserType, 3);
-  AddEdit(kPriority, 3);
-  AddEdit(kBaseRegister, 7);
+  AddNumberEdit(kUserType, 3);
+  AddNumberEdit(kPriority, 3);
+  AddNumberEdit(kBaseRegister, 7);
   AddList(kMapping, MappingItems(), 0);
-  AddEdit(kOnRegister, 7);
-  AddEdit(kOffRegister, 7);
+  AddNumberEdit(kOnRegister, 7);
+  AddNumberEdit(kOffRegister, 7);
   LoadControls();
   SlotChanged();
 }

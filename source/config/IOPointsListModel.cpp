@@ -43,7 +43,7 @@ PointFields FieldsOf(const ConfigDialogModel& dialog) {
 
 IOPointAddModel::IOPointAddModel() : ConfigDialogModel(kPointCaption) {
   AddEdit(kLabel, kLabelRoom);
-  AddEdit(kRtu, 3);
+  AddNumberEdit(kRtu, 3);
   AddEdit(kParameter, kAddressRoom);
   AddEdit(kDescription, kDescriptionRoom);
 }

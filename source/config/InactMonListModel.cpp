@@ -13,8 +13,8 @@ const std::vector<std::string> kUnitWords = {"Seconds", "Minutes", "Hours"};
 }  // namespace
 
 korvaneInactMonPortCfgModel::korvaneInactMonPortCfgModel() : EntryDialogModel("Monitor Port Configuration") {
-  AddRowEdit(kPort, "Target Port:", kTextLimit);
-  AddRowEdit(kTime, "Inactivity Time:", kTextLimit);
+  AddRowEdit(kPort, "Target Port:", kTextLimit).number = true;
+  AddRowEdit(kTime, "Inactivity Time:", kTextLimit).number = true;
   AddRowList(kUnits, "Units:", kUnitWords);
 }
 
@@ -30,10 +30,14 @@ void korvaneInactMonPortCfgModel::LoadRecord(const InactivityMonitorEntry& entry
 }
 
 Refusal korvaneInactMonPortCfgModel::Ok() {
+  // The download sends the port as a byte and the time in seconds as a
+  // 32-bit number: in minutes or hours it must fit once multiplied.
+  const int units = Selection(kUnits);
+  const long long perUnit = units == 1 ? 60 : units == 2 ? 3600 : 1;
+  const NumberRange ranges[] = {{kPort, "Target Port", 0, 0xFF}, {kTime, "Inactivity Time", 0, UINT_MAX / perUnit}};
+  if (Refusal refused = FirstOutOfRange(*this, ranges, caption)) return refused;
   const long long port = ReadDecimal(Text(kPort));
   const long long time = ReadDecimal(Text(kTime));
-  if (port < 0 || port > INT_MAX) return RangeFailure("Target Port", 0, INT_MAX, caption, kPort);
-  if (time < 0 || time > UINT_MAX) return RangeFailure("Inactivity Time", 0, UINT_MAX, caption, kTime);
   typed = {static_cast<std::int32_t>(port), static_cast<std::uint32_t>(time), Selection(kUnits)};
   return std::nullopt;
 }

@@ -22,23 +22,22 @@ std::int32_t WithFlag(std::int32_t word, bool set) { return set ? word | kFlag :
 
 const char* Where(std::int32_t startWord) { return (startWord & kFlag) ? " flash" : " RAM"; }
 
-struct SizeField {
-  korvaneMemoryCfgModel::Id id;
-  const char* label;
-};
-constexpr SizeField kSizes[] = {
-    {korvaneMemoryCfgModel::kEventLogs, "Event Logs"},
-    {korvaneMemoryCfgModel::kCompiledLogic, "Compiled Logic"},
-    {korvaneMemoryCfgModel::kNetworkBlocks, "Network Reg Blocks"},
-    {korvaneMemoryCfgModel::kImageBuffer, "Image Buffer"},
-    {korvaneMemoryCfgModel::kFirmwareDrivers, "Firmware Drivers"},
+// The sizes in kB, each at most the four digits its field holds: a size
+// below 0 would reach the RTU as a huge unsigned word.
+constexpr long long kLargestSize = 9999;
+constexpr NumberRange kSizes[] = {
+    {korvaneMemoryCfgModel::kEventLogs, "Event Logs", 0, kLargestSize},
+    {korvaneMemoryCfgModel::kCompiledLogic, "Compiled Logic", 0, kLargestSize},
+    {korvaneMemoryCfgModel::kNetworkBlocks, "Network Reg Blocks", 0, kLargestSize},
+    {korvaneMemoryCfgModel::kImageBuffer, "Image Buffer", 0, kLargestSize},
+    {korvaneMemoryCfgModel::kFirmwareDrivers, "Firmware Drivers", 0, kLargestSize},
 };
 
 }  // namespace
 
 korvaneMemoryCfgModel::korvaneMemoryCfgModel(MemoryConfig& workingConfig, const korvaneSiteDocument& site)
     : ConfigDialogModel("RTU Memory Configuration"), workingConfig(workingConfig), site(site) {
-  for (const SizeField& size : kSizes) AddEdit(size.id, kSizeLimit);
+  for (const NumberRange& size : kSizes) AddNumberEdit(size.id, kSizeLimit);
   AddCheck(kStoreLadderSource, "Store ladder logic source files (.LL) in RTU", false);
   AddCheck(kEventLogsExpansion, "ZN31/32/33 Exp. Memory", false);
   AddCheck(kOptimizeSpeed, "Optimize for Speed", false);
@@ -123,9 +122,7 @@ FieldFailure korvaneMemoryCfgModel::OptimizeSpeedWarning() {
 }
 
 Refusal korvaneMemoryCfgModel::Ok() {
-  // A size below 0 would reach the RTU as a huge unsigned word.
-  for (const SizeField& field : kSizes)
-    if (ReadDecimal(Text(field.id)) < 0) return RangeFailure(field.label, 0, 9999, caption, field.id);
+  if (Refusal refused = FirstOutOfRange(*this, kSizes, caption)) return refused;
   ConvertCfgBuffers();
   return std::nullopt;
 }

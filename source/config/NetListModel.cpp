@@ -14,7 +14,7 @@ namespace {
 
 constexpr const char* kListCaption = "RTU Network Link List";
 constexpr long long kByteMax = 0xFF;
-constexpr long long kTimeoutMax = 99999;  // five digits
+constexpr long long kTimeoutMax = 0xFFFF;  // the download sends it as a 16-bit word
 
 std::vector<std::string> ToneTexts() {
   std::vector<std::string> texts;
@@ -51,12 +51,12 @@ bool ReadIpAddress(std::string_view text, std::uint8_t (&ip)[4]) {
 // ---- Network Link Configuration ----
 
 korvaneNetPortCfgModel::korvaneNetPortCfgModel() : EntryDialogModel("Network Link Configuration") {
-  AddRowEdit(kTarget, "Target RTU:", 3);
-  AddRowEdit(kSystemId, "System ID (hex):", 4);
+  AddRowEdit(kTarget, "Target RTU:", 3).number = true;
+  AddRowEdit(kSystemId, "System ID (hex):", 4).number = true;
   AddRowList(kRoute, "Direct/Indirect:", {"Direct", "Indirect"});
-  AddRowEdit(kPortOrVia, "Port # / Via RTU #:", 3);
-  AddRowEdit(kRetries, "Message Retries:", 5);
-  AddRowEdit(kTimeout, "Timeout (msec):", 5);
+  AddRowEdit(kPortOrVia, "Port # / Via RTU #:", 3).number = true;
+  AddRowEdit(kRetries, "Message Retries:", 5).number = true;
+  AddRowEdit(kTimeout, "Timeout (msec):", 5).number = true;
   AddRowEdit(kIpAddress, "IP Address:", 31);
   AddRowList(kTone, "CTCSS freq:", ToneTexts());
   AddRowCheck(kWakeUp, "Wake Up RTU from Power-Down mode");
@@ -88,28 +88,25 @@ void korvaneNetPortCfgModel::LoadRecord(const NetworkLinkEntry& entry) {
 }
 
 Refusal korvaneNetPortCfgModel::Ok() {
-  const long long target = ReadDecimal(Text(kTarget));
-  if (target < 0 || target > kByteMax) return RangeFailure("Target RTU", 0, kByteMax, caption, kTarget);
+  const NumberRange target[] = {{kTarget, "Target RTU", 0, kByteMax}};
+  if (Refusal refused = FirstOutOfRange(*this, target, caption)) return refused;
   // The system id is one byte: a longer number is refused, not cut.
   const long long systemId = ReadHex(Text(kSystemId));
   if (systemId > kByteMax)
     return FieldFailure{"System Id must be a hexadecimal number from 0 to FF.", caption, kSystemId};
-  const long long portOrVia = ReadDecimal(Text(kPortOrVia));
-  if (portOrVia < 0 || portOrVia > kByteMax)
-    return RangeFailure("Port # / Via RTU #", 0, kByteMax, caption, kPortOrVia);
-  const long long retries = ReadDecimal(Text(kRetries));
-  if (retries < 0 || retries > kByteMax) return RangeFailure("Message Retries", 0, kByteMax, caption, kRetries);
-  const long long timeout = ReadDecimal(Text(kTimeout));
-  if (timeout < 0 || timeout > kTimeoutMax) return RangeFailure("Timeout", 0, kTimeoutMax, caption, kTimeout);
+  const NumberRange numbers[] = {{kPortOrVia, "Port # / Via RTU #", 0, kByteMax},
+                                 {kRetries, "Message Retries", 0, kByteMax},
+                                 {kTimeout, "Timeout", 0, kTimeoutMax}};
+  if (Refusal refused = FirstOutOfRange(*this, numbers, caption)) return refused;
   NetworkLinkEntry link;
   if (!ReadIpAddress(Text(kIpAddress), link.ipAddress))
     return FieldFailure{"IP Address must be four numbers from 0 to 255.", caption, kIpAddress};
-  link.targetRtu = static_cast<std::uint8_t>(target);
+  link.targetRtu = static_cast<std::uint8_t>(ReadDecimal(Text(kTarget)));
   link.systemId = static_cast<std::int32_t>(systemId);
   link.direct = Selection(kRoute) == 0 ? 1 : 0;
-  link.portOrVia = static_cast<std::uint8_t>(portOrVia);
-  link.retries = static_cast<std::uint8_t>(retries);
-  link.timeoutMs = static_cast<std::int32_t>(timeout);
+  link.portOrVia = static_cast<std::uint8_t>(ReadDecimal(Text(kPortOrVia)));
+  link.retries = static_cast<std::uint8_t>(ReadDecimal(Text(kRetries)));
+  link.timeoutMs = static_cast<std::int32_t>(ReadDecimal(Text(kTimeout)));
   link.ctcss = std::max(Selection(kTone), 0) + (Checked(kWakeUp) ? kCtcssWakeUp : 0);
   typed = link;
   return std::nullopt;

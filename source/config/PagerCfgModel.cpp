@@ -62,12 +62,12 @@ PagerCfgModel::PagerCfgModel(korvaneSiteDocument& site) : ConfigDialogModel("Pag
   AddList(kPagerType, std::vector<std::string>(types.begin(), types.end()), 0);
   AddEdit(kPhone, 29);
   AddList(kRouting, {"Direct", "Indirect"}, 0);
-  AddEdit(kVia, 3);
+  AddNumberEdit(kVia, 3);
   AddEdit(kPassword, 15);
   for (int sequence = 1; sequence <= kPagerSequenceCount; ++sequence)
     for (int call = 0; call < kPagerCallsPerSequence; ++call) {
       AddEdit(GroupId(sequence, call), kGroupLength);
-      AddEdit(WaitId(sequence, call), 3);
+      AddNumberEdit(WaitId(sequence, call), 3);
     }
   for (int n = 0; n < kPagerNumberCount; ++n) AddEdit(kFirstPagerNumber + n, kNumberLength);
   LoadRecord();

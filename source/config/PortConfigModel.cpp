@@ -115,14 +115,14 @@ PortConfigModel::PortConfigModel(PortWorkTables& work, int portNumber)
     : ConfigDialogModel(kCaption), work(work), portNumber(portNumber) {
   AddReadOnly(kPort, std::to_string(portNumber));
   AddList(kModule, Names(ModuleChoices(portNumber), [](const ModuleChoice& c) { return c.name; }));
-  AddEdit(kSlot, kEditLimit);
+  AddNumberEdit(kSlot, kEditLimit);
   AddList(kType, Names(PortTypeChoices(), [](const PortTypeChoice& c) { return c.listName; }));
   AddButton(kConfigure, "Configure");
   AddList(kBaud, Names(BaudRateTexts(), [](const char* text) { return text; }));
   AddLabel(kPreTxLabel, "Pre Tx (msec):");
-  AddEdit(kPreTx, kEditLimit);
+  AddNumberEdit(kPreTx, kEditLimit);
   AddLabel(kPostTxLabel, "Post Tx (msec):");
-  AddEdit(kPostTx, kEditLimit);
+  AddNumberEdit(kPostTx, kEditLimit);
   AddList(kProtocol, Names(ProtocolDialogList(), [](const ProtocolName* p) { return p->name; }));
   AddLabel(kFrameFormatLabel, "Data Parity Stop");
   AddList(kFrameFormat, Names(FrameFormats(), [](const FrameFormat& f) { return f.listEntry; }));
@@ -176,11 +176,7 @@ void PortConfigModel::StoreRecord(PortRecord& record) const {
   if (record.moduleCode == 0) record.portType = kPortUnused;  // a port without a module is not in use
   record.baudRate = BaudRateOfPosition(Selection(kBaud));
   record.preTxMs = static_cast<std::uint32_t>(ReadDecimal(Text(kPreTx)));
-  // Compared as an unsigned number: a negative time-out is above 600 too.
-  const long long postTx = ReadDecimal(Text(kPostTx));
-  record.postTxMs = static_cast<std::uint32_t>(postTx);
-  if (record.portType == kPortTypeEther && (postTx < 0 || postTx > kLongestEthernetTimeout))
-    record.postTxMs = kLongestEthernetTimeout;
+  record.postTxMs = static_cast<std::uint32_t>(ReadDecimal(Text(kPostTx)));
   const int protocol = Selection(kProtocol);
   const auto list = ProtocolDialogList();
   if (protocol >= 0 && protocol < static_cast<int>(list.size())) {
@@ -197,14 +193,14 @@ void PortConfigModel::StoreRecord(PortRecord& record) const {
 Refusal PortConfigModel::CheckNumbers() const {
   const long long slot = ReadDecimal(Text(kSlot));
   if (slot < 0 || slot > 255) return RangeFailure("Slot", 0, 255, kCaption, kSlot);
-  constexpr long long kLargest = 0xFFFFFFFFLL;
-  const long long preTx = ReadDecimal(Text(kPreTx));
-  const std::string preLabel = IsEthernet() ? "TN sockets" : "Pre Tx";
-  if (preTx < 0 || preTx > kLargest) return RangeFailure(preLabel, 0, kLargest, kCaption, kPreTx);
-  const long long postTx = ReadDecimal(Text(kPostTx));
-  if (!IsEthernet() && (postTx < 0 || postTx > kLargest))
-    return RangeFailure("Post Tx", 0, kLargest, kCaption, kPostTx);
-  return std::nullopt;
+  // The download sends both delays as 16-bit words; an Ethernet port's
+  // time-out is at most 600 s.
+  constexpr long long kLargest = 0xFFFF;
+  const bool ethernet = IsEthernet();
+  const NumberRange ranges[] = {
+      {kPreTx, ethernet ? "TN sockets" : "Pre Tx", 0, kLargest},
+      {kPostTx, ethernet ? "Timeout (secs)" : "Post Tx", 0, ethernet ? kLongestEthernetTimeout : kLargest}};
+  return FirstOutOfRange(*this, ranges, kCaption);
 }
 
 Refusal PortConfigModel::Ok() {

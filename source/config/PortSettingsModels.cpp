@@ -15,7 +15,8 @@ constexpr int kGprsPosition = 18;
 constexpr int kGprs2Position = 20;
 constexpr std::size_t kInitStringLength = 29;
 constexpr std::uint32_t kMostAttenuation = 15;
-constexpr long long kLargestWord = 0xFFFFFFFFLL;
+// The download sends each value of a modem record as a 16-bit word.
+constexpr long long kLargestWord = 0xFFFF;
 
 constexpr const char* kSsCaption = "SS Radio Config";
 
@@ -23,16 +24,6 @@ std::string Decimal(std::uint32_t value) { return std::to_string(value); }
 
 std::string InitStringOf(const PortModemConfig& record) {
   return std::string(FieldText(record.initString).substr(0, kInitStringLength));
-}
-
-// The first of `fields` (label, id) whose text is not a number 0 .. highest.
-Refusal FirstOutOfRange(const ConfigDialogModel& model, std::initializer_list<std::pair<const char*, int>> fields,
-                        long long highest) {
-  for (const auto& [label, id] : fields) {
-    const long long value = ReadDecimal(model.Text(id));
-    if (value < 0 || value > highest) return RangeFailure(label, 0, highest, model.Caption(), id);
-  }
-  return std::nullopt;
 }
 
 }  // namespace
@@ -45,10 +36,10 @@ PstnCfgModel::PstnCfgModel(PortModemConfig& entry, int typePosition)
                                                          : "PSTN Configuration"),
       entry(entry),
       gprs(typePosition == kGprsPosition || typePosition == kGprs2Position) {
-  AddEdit(kRetries, 3);
-  AddEdit(kTimeout, 5);
-  AddEdit(kInactivity, 5);
-  AddEdit(kHangUp, 5);
+  AddNumberEdit(kRetries, 3);
+  AddNumberEdit(kTimeout, 5);
+  AddNumberEdit(kInactivity, 5);
+  AddNumberEdit(kHangUp, 5);
   AddLabel(kInitLabel, "Init String (max 30 chars):");
   AddEdit(kInitString, kInitStringLength);
   AddLabel(kStringGroup, " Modem String ");
@@ -84,13 +75,11 @@ void PstnCfgModel::StoreRecord(PortModemConfig& record) const {
 
 Refusal PstnCfgModel::Ok() {
   // The dialog checks nothing but that the numbers are not negative.
-  if (Refusal refused = FirstOutOfRange(*this,
-                                        {{"Dial Retries", kRetries},
-                                         {"Dial Timeout", kTimeout},
-                                         {"On Line Inactivity", kInactivity},
-                                         {"Hang Up After", kHangUp}},
-                                        kLargestWord))
-    return refused;
+  const NumberRange ranges[] = {{kRetries, "Dial Retries", 0, kLargestWord},
+                                {kTimeout, "Dial Timeout", 0, kLargestWord},
+                                {kInactivity, "On Line Inactivity", 0, kLargestWord},
+                                {kHangUp, "Hang Up After", 0, kLargestWord}};
+  if (Refusal refused = FirstOutOfRange(*this, ranges, caption)) return refused;
   StoreRecord(entry);
   return std::nullopt;
 }
@@ -121,18 +110,19 @@ void PstnCfgModel::CmGsmDefault() {
 
 PLineCfgModel::PLineCfgModel(PortModemConfig& entry)
     : ConfigDialogModel("Radio / Private Line Configuration"), entry(entry) {
-  AddEdit(kAttenuation, 3, entry.port == kSideRecordUnused ? "0" : Decimal(entry.value1));
+  AddNumberEdit(kAttenuation, 3, entry.port == kSideRecordUnused ? "0" : Decimal(entry.value1));
 }
 
 void PLineCfgModel::StoreRecord(PortModemConfig& record) const {
-  // Compared as an unsigned number: a negative level is above 15 too.
-  const long long level = ReadDecimal(Text(kAttenuation));
-  record.value1 = level < 0 || level > kMostAttenuation ? kMostAttenuation : static_cast<std::uint32_t>(level);
+  record.value1 = static_cast<std::uint32_t>(ReadDecimal(Text(kAttenuation)));
   record.value2 = record.value3 = record.value4 = 0;
   record.initString[0] = '\0';
 }
 
 Refusal PLineCfgModel::Ok() {
+  // A level past 15 is refused rather than kept as 15.
+  const NumberRange ranges[] = {{kAttenuation, "Attenuation Level (dB)", 0, kMostAttenuation}};
+  if (Refusal refused = FirstOutOfRange(*this, ranges, caption)) return refused;
   StoreRecord(entry);
   return std::nullopt;
 }
@@ -141,9 +131,9 @@ Refusal PLineCfgModel::Ok() {
 
 Y2RadioCfgModel::Y2RadioCfgModel(PortModemConfig& entry)
     : ConfigDialogModel("ZN-31 Radio Port Configuration"), entry(entry) {
-  AddEdit(kRxFrequency, 15);
-  AddEdit(kTxFrequency, 15);
-  AddEdit(kDetectLevel, 15);
+  AddNumberEdit(kRxFrequency, 15);
+  AddNumberEdit(kTxFrequency, 15);
+  AddNumberEdit(kDetectLevel, 15);
   AddList(kBandwidth, {"Narrow (12.5 kHz)", "Medium (20 kHz)", "Wide (25 kHz)"}, 0);
   AddList(kRadioMode, {"Async Mode", "Sync Mode (20bpp)", "Sync Mode (253bpp)"}, 0);
   LoadRecord(entry);
@@ -180,13 +170,13 @@ void Y2RadioCfgModel::StoreRecord(PortModemConfig& record) const {
 }
 
 Refusal Y2RadioCfgModel::Ok() {
-  // A frequency below the band's base would wrap into a channel far above it.
-  for (const auto& [label, id] : {std::pair{"Rx Frequency (Hz)", +kRxFrequency}, {"Tx Frequency (Hz)", +kTxFrequency}}) {
-    const long long hertz = ReadDecimal(Text(id));
-    if (hertz < kBaseHz || hertz > kLargestWord) return RangeFailure(label, kBaseHz, kLargestWord, caption, id);
-  }
-  if (Refusal refused = FirstOutOfRange(*this, {{"Min Rx Detection Level (dB)", kDetectLevel}}, kLargestWord))
-    return refused;
+  // A frequency below the band's base would wrap into a channel far above
+  // it; one past the last channel the word holds would wrap into a low one.
+  constexpr long long kHighestHz = kBaseHz + kLargestWord * kChannelHz;
+  const NumberRange ranges[] = {{kRxFrequency, "Rx Frequency (Hz)", kBaseHz, kHighestHz},
+                                {kTxFrequency, "Tx Frequency (Hz)", kBaseHz, kHighestHz},
+                                {kDetectLevel, "Min Rx Detection Level (dB)", 0, kLargestWord}};
+  if (Refusal refused = FirstOutOfRange(*this, ranges, caption)) return refused;
   StoreRecord(entry);
   return std::nullopt;
 }
@@ -197,9 +187,9 @@ SSRadioCfgModel::SSRadioCfgModel(PortModemConfig& entry)
     : ConfigDialogModel("Spread Spectrum Radio Configuration"), entry(entry) {
   AddLabel(601, "Default String:");
   AddEdit(kDefaultString, kInitStringLength).enabled = false;
-  AddEdit(kVendorId, 6);
-  AddEdit(kDestination, 5);
-  AddEdit(kHopping, 3);
+  AddNumberEdit(kVendorId, 6);
+  AddNumberEdit(kDestination, 5);
+  AddNumberEdit(kHopping, 3);
   AddButton(kRadioDefaults, "Radio Defaults");
   AddButton(kPointToPoint, "AUS / US (Point to Point)");
   AddButton(kPointToMultipoint, "AUS / US (Point to M/Point)");
@@ -267,17 +257,20 @@ void SSRadioCfgModel::CmInternational() { SetText(kDefaultString, "AT"); }
 
 TmrCfgModel::TmrCfgModel(TmrPortConfig& entry) : ConfigDialogModel("TMR Configuration"), entry(entry) {
   const bool free = entry.port == kSideRecordUnused;
-  AddEdit(kInactivity, 5, free ? "30" : std::to_string(entry.inactivity));
-  AddEdit(kHangUp, 5, free ? "30" : std::to_string(entry.hangUp));
+  AddNumberEdit(kInactivity, 5, free ? "30" : std::to_string(entry.inactivity));
+  AddNumberEdit(kHangUp, 5, free ? "30" : std::to_string(entry.hangUp));
 }
 
 void TmrCfgModel::StoreRecord(TmrPortConfig& record) const {
-  // Five characters always fit the 32-bit fields.
   record.inactivity = static_cast<std::int32_t>(ReadDecimal(Text(kInactivity)));
   record.hangUp = static_cast<std::int32_t>(ReadDecimal(Text(kHangUp)));
 }
 
 Refusal TmrCfgModel::Ok() {
+  // The download sends both times as 16-bit words.
+  const NumberRange ranges[] = {{kInactivity, "On Line Inactivity", 0, kLargestWord},
+                                {kHangUp, "Hang Up After", 0, kLargestWord}};
+  if (Refusal refused = FirstOutOfRange(*this, ranges, caption)) return refused;
   StoreRecord(entry);
   return std::nullopt;
 }

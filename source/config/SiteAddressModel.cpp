@@ -4,7 +4,7 @@ namespace Korvane32 {
 
 SiteAddressModel::SiteAddressModel(SiteAddressFields& fields)
     : ConfigDialogModel("Site Address And Description"), fields(fields) {
-  AddEdit(kAddress, kAddressLimit);
+  AddNumberEdit(kAddress, kAddressLimit);
   AddEdit(kDescription, kDescriptionLimit);
   SetText(kAddress, fields.address);
   SetText(kDescription, fields.description);

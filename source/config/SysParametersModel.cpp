@@ -20,7 +20,54 @@ bool IsLocalRegister(const std::string& text) {
   return number >= 1 && number <= SysParametersModel::kHighestRegister;
 }
 
+// The decimal numbers: a byte for priority and retries, 16 bits for the times.
+constexpr NumberRange kDecimalsBeforeSystemId[] = {
+    {SysParametersModel::kCommsPriority, "Comms Priority", 0, SysParametersModel::kHighestByte},
+    {SysParametersModel::kQuietBeforeTx, "Quiet Time before Tx", 0, SysParametersModel::kHighestWord},
+    {SysParametersModel::kCommsRetries, "Global Retries", 0, SysParametersModel::kHighestByte},
+};
+constexpr NumberRange kDecimalsAfterSystemId[] = {
+    {SysParametersModel::kCommsTimeout, "Global Timeout", 0, SysParametersModel::kHighestWord},
+    {SysParametersModel::kIoScanInterval, "I/O Scan Interval", 0, SysParametersModel::kHighestWord},
+    {SysParametersModel::kPowerInterval, "Power Saving Interval", 0, SysParametersModel::kHighestWord},
+    {SysParametersModel::kWarmUpTime, "Warmup time", 0, SysParametersModel::kHighestWord},
+    {SysParametersModel::kSampleTime, "Sample Time", 0, SysParametersModel::kHighestWord},
+};
+
+struct BlockMaskField {
+  int id;
+  const char* label;
+};
+constexpr BlockMaskField kBlockMasks[] = {
+    {SysParametersModel::kUpdateRegBlocks, "Update Register Blocks"},
+    {SysParametersModel::kUpdateHwBlocks, "Update Hardware Blocks"},
+};
+
+Refusal CheckNumbers(const SysParametersModel& model) {
+  if (Refusal refused = FirstOutOfRange(model, kDecimalsBeforeSystemId, {}, platform::MB_ICONHAND)) return refused;
+  // The site file and the RTU hold the system id in one byte.
+  if (ReadHex(model.Text(SysParametersModel::kSystemId)) > SysParametersModel::kHighestSystemId)
+    return FieldFailure{"System Id must be a hexadecimal number from 0 to FF.", "System Id",
+                        SysParametersModel::kSystemId, platform::MB_ICONHAND};
+  if (Refusal refused = FirstOutOfRange(model, kDecimalsAfterSystemId, {}, platform::MB_ICONHAND)) return refused;
+  for (const BlockMaskField& mask : kBlockMasks) {
+    const long long value = ReadBlockMask(model.Text(mask.id));
+    if (value < 0 || value > SysParametersModel::kHighestWord)
+      return FieldFailure{std::string(mask.label) + " must be NONE, ALL, 16#0 to 16#FFFF or a number from 0 to 65535.",
+                          mask.label, mask.id, platform::MB_ICONHAND};
+  }
+  return std::nullopt;
+}
+
 }  // namespace
+
+long long ReadBlockMask(std::string_view text) {
+  text = SkipWhiteSpace(text);
+  if (!text.empty() && (text.front() == 'N' || text.front() == 'n')) return 0;
+  if (!text.empty() && (text.front() == 'A' || text.front() == 'a')) return SysParametersModel::kHighestWord;
+  if (text.starts_with("16#")) return ReadHex(text.substr(3));
+  return ReadDecimal(text);
+}
 
 SysParametersModel::SysParametersModel(SysParameterFields& fields)
     : ConfigDialogModel("RTU System Parameters"), fields(fields) {
@@ -30,7 +77,7 @@ SysParametersModel::SysParametersModel(SysParameterFields& fields)
   for (int id : {kCommsPriority, kQuietBeforeTx, kCommsRetries, kSystemId, kCommsTimeout, kIoScanInterval,
                  kPowerInterval, kWarmUpTime, kSampleTime, kUpdateRegBlocks, kUpdateHwBlocks, kStatusRegister,
                  kDnp3BaseRegister})
-    AddEdit(id, kEditLimit);
+    AddNumberEdit(id, kEditLimit);
   LoadRecord(fields);
 }
 
@@ -77,10 +124,7 @@ Refusal SysParametersModel::Ok() {
   if (!IsLocalRegister(dnp3))
     return FieldFailure{"Invalid DNP3 Base Register.\nMust specify a local register in the range #R1 to #R2048",
                         "DNP3 Base Register", kDnp3BaseRegister, platform::MB_ICONHAND};
-  // The site file and the RTU hold the system id in one byte.
-  if (ReadHex(Text(kSystemId)) > kHighestSystemId)
-    return FieldFailure{"System Id must be a hexadecimal number from 0 to FF.", "System Id", kSystemId,
-                        platform::MB_ICONHAND};
+  if (Refusal refused = CheckNumbers(*this)) return refused;
   SetText(kStatusRegister, status);
   SetText(kDnp3BaseRegister, dnp3);
   StoreRecord(fields);

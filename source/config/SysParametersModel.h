@@ -28,17 +28,26 @@ class SysParametersModel : public ConfigDialogModel {
   static constexpr std::size_t kEditLimit = 254;
   static constexpr int kHighestRegister = 2048;
   static constexpr long long kHighestSystemId = 0xFF;
+  static constexpr long long kHighestByte = 0xFF;
+  static constexpr long long kHighestWord = 0xFFFF;
 
   explicit SysParametersModel(SysParameterFields& fields);
   void LoadRecord(const SysParameterFields& record);
   void StoreRecord(SysParameterFields& record) const;
   // The status register, then the DNP3 base register: empty or "#R1" to
   // "#R2048" (blanks before it and lower case allowed; kept upper-cased);
-  // then the system id, which must fit its byte (never cut: 1FF is refused).
+  // then each number in the controls' order, which must fit what the RTU
+  // takes of it: the system id, priority and retries a byte, the times and
+  // block masks 16 bits (never cut: 1FF and 256 are refused).
   Refusal Ok() override;
 
  private:
   SysParameterFields& fields;
 };
+
+// An update blocks text as the dialog stores it: N... none (0), A... all
+// (0xFFFF), "16#" and hexadecimal digits, else a decimal number; not fitted
+// to the mask's 16 bits.
+long long ReadBlockMask(std::string_view text);
 
 }  // namespace Korvane32

@@ -332,7 +332,7 @@ VariableReplicateModel::VariableReplicateModel(std::string_view label, std::stri
   AddEdit(kType, kPatternLimit, std::string(typeText));
   AddEdit(kParameter, kPatternLimit, std::string(address));
   AddEdit(kDescription, kPatternLimit, std::string(description));
-  AddEdit(kCount, 20, LastReplicationCount());
+  AddNumberEdit(kCount, 20, LastReplicationCount());
 }
 
 Refusal VariableReplicateModel::Ok() {

@@ -24,7 +24,9 @@ FieldSpec Operand(int id, const char* label, int slot, const char* message, std:
 }
 
 // A field the family's hooks show and read.
-FieldSpec Hooked(int id, const char* label, int limit) { return {.id = id, .label = label, .limit = limit, .bind = Bind::Free}; }
+FieldSpec Hooked(int id, const char* label, int limit) {
+  return {.id = id, .label = label, .limit = limit, .bind = Bind::Free, .number = true};
+}
 
 // The RTU the device answers through: any operand that holds it.
 FieldSpec RtuOperand() {

@@ -75,6 +75,8 @@ void InstructionDialog::AddControls() {
       AddCheck(field.id, field.label, false);
     else if (IsList(field))
       AddList(field.id, field.items, 0);
+    else if (TakesWholeNumber(field))
+      AddNumberEdit(field.id, Characters(field.limit)).enabled = !field.shownOnly;
     else
       AddEdit(field.id, Characters(field.limit)).enabled = !field.shownOnly;
   }

@@ -93,7 +93,15 @@ struct FieldSpec {
   const char* note = "";           // a hint beside the control ("(0 for CPU daughterboard)")
   bool shownOnly = false;          // a disabled edit: shows a value the user cannot type
   bool sameRow = false;            // Arrange::Rows: beside the previous field, without a label
+  bool number = false;             // Bind::Free: the hooks read a number or operand from it (taken whole)
 };
+
+// A field whose text is read as a number or an operand: its edit takes the
+// whole text, however long, and the field's check refuses what the cell
+// cannot keep; cut to the edit's room it could read as another number.
+inline bool TakesWholeNumber(const FieldSpec& field) {
+  return field.number || field.bind == Bind::IntConst || (field.bind == Bind::Param && field.parse != Parse::None);
+}
 
 // The largest integer constant (kind 11) a cell keeps: the ladder file holds
 // 16 bits of its value.

@@ -31,7 +31,7 @@ FieldSpec Number(int id, const char* label, int limit, int slot, std::vector<Fie
 
 // A field the family's hooks show and read.
 FieldSpec Hooked(int id, const char* label, int limit) {
-  return {.id = id, .label = label, .limit = limit, .bind = Bind::Free};
+  return {.id = id, .label = label, .limit = limit, .bind = Bind::Free, .number = true};
 }
 
 PARAMETER IntConstant(std::int32_t value) {
@@ -367,7 +367,7 @@ InstructionFamily ModbusFamily(CommandSpec command, const char* offsetNote) {
                      // Read by FinishModbus: the address decides how the offset is read.
                      offset,
                      Hooked(kModbusAddress, "MODBUS Address (1 - 49999):", 12),
-                     {.id = kModbusPoints, .labelId = kSecondLabel, .limit = 12, .bind = Bind::Free}},
+                     {.id = kModbusPoints, .labelId = kSecondLabel, .limit = 12, .bind = Bind::Free, .number = true}},
           .hooks = {.load = LoadModbus, .finish = FinishModbus}};
 }
 

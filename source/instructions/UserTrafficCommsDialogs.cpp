@@ -273,7 +273,7 @@ Refusal FinishPeek(InstructionDialog& dialog) {
 
 // An edit the family's hooks fill and read, under a label they set.
 FieldSpec Hooked(int id, int labelId, int limit = 32) {
-  return {.id = id, .labelId = labelId, .limit = limit, .bind = Bind::Free};
+  return {.id = id, .labelId = labelId, .limit = limit, .bind = Bind::Free, .number = true};
 }
 
 std::vector<InstructionFamily> MakeFamilies() {
@@ -325,7 +325,9 @@ std::vector<InstructionFamily> MakeFamilies() {
   families.push_back({.dialog = DialogFamily::Ti500, .className = "ladderTI500CommsDlg", .templateId = 7094,
                       .caption = nullptr, .messageCaption = "TI500",
                       .commands = {{LadderFuncCode::RxTi500, "TI500 Protocol: Request Data", "TI500 Protocol: Transmit Data"}},
-                      .fields = {Comment(), {.id = kPlcNumber, .label = "PLC number:", .limit = 8, .bind = Bind::Free},
+                      .fields = {Comment(),
+                                 {.id = kPlcNumber, .label = "PLC number:", .limit = 8, .bind = Bind::Free,
+                                  .number = true},
                                  Hooked(kTiFirst, kTiFirstLabel), Hooked(kTiSecond, kTiSecondLabel),
                                  {.id = kTiCount, .label = "Number of registers:", .limit = 32, .bind = Bind::Free}},
                       .helpContext = 7293,

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "config/ConfigDialogModel.h"
+#include "config/SysParametersModel.h"
 #include "config/tables/RtuTypes.h"
 #include "shell/NumberText.h"
 #include "shell/ProgramLogger.h"
@@ -97,13 +98,7 @@ std::string FormatBlockMask(int mask) {
   return text;
 }
 
-int ParseBlockMask(std::string_view text) {
-  text = SkipWhiteSpace(text);
-  if (!text.empty() && (text.front() == 'N' || text.front() == 'n')) return 0;
-  if (!text.empty() && (text.front() == 'A' || text.front() == 'a')) return 0xFFFF;
-  if (text.starts_with("16#")) return ClampToInt(ReadHex(text.substr(3)));
-  return ClampToInt(ReadDecimal(text));
-}
+int ParseBlockMask(std::string_view text) { return ClampToInt(ReadBlockMask(text)); }
 
 std::string FormatRegister(int stored) {
   if (stored == 0) return {};

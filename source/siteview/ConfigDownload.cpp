@@ -176,6 +176,11 @@ bool ConfigDownload::CheckRtuType() {
 }
 
 bool ConfigDownload::SendSystemItems() {
+  if (const std::string tooWide = SystemValueTooWide(site); !tooWide.empty()) {
+    KLOG_WARN("DownloadConfig: " << tooWide);
+    ShowDownloadError((tooWide + "\nDownload stopped.").c_str(), false);
+    return false;
+  }
   const int t = context.rtuType;
   if (EthernetItemsApply(t, context.firmware) && site.ethernetConfigs[1].ipType == kIpTypeUdp &&
       t != 9 && !AskDownloadQuestion("Ethernet IP type not supported.\nContinue with download anyway?")) {

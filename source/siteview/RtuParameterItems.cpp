@@ -17,7 +17,6 @@ constexpr int kRtuTypeExpansion = 6;  // the RTU with expansion memory
 constexpr int kUnitsPerKb = 64;
 
 std::uint16_t Low16(std::int64_t value) { return static_cast<std::uint16_t>(value & 0xFFFF); }
-std::uint16_t Low8(std::int64_t value) { return static_cast<std::uint16_t>(value & 0xFF); }
 
 bool InExpansion(std::int32_t startWord, int rtuType) {
   return rtuType == kRtuTypeExpansion && (startWord & MemoryConfig::kFlagBit) != 0;
@@ -118,23 +117,58 @@ bool EthernetItemsApply(int rtuType, int firmware) {
   return rtuType == 3 || rtuType == 6 || rtuType == 9 || (rtuType == 2 && firmware < 0x39F);
 }
 
+namespace {
+
+// The system parameters the download sends, by item: the width the RTU keeps
+// of each (a byte or 16 bits) and the name the site window gives it.
+struct SystemValue {
+  std::uint8_t item;
+  const char* name;
+  std::int64_t highest;
+  std::int64_t (*read)(const korvaneSiteDocument&);
+};
+
+constexpr std::int64_t kByte = 0xFF;
+constexpr std::int64_t kWord = 0xFFFF;
+
+constexpr SystemValue kSystemValues[] = {
+    {0x00, "ADDRESS", kByte, [](const korvaneSiteDocument& s) -> std::int64_t { return s.siteAddress; }},
+    {0x01, "COMMS PRIORITY", kByte, [](const korvaneSiteDocument& s) -> std::int64_t { return s.commsPriority; }},
+    {0x02, "COMMS RETRIES", kByte, [](const korvaneSiteDocument& s) -> std::int64_t { return s.commsRetries; }},
+    {0x03, "GLOBAL TIMEOUT", kWord, [](const korvaneSiteDocument& s) -> std::int64_t { return s.commsTimeout; }},
+    {0x04, "QUIET BEFORE Tx", kWord, [](const korvaneSiteDocument& s) -> std::int64_t { return s.quietBeforeTx; }},
+    {0x05, "SYSTEM ID", kWord, [](const korvaneSiteDocument& s) -> std::int64_t { return s.systemId; }},
+    {0x19, "I/O SCAN INTERVAL", kWord,
+     [](const korvaneSiteDocument& s) -> std::int64_t { return s.ioScanInterval; }},
+    {0x1B, "INTERVAL", kWord, [](const korvaneSiteDocument& s) -> std::int64_t { return s.powerSaving[0]; }},
+    {0x1C, "WARMUP TIME", kWord, [](const korvaneSiteDocument& s) -> std::int64_t { return s.powerSaving[1]; }},
+    {0x1D, "SAMPLE TIME", kWord, [](const korvaneSiteDocument& s) -> std::int64_t { return s.powerSaving[2]; }},
+    {0x33, "UPDATE REG BLOCKS", kWord,
+     [](const korvaneSiteDocument& s) -> std::int64_t { return s.updateRegBlocks; }},
+    {0x34, "UPDATE H/W BLOCKS", kWord,
+     [](const korvaneSiteDocument& s) -> std::int64_t { return s.updateHwBlocks; }},
+    {0x35, "STATUS REGISTER", kWord,
+     [](const korvaneSiteDocument& s) -> std::int64_t { return s.statusRegister; }},
+    {0x3B, "DNP3 BASE REGISTER", kWord,
+     [](const korvaneSiteDocument& s) -> std::int64_t { return s.dnp3BaseRegister; }},
+};
+
+}  // namespace
+
+std::string SystemValueTooWide(const korvaneSiteDocument& site) {
+  for (const SystemValue& value : kSystemValues) {
+    const std::int64_t number = value.read(site);
+    if (number < 0 || number > value.highest)
+      return std::string(value.name) + " " + std::to_string(number) + " does not fit the RTU (0 to " +
+             std::to_string(value.highest) + ").";
+  }
+  return {};
+}
+
 std::vector<MultiDataItem> SystemItems(const korvaneSiteDocument& site, int rtuType, int firmware) {
-  std::vector<MultiDataItem> items = {
-      {ParameterItem(0x00), Low8(site.siteAddress)},
-      {ParameterItem(0x01), Low8(site.commsPriority)},
-      {ParameterItem(0x02), Low8(site.commsRetries)},
-      {ParameterItem(0x03), Low16(site.commsTimeout)},
-      {ParameterItem(0x04), Low16(site.quietBeforeTx)},
-      {ParameterItem(0x05), Low16(site.systemId)},
-      {ParameterItem(0x19), Low16(site.ioScanInterval)},
-      {ParameterItem(0x1B), Low16(site.powerSaving[0])},
-      {ParameterItem(0x1C), Low16(site.powerSaving[1])},
-      {ParameterItem(0x1D), Low16(site.powerSaving[2])},
-      {ParameterItem(0x33), Low16(site.updateRegBlocks)},
-      {ParameterItem(0x34), Low16(site.updateHwBlocks)},
-      {ParameterItem(0x35), Low16(site.statusRegister)},
-      {ParameterItem(0x3B), Low16(site.dnp3BaseRegister)},
-  };
+  std::vector<MultiDataItem> items;
+  for (const SystemValue& value : kSystemValues)
+    items.push_back({ParameterItem(value.item), Low16(value.read(site) & value.highest)});
   if (!EthernetItemsApply(rtuType, firmware)) return items;
   const EthernetPortConfig& port2 = site.ethernetConfigs[1];
   const IpAddressType address;

@@ -65,7 +65,12 @@ std::string IpAddressFromItems(std::uint16_t first, std::uint16_t second);
 bool EthernetItemsApply(int rtuType, int firmware);
 // The system parameter items of a download in their order: 14, or 20 when
 // the Ethernet items apply and all three addresses of port 2 are good.
+// Each value goes whole: a download first asks SystemValueTooWide.
 std::vector<MultiDataItem> SystemItems(const korvaneSiteDocument& site, int rtuType, int firmware);
+// The first system value the RTU cannot take whole (a site file may hold
+// COMMS RETRIES 256, which its byte would keep as 0), as the line a download
+// stops with; empty when every value fits.
+std::string SystemValueTooWide(const korvaneSiteDocument& site);
 
 // The memory partition items in their order, with the download's units
 // (`eventLogSize` is E, the event log size the download uses).

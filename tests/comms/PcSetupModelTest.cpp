@@ -102,4 +102,42 @@ TEST(PcSetupModel, AcceptedFieldsBecomeSettings) {
   EXPECT_EQ(kept.GetSpeed(), 14400);
 }
 
+// The number fields take the whole number: one longer than the field's
+// digits is refused at that field, never cut into another (2550 is not 255).
+TEST(PcSetupModel, NumbersPastTheirFieldsDigitsAreRefused) {
+  constexpr const char* kTimeout = "Invalid comms timeout. Must be between 0 and 999.";
+  constexpr const char* kRetries = "Invalid number of retries. Must be between 0 and 9.";
+  struct Case {
+    const char *address, *timeout, *retries;
+    const char* refusal;  // null: accepted
+    PcSetupControl focus = PcSetupControl::kIpAddress;
+  } cases[] = {
+      {"255", "999", "9", nullptr},
+      {"251", "0", "0", nullptr},
+      {"2550", "3", "2", "Invalid PC address.", PcSetupControl::kPcAddress},
+      {"254", "1000", "2", kTimeout, PcSetupControl::kTimeout},
+      {"254", "-1", "2", kTimeout, PcSetupControl::kTimeout},
+      {"254", "4294967295", "2", kTimeout, PcSetupControl::kTimeout},
+      {"254", "3", "10", kRetries, PcSetupControl::kRetries},
+      {"254", "3", "-1", kRetries, PcSetupControl::kRetries},
+      {"254", "3", "99999999999999999999", kRetries, PcSetupControl::kRetries},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.address) + " " + c.timeout + " " + c.retries);
+    korvanePCSetupDlgXfer fields = Fields(1);
+    fields.pcAddress = c.address;
+    fields.timeout = c.timeout;
+    fields.retries = c.retries;
+    const auto refusal = CheckPcSetup(fields);
+    if (!c.refusal) {
+      EXPECT_FALSE(refusal);
+      continue;
+    }
+    ASSERT_TRUE(refusal);
+    EXPECT_STREQ(refusal->message, c.refusal);
+    EXPECT_EQ(refusal->focus, c.focus);
+    EXPECT_TRUE(refusal->selectAll);
+  }
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "config/ConfigDialogModel.h"
@@ -17,6 +18,19 @@ using Typed = std::initializer_list<std::pair<int, const char*>>;
 inline void Type(Korvane32::ConfigDialogModel& model, Typed fields) {
   for (const auto& [id, text] : fields) model.SetText(id, text);
 }
+
+// How a text reaches an edit: key by key (the dialog sees each longer part
+// of it, as the edit reports every key) or pasted whole.
+enum class Entry { Keys, Paste };
+constexpr Entry kEntries[] = {Entry::Keys, Entry::Paste};
+
+inline void Enter(Korvane32::ConfigDialogModel& model, int id, std::string_view text, Entry entry) {
+  if (entry == Entry::Paste) return model.SetText(id, text);
+  model.SetText(id, "");
+  for (std::size_t typed = 1; typed <= text.size(); ++typed) model.SetText(id, text.substr(0, typed));
+}
+
+inline const char* EntryName(Entry entry) { return entry == Entry::Keys ? "typed" : "pasted"; }
 
 inline void Choose(Korvane32::ConfigDialogModel& model, int id, const std::string& item) {
   ASSERT_TRUE(model.SelectItem(id, item)) << "no entry \"" << item << "\" in list " << id;

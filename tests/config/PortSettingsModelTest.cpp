@@ -80,24 +80,30 @@ TEST(PstnSettings, UsedRecordLoadsItsValuesAndNegativeNumbersAreRefused) {
   EXPECT_EQ(model.Text(PstnCfgModel::kHangUp), "120");
   EXPECT_EQ(model.Text(PstnCfgModel::kInitString), "ATDT");
   Type(model, {{PstnCfgModel::kTimeout, "-3"}});
-  EXPECT_EQ(Describe(model.Ok()), Refused("Dial Timeout must be a number from 0 to 4294967295.",
+  EXPECT_EQ(Describe(model.Ok()), Refused("Dial Timeout must be a number from 0 to 65535.",
                                           "PSTN Configuration", PstnCfgModel::kTimeout));
   EXPECT_EQ(entry.value2, 60u);
 }
 
-TEST(PLineSettings, AttenuationAbove15IsStoredAs15) {
+// A level past 0-15 is refused, never kept as 15.
+TEST(PLineSettings, AttenuationIsKeptFrom0To15AndRefusedPastThem) {
+  const std::string refused = Refused("Attenuation Level (dB) must be a number from 0 to 15.",
+                                      "Radio / Private Line Configuration", PLineCfgModel::kAttenuation);
   const struct {
     const char* typed;
+    std::string result;
     std::uint32_t stored;
-  } cases[] = {{"16", 15}, {"15", 15}, {"0", 0}, {"7", 7}, {"-1", 15}, {"x", 0}, {"999", 15}};
+  } cases[] = {{"15", "accepted", 15}, {"0", "accepted", 0}, {"7", "accepted", 7},     {"x", "accepted", 0},
+               {"16", refused, 1},     {"-1", refused, 1},   {"999", refused, 1},      {"4294967311", refused, 1}};
   for (const auto& c : cases) {
     PortModemConfig entry{3, 1, 2, 3, 4, "AT"};
     PLineCfgModel model(entry);
     EXPECT_EQ(model.Caption(), "Radio / Private Line Configuration");
     EXPECT_EQ(model.Text(PLineCfgModel::kAttenuation), "1");
     Type(model, {{PLineCfgModel::kAttenuation, c.typed}});
-    ASSERT_FALSE(model.Ok());
+    EXPECT_EQ(Describe(model.Ok()), c.result) << c.typed;
     EXPECT_EQ(entry.value1, c.stored) << c.typed;
+    if (c.result != "accepted") continue;
     EXPECT_EQ(entry.value2 + entry.value3 + entry.value4, 0u);
     EXPECT_EQ(entry.initString[0], '\0');
   }
@@ -115,7 +121,7 @@ TEST(ZnRadioSettings, FrequenciesAreStoredAsChannelsWithTheLowBandBit) {
       {"450000000", "370000000", 51200, 38400, true},
       {"400000000", "400000000", 43200, 43200, false},
       {"379999999", "400000000", 39999, 43200, true},
-      {"130000000", "4294967295", 0, 666394, true},
+      {"130000000", "539593750", 0, 65535, true},  // the last channel a word holds
   };
   for (const auto& c : cases) {
     PortModemConfig entry = FreeModem();
@@ -153,11 +159,15 @@ TEST(ZnRadioSettings, FrequenciesOutsideTheChannelRangeAreRefused) {
     std::string result;
   } cases[] = {
       {{{Y2RadioCfgModel::kRxFrequency, "0"}, {Y2RadioCfgModel::kTxFrequency, "450000000"}},
-       Refused("Rx Frequency (Hz) must be a number from 130000000 to 4294967295.", "ZN-31 Radio Port Configuration",
+       Refused("Rx Frequency (Hz) must be a number from 130000000 to 539593750.", "ZN-31 Radio Port Configuration",
                Y2RadioCfgModel::kRxFrequency)},
       {{{Y2RadioCfgModel::kRxFrequency, "450000000"}, {Y2RadioCfgModel::kTxFrequency, "4294967296"}},
-       Refused("Tx Frequency (Hz) must be a number from 130000000 to 4294967295.", "ZN-31 Radio Port Configuration",
+       Refused("Tx Frequency (Hz) must be a number from 130000000 to 539593750.", "ZN-31 Radio Port Configuration",
                Y2RadioCfgModel::kTxFrequency)},
+      // One hertz past the last channel would wrap into channel 0.
+      {{{Y2RadioCfgModel::kRxFrequency, "539593751"}, {Y2RadioCfgModel::kTxFrequency, "450000000"}},
+       Refused("Rx Frequency (Hz) must be a number from 130000000 to 539593750.", "ZN-31 Radio Port Configuration",
+               Y2RadioCfgModel::kRxFrequency)},
   };
   for (const auto& c : cases) {
     PortModemConfig entry = FreeModem();

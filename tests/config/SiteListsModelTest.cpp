@@ -92,8 +92,9 @@ TEST(InactMonList, ANewMonitorStartsEmptyAndNumbersMustFitTheEntry) {
             Refused("Inactivity Time must be a number from 0 to 4294967295.", "Monitor Port Configuration",
                     Monitor::kTime));
   EXPECT_EQ(Edit(list, 2, {{Monitor::kPort, "-2"}, {Monitor::kTime, "1"}}),
-            Refused("Target Port must be a number from 0 to 2147483647.", "Monitor Port Configuration",
-                    Monitor::kPort));
+            Refused("Target Port must be a number from 0 to 255.", "Monitor Port Configuration", Monitor::kPort));
+  EXPECT_EQ(Edit(list, 2, {{Monitor::kPort, "256"}, {Monitor::kTime, "1"}}),
+            Refused("Target Port must be a number from 0 to 255.", "Monitor Port Configuration", Monitor::kPort));
   EXPECT_EQ(monitors[2].port, 0);
 }
 
@@ -261,7 +262,7 @@ TEST(NetList, FieldsStandUnderTheirCaptionsOnEveryPage) {
   links[20] = LinkTo(250, 0xFF);  // page 2: the widest entry
   links[20].direct = 0;
   links[20].portOrVia = 255;
-  links[20].timeoutMs = 99999;
+  links[20].timeoutMs = 65535;
   links[20].ctcss = 39;
   for (std::uint8_t& part : links[20].ipAddress) part = 255;
   korvaneNetListModel list(links);  // stops every 56 pixels
@@ -276,7 +277,7 @@ TEST(NetList, FieldsStandUnderTheirCaptionsOnEveryPage) {
   EXPECT_EQ(first, AtColumns(columns, {"  12", "ae", "Direct via Port 2", "  2", "35000 ms", "10.0.0.0", "67.0 Hz", "Y"}));
   EXPECT_EQ(Line(list, 1), AtColumns(columns, {"   9", " 1", "Direct via Port 2", "  2", "35000 ms", "0.0.0.0", "Not Used", "N"}));
   list.NextPage();
-  EXPECT_EQ(Line(list, 4), AtColumns(columns, {" 250", "ff", "Indirect via RTU 255", "  2", "99999 ms",
+  EXPECT_EQ(Line(list, 4), AtColumns(columns, {" 250", "ff", "Indirect via RTU 255", "  2", "65535 ms",
                                                "255.255.255.255", "250.3 Hz", "N"}));
   list.PreviousPage();
   EXPECT_EQ(Line(list, 0), first);

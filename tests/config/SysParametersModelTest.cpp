@@ -1,5 +1,6 @@
 // The system parameters and site address dialogs: the register checks and
-// their order, the RTU type list, and texts kept whole up to the edits' limits.
+// their order, the RTU type list, every number's range, and numbers kept
+// whole however long.
 #include <gtest/gtest.h>
 
 #include "ModelTestSupport.h"
@@ -124,10 +125,70 @@ TEST(SysParametersDialog, OkHandsBackEveryTextWholeAndTheChosenType) {
   EXPECT_EQ(fields.updateHwBlocks, "none");
 
   model.SetText(M::kSystemId, longId + "2");
-  EXPECT_EQ(model.Text(M::kSystemId), longId) << "the edits take 254 characters";
+  EXPECT_EQ(model.Text(M::kSystemId), longId + "2") << "a number is never cut to the edit's 254 characters";
 }
 
-TEST(SiteAddressDialog, TakesThreeDigitsAndThirtyTwoCharactersOfDescription) {
+// Each number at the ends of what the RTU takes of it is kept; one past them,
+// however far, typed or pasted, is refused at that field naming it, and
+// nothing is handed back.
+TEST(SysParametersDialog, EveryNumberKeepsItsRangeAndRefusesWhatIsPastIt) {
+  const struct {
+    int id;
+    const char* label;
+    long long highest;
+  } fields[] = {{M::kCommsPriority, "Comms Priority", 255},       {M::kQuietBeforeTx, "Quiet Time before Tx", 65535},
+                {M::kCommsRetries, "Global Retries", 255},        {M::kCommsTimeout, "Global Timeout", 65535},
+                {M::kIoScanInterval, "I/O Scan Interval", 65535}, {M::kPowerInterval, "Power Saving Interval", 65535},
+                {M::kWarmUpTime, "Warmup time", 65535},           {M::kSampleTime, "Sample Time", 65535}};
+  for (const auto& field : fields)
+    for (const configtest::Entry entry : kEntries) {
+      SCOPED_TRACE(std::string(field.label) + " " + EntryName(entry));
+      const auto outcome = [&](const std::string& text) {
+        SysParameterFields record = Loaded();
+        M model(record);
+        Enter(model, field.id, text, entry);
+        EXPECT_EQ(model.Text(field.id), text);
+        const Refusal refusal = model.Ok();
+        if (refusal) {
+          EXPECT_EQ(record.commsRetries, Loaded().commsRetries) << "nothing is handed back";
+        }
+        return Describe(refusal);
+      };
+      for (const long long kept : {0LL, field.highest}) EXPECT_EQ(outcome(std::to_string(kept)), "accepted") << kept;
+      const std::string refused = Refused(std::string(field.label) + " must be a number from 0 to " +
+                                              std::to_string(field.highest) + ".",
+                                          field.label, field.id);
+      for (const std::string& text : {std::to_string(field.highest + 1), std::string("-1"), std::string("65536"),
+                                     std::string("2147483648"), std::string("4294967295"),
+                                     std::string("-2147483649"), std::string("99999999999999999999")})
+        EXPECT_EQ(outcome(text), refused) << text;
+    }
+}
+
+TEST(SysParametersDialog, BlockMasksMustFitSixteenBits) {
+  const std::string regBlocks = Refused(
+      "Update Register Blocks must be NONE, ALL, 16#0 to 16#FFFF or a number from 0 to 65535.",
+      "Update Register Blocks", M::kUpdateRegBlocks);
+  const std::string hwBlocks = Refused(
+      "Update Hardware Blocks must be NONE, ALL, 16#0 to 16#FFFF or a number from 0 to 65535.",
+      "Update Hardware Blocks", M::kUpdateHwBlocks);
+  const struct {
+    const char *reg, *hw;
+    std::string result;
+  } cases[] = {
+      {"ALL", "none", "accepted"},       {"16#FFFF", "65535", "accepted"}, {"16#0", "0", "accepted"},
+      {"16#10000", "NONE", regBlocks},   {"65536", "NONE", regBlocks},     {"-1", "NONE", regBlocks},
+      {"NONE", "16#FFFFFFFF", hwBlocks}, {"NONE", "4294967295", hwBlocks},
+  };
+  for (const auto& c : cases) {
+    SysParameterFields fields = Loaded();
+    M model(fields);
+    Type(model, {{M::kUpdateRegBlocks, c.reg}, {M::kUpdateHwBlocks, c.hw}});
+    EXPECT_EQ(Describe(model.Ok()), c.result) << c.reg << " / " << c.hw;
+  }
+}
+
+TEST(SiteAddressDialog, TakesTheWholeAddressAndThirtyTwoCharactersOfDescription) {
   SiteAddressFields fields{"12", "PUMP STATION"};
   SiteAddressModel model(fields);
   EXPECT_EQ(model.Caption(), "Site Address And Description");
@@ -136,7 +197,7 @@ TEST(SiteAddressDialog, TakesThreeDigitsAndThirtyTwoCharactersOfDescription) {
   const std::string thirtyTwo(32, 'd');
   Type(model, {{SiteAddressModel::kAddress, "2500"}, {SiteAddressModel::kDescription, (thirtyTwo + "x").c_str()}});
   ASSERT_EQ(Describe(model.Ok()), "accepted");
-  EXPECT_EQ(fields.address, "250");
+  EXPECT_EQ(fields.address, "2500") << "the address is handed back whole for the command to refuse";
   EXPECT_EQ(fields.description, thirtyTwo);
 }
 

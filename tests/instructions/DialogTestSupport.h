@@ -68,16 +68,6 @@ inline int CommandOfClass(const char* className) {
   return 0;
 }
 
-// The characters field `id`'s edit takes (0: no limit): a longer text cannot
-// be typed there.
-inline std::size_t EditRoom(const char* className, int id) {
-  const Korvane32::InstructionFamily* family = Korvane32::FamilyOfCommand(CommandOfClass(className));
-  if (family == nullptr) return 0;
-  for (const Korvane32::FieldSpec& field : family->fields)
-    if (field.id == id) return field.limit > 0 ? static_cast<std::size_t>(field.limit - 1) : 0;
-  return 0;
-}
-
 // One row of a family's table: the command, the fields typed, and "accepted"
 // or the refusal (message, caption, focus) that OK gives.
 struct TypedCase {

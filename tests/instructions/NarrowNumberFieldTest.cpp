@@ -1,8 +1,9 @@
 // Every number field of the instruction dialogs that keeps its number in a
 // narrow part of the cell (a byte, 16 bits, a range of the family's): a
-// number typed at either end of its range is kept, and one past it, however
-// far (past 16 or 32 bits too), is refused at that field with the field's
-// own text, never kept as another number.
+// number typed or pasted at either end of its range is kept, and one past
+// it, however far (past 16 or 32 bits too, longer than the edit is wide), is
+// refused at that field with the field's own text, never cut or kept as
+// another number.
 #include <gtest/gtest.h>
 
 #include <charconv>
@@ -13,8 +14,9 @@
 
 using namespace Korvane32;
 using instructiontest::CommandOfClass;
+using configtest::EntryName;
 using instructiontest::DialogRun;
-using instructiontest::EditRoom;
+using configtest::Entry;
 
 namespace {
 
@@ -68,13 +70,14 @@ const std::vector<NarrowField> kNarrowFields = {
     {"ladderModbusCommsDlg", 7903, 1, 49999, "Invalid Modbus address.", {{7901, "1"}, {7902, "#R1"}, {7904, "1"}}},
 };
 
-// The refusal OK gives with `text` typed in the row's field, as
-// "message | caption | focus", or "accepted".
-std::string NarrowOutcome(const NarrowField& row, const std::string& text) {
+// The refusal OK gives with `text` entered in the row's field, as
+// "message | focus", or "accepted".
+std::string NarrowOutcome(const NarrowField& row, const std::string& text, Entry entry) {
   DialogRun run(CommandOfClass(row.className), 5, 48);
   InstructionDialog& dialog = run.Open();
   for (const auto& [id, value] : row.filled) dialog.SetText(id, value);
-  dialog.SetText(row.id, text);
+  configtest::Enter(dialog, row.id, text, entry);
+  EXPECT_EQ(dialog.Text(row.id), text) << "the edit holds the whole text";
   const Refusal refusal = dialog.Ok();
   return refusal ? refusal->message + " | " + std::to_string(refusal->focus) : "accepted";
 }
@@ -84,22 +87,23 @@ TEST(NarrowNumberFields, KeepTheEndsOfTheirRangeAndRefuseEveryNumberPastThem) {
     SCOPED_TRACE(std::string(row.className) + " " + std::to_string(row.id));
     const int command = CommandOfClass(row.className);
     ASSERT_NE(command, 0);
-    const std::size_t room = EditRoom(row.className, row.id);
     const std::string refused = std::string(row.message) + " | " + std::to_string(row.id);
-    for (const long long kept : {row.lowest, row.highest}) {
-      const std::string outcome = NarrowOutcome(row, std::to_string(kept));
-      EXPECT_TRUE(outcome.find(" | " + std::to_string(row.id)) == std::string::npos) << kept << ": " << outcome;
-    }
+    for (const Entry entry : configtest::kEntries)
+      for (const long long kept : {row.lowest, row.highest}) {
+        const std::string outcome = NarrowOutcome(row, std::to_string(kept), entry);
+        EXPECT_TRUE(outcome.find(" | " + std::to_string(row.id)) == std::string::npos)
+            << kept << " " << EntryName(entry) << ": " << outcome;
+      }
     std::vector<std::string> past = {std::to_string(row.lowest - 1), std::to_string(row.highest + 1),
                                      "65536",      "-1",          "-32769",     "2147483647", "2147483648",
                                      "4294967295", "4294967296",  "-2147483648", "-2147483649",
                                      "99999999999999999999"};
     for (const std::string& text : past) {
-      if (room != 0 && text.size() > room) continue;  // the edit would not take it
       long long number = 0;
       const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
       if (error == std::errc() && number >= row.lowest && number <= row.highest) continue;
-      EXPECT_EQ(NarrowOutcome(row, text), refused) << text;
+      for (const Entry entry : configtest::kEntries)
+        EXPECT_EQ(NarrowOutcome(row, text, entry), refused) << text << " " << EntryName(entry);
     }
   }
 }

@@ -12,7 +12,6 @@
 using namespace Korvane32;
 using instructiontest::CommandOfClass;
 using instructiontest::DialogRun;
-using instructiontest::EditRoom;
 
 namespace {
 
@@ -29,11 +28,11 @@ struct RtuField {
 
 // The field the dialog refuses with `text` typed in the RTU field; 0 when no
 // field refuses, -1 when OK accepts.
-int RefusedAt(const RtuField& row, const std::string& text) {
+int RefusedAt(const RtuField& row, const std::string& text, configtest::Entry entry) {
   DialogRun run(CommandOfClass(row.className), 5, 48);
   InstructionDialog& dialog = run.Open();
   for (const auto& [id, value] : row.filled) dialog.SetText(id, value);
-  dialog.SetText(row.id, text);
+  configtest::Enter(dialog, row.id, text, entry);
   const Refusal refusal = dialog.Ok();
   return refusal ? refusal->focus : -1;
 }
@@ -107,19 +106,19 @@ TEST(RtuNumberFields, RefuseWhatNamesNoRtuAndPassTheFamilysRange) {
   for (const RtuField& row : kRtuFields) {
     SCOPED_TRACE(std::string(row.className) + " " + std::to_string(row.id));
     ASSERT_NE(CommandOfClass(row.className), 0);
-    std::vector<std::string> refused = {"70000", "65537", "-1"};
-    // Past 32 bits, where the edit takes that many characters.
-    const std::size_t room = EditRoom(row.className, row.id);
-    for (const char* far : {"2147483648", "4294967295", "4294967296", "-2147483649"})
-      if (room == 0 || std::string_view(far).size() <= room) refused.push_back(far);
+    // Past 16 and 32 bits, also longer than the edit is wide: taken whole and refused.
+    std::vector<std::string> refused = {"70000",      "65537",      "-1",         "2147483648",
+                                        "4294967295", "4294967296", "-2147483649", "99999999999999999999"};
     // A number field reads its leading digits: "2.5" is RTU 2 there.
     if (row.read == Read::Operand) refused.push_back("2.5");
     if (row.highest < 65535) refused.push_back(std::to_string(row.highest + 1));
     if (row.lowest > 0) refused.push_back(std::to_string(row.lowest - 1));
-    for (const std::string& text : refused) EXPECT_EQ(RefusedAt(row, text), row.id) << text;
+    for (const configtest::Entry entry : configtest::kEntries)
+      for (const std::string& text : refused)
+        EXPECT_EQ(RefusedAt(row, text, entry), row.id) << text << " " << configtest::EntryName(entry);
     std::vector<std::string> passed = {std::to_string(row.lowest), std::to_string(row.highest)};
     if (row.read == Read::Operand) passed.push_back("#R5");
-    for (const std::string& text : passed) EXPECT_NE(RefusedAt(row, text), row.id) << text;
+    for (const std::string& text : passed) EXPECT_NE(RefusedAt(row, text, configtest::Entry::Paste), row.id) << text;
   }
 }
 

@@ -200,6 +200,37 @@ TEST_F(DownloadToSimulator, WrongRtuTypeStopsBeforeAnyWrite) {
   for (const Bytes& frame : FramesReceived()) EXPECT_EQ(frame[6], kStatusRequest);
 }
 
+// A site file may hold a value its item cannot carry (COMMS RETRIES 256
+// would reach the RTU as 0): the download names it and sends nothing.
+TEST_F(DownloadToSimulator, ValueTheRtuCannotTakeWholeStopsBeforeAnyWrite) {
+  const struct {
+    void (*set)(korvaneSiteDocument&);
+    const char* message;
+  } cases[] = {
+      {[](korvaneSiteDocument& s) { s.commsRetries = 256; },
+       "COMMS RETRIES 256 does not fit the RTU (0 to 255).\nDownload stopped."},
+      {[](korvaneSiteDocument& s) { s.commsPriority = -1; },
+       "COMMS PRIORITY -1 does not fit the RTU (0 to 255).\nDownload stopped."},
+      {[](korvaneSiteDocument& s) { s.commsTimeout = 65536; },
+       "GLOBAL TIMEOUT 65536 does not fit the RTU (0 to 65535).\nDownload stopped."},
+      {[](korvaneSiteDocument& s) { s.powerSaving[2] = 4294967295u; },
+       "SAMPLE TIME 4294967295 does not fit the RTU (0 to 65535).\nDownload stopped."},
+  };
+  for (const auto& c : cases) {
+    korvaneSiteDocument& held = site;
+    held.commsRetries = 3;
+    held.commsPriority = 0;
+    held.commsTimeout = 1000;
+    held.powerSaving[2] = 0;
+    c.set(held);
+    EXPECT_FALSE(Download());
+    ASSERT_FALSE(prompter.Messages().empty());
+    EXPECT_EQ(prompter.Messages().back(), c.message);
+  }
+  EXPECT_EQ(prompter.Messages().size(), std::size(cases));
+  for (const Bytes& frame : FramesReceived()) EXPECT_NE(frame[6], kSetMultiData);
+}
+
 TEST_F(DownloadToSimulator, SilentRtuCannotBeDownloaded) {
   sim.SetHandler(kStatusRequest, [](const Bytes&, RtuState&) { return std::optional<rtusim::Reply>(); });
   LogCapture log;

@@ -21,6 +21,10 @@
 #include "site/KorvaneSiteDocument.h"
 #include "site/SiteFileReading.h"
 #include "site/TextField.h"
+#include "config/NetListModel.h"
+#include "config/PortConfigModel.h"
+#include "config/SysParametersModel.h"
+#include "siteview/ConfigCommands.h"
 #include "siteview/ConfigDownload.h"
 #include "siteview/ConfigUpload.h"
 #include "siteview/SiteSave.h"
@@ -308,6 +312,77 @@ struct SaveHost : ISiteSaveHost {
 // upload's last box names each where the site window shows it, with the
 // value the RTU gave and what the site file keeps, list by list, entries in
 // the order of their numbers.
+// Numbers typed into the dialogs at the top of what they take: the site
+// saved, opened again, downloaded and uploaded gives each back as typed.
+TEST_F(UploadFromSimulator, NumbersTypedAtTheTopOfTheirRangesComeBackAsTyped) {
+  korvaneSiteDocument site;
+  site.SetNewSiteDefaults();
+  site.siteAddress = 1;
+  CopyField(site.siteName, "TYPED");
+  using S = SysParametersModel;
+  const std::pair<int, const char*> system[] = {
+      {S::kCommsPriority, "255"}, {S::kQuietBeforeTx, "65535"},  {S::kCommsRetries, "255"},
+      {S::kSystemId, "FF"},       {S::kCommsTimeout, "65535"},   {S::kIoScanInterval, "65535"},
+      {S::kPowerInterval, "65535"}, {S::kWarmUpTime, "65535"},  {S::kSampleTime, "65535"},
+      {S::kUpdateRegBlocks, "16#FFFE"}, {S::kUpdateHwBlocks, "65535"}, {S::kStatusRegister, "#R2048"},
+      {S::kDnp3BaseRegister, "#R2048"}};
+  ASSERT_TRUE(RunSysParameters(site, [&](SysParameterFields& fields) {
+    S model(fields);
+    EXPECT_TRUE(model.SelectItem(S::kRtuType, "VK-42"));
+    for (const auto& [id, text] : system) model.SetText(id, text);
+    return !model.Ok();
+  }));
+  ASSERT_TRUE(RunPortList(site, [](PortWorkTables& work) {
+    PortConfigModel model(work, 3);
+    model.LoadRecord(work.ports[2]);
+    model.SetText(PortConfigModel::kPreTx, "65535");
+    model.SetText(PortConfigModel::kPostTx, "65535");
+    return !model.Ok();
+  }));
+  ASSERT_TRUE(RunNetList(site, [](NetworkLinks& links) {
+    korvaneNetListModel list(links);
+    EntryDialogModel* entry = list.OpenLine(0);
+    using L = korvaneNetPortCfgModel;
+    for (const auto& [id, text] : {std::pair{+L::kTarget, "40"}, {+L::kSystemId, "ff"}, {+L::kPortOrVia, "255"},
+                                   {+L::kRetries, "255"}, {+L::kTimeout, "65535"}, {+L::kIpAddress, "0.0.0.0"}})
+      entry->SetText(id, text);
+    return !entry->Ok() && !list.LineAccepted(0);
+  }));
+  ASSERT_EQ(site.SaveAs(folder / "Typed.sdb"), 0);
+  korvaneSiteDocument reopened;
+  ASSERT_TRUE(reopened.Open(folder / "Typed.sdb"));
+  LocalTarget target;
+  ConfigDownload download(reopened, *link, target);
+  download.Context().wait = [](int) {};
+  ASSERT_TRUE(download.DownloadConfigOnly());
+  ASSERT_TRUE(Upload());
+
+  for (const korvaneSiteDocument* back : {&reopened, &uploaded}) {
+    SCOPED_TRACE(back == &uploaded ? "uploaded" : "reopened");
+    EXPECT_EQ(back->rtuType, 9);
+    EXPECT_EQ(back->commsPriority, 255);
+    EXPECT_EQ(back->quietBeforeTx, 65535);
+    EXPECT_EQ(back->commsRetries, 255);
+    EXPECT_EQ(back->systemId, 0xFF);
+    EXPECT_EQ(back->commsTimeout, 65535);
+    EXPECT_EQ(back->ioScanInterval, 65535u);
+    for (const unsigned value : back->powerSaving) EXPECT_EQ(value, 65535u);
+    EXPECT_EQ(back->updateRegBlocks, 0xFFFE);
+    EXPECT_EQ(back->updateHwBlocks, 0xFFFF);
+    EXPECT_EQ(back->statusRegister, kRegisterBase + 2048);
+    EXPECT_EQ(back->dnp3BaseRegister, kRegisterBase + 2048);
+    EXPECT_EQ(back->ports[2].preTxMs, 65535u);
+    EXPECT_EQ(back->ports[2].postTxMs, 65535u);
+    const auto link40 = std::find_if(std::begin(back->networkLinks), std::end(back->networkLinks),
+                                     [](const NetworkLinkEntry& l) { return l.targetRtu == 40; });
+    ASSERT_NE(link40, std::end(back->networkLinks));
+    EXPECT_EQ(link40->systemId, 0xFF);
+    EXPECT_EQ(link40->portOrVia, 255);
+    EXPECT_EQ(link40->retries, 255);
+    EXPECT_EQ(link40->timeoutMs, 65535);
+  }
+}
+
 TEST_F(UploadFromSimulator, TheBoxNamesEachValueWhereTheWindowShowsIt) {
   Words eleven;
   for (int t = 1; t <= 11; ++t) eleven = Join({eleven, NetworkEntry(t, static_cast<std::uint16_t>(0x100 + t))});

@@ -123,6 +123,26 @@ TEST(SystemItems, FourteenOrTwentyItems) {
   EXPECT_EQ(SystemItems(site, 3, 0x32F).size(), 14u);
 }
 
+// What a download asks before it sends the items: every value whole in its
+// byte or word, the first that is not named as the site window names it.
+TEST(SystemItems, ValuesPastTheirItemAreNamed) {
+  downloadtest::ScriptedExchange x;
+  korvaneSiteDocument& site = x.site;
+  site.commsPriority = 255;
+  site.commsRetries = 255;
+  site.commsTimeout = 65535;
+  site.quietBeforeTx = 65535;
+  site.ioScanInterval = 65535;
+  site.updateRegBlocks = 0xFFFF;
+  EXPECT_EQ(SystemValueTooWide(site), "");
+  EXPECT_EQ(ValueOf(SystemItems(site, 0, 0x32F), 0x02), 255);
+  EXPECT_EQ(ValueOf(SystemItems(site, 0, 0x32F), 0x03), 0xFFFF);
+  site.quietBeforeTx = 65536;
+  EXPECT_EQ(SystemValueTooWide(site), "QUIET BEFORE Tx 65536 does not fit the RTU (0 to 65535).");
+  site.commsRetries = 256;
+  EXPECT_EQ(SystemValueTooWide(site), "COMMS RETRIES 256 does not fit the RTU (0 to 255).");
+}
+
 TEST(MemoryItems, UnitsOfEachRtuType) {
   MemoryConfig memory;
   memory.logicSize = 32;

@@ -37,6 +37,10 @@ void ShowText(QLineEdit& edit, const std::string& text, std::size_t limit) {
   edit.setText(ToQString(text));
 }
 
+// A number field takes a typed or pasted number whole: OK refuses one it
+// cannot hold, where a cut one would read as another number.
+void ShowNumber(QLineEdit& edit, const std::string& text) { edit.setText(ToQString(text)); }
+
 }  // namespace
 
 korvanePCSetupDlg::korvanePCSetupDlg(QWidget* parent, const IPcPortsInfo& settings, korvanePCSetupDlgXfer& transfer,
@@ -110,9 +114,9 @@ void korvanePCSetupDlg::TransferToControls() {
   repeatList->setCurrentIndex(repeat);
   if (repeat < 0) repeatList->setEditText(ToQString(transfer.repeat));
   ShowText(*ipAddress, transfer.ipAddress, korvanePCSetupDlgXfer::kIpAddressLength);
-  ShowText(*timeout, transfer.timeout, korvanePCSetupDlgXfer::kTimeoutLength);
-  ShowText(*pcAddress, transfer.pcAddress, korvanePCSetupDlgXfer::kPcAddressLength);
-  ShowText(*retries, transfer.retries, korvanePCSetupDlgXfer::kRetriesLength);
+  ShowNumber(*timeout, transfer.timeout);
+  ShowNumber(*pcAddress, transfer.pcAddress);
+  ShowNumber(*retries, transfer.retries);
 }
 
 void korvanePCSetupDlg::ControlsToTransfer() {
@@ -137,13 +141,16 @@ void korvanePCSetupDlg::CmOk() {
     return;
   }
   platform::MessageBox(refusal->message, kPcSetupCaption, platform::MB_OK | platform::MB_ICONSTOP);
+  const auto selectAll = [](QLineEdit* edit) {
+    edit->setFocus();
+    edit->selectAll();
+  };
   switch (refusal->focus) {
     case PcSetupControl::kIpAddress: ipAddress->setFocus(); break;
-    case PcSetupControl::kPcAddress:
-      pcAddress->setFocus();
-      pcAddress->selectAll();
-      break;
+    case PcSetupControl::kPcAddress: selectAll(pcAddress); break;
     case PcSetupControl::kRepeat: repeatList->setFocus(); break;
+    case PcSetupControl::kTimeout: selectAll(timeout); break;
+    case PcSetupControl::kRetries: selectAll(retries); break;
   }
 }
 

@@ -38,7 +38,8 @@ QLineEdit* korvaneConfigForm::MakeEdit(int id) { return MakeEdit(id, new QLineEd
 
 QLineEdit* korvaneConfigForm::MakeEdit(int id, QLineEdit* edit) {
   const ConfigDialogModel::Control& control = model.At(id);
-  if (control.limit != 0) edit->setMaxLength(static_cast<int>(control.limit));
+  // A number edit takes a pasted number whole, so that it is refused, never cut into another.
+  if (control.limit != 0 && !control.number) edit->setMaxLength(static_cast<int>(control.limit));
   edit->setReadOnly(control.readOnly);
   connect(edit, &QLineEdit::textEdited, this, [this, id](const QString& text) {
     model.SetText(id, FromQString(text));

@@ -3,6 +3,8 @@
 // command writing "pcport.cfg" and reopening the link to the simulated RTU.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -83,6 +85,40 @@ TEST_F(PcSetupDialog, RefusalsKeepTheDialogOpenWithTheEntries) {
   EXPECT_EQ(dialog->result(), QDialog::Accepted);
   EXPECT_EQ(transfer.repeat, "continuous");
   EXPECT_EQ(transfer.ipAddress, "10.0.0.2");
+}
+
+// The number fields take a pasted number whole; OK refuses one longer than
+// the field's digits at that field, never keeps the digits that fit.
+TEST_F(PcSetupDialog, NumbersArePastedWholeAndRefusedAtTheirField) {
+  const PCPortsInfo serial(1, 9600, 3, 500, 2, 254, "");
+  auto dialog = Dialog(serial);
+  dialog->show();
+  const auto paste = [](QLineEdit* edit, const QString& text) {
+    QApplication::clipboard()->setText(text);
+    edit->selectAll();
+    edit->paste();
+    EXPECT_EQ(edit->text(), text);
+  };
+  QLineEdit* address = dialog->Edit(korvanePCSetupDlg::kPcAddress);
+  paste(address, QStringLiteral("2550"));
+  dialog->CmOk();
+  address->setText("251");
+  QLineEdit* timeout = dialog->Edit(korvanePCSetupDlg::kTimeout);
+  paste(timeout, QStringLiteral("1000"));
+  dialog->CmOk();
+  EXPECT_EQ(dialog->focusWidget(), timeout);
+  timeout->setText("999");
+  dialog->Edit(korvanePCSetupDlg::kRetries)->setText("10");
+  dialog->CmOk();
+  EXPECT_EQ(prompter.Messages(),
+            (std::vector<std::string>{"Invalid PC address.", "Invalid comms timeout. Must be between 0 and 999.",
+                                      "Invalid number of retries. Must be between 0 and 9."}));
+  EXPECT_TRUE(dialog->isVisible());
+  dialog->Edit(korvanePCSetupDlg::kRetries)->setText("9");
+  dialog->CmOk();
+  EXPECT_EQ(dialog->result(), QDialog::Accepted);
+  EXPECT_EQ(transfer.timeout, "999");
+  EXPECT_EQ(transfer.retries, "9");
 }
 
 TEST_F(PcSetupDialog, OkWritesTheSettingsFileAndReopensTheLink) {

@@ -30,6 +30,7 @@
 #include <QListWidget>
 #include <functional>
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include "platform/Prompter.h"
 #include "site/KorvaneSiteDocument.h"
@@ -195,18 +196,36 @@ TEST_F(ConfigForms, RefusedOkShowsTheMessageAndSelectsTheField) {
   EXPECT_STREQ(entry.ipAddress, "10.0.0.5");
 }
 
-TEST_F(ConfigForms, EditsAreLimitedToTheirFieldsWidth) {
+// Text edits stop at their field's width; a number edit takes a typed or
+// pasted number whole, so that OK refuses it rather than keep the digits
+// that fit as another number.
+TEST_F(ConfigForms, TextEditsStopAtTheirWidthAndNumberEditsTakeTheWholeNumber) {
   korvaneSiteDocument site;
   site.SetNewSiteDefaults();
   PagerCfgModel model(site);
   korvanePagerCfgDlg dialog(model, nullptr);
   EXPECT_EQ(Field<QLineEdit>(dialog, PagerCfgModel::kPhone)->maxLength(), 29);
-  EXPECT_EQ(Field<QLineEdit>(dialog, PagerCfgModel::kVia)->maxLength(), 3);
   EXPECT_EQ(Field<QLineEdit>(dialog, PagerCfgModel::GroupId(5, 2))->maxLength(), 13);
   EXPECT_EQ(Field<QLineEdit>(dialog, PagerCfgModel::kFirstPagerNumber + 11)->maxLength(), 14);
   auto* password = Field<QLineEdit>(dialog, PagerCfgModel::kPassword);
   EXPECT_EQ(password->maxLength(), 15);
   EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+
+  auto* via = Field<QLineEdit>(dialog, PagerCfgModel::kVia);
+  QApplication::clipboard()->setText(QStringLiteral("2147483648"));
+  via->selectAll();
+  via->paste();
+  EXPECT_EQ(via->text(), QStringLiteral("2147483648"));
+  EXPECT_EQ(model.Text(PagerCfgModel::kVia), "2147483648");
+  auto* wait = Field<QLineEdit>(dialog, PagerCfgModel::WaitId(1, 0));
+  wait->selectAll();
+  for (const QChar key : QStringLiteral("4294967295")) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(key));
+    QApplication::sendEvent(wait, &press);
+  }
+  EXPECT_EQ(model.Text(PagerCfgModel::WaitId(1, 0)), "4294967295");
+  ASSERT_TRUE(model.Ok().has_value());
+  EXPECT_EQ(model.Ok()->message, "Invalid Via.");
 }
 
 TEST_F(ConfigForms, PortDialogFollowsTypeAndProtocolChoices) {

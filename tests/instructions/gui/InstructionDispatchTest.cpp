@@ -32,7 +32,10 @@
 #include "site/ProjectVariableList.h"
 #include "site/SiteProject.h"
 #include "instructions/gui/TEditParam.h"
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QDialogButtonBox>
@@ -565,6 +568,36 @@ TEST_F(InstructionDialogs, ARefusedPidBlockNumberKeepsTheDialogOpenAndTheCellUnc
   EXPECT_EQ(questions[0].caption, "PID Logic");
   EXPECT_EQ(std::memcmp(&before, &Cell(view, 1, 5), sizeof before), 0);
   EXPECT_FALSE(view.GetDocument().modified);
+}
+
+// A sample period pasted longer than its edit is wide is taken whole and
+// refused, never cut to its first digits (42949) and kept.
+TEST_F(InstructionDialogs, APastedSamplePeriodIsTakenWholeAndRefused) {
+  LadderLogicView& view = Open(EmptyProgram());
+  const FUNCTYPE before = Cell(view, 1, 5);
+  const std::vector<std::pair<int, QString>> operands = {
+      {7902, "1"},    {7903, "#R1"},  {7904, "#R2"},  {7905, "#R3"},  {7910, "#R4"},  {7911, "#R5"},
+      {7912, "#R6"},  {7906, "#R7"},  {7907, "#R8"},  {7908, "#R9"},  {7909, "#R10"}, {7914, "#R11"},
+      {7915, "#R12"}, {7913, "#R13"}, {7916, "#R14"}, {7917, "#R15"}};
+  QString pasted;
+  prompter.Answer(platform::IDOK);
+  Edit(view, 1, 5, 7182, [&](QDialog& dialog) {
+    for (const auto& [id, text] : operands) ModalScript::Type(dialog, id, text);
+    auto* period = dialog.findChild<QLineEdit*>(QStringLiteral("7901"));
+    ASSERT_NE(period, nullptr);
+    QApplication::clipboard()->setText(QStringLiteral("4294967295"));
+    period->selectAll();
+    period->paste();
+    pasted = period->text();
+    ModalScript::Ok(dialog);
+    ModalScript::When(dialog, [this] { return !prompter.Questions().empty(); },
+                      [&dialog] { ModalScript::Cancel(dialog); });
+  });
+  QCoreApplication::processEvents();
+  EXPECT_EQ(pasted, QStringLiteral("4294967295"));
+  ASSERT_EQ(prompter.Questions().size(), 1u);
+  EXPECT_EQ(prompter.Questions()[0].text, "Invalid sample period.");
+  EXPECT_EQ(std::memcmp(&before, &Cell(view, 1, 5), sizeof before), 0);
 }
 
 TEST_F(InstructionDialogs, EventLogInstructionsArePlacedFromTheMenusAndReloaded) {
