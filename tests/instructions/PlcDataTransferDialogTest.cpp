@@ -140,7 +140,7 @@ TEST(PlcDataTransferDialogs, FujiChecksNumberAddressRegisterThenCountInTheDirect
     DialogRun run(d.command, 5, 48);
     Korvane32::InstructionDialog& dialog = run.Open();
     dialog.SetText(7901, "12345678");
-    EXPECT_EQ(dialog.Text(7901), "1234567") << "the PLC number takes 7 characters";
+    EXPECT_EQ(dialog.Text(7901), "12345678") << "an operand is taken whole, never cut into another number";
   }
   // The Micrex-F reads any other text as a number in the area the cell had;
   // an empty NJ address names no area.
