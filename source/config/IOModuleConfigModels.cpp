@@ -356,6 +356,11 @@ Refusal QD40ModuleConfigModel::CheckParameters() {
   const long long priority = ReadDecimal(Text(kPriority));
   if (priority < 0 || priority > kHighestPriority)
     return RangeFailure("Priority", 0, kHighestPriority, kQd40Caption, kPriority);
+  // A register past #R2048 would be stored as none.
+  for (const auto& [id, label] : {std::pair{+kBaseRegister, "Base Reg"}, {+kOnRegister, "ON Status Reg"},
+                                  {+kOffRegister, "OFF Status Reg"}})
+    if (FirstNumber(Text(id), kHighestRegister + 1).value_or(0) > kHighestRegister)
+      return FieldFailure{std::string(label) + " must be empty or a register from #R1 to #R2048.", kQd40Caption, id};
   return std::nullopt;
 }
 

@@ -150,6 +150,29 @@ TEST(QD40Dialog, RegisterTextsFollowTheSlotAsItIsTyped) {
   EXPECT_EQ(model.Text(Q::kFirstRegisterText + 4), "#AI12.5");
 }
 
+// A register text is read from its first digit; one past #R2048, however
+// long, is refused at its field rather than stored as none.
+TEST(QD40Dialog, RegistersPastR2048AreRefused) {
+  const struct {
+    int id;
+    const char* label;
+  } fields[] = {{Q::kBaseRegister, "Base Reg"}, {Q::kOnRegister, "ON Status Reg"}, {Q::kOffRegister, "OFF Status Reg"}};
+  for (const auto& field : fields)
+    for (const char* text : {"#R2049", "2049", "#R20480", "#R4294967297", "99999999999999999999", "#R2048", ""}) {
+      IOModuleEntry entry = Entry(9);
+      Q model(entry);
+      for (int k = 0; k < 7; ++k) model.SetText(Q::kFirstCounterChannel + k, "1");
+      model.SetText(field.id, text);
+      EXPECT_EQ(model.Text(field.id), text);
+      const bool kept = std::string_view(text) == "#R2048" || *text == '\0';
+      EXPECT_EQ(Describe(model.Ok()),
+                kept ? "accepted"
+                     : Refused(std::string(field.label) + " must be empty or a register from #R1 to #R2048.",
+                               "Configure QD-40 Module", field.id))
+          << field.label << " " << text;
+    }
+}
+
 TEST(QD40Dialog, ParameterEncodings) {
   IOModuleEntry entry = Entry(9);
   Q model(entry);
@@ -165,6 +188,10 @@ TEST(QD40Dialog, ParameterEncodings) {
   model.SetChecked(Q::kFirstSoe, true);
   model.SetChecked(Q::kFirstSoe + 9, true);
   model.SetChecked(Q::kFirstInversion + 15, true);
+  // A register past #R2048 is refused, never stored as none.
+  ASSERT_EQ(Describe(model.Ok()), Refused("OFF Status Reg must be empty or a register from #R1 to #R2048.",
+                                          "Configure QD-40 Module", Q::kOffRegister));
+  Type(model, {{Q::kOffRegister, ""}});
   ASSERT_EQ(Describe(model.Ok()), "accepted");
   const std::uint8_t* p = entry.record.params;
   EXPECT_EQ(p[0], 0x01);
@@ -181,7 +208,7 @@ TEST(QD40Dialog, ParameterEncodings) {
   EXPECT_EQ(p[16] << 8 | p[17], 100);
   EXPECT_EQ(p[18] << 8 | p[19], 0);
 
-  // Loaded again: the same controls, the register above 2048 empty.
+  // Loaded again: the same controls, the empty register empty.
   Q again(entry);
   EXPECT_EQ(again.Text(Q::kBaseRegister), "#R2048");
   EXPECT_EQ(again.Text(Q::kOnRegister), "#R100");

@@ -179,6 +179,7 @@ const std::vector<NumberField>& Fields() {
       {"QD-40 module", Qd40, Q::kFirstCounterChannel + 6, 1, 16, "DI Channel"},
       {"QD-40 module", Qd40, Q::kUserType, 0, 31, "User Type"},
       {"QD-40 module", Qd40, Q::kPriority, 0, 7, "Priority"},
+
       {"I/O point", [](Records&) { return std::make_unique<IOPointAddModel>(); }, IOPointAddModel::kRtu, 0, 255,
        "RTU"},
   };
