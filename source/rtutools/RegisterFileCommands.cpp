@@ -24,6 +24,7 @@
 #include "shell/Folders.h"
 #include "shell/ProgramLogger.h"
 #include "shell/FileSizeLimits.h"
+#include "shell/KeptCopy.h"
 #include "shell/ReadWholeFile.h"
 #include "shell/SafeFile.h"
 
@@ -128,9 +129,11 @@ bool FetchValues(korvaneV2Comms& comms, std::vector<std::uint16_t>& addresses, U
   return true;
 }
 
-// The register file's bytes; nullopt after the "cannot open" message, which
-// says why when the file is there but was refused.
+// The register file's bytes (after the offer of what a save that died kept
+// of it); nullopt after the "cannot open" message, which says why when the
+// file is there but was refused.
 std::optional<std::string> ReadRegisterFile(const fs::path& path, const char* caption, const std::string& logText) {
+  OfferKeptCopies(path);
   OutsideFileFault fault = OutsideFileFault::kNone;
   auto bytes = ReadWholeFile(path, FileSizeLimits::kRegisterFile, &fault);
   if (bytes) return bytes;

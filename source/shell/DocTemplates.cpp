@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "shell/Folders.h"
 #include "shell/NumberText.h"
+#include "shell/SideFile.h"
 
 namespace Korvane32 {
 namespace {
@@ -36,6 +38,18 @@ const DocTemplate* MatchTemplate(std::string_view path) {
     if (name.size() > suffix.size() && EndsWithIgnoringCase(name, suffix)) return &t;
   }
   return nullptr;
+}
+
+std::vector<std::filesystem::path> FilesSavedWith(DocKind kind, const std::filesystem::path& document) {
+  switch (kind) {
+    case DocKind::Site:
+      return {document, FindSideFile(ChangeExtension(document.string(), ".VAR"))};
+    case DocKind::Ladder:
+      return {document, FindSideFile(ChangeExtension(document.string(), ".LOG"))};
+    case DocKind::Project:
+      break;
+  }
+  return {document};
 }
 
 }  // namespace Korvane32

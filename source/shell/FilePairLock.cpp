@@ -61,9 +61,12 @@ FilePairLock::FilePairLock(const std::filesystem::path& firstFile, Purpose purpo
       held = true;  // nowhere to keep a lock: the files are used without one
       return;
     }
-    const bool locked = purpose == Purpose::kReplace
-                            ? Lock(fd, kSaveByte, F_WRLCK, false) && Lock(fd, kReplaceByte, F_WRLCK, true)
-                            : Lock(fd, kReplaceByte, F_RDLCK, true);
+    // A save waits for readers only a short time, then says the files are in use.
+    const bool locked =
+        purpose == Purpose::kReplace
+            ? Lock(fd, kSaveByte, F_WRLCK, false) &&
+                  WaitForTurn([this] { return Lock(fd, kReplaceByte, F_WRLCK, false) ? 0 : errno; }) == 0
+            : Lock(fd, kReplaceByte, F_RDLCK, true);
     if (locked && StillThere(fd, lockPath)) {
       held = true;
       return;

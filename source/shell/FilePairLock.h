@@ -16,7 +16,8 @@ class FilePairLock {
   };
 
   // Takes the lock of the files whose first is `firstFile`. A save that
-  // finds another save under way does not wait: Held() is then false.
+  // finds another save under way does not wait, and waits for readers only
+  // a short time: Held() is then false.
   FilePairLock(const std::filesystem::path& firstFile, Purpose purpose);
   ~FilePairLock();
   FilePairLock(const FilePairLock&) = delete;

@@ -10,19 +10,35 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "shell/FilePairLock.h"
+#include "shell/KeptCopy.h"
 
 namespace {
 
 int LastError() { return errno ? errno : EIO; }
+
+void (*stepHook)() = nullptr;
+
+// Before each step that changes something on the disk.
+void Step() {
+  if (stepHook) stepHook();
+}
+
+// How long a save waits for another save of the same file to end before it
+// says the file is in use: long enough for any ordinary save, short enough
+// that the window it runs in does not freeze.
+constexpr std::chrono::milliseconds kLockWait{1000};
+constexpr std::chrono::milliseconds kLockRetry{10};
 
 // As many links as the system itself follows in one path.
 constexpr int kMostLinks = 40;
@@ -174,15 +190,15 @@ Likeness TakeTheFileAsItIs(int fd, const std::filesystem::path& old, FileAccess 
 }
 
 // A new file beside `path` that no other writer, in this process or another,
-// has: the name carries the process id and a running number, and the file is
-// created exclusively. The name is short and does not repeat the file's own,
-// so that any name the file system takes can be saved under.
-int CreateTemporary(const std::filesystem::path& path, std::filesystem::path& temporary) {
+// has: named after the file, with the process id and a running number (the
+// save's mark), and created exclusively.
+int CreateTemporary(const std::filesystem::path& path, std::filesystem::path& temporary, std::string* mark = nullptr) {
   static std::atomic<unsigned> counter{0};
-  const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
   for (int attempt = 0; attempt < 1000; ++attempt) {
-    temporary = folder / (".k32-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp");
+    const std::string own = std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    temporary = savenames::Temporary(path, own);
     const int fd = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 && mark) *mark = own;
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   errno = EEXIST;
@@ -191,6 +207,7 @@ int CreateTemporary(const std::filesystem::path& path, std::filesystem::path& te
 
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
+    Step();
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
@@ -212,6 +229,7 @@ int CopyBytes(int from, int to) {
     if (n == 0) break;
     for (ssize_t done = 0; done < n;) {
       errno = 0;
+      Step();
       const ssize_t written = ::pwrite(to, buffer + done, static_cast<std::size_t>(n - done), at + done);
       if (written < 0 && errno == EINTR) continue;
       if (written <= 0) return LastError();
@@ -219,8 +237,22 @@ int CopyBytes(int from, int to) {
     }
     at += n;
   }
-  if (::ftruncate(to, at) != 0 || ::fsync(to) != 0) return LastError();
+  Step();
+  if (::ftruncate(to, at) != 0) return LastError();
+  Step();
+  if (::fsync(to) != 0) return LastError();
   return 0;
+}
+
+// Renames `from` to `to`: 0 or the error.
+int RenameFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+  Step();
+  return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : LastError();
+}
+
+void RemoveFile(const std::filesystem::path& path) {
+  Step();
+  std::remove(path.c_str());
 }
 
 // Makes the rename itself survive a crash. Some file systems cannot sync a
@@ -229,6 +261,7 @@ void SyncFolder(const std::filesystem::path& path) {
   const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
+  Step();
   ::fsync(fd);
   ::close(fd);
 }
@@ -242,15 +275,17 @@ int KeepBackupCopy(const std::filesystem::path& file, const std::filesystem::pat
   if (::lstat(backup.c_str(), &facts) == 0 && S_ISDIR(facts.st_mode)) return EISDIR;
   const FileDescriptor from(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
   if (!from.IsOpen()) return LastError();
+  // Named after the file, so that a copy left by a save that died is known
+  // as that file's.
   std::filesystem::path temporary;
-  FileDescriptor to(CreateTemporary(backup, temporary));
+  FileDescriptor to(CreateTemporary(backup.parent_path() / file.filename(), temporary));
   if (!to.IsOpen()) return LastError();
   const Likeness likeness = TakeTheFileAsItIs(to.Get(), file, FileAccess::kAsBefore);
   int error = CopyBytes(from.Get(), to.Get());
   GiveMode(to.Get(), likeness.mode);
   if (const int closed = to.Close(); error == 0) error = closed;
-  if (error == 0 && std::rename(temporary.c_str(), backup.c_str()) != 0) error = LastError();
-  if (error != 0) std::remove(temporary.c_str());
+  if (error == 0) error = RenameFile(temporary, backup);
+  if (error != 0) RemoveFile(temporary);
   return error;
 }
 
@@ -279,7 +314,7 @@ class BackupRotation {
   // 0 when the current file is kept as the backup, else why not.
   int Error() const { return active ? error : EINVAL; }
   void Settle() {
-    if (active && !spare.empty()) std::remove(spare.c_str());
+    if (active && !spare.empty()) RemoveFile(spare);
     active = false;
   }
   // Only a backup this save made is taken away: whatever else holds the
@@ -287,8 +322,8 @@ class BackupRotation {
   void Undo() {
     if (!active) return;
     if (!made) Settle();
-    else if (spare.empty()) std::remove(backup.c_str());
-    else std::rename(spare.c_str(), backup.c_str());
+    else if (spare.empty()) RemoveFile(backup);
+    else RenameFile(spare, backup);
     active = false;
   }
 
@@ -302,52 +337,53 @@ class BackupRotation {
 
 // How a new file takes the place of the old one: renamed over it, or, where
 // a rename would not keep the whole file, written in place over it once its
-// old contents are kept in a synced copy beside it. Until Settle, Undo puts
-// the old file back.
+// old contents are kept in a synced copy beside it, named after it. Until
+// Settle, Undo puts the old file back. A save that dies while writing in
+// place leaves that copy for the next opening of the file to offer back.
 class Placement {
  public:
   // `keepOldName`: the old file keeps a second name until Settle, so that a
   // rename can be undone (files put in place together).
-  Placement(std::filesystem::path targetPath, std::filesystem::path temporaryPath, bool writeInPlace,
-            bool keepOldFileName, FileAccess fileAccess)
+  Placement(std::filesystem::path targetPath, std::filesystem::path temporaryPath, std::string saveMark,
+            bool writeInPlace, bool keepOldFileName, FileAccess fileAccess)
       : target(std::move(targetPath)),
         temporary(std::move(temporaryPath)),
+        mark(std::move(saveMark)),
         inPlace(writeInPlace),
         keepOldName(keepOldFileName),
         access(fileAccess) {}
 
   // 0, or the error with the old file left as it was.
-  int Place() { return inPlace ? WriteInPlace() : Rename(); }
+  int Place() { return inPlace ? WriteInPlace() : RenameIntoPlace(); }
 
   void Undo() {
     if (done == Done::kRenamed) {
-      if (kept.empty()) std::remove(target.c_str());
-      else std::rename(kept.c_str(), target.c_str());
+      if (kept.empty()) RemoveFile(target);
+      else RenameFile(kept, target);
     } else if (done == Done::kWrittenInPlace) {
       PutBackInPlace();
-      if (!kept.empty()) std::remove(kept.c_str());
+      if (!kept.empty()) RemoveFile(kept);
     }
     done = Done::kNothing;
   }
 
   void Settle() {
-    if (!kept.empty()) std::remove(kept.c_str());
-    if (done == Done::kWrittenInPlace) std::remove(temporary.c_str());
+    if (!kept.empty()) RemoveFile(kept);
+    if (done == Done::kWrittenInPlace) RemoveFile(temporary);
     done = Done::kNothing;
   }
 
  private:
   enum class Done { kNothing, kRenamed, kWrittenInPlace };
 
-  int Rename() {
+  int RenameIntoPlace() {
     if (keepOldName) {
       kept = temporary;
       kept += ".old";
       if (::link(target.c_str(), kept.c_str()) != 0) kept.clear();
     }
-    if (std::rename(temporary.c_str(), target.c_str()) != 0) {
-      const int error = LastError();
-      if (!kept.empty()) std::remove(kept.c_str());
+    if (const int error = RenameFile(temporary, target); error != 0) {
+      if (!kept.empty()) RemoveFile(kept);
       kept.clear();
       return error;
     }
@@ -356,39 +392,91 @@ class Placement {
   }
 
   int WriteInPlace() {
-    file = FileDescriptor(::open(target.c_str(), O_RDWR | O_CLOEXEC));
-    // A file the process may not write is replaced as before, keeping what
-    // the new file could take.
-    if (!file.IsOpen()) return Rename();
-    // Two saves of the file write it one after the other, never mixed.
-    ::flock(file.Get(), LOCK_EX);
-    struct stat facts {};
-    if (::fstat(file.Get(), &facts) != 0) return LastError();
-    oldMode = facts.st_mode & 07777;
-    copy = FileDescriptor(CreateTemporary(target, kept));
-    if (!copy.IsOpen()) {
-      const int error = LastError();
-      kept.clear();
-      return error;
-    }
-    const Likeness likeness = TakeTheFileAsItIs(copy.Get(), target, FileAccess::kAsBefore);
-    int error = CopyBytes(file.Get(), copy.Get());
-    GiveMode(copy.Get(), likeness.mode);
+    bool renameInstead = false;
+    if (const int error = OpenToWrite(renameInstead); error != 0 || renameInstead)
+      return error != 0 ? error : RenameIntoPlace();
+    int error = KeepOldContents();
     if (error == 0) {
       const FileDescriptor fresh(::open(temporary.c_str(), O_RDONLY | O_CLOEXEC));
       error = fresh.IsOpen() ? CopyBytes(fresh.Get(), file.Get()) : LastError();
       if (error != 0) PutBackInPlace();
     }
     if (error != 0) {
-      if (!kept.empty()) std::remove(kept.c_str());
+      if (!kept.empty()) RemoveFile(kept);
       kept.clear();
+      if (madeWritable) ::fchmod(file.Get(), oldMode);
       return error;
     }
-    // An unprivileged write clears the set-user-id bit: the owner gives it
+    // An unprivileged write clears the set-user-id bit, and a file made
+    // writable for the write is read-only again: the owner gives the mode
     // back. A bit the saver may not set stays as the system left it.
     const mode_t mode = access == FileAccess::kOwnerOnly ? oldMode & ~(S_IRWXG | S_IRWXO) : oldMode;
+    struct stat facts {};
     if (::fstat(file.Get(), &facts) == 0 && (facts.st_mode & 07777) != mode) ::fchmod(file.Get(), mode);
     done = Done::kWrittenInPlace;
+    return 0;
+  }
+
+  // Opens the file to write it in place once no other save of it is under
+  // way (waiting a short time for one to end; EBUSY after that). A file its
+  // owner made read-only is made writable for the while, as the well-known
+  // editors do. A file with other names the saver may not write is refused
+  // with the reason: a rename would split it from them. One kept whole by
+  // its attributes alone is replaced by a rename instead (`renameInstead`).
+  int OpenToWrite(bool& renameInstead) {
+    lock = FileDescriptor(::open(target.c_str(), O_RDONLY | O_CLOEXEC));
+    if (lock.IsOpen())
+      if (const int error = WaitForOtherSaves(lock.Get()); error != 0) return error;
+    struct stat facts {};
+    if (::stat(target.c_str(), &facts) != 0) return LastError();
+    oldMode = facts.st_mode & 07777;
+    file = FileDescriptor(::open(target.c_str(), O_RDWR | O_CLOEXEC));
+    if (!file.IsOpen() && errno == EACCES && facts.st_uid == ::geteuid() &&
+        ::chmod(target.c_str(), oldMode | S_IRUSR | S_IWUSR) == 0) {
+      madeWritable = true;
+      file = FileDescriptor(::open(target.c_str(), O_RDWR | O_CLOEXEC));
+    }
+    if (file.IsOpen()) {
+      return lock.IsOpen() ? 0 : WaitForOtherSaves(file.Get());
+    }
+    const int why = LastError();
+    if (madeWritable) ::chmod(target.c_str(), oldMode);
+    if (facts.st_nlink > 1) return why;
+    renameInstead = true;
+    return 0;
+  }
+
+  // Two saves of the file write it one after the other, never mixed. Where
+  // the file system has no such locks the save goes on without one.
+  static int WaitForOtherSaves(int fd) {
+    const int error = WaitForTurn([fd] { return ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : LastError(); });
+    return error == EBUSY ? error : 0;
+  }
+
+  // The old contents, synced under the name of a half-made copy and then,
+  // whole, under the kept copy's name, its folder entry synced too: a save
+  // that dies from here on leaves the old contents whole and findable.
+  int KeepOldContents() {
+    const std::filesystem::path part = savenames::KeptCopyPart(target, mark);
+    copy = FileDescriptor(::open(part.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (!copy.IsOpen()) return LastError();
+    const Likeness likeness = TakeTheFileAsItIs(copy.Get(), target, FileAccess::kAsBefore);
+    int error = CopyBytes(file.Get(), copy.Get());
+    GiveMode(copy.Get(), likeness.mode);
+    struct stat facts {};
+    if (error == 0 && ::fstat(file.Get(), &facts) == 0) {
+      // The copy's time is that of the contents it keeps.
+      const timespec times[2] = {facts.st_atim, facts.st_mtim};
+      ::futimens(copy.Get(), times);
+    }
+    const std::filesystem::path whole = savenames::KeptCopy(target, mark);
+    if (error == 0) error = RenameFile(part, whole);
+    if (error != 0) {
+      RemoveFile(part);
+      return error;
+    }
+    kept = whole;
+    SyncFolder(target);
     return 0;
   }
 
@@ -399,18 +487,21 @@ class Placement {
       ::fchmod(file.Get(), oldMode);
       return;
     }
-    if (std::rename(kept.c_str(), target.c_str()) == 0) kept.clear();
+    if (RenameFile(kept, target) == 0) kept.clear();
   }
 
   std::filesystem::path target;
   std::filesystem::path temporary;
+  std::string mark;            // the save's own mark in the names of its files
   std::filesystem::path kept;  // the old file's second name, or its copy
   bool inPlace;
   bool keepOldName;
   FileAccess access;
+  FileDescriptor lock;  // held while the file is written in place
   FileDescriptor file;
   FileDescriptor copy;
   mode_t oldMode = 0;
+  bool madeWritable = false;
   Done done = Done::kNothing;
 };
 
@@ -440,9 +531,22 @@ std::filesystem::path FileThePathNames(const std::filesystem::path& path, int* e
 std::string SaveFailureText(std::string_view text, const std::filesystem::path& file, int error) {
   std::string message(text);
   message += "\n" + file.string();
-  if (error != 0) message += "\n" + std::string(std::strerror(error));
+  if (error == EBUSY) message += "\nThe file is in use: another program is saving it at this moment.";
+  else if (error != 0) message += "\n" + std::string(std::strerror(error));
   return message;
 }
+
+int WaitForTurn(const std::function<int()>& attempt) {
+  const auto deadline = std::chrono::steady_clock::now() + kLockWait;
+  for (;;) {
+    const int error = attempt();
+    if (error != EWOULDBLOCK && error != EAGAIN && error != EACCES && error != EINTR) return error;
+    if (std::chrono::steady_clock::now() >= deadline) return EBUSY;
+    if (error != EINTR) std::this_thread::sleep_for(kLockRetry);
+  }
+}
+
+void SetSaveStepHook(void (*hook)()) { stepHook = hook; }
 
 int WriteFileSafely(const std::filesystem::path& path, std::string_view bytes, FileAccess access) {
   SafeFileWriter file(path, access);
@@ -484,7 +588,7 @@ SafeFileWriter::SafeFileWriter(std::filesystem::path name, FileAccess fileAccess
     Fail(loop);
     return;
   }
-  fd = CreateTemporary(target, temporary);
+  fd = CreateTemporary(target, temporary, &mark);
   if (fd < 0) {
     Fail(LastError());
     temporary.clear();
@@ -501,7 +605,7 @@ void SafeFileWriter::Fail(int why) {
 
 SafeFileWriter::~SafeFileWriter() {
   if (fd >= 0) ::close(fd);
-  if (!committed && !temporary.empty()) std::remove(temporary.c_str());
+  if (!committed && !temporary.empty()) RemoveFile(temporary);
 }
 
 bool SafeFileWriter::Write(std::string_view bytes) {
@@ -512,6 +616,7 @@ bool SafeFileWriter::Write(std::string_view bytes) {
 int SafeFileWriter::Finish() {
   if (error != 0 || fd < 0) return error;
   if (!GiveMode(fd, mode)) tookAll = false;
+  Step();
   if (::fsync(fd) != 0) Fail(LastError());
   if (::close(fd) != 0) Fail(LastError());
   fd = -1;
@@ -536,7 +641,8 @@ int SafeFileWriter::CommitTogether(std::span<SafeFileWriter* const> files, std::
   };
   for (std::size_t i = 0; i < files.size(); ++i)
     if (const int error = files[i]->Finish(); error != 0) return fail(i, error);
-  // One file alone needs no lock: its rename is one step already.
+  // One file alone takes no pair lock: its rename is one step already, and a
+  // write in place takes the file's own lock.
   const bool together = files.size() > 1;
   std::optional<FilePairLock> lock;
   if (together) {
@@ -557,10 +663,13 @@ int SafeFileWriter::CommitTogether(std::span<SafeFileWriter* const> files, std::
   for (std::size_t i = 0; i < files.size(); ++i) {
     SafeFileWriter& file = *files[i];
     backups.emplace_back(file.path, file.target, file.backup, file.temporary);
-    int error = file.backupNeed == BackupNeed::kRequired ? backups.back().Error() : 0;
+    // A folder at the backup's name stops every save alike, needed backup
+    // or not, so that it is always said.
+    const int backupError = backups.back().Error();
+    int error = file.backupNeed == BackupNeed::kRequired || backupError == EISDIR ? backupError : 0;
     file.backupFailed = error != 0;
     if (error == 0) {
-      placements.emplace_back(file.target, file.temporary, file.WritesInPlace(), together, file.access);
+      placements.emplace_back(file.target, file.temporary, file.mark, file.WritesInPlace(), together, file.access);
       error = placements.back().Place();
     }
     if (error != 0) {

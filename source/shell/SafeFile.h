@@ -13,12 +13,19 @@
 //
 // Where a rename would not keep the whole file (other hard links to it, an
 // attribute or owner the new file cannot take), the old contents are first
-// kept in a synced copy, and the file is then written in place and synced;
-// a failure puts the old contents back from the copy. Other names of the
-// file so see the new bytes, as with the well-known editors.
+// kept in a synced copy named after the file (KeptCopy.h), and the file is
+// then written in place and synced; a failure puts the old contents back
+// from the copy, and a save that dies leaves the copy for the next opening
+// of the file to offer back. Other names of the file so see the new bytes,
+// as with the well-known editors. A file its owner made read-only is made
+// writable for the write and read-only again; a file with other names the
+// saver may not write is refused (EACCES), never split from them. A save
+// waits only a short time for another save of the same file and then says
+// the file is in use (EBUSY).
 #include <sys/types.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -35,8 +42,19 @@ std::filesystem::path FileThePathNames(const std::filesystem::path& path, int* e
 // A failed save's or write's message for the user: `text` as it stands,
 // below it on a line of its own the file (as the user named it), and below
 // that the reason the system gave ("No space left on device", "Permission
-// denied"); no reason line when there is none.
+// denied"), or for EBUSY that the file is in use by another save; no
+// reason line when there is none.
 std::string SaveFailureText(std::string_view text, const std::filesystem::path& file, int error);
+
+// Runs `attempt` (0, an error, or EWOULDBLOCK while another save holds
+// what it asks for) until it no longer finds the other save, for a short
+// time at most: then EBUSY.
+int WaitForTurn(const std::function<int()>& attempt);
+
+// Called before each step of a save that changes something on the disk (a
+// write, a truncation, a sync, a rename, a removal), so that a test can stop
+// a save at any of them as a crash would; none by default.
+void SetSaveStepHook(void (*hook)());
 
 // Who may read a saved file: as the file it replaces allowed (a new file the
 // usual mode), or its owner alone whatever the old file allowed (files that
@@ -49,8 +67,9 @@ int WriteFileSafely(const std::filesystem::path& path, std::string_view bytes,
                     FileAccess access = FileAccess::kAsBefore);
 
 // Whether a save may go on when the file it replaces cannot be kept as the
-// backup (no room for a copy, a folder of the backup's name, a file named as
-// its own backup). A folder of the backup's name is never removed.
+// backup (no room for a copy, a file named as its own backup). A folder at
+// the backup's name stops every save (EISDIR, the backup the failed file)
+// and is never removed.
 enum class BackupNeed { kWhenPossible, kRequired };
 
 // The same, and a copy of the current file is kept under `backup` (a file of
@@ -123,6 +142,7 @@ class SafeFileWriter {
   std::filesystem::path path;
   std::filesystem::path target;  // the file `path` names, links followed
   std::filesystem::path temporary;
+  std::string mark;  // the save's own mark in the names of its files
   std::filesystem::path backup;
   BackupNeed backupNeed = BackupNeed::kWhenPossible;
   FileAccess access;

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "FullDisk.h"
+#include "RunAsNobody.h"
 #include "TempFolder.h"
 #include "shell/FilePairLock.h"
 
@@ -161,7 +162,8 @@ TEST(SafeFile, BackupIsReplacedOnlyWhenTheNewFileIsInPlace) {
 
 // A save that must keep the file it replaces refuses to replace it when no
 // backup can be made (here a folder holds the backup's name), and leaves
-// everything as it was; one that may go on without a backup does.
+// everything as it was; one that may go on without a backup (a file named as
+// its own backup) does.
 TEST(SafeFile, ARequiredBackupThatCannotBeMadeStopsTheSave) {
   TempFolder folder;
   WriteFileBytes(folder / "V.reg", "current");
@@ -175,7 +177,7 @@ TEST(SafeFile, ARequiredBackupThatCannotBeMadeStopsTheSave) {
   EXPECT_NE(WriteFileSafely(folder / "V.reg", "new", folder / "V.reg", BackupNeed::kRequired), 0);
   EXPECT_EQ(ReadFileBytes(folder / "V.reg"), "current");
 
-  ASSERT_EQ(WriteFileSafely(folder / "V.reg", "new", folder / "V.BAK"), 0);
+  ASSERT_EQ(WriteFileSafely(folder / "V.reg", "new", folder / "V.reg"), 0);
   EXPECT_EQ(ReadFileBytes(folder / "V.reg"), "new");
   // A new file has nothing to keep: it is written.
   ASSERT_EQ(WriteFileSafely(folder / "W.reg", "first", folder / "W.BAK", BackupNeed::kRequired), 0);
@@ -405,17 +407,7 @@ TEST(SafeFile, FailureTextsNameTheFileAndTheReasonOnLinesOfTheirOwn) {
     EXPECT_EQ(SaveFailureText("Unable to open file for writing.", "/data/V.reg", c.error), c.text);
 }
 
-// Runs `save` as an unprivileged user in a child process: its answer.
-int RunAsNobody(const std::function<int()>& save) {
-  const pid_t child = ::fork();
-  if (child == 0) {
-    const bool dropped = ::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0;
-    ::_exit(dropped ? save() : 255);
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using testsupport::RunAsNobody;
 
 // The owner and the group stay where the process may set them; where it may
 // not, the save goes on, and the group's rights go to no other group.
@@ -585,24 +577,27 @@ TEST(SafeFile, ConcurrentSavesOfAHardLinkedFileNeverMix) {
   EXPECT_EQ(FileNames(folder.path()), (std::set<std::string>{"OTHER.SDB", "SHARED.SDB"}));
 }
 
-// A folder at the backup's name is never removed, empty or not: a save that
-// needs its backup is refused with the reason, one that may go without it
-// is saved.
-TEST(SafeFile, AFolderAtTheBackupsNameStays) {
-  TempFolder folder;
-  WriteFileBytes(folder / "V.reg", "current");
-  fs::create_directories(folder / "V.BAK");
-  fs::path failed;
-  EXPECT_EQ(WriteFileSafely(folder / "V.reg", "new", folder / "V.BAK", BackupNeed::kRequired, &failed), EISDIR);
-  EXPECT_EQ(failed, folder / "V.BAK") << "the failure is the backup's";
-  EXPECT_EQ(ReadFileBytes(folder / "V.reg"), "current");
-  EXPECT_TRUE(fs::is_directory(folder / "V.BAK"));
-
-  ASSERT_EQ(WriteFileSafely(folder / "V.reg", "new", folder / "V.BAK"), 0);
-  EXPECT_EQ(ReadFileBytes(folder / "V.reg"), "new");
-  EXPECT_TRUE(fs::is_directory(folder / "V.BAK"));
-  EXPECT_TRUE(fs::is_empty(folder / "V.BAK"));
-  EXPECT_EQ(FileNames(folder.path()), (std::set<std::string>{"V.BAK", "V.reg"}));
+// A folder at the backup's name is never removed, empty or not, and stops
+// the save alike whether its backup is needed or not: the failure is the
+// backup's, with the reason, and nothing changes.
+TEST(SafeFile, AFolderAtTheBackupsNameStopsTheSaveAndStays) {
+  for (const BackupNeed need : {BackupNeed::kRequired, BackupNeed::kWhenPossible}) {
+    for (const bool empty : {true, false}) {
+      SCOPED_TRACE(std::string(need == BackupNeed::kRequired ? "required" : "when possible") +
+                   (empty ? ", empty folder" : ", folder with a file"));
+      TempFolder folder;
+      WriteFileBytes(folder / "V.reg", "current");
+      fs::create_directories(folder / "V.BAK");
+      if (!empty) WriteFileBytes(folder / "V.BAK/inside", "x");
+      fs::path failed;
+      EXPECT_EQ(WriteFileSafely(folder / "V.reg", "new", folder / "V.BAK", need, &failed), EISDIR);
+      EXPECT_EQ(failed, folder / "V.BAK") << "the failure is the backup's";
+      EXPECT_EQ(ReadFileBytes(folder / "V.reg"), "current");
+      EXPECT_TRUE(fs::is_directory(folder / "V.BAK"));
+      EXPECT_EQ(fs::is_empty(folder / "V.BAK"), empty);
+      EXPECT_EQ(FileNames(folder.path()), (std::set<std::string>{"V.BAK", "V.reg"}));
+    }
+  }
 }
 
 // A file of secrets is its owner's alone after a save, whatever the old

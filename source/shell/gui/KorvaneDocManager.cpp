@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "shell/KeptCopy.h"
+
 using Korvane32::DocKind;
 using Korvane32::DocTemplate;
 
@@ -37,6 +39,7 @@ std::string korvaneDocManager::NormalPath(const std::string& path) {
 
 QWidget* korvaneDocManager::CreateDoc(const DocTemplate& docTemplate, const std::string& path) {
   if (!CanCreate(docTemplate.kind)) return nullptr;
+  for (const std::filesystem::path& file : FilesSavedWith(docTemplate.kind, path)) OfferKeptCopies(file);
   QWidget* view = factories[docTemplate.kind](path);
   if (!view) return nullptr;
   documents[view] = OpenDocument{docTemplate.kind, NormalPath(path)};
