@@ -320,7 +320,9 @@ class LadderCompilerBase : public TypeCheck {
   // and precompile_file; false after its message.
   bool NumberEventLogsOfFile();
   // Writes the stream back as the loaded ladder file, keeping the old one as
-  // its ".BAK"; false when the file cannot be written.
+  // its ".BAK"; false when the file cannot be written, with the reason in
+  // rewriteError and the file it concerns (the ladder file or its backup)
+  // in rewriteFailedFile.
   bool rewrite_ladder_file();
 
   // The site file's name without its folder.
@@ -626,6 +628,9 @@ class LadderCompilerBase : public TypeCheck {
   // The compile writes a temporary file beside `outputName` (`workName`)
   // that replaces it only once the compile succeeded and the file is whole.
   std::unique_ptr<SafeFileWriter> output;
+  // Why the last rewrite of the ladder file failed, and the file it failed on.
+  int rewriteError = 0;
+  std::filesystem::path rewriteFailedFile;
   std::string workName;
   CompileMessageCallback messageCallback;
 

@@ -320,6 +320,8 @@ bool LadderCompilerBase::NumberEventLogsOfFile() {
   // The stream holds the new numbers already: it is written back as it is.
   if (!rewrite_ladder_file()) {
     Report("  ERROR: Cannot rewrite ladder file %s", state.loadedPath.c_str());
+    if (!rewriteFailedFile.empty() && rewriteFailedFile != state.loadedPath)
+      Report("  ERROR: Cannot keep backup file %s: %s", rewriteFailedFile.c_str(), std::strerror(rewriteError));
     return false;
   }
   write_log_index();
@@ -334,7 +336,10 @@ bool LadderCompilerBase::rewrite_ladder_file() {
   bytes.reserve(static_cast<std::size_t>(state.streamEnd - state.streamStart) + 1);
   bytes.push_back(static_cast<char>(state.pageCount + 1));
   bytes.append(reinterpret_cast<const char*>(state.streamStart), static_cast<std::size_t>(state.streamEnd - state.streamStart));
-  if (WriteFileSafely(state.loadedPath, bytes, LadderSidePath(state.loadedPath, ".BAK")) != 0) return false;
+  rewriteFailedFile.clear();
+  rewriteError = WriteFileSafely(state.loadedPath, bytes, LadderSidePath(state.loadedPath, ".BAK"),
+                                 BackupNeed::kWhenPossible, &rewriteFailedFile);
+  if (rewriteError != 0) return false;
   state.rewrittenFiles.push_back(state.loadedPath);
   return true;
 }

@@ -13,6 +13,7 @@
 #include "shell/FileSizeLimits.h"
 #include "shell/ReadWholeFile.h"
 #include "shell/SafeFile.h"
+#include "shell/SideFile.h"
 
 namespace {
 
@@ -275,7 +276,8 @@ bool LadderPageStream::write_llfile(const std::filesystem::path& path) {
   bytes.push_back(static_cast<char>(std::clamp(lastPage + 1, 0, kPageCountByteLimit)));
   bytes.append(reinterpret_cast<const char*>(buffer_.data()), streamEnd_);
   // The new file replaces the old one in a single rename; the backup keeps the old one.
-  writeError_ = WriteFileSafely(path, bytes, LadderSidePath(path, ".BAK"));
+  writeFailedFile_ = path;
+  writeError_ = WriteFileSafely(path, bytes, LadderSidePath(path, ".BAK"), BackupNeed::kWhenPossible, &writeFailedFile_);
   return writeError_ == 0;
 }
 
@@ -286,5 +288,6 @@ void LadderPageStream::write_logfile(const std::filesystem::path& path) {
   const int count = last + 1;
   std::string bytes = {1, 0, static_cast<char>(count & 0xFF), static_cast<char>(count >> 8)};
   bytes.append(reinterpret_cast<const char*>(eventLogTable), count * kEventLogEntrySize);
-  if (WriteFileSafely(LadderSidePath(path, ".LOG"), bytes) == 0) eventLogCount = count;
+  // Saved under the name it is read from, whatever its letter case.
+  if (WriteFileSafely(FindSideFile(LadderSidePath(path, ".LOG")), bytes) == 0) eventLogCount = count;
 }

@@ -52,9 +52,12 @@ class LadderPageStream {
   void RemoveCurrentPage();
 
   // Writes the ladder file, keeping the previous one as the ".BAK" file;
-  // false when it cannot be written, with the system's reason in WriteError().
+  // false when it cannot be written, with the system's reason in WriteError()
+  // and the file it concerns (the ladder file or its backup) in
+  // WriteFailedFile().
   bool write_llfile(const std::filesystem::path& path);
   int WriteError() const { return writeError_; }
+  const std::filesystem::path& WriteFailedFile() const { return writeFailedFile_; }
   // Writes the event-log side file when the table holds entries.
   void write_logfile(const std::filesystem::path& path);
 
@@ -88,6 +91,7 @@ class LadderPageStream {
   std::size_t pageStart_ = 0;
   std::size_t streamEnd_ = 0;
   int writeError_ = 0;
+  std::filesystem::path writeFailedFile_;
 };
 
 // A side file of a ladder file: its path less the last three characters,

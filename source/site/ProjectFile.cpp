@@ -126,9 +126,11 @@ std::string ProjectModel::FormatProjectFile() const {
   return out;
 }
 
-int ProjectModel::WriteProjectFile() const {
-  // A failed copy leaves no backup; the project is written all the same.
-  const int error = WriteFileSafely(projectPath, FormatProjectFile(), ChangeExtension(projectPath, ".BAK"));
+int ProjectModel::WriteProjectFile(std::filesystem::path* failedFile) const {
+  // A failed copy leaves no backup; the project is written all the same,
+  // unless a folder holds the backup's name, which is said.
+  const int error = WriteFileSafely(projectPath, FormatProjectFile(), ChangeExtension(projectPath, ".BAK"),
+                                    BackupNeed::kWhenPossible, failedFile);
   if (error != 0) KLOG_WARN("Could not write project file " << projectPath << ": error " << error);
   return error;
 }

@@ -4,6 +4,7 @@
 // line and the current site, and the project's variable list. The project
 // window shows it and asks the user; everything else happens here.
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,7 +32,9 @@ class ProjectModel : public ISiteProject {
   std::string FormatProjectFile() const;
   // Keeps the old file as ".BAK", then writes the new one safely. 0 when
   // written, else the error code; the old file is then left as it was.
-  int WriteProjectFile() const;
+  // `failedFile`, when given, is set to the file a failure concerns: the
+  // project file or its backup.
+  int WriteProjectFile(std::filesystem::path* failedFile = nullptr) const;
 
   // The project file gets a new path (Save As): every relative text is
   // taken from the new folder so that it still names the same file.

@@ -239,6 +239,20 @@ TEST_F(EventLogNumbering, The251stEventLogFails) {
   }
 }
 
+// A folder at the backup's name stops the rewrite, as with every writer:
+// the ladder file stays as it was and the reason names the folder.
+TEST_F(EventLogNumbering, AFolderAtTheBackupsNameStopsTheRewrite) {
+  WriteLogs({{0, 113}, {0, 113}});
+  const std::string before = testsupport::ReadFileBytes(ladder);
+  std::filesystem::create_directory(folder / "pump.BAK");
+  ASSERT_EQ(compiler.load_ladder_file(ladder.c_str()), 0);
+  compiler.read_log_index();
+  ASSERT_EQ(compiler.number_event_logs(), 0);
+  EXPECT_FALSE(compiler.rewrite_ladder_file());
+  EXPECT_EQ(testsupport::ReadFileBytes(ladder), before);
+  EXPECT_TRUE(std::filesystem::is_directory(folder / "pump.BAK"));
+}
+
 TEST_F(EventLogNumbering, RewriteKeepsABackupAndTheIndexIsWrittenUpToTheLastUsedEntry) {
   WriteLogs({{0, 113}, {0, 113}});
   const std::string before = testsupport::ReadFileBytes(ladder);

@@ -202,6 +202,34 @@ TEST_F(LadderDocumentTest, BackupEqualsThePreviousFile) {
   EXPECT_EQ(ReadFileBytes(folder / "KEEP.BAK"), second);
 }
 
+// A folder at the backup's name stops the save, as with every writer, and
+// the message names it: the file and the folder stay as they were.
+TEST_F(LadderDocumentTest, AFolderAtTheBackupsNameStopsTheSaveAndIsSaid) {
+  LadderLogicDocument doc;
+  Open("KEEP.LL", doc);
+  ASSERT_TRUE(doc.SaveLadderLogic());
+  const std::string first = ReadFileBytes(folder / "KEEP.LL");
+  std::filesystem::remove(folder / "KEEP.BAK");
+  std::filesystem::create_directory(folder / "KEEP.BAK");
+  PlaceContact(doc.stream.grid[1][0], 0, 0);
+  EXPECT_FALSE(doc.SaveLadderLogic());
+  EXPECT_EQ(ReadFileBytes(folder / "KEEP.LL"), first);
+  EXPECT_TRUE(std::filesystem::is_directory(folder / "KEEP.BAK"));
+  EXPECT_EQ(prompter.Messages(), std::vector<std::string>{"Could not save the ladder file\n" +
+                                                          (folder / "KEEP.BAK").string() + "\nIs a directory"});
+}
+
+// The event-log file found under another letter case is saved under that name.
+TEST_F(LadderDocumentTest, TheEventLogFileIsSavedUnderTheNameItWasFoundBy) {
+  LadderLogicDocument doc;
+  Open("KEEP.LL", doc);
+  testsupport::WriteFileBytes(folder / "keep.log", "old");
+  doc.stream.eventLogTable[0][14] = 1;
+  ASSERT_TRUE(doc.SaveLadderLogic());
+  EXPECT_NE(ReadFileBytes(folder / "keep.log"), "old");
+  EXPECT_FALSE(std::filesystem::exists(folder / "KEEP.LOG"));
+}
+
 TEST_F(LadderDocumentTest, EventLogSideFileOnlyWhenTheTableHasEntries) {
   LadderLogicDocument doc;
   Open("LOGS.LL", doc);

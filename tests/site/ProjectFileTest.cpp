@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <filesystem>
 #include <random>
 #include <string>
 
@@ -280,6 +282,23 @@ TEST(ProjectFile, AFailedWriteKeepsTheOlderBackup) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 2);
   ASSERT_EQ(model->WriteProjectFile(), 0);
   EXPECT_EQ(ReadFileBytes(folder / "plant.BAK"), "[CURRENT]\r\n");
+}
+
+// A folder at the backup's name stops the save, as with every writer: the
+// failure is the backup's, and the project file and the folder stay.
+TEST(ProjectFile, AFolderAtTheBackupsNameStopsTheWrite) {
+  TempFolder folder;
+  auto model = std::make_unique<ProjectModel>();
+  model->projectPath = (folder / "plant.prj").string();
+  WriteFileBytes(folder / "plant.prj", "[CURRENT]\r\n");
+  std::filesystem::create_directory(folder / "plant.BAK");
+  model->AddSite(Fields("1", "SITE1", "a site", ".\\s.SDB"));
+  std::filesystem::path failed;
+  EXPECT_EQ(model->WriteProjectFile(&failed), EISDIR);
+  EXPECT_EQ(failed, folder / "plant.BAK");
+  EXPECT_EQ(ReadFileBytes(folder / "plant.prj"), "[CURRENT]\r\n");
+  EXPECT_TRUE(std::filesystem::is_directory(folder / "plant.BAK"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 2);
 }
 
 TEST(ProjectFile, AMissingFileOpensAnEmptyProject) {

@@ -373,11 +373,12 @@ bool korvaneProjectView::ModifySiteAddress() {
 
 bool korvaneProjectView::CmFileSave() {
   if (TitleIsUntitled(GetDocPath())) return CmFileSaveAs();
-  const int error = project->WriteProjectFile();
+  std::filesystem::path failed;
+  const int error = project->WriteProjectFile(&failed);
   if (error == 0)
     project->modified = 0;
   else
-    ShowError(SaveFailureText("Cannot save project file.", project->projectPath, error), "Save File");
+    ShowError(SaveFailureText("Cannot save project file.", failed, error), "Save File");
   viewport()->update();
   return error == 0;
 }
@@ -392,8 +393,9 @@ bool korvaneProjectView::CmFileSaveAs() {
   if (!chosen) return false;
   SetDocPath(ChangeExtension(chosen->string(), ".PRJ"));
   Refill();
-  if (const int error = project->WriteProjectFile(); error != 0) {
-    ShowError(SaveFailureText("Cannot save project file.", project->projectPath, error), "Save File As");
+  std::filesystem::path failed;
+  if (const int error = project->WriteProjectFile(&failed); error != 0) {
+    ShowError(SaveFailureText("Cannot save project file.", failed, error), "Save File As");
     return false;
   }
   project->modified = 0;
