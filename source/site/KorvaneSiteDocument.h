@@ -82,6 +82,8 @@ class korvaneSiteDocument {
   bool LoadVariables(std::string_view text);
   bool SaveVariablesFile() const;
   std::string FormatVariablesFile() const;
+  // The variables file beside the site: found under another letter case
+  // when only that is there, else named after the site.
   std::filesystem::path VariablesFilePath() const;
 
   std::uint8_t modified = 0;

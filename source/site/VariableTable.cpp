@@ -122,7 +122,9 @@ void korvaneSiteDocument::DeleteVariable(int index) {
 }
 
 std::filesystem::path korvaneSiteDocument::VariablesFilePath() const {
-  return ChangeExtension(docPath.string(), ".VAR");
+  // A variables file there under another letter case is the site's, read
+  // and saved under its own name, never beside a second one.
+  return FindSideFile(ChangeExtension(docPath.string(), ".VAR"));
 }
 
 bool korvaneSiteDocument::LoadVariables(std::istream& in) {
@@ -301,12 +303,7 @@ bool korvaneSiteDocument::LoadVariablesFile() {
   const auto read = [](const std::filesystem::path& path) {
     return ReadWholeFileTelling(path, FileSizeLimits::kVariablesFile, "Open Configuration File");
   };
-  // The file under its own name first; only when that is missing is one
-  // looked for whose name differs in case (a call fewer on every load).
-  const std::filesystem::path path = VariablesFilePath();
-  std::optional<std::string> text = read(path);
-  if (!text)
-    if (const std::filesystem::path other = FindSideFile(path); other != path) text = read(other);
+  const std::optional<std::string> text = read(VariablesFilePath());
   if (!text) return false;
   return LoadVariables(std::string_view(*text));
 }

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <optional>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -254,6 +256,37 @@ TEST(VariablesFile, FoundInCapitalsBesideTheSiteFileUnderATurkishLocale) {
   std::string label;
   EXPECT_EQ(doc.GetLabelByAddress("#R3", label), 0);
   EXPECT_EQ(label, "LEVEL");
+}
+
+// A variables file found under another letter case than the site's is
+// saved under the name it was read from, with the site, alone or with it:
+// the folder never ends with two variables files.
+TEST(VariablesFile, FoundUnderAnotherCaseIsSavedUnderTheNameItWasReadFrom) {
+  const struct {
+    const char* site;
+    const char* variables;
+  } cases[] = {{"site.sdb", "SITE.VAR"}, {"SITE.SDB", "site.var"}, {"Site.Sdb", "sItE.vAr"}, {"PUMP.SDB", "PUMP.VAR"}};
+  for (const auto& c : cases) {
+    for (const bool withSite : {true, false}) {
+      SCOPED_TRACE(std::string(c.site) + " with " + c.variables + (withSite ? ", saved with the site" : ", alone"));
+      testsupport::TempFolder folder;
+      testsupport::WriteFileBytes(folder / c.variables, "RUN\tBIT\t#R2\tPump running\r\n");
+      korvaneSiteDocument doc;
+      doc.SetDocPath(folder / c.site);
+      ASSERT_TRUE(doc.LoadVariablesFile());
+      EXPECT_EQ(doc.VariablesFilePath(), folder / c.variables);
+      doc.AddVariable("LEVEL", kVarInt, "#R3", "");
+      ASSERT_TRUE(withSite ? doc.SaveSiteFiles() == 0 : doc.SaveVariablesFile());
+
+      std::set<std::string> names;
+      for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        names.insert(entry.path().filename().string());
+      const std::set<std::string> expected =
+          withSite ? std::set<std::string>{c.site, c.variables} : std::set<std::string>{c.variables};
+      EXPECT_EQ(names, expected);
+      EXPECT_EQ(testsupport::ReadFileBytes(folder / c.variables), "RUN\tBIT\t#R2\tPump running\r\nLEVEL\tINT\t#R3\t\r\n");
+    }
+  }
 }
 
 class RecordingProject : public ISiteProject {
