@@ -1,7 +1,10 @@
 #pragma once
 // The user lists written into a security driver file for an RTU: every user's
-// name, access level and second string. The files are readable by their owner
-// only.
+// name, access level and second string. The list goes at the end of the
+// driver's own bytes, followed by its length (four bytes, low byte first)
+// and "K32U"; a list already there is replaced, so the driver's bytes stay
+// whatever number of times the file is prepared. A file not there yet
+// holds the list alone. The files are readable by their owner only.
 #include <filesystem>
 #include <string>
 #include <vector>

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <stdlib.h>
+
+#include <filesystem>
 #include <fstream>
 #include <optional>
 
@@ -14,6 +17,7 @@
 #include "rtutools/DriversInfoCommand.h"
 #include "rtutools/FirmwareDownload.h"
 #include "shell/DownloadRunner.h"
+#include "shell/Folders.h"
 #include "shell/NumberText.h"
 #include "shell/ProgramLogger.h"
 #include "shell/ReadWholeFile.h"
@@ -74,6 +78,24 @@ void DescribeAreas(const DriverDownloadParams& p, DriverDialogTransfer& transfer
                              p.sramStart + p.sramSize);
 }
 
+}  // namespace
+
+PreparedDriver::PreparedDriver(const std::string& driver) {
+  std::string pattern = GetTempFolder() + "driver-XXXXXX";
+  if (!::mkdtemp(pattern.data())) return;  // a folder of the program's user alone
+  folder = pattern;
+  const std::filesystem::path copy = folder / std::filesystem::path(driver).filename();
+  std::error_code error;
+  if (std::filesystem::copy_file(driver, copy, error)) path = copy.string();
+}
+
+PreparedDriver::~PreparedDriver() {
+  std::error_code error;
+  if (!folder.empty()) std::filesystem::remove_all(folder, error);
+}
+
+namespace {
+
 // The address text as a decimal number; text that is no number gives 0.
 int OffsetOf(const std::string& text) {
   return static_cast<int>(ReadSigned(text, 9999999).value);
@@ -123,13 +145,15 @@ void DriverDownloadCommand::CmDownloadFirmwareModule() {
     return;
   }
   if (!VersionCheckPasses(*header, driverFamily, firmware)) return;
-  if (!SecurityListReady(path)) return;
+  std::optional<PreparedDriver> prepared;
+  if (!SecurityListReady(path, prepared)) return;
+  const std::string& sent = prepared ? prepared->Path() : path;
   DriverDownloadParams params;
   params.type = driverFamily;
-  if (header->fixedFlashSegment == 0 && !DownloadFirmwareModulePrelim(path, params)) return;
+  if (header->fixedFlashSegment == 0 && !DownloadFirmwareModulePrelim(sent, params)) return;
   const std::uint32_t fixedSegment = header->fixedFlashSegment;
   runner.Run("Downloading Driver", [&](IDownloadListener& status, IProgressListener& progress) {
-    DownloadFirmwareModule(comms, fixedSegment, path, params, status, progress);
+    DownloadFirmwareModule(comms, fixedSegment, sent, params, status, progress);
   });
 }
 
@@ -159,20 +183,22 @@ bool DriverDownloadCommand::VersionCheckPasses(const DriverHeader& header, int d
                                   platform::MB_TASKMODAL) == platform::IDYES;
 }
 
-bool DriverDownloadCommand::SecurityListReady(const std::string& path) {
+bool DriverDownloadCommand::SecurityListReady(const std::string& path, std::optional<PreparedDriver>& prepared) {
   if (LowerCased(FileName(path)).find("security") == std::string::npos) return true;
   if (path.find('.') == std::string::npos) {
     Tell("Invalid driver name: " + path, kSecurityCaption, MB_ICONSTOP);
     KLOG_WARN("Invalid security driver " << path);
     return false;
   }
+  const std::string& copy = prepared.emplace(path).Path();
+  if (copy.empty()) KLOG_WARN("Cannot copy the security driver " << path << " to the temporary folder");
   if (Extension(path) == ".dhi") {
-    if (host.GenerateSecurityLPList(path) == 0) return true;
+    if (!copy.empty() && host.GenerateSecurityLPList(copy) == 0) return true;
     Tell("Unable to generate LP Security List.", kSecurityCaption, MB_ICONSTOP);
     KLOG_WARN("Unable to generate LP Security List.");
     return false;
   }
-  if (host.GenerateSecurityList(path) == 0) return true;
+  if (!copy.empty() && host.GenerateSecurityList(copy) == 0) return true;
   Tell("Unable to generate Security List.", kSecurityCaption, MB_ICONSTOP);
   return false;
 }

@@ -5,6 +5,8 @@
 // asks where the driver goes and runs the download on a worker with a
 // progress window (the runner the other downloads use). The other windows it
 // needs come through IDriverDownloadHost.
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,24 @@ std::vector<std::string> DriverPlaces(int driverFamily);
 
 // The file filter for the CPU type byte, "Description|pattern".
 std::string DriverFileFilter(std::uint8_t cpuType);
+
+// A security driver goes to the RTU from a copy of it in a folder of the
+// program's user alone (the user list the login library puts into it holds
+// every user's second string): the driver file the user chose keeps its own
+// bytes, so it can be downloaded again and again. The copy goes with this.
+class PreparedDriver {
+ public:
+  explicit PreparedDriver(const std::string& driver);
+  ~PreparedDriver();
+  PreparedDriver(const PreparedDriver&) = delete;
+  PreparedDriver& operator=(const PreparedDriver&) = delete;
+  // The copy, under the driver's own file name; empty when it could not be made.
+  const std::string& Path() const { return path; }
+
+ private:
+  std::filesystem::path folder;
+  std::string path;
+};
 
 class IDriverDownloadHost {
  public:
@@ -65,7 +85,8 @@ class DriverDownloadCommand {
  private:
   // True when the download may go on after the version list's questions.
   bool VersionCheckPasses(const DriverHeader& header, int driverFamily, std::uint16_t firmware);
-  bool SecurityListReady(const std::string& path);
+  // For a security driver, `prepared` is made: the copy the list goes into.
+  bool SecurityListReady(const std::string& path, std::optional<PreparedDriver>& prepared);
 
   RtuCommandContext context;
   IDriverDownloadHost& host;

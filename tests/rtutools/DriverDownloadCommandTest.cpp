@@ -53,14 +53,20 @@ class Host : public IDriverDownloadHost {
     transfer.selection = selection;
     return confirm;
   }
+  // As the login library does: the list goes after the driver's bytes.
   int GenerateSecurityList(const std::string& path) override {
     securityLists.push_back(path);
-    return securityResult;
+    return AddList(path);
   }
   int GenerateSecurityLPList(const std::string& path) override {
     lpSecurityLists.push_back(path);
+    return AddList(path);
+  }
+  int AddList(const std::string& path) {
+    if (securityResult == 0) testsupport::WriteFileBytes(path, testsupport::ReadFileBytes(path) + kList);
     return securityResult;
   }
+  static constexpr const char* kList = "USER LIST";
   void DownloadRedundancyFirmware() override { ++redundancyRuns; }
 
   std::string chosen;
@@ -278,16 +284,42 @@ TEST_F(DriverDownloadRun, TheRtuFamilyChoosesTheVersionListAndTheVersionByteOrde
             std::vector<std::string>{"This driver requires firmware v1.40a or later.\nDownload anyway?"});
 }
 
+// The list goes into a copy of the driver under the driver's own name (so
+// ".dhi" still chooses the list), never into the file the user chose.
 TEST_F(DriverDownloadRun, SecurityDriversGetTheirUserListFirst) {
   for (const char* name : {"Security.drv", "security.dhi"}) {
     host.chosen = (folder / name).string();
     Driver(DriverBytes("SECURITY", 0x105, 512, false));
     host.selection = 1;
     Run();
+    EXPECT_EQ(testsupport::ReadFileBytes(host.chosen), DriverBytes("SECURITY", 0x105, 512, false));
   }
-  EXPECT_EQ(host.securityLists, std::vector<std::string>{(folder / "Security.drv").string()});
-  EXPECT_EQ(host.lpSecurityLists, std::vector<std::string>{(folder / "security.dhi").string()});
+  ASSERT_EQ(host.securityLists.size(), 1u);
+  ASSERT_EQ(host.lpSecurityLists.size(), 1u);
+  EXPECT_EQ(std::filesystem::path(host.securityLists[0]).filename(), "Security.drv");
+  EXPECT_EQ(std::filesystem::path(host.lpSecurityLists[0]).filename(), "security.dhi");
+  EXPECT_NE(host.securityLists[0], (folder / "Security.drv").string());
   EXPECT_EQ(runner.Captions().size(), 2u);
+}
+
+// Downloaded twice, a security driver goes to the RTU both times whole with
+// the user list after it; the driver file keeps its bytes, and the copy the
+// list was put in is gone once the download ends.
+TEST_F(DriverDownloadRun, ASecurityDriverDownloadedTwiceSendsTheDriverBothTimes) {
+  host.chosen = (folder / "security.drv").string();
+  const std::string driver = DriverBytes("SECURITY", 0x105, 5 * 1024, false);
+  Driver(driver);
+  host.selection = 1;  // SRAM
+  for (int time = 0; time < 2; ++time) {
+    SCOPED_TRACE(time == 0 ? "first" : "second");
+    link.sim.WithState([](rtusim::RtuState& s) { s.transfers.memory.clear(); });
+    Run();
+    EXPECT_EQ(host.shown.sizeLine, "Driver size = 5 kB");
+    EXPECT_EQ(Memory(0x2000, 0, driver.size() + 9), AsBytes(driver + Host::kList));
+    EXPECT_EQ(testsupport::ReadFileBytes(host.chosen), driver);
+    EXPECT_FALSE(std::filesystem::exists(host.securityLists.back())) << "the prepared copy is gone";
+    EXPECT_EQ(Statuses().back(), std::make_pair(std::string("Download completed."), 3));
+  }
 }
 
 // A driver's name is tested for "security" and ".dhi" in ASCII case, so a
@@ -301,8 +333,10 @@ TEST_F(DriverDownloadRun, SecurityDriversInCapitalsGetTheirListsUnderATurkishLoc
     host.selection = 1;
     Run();
   }
-  EXPECT_EQ(host.securityLists, std::vector<std::string>{(folder / "SECURITY.DRV").string()});
-  EXPECT_EQ(host.lpSecurityLists, std::vector<std::string>{(folder / "SECURITY.DHI").string()});
+  ASSERT_EQ(host.securityLists.size(), 1u);
+  ASSERT_EQ(host.lpSecurityLists.size(), 1u);
+  EXPECT_EQ(std::filesystem::path(host.securityLists[0]).filename(), "SECURITY.DRV");
+  EXPECT_EQ(std::filesystem::path(host.lpSecurityLists[0]).filename(), "SECURITY.DHI");
 }
 
 TEST_F(DriverDownloadRun, AFailedSecurityListEndsTheCommand) {

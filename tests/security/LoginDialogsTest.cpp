@@ -19,6 +19,7 @@ using namespace Korvane32::Login;
 using testsupport::ReadFileBytes;
 using testsupport::ScopedEnv;
 using testsupport::TempFolder;
+using testsupport::WriteFileBytes;
 
 namespace {
 
@@ -204,8 +205,13 @@ TEST_F(Dialogs, EntryPointsRunTheFirstLoginTheNextLoginAndTheLists) {
   const auto userFile = dataHome / kUserFileInDataHome;
   EXPECT_TRUE(std::filesystem::exists(userFile));
 
-  EXPECT_EQ(list((folder / "security.drv").c_str()), 0);
-  EXPECT_EQ(ReadFileBytes(folder / "security.drv"), "KORVANE32 SECURITY LIST\r\nchief\t0\tchief-pin\r\n");
+  WriteFileBytes(folder / "security.drv", "driver bytes");
+  for (int time = 0; time < 2; ++time) {
+    EXPECT_EQ(list((folder / "security.drv").c_str()), 0);
+    EXPECT_EQ(ReadFileBytes(folder / "security.drv"),
+              std::string("driver bytes" "KORVANE32 SECURITY LIST\r\nchief\t0\tchief-pin\r\n" "\x2c\0\0\0K32U", 12 + 44 + 8))
+        << "the driver's bytes, then the newest list alone";
+  }
   EXPECT_EQ(lpList((folder / "security.dhi").c_str()), 0);
   EXPECT_EQ(list(""), 1);
 

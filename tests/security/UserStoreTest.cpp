@@ -3,6 +3,8 @@
 #include <sodium.h>
 #include <sys/stat.h>
 
+#include <functional>
+
 #include "SecurityLists.h"
 #include "TempFolder.h"
 #include "UserStore.h"
@@ -13,6 +15,14 @@ using testsupport::TempFolder;
 using testsupport::WriteFileBytes;
 
 namespace {
+
+// What follows a user list in a driver file: its length, low byte first,
+// and the mark.
+std::string ListEnd(std::size_t length) {
+  std::string end;
+  for (int i = 0; i < 4; ++i) end += static_cast<char>((length >> (8 * i)) & 0xFF);
+  return end + "K32U";
+}
 
 constexpr const char* kAdminPassword = "correct horse";
 constexpr const char* kAdminSecond = "PIN-73914";
@@ -272,19 +282,55 @@ TEST_F(Users, SecurityListsHoldEveryUserAndOnlyTheOwnerReadsThem) {
   const auto users = store.ListForRtu(admin, error);
   ASSERT_TRUE(users) << error;
   ASSERT_TRUE(WriteSecurityList(folder / "security.drv", *users, error)) << error;
-  EXPECT_EQ(ReadFileBytes(folder / "security.drv"),
-            "KORVANE32 SECURITY LIST\r\nadmin\t0\tPIN-73914\r\nviewer\t4\tv-pin\r\n");
+  const std::string list = "KORVANE32 SECURITY LIST\r\nadmin\t0\tPIN-73914\r\nviewer\t4\tv-pin\r\n";
+  EXPECT_EQ(ReadFileBytes(folder / "security.drv"), list + ListEnd(list.size()));
   EXPECT_EQ(Permissions(folder / "security.drv"), 0600u);
 
   ASSERT_TRUE(WriteSecurityLpList(folder / "security.dhi", *users, error)) << error;
   const std::string lp = ReadFileBytes(folder / "security.dhi");
-  ASSERT_EQ(lp.size(), 5u + 2 * 35);
+  ASSERT_EQ(lp.size(), 5u + 2 * 35 + 8);
+  EXPECT_EQ(lp.substr(75), ListEnd(75));
   EXPECT_EQ(lp.substr(0, 5), std::string("K32L\x02", 5));
   EXPECT_EQ(lp.substr(5, 17), std::string("admin") + std::string(12, '\0'));
   EXPECT_EQ(lp[22], 0);
   EXPECT_EQ(lp.substr(23, 17), std::string("PIN-73914") + std::string(8, '\0'));
   EXPECT_EQ(lp[5 + 35 + 17], 4);
   EXPECT_EQ(Permissions(folder / "security.dhi"), 0600u);
+}
+
+// A security driver keeps its own bytes however often its list is prepared:
+// each preparation replaces the list the one before put after them.
+TEST_F(Users, ADriverPreparedAgainKeepsItsBytesAndTheNewestListAlone) {
+  UserStore store(File(), HashCost::Minimum);
+  const Session admin = MakeAdmin(store);
+  std::string error;
+  const std::string driver("\x4b\x33\x32\x55\x00\x01\xfe driver code K32U", 21);
+  const struct {
+    const char* name;
+    std::function<bool(const std::filesystem::path&, const std::vector<ListEntry>&)> write;
+  } kinds[] = {
+      {"security.drv", [&](const auto& path, const auto& users) { return WriteSecurityList(path, users, error); }},
+      {"security.dhi", [&](const auto& path, const auto& users) { return WriteSecurityLpList(path, users, error); }},
+  };
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    const std::filesystem::path path = folder / kind.name;
+    WriteFileBytes(path, driver);
+    const auto first = store.ListForRtu(admin, error);
+    ASSERT_TRUE(first && kind.write(path, *first)) << error;
+    const std::string once = ReadFileBytes(path);
+    ASSERT_TRUE(store.AddUser(admin, std::string("op-") + kind.name[10], 2, "op-password", "op-pin", error)) << error;
+    const auto second = store.ListForRtu(admin, error);
+    ASSERT_TRUE(second && kind.write(path, *second) && kind.write(path, *second)) << error;
+
+    const std::string twice = ReadFileBytes(path);
+    ASSERT_GT(twice.size(), once.size());
+    EXPECT_EQ(twice.substr(0, driver.size()), driver);
+    const std::size_t listSize = twice.size() - driver.size() - 8;
+    EXPECT_EQ(twice.substr(twice.size() - 8), ListEnd(listSize)) << "one list, the newest";
+    EXPECT_NE(twice.find("op-pin"), std::string::npos);
+    EXPECT_EQ(Permissions(path), 0600u);
+  }
 }
 
 TEST_F(Users, InteractiveCostHashesVerifyToo) {
