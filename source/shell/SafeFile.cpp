@@ -266,13 +266,18 @@ void SyncFolder(const std::filesystem::path& path) {
   ::close(fd);
 }
 
+// Whether `path` names a folder (not followed when it is a link).
+bool IsFolder(const std::filesystem::path& path) {
+  struct stat facts {};
+  return ::lstat(path.c_str(), &facts) == 0 && S_ISDIR(facts.st_mode);
+}
+
 // Keeps a copy of the file `file` under `backup`: a file of its own with the
 // file's bytes and all it is besides, put in place whole by a rename. Never
 // a link, nor another name of the file, which a write in place would change
 // too. A folder at the backup's name stays: EISDIR. 0 or the error.
 int KeepBackupCopy(const std::filesystem::path& file, const std::filesystem::path& backup) {
-  struct stat facts {};
-  if (::lstat(backup.c_str(), &facts) == 0 && S_ISDIR(facts.st_mode)) return EISDIR;
+  if (IsFolder(backup)) return EISDIR;
   const FileDescriptor from(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
   if (!from.IsOpen()) return LastError();
   // Named after the file, so that a copy left by a save that died is known
@@ -313,6 +318,7 @@ class BackupRotation {
   }
   // 0 when the current file is kept as the backup, else why not.
   int Error() const { return active ? error : EINVAL; }
+  bool FolderAtItsName() const { return active && error == EISDIR && IsFolder(backup); }
   void Settle() {
     if (active && !spare.empty()) RemoveFile(spare);
     active = false;
@@ -666,7 +672,7 @@ int SafeFileWriter::CommitTogether(std::span<SafeFileWriter* const> files, std::
     // A folder at the backup's name stops every save alike, needed backup
     // or not, so that it is always said.
     const int backupError = backups.back().Error();
-    int error = file.backupNeed == BackupNeed::kRequired || backupError == EISDIR ? backupError : 0;
+    int error = file.backupNeed == BackupNeed::kRequired || backups.back().FolderAtItsName() ? backupError : 0;
     file.backupFailed = error != 0;
     if (error == 0) {
       placements.emplace_back(file.target, file.temporary, file.mark, file.WritesInPlace(), together, file.access);
