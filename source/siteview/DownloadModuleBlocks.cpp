@@ -138,6 +138,11 @@ bool SendMemoryConfig(ConfigDownloadContext& context) {
   const int f = context.firmware;
   const int t = context.rtuType;
   KLOG_DEBUG("Send Memory Configuration.");
+  if (const std::string tooWide = MemorySizeTooWide(memory, t, context.eventLogSize); !tooWide.empty()) {
+    ShowDownloadError((tooWide + "\nDownload stopped.").c_str());
+    StopDownload(context, ("DownloadConfig: " + tooWide).c_str());
+    return false;
+  }
   if (context.ramKb < MemoryNeedKb(memory, t, context.eventLogSize) &&
       !AskDownloadQuestion("Config memory size greater then RTU RAM.\nDownload anyway?", true)) {
     StopDownload(context, "Download cancelled. Config memory size greater then RTU RAM.");

@@ -183,6 +183,45 @@ std::vector<MultiDataItem> SystemItems(const korvaneSiteDocument& site, int rtuT
   return items;
 }
 
+namespace {
+
+// The sizes of the partition: the name the memory dialog gives each, and the
+// most kB its 16-bit item carries whole in the RTU's units.
+struct MemorySize {
+  int word;
+  const char* name;
+};
+
+constexpr MemorySize kMemorySizes[] = {
+    {kEventLogSize, "Event Logs"},   {kLogicSize, "Compiled Logic"},      {kNetworkSize, "Network Reg Blocks"},
+    {kImageSize, "Image Buffer"},    {kDriversSize, "Firmware Drivers"},  {kSourceSize, "Ladder Source"},
+    {kDnp3Size, "DNP3 Buffer"},
+};
+
+std::int64_t HighestKb(int word, const MemoryConfig& memory, int rtuType) {
+  constexpr std::int64_t kItem = 0xFFFF;
+  if (word == kNetworkSize) return rtuType == kRtuTypeByteUnits ? MemoryConfig::kSizeMask
+                                                                : MemoryConfig::kSizeMask / kUnitsPerKb;
+  if (rtuType == kRtuTypeByteUnits) return kItem;
+  const std::int32_t start = word == kEventLogSize ? memory.eventLogStart : memory.imageStart;
+  if ((word == kEventLogSize || word == kImageSize) && InExpansion(start, rtuType)) return kItem / 4;
+  return kItem / kUnitsPerKb;
+}
+
+}  // namespace
+
+std::string MemorySizeTooWide(const MemoryConfig& memory, int rtuType, int eventLogSize) {
+  for (const MemorySize& size : kMemorySizes) {
+    std::int64_t kb = size.word == kEventLogSize ? eventLogSize : memory.Word(size.word);
+    if (size.word == kNetworkSize) kb &= MemoryConfig::kSizeMask;
+    const std::int64_t highest = HighestKb(size.word, memory, rtuType);
+    if (kb < 0 || kb > highest)
+      return std::string(size.name) + " " + std::to_string(kb) + " kB does not fit the RTU (0 to " +
+             std::to_string(highest) + " kB).";
+  }
+  return {};
+}
+
 std::vector<MultiDataItem> MemoryItems(const MemoryConfig& memory, int rtuType, int eventLogSize) {
   std::vector<MultiDataItem> items;
   for (int word = 0; word < MemoryConfig::kWordCount; ++word) {

@@ -73,8 +73,13 @@ std::vector<MultiDataItem> SystemItems(const korvaneSiteDocument& site, int rtuT
 std::string SystemValueTooWide(const korvaneSiteDocument& site);
 
 // The memory partition items in their order, with the download's units
-// (`eventLogSize` is E, the event log size the download uses).
+// (`eventLogSize` is E, the event log size the download uses). Each size goes
+// whole: a download first asks MemorySizeTooWide.
 std::vector<MultiDataItem> MemoryItems(const MemoryConfig& memory, int rtuType, int eventLogSize);
+// The first partition size the RTU's units cannot carry whole (a network
+// area of 512 kB or more would set the optimise bit), as the line a download
+// stops with; empty when every size fits.
+std::string MemorySizeTooWide(const MemoryConfig& memory, int rtuType, int eventLogSize);
 // A memory word back from its item value as an upload reads it; words 7 and
 // 14 depend on words 6 and 13 of `readSoFar`, which come before them.
 std::int32_t MemoryWordFromItem(int word, std::uint16_t value, int rtuType,

@@ -231,6 +231,18 @@ TEST_F(DownloadToSimulator, ValueTheRtuCannotTakeWholeStopsBeforeAnyWrite) {
   for (const Bytes& frame : FramesReceived()) EXPECT_NE(frame[6], kSetMultiData);
 }
 
+// 1024 kB of logic would reach the RTU as 0 units: the download names the
+// size after the system items and sends no partition.
+TEST_F(DownloadToSimulator, PartitionSizeTheRtuCannotTakeWholeStopsBeforeThePartition) {
+  site.memoryConfig.logicSize = 1024;
+  LogCapture log;
+  EXPECT_FALSE(Download());
+  EXPECT_EQ(prompter.Messages(),
+            std::vector<std::string>{"Compiled Logic 1024 kB does not fit the RTU (0 to 1023 kB).\nDownload stopped."});
+  EXPECT_TRUE(log.Contains("WARN", "DownloadConfig: Compiled Logic 1024 kB does not fit the RTU (0 to 1023 kB)."));
+  EXPECT_EQ(FramesWithCode(kSetMultiData).size(), 1u);  // the system items alone
+}
+
 TEST_F(DownloadToSimulator, SilentRtuCannotBeDownloaded) {
   sim.SetHandler(kStatusRequest, [](const Bytes&, RtuState&) { return std::optional<rtusim::Reply>(); });
   LogCapture log;

@@ -171,6 +171,35 @@ TEST(MemoryItems, UnitsOfEachRtuType) {
   EXPECT_EQ(ValueOf(type6, 0x3A), 2 * 4);
 }
 
+// A size past its item's 16 bits would go as another size (a network area
+// of 512 kB would even read back as optimised): the download refuses it.
+TEST(MemoryItems, SizesTheItemsCannotCarryAreNamed) {
+  struct Case {
+    int rtuType;
+    void (*set)(MemoryConfig&);
+    int eventLogSize;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {0, [](MemoryConfig& m) { m.logicSize = 1023; m.networkSize = 511 | MemoryConfig::kFlagBit; }, 1023, ""},
+      {0, [](MemoryConfig& m) { m.logicSize = 1024; }, 0,
+       "Compiled Logic 1024 kB does not fit the RTU (0 to 1023 kB)."},
+      {0, [](MemoryConfig& m) { m.networkSize = 512; }, 0,
+       "Network Reg Blocks 512 kB does not fit the RTU (0 to 511 kB)."},
+      {0, [](MemoryConfig&) {}, 1024, "Event Logs 1024 kB does not fit the RTU (0 to 1023 kB)."},
+      {0, [](MemoryConfig& m) { m.imageSize = 9999; }, 0, "Image Buffer 9999 kB does not fit the RTU (0 to 1023 kB)."},
+      {6, [](MemoryConfig& m) { m.imageSize = 4096; m.imageStart = m.eventLogStart = 0x8200; }, 4096, ""},
+      {6, [](MemoryConfig& m) { m.eventLogStart = 0x8200; }, 16384,
+       "Event Logs 16384 kB does not fit the RTU (0 to 16383 kB)."},
+      {3, [](MemoryConfig& m) { m.driversSize = 9999; m.networkSize = 9999; }, 9999, ""},
+  };
+  for (const Case& c : cases) {
+    MemoryConfig memory;
+    c.set(memory);
+    EXPECT_EQ(MemorySizeTooWide(memory, c.rtuType, c.eventLogSize), c.expected) << c.expected;
+  }
+}
+
 TEST(MemoryItems, UploadConversionReadsBackTheDownload) {
   MemoryConfig memory;
   memory.logicSize = 32;
