@@ -81,7 +81,7 @@ if [ -z "$MODE" ]; then
   ../scripts/desktop-locale.sh de_DE
   again=$(date +%s)
   LANG=de_DE.UTF-8 LC_ALL='' ctest --output-on-failure -j "$(nproc)" --timeout 300 \
-    -R '^(TypedNumber|PcSetupModel|PcSetupDialog|ConfigDialogModel|ParameterText|Startup|ProjectWindow|SiteView|SiteCompile|EventLogWindow)\.' ||
+    -R '^(TypedNumber|PcSetupModel|PcSetupDialog|ConfigDialogModel|GetParameter|OutputDialogs|Startup|ProjectWindow|SiteView|SiteCompile|EventLogWindow)\.' ||
     status=$?
   echo "tests under de_DE.UTF-8: $(($(date +%s) - again)) s"
 fi
