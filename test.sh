@@ -73,4 +73,16 @@ if [ -n "${CORE_ONLY:-}" ]; then TESTS=(-L "$(cat core-tests.label)"); fi
 status=0
 ctest --output-on-failure -j "$(nproc)" --timeout 300 "${TESTS[@]}" || status=$?
 echo "tests (${BUILD_DIR:-build}): $(($(date +%s) - built)) s"
+if [ -z "$MODE" ]; then
+  # The tests whose numbers or system reasons depend on the desktop's
+  # language, once more under German (a comma is its decimal mark; the
+  # Turkish letter case has tests of its own). GUI programs take the
+  # language from LANG as the program does.
+  ../scripts/desktop-locale.sh de_DE
+  again=$(date +%s)
+  LANG=de_DE.UTF-8 LC_ALL='' ctest --output-on-failure -j "$(nproc)" --timeout 300 \
+    -R '^(TypedNumber|PcSetupModel|PcSetupDialog|ConfigDialogModel|GetParameter|OutputDialogs|Startup|ProjectWindow|SiteView|SiteCompile|EventLogWindow)\.' ||
+    status=$?
+  echo "tests under de_DE.UTF-8: $(($(date +%s) - again)) s"
+fi
 exit "$status"

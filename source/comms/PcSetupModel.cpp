@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
+#include <limits>
 
 #include "comms/IpAddressTypes.h"
 #include "comms/KorvaneV2Comms.h"
@@ -12,6 +13,7 @@
 #include "comms/PcPortSettings.h"
 #include "shell/NumberText.h"
 #include "shell/ProgramLogger.h"
+#include "shell/TypedNumber.h"
 
 namespace Korvane32 {
 
@@ -28,16 +30,32 @@ int IndexOf(const std::vector<std::string>& entries, const std::string& text) {
   return -1;
 }
 
-// Milliseconds of a repeat text read as a floating-point number of seconds;
-// nullopt when it lies outside what a period can be.
+// Milliseconds of a repeat text read as a number of seconds (in double
+// precision: single precision would truncate some to a millisecond less);
+// nullopt when it is no number or lies outside what a period can be. The
+// list's own "continuous" is a period of 0.
 std::optional<std::int32_t> RepeatMs(const std::string& text) {
-  // strtod, not the number reader: a typed period may have blanks or a "+"
-  // before it, which the reader's floats refuse, and single precision would
-  // truncate some to a millisecond less. The point is a point in every
-  // desktop language, the program keeping the numeric conventions of C.
-  const double ms = std::strtod(text.c_str(), nullptr) * 1000;
-  if (!std::isfinite(ms) || ms <= -1 || ms >= kMostRepeatMs + 1) return std::nullopt;
+  if (text == kRepeats.front()) return 0;
+  const std::optional<double> seconds = ReadTypedDouble(text);
+  if (!seconds) return std::nullopt;
+  const double ms = *seconds * 1000;
+  if (ms <= -1 || ms >= kMostRepeatMs + 1) return std::nullopt;
   return static_cast<std::int32_t>(std::trunc(ms));
+}
+
+// A whole number typed into a field, brought into 32 bits; nullopt when the
+// text is not one.
+std::optional<std::int32_t> TypedInt32(const std::string& text) {
+  const std::optional<std::int64_t> number = ReadTypedInteger(text);
+  if (!number) return std::nullopt;
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(*number, std::numeric_limits<std::int32_t>::min(),
+                                                              std::numeric_limits<std::int32_t>::max()));
+}
+
+// An empty time-out or retries field stands for 0, as it always has; any
+// other text must be a whole number.
+std::optional<std::int32_t> UncheckedInt32(const std::string& text) {
+  return text.empty() ? std::optional<std::int32_t>(0) : TypedInt32(text);
 }
 
 }  // namespace
@@ -82,16 +100,17 @@ std::optional<PcSetupRefusal> CheckPcSetup(const korvanePCSetupDlgXfer& fields) 
     if (!IsIpAddressText(ip) || !PcIpAddressType().IsValid(ParseIpAddress(ip)))
       return PcSetupRefusal{"Invalid IP address.", PcSetupControl::kIpAddress};
   }
-  const std::int32_t address = ReadInt32(fields.pcAddress);
-  if (address < 251 || address > 255) return PcSetupRefusal{"Invalid PC address.", PcSetupControl::kPcAddress, true};
+  const std::optional<std::int32_t> address = TypedInt32(fields.pcAddress);
+  if (!address || *address < 251 || *address > 255)
+    return PcSetupRefusal{"Invalid PC address.", PcSetupControl::kPcAddress, true};
   const std::optional<std::int32_t> repeat = RepeatMs(fields.repeat);
   if (!repeat || *repeat < 0 || *repeat > kMostRepeatMs)
     return PcSetupRefusal{"Invalid repeat rate. Must be between 0 and 65.", PcSetupControl::kRepeat};
-  const std::int32_t timeout = ReadInt32(fields.timeout);
-  if (timeout < 0 || timeout > 999)
+  const std::optional<std::int32_t> timeout = UncheckedInt32(fields.timeout);
+  if (!timeout || *timeout < 0 || *timeout > 999)
     return PcSetupRefusal{"Invalid comms timeout. Must be between 0 and 999.", PcSetupControl::kTimeout, true};
-  const std::int32_t retries = ReadInt32(fields.retries);
-  if (retries < 0 || retries > 9)
+  const std::optional<std::int32_t> retries = UncheckedInt32(fields.retries);
+  if (!retries || *retries < 0 || *retries > 9)
     return PcSetupRefusal{"Invalid number of retries. Must be between 0 and 9.", PcSetupControl::kRetries, true};
   return std::nullopt;
 }
@@ -100,8 +119,9 @@ PCPortsInfo PcSetupSettings(const korvanePCSetupDlgXfer& fields, const IPcPortsI
   const bool speedChosen = fields.speedIndex >= 0 && static_cast<std::size_t>(fields.speedIndex) < fields.speeds.size();
   return PCPortsInfo(fields.portIndex >= 0 ? fields.portIndex : before.GetPort(),
                      speedChosen ? ReadInt32(fields.speeds[static_cast<std::size_t>(fields.speedIndex)]) : before.GetSpeed(),
-                     ReadInt32(fields.timeout), RepeatMs(fields.repeat).value_or(before.GetRepeat()),
-                     ReadInt32(fields.retries), ReadInt32(fields.pcAddress), fields.ipAddress);
+                     UncheckedInt32(fields.timeout).value_or(0), RepeatMs(fields.repeat).value_or(before.GetRepeat()),
+                     UncheckedInt32(fields.retries).value_or(0), TypedInt32(fields.pcAddress).value_or(0),
+                     fields.ipAddress);
 }
 
 void LogPcSetupSettings(const IPcPortsInfo& settings) {

@@ -12,6 +12,7 @@
 #include "ladder/ParameterNames.h"
 #include "ladder/ParameterText.h"
 #include "shell/NumberText.h"
+#include "shell/TypedNumber.h"
 
 namespace {
 
@@ -273,11 +274,7 @@ namespace {
 
 // Whether `text` reads back as `value`, the way the parameter parser reads a
 // float constant.
-bool ReadsBackAs(std::string_view text, float value) {
-  text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
-  const Korvane32::FloatRun number = Korvane32::ReadFloat(text);
-  return number.length == text.size() && number.held && number.value == value;
-}
+bool ReadsBackAs(std::string_view text, float value) { return Korvane32::ReadTypedFloat(text) == value; }
 
 // "%10.*g" with `digits` significant digits, always with a point: 5 gives
 // 5.0 and 1e+10 gives 1.0e+10, leading blanks kept.

@@ -5,11 +5,13 @@
 #include <charconv>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 #include "ladder/ElementCodes.h"
 #include "ladder/ParameterNames.h"
 #include "ladder/ParameterText.h"
 #include "shell/NumberText.h"
+#include "shell/TypedNumber.h"
 
 namespace {
 
@@ -128,11 +130,10 @@ bool RtuPart(Scanner& s, PARAMETER& p, std::int32_t& flags) {
 }
 
 // A decimal integer as the integer rule reads it: an optional "-", then
-// digits up to the end or a blank.
+// digits to the end; "3 4" is no number.
 bool IsDecimalInteger(std::string_view text) {
-  std::string_view digits = text.substr(0, text.find(' '));
-  if (digits.starts_with('-')) digits.remove_prefix(1);
-  return !digits.empty() && std::all_of(digits.begin(), digits.end(), Korvane32::IsDigit);
+  if (text.starts_with('-')) text.remove_prefix(1);
+  return !text.empty() && std::all_of(text.begin(), text.end(), Korvane32::IsDigit);
 }
 
 // Matches one of the two prefixes of a rule (the family's and the IEC one).
@@ -494,13 +495,11 @@ struct Parse {
     // range is refused, not kept as a bit pattern that reads as another
     // number (4294967295 as -1); a mask past 2^31 is written in hexadecimal.
     if (!IsDecimalInteger(text)) return false;
-    const std::string_view digits = text.substr(0, text.find(' '));
-    std::int64_t number = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number, 10);
-    if (error != std::errc() || number < std::numeric_limits<std::int32_t>::min() ||
-        number > std::numeric_limits<std::int32_t>::max())
+    const std::optional<std::int64_t> number = Korvane32::ReadTypedInteger(text);
+    if (!number || *number < std::numeric_limits<std::int32_t>::min() ||
+        *number > std::numeric_limits<std::int32_t>::max())
       return false;
-    SetIntegerConstant(number, 0);
+    SetIntegerConstant(*number, 0);
     return true;
   }
 
@@ -510,14 +509,15 @@ struct Parse {
     // An integer the integer rule refused is past 32 bits: as the nearest
     // float it would be another number (4294967295 as 4294967296).
     if (IsDecimalInteger(text)) return false;
-    // The number is read as far as it goes; "-" alone reads as 0. A number
-    // is the float nearest to it, and refused only where that float would be
-    // another number: past the largest float, or 0 for a number that is not.
-    const Korvane32::FloatRun number = Korvane32::ReadFloat(text);
-    if (!number.held) return false;
+    // The whole text is the number ("1,5" and "12ABC" are none, never 1 and
+    // 12). A number is the float nearest to it, and refused where that float
+    // would be another number: past the largest float, or 0 for a number
+    // that is not.
+    const std::optional<float> number = Korvane32::ReadTypedFloat(text);
+    if (!number) return false;
     p = PARAMETER{};
     p.kind = kParamFloatConst;
-    p.SetFloatConstant(number.value);
+    p.SetFloatConstant(*number);
     return true;
   }
 

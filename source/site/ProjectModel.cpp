@@ -1,10 +1,11 @@
 #include "site/ProjectModel.h"
 
 #include <algorithm>
-#include <charconv>
+#include <cstdint>
 #include <cstdio>
 
 #include "shell/Folders.h"
+#include "shell/TypedNumber.h"
 #include "site/TextField.h"
 
 namespace {
@@ -220,11 +221,9 @@ void ProjectModel::ModifySite(int site, const korvaneProjectSiteCfgXfer& fields)
 }
 
 std::optional<int> ParseProjectSiteAddress(std::string_view text) {
-  int value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  if (value < 1 || value > kHighestSiteAddress) return std::nullopt;
-  return value;
+  const std::optional<std::int64_t> value = Korvane32::ReadTypedInteger(text);
+  if (!value || *value < 1 || *value > kHighestSiteAddress) return std::nullopt;
+  return static_cast<int>(*value);
 }
 
 // ---- ISiteProject ----

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <thread>
@@ -492,7 +494,7 @@ TEST(SerialRoad, PortHeldElsewhereIsRefused) {
   EXPECT_FALSE(second.IsOpen());
   ASSERT_EQ(ports.seen.size(), 1u);
   EXPECT_EQ(ports.seen[0].state, 1);
-  EXPECT_EQ(ports.seen[0].text, "Device or resource busy");
+  EXPECT_EQ(ports.seen[0].text, std::strerror(EBUSY));
 }
 
 std::chrono::nanoseconds ThreadCpuTime() {
@@ -568,7 +570,7 @@ TEST(TcpRoad, ConnectionClosedMidReplyIsReopenedAndTheFrameSentOnce) {
   ASSERT_TRUE(fixture.Status());
   EXPECT_EQ(fixture.sim.Connections(), 2);
   EXPECT_EQ(fixture.sim.Received().size(), 2u);
-  EXPECT_TRUE(log.Contains("ERROR", "Failed to send data. Error = 32 (Broken pipe)."));
+  EXPECT_TRUE(log.Contains("ERROR", std::string("Failed to send data. Error = 32 (") + std::strerror(EPIPE) + ")."));
   // The analyser heard the frame once per send that reached the wire.
   int sent = 0;
   for (const auto& notice : fixture.analyser.Notices()) sent += notice.direction == 1;

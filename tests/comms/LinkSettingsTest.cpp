@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "CommsTestSupport.h"
@@ -95,9 +96,9 @@ TEST(LinkSettings, SerialPortThatCannotBeOpenedReportsTheError) {
   EXPECT_FALSE(link.InMonitorMode());
   ASSERT_EQ(ports.seen.size(), 1u);
   EXPECT_EQ(ports.seen[0].portName, "/dev/k32-no-such-port");
-  EXPECT_EQ(ports.seen[0].text, "No such file or directory");
+  EXPECT_EQ(ports.seen[0].text, std::strerror(ENOENT));
   EXPECT_EQ(ports.seen[0].state, 1);
-  EXPECT_TRUE(log.Contains("ERROR", "Error opening /dev/k32-no-such-port No such file or directory"));
+  EXPECT_TRUE(log.Contains("ERROR", std::string("Error opening /dev/k32-no-such-port ") + std::strerror(ENOENT)));
 }
 
 TEST(LinkSettings, TcpConnectWithNothingListeningTriesRetriesPlusOne) {
@@ -137,5 +138,5 @@ TEST(LinkSettings, TcpConnectTimeOutIsLoggedPerAttempt) {
 TEST(LinkSettings, LongToStringUsesDecimal) {
   EXPECT_EQ(korvaneV2Comms::LongToString(-42), "-42");
   EXPECT_EQ(FormatSystemError(0), "");
-  EXPECT_EQ(FormatSystemError(2), "No such file or directory");
+  EXPECT_EQ(FormatSystemError(2), std::strerror(ENOENT));
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <iterator>
@@ -169,7 +171,7 @@ TEST_F(MemoryUpload, AFullDiskStopsTheUploadAndKeepsTheOldFiles) {
   EXPECT_EQ(ReadFileBytes(folder / "dump.BIN"), "old image");
   EXPECT_EQ(ReadFileBytes(folder / "dump.TXT"), "old listing");
   EXPECT_EQ(prompter.Messages().back(),
-            "Could not write file to disk.\n" + (folder / "dump.TXT").string() + "\nFile too large");
+            "Could not write file to disk.\n" + (folder / "dump.TXT").string() + "\n" + std::strerror(EFBIG));
   EXPECT_LT(Requests().size(), 32u) << "no block asked for after the disk was full";
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 2) << "no temporary file left";
 }
@@ -205,17 +207,17 @@ TEST_F(MemoryUpload, RefusalsBeforeAnyBlock) {
       {"image cannot be made",
        [this] { std::filesystem::create_directory(folder / "dump.BIN"); },
        {},
-       {"Could not write file to disk.\n" + (folder / "dump.BIN").string() + "\nIs a directory"},
+       {"Could not write file to disk.\n" + (folder / "dump.BIN").string() + "\n" + std::strerror(EISDIR)},
        "Upload Memory"},
       {"listing cannot be made",
        [this] { std::filesystem::create_directory(folder / "dump.TXT"); },
        {},
-       {"Could not write file to disk.\n" + (folder / "dump.TXT").string() + "\nIs a directory"},
+       {"Could not write file to disk.\n" + (folder / "dump.TXT").string() + "\n" + std::strerror(EISDIR)},
        "Upload Memory"},
       {"the dump's folder is gone",
        [this] { dumpName = (folder / "gone" / "dump").string(); },
        {},
-       {"Could not write file to disk.\n" + (folder / "gone" / "dump.TXT").string() + "\nNo such file or directory"},
+       {"Could not write file to disk.\n" + (folder / "gone" / "dump.TXT").string() + "\n" + std::strerror(ENOENT)},
        "Upload Memory"},
   };
   for (const Case& c : cases) {

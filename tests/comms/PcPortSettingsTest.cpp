@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include "CommsTestSupport.h"
@@ -142,7 +144,7 @@ TEST_F(PcPortFile, UnwritableFolderFailsAndLogs) {
   commstest::LogCapture log;
   PcPortConfigurator nowhere((folder / "missing").string(), &ports);
   EXPECT_FALSE(nowhere.WritePortConfigToFile(PCPortsInfo(0, 9600, 3, 500, 0, 254, "")));
-  EXPECT_TRUE(log.Contains("ERROR", "Error opening PC port file: No such file or directory"));
+  EXPECT_TRUE(log.Contains("ERROR", std::string("Error opening PC port file: ") + std::strerror(ENOENT)));
 }
 
 TEST_F(PcPortFile, ReaderEdgeCases) {

@@ -2,6 +2,7 @@
 // checks of OK in their order, and the settings an accepted dialog gives.
 #include <gtest/gtest.h>
 
+#include "ScopedLocale.h"
 #include "comms/PcSetupModel.h"
 
 using namespace Korvane32;
@@ -52,13 +53,25 @@ TEST(PcSetupModel, OkChecksInOrderAndStopsAtTheFirst) {
       {1, "nonsense", "254", "1", nullptr},
       {1, "", "250", "99", "Invalid PC address."},
       {1, "", "", "1", "Invalid PC address."},
-      {1, "", " +251x", "1", nullptr},
+      {1, "", " +251 ", "1", nullptr},
+      {1, "", " +251x", "1", "Invalid PC address."},
+      {1, "", "252.0", "1", "Invalid PC address."},
+      {1, "", "25 2", "1", "Invalid PC address."},
       {1, "", "255", "continuous", nullptr},
       {1, "", "255", "65", nullptr},
       {1, "", "255", "66", "Invalid repeat rate. Must be between 0 and 65."},
       {1, "", "255", "-1", "Invalid repeat rate. Must be between 0 and 65."},
       {1, "", "255", "1e9", "Invalid repeat rate. Must be between 0 and 65."},
       {1, "", "255", "nan", "Invalid repeat rate. Must be between 0 and 65."},
+      // The whole text is the period: a number with anything after it is none.
+      {1, "", "255", " +1.5 ", nullptr},
+      {1, "", "255", ".5", nullptr},
+      {1, "", "255", "65.0009", nullptr},
+      {1, "", "255", "1,5", "Invalid repeat rate. Must be between 0 and 65."},
+      {1, "", "255", "12abc", "Invalid repeat rate. Must be between 0 and 65."},
+      {1, "", "255", "3 4", "Invalid repeat rate. Must be between 0 and 65."},
+      {1, "", "255", "", "Invalid repeat rate. Must be between 0 and 65."},
+      {1, "", "255", "continuousx", "Invalid repeat rate. Must be between 0 and 65."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.ip) + " " + c.address + " " + c.repeat);
@@ -67,7 +80,7 @@ TEST(PcSetupModel, OkChecksInOrderAndStopsAtTheFirst) {
     fields.ipAddress = c.ip;
     fields.pcAddress = c.address;
     fields.repeat = c.repeat;
-    fields.timeout = "";  // never checked
+    fields.timeout = "";  // stands for 0
     const auto refusal = CheckPcSetup(fields);
     if (!c.refusal) {
       EXPECT_FALSE(refusal);
@@ -76,6 +89,56 @@ TEST(PcSetupModel, OkChecksInOrderAndStopsAtTheFirst) {
       EXPECT_STREQ(refusal->message, c.refusal);
     }
   }
+}
+
+// A time-out or retries with anything after its number is no number: it
+// would be stored as another one. Empty stands for 0.
+TEST(PcSetupModel, TimeoutAndRetriesMustBeNumbers) {
+  struct Case {
+    const char* timeout;
+    const char* retries;
+    const char* refusal;  // null: accepted
+    PcSetupControl focus;
+  } cases[] = {
+      {"5", "3", nullptr, {}},
+      {"", "", nullptr, {}},
+      {" 7 ", "+2", nullptr, {}},
+      {"12abc", "3", "Invalid comms timeout. Must be between 0 and 999.", PcSetupControl::kTimeout},
+      {"1,5", "3", "Invalid comms timeout. Must be between 0 and 999.", PcSetupControl::kTimeout},
+      {"5", "3 4", "Invalid number of retries. Must be between 0 and 9.", PcSetupControl::kRetries},
+      {"5", "2x", "Invalid number of retries. Must be between 0 and 9.", PcSetupControl::kRetries},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.timeout) + " / " + c.retries);
+    korvanePCSetupDlgXfer fields = Fields(1);
+    fields.timeout = c.timeout;
+    fields.retries = c.retries;
+    const auto refusal = CheckPcSetup(fields);
+    if (!c.refusal) {
+      EXPECT_FALSE(refusal);
+      continue;
+    }
+    ASSERT_TRUE(refusal);
+    EXPECT_STREQ(refusal->message, c.refusal);
+    EXPECT_EQ(refusal->focus, c.focus);
+    EXPECT_TRUE(refusal->selectAll);
+  }
+}
+
+// A German desktop writes "1,5" for one and a half; the repeat field reads
+// a point in every language and refuses the comma rather than keep 1.
+TEST(PcSetupModel, ACommaRepeatIsRefusedUnderAGermanLocale) {
+  testsupport::ScopedGermanLocale german;
+  if (!german.Missing().empty()) GTEST_SKIP() << "no German locale: " << german.Missing();
+  korvanePCSetupDlgXfer fields = Fields(1);
+  fields.repeat = "1,5";
+  const auto refusal = CheckPcSetup(fields);
+  ASSERT_TRUE(refusal);
+  EXPECT_STREQ(refusal->message, "Invalid repeat rate. Must be between 0 and 65.");
+  EXPECT_EQ(refusal->focus, PcSetupControl::kRepeat);
+  fields.repeat = "1.5";
+  EXPECT_FALSE(CheckPcSetup(fields));
+  EXPECT_EQ(PcSetupSettings(fields, PCPortsInfo(0, 9600, 3, 500, 2, 254, "")).GetRepeat(), 1500);
 }
 
 TEST(PcSetupModel, AcceptedFieldsBecomeSettings) {

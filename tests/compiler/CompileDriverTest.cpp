@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -280,9 +282,9 @@ TEST_F(CompileDriver, AFailedCompileLeavesThePreviousFileByteIdentical) {
   const Case cases[] = {
       {"a ladder error", ladderError, 0, {"  ERROR: Function Block unterminated. Needs RETURN statement"}},
       {"the disk full in a flushed chunk", big, 4096,
-       {"ERROR writing compiled ladder file !", (folder / "pump.LLO").string(), "File too large"}},
+       {"ERROR writing compiled ladder file !", (folder / "pump.LLO").string(), std::strerror(EFBIG)}},
       {"the disk full after the code", big, good.size() - 100,
-       {"ERROR: Cannot write compiled ladder file !", (folder / "pump.LLO").string(), "File too large"}},
+       {"ERROR: Cannot write compiled ladder file !", (folder / "pump.LLO").string(), std::strerror(EFBIG)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -6,6 +6,7 @@
 
 #include "DialogTestSupport.h"
 #include "ParameterBuilders.h"
+#include "ScopedLocale.h"
 
 using namespace instructiontest;
 using Korvane32::kCommentField;
@@ -74,6 +75,27 @@ TEST(OutputDialogs, AMathsOperandIsTheIntegerTypedOrRefused) {
     EXPECT_EQ(std::memcmp(&run.Cell().param[1], &c.stored, sizeof c.stored), 0);
     EXPECT_EQ(run.Open().Text(7902), c.shown);  // the dialog opened again
   }
+}
+
+// A Copy source typed as a number is that whole number: "1,5" (one and a
+// half on a German desktop), "12abc" or "3 4" are refused, never kept as 1,
+// 12 or 3; a point is the decimal mark whatever the desktop's language.
+TEST(OutputDialogs, ACopySourceWithTextAfterItsNumberIsRefused) {
+  for (const char* typed : {"1,5", "12abc", "12ABC", "3 4", "1.5x", "-", "1e"}) {
+    SCOPED_TRACE(typed);
+    DialogRun run(7155, 5, 48);
+    const FUNCTYPE before = run.Cell();
+    EXPECT_EQ(run.OkWith({{7901, "#R1"}, {7902, typed}}), Refused("Invalid source.", "Ladder Configuration", 7902));
+    EXPECT_TRUE(SameBytes(run.Cell(), before));
+  }
+  testsupport::ScopedGermanLocale german;
+  if (!german.Missing().empty()) GTEST_SKIP() << "no German locale: " << german.Missing();
+  DialogRun refused(7155, 5, 48);
+  EXPECT_EQ(refused.OkWith({{7901, "#R1"}, {7902, "1,5"}}), Refused("Invalid source.", "Ladder Configuration", 7902));
+  DialogRun kept(7155, 5, 48);
+  ASSERT_EQ(kept.OkWith({{7901, "#R1"}, {7902, " 1.5 "}}), "accepted");
+  const PARAMETER oneAndAHalf = FloatConst(1.5f);
+  EXPECT_EQ(std::memcmp(&kept.Cell().param[1], &oneAndAHalf, sizeof oneAndAHalf), 0);
 }
 
 TEST(OutputDialogs, ThreeOperandsAndBlockCopyStoreTheirSlots) {

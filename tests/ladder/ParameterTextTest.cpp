@@ -208,7 +208,7 @@ const ParseCase kParseCases[] = {
     {"2147483648", 0, false, {}},
     {"2147483649 X", 0, false, {}},
     {"-2147483648", 0, true, LongConst(std::numeric_limits<std::int32_t>::min())},
-    {"-2147483648 X", 0, true, LongConst(std::numeric_limits<std::int32_t>::min())},
+    {"-2147483648 X", 0, false, {}},
     {"4294967296", 0, false, {}},
     {"-2147483649", 0, false, {}},
     {"-4294967295", 0, false, {}},
@@ -217,17 +217,22 @@ const ParseCase kParseCases[] = {
     {"4294967296.0", 0, true, FloatConst(4294967296.0f)},
     {"-2147483649e0", 0, true, FloatConst(-2147483649.0f)},
     {"-0", 0, true, Param(11, 0)},
-    {"12 ABC", 0, true, Param(11, 12)},
+    // A number with anything after it is no constant, never the number it
+    // starts with.
+    {"12 ABC", 0, false, {}},
+    {"3 4", 0, false, {}},
+    {"1,5", 0, false, {}},
+    {"1.5X", 0, false, {}},
     {"1.5", 0, true, FloatConst(1.5f)},
     {"2e3", 0, true, FloatConst(2000.0f)},
-    {"12ABC", 0, true, FloatConst(12.0f)},
+    {"12ABC", 0, false, {}},
     {"1e39", 0, false, {}},
     {"-inf", 0, false, {}},
     // Floats at the ends of their range: the nearest float, refused only
     // where no float is that number.
     {"3.4028235e+38", 0, true, FloatConst(std::numeric_limits<float>::max())},
     {"-3.4028235E+38", 0, true, FloatConst(-std::numeric_limits<float>::max())},
-    {"3.4028235e38abc", 0, true, FloatConst(std::numeric_limits<float>::max())},
+    {"3.4028235e38abc", 0, false, {}},
     {"3.4028236e+38", 0, false, {}},
     {"-3.4028236e+38", 0, false, {}},
     {"1.17549435e-38", 0, true, FloatConst(std::numeric_limits<float>::min())},
@@ -236,7 +241,7 @@ const ParseCase kParseCases[] = {
     {"1e-46", 0, false, {}},
     {"-1e-46", 0, false, {}},
     {"0.0", 0, true, FloatConst(0.0f)},
-    {"-", 0, true, FloatConst(0.0f)},
+    {"-", 0, false, {}},
     // Integers at the ends of 16 and 32 bits and one past.
     {"32767", 0, true, Param(11, 32767)},
     {"32768", 0, true, Param(11, 32768)},
@@ -867,7 +872,7 @@ TEST(ParameterRoundTrip, KnownAmbiguities) {
     PARAMETER readsAs;
   } cases[] = {
       {Param(49, 7), false, true, Param(11, 7)},                   // the second constant form reads as the first
-      {Param(11, 30, 2, 1), false, true, Param(11, 30)},            // a preset's time base is the dialog's
+      {Param(11, 30, 2, 1), false, false, {}},                       // a preset shows its time base after it
       {Param(11, 0, 2, 1), false, false, {}},                        // a zero preset shows no number
       {LongConst(5), false, true, Param(11, 5)},                     // a small long constant reads as an integer
       {Param(50, 4), true, true, Param(53, 4)},                      // %MD1. is a long register

@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 
@@ -299,7 +301,7 @@ TEST_F(RegisterFiles, ARefreshOnAFullDiskLeavesTheFileAndItsOlderBackupAsTheyWer
     } else {
       EXPECT_EQ(FolderEntries(), std::vector<std::string>{"plant.reg"});
     }
-    ExpectLastMessage(CannotWrite(path, "File too large"), "Read RTU Variables", Icon::Stop);
+    ExpectLastMessage(CannotWrite(path, std::strerror(EFBIG)), "Read RTU Variables", Icon::Stop);
   }
 }
 
@@ -379,7 +381,7 @@ TEST_F(RegisterFiles, AnUnwritableFolderLeavesTheFileUntouchedWithAMessage) {
 
   EXPECT_EQ(ReadFileBytes(path), old);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(sub), std::filesystem::directory_iterator()), 1);
-  ExpectLastMessage(CannotWrite(path, "Permission denied"), "Read RTU Variables", Icon::Stop);
+  ExpectLastMessage(CannotWrite(path, std::strerror(EACCES)), "Read RTU Variables", Icon::Stop);
   EXPECT_TRUE(log.Contains("WARN", "Unable to open file for writing: " + path.string()));
 }
 
@@ -396,7 +398,7 @@ TEST_F(RegisterFiles, AReadOnlyFileKeepsItsBytesAndGetsNoBackup) {
   std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   EXPECT_EQ(ReadFileBytes(path), old);
   EXPECT_EQ(FolderEntries(), std::vector<std::string>{"plant.reg"});
-  ExpectLastMessage(CannotWrite(path, "Permission denied"), "Read RTU Variables", Icon::Stop);
+  ExpectLastMessage(CannotWrite(path, std::strerror(EACCES)), "Read RTU Variables", Icon::Stop);
 }
 
 TEST_F(RegisterFiles, AFileNamedAsItsOwnBackupIsNotReplaced) {
@@ -405,7 +407,7 @@ TEST_F(RegisterFiles, AFileNamedAsItsOwnBackupIsNotReplaced) {
   SetWord(0x1000, 77);
   Upload(path);
   EXPECT_EQ(ReadFileBytes(path), old);
-  ExpectLastMessage(CannotWrite(path, "Invalid argument"), "Read RTU Variables", Icon::Stop);
+  ExpectLastMessage(CannotWrite(path, std::strerror(EINVAL)), "Read RTU Variables", Icon::Stop);
 }
 
 // A folder at the backup's name stays, and the refresh that needs the
@@ -419,7 +421,7 @@ TEST_F(RegisterFiles, AFolderAtTheBackupsNameStopsTheRefreshAndIsNamed) {
   EXPECT_EQ(ReadFileBytes(path), old);
   EXPECT_TRUE(std::filesystem::is_directory(folder / "plant.BAK"));
   EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"plant.BAK", "plant.reg"}));
-  ExpectLastMessage(CannotWrite(folder / "plant.BAK", "Is a directory"), "Read RTU Variables", Icon::Stop);
+  ExpectLastMessage(CannotWrite(folder / "plant.BAK", std::strerror(EISDIR)), "Read RTU Variables", Icon::Stop);
 }
 
 TEST_F(RegisterFiles, ANewFileOfCommsCountersHoldsOneHeadAndBothCounterRuns) {
@@ -502,7 +504,7 @@ TEST_F(RegisterFiles, ANewFileThatCannotBeMadeSaysSoBeforeAnyRequest) {
   commstest::LogCapture log;
   Upload(folder / "no-such-folder" / "new.reg");
   for (const std::uint8_t code : {kGetMultiData, kGetDataBlocks}) EXPECT_TRUE(Sent(code).empty());
-  ExpectLastMessage(CannotWrite(folder / "no-such-folder" / "new.reg", "No such file or directory"),
+  ExpectLastMessage(CannotWrite(folder / "no-such-folder" / "new.reg", std::strerror(ENOENT)),
                     "Tarnell Korvane32", Icon::Stop);
 }
 
@@ -515,7 +517,7 @@ TEST_F(RegisterFiles, ANewFileOnAFullDiskIsReportedAndLeavesNoFile) {
     Upload(folder / "full.reg");
   }
   EXPECT_TRUE(FolderEntries().empty());
-  ExpectLastMessage(CannotWrite(folder / "full.reg", "File too large"), "Tarnell Korvane32", Icon::Stop);
+  ExpectLastMessage(CannotWrite(folder / "full.reg", std::strerror(EFBIG)), "Tarnell Korvane32", Icon::Stop);
 }
 
 TEST_F(RegisterFiles, CancelledChoicesWriteNothing) {

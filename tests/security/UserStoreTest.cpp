@@ -1,5 +1,8 @@
 // The login library's user file, checks and user management.
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
 #include <sodium.h>
 #include <sys/stat.h>
 
@@ -198,7 +201,7 @@ TEST_F(Users, TheUserFileIsSavedAsTheUserKeepsIt) {
   std::filesystem::remove(File());
   std::filesystem::create_symlink("gone/users.dat", File());
   EXPECT_FALSE(store.AddUser(admin, "viewer", 4, "viewer-pass", "", error));
-  EXPECT_EQ(error, "Cannot write the file.\n" + File().string() + "\nNo such file or directory");
+  EXPECT_EQ(error, "Cannot write the file.\n" + File().string() + "\n" + std::strerror(ENOENT));
   EXPECT_EQ(ReadFileBytes(folder / "keep/users.dat"), before);
 }
 

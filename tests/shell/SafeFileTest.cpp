@@ -396,11 +396,11 @@ TEST(SafeFile, AFailedSaveThroughLinksLeavesEverythingAsItWas) {
 TEST(SafeFile, FailureTextsNameTheFileAndTheReasonOnLinesOfTheirOwn) {
   const struct {
     int error;
-    const char* text;
+    std::string text;
   } cases[] = {
-      {ENOSPC, "Unable to open file for writing.\n/data/V.reg\nNo space left on device"},
-      {EACCES, "Unable to open file for writing.\n/data/V.reg\nPermission denied"},
-      {EROFS, "Unable to open file for writing.\n/data/V.reg\nRead-only file system"},
+      {ENOSPC, "Unable to open file for writing.\n/data/V.reg\n" + std::string(std::strerror(ENOSPC))},
+      {EACCES, "Unable to open file for writing.\n/data/V.reg\n" + std::string(std::strerror(EACCES))},
+      {EROFS, "Unable to open file for writing.\n/data/V.reg\n" + std::string(std::strerror(EROFS))},
       {0, "Unable to open file for writing.\n/data/V.reg"},
   };
   for (const auto& c : cases)
@@ -444,7 +444,7 @@ TEST(SafeFile, KeepsOwnerAndGroupWherePermittedAndSavesWhereNot) {
               const int error = WriteFileSafely(closed / "s.SDB", "new");
               return SaveFailureText("Cannot save site configuration file.", closed / "s.SDB", error) ==
                              "Cannot save site configuration file.\n" + (closed / "s.SDB").string() +
-                                 "\nPermission denied"
+                                 "\n" + std::strerror(EACCES)
                          ? error
                          : 254;
             }),

@@ -179,7 +179,8 @@ TEST_F(Project, ModifyingASiteRewritesItsLine) {
 TEST(ProjectSiteAddress, OnlyOneTo249IsASiteAddress) {
   const std::pair<const char*, std::optional<int>> cases[] = {
       {"1", 1}, {"249", 249}, {"5", 5}, {"0", std::nullopt}, {"250", std::nullopt}, {"999", std::nullopt},
-      {"", std::nullopt}, {"abc", std::nullopt}, {"-5", std::nullopt}, {"1a", std::nullopt}, {" 5", std::nullopt},
+      {"", std::nullopt}, {"abc", std::nullopt}, {"-5", std::nullopt}, {"1a", std::nullopt}, {" 5 ", 5}, {"+5", 5},
+      {"5.0", std::nullopt}, {"2 4", std::nullopt},
   };
   for (const auto& [text, address] : cases) EXPECT_EQ(ParseProjectSiteAddress(text), address) << text;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -584,7 +585,7 @@ TEST_F(UploadFromSimulator, ASaveThatFailsLeavesTheRtuValues) {
   ASSERT_EQ(messages.size(), told + 2);
   EXPECT_EQ(messages[told], Told(kSaveHeading, kLinesOfTheIssue, kSaveClosing));
   EXPECT_EQ(messages[told + 1], "Cannot save configuration file\n" + (folder / "missing" / "Pump.SDB").string() +
-                                    "\nNo such file or directory");
+                                    "\n" + std::strerror(ENOENT));
   EXPECT_EQ(uploaded.FormatSite_INIFormat(), before);
   EXPECT_EQ(uploaded.networkLinks[1].direct, 7);
   EXPECT_TRUE(uploaded.IsModified());

@@ -5,7 +5,9 @@
 #include <sys/resource.h>
 
 #include <array>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <iterator>
 #include <string>
@@ -102,7 +104,7 @@ TEST_F(SiteSave, CancelledSaveAsLeavesThePathAndReportsTheVariablesFile) {
   ASSERT_EQ(prompter.Questions().size(), 2u);
   EXPECT_EQ(prompter.Questions()[1].text, "Cannot save variables file\n" +
                                               (folder / "xxxxxxxxxx" / "Uploaded.VAR").string() +
-                                              "\nNo such file or directory");
+                                              "\n" + std::strerror(ENOENT));
   EXPECT_EQ(prompter.Questions()[1].caption, "Save File");
   EXPECT_EQ(prompter.Questions()[1].icon, platform::Icon::Stop);
   EXPECT_TRUE(log.Contains("WARN", "File Save: Cannot save variables file."));
@@ -115,7 +117,7 @@ TEST_F(SiteSave, SiteFileThatCannotBeWrittenIsReportedAndNoVariablesFileWritten)
   EXPECT_FALSE(SaveSite(site, host));
 
   EXPECT_EQ(prompter.Messages(), std::vector<std::string>{"Cannot save site configuration file.\n" +
-                                                         (folder / "pump.sdb").string() + "\nIs a directory"});
+                                                         (folder / "pump.sdb").string() + "\n" + std::strerror(EISDIR)});
   EXPECT_EQ(prompter.Questions()[0].caption, "Save File");
   EXPECT_FALSE(std::filesystem::exists(folder / "pump.VAR"));
   EXPECT_TRUE(site.IsModified());
@@ -130,7 +132,7 @@ TEST_F(SiteSave, VariablesFileThatCannotBeWrittenIsReportedAndTheSiteFileKept) {
   EXPECT_FALSE(SaveSite(site, host));
 
   EXPECT_EQ(prompter.Messages(), std::vector<std::string>{"Cannot save variables file\n" +
-                                                         (folder / "pump.VAR").string() + "\nIs a directory"});
+                                                         (folder / "pump.VAR").string() + "\n" + std::strerror(EISDIR)});
   EXPECT_EQ(ReadFileBytes(folder / "pump.sdb"), "old site");
   EXPECT_TRUE(site.IsModified()) << "nothing is saved yet";
 }
@@ -288,7 +290,7 @@ TEST_F(SiteSave, ADiskTooFullForEitherFileKeepsBothOldFiles) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 2) << saveAs;
     EXPECT_TRUE(site.IsModified()) << saveAs;
     EXPECT_EQ(prompter.Messages().back(),
-              "Cannot save variables file\n" + (folder / "pump.VAR").string() + "\nFile too large")
+              "Cannot save variables file\n" + (folder / "pump.VAR").string() + "\n" + std::strerror(EFBIG))
         << saveAs;
   }
   ASSERT_TRUE(SaveSite(site, host));  // with room again
@@ -367,7 +369,7 @@ TEST_F(SiteSave, FailedSaveAsKeepsTheOldPathNameAndCaptionAndReportsIt) {
   EXPECT_EQ(std::string(FieldText(site.siteName)), name);
   EXPECT_TRUE(host.captions.empty());
   EXPECT_EQ(prompter.Messages(), std::vector<std::string>{"Cannot save configuration file\n" +
-                                                         (folder / "taken.SDB").string() + "\nIs a directory"});
+                                                         (folder / "taken.SDB").string() + "\n" + std::strerror(EISDIR)});
   EXPECT_EQ(prompter.Questions()[1].caption, "Save File As");
   EXPECT_FALSE(std::filesystem::exists(folder / "taken.VAR"));
   EXPECT_TRUE(site.IsModified());

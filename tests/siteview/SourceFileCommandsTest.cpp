@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -258,7 +259,7 @@ TEST_F(SourceFileCommands, AnUploadThatCannotBeWrittenNamesTheFileAndTheReason) 
     RunUploadLLFile(site, *link, [](const std::string&) { FAIL() << "no ladder window after a failed write"; });
   }
   EXPECT_EQ(prompter.Messages().back(),
-            "Could not write file to disk.\n" + LadderFile().string() + "\nFile too large");
+            "Could not write file to disk.\n" + LadderFile().string() + "\n" + std::strerror(EFBIG));
   EXPECT_EQ(prompter.Questions().back().caption, "Upload Logic File");
   EXPECT_EQ(ReadFileBytes(LadderFile()), "mine");
 }

@@ -3,9 +3,16 @@
 // event loop running until a condition holds or a short time-out passes.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <clocale>
 #include <functional>
 
 namespace guitest {
+
+// QApplication takes the desktop's locale from the environment, numeric
+// conventions included; the program puts those back to C's (korvaneApp), so
+// a test under a German or Turkish desktop reads and writes numbers as the
+// program does.
+inline void NumbersAsTheProgramHasThem() { std::setlocale(LC_NUMERIC, "C"); }
 
 // Never destroyed: tearing Qt down in the exit handlers, after its platform
 // plugin has gone, crashes.
@@ -13,7 +20,11 @@ inline QApplication& App() {
   static int argc = 1;
   static char name[] = "test";
   static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
+  static QApplication* app = [] {
+    auto* made = new QApplication(argc, argv);
+    NumbersAsTheProgramHasThem();
+    return made;
+  }();
   return *app;
 }
 

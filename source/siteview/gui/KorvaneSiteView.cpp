@@ -32,6 +32,7 @@
 #include "shell/gui/MdiActivation.h"
 #include "shell/UnsavedChanges.h"
 #include "site/KorvaneSiteDocument.h"
+#include "site/ProjectModel.h"
 #include "site/TextField.h"
 #include "config/gui/KorvanePagerCfgDlg.h"
 #include "config/gui/KorvaneSiteAddressDlg.h"
@@ -270,7 +271,7 @@ void korvaneSiteView::CmSiteAddress() {
     korvaneProjectView& projectView = *app->projectView;
     if (!projectView.ModifySiteAddress()) return;
     const korvaneProjectSiteCfgXfer site = projectView.Project().SiteFields(projectView.Project().currentSite);
-    TakeProjectSite(*siteDocument, static_cast<int>(ReadDecimal(site.address)), FieldText(site.name),
+    TakeProjectSite(*siteDocument, ParseProjectSiteAddress(FieldText(site.address)).value_or(0), FieldText(site.name),
                     FieldText(site.description));
   } else if (!RunSiteAddress(*siteDocument,
                              [this](SiteAddressFields& fields) { return RunSiteAddressDialog(fields, this); })) {

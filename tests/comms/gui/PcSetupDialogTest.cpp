@@ -3,6 +3,9 @@
 // command writing "pcport.cfg" and reopening the link to the simulated RTU.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -176,7 +179,7 @@ TEST_F(PcSetupDialog, SettingsThatCannotBeWrittenNameTheFileAndTheReason) {
   CmPCPort(nullptr, link, gone.string(), ports);
   ASSERT_EQ(prompter.Questions().size(), 1u);
   EXPECT_EQ(prompter.Questions()[0].text,
-            "Could not write configuration file.\n" + (gone / "pcport.cfg").string() + "\nNo such file or directory");
+            "Could not write configuration file.\n" + (gone / "pcport.cfg").string() + "\n" + std::strerror(ENOENT));
   EXPECT_EQ(prompter.Questions()[0].caption, "PC Setup");
   EXPECT_EQ(link.PcAddress(), 0);
 }

@@ -5,6 +5,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScrollBar>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -227,7 +229,7 @@ TEST_F(EventLogWindow, SaveAsWritesTheExportOnlyToATxtFile) {
   window->CmSaveAs();
   EXPECT_EQ(prompter.Messages(),
             (std::vector<std::string>{"Event logs saved.", "Cannot save file.",
-                                      "Cannot save file.\n" + gone.string() + "\nNo such file or directory"}));
+                                      "Cannot save file.\n" + gone.string() + "\n" + std::strerror(ENOENT)}));
   std::ifstream in(path, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();

@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QTimer>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 
@@ -195,7 +197,7 @@ TEST_F(ProjectWindow, AFailedSaveIsReportedAndTheProjectStaysModified) {
 
   ASSERT_TRUE(Choose(CM_FILESAVE));
   EXPECT_EQ(prompter.Messages().back(),
-            "Cannot save project file.\n" + (folder / "plant.prj").string() + "\nNo such file or directory");
+            "Cannot save project file.\n" + (folder / "plant.prj").string() + "\n" + std::strerror(ENOENT));
   EXPECT_TRUE(ProjectView()->Project().modified);
 
   // Closing asks; Yes tries to save again, fails, and the window stays.

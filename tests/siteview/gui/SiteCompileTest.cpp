@@ -12,6 +12,8 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <future>
 #include <thread>
 
@@ -422,7 +424,7 @@ TEST_F(SiteCompile, ALadderThatCannotBeSavedIsNotCompiledAndTheUserIsTold) {
   EXPECT_TRUE(ladder.modified);
   const auto questions = prompter.Questions();
   ASSERT_EQ(questions.size(), 2u);
-  EXPECT_EQ(questions[0].text, "Could not save the ladder file\n" + ladderPath + "\nIs a directory");
+  EXPECT_EQ(questions[0].text, "Could not save the ladder file\n" + ladderPath + "\n" + std::strerror(EISDIR));
   EXPECT_EQ(questions[1].text, kLadderNotSavedNotCompiled);
   EXPECT_EQ(questions[1].caption, "Compile Logic");
   EXPECT_EQ(questions[1].icon, platform::Icon::Stop);

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QTest>
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 
@@ -135,7 +136,7 @@ TEST_F(SiteView, FailedSaveOnCloseKeepsTheWindowOpen) {
 
   EXPECT_FALSE(ChildOf(view)->close());
   EXPECT_EQ(prompter.Messages().back(),
-            "Cannot save site configuration file.\n" + (root.path() / "pump.sdb").string() + "\nIs a directory");
+            "Cannot save site configuration file.\n" + (root.path() / "pump.sdb").string() + "\n" + std::strerror(EISDIR));
 }
 
 TEST_F(SiteView, UnmodifiedSiteClosesWithoutAQuestion) {

@@ -1,0 +1,72 @@
+#include "shell/TypedNumber.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <system_error>
+
+#include "shell/NumberText.h"
+
+namespace Korvane32 {
+
+namespace {
+
+// The number's own characters, sign apart: the text without the blanks
+// around it and without one leading sign.
+struct Unsigned {
+  std::string_view digits;
+  bool negative = false;
+};
+
+Unsigned WithoutBlanksAndSign(std::string_view text) {
+  text = SkipWhiteSpace(text);
+  while (!text.empty() && IsWhiteSpace(text.back())) text.remove_suffix(1);
+  Unsigned number;
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+    number.negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  number.digits = text;
+  return number;
+}
+
+// Digits, a point and an exponent only: from_chars would also take "inf",
+// "nan" and a second sign.
+bool StartsAsDecimal(std::string_view digits) {
+  return !digits.empty() && (IsDigit(digits.front()) || digits.front() == '.');
+}
+
+template <typename Real>
+std::optional<Real> ReadTypedReal(std::string_view text) {
+  const Unsigned number = WithoutBlanksAndSign(text);
+  if (!StartsAsDecimal(number.digits)) return std::nullopt;
+  const char* const first = number.digits.data();
+  const char* const last = first + number.digits.size();
+  Real value = 0;
+  const auto [stop, error] = std::from_chars(first, last, value, std::chars_format::general);
+  if (error != std::errc() || stop != last || !std::isfinite(value)) return std::nullopt;
+  return number.negative ? -value : value;
+}
+
+}  // namespace
+
+std::optional<std::int64_t> ReadTypedInteger(std::string_view text, int base) {
+  const Unsigned number = WithoutBlanksAndSign(text);
+  if (number.digits.empty()) return std::nullopt;
+  const char* const first = number.digits.data();
+  const char* const last = first + number.digits.size();
+  std::uint64_t magnitude = 0;
+  const auto [stop, error] = std::from_chars(first, last, magnitude, base);
+  if (stop != last || error == std::errc::invalid_argument) return std::nullopt;
+  constexpr std::uint64_t kHighest = std::numeric_limits<std::int64_t>::max();
+  if (error == std::errc::result_out_of_range || magnitude > kHighest) magnitude = kHighest + (number.negative ? 1 : 0);
+  if (!number.negative) return static_cast<std::int64_t>(magnitude);
+  return magnitude == kHighest + 1 ? std::numeric_limits<std::int64_t>::min()
+                                   : -static_cast<std::int64_t>(magnitude);
+}
+
+std::optional<double> ReadTypedDouble(std::string_view text) { return ReadTypedReal<double>(text); }
+
+std::optional<float> ReadTypedFloat(std::string_view text) { return ReadTypedReal<float>(text); }
+
+}  // namespace Korvane32

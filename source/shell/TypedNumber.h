@@ -1,0 +1,28 @@
+#pragma once
+// Numbers the user types into a field. The whole text is the number, blanks
+// before and after it aside: a number followed by anything else ("1,5",
+// "12abc", "3 4") is no number, never the number it starts with. Digits,
+// sign, point and exponent are read the same whatever the desktop's language
+// (a point is the decimal mark, a comma never is), whatever numeric locale
+// the process runs under.
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace Korvane32 {
+
+// A whole number: an optional sign, then decimal digits (hexadecimal ones
+// with base 16: no "0x"). One past 64 bits reads as the nearest 64-bit
+// limit, which lies outside every field's range. nullopt: not such a number
+// (an empty text included).
+std::optional<std::int64_t> ReadTypedInteger(std::string_view text, int base = 10);
+
+// A number with an optional sign, digits with an optional point (".5" and
+// "5." too), then an optional exponent ("2e-3"), as the nearest double or
+// float. nullopt: not such a number, or one the type cannot hold (past its
+// largest value, or a number that is not 0 rounding to 0). No infinity or
+// NaN is a number.
+std::optional<double> ReadTypedDouble(std::string_view text);
+std::optional<float> ReadTypedFloat(std::string_view text);
+
+}  // namespace Korvane32
