@@ -18,7 +18,7 @@ constexpr const char* kNoAnswer = "Unable to communicate with RTU.";
 constexpr const char* kDeclined = "Comms analyser function declined.";
 
 // A decimal entry as the edit control's number: leading digits, 0 for none.
-int ReadDecimal(const std::string& text) { return ReadInt32(std::string_view(text).substr(0, 9)); }
+int EntryNumber(const std::string& text) { return ReadInt32(std::string_view(text).substr(0, 9)); }
 
 enum class ModeOutcome { kAccepted, kDeclined, kAborted };
 
@@ -46,8 +46,8 @@ std::optional<AnalyserSettings> PrepareCommsAnalyser(const RtuCommandContext& co
                                                      const CommsAnalyserChoice& choice,
                                                      const std::string& dataFolder) {
   korvaneV2Comms& comms = context.comms;
-  const int address = ReadDecimal(choice.rtuAddress);
-  const int port = ReadDecimal(choice.portNumber);
+  const int address = EntryNumber(choice.rtuAddress);
+  const int port = EntryNumber(choice.portNumber);
   KLOG_DEBUG("Comms analyser: addr=" << address << " port=" << port << " local="
                                      << (choice.localPort ? 1 : 0) << " parser="
                                      << (choice.parser ? 1 : 0));

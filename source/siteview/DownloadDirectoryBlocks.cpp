@@ -35,7 +35,7 @@ std::string Hex(std::uint32_t value) {
 // The value of the digits at `pos` (0 when none), moving `pos` past them.
 // Unlike the shared readers it wraps as 32-bit arithmetic instead of capping:
 // the bytes the RTU is sent for an oversized octet or pager number.
-std::uint32_t ReadDecimal(std::string_view text, std::size_t& pos) {
+std::uint32_t TakeDigitsWrapping(std::string_view text, std::size_t& pos) {
   std::uint32_t value = 0;
   for (; pos < text.size() && IsDigit(text[pos]); ++pos) value = value * 10 + (text[pos] - '0');
   return value;
@@ -244,7 +244,7 @@ std::array<std::uint8_t, 4> EthernetAddressBytes(std::string_view text) {
   std::array<std::uint8_t, 4> bytes{};
   std::size_t pos = 0;
   for (std::uint8_t& byte : bytes) {
-    byte = static_cast<std::uint8_t>(ReadDecimal(text, pos));
+    byte = static_cast<std::uint8_t>(TakeDigitsWrapping(text, pos));
     if (pos < text.size() && text[pos] == '.') ++pos;
   }
   return bytes;
@@ -297,7 +297,7 @@ RtuRequest BuildPagerRequest(RtuRoute route, int source, PagerConfig& pager, boo
       request.Add8(0x00);
     } else {
       std::size_t pos = 0;
-      request.Add32(ReadDecimal(text, pos));
+      request.Add32(TakeDigitsWrapping(text, pos));
     }
   }
   for (auto& sequence : pager.sequences) {

@@ -374,7 +374,7 @@ const std::uint8_t kNeverSent[] = {
 // never sent.
 TEST(ReplyForms, EveryFunctionCodeIsASentRequestItsReplyOrNeverSent) {
   for (const auto& [code, make] : FunctionCodeRegistry()) {
-    const auto is = [code](std::uint8_t listed) { return listed == code; };
+    const auto is = [code = code](std::uint8_t listed) { return listed == code; };
     const bool request = std::any_of(std::begin(kSentRequests), std::end(kSentRequests),
                                      [&](const SentRequest& c) { return is(c.code); });
     const bool reply = is(NegativeAck::kCode) || is(Noaccess::kCode) ||

@@ -556,7 +556,7 @@ TEST(ParameterToText, AValueTooLongForItsWidthIsShortenedNotCut) {
 // has: an integer keeps every digit or shows the no-room mark, a float keeps
 // its exponent and gives up digits of its mantissa.
 TEST(ParameterToText, ConstantsAtTheirLimitsInEveryFieldWidth) {
-  constexpr int kRooms[] = {4, 5, 6, 7, 8, 10, 12, 13};
+  static constexpr int kRooms[] = {4, 5, 6, 7, 8, 10, 12, 13};
   using Limits = std::numeric_limits<float>;
   const struct {
     const char* name;

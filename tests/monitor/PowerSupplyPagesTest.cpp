@@ -100,7 +100,7 @@ TEST_F(FyPage, TheBatteryQueryReads0xFFAs6Point5AndAShortReplyChangesNothing) {
   // a status reply answers another request, not this one.
   for (const auto& [code, said] : {std::pair<std::uint8_t, const char*>{0x50, "Unexpected reply from RTU."},
                                    {35, kUnableToCommunicateText}}) {
-    link.sim.SetHandler(53, [code](const rtusim::Bytes&, rtusim::RtuState&) { return rtusim::Reply{code, {}}; });
+    link.sim.SetHandler(53, [code = code](const rtusim::Bytes&, rtusim::RtuState&) { return rtusim::Reply{code, {}}; });
     OpenFy(10);
     EXPECT_EQ(prompter.Messages().back(), said);
     EXPECT_EQ(prompter.Questions().back().caption, "Get Batter Size");

@@ -99,7 +99,6 @@ class DownloadToSimulator : public ::testing::Test, public LinkToSimulator {
 };
 
 constexpr std::uint8_t kStatusRequest = 34;
-constexpr std::uint8_t kGetDataBlocks = 12;
 constexpr std::uint8_t kSetMultiData = 20;
 constexpr std::uint8_t kWarmStart = 31;
 

@@ -86,7 +86,7 @@ korvaneEventLogUpload::korvaneEventLogUpload(QWidget* parent, std::uint32_t coun
   rtu = Edit(this, kRtu, kTextLength, data.rtu);
   maxLogs = Edit(this, kMaxLogs, kTextLength, data.maxLogs);
 
-  auto pair = [this](QWidget* left, QWidget* right) {
+  auto pair = [](QWidget* left, QWidget* right) {
     auto* row = new QHBoxLayout;
     row->addWidget(left);
     row->addWidget(right);

@@ -26,7 +26,6 @@ using compilertest::RungRow;
 using compilertest::WithText;
 
 constexpr int kInteger = 2;
-constexpr int kFloat = 3;
 constexpr int kTrueFalse = 1;
 
 PARAMETER Formal(int n) { return Param(kParamFormal, n); }

@@ -50,7 +50,7 @@ TEST_F(RtuCommandsWindow, WarmStartFromTheFrameReachesTheRtu) {
 }
 
 TEST_F(RtuCommandsWindow, TheClockDialogSetsTheRtuClockFromWhatWasTyped) {
-  QTimer::singleShot(50, [this] {
+  QTimer::singleShot(50, [] {
     auto* dialog = qobject_cast<korvaneRTClock*>(QApplication::activeModalWidget());
     if (!dialog) return;
     Shot(*dialog, "real-time-clock");
