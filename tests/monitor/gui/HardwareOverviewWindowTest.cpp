@@ -45,15 +45,19 @@ class HardwareOverviewWindow : public LiveWindowFixture {
     EXPECT_TRUE(WaitFor([] { return theHWOverviewWindow->Poller().SlotCount() > 0; }));
     return *theHWOverviewWindow;
   }
-  // Runs `check` on the modal window that the click opens, then closes it.
-  void OnNextModal(std::function<void(QWidget&)> check) {
-    QTimer::singleShot(50, [check] {
+  // Runs `check` on the modal window that the click opens until it says the
+  // window has what it looks at (the click may first wait on the RTU, and
+  // the window on its first poll), then closes it.
+  void OnNextModal(std::function<bool(QWidget&)> check) {
+    modalWatch.callOnTimeout([this, check] {
       QWidget* modal = QApplication::activeModalWidget();
-      if (!modal) return;
-      check(*modal);
+      if (!modal || !check(*modal)) return;
+      modalWatch.stop();
       modal->close();
     });
+    modalWatch.start(10);
   }
+  QTimer modalWatch;
 };
 
 }  // namespace
@@ -81,8 +85,9 @@ TEST_F(HardwareOverviewWindow, AnOlderCpuRunsTheRtuStatusWindowModallyWithPollin
   bool overviewTimerRunning = true;
   OnNextModal([&](QWidget& modal) {
     auto* status = qobject_cast<korvaneRTUStatus*>(&modal);
-    sawStatus = status && status->ControlText(40231) == "1.32f";
     overviewTimerRunning = window.Timer().IsRunning();
+    sawStatus = status && status->ControlText(40231) == "1.32f";
+    return !status || !status->ControlText(40231).isEmpty();
   });
   window.SlotButton(1)->click();
   EXPECT_TRUE(sawStatus);
