@@ -1,6 +1,6 @@
 # Qt's generated files are Qt's code, not ours: a warning there is shown but
-# does not fail the build, as one in the project's own files does (-Werror,
-# top-level CMakeLists). Their -Wno-error follows the target's -Werror on the
+# does not fail the build, as one in the project's own files does under
+# K32_WERROR (top-level CMakeLists). Their -Wno-error follows the target's -Werror on the
 # command line. No .ui files are used (AUTOUIC is off).
 
 # These generated `sources` warn without failing.
