@@ -91,6 +91,19 @@ TEST(PcSetupModel, OkChecksInOrderAndStopsAtTheFirst) {
   }
 }
 
+// The fields pass, or are refused with `refusal` at `focus`, its text selected.
+void ExpectCheck(const korvanePCSetupDlgXfer& fields, const char* refusal, PcSetupControl focus) {
+  const auto result = CheckPcSetup(fields);
+  if (!refusal) {
+    EXPECT_FALSE(result);
+    return;
+  }
+  ASSERT_TRUE(result);
+  EXPECT_STREQ(result->message, refusal);
+  EXPECT_EQ(result->focus, focus);
+  EXPECT_TRUE(result->selectAll);
+}
+
 // A time-out or retries with anything after its number is no number: it
 // would be stored as another one. Empty stands for 0.
 TEST(PcSetupModel, TimeoutAndRetriesMustBeNumbers) {
@@ -113,15 +126,7 @@ TEST(PcSetupModel, TimeoutAndRetriesMustBeNumbers) {
     korvanePCSetupDlgXfer fields = Fields(1);
     fields.timeout = c.timeout;
     fields.retries = c.retries;
-    const auto refusal = CheckPcSetup(fields);
-    if (!c.refusal) {
-      EXPECT_FALSE(refusal);
-      continue;
-    }
-    ASSERT_TRUE(refusal);
-    EXPECT_STREQ(refusal->message, c.refusal);
-    EXPECT_EQ(refusal->focus, c.focus);
-    EXPECT_TRUE(refusal->selectAll);
+    ExpectCheck(fields, c.refusal, c.focus);
   }
 }
 
@@ -191,15 +196,7 @@ TEST(PcSetupModel, NumbersPastTheirFieldsDigitsAreRefused) {
     fields.pcAddress = c.address;
     fields.timeout = c.timeout;
     fields.retries = c.retries;
-    const auto refusal = CheckPcSetup(fields);
-    if (!c.refusal) {
-      EXPECT_FALSE(refusal);
-      continue;
-    }
-    ASSERT_TRUE(refusal);
-    EXPECT_STREQ(refusal->message, c.refusal);
-    EXPECT_EQ(refusal->focus, c.focus);
-    EXPECT_TRUE(refusal->selectAll);
+    ExpectCheck(fields, c.refusal, c.focus);
   }
 }
 
