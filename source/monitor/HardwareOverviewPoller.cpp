@@ -72,7 +72,10 @@ void HardwareOverviewPoller::Stopped() {
 
 void HardwareOverviewPoller::ShowSlot(int slot, ISlotOpener& opener) {
   if (slot < 1 || slot > kSlotCount) return;
-  timer.Kill();
+  WithPollingPaused([&] { OpenSlot(slot, opener); });
+}
+
+void HardwareOverviewPoller::OpenSlot(int slot, ISlotOpener& opener) {
   char caption[16];
   std::snprintf(caption, sizeof caption, "Slot #%d", slot);
   auto say = [&caption](const std::string& text, platform::Icon icon) {
@@ -99,7 +102,6 @@ void HardwareOverviewPoller::ShowSlot(int slot, ISlotOpener& opener) {
         break;
     }
   }
-  timer.Start(PollPeriod());
 }
 
 }  // namespace Korvane32

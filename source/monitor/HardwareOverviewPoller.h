@@ -46,7 +46,8 @@ class HardwareOverviewPoller : public PollingWindow {
   unsigned Revision() const { return revision; }
   // Slot entries in the last module list (0 before the first).
   int SlotCount() const { return slotCount; }
-  // The page factory: what a click on slot 1-64 opens.
+  // The page factory: what a click on slot 1-64 opens. The overview does
+  // not poll while a window it runs modally is open.
   void ShowSlot(int slot, ISlotOpener& opener);
 
   static std::int64_t SteadySeconds();
@@ -63,6 +64,8 @@ class HardwareOverviewPoller : public PollingWindow {
 
  private:
   void ShowModuleList(const std::uint8_t* reply);
+  // What a click opens, with polling paused meanwhile.
+  void OpenSlot(int slot, ISlotOpener& opener);
 
   Clock now;
   ControlTexts texts;

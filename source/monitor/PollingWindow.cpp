@@ -76,7 +76,7 @@ PollingWindow::TickResult PollingWindow::TellListener(TickResult result) {
 }
 
 PollingWindow::TickResult PollingWindow::Tick(bool served) {
-  if (comms.ExchangesCancelled()) return TickResult::kSkipped;  // the program is ending
+  if (comms.ExchangesCancelled() || paused) return TickResult::kSkipped;  // the program is ending, or a modal window runs
   if (Suspended()) {
     Age();
     return Skip();
@@ -134,7 +134,7 @@ PollingWindow::TickResult PollingWindow::Finish(LinkPoller::Outcome outcome, int
     // Nothing was asked: the values stay, and the next tick asks again.
     result = TickResult::kWaiting;
     Age();
-    if (form == Form::kReArmed) timer.Start(RearmPeriod());
+    if (form == Form::kReArmed && !paused) timer.Start(RearmPeriod());
   } else if (writesBefore != writes) {
     // A reply read before one of the window's writes is no longer the
     // RTU's state; the write armed the timer for the next poll.
@@ -144,7 +144,7 @@ PollingWindow::TickResult PollingWindow::Finish(LinkPoller::Outcome outcome, int
     const bool keep = !show || show(answered);
     if (form == Form::kReArmed) {
       if (keep) {
-        timer.Start(RearmPeriod());
+        if (!paused) timer.Start(RearmPeriod());
       } else {
         Stopped();
         result = TickResult::kStopped;

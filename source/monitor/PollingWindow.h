@@ -153,6 +153,24 @@ class PollingWindow : private LinkPoller::Waiter {
       return platform::RunAwayFor(std::forward<Fn>(write));
   }
 
+  // Re-armed form: runs `modal` (a window or question of its own the user
+  // answers first) with polling stopped, then arms the timer with the poll
+  // period. A poll still out meanwhile draws, but neither arms the timer nor
+  // takes a tick that fell due: the window does not poll behind the modal one.
+  template <typename Fn>
+  void WithPollingPaused(Fn&& modal) {
+    timer.Kill();
+    paused = true;
+    struct Resume {
+      PollingWindow& window;
+      ~Resume() {
+        window.paused = false;
+        window.timer.Start(window.PollPeriod());
+      }
+    } resume{*this};
+    modal();
+  }
+
   LinkPoller& poller;
   korvaneV2Comms& comms;
   IPollTimer& timer;
@@ -176,6 +194,7 @@ class PollingWindow : private LinkPoller::Waiter {
   bool stale = false;
   bool inFlight = false;
   bool tickPending = false;
+  bool paused = false;  // WithPollingPaused
   int writes = 0;  // requests sent by WithTimerStopped
   // When the window went in line for the link; then when the poll out
   // (which waited in line) fell due.

@@ -318,14 +318,14 @@ void RegisterGrid::SetRegister(int k) {
     Refused();
     return;
   }
-  timer.Kill();
   const int n = NumberOfCell(k);
-  if (Format() == kFormatBinary && Info().bitEditor) {
-    if (bitEditor) bitEditor(RegisterAddressOf(kind, n), Info().networkRtu ? rtuNumber : 0);
-  } else {
-    AskAndWrite(n);
-  }
-  timer.Start(PollPeriod());
+  WithPollingPaused([&] {
+    if (Format() == kFormatBinary && Info().bitEditor) {
+      if (bitEditor) bitEditor(RegisterAddressOf(kind, n), Info().networkRtu ? rtuNumber : 0);
+    } else {
+      AskAndWrite(n);
+    }
+  });
 }
 
 void RegisterGrid::AskAndWrite(int n) {

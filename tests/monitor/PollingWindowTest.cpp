@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "FakeEventLoop.h"
@@ -53,6 +54,11 @@ class Probe : public PollingWindow {
       timerRunningDuringWrite = timer.IsRunning();
       return 7;
     });
+  }
+
+  template <typename Fn>
+  void RunModal(Fn&& modal) {
+    WithPollingPaused(std::forward<Fn>(modal));
   }
 
   int started = 0;
@@ -263,6 +269,35 @@ TEST_F(PollingBase, AReArmedPollOutKeepsTheTimerStoppedAndATickMeanwhileFollowsA
   EXPECT_TRUE(timer.running);
   EXPECT_EQ(timer.period, 500);
   EXPECT_EQ(Frames(), 2u);
+}
+
+// A poll still out when the window runs a modal one ends inside that
+// window's loop: it draws, but the window polls again only once the modal
+// one is closed.
+TEST_F(PollingBase, APollEndingWhileAModalWindowRunsDrawsWithoutPollingAgain) {
+  Probe window(loopPoller, timer, PollingWindow::Form::kReArmed);
+  std::vector<Tick> heard;
+  window.SetPollListener([&](Tick result) { heard.push_back(result); });
+  ASSERT_EQ(window.PollOnce(), Tick::kStarted);
+  window.StartTimer(0);
+  EXPECT_EQ(window.EvTimer(kPollTimer), Tick::kSkipped) << "a tick falls due while the poll is out";
+
+  window.RunModal([&] {
+    EXPECT_FALSE(timer.running);
+    ASSERT_TRUE(loop.RunUntil([&] { return !heard.empty(); }));
+    EXPECT_EQ(window.shown, std::vector<bool>{true});
+    EXPECT_FALSE(window.PollInFlight()) << "the tick that fell due waits for the modal window";
+    EXPECT_FALSE(timer.running);
+    EXPECT_EQ(window.EvTimer(kPollTimer), Tick::kSkipped);
+  });
+  EXPECT_EQ(window.started, 1);
+  EXPECT_TRUE(timer.running);
+  EXPECT_EQ(timer.period, 500);
+
+  EXPECT_EQ(window.EvTimer(kPollTimer), Tick::kStarted);
+  Finish(window);
+  EXPECT_EQ(window.shown, (std::vector<bool>{true, true}));
+  EXPECT_TRUE(timer.running);
 }
 
 TEST_F(PollingBase, APageTimerTickingDuringAPollAddsOnePollAfterIt) {
