@@ -1,11 +1,10 @@
 // The direct RTU commands in the real main frame: which access levels may
 // use each, the clock dialog, and a command run from the frame against the
 // simulated RTU.
-#include <QApplication>
 #include <QLineEdit>
-#include <QTimer>
 
 #include "LiveWindowFixture.h"
+#include "ModalScript.h"
 #include "rtutools/gui/KorvaneRTClock.h"
 #include "rtutools/gui/RtuCommandsGui.h"
 
@@ -50,15 +49,21 @@ TEST_F(RtuCommandsWindow, WarmStartFromTheFrameReachesTheRtu) {
 }
 
 TEST_F(RtuCommandsWindow, TheClockDialogSetsTheRtuClockFromWhatWasTyped) {
-  QTimer::singleShot(50, [] {
-    auto* dialog = qobject_cast<korvaneRTClock*>(QApplication::activeModalWidget());
-    if (!dialog) return;
+  testsupport::ModalScript script;
+  script.Then([](QDialog& modal) {
+    auto* dialog = qobject_cast<korvaneRTClock*>(&modal);
+    if (!dialog) {
+      ADD_FAILURE() << "the command opened " << modal.windowTitle().toStdString();
+      modal.reject();
+      return;
+    }
     Shot(*dialog, "real-time-clock");
     dialog->DateEdit()->setText(QStringLiteral("02/01/2030"));
     dialog->TimeEdit()->setText(QStringLiteral("06:07:08"));
     dialog->accept();
   });
   ASSERT_TRUE(Command(CM_RTCLOCK));
+  EXPECT_TRUE(script.Done());
   EXPECT_EQ(prompter.Messages(), std::vector<std::string>{"The clock has been set."});
   sim.WithState([](rtusim::RtuState& s) {
     EXPECT_EQ(s.clock[0], 130);
