@@ -42,7 +42,7 @@ export BUILD_DIR=${BUILD_DIR:-build-fuzz}
 
 if ((BUILD)); then
   # Warnings fail here as in ./test.sh: clang warns where GCC does not.
-  K32_EXTRA_PACKAGES="clang libclang-rt-dev llvm" CC=clang CXX=clang++ \
+  K32_EXTRA_PACKAGES="libclang-rt-dev llvm" CC=clang CXX=clang++ \
     CMAKE_ARGS="-DK32_FUZZ=ON -DK32_WERROR=ON ${CMAKE_ARGS:-}" K32_BUILD_TARGETS="$BUILD_TARGETS" scripts/build.sh
 fi
 
