@@ -1135,11 +1135,18 @@ TEST_F(VariableSelector, NoProjectNoSelector) {
   view.SetCursor(0, 0);
   ModalScript script;
   QString text;
-  script.Then([&text](QDialog& contact) {
+  std::string opened;  // the title of what the double-click opened
+  script.Then([&text, &opened](QDialog& contact) {
     ModalScript::Type(contact, 7901, "#R1.1");
     DoubleClick(contact, 7901);
-    // Nothing opens: the contact dialog is still the active one afterwards.
-    QTimer::singleShot(50, &contact, [&contact, &text] {
+    // Nothing opens: once the double-click has been handled (this timer is
+    // queued after its own), the contact dialog is still the active one. A
+    // selector that did open is closed, so that the test ends.
+    QTimer::singleShot(0, &contact, [&contact, &text, &opened] {
+      if (QWidget* active = QApplication::activeModalWidget(); active != &contact) {
+        opened = active ? active->windowTitle().toStdString() : "no modal window";
+        if (auto* other = qobject_cast<QDialog*>(active)) other->reject();
+      }
       text = ModalScript::Find<QLineEdit>(contact, 7901)->text();
       ModalScript::Cancel(contact);
     });
@@ -1147,6 +1154,7 @@ TEST_F(VariableSelector, NoProjectNoSelector) {
   view.EditElement(7132);
   ASSERT_TRUE(script.Done());
   EXPECT_EQ(script.Seen().size(), 1u);
+  EXPECT_EQ(opened, "");
   EXPECT_EQ(text, "#R1.1");
 }
 
