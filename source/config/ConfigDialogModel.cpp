@@ -1,11 +1,15 @@
 #include "config/ConfigDialogModel.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
 
 #include "shell/NumberText.h"
 #include "shell/ProgramLogger.h"
+#include "shell/TypedNumber.h"
 
 namespace Korvane32 {
 
@@ -129,10 +133,25 @@ ConfigDialogModel::Control& ConfigDialogModel::AddListBox(int id, std::vector<st
   return Add(id, std::move(control));
 }
 
-long long ReadDecimal(std::string_view text) { return ReadSigned(text, kSaturation).value; }
+namespace {
+
+// A typed number brought within the saturation bounds; `notANumber` for a
+// text that begins as a number and is none.
+long long ReadField(std::string_view text, int base, long long notANumber) {
+  const std::optional<std::int64_t> number = ReadTypedIntegerOrZero(text, base);
+  return number ? std::clamp<long long>(*number, -kSaturation, kSaturation) : notANumber;
+}
+
+}  // namespace
+
+long long ReadDecimal(std::string_view text) { return ReadField(text, 10, -kSaturation); }
 
 long long ReadHex(std::string_view text) {
-  return static_cast<long long>(ReadDigits(SkipWhiteSpace(text), kSaturation, 16).value);
+  // A sign is no part of a hexadecimal field: "-1" is no number, never 0 or 1.
+  const std::string_view number = SkipWhiteSpace(text);
+  const bool sign = number.starts_with('+') || number.starts_with('-');
+  if (sign && ReadTypedIntegerOrZero(text, 16) != 0) return kSaturation;
+  return ReadField(text, 16, kSaturation);
 }
 
 FieldFailure RangeFailure(std::string_view label, long long lowest, long long highest, std::string caption,

@@ -112,11 +112,16 @@ class ConfigDialogModel {
 
 // ---- Reading number fields.
 
-// A plain decimal conversion as the dialogs read their number fields: leading
-// blanks, an optional sign, then digits up to the first other character; a
-// text without digits reads 0. Saturates far outside every field's range.
+// A decimal number field as the dialogs read it: the whole text is the
+// number, blanks around it and one sign allowed; a text that does not begin
+// with a number (empty, "abc") reads 0. A number followed by anything else
+// ("12abc", "1,5", "3 4") reads far below every field's range and a number
+// too long for any field far outside it, so the field's range check refuses
+// both with its own message, never keeping the number the text starts with.
 long long ReadDecimal(std::string_view text);
-// The same reading of an unsigned hexadecimal number.
+// The same reading of an unsigned hexadecimal number (no sign, no "0x"),
+// except that a number followed by anything else, or after a sign, reads far
+// above every range.
 long long ReadHex(std::string_view text);
 
 // A refusal of a number field that does not fit its record field.

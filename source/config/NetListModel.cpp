@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "config/CombSort.h"
+#include "comms/IpAddressTypes.h"
 #include "config/tables/CtcssToneTable.h"
 #include "shell/NumberText.h"
 
@@ -32,17 +33,16 @@ std::string IpText(const std::uint8_t (&ip)[4]) {
   return Printed("%u.%u.%u.%u", unsigned{ip[0]}, unsigned{ip[1]}, unsigned{ip[2]}, unsigned{ip[3]});
 }
 
-// Four numbers, each followed by its digits and at most one '.'; false when
-// one does not fit a byte.
+// Four numbers from 0 to 255 apart by dots, blanks around the whole allowed;
+// an empty field is 0.0.0.0. False for any other text: a part past a byte or
+// missing is refused, never cut or filled in.
 bool ReadIpAddress(std::string_view text, std::uint8_t (&ip)[4]) {
-  for (std::uint8_t& part : ip) {
-    const long long value = ReadDecimal(text);
-    if (value < 0 || value > kByteMax) return false;
-    part = static_cast<std::uint8_t>(value);
-    while (!text.empty() && (IsWhiteSpace(text.front()) || text.front() == '+')) text.remove_prefix(1);
-    while (!text.empty() && IsDigit(text.front())) text.remove_prefix(1);
-    if (!text.empty() && text.front() == '.') text.remove_prefix(1);
-  }
+  text = SkipWhiteSpace(text);
+  while (!text.empty() && IsWhiteSpace(text.back())) text.remove_suffix(1);
+  const std::string dotted(text);
+  if (!dotted.empty() && !IsIpAddressText(dotted)) return false;
+  const std::uint32_t address = dotted.empty() ? 0 : ParseIpAddress(dotted);
+  for (int part = 0; part < 4; ++part) ip[part] = static_cast<std::uint8_t>(address >> (8 * part));
   return true;
 }
 

@@ -65,6 +65,12 @@ std::optional<std::int64_t> ReadTypedInteger(std::string_view text, int base) {
                                    : -static_cast<std::int64_t>(magnitude);
 }
 
+std::optional<std::int64_t> ReadTypedIntegerOrZero(std::string_view text, int base) {
+  const std::string_view digits = WithoutBlanksAndSign(text).digits;
+  const bool beginsAsNumber = !digits.empty() && (base == 16 ? IsHexDigit(digits.front()) : IsDigit(digits.front()));
+  return beginsAsNumber ? ReadTypedInteger(text, base) : 0;
+}
+
 std::optional<double> ReadTypedDouble(std::string_view text) { return ReadTypedReal<double>(text); }
 
 std::optional<float> ReadTypedFloat(std::string_view text) { return ReadTypedReal<float>(text); }

@@ -17,6 +17,12 @@ namespace Korvane32 {
 // (an empty text included).
 std::optional<std::int64_t> ReadTypedInteger(std::string_view text, int base = 10);
 
+// The same for a field that reads a text not beginning with a number as 0
+// ("", blanks, "abc", "-", "x5"): one that begins with a number (blanks, a
+// sign, a digit of the base) must be the whole number ("12abc", "1,5", "3 4":
+// nullopt).
+std::optional<std::int64_t> ReadTypedIntegerOrZero(std::string_view text, int base = 10);
+
 // A number with an optional sign, digits with an optional point (".5" and
 // "5." too), then an optional exponent ("2e-3"), as the nearest double or
 // float. nullopt: not such a number, or one the type cannot hold (past its

@@ -30,18 +30,24 @@ TEST(ConfigDialogModel, AnUnknownControlIdThrowsAndChangesNothing) {
   EXPECT_EQ(dialog.Text(OneEdit::kName), "a longer");  // cut to the edit's limit
 }
 
-// Number fields: white space, a sign and digits as atoi reads them, hex
-// fields the same without a sign; both stop far outside every field's range
-// instead of wrapping.
-TEST(ConfigDialogModel, NumberFieldsReadTheirLeadingNumber) {
+// Number fields: the whole text is the number, blanks around it and a sign
+// allowed (hex fields without the sign); a text that does not begin with a
+// number reads 0. A number followed by anything else reads far outside every
+// field's range (below it, or above it for a hex field whose check has no
+// lower end), as digits past any field's room do, never as the number it
+// starts with.
+TEST(ConfigDialogModel, NumberFieldsReadTheWholeText) {
   constexpr long long kFar = 1LL << 62;
   const std::pair<std::string_view, long long> decimals[] = {
-      {"  -12x", -12}, {"+7", 7}, {"\t42", 42}, {"", 0}, {"x5", 0}, {"- 5", 0},
+      {"  -12 ", -12}, {"+7", 7}, {"\t42", 42}, {"", 0}, {"   ", 0}, {"abc", 0}, {"-", 0},
       {"99999999999999999999999", kFar}, {"-99999999999999999999999", -kFar},
+      {"  -12x", -kFar}, {"12abc", -kFar}, {"1,5", -kFar}, {"1.5", -kFar}, {"3 4", -kFar},
+      {"0x10", -kFar}, {"x5", 0}, {"- 5", 0},
   };
   for (const auto& [text, value] : decimals) EXPECT_EQ(Korvane32::ReadDecimal(text), value) << text;
   const std::pair<std::string_view, long long> hexes[] = {
-      {" 1f", 0x1F}, {"FFz", 0xFF}, {"0x12", 0}, {"-1", 0}, {"", 0}, {"fffffffffffffffffffff", kFar},
+      {" 1f", 0x1F}, {"FF ", 0xFF}, {"", 0}, {"xyz", 0}, {"fffffffffffffffffffff", kFar},
+      {"FFz", kFar}, {"0x12", kFar}, {"-1", kFar}, {"+1", kFar}, {"1 F", kFar}, {"-1x", kFar}, {"G1", 0}, {"-x", 0},
   };
   for (const auto& [text, value] : hexes) EXPECT_EQ(Korvane32::ReadHex(text), value) << text;
 }

@@ -1,8 +1,9 @@
 // Every number field of every site configuration dialog: a number at either
 // end of what the record, the site file and the RTU keep of it is accepted,
 // typed key by key or pasted; one just past either end, or far past it (past
-// 16 and 32 bits, longer than the edit is wide), is refused at that field
-// with its own message, and the record keeps what it held.
+// 16 and 32 bits, longer than the edit is wide), or with anything after it,
+// is refused at that field with its own message, and the record keeps what
+// it held.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -219,6 +220,20 @@ TEST(NumberFields, EveryFieldKeepsItsRangeAndRefusesEveryNumberPastIt) {
         const auto [result, refused] = outcome(text);
         EXPECT_EQ(result, refused) << text << " " << EntryName(entry);
       }
+      // Anything after a number or between its digits makes it no number,
+      // refused as one past the range is, never kept as the number it
+      // starts with; blanks around it are no part of it.
+      const std::string highest = std::to_string(field.highest);
+      const std::string lowest = std::to_string(field.lowest);
+      for (const std::string& text :
+           std::vector<std::string>{highest + "abc", lowest + ",5", lowest + ".0", "1 2", "-1x", highest + "-"}) {
+        const auto [result, refused] = outcome(text);
+        EXPECT_EQ(result, refused) << text << " " << EntryName(entry);
+      }
+      EXPECT_EQ(outcome(" " + highest + " ").first, "accepted") << EntryName(entry);
+      // A text that does not begin with a number reads 0.
+      const auto [result, refused] = outcome("x5");
+      EXPECT_EQ(result, field.lowest <= 0 ? "accepted" : refused) << EntryName(entry);
     }
   }
 }

@@ -167,7 +167,7 @@ TEST(NetList, NumbersThatDoNotFitTheirBytesAreRefusedNotCut) {
     std::string result;
   };
   const std::string caption = "Network Link Configuration";
-  const std::vector<Case> cases = {
+  std::vector<Case> cases = {
       {{{Link::kTarget, "5"}, {Link::kSystemId, "5"}}, "accepted"},
       {{{Link::kTarget, "5"}, {Link::kSystemId, ""}}, "accepted"},
       {{{Link::kTarget, "5"}, {Link::kSystemId, "1ff"}},
@@ -178,10 +178,22 @@ TEST(NetList, NumbersThatDoNotFitTheirBytesAreRefusedNotCut) {
        Refused("Port # / Via RTU # must be a number from 0 to 255.", caption, Link::kPortOrVia)},
       {{{Link::kTarget, "5"}, {Link::kRetries, "-1"}},
        Refused("Message Retries must be a number from 0 to 255.", caption, Link::kRetries)},
-      {{{Link::kTarget, "5"}, {Link::kIpAddress, "10.1.2.300"}},
-       Refused("IP Address must be four numbers from 0 to 255.", caption, Link::kIpAddress)},
-      {{{Link::kTarget, "5"}, {Link::kIpAddress, "192.168"}}, "accepted"},
+      {{{Link::kTarget, "5"}, {Link::kSystemId, "5z"}},
+       Refused("System Id must be a hexadecimal number from 0 to FF.", caption, Link::kSystemId)},
+      {{{Link::kTarget, "5"}, {Link::kSystemId, "-1"}},
+       Refused("System Id must be a hexadecimal number from 0 to FF.", caption, Link::kSystemId)},
+      {{{Link::kTarget, "5"}, {Link::kRetries, "2abc"}},
+       Refused("Message Retries must be a number from 0 to 255.", caption, Link::kRetries)},
+      {{{Link::kTarget, "5"}, {Link::kIpAddress, " 10.1.2.3 "}}, "accepted"},
+      {{{Link::kTarget, "5"}, {Link::kIpAddress, ""}}, "accepted"},
   };
+  // An address is four parts of digits from 0 to 255 apart by dots; a part
+  // missing, past a byte or with anything else in it is refused, never cut
+  // or filled in with 0.
+  for (const char* ip : {"10.1.2.300", "192.168", "10.1.2.3x", "10,1,2,3", "10.1.2.3.4", "10.1..3", "10.1.2.+3",
+                         "10.1.2.-3", "1 0.1.2.3", "10.1.2.99999999999999999999", "x"})
+    cases.push_back({{{Link::kTarget, "5"}, {Link::kIpAddress, ip}},
+                     Refused("IP Address must be four numbers from 0 to 255.", caption, Link::kIpAddress)});
   for (const Case& c : cases) {
     NetworkLinks links{};
     korvaneNetListModel list(links);
@@ -192,9 +204,11 @@ TEST(NetList, NumbersThatDoNotFitTheirBytesAreRefusedNotCut) {
   }
   NetworkLinks links{};
   korvaneNetListModel list(links);
-  Edit(list, 0, {{Link::kTarget, "5"}, {Link::kSystemId, ""}, {Link::kIpAddress, "192.168"}});
+  Edit(list, 0, {{Link::kTarget, "5"}, {Link::kSystemId, ""}, {Link::kIpAddress, " 192.168.000.7 "}});
   EXPECT_EQ(links[0].systemId, 0);
-  EXPECT_EQ(std::vector<int>(links[0].ipAddress, links[0].ipAddress + 4), (std::vector<int>{192, 168, 0, 0}));
+  EXPECT_EQ(std::vector<int>(links[0].ipAddress, links[0].ipAddress + 4), (std::vector<int>{192, 168, 0, 7}));
+  Edit(list, 0, {{Link::kIpAddress, ""}});
+  EXPECT_EQ(std::vector<int>(links[0].ipAddress, links[0].ipAddress + 4), (std::vector<int>{0, 0, 0, 0}));
 }
 
 TEST(NetList, ATargetAndSystemIdListedElsewhereAreRefused) {

@@ -47,7 +47,11 @@ TEST(SysParametersDialog, ChecksTheStatusRegisterThenTheDnp3BaseRegister) {
       {"", "", "accepted", "", ""},
       {" #r12", "#R2048", "accepted", "#R12", "#R2048"},
       {"#R1", "  #r7", "accepted", "#R1", "#R7"},
-      {"#R12abc", "", "accepted", "#R12ABC", ""},
+      {"#R12 ", "#R7\t", "accepted", "#R12 ", "#R7\t"},
+      {"#R12abc", "", Refused(kStatus, "Status Register", M::kStatusRegister)},
+      {"#R1,5", "", Refused(kStatus, "Status Register", M::kStatusRegister)},
+      {"#R3 4", "", Refused(kStatus, "Status Register", M::kStatusRegister)},
+      {"#R12", "#R7x", Refused(kDnp3, "DNP3 Base Register", M::kDnp3BaseRegister)},
       {"#R0", "", Refused(kStatus, "Status Register", M::kStatusRegister)},
       {"#R2049", "", Refused(kStatus, "Status Register", M::kStatusRegister)},
       {"R12", "", Refused(kStatus, "Status Register", M::kStatusRegister)},
@@ -89,6 +93,11 @@ TEST(SysParametersDialog, SystemIdMustFitItsByteAndIsCheckedAfterTheRegisters) {
       {"1ff", "", Refused(kId, "System Id", M::kSystemId)},  // never cut to 0x1F or 0xFF
       {"100", "", Refused(kId, "System Id", M::kSystemId)},
       {"FFFFFFFFFFFFFFFFFFFF", "", Refused(kId, "System Id", M::kSystemId)},
+      {"ffz", "", Refused(kId, "System Id", M::kSystemId)},  // never 0xFF
+      {"1 f", "", Refused(kId, "System Id", M::kSystemId)},
+      {"0x1", "", Refused(kId, "System Id", M::kSystemId)},
+      {"-1", "", Refused(kId, "System Id", M::kSystemId)},   // never 0
+      {"+1", "", Refused(kId, "System Id", M::kSystemId)},
       {"1ff", "#R0", Refused(kStatus, "Status Register", M::kStatusRegister)},
   };
   for (const auto& c : cases) {
@@ -155,12 +164,16 @@ TEST(SysParametersDialog, EveryNumberKeepsItsRangeAndRefusesWhatIsPastIt) {
         return Describe(refusal);
       };
       for (const long long kept : {0LL, field.highest}) EXPECT_EQ(outcome(std::to_string(kept)), "accepted") << kept;
+      EXPECT_EQ(outcome(" " + std::to_string(field.highest) + " "), "accepted") << "blanks around the number";
+      EXPECT_EQ(outcome("abc"), "accepted") << "a text that does not begin with a number reads 0";
       const std::string refused = Refused(std::string(field.label) + " must be a number from 0 to " +
                                               std::to_string(field.highest) + ".",
                                           field.label, field.id);
       for (const std::string& text : {std::to_string(field.highest + 1), std::string("-1"), std::string("65536"),
                                      std::string("2147483648"), std::string("4294967295"),
-                                     std::string("-2147483649"), std::string("99999999999999999999")})
+                                     std::string("-2147483649"), std::string("99999999999999999999"),
+                                     std::to_string(field.highest) + "abc", std::string("1,5"),
+                                     std::string("1.5"), std::string("3 4"), std::string("-1x")})
         EXPECT_EQ(outcome(text), refused) << text;
     }
 }
@@ -179,6 +192,8 @@ TEST(SysParametersDialog, BlockMasksMustFitSixteenBits) {
       {"ALL", "none", "accepted"},       {"16#FFFF", "65535", "accepted"}, {"16#0", "0", "accepted"},
       {"16#10000", "NONE", regBlocks},   {"65536", "NONE", regBlocks},     {"-1", "NONE", regBlocks},
       {"NONE", "16#FFFFFFFF", hwBlocks}, {"NONE", "4294967295", hwBlocks},
+      {" 255 ", "16# FF ", "accepted"}, {"12abc", "NONE", regBlocks},   {"1,5", "NONE", regBlocks},
+      {"3 4", "NONE", regBlocks},        {"NONE", "16#FFz", hwBlocks},  {"NONE", "16#-1", hwBlocks},
   };
   for (const auto& c : cases) {
     SysParameterFields fields = Loaded();

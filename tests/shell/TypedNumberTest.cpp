@@ -79,6 +79,28 @@ TEST(TypedNumber, HexadecimalIntegers) {
     EXPECT_EQ(ReadTypedInteger(text, 16), std::nullopt) << '"' << text << '"';
 }
 
+// A field that reads a text not beginning with a number as 0: only a text
+// that begins with one has to be the whole number.
+TEST(TypedNumber, IntegersOrZeroWhereATextDoesNotBeginWithANumber) {
+  const struct {
+    std::string_view text;
+    int base;
+    std::optional<std::int64_t> value;
+  } cases[] = {
+      {"", 10, 0},          {"   ", 10, 0},        {"abc", 10, 0},          {"-", 10, 0},
+      {"+", 10, 0},         {"x5", 10, 0},         {"- 5", 10, 0},          {".5", 10, 0},
+      {" 42 ", 10, 42},     {"-7", 10, -7},        {"+7", 10, 7},           {"255", 10, 255},
+      {"99999999999999999999", 10, kMostInteger},  {"-99999999999999999999", 10, kLeastInteger},
+      {"12abc", 10, std::nullopt}, {"1,5", 10, std::nullopt}, {"1.5", 10, std::nullopt},
+      {"3 4", 10, std::nullopt},   {"-3x", 10, std::nullopt}, {"0x10", 10, std::nullopt},
+      {"", 16, 0},          {"xyz", 16, 0},        {"G1", 16, 0},           {"ae", 16, 0xAE},
+      {" FF ", 16, 0xFF},   {"abc", 16, 0xABC},    {"FFz", 16, std::nullopt}, {"0x12", 16, std::nullopt},
+      {"1 F", 16, std::nullopt},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Korvane32::ReadTypedIntegerOrZero(c.text, c.base), c.value) << '"' << c.text << "\" base " << c.base;
+}
+
 struct TypedRealCase {
   std::string_view text;
   std::optional<double> value;

@@ -69,7 +69,7 @@ TEST_F(ConfigCommand, SystemParametersGoOutAsTextsAndComeBackConverted) {
     fields.rtuTypeItem = 7;  // "RW-31"
     fields.systemId = "G1";
     fields.commsPriority = "2";
-    fields.quietBeforeTx = " 40ms";
+    fields.quietBeforeTx = " 40 ";
     fields.commsTimeout = "abc";
     fields.powerInterval = "600";
     fields.updateRegBlocks = "all";
