@@ -1,9 +1,8 @@
 #include "config/IOModuleConfigModels.h"
 
+#include <algorithm>
 #include <iterator>
 #include <vector>
-
-#include "shell/NumberText.h"
 
 namespace Korvane32 {
 
@@ -211,9 +210,21 @@ void FY41ModuleConfigModel::StoreParameters(IOModuleRecord& record) {
 
 // ---- QD-40-x.
 
+namespace {
+
+// What stands before the first digit ("#R") is skipped; from there on the
+// text must be the whole number.
+long long QD40RegisterNumber(std::string_view text) {
+  return ReadDecimal(text.substr(std::min(text.find_first_of("0123456789"), text.size())));
+}
+
+bool IsQD40Register(long long number) { return number >= 0 && number <= kHighestRegister; }
+
+}  // namespace
+
 int ReadQD40Register(std::string_view text) {
-  const std::uint64_t number = FirstNumber(text, kHighestRegister + 1).value_or(0);
-  return number > kHighestRegister ? 0 : static_cast<int>(number);
+  const long long number = QD40RegisterNumber(text);
+  return IsQD40Register(number) ? static_cast<int>(number) : 0;
 }
 
 void StoreQD40Transfer(const QD40ConfigTransfer& transfer, IOModuleRecord& record) {
@@ -356,10 +367,11 @@ Refusal QD40ModuleConfigModel::CheckParameters() {
   const long long priority = ReadDecimal(Text(kPriority));
   if (priority < 0 || priority > kHighestPriority)
     return RangeFailure("Priority", 0, kHighestPriority, kQd40Caption, kPriority);
-  // A register past #R2048 would be stored as none.
+  // A register past #R2048, or with text after its number, would be stored
+  // as none.
   for (const auto& [id, label] : {std::pair{+kBaseRegister, "Base Reg"}, {+kOnRegister, "ON Status Reg"},
                                   {+kOffRegister, "OFF Status Reg"}})
-    if (FirstNumber(Text(id), kHighestRegister + 1).value_or(0) > kHighestRegister)
+    if (!IsQD40Register(QD40RegisterNumber(Text(id))))
       return FieldFailure{std::string(label) + " must be empty or a register from #R1 to #R2048.", kQd40Caption, id};
   return std::nullopt;
 }

@@ -142,7 +142,9 @@ struct QD40ConfigTransfer {
 // The parameter bytes of a QD-40-x from the dialog's transfer (slot and scan
 // priority excepted).
 void StoreQD40Transfer(const QD40ConfigTransfer& transfer, IOModuleRecord& record);
-// A register text: the decimal number at its first digit; 0 above 2048.
+// A register text: the decimal number from its first digit to the end; 0
+// without a digit, and 0 for one above 2048 or with text after its number,
+// which the dialog refuses.
 int ReadQD40Register(std::string_view text);
 
 // "Configure QD-40 Module" (74).

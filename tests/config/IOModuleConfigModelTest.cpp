@@ -150,21 +150,24 @@ TEST(QD40Dialog, RegisterTextsFollowTheSlotAsItIsTyped) {
   EXPECT_EQ(model.Text(Q::kFirstRegisterText + 4), "#AI12.5");
 }
 
-// A register text is read from its first digit; one past #R2048, however
-// long, is refused at its field rather than stored as none.
-TEST(QD40Dialog, RegistersPastR2048AreRefused) {
+// A register text is read from its first digit to its end; one past #R2048,
+// however long, or with anything after its number, is refused at its field
+// rather than stored as none.
+TEST(QD40Dialog, RegistersPastR2048OrWithTextAfterTheNumberAreRefused) {
   const struct {
     int id;
     const char* label;
   } fields[] = {{Q::kBaseRegister, "Base Reg"}, {Q::kOnRegister, "ON Status Reg"}, {Q::kOffRegister, "OFF Status Reg"}};
   for (const auto& field : fields)
-    for (const char* text : {"#R2049", "2049", "#R20480", "#R4294967297", "99999999999999999999", "#R2048", ""}) {
+    for (const char* text : {"#R2049", "2049", "#R20480", "#R4294967297", "99999999999999999999", "#R12abc",
+                             "#R1,5", "#R3 4", "12x", "#R2048", "2048 ", "#R", ""}) {
       IOModuleEntry entry = Entry(9);
       Q model(entry);
       for (int k = 0; k < 7; ++k) model.SetText(Q::kFirstCounterChannel + k, "1");
       model.SetText(field.id, text);
       EXPECT_EQ(model.Text(field.id), text);
-      const bool kept = std::string_view(text) == "#R2048" || *text == '\0';
+      const std::string_view typed = text;
+      const bool kept = typed == "#R2048" || typed == "2048 " || typed == "#R" || typed.empty();
       EXPECT_EQ(Describe(model.Ok()),
                 kept ? "accepted"
                      : Refused(std::string(field.label) + " must be empty or a register from #R1 to #R2048.",
