@@ -7,7 +7,6 @@
 #include "config/ConfigDialogModel.h"
 #include "config/SysParametersModel.h"
 #include "config/tables/RtuTypes.h"
-#include "shell/NumberText.h"
 #include "shell/ProgramLogger.h"
 #include "site/KorvaneSiteDocument.h"
 #include "site/TextField.h"
@@ -45,11 +44,6 @@ unsigned ClampToUnsigned(long long value) {
   return static_cast<unsigned>(std::clamp<long long>(value, 0, UINT_MAX));
 }
 
-// The leading digits of a text; no digits give 0.
-long long LeadingDigits(std::string_view text) {
-  return static_cast<long long>(ReadDigits(text, INT_MAX).value);
-}
-
 }  // namespace
 
 // ---- Site address ----
@@ -63,8 +57,8 @@ bool RunSiteAddress(korvaneSiteDocument& site, const DialogRun<SiteAddressFields
   long long address = 0;
   do {
     if (!run(fields)) return false;
-    address = LeadingDigits(fields.address);
-  } while (address > kHighestSiteAddress);
+    address = ReadDecimal(fields.address);
+  } while (address < 0 || address > kHighestSiteAddress);
   site.siteAddress = static_cast<int>(address);
   CopyField(site.description, fields.description);
   site.modified = 1;

@@ -6,9 +6,9 @@
 #include "comms/KorvaneV2Comms.h"
 #include "comms/RtuStatus.h"
 #include "comms/TransferGuard.h"
+#include "config/ConfigDialogModel.h"
 #include "platform/MessageBox.h"
 #include "platform/Prompter.h"
-#include "shell/NumberText.h"
 #include "shell/ProgramLogger.h"
 #include "site/KorvaneSiteDocument.h"
 #include "site/TextField.h"
@@ -127,15 +127,16 @@ bool ConfigDownload::ChooseNetworkTarget() {
   KLOG_DEBUG("Network download to address " << a);
   const platform::InputRequest question{kDownloadCaption, "Unique network RTU to be configured (1-249):",
                                         std::to_string(site.siteAddress), 3};
-  int rtu = 0;
-  while (rtu < 1 || rtu > 249) {
+  long long typed = 0;
+  while (typed < 1 || typed > 249) {
     const auto answer = platform::CurrentPrompter().InputText(question);
     if (!answer) {
       KLOG_WARN("  Cancelled download.");
       return false;
     }
-    rtu = static_cast<int>(ReadDigits(*answer, 1000).value);
+    typed = ReadDecimal(*answer);
   }
+  const int rtu = static_cast<int>(typed);
   if (!RequestStatus(rtu, "Cannot communicate with RTU.")) return false;
   const bool routed = FirmwareVersionWord(context.reply[7], context.reply[8]) >= kRoutedFirmware;
   context.first = {rtu, a};

@@ -11,12 +11,12 @@
 #include "comms/KorvaneV2Comms.h"
 #include "comms/RtuStatus.h"
 #include "comms/TransferGuard.h"
+#include "config/ConfigDialogModel.h"
 #include "config/tables/CtcssToneTable.h"
 #include "config/tables/PagerTables.h"
 #include "platform/EventPump.h"
 #include "platform/MessageBox.h"
 #include "platform/Prompter.h"
-#include "shell/NumberText.h"
 #include "shell/ProgramLogger.h"
 #include "site/KorvaneSiteDocument.h"
 #include "site/SiteFileReading.h"
@@ -576,11 +576,11 @@ bool RunUploadConfigCommand(korvaneSiteDocument& site, korvaneV2Comms& comms,
   while (rtu < 0) {
     const auto answer = platform::CurrentPrompter().InputText(question);
     if (!answer) return false;
-    rtu = static_cast<int>(ReadDigits(*answer, 100000).value);
-    if (rtu > kMaxRtuNumber) {
+    const long long typed = ReadDecimal(*answer);
+    rtu = typed >= 0 && typed <= kMaxRtuNumber ? static_cast<int>(typed) : -1;
+    if (rtu < 0) {
       platform::MessageBox("RTU number must be 0 to 255.", "Upload RTU Configuration",
                            platform::MB_OK | platform::MB_ICONERROR);
-      rtu = -1;
     }
   }
   comms.SetRtuAddress(rtu);

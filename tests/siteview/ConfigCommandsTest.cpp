@@ -136,17 +136,24 @@ TEST_F(ConfigCommand, SiteAddressCancelChangesNothingEvenAfterAReopen) {
   EXPECT_FALSE(site.IsModified());
 }
 
-TEST_F(ConfigCommand, SiteAddressTakesLeadingDigitsOnly) {
+// The address is the whole number typed, blanks around it aside; a text
+// that does not begin with a number is 0. A number past 0-249 or followed by
+// anything else reopens the dialog, never kept as the number it begins with.
+TEST_F(ConfigCommand, SiteAddressIsTheWholeNumberTyped) {
   const struct {
     const char* typed;
     int stored;
-  } cases[] = {{"12", 12}, {"7x", 7}, {"", 0}, {"x5", 0}, {"0", 0}};
+    int runs;
+  } cases[] = {{"12", 12, 1},  {" 12 ", 12, 1}, {"", 0, 1},     {"x5", 0, 1},   {"0", 0, 1},
+               {"7x", 249, 2}, {"1,5", 249, 2}, {"3 4", 249, 2}, {"-1", 249, 2}, {"99999999999999999999", 249, 2}};
   for (const auto& c : cases) {
+    int runs = 0;
     RunSiteAddress(site, [&](SiteAddressFields& fields) {
-      fields.address = c.typed;
+      fields.address = ++runs == 1 ? c.typed : "249";
       return true;
     });
     EXPECT_EQ(site.siteAddress, c.stored) << c.typed;
+    EXPECT_EQ(runs, c.runs) << c.typed;
   }
 }
 

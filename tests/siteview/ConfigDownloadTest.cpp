@@ -160,11 +160,11 @@ TEST_F(DownloadToSimulator, NetworkDownloadAsksForAValidRtuNumber) {
   site.siteAddress = 5;
   sim.WithState([](RtuState& s) { s.networkRtus = {7}; });  // RTU 7 answers through the simulated one
   dialog.answer = IDownloadTargetDialog::kNetworkRtu;
-  for (const char* text : {"0", "250", "", "-3", "7x"}) prompter.AnswerText(text);
+  for (const char* text : {"0", "250", "", "-3", "7x", "7,5", "7 1", " 7 "}) prompter.AnswerText(text);
   LogCapture log;
   ASSERT_TRUE(Download());
   const auto questions = prompter.Questions();
-  ASSERT_EQ(questions.size(), 5u);
+  ASSERT_EQ(questions.size(), 8u);
   EXPECT_EQ(questions[0].caption, "Download Configuration");
   EXPECT_EQ(questions[0].text, "Unique network RTU to be configured (1-249):");
   EXPECT_TRUE(log.Contains("DEBUG", "Network download to address 1"));

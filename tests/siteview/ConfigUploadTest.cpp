@@ -718,9 +718,11 @@ TEST_F(UploadFromSimulator, PromptCancelSendsNothingAndNumbersAboveAByteAreRefus
   EXPECT_EQ(prompter.Questions()[0].text, "Enter RTU number (1-255, or 0 for local RTU): ");
   EXPECT_EQ(prompter.Questions()[0].initial, "0");
 
-  prompter.AnswerText("300").Cancel();
+  // Past a byte, below 0 or followed by anything else: never another RTU.
+  for (const char* typed : {"300", "-1", "12abc", "1,5"}) prompter.AnswerText(typed).Answer(platform::IDOK);
+  prompter.Cancel();
   EXPECT_FALSE(RunUploadConfigCommand(uploaded, *link));
-  EXPECT_EQ(prompter.Messages(), std::vector<std::string>{"RTU number must be 0 to 255."});
+  EXPECT_EQ(prompter.Messages(), std::vector<std::string>(4, "RTU number must be 0 to 255."));
   EXPECT_TRUE(sim.Received().empty());
 
   // "abc" is the local RTU.
