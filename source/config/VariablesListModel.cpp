@@ -9,6 +9,7 @@
 #include "shell/Folders.h"
 #include "shell/NumberText.h"
 #include "shell/ReadWholeFile.h"
+#include "shell/TypedNumber.h"
 #include "shell/FileSizeLimits.h"
 #include "site/KorvaneSiteDocument.h"
 #include "site/LineReader.h"
@@ -336,6 +337,10 @@ VariableReplicateModel::VariableReplicateModel(std::string_view label, std::stri
 }
 
 Refusal VariableReplicateModel::Ok() {
+  // A count followed by anything else is no count, never the number it
+  // begins with.
+  if (!ReadTypedIntegerOrZero(Text(kCount)))
+    return FieldFailure{"Number of replications must be a whole number.", caption, kCount};
   LastReplicationCount() = Text(kCount);
   return std::nullopt;
 }

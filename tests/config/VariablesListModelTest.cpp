@@ -232,12 +232,28 @@ TEST_F(VariablesList, ReplicateMakesNumberedCopies) {
   EXPECT_EQ(Describe(list.CmReplicate(ReplicateAs("P(1n+7)", "", "#R(1n+7)", "", "0"))), "accepted");
   EXPECT_EQ(Describe(list.CmReplicate(ReplicateAs("P(1n+7)", "", "#R(1n+7)", "", ""))), "accepted");
   EXPECT_EQ(site.variableCount, 3);
+  // A count followed by anything else is refused, never taken as the number
+  // it begins with; blanks around it are no part of it.
+  for (const char* count : {"2abc", "1,5", "3 4", "-1x"}) {
+    Refusal refused;
+    list.CmReplicate([&](ConfigDialogModel& model, int) {
+      model.SetText(R::kCount, count);
+      refused = model.Ok();
+      return !refused;
+    });
+    EXPECT_EQ(Describe(refused),
+              Refused("Number of replications must be a whole number.", "Replicate Variables", R::kCount))
+        << count;
+  }
+  EXPECT_EQ(site.variableCount, 3);
+  EXPECT_EQ(Describe(list.CmReplicate(ReplicateAs("P(1n+7)", "", "#R(1n+7)", "", " 1 "))), "accepted");
+  EXPECT_EQ(site.variableCount, 4);
   std::vector<std::string> again;
   list.CmReplicate([&](ConfigDialogModel& model, int) {
     again = {model.Text(R::kCount)};
     return false;
   });
-  EXPECT_EQ(again, std::vector<std::string>{""});  // as last accepted
+  EXPECT_EQ(again, std::vector<std::string>{" 1 "});  // as last accepted
 }
 
 TEST_F(VariablesList, ReplicatedTypeComesFromTheTypePattern) {
