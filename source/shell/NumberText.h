@@ -7,7 +7,6 @@
 // cap, never as a wrapped value.
 #include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -130,34 +129,6 @@ inline std::int32_t ReadInt32(std::string_view text) {
   constexpr std::int64_t kLowest = std::numeric_limits<std::int32_t>::min();
   constexpr std::int64_t kHighest = std::numeric_limits<std::int32_t>::max();
   return static_cast<std::int32_t>(std::clamp(ReadSigned(text, -kLowest).value, kLowest, kHighest));
-}
-
-// A float read from the start of a text.
-struct FloatRun {
-  float value = 0;
-  std::size_t length = 0;  // characters taken; 0: the text does not start with a number (the value is 0)
-  bool held = true;        // false: no float holds the number (the value is 0)
-};
-
-// The decimal number a text starts with (an optional "-", digits with an
-// optional point, an optional exponent; no blank or "+" before it) as the
-// nearest float, a tie going to the even one, as IEEE arithmetic rounds:
-// 3.4028235e+38 is the largest float. No float holds a number that rounds
-// past the largest float (from halfway to 2^128 on) or, not being 0, rounds
-// to 0 (up to half the smallest float), nor an infinity or NaN.
-inline FloatRun ReadFloat(std::string_view text) {
-  FloatRun run;
-  const char* const first = text.data();
-  float value = 0;
-  const auto [stop, error] = std::from_chars(first, first + text.size(), value, std::chars_format::general);
-  if (error == std::errc::invalid_argument) return {};
-  run.length = static_cast<std::size_t>(stop - first);
-  if (error == std::errc::result_out_of_range || !std::isfinite(value)) {
-    run.held = false;
-    return run;
-  }
-  run.value = value;
-  return run;
 }
 
 }  // namespace Korvane32

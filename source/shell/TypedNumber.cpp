@@ -75,4 +75,16 @@ std::optional<double> ReadTypedDouble(std::string_view text) { return ReadTypedR
 
 std::optional<float> ReadTypedFloat(std::string_view text) { return ReadTypedReal<float>(text); }
 
+std::optional<std::int64_t> ReadTypedIntegerBlankAsZero(std::string_view text, int base) {
+  return SkipWhiteSpace(text).empty() ? 0 : ReadTypedInteger(text, base);
+}
+
+std::optional<double> ReadTypedDoubleBlankAsZero(std::string_view text) {
+  return SkipWhiteSpace(text).empty() ? 0.0 : ReadTypedDouble(text);
+}
+
+std::optional<float> ReadTypedFloatBlankAsZero(std::string_view text) {
+  return SkipWhiteSpace(text).empty() ? 0.0f : ReadTypedFloat(text);
+}
+
 }  // namespace Korvane32

@@ -31,4 +31,10 @@ std::optional<std::int64_t> ReadTypedIntegerOrZero(std::string_view text, int ba
 std::optional<double> ReadTypedDouble(std::string_view text);
 std::optional<float> ReadTypedFloat(std::string_view text);
 
+// The same for an entry that has always read 0 while left empty or blank:
+// such a text is 0, any other must be the whole number.
+std::optional<std::int64_t> ReadTypedIntegerBlankAsZero(std::string_view text, int base = 10);
+std::optional<double> ReadTypedDoubleBlankAsZero(std::string_view text);
+std::optional<float> ReadTypedFloatBlankAsZero(std::string_view text);
+
 }  // namespace Korvane32

@@ -17,7 +17,6 @@
 namespace {
 
 using Korvane32::FirstNumber;
-using Korvane32::ReadFloat;
 using Korvane32::ReadDigits;
 using Korvane32::ReadInt32;
 using Korvane32::ReadSigned;
@@ -129,88 +128,6 @@ TEST(NumberText, Int32ReadingStopsAtTheEndsOfTheRange) {
   EXPECT_EQ(ReadInt32("-2147483649"), INT32_MIN);
   EXPECT_EQ(ReadInt32("4294967297"), INT32_MAX);
   EXPECT_EQ(ReadInt32("junk"), 0);
-}
-
-// The exact decimal text of a double (every float and every halfway point
-// between two floats is one), and the same with a digit more: a hair above.
-std::string ExactText(double value) {
-  char text[256];
-  std::snprintf(text, sizeof text, "%.160e", value);
-  return text;
-}
-std::string HairAbove(double value) {
-  std::string text = ExactText(value);
-  text.insert(text.find('e'), "1");
-  return text;
-}
-
-// A float typed is the float nearest to it, a tie going to the even one;
-// only a number that no float holds is refused: one that rounds past the
-// largest float, or one not 0 that rounds to 0.
-TEST(NumberText, FloatIsTheNearestFloatAndRefusedOnlyPastTheRange) {
-  constexpr float kMax = std::numeric_limits<float>::max();
-  constexpr float kTiniest = std::numeric_limits<float>::denorm_min();
-  const double pastMax = std::ldexp(1.0, 128);
-  const double halfPastMax = (static_cast<double>(kMax) + pastMax) / 2;
-  const double halfTiniest = kTiniest / 2.0;
-  const struct {
-    std::string text;
-    bool held;
-    float value;
-  } cases[] = {
-      {"3.4028235e+38", true, kMax},  // the largest float to eight digits
-      {"3.4028234e+38", true, kMax},
-      {"-3.4028235e+38", true, -kMax},
-      {"3.4028236e+38", false, 0},
-      {ExactText(std::nextafter(halfPastMax, 0.0)), true, kMax},
-      {ExactText(halfPastMax), false, 0},  // the tie goes to 2^128: no float
-      {"-" + ExactText(halfPastMax), false, 0},
-      {ExactText(pastMax), false, 0},
-      {"1e39", false, 0},
-      {"1.17549435e-38", true, std::numeric_limits<float>::min()},
-      {"1.1754942e-38", true, std::nextafter(std::numeric_limits<float>::min(), 0.0f)},  // the largest denormal
-      {"1.4e-45", true, kTiniest},
-      {"1e-45", true, kTiniest},
-      {"-1e-45", true, -kTiniest},
-      {HairAbove(halfTiniest), true, kTiniest},
-      {ExactText(halfTiniest), false, 0},  // the tie goes to 0, which a number not 0 is not
-      {ExactText(std::nextafter(halfTiniest, 0.0)), false, 0},
-      {"1e-46", false, 0},
-      {"-1e-46", false, 0},
-      {"1e-400", false, 0},
-      {ExactText(3 * halfTiniest), true, 2 * kTiniest},  // a tie between two floats: the even one
-      {ExactText(5 * halfTiniest), true, 2 * kTiniest},
-      {"0", true, 0.0f},
-      {"0e999", true, 0.0f},
-      {"-0.0", true, -0.0f},
-      {"16777217", true, 16777216.0f},
-      {"16777219", true, 16777220.0f},
-      {"inf", false, 0},
-      {"-inf", false, 0},
-      {"nan", false, 0},
-  };
-  for (const auto& c : cases) {
-    const Korvane32::FloatRun run = ReadFloat(c.text);
-    EXPECT_EQ(run.held, c.held) << c.text;
-    EXPECT_EQ(run.length, c.text.size()) << c.text;
-    if (!c.held) continue;
-    EXPECT_EQ(run.value, c.value) << c.text;
-    EXPECT_EQ(std::signbit(run.value), std::signbit(c.value)) << c.text;
-  }
-}
-
-// Read from the start as far as the number goes: no blank, no "+".
-TEST(NumberText, FloatReadsFromTheStartAsFarAsItGoes) {
-  EXPECT_EQ(ReadFloat("1.5abc").length, 3u);
-  EXPECT_EQ(ReadFloat("1.5abc").value, 1.5f);
-  EXPECT_EQ(ReadFloat("2e3 x").value, 2000.0f);
-  EXPECT_EQ(ReadFloat("-.5").value, -0.5f);
-  for (const char* text : {"", "-", " 1", "+1", ".", "e5", "abc"}) {
-    const Korvane32::FloatRun run = ReadFloat(text);
-    EXPECT_EQ(run.length, 0u) << '"' << text << '"';
-    EXPECT_TRUE(run.held) << '"' << text << '"';
-    EXPECT_EQ(run.value, 0.0f) << '"' << text << '"';
-  }
 }
 
 TEST(NumberText, WhiteSpaceIsTheCLibrarysInEveryLocale) {

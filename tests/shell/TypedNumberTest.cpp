@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "ScopedLocale.h"
@@ -16,7 +19,10 @@ namespace {
 
 using Korvane32::ReadTypedDouble;
 using Korvane32::ReadTypedFloat;
+using Korvane32::ReadTypedDoubleBlankAsZero;
+using Korvane32::ReadTypedFloatBlankAsZero;
 using Korvane32::ReadTypedInteger;
+using Korvane32::ReadTypedIntegerBlankAsZero;
 
 constexpr std::int64_t kMostInteger = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t kLeastInteger = std::numeric_limits<std::int64_t>::min();
@@ -160,6 +166,96 @@ TEST(TypedNumber, FloatsAreTheNearestFloat) {
   EXPECT_EQ(ReadTypedFloat("0"), 0.0f);
   for (const char* text : {"3.5e38", "-3.5e38", "1e-50", "", "1,5", "12abc", "3 4", "nan", "-inf"})
     EXPECT_EQ(ReadTypedFloat(text), std::nullopt) << '"' << text << '"';
+}
+
+// The exact decimal text of a double (every float and every halfway point
+// between two floats is one), and the same with a digit more: a hair above.
+std::string ExactText(double value) {
+  char text[256];
+  std::snprintf(text, sizeof text, "%.160e", value);
+  return text;
+}
+std::string HairAbove(double value) {
+  std::string text = ExactText(value);
+  text.insert(text.find('e'), "1");
+  return text;
+}
+
+// A float typed is the float nearest to it, a tie going to the even one;
+// only a number that no float holds is refused: one that rounds past the
+// largest float, or one not 0 that rounds to 0.
+TEST(TypedNumber, FloatIsTheNearestFloatAndRefusedOnlyPastTheRange) {
+  constexpr float kMax = std::numeric_limits<float>::max();
+  constexpr float kTiniest = std::numeric_limits<float>::denorm_min();
+  const double pastMax = std::ldexp(1.0, 128);
+  const double halfPastMax = (static_cast<double>(kMax) + pastMax) / 2;
+  const double halfTiniest = kTiniest / 2.0;
+  const struct {
+    std::string text;
+    bool held;
+    float value;
+  } cases[] = {
+      {"3.4028235e+38", true, kMax},  // the largest float to eight digits
+      {"3.4028234e+38", true, kMax},
+      {"-3.4028235e+38", true, -kMax},
+      {"3.4028236e+38", false, 0},
+      {ExactText(std::nextafter(halfPastMax, 0.0)), true, kMax},
+      {ExactText(halfPastMax), false, 0},  // the tie goes to 2^128: no float
+      {"-" + ExactText(halfPastMax), false, 0},
+      {ExactText(pastMax), false, 0},
+      {"1e39", false, 0},
+      {"1.17549435e-38", true, std::numeric_limits<float>::min()},
+      {"1.1754942e-38", true, std::nextafter(std::numeric_limits<float>::min(), 0.0f)},  // the largest denormal
+      {"1.4e-45", true, kTiniest},
+      {"1e-45", true, kTiniest},
+      {"-1e-45", true, -kTiniest},
+      {HairAbove(halfTiniest), true, kTiniest},
+      {ExactText(halfTiniest), false, 0},  // the tie goes to 0, which a number not 0 is not
+      {ExactText(std::nextafter(halfTiniest, 0.0)), false, 0},
+      {"1e-46", false, 0},
+      {"-1e-46", false, 0},
+      {"1e-400", false, 0},
+      {ExactText(3 * halfTiniest), true, 2 * kTiniest},  // a tie between two floats: the even one
+      {ExactText(5 * halfTiniest), true, 2 * kTiniest},
+      {"0", true, 0.0f},
+      {"0e999", true, 0.0f},
+      {"-0.0", true, -0.0f},
+      {"16777217", true, 16777216.0f},
+      {"16777219", true, 16777220.0f},
+      {"inf", false, 0},
+      {"-inf", false, 0},
+      {"nan", false, 0},
+  };
+  for (const auto& c : cases) {
+    const std::optional<float> read = ReadTypedFloat(c.text);
+    EXPECT_EQ(read.has_value(), c.held) << c.text;
+    if (!read || !c.held) continue;
+    EXPECT_EQ(*read, c.value) << c.text;
+    EXPECT_EQ(std::signbit(*read), std::signbit(c.value)) << c.text;
+  }
+}
+
+// Entries that read 0 while empty: only blanks are 0, every other text is
+// read as the whole number it must be.
+TEST(TypedNumber, BlankEntriesReadAsZero) {
+  const TypedIntegerCase integers[] = {
+      {"", 0}, {"   ", 0}, {"\t", 0}, {" 12 ", 12}, {"-7", -7}, {"99999999999999999999", kMostInteger},
+      {"12abc", std::nullopt}, {"1,5", std::nullopt}, {"3 4", std::nullopt}, {"+", std::nullopt}, {"x", std::nullopt},
+  };
+  for (const TypedIntegerCase& c : integers)
+    EXPECT_EQ(ReadTypedIntegerBlankAsZero(c.text), c.value) << '"' << c.text << '"';
+  EXPECT_EQ(ReadTypedIntegerBlankAsZero(" ", 16), 0);
+  EXPECT_EQ(ReadTypedIntegerBlankAsZero("fF", 16), 0xFF);
+  EXPECT_EQ(ReadTypedIntegerBlankAsZero("0x1", 16), std::nullopt);
+  const TypedRealCase reals[] = {
+      {"", 0.0}, {"  ", 0.0}, {" -2.5 ", -2.5}, {"1e2", 100.0},
+      {"1,5", std::nullopt}, {"12abc", std::nullopt}, {"3 4", std::nullopt}, {".", std::nullopt}, {"nan", std::nullopt},
+  };
+  for (const TypedRealCase& c : reals) EXPECT_EQ(ReadTypedDoubleBlankAsZero(c.text), c.value) << '"' << c.text << '"';
+  EXPECT_EQ(ReadTypedFloatBlankAsZero(" "), 0.0f);
+  EXPECT_EQ(ReadTypedFloatBlankAsZero("-0.1"), -0.1f);
+  for (const char* text : {"4e38", "1,5", "1e-50", "12abc"})
+    EXPECT_EQ(ReadTypedFloatBlankAsZero(text), std::nullopt) << '"' << text << '"';
 }
 
 // Under a German desktop the C library reads "1,5" as 1.5 and "1.5" as 1;
