@@ -6,6 +6,7 @@
 
 #include "ladder/LadderLogicDocument.h"
 #include "ladder/ParameterText.h"
+#include "shell/TypedNumber.h"
 #include "site/KorvaneSiteDocument.h"
 
 namespace Korvane32 {
@@ -131,6 +132,12 @@ bool InstructionDialog::ParseOperand(PARAMETER& parameter, std::string text, Par
   if (!GetParameter(&parsed, text, rule == Parse::Destination ? 1 : 0, context.app)) return false;
   parameter = parsed;
   return true;
+}
+
+std::optional<std::int32_t> InstructionDialog::NumberIn(int id, std::int32_t lowest, std::int32_t highest) const {
+  const std::optional<std::int64_t> number = ReadTypedIntegerBlankAsZero(Text(id));
+  if (!number || *number < lowest || *number > highest) return std::nullopt;
+  return static_cast<std::int32_t>(*number);
 }
 
 FieldFailure InstructionDialog::Fail(std::string message, int field) const {

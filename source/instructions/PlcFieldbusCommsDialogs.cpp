@@ -5,8 +5,8 @@
 // the code generators read.
 #include <algorithm>
 #include <cstring>
-#include <cstdlib>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "instructions/InstructionDialog.h"
@@ -14,7 +14,7 @@
 #include "ladder/ElementCodes.h"
 #include "ladder/LadderRecords.h"
 #include "ladder/ParameterText.h"
-#include "shell/NumberText.h"
+#include "shell/TypedNumber.h"
 
 namespace Korvane32 {
 
@@ -96,9 +96,9 @@ Refusal ReadModbusAddress(InstructionDialog& dialog) {
     address = parsed;
     return std::nullopt;
   }
-  const std::int32_t number = ReadInt32(text);
-  if (number <= 0 || number > 49999) return dialog.Fail("Invalid Modbus address.", kModbusAddress);
-  address = IntConstant(number);
+  const std::optional<std::int32_t> number = dialog.NumberIn(kModbusAddress, 1, 49999);
+  if (!number) return dialog.Fail("Invalid Modbus address.", kModbusAddress);
+  address = IntConstant(*number);
   return std::nullopt;
 }
 
@@ -127,9 +127,9 @@ Refusal FinishModbus(InstructionDialog& dialog) {
     const std::int32_t number = offset.kind == kParamLongConst ? offset.LongConstant() : offset.value;
     if (number > 0 || number < -65535) return dialog.Fail("Invalid destination offset value.", kModbusRegister);
   } else {
-    offset = IntConstant(ReadInt32(text));
-    if (offset.value < -9999 || offset.value > 9999)
-      return dialog.Fail("Invalid destination offset value.", kModbusRegister);
+    const std::optional<std::int32_t> number = dialog.NumberIn(kModbusRegister, -9999, 9999);
+    if (!number) return dialog.Fail("Invalid destination offset value.", kModbusRegister);
+    offset = IntConstant(*number);
   }
   cell.param[1] = offset;
   return std::nullopt;
@@ -197,26 +197,27 @@ void LoadAds(InstructionDialog& dialog) {
   dialog.SetText(kAdsMax, FloatText(FloatAt(cell.param[2])));
 }
 
-float ReadFloat(const std::string& text) {
-  char* end = nullptr;
-  const float number = std::strtof(text.c_str(), &end);
-  return end == text.c_str() ? 0.0f : number;
-}
-
 Refusal FinishAds(InstructionDialog& dialog) {
   FUNCTYPE& cell = dialog.Work();
   PARAMETER& packed = cell.param[0];
   packed.kind = kParamIntConst;
   // The logger number is kept in one byte: a number outside 1-255 is refused
   // rather than cut to its low byte, which would name another logger.
-  const std::int32_t logger = ReadInt32(dialog.Text(kAdsLogger));
-  if (logger < 1 || logger > 255) return dialog.Fail("Invalid logger number.", kAdsLogger);
-  packed.sub1 = static_cast<std::uint8_t>(logger);
+  const std::optional<std::int32_t> logger = dialog.NumberIn(kAdsLogger, 1, 255);
+  if (!logger) return dialog.Fail("Invalid logger number.", kAdsLogger);
+  packed.sub1 = static_cast<std::uint8_t>(*logger);
   packed.sub2 = static_cast<std::uint8_t>(std::max(dialog.Selection(kAdsDatabase), 0));
-  packed.value = ReadInt32(dialog.Text(kAdsRegister));
-  if (packed.value < 1 || packed.value > 1024) return dialog.Fail("Invalid register number.", kAdsRegister);
-  PutFloat(cell.param[1], ReadFloat(dialog.Text(kAdsMin)));
-  PutFloat(cell.param[2], ReadFloat(dialog.Text(kAdsMax)));
+  const std::optional<std::int32_t> destination = dialog.NumberIn(kAdsRegister, 1, 1024);
+  if (!destination) return dialog.Fail("Invalid register number.", kAdsRegister);
+  packed.value = *destination;
+  // A limit that is no float would be kept as another number (0, or an
+  // infinity the RTU scales with).
+  const std::optional<float> lowest = ReadTypedFloatBlankAsZero(dialog.Text(kAdsMin));
+  if (!lowest) return dialog.Fail("Invalid minimum value.", kAdsMin);
+  const std::optional<float> highest = ReadTypedFloatBlankAsZero(dialog.Text(kAdsMax));
+  if (!highest) return dialog.Fail("Invalid maximum value.", kAdsMax);
+  PutFloat(cell.param[1], *lowest);
+  PutFloat(cell.param[2], *highest);
   return std::nullopt;
 }
 
@@ -256,11 +257,12 @@ void Load4C(InstructionDialog& dialog) {
 Refusal Finish4C(InstructionDialog& dialog) {
   PARAMETER& packed = dialog.Work().param[0];
   packed.kind = kParamIntConst;
-  const std::int32_t port = ReadInt32(dialog.Text(kPort));
-  if (port != 1 && port != 2) return dialog.Fail("Invalid port number.", kPort);
-  packed.sub1 = static_cast<std::uint8_t>(port - 1);
-  packed.value = ReadInt32(dialog.Text(kDevice));
-  if (packed.value < 1 || packed.value > 255) return dialog.Fail("Invalid device number.", kDevice);
+  const std::optional<std::int32_t> port = dialog.NumberIn(kPort, 1, 2);
+  if (!port) return dialog.Fail("Invalid port number.", kPort);
+  packed.sub1 = static_cast<std::uint8_t>(*port - 1);
+  const std::optional<std::int32_t> device = dialog.NumberIn(kDevice, 1, 255);
+  if (!device) return dialog.Fail("Invalid device number.", kDevice);
+  packed.value = *device;
   if (dialog.Has(k4CCommand)) packed.sub2 = static_cast<std::uint8_t>(std::max(dialog.Selection(k4CCommand), 0) + 1);
   return std::nullopt;
 }
@@ -312,13 +314,14 @@ Refusal FinishOmron(InstructionDialog& dialog) {
   cell.param[1] = local;
 
   const int addressField = PlcAddressField(code);
-  PARAMETER data = IntConstant(ReadInt32(dialog.Text(addressField)));
   const std::uint32_t bound = OmronBound(command);
-  if (static_cast<std::uint32_t>(data.value) > bound)
+  const std::optional<std::int32_t> address = dialog.NumberIn(addressField, 0, static_cast<std::int32_t>(bound));
+  if (!address)
     return dialog.Fail("Invalid PLC data address.\nAllowed range is 0-" + std::to_string(bound) + ".", addressField);
-  const std::int32_t length = ReadInt32(dialog.Text(kOmronLength));
-  if (length < 1 || length > 30) return dialog.Fail("Invalid data length.\nAllowed range is 1-30.", kOmronLength);
-  data.sub1 = static_cast<std::uint8_t>(length);
+  PARAMETER data = IntConstant(*address);
+  const std::optional<std::int32_t> length = dialog.NumberIn(kOmronLength, 1, 30);
+  if (!length) return dialog.Fail("Invalid data length.\nAllowed range is 1-30.", kOmronLength);
+  data.sub1 = static_cast<std::uint8_t>(*length);
   cell.param[2] = data;
   return std::nullopt;
 }

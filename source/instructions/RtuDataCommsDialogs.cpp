@@ -4,6 +4,9 @@
 // event logs, and the register exchange with a first-generation RTU. The cell
 // layouts here are the ones the code generators read.
 #include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "instructions/InstructionDialog.h"
@@ -11,7 +14,7 @@
 #include "ladder/ElementCodes.h"
 #include "ladder/LadderRecords.h"
 #include "ladder/ParameterText.h"
-#include "shell/NumberText.h"
+#include "shell/TypedNumber.h"
 
 namespace Korvane32 {
 
@@ -234,12 +237,12 @@ Refusal ReadFilter(InstructionDialog& dialog, const Filter& filter, int slot) {
   PARAMETER& parameter = dialog.Work().param[slot];
   const int comparison = std::clamp(dialog.Selection(filter.list), 0, kIndirect);
   if (comparison != kIndirect) {
-    PARAMETER value = parameter;
-    MakeIntConstant(value, ReadInt32(dialog.Text(filter.field)));
-    const auto number = static_cast<std::uint32_t>(value.value);
-    if (comparison != 0 && (number < filter.lowest || number > filter.highest))
+    // Without a comparison the value is not used, and no text is refused.
+    const std::optional<std::int64_t> number = ReadTypedIntegerBlankAsZero(dialog.Text(filter.field));
+    if (comparison != 0 && (!number || *number < filter.lowest || *number > filter.highest))
       return dialog.Fail(filter.rangeMessage, filter.field);
-    parameter = value;
+    const std::int64_t kept = std::clamp<std::int64_t>(number.value_or(0), INT32_MIN, INT32_MAX);
+    MakeIntConstant(parameter, static_cast<std::int32_t>(kept));
   } else {
     PARAMETER parsed = parameter;
     if (!dialog.ParseOperand(parsed, dialog.Text(filter.field), Parse::Operand) || !IsRegisterOrFormal(parsed, 0))

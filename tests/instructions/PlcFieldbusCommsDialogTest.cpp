@@ -178,6 +178,79 @@ TEST(PlcFieldbusCommsDialogs, OmronAddressBoundFollowsTheCommand) {
                   command(12), filled);
 }
 
+// A number field the dialog reads itself takes the whole text: a number
+// with anything after it is refused with the field's message, never kept as
+// the number it starts with; blanks around it and a sign are taken, and an
+// empty field reads 0.
+struct NumberField {
+  int command;
+  int id;
+  int lowest;
+  int highest;
+  std::string refusal;
+  std::vector<std::pair<int, const char*>> filled;
+  int commandCode = 0;  // the Omron command the cell holds
+};
+
+TEST(PlcFieldbusCommsDialogs, NumberFieldsTakeTheWholeText) {
+  const std::vector<NumberField> fields = {
+      {kTxModbus, 7903, 1, 49999, Refused("Invalid Modbus address.", "Modbus", 7903),
+       {{7901, "1"}, {7902, "#R1"}, {7904, "10"}}},
+      {kRxModbus, 7902, -9999, 9999, Refused("Invalid destination offset value.", "Modbus", 7902),
+       {{7901, "1"}, {7903, "40001"}, {7904, "10"}}},
+      {kAds, 7901, 1, 255, Refused("Invalid logger number.", "Inline Comms", 7901), {{7903, "1"}}},
+      {kAds, 7903, 1, 1024, Refused("Invalid register number.", "Inline Comms", 7903), {{7901, "1"}}},
+      {kTx4C, 7901, 1, 2, Refused("Invalid port number.", "4C Comms Tx", 7901), {{7902, "1"}}},
+      {kRx4C, 7902, 1, 255, Refused("Invalid device number.", "4C Comms Rx", 7902), {{7901, "1"}}},
+      {kTxOmron, 7903, 0, 999, Refused("Invalid PLC data address.\nAllowed range is 0-999.", "Omron", 7903),
+       {{7901, "5"}, {7902, "#R1"}, {7904, "30"}}, 16},
+      {kTxOmron, 7904, 1, 30, Refused("Invalid data length.\nAllowed range is 1-30.", "Omron", 7904),
+       {{7901, "5"}, {7902, "#R1"}, {7903, "1"}}, 12},
+  };
+  for (const NumberField& field : fields) {
+    SCOPED_TRACE(std::to_string(field.command) + " " + std::to_string(field.id));
+    const auto prepare = [&field](DialogRun& run) {
+      if (field.commandCode != 0) run.Cell().param[0].sub1 = static_cast<std::uint8_t>(field.commandCode);
+    };
+    const std::string lowest = std::to_string(field.lowest);
+    const std::string highest = std::to_string(field.highest);
+    const std::vector<std::string> accepted = {lowest, highest, " " + lowest + " ", "+" + highest, "\t" + highest};
+    const std::vector<std::string> refused = {
+        std::to_string(field.lowest - 1), std::to_string(field.highest + 1), highest + "abc", lowest + "x",
+        highest + ",5", lowest + ".0", lowest + " 4", "1,5", "3 4", "12abc", "+", "-", "x", "4294967297",
+        "-99999999999999999999"};
+    for (const std::string& text : accepted)
+      ExpectOutcome({field.command, {{field.id, text.c_str()}}, "accepted"}, prepare, field.filled);
+    for (const std::string& text : refused)
+      ExpectOutcome({field.command, {{field.id, text.c_str()}}, field.refusal}, prepare, field.filled);
+    // Left empty, the field reads 0.
+    ExpectOutcome({field.command, {{field.id, ""}}, field.lowest <= 0 ? "accepted" : field.refusal}, prepare,
+                  field.filled);
+  }
+}
+
+// The ADS limits are floats: a text that is no float, or one past what a
+// float holds, is refused at its field rather than kept as 0 or an infinity.
+TEST(PlcFieldbusCommsDialogs, AdsLimitsAreWholeFloats) {
+  const std::vector<std::pair<int, const char*>> filled = {{7901, "1"}, {7903, "1"}};
+  const std::pair<int, const char*> limits[] = {{7904, "Invalid minimum value."}, {7905, "Invalid maximum value."}};
+  for (const auto& [id, message] : limits) {
+    for (const char* text : {"1,5", "12abc", "3 4", "1.5.", "e3", "inf", "nan", "4e38", "-4e38", "1e-50", "-", "."})
+      ExpectOutcome({kAds, {{id, text}}, Refused(message, "Inline Comms", id)}, {}, filled);
+  }
+  const std::pair<const char*, float> read[] = {{"", 0.0f}, {"   ", 0.0f}, {" -2.5e1 ", -25.0f}, {"+.5", 0.5f},
+                                                 {"3.4028235e38", 3.4028235e38f}, {"7", 7.0f}};
+  for (const auto& [text, value] : read) {
+    DialogRun ads(kAds, 5, 48);
+    ASSERT_EQ(ads.OkWith({{7901, "1"}, {7903, "1"}, {7904, text}, {7905, text}}), "accepted") << text;
+    float low = 1, high = 1;
+    std::memcpy(&low, &ads.Cell().param[1], 4);
+    std::memcpy(&high, &ads.Cell().param[2], 4);
+    EXPECT_EQ(low, value) << text;
+    EXPECT_EQ(high, value) << text;
+  }
+}
+
 TEST(PlcFieldbusCommsDialogs, PackedCellsHoldTheirLayoutAndShowItAgain) {
   DialogRun inlineRun(kInline, 5, 48);
   Korvane32::InstructionDialog& flow = inlineRun.Open();
