@@ -8,6 +8,7 @@
 #include <limits>
 #include <optional>
 
+#include "monitor/PageValues.h"
 #include "shell/NumberText.h"
 
 namespace Korvane32 {
@@ -142,10 +143,10 @@ double NextNumber(const std::string& text, std::size_t& at) {
   }
   const std::size_t end = std::min(text.find_first_not_of(kNumberChars, start), text.size());
   at = end;
-  // strtod, not the number reader: its floats would round the value to
-  // single precision. The point is a point in every desktop language, the
-  // program keeping the numeric conventions of C.
-  return std::strtod(text.substr(start, end - start).c_str(), nullptr);
+  // A template is read as it always was: the number the run starts with, in
+  // double precision, the point being the decimal mark whatever the
+  // desktop's language.
+  return CAtof(text.substr(start, end - start));
 }
 
 std::string Cut(std::string text) {

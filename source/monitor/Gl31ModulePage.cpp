@@ -4,6 +4,7 @@
 
 #include "monitor/PageValues.h"
 #include "platform/MessageBox.h"
+#include "shell/TypedNumber.h"
 
 namespace Korvane32 {
 
@@ -89,8 +90,9 @@ void Gl31ModulePage::SetRangeEnd(bool maximum) {
                         maximum ? "New Maximum Temperature value in Degree C:" : "New Minimum Temperature value in Degree C:",
                         Sprintf("%.1f", end));
   if (!text) return;
-  const auto v = static_cast<float>(CAtof(*text));
-  const bool outside = v < -200 || v > 500 || (maximum ? v <= rangeMinimum : v >= rangeMaximum);
+  const std::optional<float> typed = ReadTypedFloatBlankAsZero(*text);
+  const float v = typed.value_or(0);
+  const bool outside = !typed || v < -200 || v > 500 || (maximum ? v <= rangeMinimum : v >= rangeMaximum);
   if (outside) {
     Stop(maximum ? "Maximum temperature is out of range" : "Minimum temperature is out of range.", kRangeCaption);
     return;
@@ -121,8 +123,9 @@ void Gl31ModulePage::CalibrateChannel(int c) {
   const std::string caption = Sprintf("GL31 Calibration, Channel #%i", c + 1);
   const auto text1 = Ask(caption, "Calibration Point 1: Enter temperature");
   if (!text1) return;
-  const auto t1 = static_cast<float>(CAtof(*text1));
-  if (t1 < rangeMinimum || t1 > rangeMaximum) return Stop("Temperature 1 is out of range.", kCalibrationCaption);
+  const std::optional<float> t1 = ReadTypedFloatBlankAsZero(*text1);
+  if (!t1 || *t1 < rangeMinimum || *t1 > rangeMaximum)
+    return Stop("Temperature 1 is out of range.", kCalibrationCaption);
   // The channel's calibration is reset only now that a point is entered: a
   // Cancel before leaves the channel as it was.
   if (SendCommand(c, 0, 0, 0) != 0) return Stop("Calibration failed.", kCalibrationCaption);
@@ -130,12 +133,14 @@ void Gl31ModulePage::CalibrateChannel(int c) {
   if (!raw1) return;
   const auto text2 = Ask(caption, "Calibration Point 2: Enter temperature", *text1);
   if (!text2) return;
-  const auto t2 = static_cast<float>(CAtof(*text2));
-  if (t2 < rangeMinimum || t2 > rangeMaximum) return Stop("Temperature 2 is out of range.", kCalibrationCaption);
+  const std::optional<float> t2 = ReadTypedFloatBlankAsZero(*text2);
+  if (!t2 || *t2 < rangeMinimum || *t2 > rangeMaximum)
+    return Stop("Temperature 2 is out of range.", kCalibrationCaption);
   const auto raw2 = ReadChannel(c);
   if (!raw2) return;
-  if (std::fabs(t2 - t1) < 1.0f) return Stop("Temperature difference too small.\nCalibration Failed.", kCalibrationCaption);
-  const Gl31Calibration calibration = CalibrateTwoPoints(rangeMinimum, rangeMaximum, t1, *raw1, t2, *raw2);
+  if (std::fabs(*t2 - *t1) < 1.0f)
+    return Stop("Temperature difference too small.\nCalibration Failed.", kCalibrationCaption);
+  const Gl31Calibration calibration = CalibrateTwoPoints(rangeMinimum, rangeMaximum, *t1, *raw1, *t2, *raw2);
   if (calibration.status == Gl31Calibration::Status::kMaximumOutOfRange)
     return Stop("Maximum value is out of range.", kCalibrationCaption);
   if (calibration.status == Gl31Calibration::Status::kMinimumOutOfRange)

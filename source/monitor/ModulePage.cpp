@@ -217,7 +217,7 @@ std::optional<std::string> ModulePage::Ask(const std::string& caption, const std
 std::optional<std::uint16_t> ModulePage::AskPercentOutput(const std::string& caption) {
   const auto text = Ask(caption, "New value in percentage:");
   if (!text) return std::nullopt;
-  const auto value = PercentEntryValue(CAtof(*text));
+  const auto value = PercentEntryValue(*text);
   if (!value)
     platform::MessageBox(kPercentOutOfRangeText, caption, platform::MB_OK | platform::MB_ICONEXCLAMATION);
   return value;

@@ -1,11 +1,13 @@
 #include "monitor/MultiIOPages.h"
 
 #include <cmath>
+#include <optional>
 
 #include "comms/FunctionCode.h"
 #include "monitor/DigitalModulePages.h"
 #include "monitor/PageValues.h"
 #include "platform/MessageBox.h"
+#include "shell/TypedNumber.h"
 
 namespace Korvane32 {
 
@@ -280,7 +282,8 @@ void XT34ModulePage::AcceptPoint(int point) {
   // The reading must be the module's present one, not one from before a command.
   const auto raw = WordForWrite(1);
   if (!raw) return;
-  PointText(point) = ControlText(point == 0 ? kPoint1Edit : kPoint2Edit).substr(0, 6);
+  // The whole text: a longer number cut to the edit's width would be another one.
+  PointText(point) = ControlText(point == 0 ? kPoint1Edit : kPoint2Edit);
   pointRaw[point] = *raw;
   DrawNow([&](PageCanvas& dc) {
     DrawValueBox(dc, 394, point == 0 ? 253 : 308, 70, Sprintf("%%   0x%0x", *raw), buttonFace, black);
@@ -288,8 +291,16 @@ void XT34ModulePage::AcceptPoint(int point) {
 }
 
 void XT34ModulePage::SendScaling() {
-  const auto p1 = static_cast<float>(CAtof(PointText(0)));
-  const auto p2 = static_cast<float>(CAtof(PointText(1)));
+  const std::optional<float> typed[2] = {ReadTypedFloatBlankAsZero(PointText(0)),
+                                         ReadTypedFloatBlankAsZero(PointText(1))};
+  for (int point = 0; point < 2; ++point) {
+    if (typed[point]) continue;
+    platform::MessageBox(Sprintf("Point %d is not a number.\nPlease enter new values.", point + 1), "Calibration Error",
+                         kStopBox);
+    return;
+  }
+  const float p1 = *typed[0];
+  const float p2 = *typed[1];
   const Xt34Scaling scaling = ScaleTwoPoints(p1, pointRaw[0], p2, pointRaw[1]);
   switch (scaling.status) {
     case Xt34Scaling::Status::kNoDifference:

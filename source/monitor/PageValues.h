@@ -1,7 +1,7 @@
 #pragma once
 // Numbers and texts the module pages share: printf-style formatting, numbers
-// read from what the user typed by the C library's rules (whatever the
-// program's locale), and the percentage of full scale of a raw module word.
+// read from what the user typed, and the percentage of full scale of a raw
+// module word.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -10,8 +10,9 @@ namespace Korvane32 {
 
 std::string Sprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// The text read as atof reads it in the "C" locale: leading blanks skipped,
-// the longest number at the start, 0 when it does not start with one.
+// A number in a text the program reads (not one the user types), as atof
+// reads it in the "C" locale whatever the desktop's language: leading blanks
+// skipped, the longest number at the start, 0 when it does not start with one.
 double CAtof(const std::string& text);
 // A hexadecimal entry: the hex digits the text's first four characters start
 // with, no blank, sign or "0x" taken ("12345" gives 0x1234, "0x12" gives 0).
@@ -24,10 +25,11 @@ float PercentOf(std::uint16_t raw, double divisor);
 // The bar height of a percentage at 2 pixels per percent, truncated.
 int BarHeight(float percent);
 
-// An analogue output entered in percent: trunc(percent x 327.67), or nothing
-// when the percentage lies outside 0 to 100 (such a value would wrap into
-// another output, or into the fault bit).
-std::optional<std::uint16_t> PercentEntryValue(double percent);
+// An analogue output typed in percent: trunc(percent x 327.67), an empty
+// entry being 0%; nothing when the text is no number ("25.5abc", "1,5") or
+// the percentage lies outside 0 to 100 (such a value would wrap into another
+// output, or into the fault bit).
+std::optional<std::uint16_t> PercentEntryValue(const std::string& text);
 inline constexpr const char* kPercentOutOfRangeText = "The percentage must be from 0 to 100.";
 
 }  // namespace Korvane32

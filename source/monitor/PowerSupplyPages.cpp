@@ -5,6 +5,7 @@
 
 #include "monitor/PageValues.h"
 #include "platform/MessageBox.h"
+#include "shell/TypedNumber.h"
 #include "shell/Folders.h"
 #include "shell/ProgramLogger.h"
 
@@ -240,14 +241,14 @@ void FyPowerSupplyPage::SetBatterySize() {
   const auto text = Ask(fy40 ? "FY-40 Battery Size" : "FY-31 Battery Size", "Enter new battery size in AmpHour (1-30)",
                         "", 10);
   if (!text) return;
-  const double value = CAtof(*text);
-  if (value < 1 || value > 30) {
+  const std::optional<double> value = ReadTypedDoubleBlankAsZero(*text);
+  if (!value || *value < 1 || *value > 30) {
     Say(fy40 ? "The battery Capacity entered is out of range." : "The battery capacity entered is out of range.",
         "Set Battery Size");
     return;
   }
-  batteryAH = static_cast<float>(value);
-  SendCommand(0, 3, static_cast<std::uint16_t>(std::trunc(value * 1000)), 0);
+  batteryAH = static_cast<float>(*value);
+  SendCommand(0, 3, static_cast<std::uint16_t>(std::trunc(*value * 1000)), 0);
 }
 
 std::optional<float> FyPowerSupplyPage::ReadChannelRaw(int channel) {
@@ -275,8 +276,9 @@ void FyPowerSupplyPage::Calibrate(int channel) {
                                   n),
                           "", 10);
     if (!text) return;
-    const auto point = static_cast<float>(CAtof(*text));
-    if (temperature ? (point < -20 || point > 80) : (point < -4000 || point > 4000))
+    const std::optional<float> typed = ReadTypedFloatBlankAsZero(*text);
+    const float point = typed.value_or(0);
+    if (!typed || (temperature ? (point < -20 || point > 80) : (point < -4000 || point > 4000)))
       return Say(temperature ? "Temperature is out of range.\nValid range from -20C to +80C" : "Current is out of range.",
                  texts.rangeCaption);
     const auto raw = ReadChannelRaw(channel);

@@ -9,7 +9,7 @@
 #include "comms/RtuFrame.h"
 #include "comms/RtuStatus.h"
 #include "monitor/PageValues.h"
-#include "shell/NumberText.h"
+#include "shell/TypedNumber.h"
 
 namespace Korvane32 {
 
@@ -172,31 +172,36 @@ RegisterValue TwoWords(std::uint32_t value) {
 
 }  // namespace
 
-std::optional<RegisterValue> ParseRegisterValue(int format, const std::string& text) {
-  // Whole numbers as strtol reads them; a register keeps their low bits.
-  const std::int64_t whole = ReadSigned(text, INT64_MAX).value;
+TypedRegisterValue ParseRegisterValue(int format, const std::string& text) {
+  const bool whole = format == kFormatUnsigned || format == kFormatSigned || format == kFormatLong;
+  const std::optional<std::int64_t> number = whole ? ReadTypedIntegerBlankAsZero(text) : std::optional<std::int64_t>(0);
+  if (!number) return {std::nullopt, kNotAValueText};
+  const auto low = static_cast<std::uint32_t>(static_cast<std::uint64_t>(*number));
   switch (format) {
     case kFormatUnsigned: {
-      if (whole < 0) return std::nullopt;
-      return OneWord(static_cast<std::uint32_t>(whole));
+      if (*number < 0) return {std::nullopt, kUnsignedOnlyText};
+      return {OneWord(low)};
     }
     case kFormatSigned:
-      return OneWord(static_cast<std::uint32_t>(whole));
+      return {OneWord(low)};
     case kFormatHex:
     case kFormatBinary:
-      return OneWord(HexEntryValue(text));
+      return {OneWord(HexEntryValue(text))};
     case kFormatAscii: {
       const auto byte = [&](std::size_t i) { return std::uint32_t{static_cast<unsigned char>(text[i])}; };
-      if (text.empty()) return OneWord(0);
-      if (text.size() == 1) return OneWord(byte(0));
-      return OneWord(byte(0) << 8 | byte(1));
+      if (text.empty()) return {OneWord(0)};
+      if (text.size() == 1) return {OneWord(byte(0))};
+      return {OneWord(byte(0) << 8 | byte(1))};
     }
-    case kFormatFloat:
-      return TwoWords(std::bit_cast<std::uint32_t>(static_cast<float>(CAtof(text))));
+    case kFormatFloat: {
+      const std::optional<float> real = ReadTypedFloatBlankAsZero(text);
+      if (!real) return {std::nullopt, kNotAValueText};
+      return {TwoWords(std::bit_cast<std::uint32_t>(*real))};
+    }
     case kFormatLong:
-      return TwoWords(static_cast<std::uint32_t>(whole));
+      return {TwoWords(low)};
     default:
-      return OneWord(0);
+      return {OneWord(0)};
   }
 }
 

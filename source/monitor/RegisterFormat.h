@@ -83,7 +83,15 @@ struct RegisterValue {
   int count = 1;
   std::array<std::uint16_t, 2> words{};
 };
-// nullopt: Unsigned with a negative number ("Unsigned value only.").
-std::optional<RegisterValue> ParseRegisterValue(int format, const std::string& text);
+// The value, or the message that refuses the text: the whole text must be
+// a number of the format (an empty one is 0), and Unsigned takes no negative
+// one. A register keeps the low bits of a whole number.
+struct TypedRegisterValue {
+  std::optional<RegisterValue> value;
+  const char* refusal = nullptr;  // when there is no value
+};
+inline constexpr const char* kUnsignedOnlyText = "Unsigned value only.";
+inline constexpr const char* kNotAValueText = "Invalid value.";
+TypedRegisterValue ParseRegisterValue(int format, const std::string& text);
 
 }  // namespace Korvane32

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "comms/FunctionCode.h"
 #include "comms/RtuRequest.h"
@@ -10,7 +11,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Prompter.h"
 #include "shell/AccessLevel.h"
-#include "shell/NumberText.h"
+#include "shell/TypedNumber.h"
 
 namespace Korvane32 {
 
@@ -28,9 +29,9 @@ RegisterKind NetworkKind(int chosen) {
 }
 
 std::optional<int> NetworkRtuNumber(const std::string& text) {
-  const int number = ReadInt32(text);
-  if (number < 1 || number > 249) return std::nullopt;
-  return number;
+  const std::optional<std::int64_t> number = ReadTypedInteger(text);
+  if (!number || *number < 1 || *number > 249) return std::nullopt;
+  return static_cast<int>(*number);
 }
 
 int RegisterAddressOf(RegisterKind kind, int n) {
@@ -267,7 +268,11 @@ void RegisterGrid::GoTo() {
       platform::CurrentPrompter().InputText({info.goToCaption, info.goToPrompt, last, kGoToTextLimit});
   if (!typed) return;
   last = *typed;
-  const auto m = static_cast<std::int64_t>(FirstNumber(*typed, INT64_MAX).value_or(0));
+  // A prefix before the first digit is passed over ("#R100", "#NR100"); the
+  // rest must be the whole number, else the text names no register.
+  const std::size_t digits = typed->find_first_of("0123456789");
+  const std::int64_t m =
+      digits == std::string::npos ? 0 : ReadTypedInteger(std::string_view(*typed).substr(digits)).value_or(0);
   std::int64_t wanted = (m - 1) / info.numbersPerGoToUnit + 1;
   if (wanted < 1 || wanted > Pages()) wanted = 1;
   if (!MaySeePage(static_cast<int>(wanted))) {
@@ -337,12 +342,12 @@ void RegisterGrid::AskAndWrite(int n) {
   const auto limit = static_cast<std::size_t>(kind == RegisterKind::kTimers ? kTimerValueTextLimit : kValueTextLimit);
   const auto typed = platform::CurrentPrompter().InputText({info.writeCaption, prompt, "", limit});
   if (!typed) return;
-  const auto value = ParseRegisterValue(writeFormat, *typed);
-  if (!value) {
-    StopMessage("Unsigned value only.", info.writeCaption);
+  const TypedRegisterValue typedValue = ParseRegisterValue(writeFormat, *typed);
+  if (!typedValue.value) {
+    StopMessage(typedValue.refusal, info.writeCaption);
     return;
   }
-  SendWrite(RegisterAddressOf(kind, n), *value);
+  SendWrite(RegisterAddressOf(kind, n), *typedValue.value);
 }
 
 bool RegisterGrid::SendWrite(int address, const RegisterValue& value) {

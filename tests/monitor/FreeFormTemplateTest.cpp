@@ -9,6 +9,7 @@
 
 #include <random>
 
+#include "ScopedLocale.h"
 #include "monitor/FreeFormFormat.h"
 #include "monitor/FreeFormTemplate.h"
 
@@ -154,6 +155,16 @@ TEST(FreeFormTemplate, ValuesAsTheirFormatsShowThem) {
       {"%d%d", "", Integer(5), ""},  // refused formats show nothing
   };
   for (const Case& c : cases) EXPECT_EQ(FormatFieldValue(c.format, c.text, c.raw), c.shown) << c.format;
+}
+
+// A template's scale limits are read with a point as the decimal mark under
+// every desktop language (the C library would read "0.6" as 0 under German).
+TEST(FreeFormTemplate, ScaleLimitsReadAlikeUnderAGermanLocale) {
+  testsupport::ScopedGermanLocale german;
+  if (!german.Missing().empty()) GTEST_SKIP() << "no German locale: " << german.Missing();
+  EXPECT_EQ(FormatFieldValue("%.0S", "0.6 9", Integer(0)), "1");
+  EXPECT_EQ(FormatFieldValue("%.0S", "L=-0.6 H=2.6", Integer(65535)), "3");
+  EXPECT_EQ(FormatFieldValue("%.0S", "L=1.5.9 H=7", Integer(0)), "2");  // the number a run starts with, as ever
 }
 
 TEST(FreeFormTemplate, RawValuesByParameterKind) {

@@ -2,8 +2,11 @@
 // line per case, and the cell mapping of whole block replies.
 #include <gtest/gtest.h>
 
+#include <span>
 #include <vector>
 
+#include "ScopedLocale.h"
+#include "monitor/PageValues.h"
 #include "monitor/RegisterFormat.h"
 
 using namespace Korvane32;
@@ -142,13 +145,28 @@ TEST(RegisterFormat, CountsAreBoundedBySixtyFourAndByTheFrame) {
   EXPECT_EQ(reply.GetLong(1, false), 2u);  // the last word: no high half
 }
 
+struct TypedValueCase {
+  int format;
+  const char* text;
+  std::optional<RegisterValue> value;
+  const char* refusal = nullptr;
+};
+
+void ExpectTypedValues(std::span<const TypedValueCase> cases) {
+  for (const TypedValueCase& c : cases) {
+    const TypedRegisterValue typed = ParseRegisterValue(c.format, c.text);
+    ASSERT_EQ(typed.value.has_value(), c.value.has_value()) << c.format << " \"" << c.text << '"';
+    if (!typed.value) {
+      EXPECT_STREQ(typed.refusal, c.refusal) << c.format << " \"" << c.text << '"';
+      continue;
+    }
+    EXPECT_EQ(typed.value->count, c.value->count) << c.format << " \"" << c.text << '"';
+    EXPECT_EQ(typed.value->words, c.value->words) << c.format << " \"" << c.text << '"';
+  }
+}
+
 TEST(RegisterFormat, TypedValuesByFormat) {
-  struct Case {
-    int format;
-    const char* text;
-    std::optional<RegisterValue> value;
-  };
-  const Case cases[] = {
+  const TypedValueCase cases[] = {
       {kFormatHex, "ABCDE", RegisterValue{1, {0xABCD, 0}}},
       {kFormatHex, "12345", RegisterValue{1, {0x1234, 0}}},
       {kFormatHex, "0x12", RegisterValue{1, {0, 0}}},
@@ -156,8 +174,9 @@ TEST(RegisterFormat, TypedValuesByFormat) {
       {kFormatHex, "fF", RegisterValue{1, {0xFF, 0}}},
       {kFormatBinary, "8001", RegisterValue{1, {0x8001, 0}}},
       {kFormatUnsigned, "70000", RegisterValue{1, {4464, 0}}},
-      {kFormatUnsigned, "-1", std::nullopt},
-      {kFormatUnsigned, "abc", RegisterValue{1, {0, 0}}},
+      {kFormatUnsigned, "-1", std::nullopt, kUnsignedOnlyText},
+      {kFormatUnsigned, "", RegisterValue{1, {0, 0}}},
+      {kFormatUnsigned, " +65535 ", RegisterValue{1, {0xFFFF, 0}}},
       {kFormatSigned, "-1", RegisterValue{1, {0xFFFF, 0}}},
       {kFormatSigned, "-32768", RegisterValue{1, {0x8000, 0}}},
       {kFormatAscii, "AB", RegisterValue{1, {0x4142, 0}}},
@@ -168,12 +187,36 @@ TEST(RegisterFormat, TypedValuesByFormat) {
       {kFormatFloat, "-2", RegisterValue{2, {0x0000, 0xC000}}},
       {kFormatLong, "65536", RegisterValue{2, {0x0000, 0x0001}}},
       {kFormatLong, "-1", RegisterValue{2, {0xFFFF, 0xFFFF}}},
+      {kFormatFloat, "", RegisterValue{2, {0, 0}}},
+      {kFormatFloat, " -1e-1 ", RegisterValue{2, {0xCCCD, 0xBDCC}}},
   };
-  for (const Case& c : cases) {
-    const auto value = ParseRegisterValue(c.format, c.text);
-    ASSERT_EQ(value.has_value(), c.value.has_value()) << c.format << " " << c.text;
-    if (!value) continue;
-    EXPECT_EQ(value->count, c.value->count) << c.format << " " << c.text;
-    EXPECT_EQ(value->words, c.value->words) << c.format << " " << c.text;
-  }
+  ExpectTypedValues(cases);
+}
+
+// A number with anything after it, or one a float cannot hold, is refused
+// before anything is written, never written as the number it starts with.
+TEST(RegisterFormat, TypedValuesThatAreNoNumberAreRefused) {
+  std::vector<TypedValueCase> cases;
+  for (const int format : {kFormatUnsigned, kFormatSigned, kFormatLong, kFormatFloat})
+    for (const char* text : {"12abc", "1,5", "3 4", "abc", "+", "-", "12-", "0x10"})
+      cases.push_back({format, text, std::nullopt, kNotAValueText});
+  for (const int format : {kFormatUnsigned, kFormatSigned, kFormatLong})
+    cases.push_back({format, "1.5", std::nullopt, kNotAValueText});
+  for (const char* text : {"1e39", "-1e39", "1e-50", "inf", "nan", "1.5."})
+    cases.push_back({kFormatFloat, text, std::nullopt, kNotAValueText});
+  ExpectTypedValues(cases);
+}
+
+// Under a German desktop the C library would read "1.5" as 1.
+TEST(RegisterFormat, TypedValuesReadAlikeUnderAGermanLocale) {
+  testsupport::ScopedGermanLocale german;
+  if (!german.Missing().empty()) GTEST_SKIP() << "no German locale: " << german.Missing();
+  const TypedValueCase cases[] = {
+      {kFormatFloat, "1.5", RegisterValue{2, {0x0000, 0x3FC0}}},
+      {kFormatFloat, "1,5", std::nullopt, kNotAValueText},
+      {kFormatSigned, "1.000", std::nullopt, kNotAValueText},
+  };
+  ExpectTypedValues(cases);
+  EXPECT_EQ(PercentEntryValue("50.5"), 16547);
+  EXPECT_EQ(PercentEntryValue("50,5"), std::nullopt);
 }

@@ -221,6 +221,33 @@ TEST_F(RegisterGridFixture, GoToReadsTheNumberAfterAnyPrefix) {
   }
 }
 
+// After its prefix the rest of the entry is the whole number: with anything
+// after it the entry names no register, and the window shows page 1 as for
+// any entry without a number.
+TEST_F(RegisterGridFixture, GoToTakesNoNumberFollowedByAnythingElse) {
+  auto grid = Grid(RegisterKind::kLocal);
+  for (const char* typed : {"#R100x", "100 1", "#R100,5", "100.0", "#R"}) {
+    prompter.AnswerText("#R513");
+    grid->GoTo();
+    ASSERT_EQ(grid->Page(), 9);
+    prompter.AnswerText(typed);
+    grid->GoTo();
+    EXPECT_EQ(grid->Page(), 1) << typed;
+  }
+  prompter.AnswerText(" #R130 ");
+  grid->GoTo();
+  EXPECT_EQ(grid->Page(), 3);
+}
+
+TEST(NetworkRtuNumber, TheWholeTextFromOneTo249) {
+  const std::pair<const char*, std::optional<int>> cases[] = {
+      {"1", 1},          {"249", 249},        {" 7 ", 7},           {"+12", 12},          {"0", std::nullopt},
+      {"250", std::nullopt}, {"-1", std::nullopt}, {"", std::nullopt}, {"12a", std::nullopt}, {"1,5", std::nullopt},
+      {"2 4", std::nullopt}, {"1.0", std::nullopt},
+  };
+  for (const auto& [text, number] : cases) EXPECT_EQ(NetworkRtuNumber(text), number) << '"' << text << '"';
+}
+
 TEST_F(RegisterGridFixture, DigitalsAndTimersHaveNoPaging) {
   auto digitals = Grid(RegisterKind::kNetworkDigitals, 5);
   digitals->NextPage();
@@ -283,6 +310,13 @@ TEST_F(RegisterGridFixture, TypedValuesAreWrittenAsTheFormatReadsThem) {
   EXPECT_EQ(prompter.Messages(), (std::vector<std::string>{"Unsigned value only."}));
   EXPECT_EQ(prompter.Questions().back().caption, "Set Local Register");
   EXPECT_EQ(Sent(20).size(), 2u);
+
+  prompter.AnswerText("12abc");  // no number: refused, 12 not written
+  grid->SetRegister(3);
+  EXPECT_EQ(prompter.Messages().back(), "Invalid value.");
+  EXPECT_EQ(prompter.Questions().back().caption, "Set Local Register");
+  EXPECT_EQ(Sent(20).size(), 2u);
+  EXPECT_EQ(Word(0x1002), 4464);
 
   grid->FormatSelected(kFormatFloat);
   prompter.AnswerText("1.5");

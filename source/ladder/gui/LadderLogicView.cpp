@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "comms/KorvaneV2Comms.h"
 #include "ladder/LadderLibraries.h"
@@ -30,6 +31,7 @@
 #include "shell/Folders.h"
 #include "shell/NumberText.h"
 #include "shell/ProgramLogger.h"
+#include "shell/TypedNumber.h"
 #include "shell/gui/KorvaneApp.h"
 #include "shell/gui/KorvaneCommandRouter.h"
 #include "shell/gui/KorvaneDocManager.h"
@@ -393,12 +395,12 @@ void LadderLogicView::CmGotoPage() {
   const auto entry = CurrentPrompter().InputText(request);
   if (!entry) return;
   LastGotoEntry() = entry->substr(0, 3);
-  const int page = ReadInt32(*entry);
-  if (page < 1 || page > lastPage + 1) {
+  const std::optional<std::int64_t> page = ReadTypedInteger(*entry);
+  if (!page || *page < 1 || *page > lastPage + 1) {
     Stop("Page number out of range. Must be between 1 and " + std::to_string(lastPage + 1) + ".", "Go To Page");
     return;
   }
-  ShowPage(page - 1);
+  ShowPage(static_cast<int>(*page - 1));
 }
 
 void LadderLogicView::CmInsertPageBefore() {

@@ -98,11 +98,15 @@ TEST_F(LadderWindow, PagingByKeysWheelAndGotoPage) {
   Press(view, Qt::Key_Home, Qt::ControlModifier);
   EXPECT_EQ(app.statusText2->text(), "Page 1/3");
 
-  for (const char* entry : {"0", "4", "x2"}) {
+  // A page number followed by anything else is no page number.
+  const std::vector<const char*> refused = {"0", "4", "x2", "2x", "1,5", "2 3", "", "+"};
+  for (const char* entry : refused) {
     prompter.AnswerText(entry);
     view.Command(CM_GOTOPAGE);
   }
-  EXPECT_EQ(prompter.Messages(), std::vector<std::string>(3, "Page number out of range. Must be between 1 and 3."));
+  EXPECT_EQ(prompter.Messages(),
+            std::vector<std::string>(refused.size(), "Page number out of range. Must be between 1 and 3."));
+  EXPECT_EQ(app.statusText2->text(), "Page 1/3");
   EXPECT_EQ(prompter.Questions()[0].caption, "Ladder Logic");
   EXPECT_EQ(prompter.Questions()[0].text, "Go to page:");
   EXPECT_EQ(prompter.Questions()[1].caption, "Go To Page");
@@ -110,6 +114,9 @@ TEST_F(LadderWindow, PagingByKeysWheelAndGotoPage) {
   Press(view, Qt::Key_G);
   EXPECT_EQ(app.statusText2->text(), "Page 2/3");
   EXPECT_EQ(view.GetDocument().stream.currentPage, 1);
+  prompter.AnswerText(" +3");
+  view.Command(CM_GOTOPAGE);
+  EXPECT_EQ(app.statusText2->text(), "Page 3/3");
 }
 
 TEST_F(LadderWindow, TheVerticalBarPagesAndASmallWindowFollowsTheCursor) {
