@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "comms/FunctionCode.h"
 #include "comms/RtuRequest.h"
@@ -10,8 +11,8 @@
 #include "platform/MessageBox.h"
 #include "platform/Prompter.h"
 #include "rtutools/DirectCommand.h"
-#include "shell/NumberText.h"
 #include "shell/ProgramLogger.h"
+#include "shell/TypedNumber.h"
 
 namespace Korvane32 {
 
@@ -96,10 +97,11 @@ std::optional<int> AskNetworkRtuNumber(korvaneV2Comms& comms, std::string& lastE
     return std::nullopt;
   }
   lastEntry = *entry;
-  const int number = ReadInt32(*entry);
+  // A text that is no number, "12abc" among them, reads as 0.
+  const std::int64_t number = ReadTypedInteger(*entry).value_or(0);
   if (number < 1 || number > 255)
     return refuse("Incorrect RTU number entered (" + std::to_string(number) + ").", platform::MB_ICONEXCLAMATION);
-  return number;
+  return static_cast<int>(number);
 }
 
 }  // namespace Korvane32

@@ -7,7 +7,6 @@
 #include "platform/MessageBox.h"
 #include "platform/Prompter.h"
 #include "rtutools/TerminalRequests.h"
-#include "shell/NumberText.h"
 #include "shell/ProgramLogger.h"
 
 namespace Korvane32 {
@@ -16,9 +15,6 @@ namespace {
 
 constexpr const char* kNoAnswer = "Unable to communicate with RTU.";
 constexpr const char* kDeclined = "Comms analyser function declined.";
-
-// A decimal entry as the edit control's number: leading digits, 0 for none.
-int EntryNumber(const std::string& text) { return ReadInt32(std::string_view(text).substr(0, 9)); }
 
 enum class ModeOutcome { kAccepted, kDeclined, kAborted };
 
@@ -46,8 +42,14 @@ std::optional<AnalyserSettings> PrepareCommsAnalyser(const RtuCommandContext& co
                                                      const CommsAnalyserChoice& choice,
                                                      const std::string& dataFolder) {
   korvaneV2Comms& comms = context.comms;
-  const int address = EntryNumber(choice.rtuAddress);
-  const int port = EntryNumber(choice.portNumber);
+  const std::optional<int> typedAddress = TypedTerminalEntry(choice.rtuAddress);
+  const std::optional<int> typedPort = TypedTerminalEntry(choice.portNumber);
+  if (!choice.localPort && (!typedAddress || !typedPort)) {
+    Tell(typedAddress ? kInvalidPortNumberText : kInvalidRtuAddressText, kAnalyserCaption, platform::MB_ICONSTOP);
+    return std::nullopt;
+  }
+  const int address = typedAddress.value_or(0);
+  const int port = typedPort.value_or(0);
   KLOG_DEBUG("Comms analyser: addr=" << address << " port=" << port << " local="
                                      << (choice.localPort ? 1 : 0) << " parser="
                                      << (choice.parser ? 1 : 0));

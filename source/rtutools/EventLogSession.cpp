@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <new>
+#include <optional>
 #include <thread>
 
 #include "comms/FunctionCode.h"
@@ -19,6 +20,7 @@
 #include "shell/ProgramLogger.h"
 #include "shell/ReadWholeFile.h"
 #include "shell/SafeFile.h"
+#include "shell/TypedNumber.h"
 
 namespace Korvane32 {
 namespace {
@@ -80,13 +82,14 @@ EventLogUploadData& TheEventLogUploadData() {
 }
 
 std::string CheckEventLogUploadData(const EventLogUploadData& data) {
+  // Each the whole text typed: a number followed by anything else is none.
   if (data.priorityComparison != 0) {
-    const std::int32_t priority = ReadInt32(data.priority);
-    if (priority > 7 || priority < 0) return "Incorrect priority.";
+    const std::optional<std::int64_t> priority = ReadTypedIntegerBlankAsZero(data.priority);
+    if (!priority || *priority > 7 || *priority < 0) return "Incorrect priority.";
   }
   if (data.userTypeComparison != 0) {
-    const std::int32_t userType = ReadInt32(data.userType);
-    if (data.userType.empty() || userType == 0 || userType > 32) return "Incorrect user type";
+    const std::optional<std::int64_t> userType = ReadTypedInteger(data.userType);
+    if (!userType || *userType == 0 || *userType > 32) return "Incorrect user type";
   }
   return {};
 }

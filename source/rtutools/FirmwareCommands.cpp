@@ -1,6 +1,7 @@
 #include "rtutools/FirmwareCommands.h"
 
 #include <cstdlib>
+#include <optional>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -16,8 +17,8 @@
 #include "rtutools/YRTUDownloadFirmware.h"
 #include "shell/FileChoice.h"
 #include "shell/Folders.h"
-#include "shell/NumberText.h"
 #include "shell/ProgramLogger.h"
+#include "shell/TypedNumber.h"
 
 namespace Korvane32 {
 
@@ -43,14 +44,15 @@ constexpr int kStatusData = 7;
 std::optional<int> FirmwareCommands::AskRtuAddress() {
   const auto text = context.askAddress();
   if (!text) return std::nullopt;
-  // Read as a decimal number; text that is none gives 0 (the local RTU).
-  const int address = ReadInt32(*text);
-  if (address < 0 || address > kHighestNetworkRtu) {
-    // A larger number would reach another RTU through its low byte.
+  // The whole text is the address; an empty one is 0 (the local RTU).
+  const std::optional<std::int64_t> address = ReadTypedIntegerBlankAsZero(*text);
+  if (!address || *address < 0 || *address > kHighestNetworkRtu) {
+    // A larger number would reach another RTU through its low byte, and a
+    // number with anything after it is none.
     Tell("RTU address must be 0 to 249.", kFirmwareCaption, MB_ICONEXCLAMATION);
     return std::nullopt;
   }
-  return address;
+  return static_cast<int>(*address);
 }
 
 bool FirmwareCommands::ReadStatusOrMonitor(std::uint8_t* status) {

@@ -2,12 +2,15 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
+#include <optional>
+#include <string_view>
 
 #include "comms/CommsStatusGadgetNotifier.h"
 #include "comms/FunctionCode.h"
 #include "rtutools/DirectCommand.h"
-#include "shell/NumberText.h"
 #include "shell/ProgramLogger.h"
+#include "shell/TypedNumber.h"
 
 namespace Korvane32 {
 
@@ -15,17 +18,26 @@ namespace {
 
 constexpr const char* kCaption = "Real Time Clock";
 
-// The three numbers of "a<sep>b<sep>c" as atoi reads them; a missing
-// separator leaves the numbers after it 0.
-void ReadThree(const std::string& text, char separator, int& a, int& b, int& c) {
-  const std::size_t first = text.find(separator);
-  const std::size_t second = first == std::string::npos ? std::string::npos : text.find(separator, first + 1);
-  a = ReadInt32(text);
-  b = first == std::string::npos ? 0 : ReadInt32(std::string_view(text).substr(first + 1));
-  c = second == std::string::npos ? 0 : ReadInt32(std::string_view(text).substr(second + 1));
+// The three numbers of "a<sep>b<sep>c", each the whole text between its
+// separators (blanks around it allowed); a missing separator leaves the
+// numbers after it 0, and a part that is no number (a third separator
+// among it) is none.
+void ReadThree(const std::string& text, char separator, std::optional<std::int64_t> (&parts)[3]) {
+  std::optional<std::string_view> rest = text;
+  for (std::size_t i = 0; i < std::size(parts); ++i) {
+    if (!rest) {
+      parts[i] = 0;
+      continue;
+    }
+    const std::size_t end = i + 1 < std::size(parts) ? rest->find(separator) : std::string_view::npos;
+    parts[i] = ReadTypedIntegerBlankAsZero(rest->substr(0, end));
+    rest = end == std::string_view::npos ? std::nullopt : std::optional(rest->substr(end + 1));
+  }
 }
 
-bool InRange(int value, int low, int high) { return value >= low && value <= high; }
+bool InRange(const std::optional<std::int64_t>& value, int low, int high) {
+  return value && *value >= low && *value <= high;
+}
 
 }  // namespace
 
@@ -35,19 +47,20 @@ RtClockTransfer& SharedClockTransfer() {
 }
 
 std::optional<ClockSetting> CheckClockEntry(const std::string& date, const std::string& time, int isDst) {
-  int day, month, year, hour, minute, second;
-  ReadThree(date, '/', day, month, year);
-  ReadThree(time, ':', hour, minute, second);
-  if (!InRange(day, 1, 31) || !InRange(month, 1, 12) || !InRange(year, 1900, 2100) || !InRange(hour, 0, 23) ||
-      !InRange(minute, 0, 59) || !InRange(second, 0, 59))
+  std::optional<std::int64_t> dates[3];  // day, month, year
+  std::optional<std::int64_t> times[3];  // hour, minute, second
+  ReadThree(date, '/', dates);
+  ReadThree(time, ':', times);
+  if (!InRange(dates[0], 1, 31) || !InRange(dates[1], 1, 12) || !InRange(dates[2], 1900, 2100) ||
+      !InRange(times[0], 0, 23) || !InRange(times[1], 0, 59) || !InRange(times[2], 0, 59))
     return std::nullopt;
   std::tm calendar{};
-  calendar.tm_mday = day;
-  calendar.tm_mon = month - 1;
-  calendar.tm_year = year - 1900;
-  calendar.tm_hour = hour;
-  calendar.tm_min = minute;
-  calendar.tm_sec = second;
+  calendar.tm_mday = static_cast<int>(*dates[0]);
+  calendar.tm_mon = static_cast<int>(*dates[1]) - 1;
+  calendar.tm_year = static_cast<int>(*dates[2]) - 1900;
+  calendar.tm_hour = static_cast<int>(*times[0]);
+  calendar.tm_min = static_cast<int>(*times[1]);
+  calendar.tm_sec = static_cast<int>(*times[2]);
   calendar.tm_isdst = isDst;
   // The conversion refuses times before the start of 1970.
   const std::time_t converted = std::mktime(&calendar);

@@ -8,8 +8,8 @@
 #include "platform/MessageBox.h"
 #include "platform/Prompter.h"
 #include "rtutools/DirectCommand.h"
-#include "shell/NumberText.h"
 #include "shell/ProgramLogger.h"
+#include "shell/TypedNumber.h"
 
 namespace Korvane32 {
 
@@ -33,8 +33,8 @@ std::optional<int> AskNumberInRange(platform::InputRequest question, int low, in
     const auto answer = platform::CurrentPrompter().InputText(question);
     if (!answer) return std::nullopt;
     question.initial = *answer;
-    const int number = ReadInt32(*answer);
-    if (number >= low && number <= high) return number;
+    const std::optional<std::int64_t> number = ReadTypedIntegerBlankAsZero(*answer);
+    if (number && *number >= low && *number <= high) return static_cast<int>(*number);
     Tell(refusal, question.caption, platform::MB_ICONSTOP);
   }
 }
@@ -68,15 +68,23 @@ void CmCarrierTest(korvaneV2Comms& comms) {
   KLOG_INFO("Carrier test.");
   const auto portEntry = Ask(kCarrierCaption, "Enter port number: ", "", 3);
   if (!portEntry) return ShowPicture(comms, 0);
-  const int port = ReadInt32(*portEntry);
-  if (port == 0) {
+  // The port goes to the RTU as a byte (port - 1): a number outside what it
+  // carries would name another port, and text that is no number none.
+  const std::optional<std::int64_t> port = ReadTypedIntegerBlankAsZero(*portEntry);
+  if (!port || *port < 1 || *port > 256) {
     Tell("Incorrect port number entered.", kCarrierCaption, platform::MB_ICONEXCLAMATION);
     KLOG_WARN("Incorrect port number entered.");
     return ShowPicture(comms, 0);
   }
   const auto seconds = Ask(kCarrierCaption, "Enter duration of test (in seconds): ", "30", 3);
   if (!seconds) return ShowPicture(comms, 0);
-  SendCarrierTest(comms, port, ReadInt32(*seconds));
+  const std::optional<std::int64_t> duration = ReadTypedIntegerBlankAsZero(*seconds);
+  if (!duration || *duration < 0 || *duration > 0xFFFF) {
+    Tell("Incorrect duration entered.", kCarrierCaption, platform::MB_ICONEXCLAMATION);
+    KLOG_WARN("Incorrect duration entered.");
+    return ShowPicture(comms, 0);
+  }
+  SendCarrierTest(comms, static_cast<int>(*port), static_cast<int>(*duration));
   ShowPicture(comms, 0);
 }
 

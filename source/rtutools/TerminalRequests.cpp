@@ -1,8 +1,18 @@
 #include "rtutools/TerminalRequests.h"
 
+#include <limits>
+
 #include "comms/FunctionCode.h"
+#include "shell/TypedNumber.h"
 
 namespace Korvane32 {
+
+std::optional<int> TypedTerminalEntry(const std::string& text) {
+  const std::optional<std::int64_t> number = ReadTypedIntegerBlankAsZero(text);
+  if (!number || *number < std::numeric_limits<int>::min() || *number > std::numeric_limits<int>::max())
+    return std::nullopt;
+  return static_cast<int>(*number);
+}
 
 int TerminalRtuAddress(int entered) { return entered > 249 || entered < 0 ? 0 : entered; }
 

@@ -4,6 +4,8 @@
 // and the frame that carries one typed key to the RTU's port.
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "comms/KorvaneV2Comms.h"
 #include "comms/RtuRequest.h"
@@ -18,6 +20,13 @@ constexpr std::uint8_t kTerminalReceived = 2;
 constexpr std::uint8_t kTerminalSend = 3;
 // Frame data byte 0 of a frame the analysing port sent itself.
 constexpr std::uint8_t kAnalyserSent = 3;
+
+// An RTU address or port number typed for a remote terminal or analyser:
+// the whole text is the number (an empty one is 0); nullopt for a text that
+// is no number, "12abc" and "1,5" among them.
+std::optional<int> TypedTerminalEntry(const std::string& text);
+inline constexpr const char* kInvalidRtuAddressText = "Invalid RTU address.";
+inline constexpr const char* kInvalidPortNumberText = "Invalid port number.";
 
 // The address the user typed: addresses above 249 are not RTUs and mean 0.
 int TerminalRtuAddress(int entered);

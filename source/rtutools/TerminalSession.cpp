@@ -30,12 +30,6 @@ constexpr int kCrcSize = 2;
 
 }  // namespace
 
-int TypedNumber(const std::string& text) {
-  int value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return error == std::errc() && end == text.data() + text.size() ? value : 0;
-}
-
 TerminalSession::TerminalSession(korvaneV2Comms& comms, IPollTimer& timer, ITerminalDisplay& display,
                                  bool vt100, bool echo)
     : comms(comms), timer(timer), display(display), vt100(vt100), echo(echo) {}
@@ -149,8 +143,13 @@ void RemoteTerminal::Leave() {
 
 std::optional<RemoteTerminalTarget> EnterRemoteTerminal(korvaneV2Comms& comms, const TerminalChoice& choice,
                                                         bool noDocumentViews) {
-  const RemoteTerminalTarget target{TerminalRtuAddress(TypedNumber(choice.rtuAddress)),
-                                    TerminalPortIndex(TypedNumber(choice.portNumber))};
+  const std::optional<int> address = TypedTerminalEntry(choice.rtuAddress);
+  const std::optional<int> port = TypedTerminalEntry(choice.portNumber);
+  if (!address || !port) {
+    Tell(address ? kInvalidPortNumberText : kInvalidRtuAddressText, kTerminalCaption, platform::MB_ICONSTOP);
+    return std::nullopt;
+  }
+  const RemoteTerminalTarget target{TerminalRtuAddress(*address), TerminalPortIndex(*port)};
   comms.SetRtuAddress(target.rtu);
   platform::RunAway([&] { comms.ReDetectPort(noDocumentViews); });
   ShowPicture(comms, 0);

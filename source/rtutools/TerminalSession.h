@@ -35,10 +35,6 @@ struct TerminalChoice {
   bool vt100 = false;
 };
 
-// A typed number the way a dialog reads one: decimal digits, anything else 0.
-// Unlike atoi, the whole text must be the number.
-int TypedNumber(const std::string& text);
-
 // The window the terminal draws into.
 class ITerminalDisplay {
  public:

@@ -300,6 +300,24 @@ TEST_F(Analyser, AddressAndPortEntriesAndTheCaption) {
   EXPECT_EQ(local->lineLimit, 200);
 }
 
+TEST_F(Analyser, EntriesThatAreNoNumberAreRefusedBeforeAnyRequest) {
+  struct Case {
+    const char* address;
+    const char* port;
+    const char* message;
+  };
+  for (const Case& c : {Case{"7abc", "2", "Invalid RTU address."}, Case{"1,5", "2", "Invalid RTU address."},
+                        Case{"7", "3 4", "Invalid port number."}, Case{"7", "2.", "Invalid port number."}}) {
+    const CommsAnalyserChoice choice{false, c.address, c.port, false};
+    EXPECT_FALSE(PrepareCommsAnalyser(Context(), choice, "")) << c.address;
+    EXPECT_EQ(prompter.Questions().back().text, c.message);
+    EXPECT_EQ(prompter.Questions().back().caption, "Comms Analyser");
+  }
+  EXPECT_TRUE(Sent(60).empty());
+  // The local port reads neither entry.
+  EXPECT_TRUE(PrepareCommsAnalyser(Context(), CommsAnalyserChoice{true, "7abc", "x", false}, ""));
+}
+
 TEST_F(Analyser, DeclinedModeOpensNothing) {
   link.sim.SetHandler(60, [](const Bytes&, rtusim::RtuState&) { return rtusim::Reply{55, {}}; });
   prompter.Answer(platform::IDOK);

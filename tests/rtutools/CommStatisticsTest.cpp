@@ -115,6 +115,9 @@ TEST_F(CommStats, PromptRefusesNumbersOutsideTheRangeAndKeepsTheEntry) {
   std::string last;
   for (const Case& c : {Case{"0", "Incorrect RTU number entered (0)."},
                         Case{"256", "Incorrect RTU number entered (256)."},
+                        Case{"33abc", "Incorrect RTU number entered (0)."},  // no number: read as 0
+                        Case{"3,3", "Incorrect RTU number entered (0)."},
+                        Case{"3 3", "Incorrect RTU number entered (0)."},
                         Case{"abc", "Incorrect RTU number entered (0)."}}) {
     prompter.AnswerText(c.entry).Answer(platform::IDOK);
     EXPECT_FALSE(AskNetworkRtuNumber(*link.link, last)) << c.entry;

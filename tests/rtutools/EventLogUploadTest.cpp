@@ -469,6 +469,11 @@ TEST(EventLogUploadDialog, OkChecksPriorityThenUserType) {
       {0, "9", 0, "", ""},  {1, "7", 3, "32", ""},  {1, "8", 1, "0", "Incorrect priority."},
       {2, "-1", 0, "", "Incorrect priority."},      {3, "0", 2, "", "Incorrect user type"},
       {0, "", 1, "0", "Incorrect user type"},       {0, "", 1, "33", "Incorrect user type"},
+      // The whole text is the number; without a comparison the text is not read.
+      {1, "7x", 0, "", "Incorrect priority."},      {1, "1,5", 0, "", "Incorrect priority."},
+      {1, " +7 ", 1, " 32 ", ""},                  {0, "7x", 0, "3 2", ""},
+      {0, "", 1, "32abc", "Incorrect user type"},   {0, "", 1, "3 2", "Incorrect user type"},
+      {0, "", 1, "1.0", "Incorrect user type"},
   };
   for (const Case& c : cases) {
     EventLogUploadData data;

@@ -83,6 +83,8 @@ TEST(FirmwareCommands, RefusalsBeforeAnyDownload) {
   } cases[] = {
       {"local over TCP", "0", {}, "Unable to perform local firmware download through ethernet port."},
       {"address past 249", "300", {}, "RTU address must be 0 to 249."},
+      {"address followed by text", "1x", {}, "RTU address must be 0 to 249."},
+      {"address with a decimal comma", "1,5", {}, "RTU address must be 0 to 249."},
       {"old firmware", "1",
        [](FirmwareCommand& t) { t.link.sim.WithState([](RtuState& s) { s.firmwareMinor = 0x30; }); },
        "This firmware does not support remote download.\n Must perform local download to Port 1 of this RTU."},

@@ -54,7 +54,14 @@ INSTANTIATE_TEST_SUITE_P(
         EntryCase{"29/02/2023", "10:00:00", ClockSetting{2023, 3, 1, 10, 0, 0, 4}},
         EntryCase{"31/04/2023", "08:15:30", ClockSetting{2023, 5, 1, 8, 15, 30, 2}},
         EntryCase{"31/12/2100", "23:59:59", ClockSetting{2100, 12, 31, 23, 59, 59, 6}},
-        EntryCase{"15/6/2024", "10:00:00pm", ClockSetting{2024, 6, 15, 10, 0, 0, 7}},
+        EntryCase{"15/6/2024", "10:00:00pm", std::nullopt},  // a number followed by text is none
+        EntryCase{"15/6/2024", " 10 : 0 : 00 ", ClockSetting{2024, 6, 15, 10, 0, 0, 7}},
+        EntryCase{"15/6/2024", "10::", ClockSetting{2024, 6, 15, 10, 0, 0, 7}},  // empty parts are 0
+        EntryCase{"15/6/2024x", "10:00:00", std::nullopt},
+        EntryCase{"15/6/2024/1", "10:00:00", std::nullopt},
+        EntryCase{"1,5/6/2024", "10:00:00", std::nullopt},
+        EntryCase{"15/6/2024", "10:30.5:00", std::nullopt},
+        EntryCase{"15/6/20 24", "10:00:00", std::nullopt},
         EntryCase{" 1/01/1970", "00:00:00", ClockSetting{1970, 1, 1, 0, 0, 0, 5}},
         EntryCase{"1/1/1969", "12:00:00", std::nullopt},    // before 1970
         EntryCase{"01012024", "12:00:00", std::nullopt},    // day 1012024

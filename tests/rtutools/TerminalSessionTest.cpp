@@ -99,6 +99,28 @@ TEST_F(RemoteTerminalTest, ModeRequestGoesToTheTypedRtuAndPort) {
   EXPECT_TRUE(f.prompter.Questions().empty());
 }
 
+// An entry that is no number ("7x", "1,5") is refused before anything is
+// sent, never taken as the number it starts with.
+TEST_F(RemoteTerminalTest, EntriesThatAreNoNumberSendNothing) {
+  struct Case {
+    std::string address, port;
+    const char* message;
+  };
+  for (const Case& c : {Case{"7x", "2", "Invalid RTU address."}, Case{"1,5", "2", "Invalid RTU address."},
+                        Case{"7", "2 3", "Invalid port number."}, Case{"7", "+", "Invalid port number."}}) {
+    SCOPED_TRACE(c.address + "/" + c.port);
+    EXPECT_FALSE(Enter(c.address, c.port));
+    EXPECT_EQ(f.prompter.Questions().back().text, c.message);
+    EXPECT_EQ(f.prompter.Questions().back().caption, "Comms Terminal");
+    EXPECT_EQ(f.prompter.Questions().back().icon, platform::Icon::Stop);
+  }
+  EXPECT_TRUE(ModeRequests().empty());
+  const auto target = Enter(" 7 ", "+2");
+  ASSERT_TRUE(target);
+  EXPECT_EQ(target->rtu, 7);
+  EXPECT_EQ(target->portIndex, 1);
+}
+
 TEST_F(RemoteTerminalTest, RefusedModeOpensNoWindow) {
   f.link.sim.WithState([](rtusim::RtuState& s) { s.terminal.refuseWith = kCode; });
   EXPECT_FALSE(Enter("1", "2"));
