@@ -15,7 +15,7 @@ using instructiontest::DialogRun;
 
 namespace {
 
-enum class Read { Operand, Number };  // parsed as an operand, or a number from its leading digits
+enum class Read { Operand, Number };  // parsed as an operand, or read as a plain number
 
 struct RtuField {
   const char* className;
@@ -107,10 +107,10 @@ TEST(RtuNumberFields, RefuseWhatNamesNoRtuAndPassTheFamilysRange) {
     SCOPED_TRACE(std::string(row.className) + " " + std::to_string(row.id));
     ASSERT_NE(CommandOfClass(row.className), 0);
     // Past 16 and 32 bits, also longer than the edit is wide: taken whole and refused.
+    // And a number followed by anything else, never taken as the number it starts with.
     std::vector<std::string> refused = {"70000",      "65537",      "-1",         "2147483648",
-                                        "4294967295", "4294967296", "-2147483649", "99999999999999999999"};
-    // A number field reads its leading digits: "2.5" is RTU 2 there.
-    if (row.read == Read::Operand) refused.push_back("2.5");
+                                        "4294967295", "4294967296", "-2147483649", "99999999999999999999",
+                                        "2.5",        "12abc",      "1,5",        "3 4"};
     if (row.highest < 65535) refused.push_back(std::to_string(row.highest + 1));
     if (row.lowest > 0) refused.push_back(std::to_string(row.lowest - 1));
     for (const configtest::Entry entry : configtest::kEntries)
