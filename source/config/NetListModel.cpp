@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "config/CombSort.h"
-#include "comms/IpAddressTypes.h"
 #include "config/tables/CtcssToneTable.h"
 #include "shell/NumberText.h"
 
@@ -33,17 +32,21 @@ std::string IpText(const std::uint8_t (&ip)[4]) {
   return Printed("%u.%u.%u.%u", unsigned{ip[0]}, unsigned{ip[1]}, unsigned{ip[2]}, unsigned{ip[3]});
 }
 
-// Four numbers from 0 to 255 apart by dots, blanks around the whole allowed;
-// an empty field is 0.0.0.0. False for any other text: a part past a byte or
-// missing is refused, never cut or filled in.
+// Four numbers, each followed by at most one '.': a part left out reads 0
+// ("192.168" is 192.168.0.0). False when a part is not a number from 0 to
+// 255 or anything follows the fourth: never cut to a byte, never dropped.
 bool ReadIpAddress(std::string_view text, std::uint8_t (&ip)[4]) {
-  text = SkipWhiteSpace(text);
-  while (!text.empty() && IsWhiteSpace(text.back())) text.remove_suffix(1);
-  const std::string dotted(text);
-  if (!dotted.empty() && !IsIpAddressText(dotted)) return false;
-  const std::uint32_t address = dotted.empty() ? 0 : ParseIpAddress(dotted);
-  for (int part = 0; part < 4; ++part) ip[part] = static_cast<std::uint8_t>(address >> (8 * part));
-  return true;
+  for (std::uint8_t& part : ip) {
+    text = SkipWhiteSpace(text);
+    std::size_t end = text.starts_with('+') || text.starts_with('-') ? 1 : 0;
+    while (end < text.size() && IsDigit(text[end])) ++end;
+    const long long value = ReadDecimal(text.substr(0, end));
+    if (value < 0 || value > kByteMax) return false;
+    part = static_cast<std::uint8_t>(value);
+    text.remove_prefix(end);
+    if (text.starts_with('.')) text.remove_prefix(1);
+  }
+  return SkipWhiteSpace(text).empty();
 }
 
 }  // namespace

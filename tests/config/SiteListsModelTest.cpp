@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <random>
+#include <utility>
 
 #include "ModelTestSupport.h"
 #include "config/CombSort.h"
@@ -187,11 +188,11 @@ TEST(NetList, NumbersThatDoNotFitTheirBytesAreRefusedNotCut) {
       {{{Link::kTarget, "5"}, {Link::kIpAddress, " 10.1.2.3 "}}, "accepted"},
       {{{Link::kTarget, "5"}, {Link::kIpAddress, ""}}, "accepted"},
   };
-  // An address is four parts of digits from 0 to 255 apart by dots; a part
-  // missing, past a byte or with anything else in it is refused, never cut
-  // or filled in with 0.
-  for (const char* ip : {"10.1.2.300", "192.168", "10.1.2.3x", "10,1,2,3", "10.1.2.3.4", "10.1..3", "10.1.2.+3",
-                         "10.1.2.-3", "1 0.1.2.3", "10.1.2.99999999999999999999", "x"})
+  // An address is four numbers apart by dots (one left out reads 0); a part
+  // past a byte, or anything after the fourth, is refused, never cut or
+  // dropped.
+  for (const char* ip : {"10.1.2.300", "10.1.2.3x", "10,1,2,3", "10.1.2.3.4", "10.1.2.-3", "1 0.1.2.3",
+                         "10.1.2.99999999999999999999", "x"})
     cases.push_back({{{Link::kTarget, "5"}, {Link::kIpAddress, ip}},
                      Refused("IP Address must be four numbers from 0 to 255.", caption, Link::kIpAddress)});
   for (const Case& c : cases) {
@@ -209,6 +210,12 @@ TEST(NetList, NumbersThatDoNotFitTheirBytesAreRefusedNotCut) {
   EXPECT_EQ(std::vector<int>(links[0].ipAddress, links[0].ipAddress + 4), (std::vector<int>{192, 168, 0, 7}));
   Edit(list, 0, {{Link::kIpAddress, ""}});
   EXPECT_EQ(std::vector<int>(links[0].ipAddress, links[0].ipAddress + 4), (std::vector<int>{0, 0, 0, 0}));
+  const std::pair<const char*, std::vector<int>> partsLeftOut[] = {
+      {"192.168", {192, 168, 0, 0}}, {"10.1..3", {10, 1, 0, 3}}, {"10. 1.2.+3", {10, 1, 2, 3}}};
+  for (const auto& [typed, address] : partsLeftOut) {
+    EXPECT_EQ(Edit(list, 0, {{Link::kIpAddress, typed}}), "accepted") << typed;
+    EXPECT_EQ(std::vector<int>(links[0].ipAddress, links[0].ipAddress + 4), address) << typed;
+  }
 }
 
 TEST(NetList, ATargetAndSystemIdListedElsewhereAreRefused) {
