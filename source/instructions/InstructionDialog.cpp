@@ -135,7 +135,7 @@ bool InstructionDialog::ParseOperand(PARAMETER& parameter, std::string text, Par
 }
 
 std::optional<std::int32_t> InstructionDialog::NumberIn(int id, std::int32_t lowest, std::int32_t highest) const {
-  const std::optional<std::int64_t> number = ReadTypedIntegerBlankAsZero(Text(id));
+  const std::optional<std::int64_t> number = ReadTypedIntegerOrZero(Text(id));
   if (!number || *number < lowest || *number > highest) return std::nullopt;
   return static_cast<std::int32_t>(*number);
 }

@@ -79,9 +79,9 @@ class InstructionDialog : public ConfigDialogModel {
   std::string OperandText(const PARAMETER& parameter) const;
   // Parses `text` into `parameter`; false leaves it alone.
   bool ParseOperand(PARAMETER& parameter, std::string text, Parse rule) const;
-  // The whole number typed into field `id` when it lies from `lowest` to
-  // `highest` (an empty field reads 0); nullopt for any other text, "12abc"
-  // and "1,5" included.
+  // The number typed into field `id` when it lies from `lowest` to `highest`
+  // (a field that does not begin with a number, an empty one too, reads 0);
+  // nullopt for any other text, "12abc" and "1,5" included.
   std::optional<std::int32_t> NumberIn(int id, std::int32_t lowest, std::int32_t highest) const;
   // A working value of the family (a function-block slot, a start column).
   int slot = 0;

@@ -212,9 +212,9 @@ Refusal FinishAds(InstructionDialog& dialog) {
   packed.value = *destination;
   // A limit that is no float would be kept as another number (0, or an
   // infinity the RTU scales with).
-  const std::optional<float> lowest = ReadTypedFloatBlankAsZero(dialog.Text(kAdsMin));
+  const std::optional<float> lowest = ReadTypedFloatOrZero(dialog.Text(kAdsMin));
   if (!lowest) return dialog.Fail("Invalid minimum value.", kAdsMin);
-  const std::optional<float> highest = ReadTypedFloatBlankAsZero(dialog.Text(kAdsMax));
+  const std::optional<float> highest = ReadTypedFloatOrZero(dialog.Text(kAdsMax));
   if (!highest) return dialog.Fail("Invalid maximum value.", kAdsMax);
   PutFloat(cell.param[1], *lowest);
   PutFloat(cell.param[2], *highest);

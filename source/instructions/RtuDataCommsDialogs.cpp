@@ -238,7 +238,7 @@ Refusal ReadFilter(InstructionDialog& dialog, const Filter& filter, int slot) {
   const int comparison = std::clamp(dialog.Selection(filter.list), 0, kIndirect);
   if (comparison != kIndirect) {
     // Without a comparison the value is not used, and no text is refused.
-    const std::optional<std::int64_t> number = ReadTypedIntegerBlankAsZero(dialog.Text(filter.field));
+    const std::optional<std::int64_t> number = ReadTypedIntegerOrZero(dialog.Text(filter.field));
     if (comparison != 0 && (!number || *number < filter.lowest || *number > filter.highest))
       return dialog.Fail(filter.rangeMessage, filter.field);
     const std::int64_t kept = std::clamp<std::int64_t>(number.value_or(0), INT32_MIN, INT32_MAX);

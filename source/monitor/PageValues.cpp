@@ -35,7 +35,7 @@ float PercentOf(std::uint16_t raw, double divisor) { return static_cast<float>(r
 int BarHeight(float percent) { return static_cast<int>(percent * 2.0f); }
 
 std::optional<std::uint16_t> PercentEntryValue(const std::string& text) {
-  const std::optional<double> percent = ReadTypedDoubleBlankAsZero(text);
+  const std::optional<double> percent = ReadTypedDoubleOrZero(text);
   if (!percent || *percent < 0.0 || *percent > 100.0) return std::nullopt;
   return static_cast<std::uint16_t>(std::trunc(*percent * 327.67));
 }

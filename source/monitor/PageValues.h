@@ -25,8 +25,9 @@ float PercentOf(std::uint16_t raw, double divisor);
 // The bar height of a percentage at 2 pixels per percent, truncated.
 int BarHeight(float percent);
 
-// An analogue output typed in percent: trunc(percent x 327.67), an empty
-// entry being 0%; nothing when the text is no number ("25.5abc", "1,5") or
+// An analogue output typed in percent: trunc(percent x 327.67), an entry
+// that does not begin with a number (an empty one too) being 0%; nothing when
+// a number has anything after it ("25.5abc", "1,5") or
 // the percentage lies outside 0 to 100 (such a value would wrap into another
 // output, or into the fault bit).
 std::optional<std::uint16_t> PercentEntryValue(const std::string& text);

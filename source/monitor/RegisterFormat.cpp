@@ -174,7 +174,7 @@ RegisterValue TwoWords(std::uint32_t value) {
 
 TypedRegisterValue ParseRegisterValue(int format, const std::string& text) {
   const bool whole = format == kFormatUnsigned || format == kFormatSigned || format == kFormatLong;
-  const std::optional<std::int64_t> number = whole ? ReadTypedIntegerBlankAsZero(text) : std::optional<std::int64_t>(0);
+  const std::optional<std::int64_t> number = whole ? ReadTypedIntegerOrZero(text) : std::optional<std::int64_t>(0);
   if (!number) return {std::nullopt, kNotAValueText};
   const auto low = static_cast<std::uint32_t>(static_cast<std::uint64_t>(*number));
   switch (format) {
@@ -194,7 +194,7 @@ TypedRegisterValue ParseRegisterValue(int format, const std::string& text) {
       return {OneWord(byte(0) << 8 | byte(1))};
     }
     case kFormatFloat: {
-      const std::optional<float> real = ReadTypedFloatBlankAsZero(text);
+      const std::optional<float> real = ReadTypedFloatOrZero(text);
       if (!real) return {std::nullopt, kNotAValueText};
       return {TwoWords(std::bit_cast<std::uint32_t>(*real))};
     }

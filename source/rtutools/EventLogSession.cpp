@@ -84,7 +84,7 @@ EventLogUploadData& TheEventLogUploadData() {
 std::string CheckEventLogUploadData(const EventLogUploadData& data) {
   // Each the whole text typed: a number followed by anything else is none.
   if (data.priorityComparison != 0) {
-    const std::optional<std::int64_t> priority = ReadTypedIntegerBlankAsZero(data.priority);
+    const std::optional<std::int64_t> priority = ReadTypedIntegerOrZero(data.priority);
     if (!priority || *priority > 7 || *priority < 0) return "Incorrect priority.";
   }
   if (data.userTypeComparison != 0) {

@@ -45,7 +45,7 @@ std::optional<int> FirmwareCommands::AskRtuAddress() {
   const auto text = context.askAddress();
   if (!text) return std::nullopt;
   // The whole text is the address; an empty one is 0 (the local RTU).
-  const std::optional<std::int64_t> address = ReadTypedIntegerBlankAsZero(*text);
+  const std::optional<std::int64_t> address = ReadTypedIntegerOrZero(*text);
   if (!address || *address < 0 || *address > kHighestNetworkRtu) {
     // A larger number would reach another RTU through its low byte, and a
     // number with anything after it is none.

@@ -30,7 +30,7 @@ void ReadThree(const std::string& text, char separator, std::optional<std::int64
       continue;
     }
     const std::size_t end = i + 1 < std::size(parts) ? rest->find(separator) : std::string_view::npos;
-    parts[i] = ReadTypedIntegerBlankAsZero(rest->substr(0, end));
+    parts[i] = ReadTypedIntegerOrZero(rest->substr(0, end));
     rest = end == std::string_view::npos ? std::nullopt : std::optional(rest->substr(end + 1));
   }
 }

@@ -33,7 +33,7 @@ std::optional<int> AskNumberInRange(platform::InputRequest question, int low, in
     const auto answer = platform::CurrentPrompter().InputText(question);
     if (!answer) return std::nullopt;
     question.initial = *answer;
-    const std::optional<std::int64_t> number = ReadTypedIntegerBlankAsZero(*answer);
+    const std::optional<std::int64_t> number = ReadTypedIntegerOrZero(*answer);
     if (number && *number >= low && *number <= high) return static_cast<int>(*number);
     Tell(refusal, question.caption, platform::MB_ICONSTOP);
   }
@@ -70,7 +70,7 @@ void CmCarrierTest(korvaneV2Comms& comms) {
   if (!portEntry) return ShowPicture(comms, 0);
   // The port goes to the RTU as a byte (port - 1): a number outside what it
   // carries would name another port, and text that is no number none.
-  const std::optional<std::int64_t> port = ReadTypedIntegerBlankAsZero(*portEntry);
+  const std::optional<std::int64_t> port = ReadTypedIntegerOrZero(*portEntry);
   if (!port || *port < 1 || *port > 256) {
     Tell("Incorrect port number entered.", kCarrierCaption, platform::MB_ICONEXCLAMATION);
     KLOG_WARN("Incorrect port number entered.");
@@ -78,7 +78,7 @@ void CmCarrierTest(korvaneV2Comms& comms) {
   }
   const auto seconds = Ask(kCarrierCaption, "Enter duration of test (in seconds): ", "30", 3);
   if (!seconds) return ShowPicture(comms, 0);
-  const std::optional<std::int64_t> duration = ReadTypedIntegerBlankAsZero(*seconds);
+  const std::optional<std::int64_t> duration = ReadTypedIntegerOrZero(*seconds);
   if (!duration || *duration < 0 || *duration > 0xFFFF) {
     Tell("Incorrect duration entered.", kCarrierCaption, platform::MB_ICONEXCLAMATION);
     KLOG_WARN("Incorrect duration entered.");

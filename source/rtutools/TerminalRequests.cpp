@@ -8,7 +8,7 @@
 namespace Korvane32 {
 
 std::optional<int> TypedTerminalEntry(const std::string& text) {
-  const std::optional<std::int64_t> number = ReadTypedIntegerBlankAsZero(text);
+  const std::optional<std::int64_t> number = ReadTypedIntegerOrZero(text);
   if (!number || *number < std::numeric_limits<int>::min() || *number > std::numeric_limits<int>::max())
     return std::nullopt;
   return static_cast<int>(*number);

@@ -65,26 +65,25 @@ std::optional<std::int64_t> ReadTypedInteger(std::string_view text, int base) {
                                    : -static_cast<std::int64_t>(magnitude);
 }
 
+
+std::optional<double> ReadTypedDouble(std::string_view text) { return ReadTypedReal<double>(text); }
+
+std::optional<float> ReadTypedFloat(std::string_view text) { return ReadTypedReal<float>(text); }
+
+// A text that does not begin as a number of its kind reads 0; one that does
+// must be the whole number.
 std::optional<std::int64_t> ReadTypedIntegerOrZero(std::string_view text, int base) {
   const std::string_view digits = WithoutBlanksAndSign(text).digits;
   const bool beginsAsNumber = !digits.empty() && (base == 16 ? IsHexDigit(digits.front()) : IsDigit(digits.front()));
   return beginsAsNumber ? ReadTypedInteger(text, base) : 0;
 }
 
-std::optional<double> ReadTypedDouble(std::string_view text) { return ReadTypedReal<double>(text); }
-
-std::optional<float> ReadTypedFloat(std::string_view text) { return ReadTypedReal<float>(text); }
-
-std::optional<std::int64_t> ReadTypedIntegerBlankAsZero(std::string_view text, int base) {
-  return SkipWhiteSpace(text).empty() ? 0 : ReadTypedInteger(text, base);
+std::optional<double> ReadTypedDoubleOrZero(std::string_view text) {
+  return StartsAsDecimal(WithoutBlanksAndSign(text).digits) ? ReadTypedDouble(text) : 0.0;
 }
 
-std::optional<double> ReadTypedDoubleBlankAsZero(std::string_view text) {
-  return SkipWhiteSpace(text).empty() ? 0.0 : ReadTypedDouble(text);
-}
-
-std::optional<float> ReadTypedFloatBlankAsZero(std::string_view text) {
-  return SkipWhiteSpace(text).empty() ? 0.0f : ReadTypedFloat(text);
+std::optional<float> ReadTypedFloatOrZero(std::string_view text) {
+  return StartsAsDecimal(WithoutBlanksAndSign(text).digits) ? ReadTypedFloat(text) : 0.0f;
 }
 
 }  // namespace Korvane32

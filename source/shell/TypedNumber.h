@@ -17,12 +17,6 @@ namespace Korvane32 {
 // (an empty text included).
 std::optional<std::int64_t> ReadTypedInteger(std::string_view text, int base = 10);
 
-// The same for a field that reads a text not beginning with a number as 0
-// ("", blanks, "abc", "-", "x5"): one that begins with a number (blanks, a
-// sign, a digit of the base) must be the whole number ("12abc", "1,5", "3 4":
-// nullopt).
-std::optional<std::int64_t> ReadTypedIntegerOrZero(std::string_view text, int base = 10);
-
 // A number with an optional sign, digits with an optional point (".5" and
 // "5." too), then an optional exponent ("2e-3"), as the nearest double or
 // float. nullopt: not such a number, or one the type cannot hold (past its
@@ -31,10 +25,12 @@ std::optional<std::int64_t> ReadTypedIntegerOrZero(std::string_view text, int ba
 std::optional<double> ReadTypedDouble(std::string_view text);
 std::optional<float> ReadTypedFloat(std::string_view text);
 
-// The same for an entry that has always read 0 while left empty or blank:
-// such a text is 0, any other must be the whole number.
-std::optional<std::int64_t> ReadTypedIntegerBlankAsZero(std::string_view text, int base = 10);
-std::optional<double> ReadTypedDoubleBlankAsZero(std::string_view text);
-std::optional<float> ReadTypedFloatBlankAsZero(std::string_view text);
+// The same for a field that reads a text not beginning as a number as 0
+// ("", blanks, "abc", "-", "x5"): one that begins as a number (blanks, a
+// sign, a digit of the base, or a point for a real) must be the whole number
+// ("12abc", "1,5", "3 4": nullopt).
+std::optional<std::int64_t> ReadTypedIntegerOrZero(std::string_view text, int base = 10);
+std::optional<double> ReadTypedDoubleOrZero(std::string_view text);
+std::optional<float> ReadTypedFloatOrZero(std::string_view text);
 
 }  // namespace Korvane32

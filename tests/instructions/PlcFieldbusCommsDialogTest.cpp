@@ -217,28 +217,30 @@ TEST(PlcFieldbusCommsDialogs, NumberFieldsTakeTheWholeText) {
     const std::vector<std::string> accepted = {lowest, highest, " " + lowest + " ", "+" + highest, "\t" + highest};
     const std::vector<std::string> refused = {
         std::to_string(field.lowest - 1), std::to_string(field.highest + 1), highest + "abc", lowest + "x",
-        highest + ",5", lowest + ".0", lowest + " 4", "1,5", "3 4", "12abc", "+", "-", "x", "4294967297",
-        "-99999999999999999999"};
+        highest + ",5", lowest + ".0", lowest + " 4", "1,5", "3 4", "12abc", "4294967297", "-99999999999999999999"};
     for (const std::string& text : accepted)
       ExpectOutcome({field.command, {{field.id, text.c_str()}}, "accepted"}, prepare, field.filled);
     for (const std::string& text : refused)
       ExpectOutcome({field.command, {{field.id, text.c_str()}}, field.refusal}, prepare, field.filled);
-    // Left empty, the field reads 0.
-    ExpectOutcome({field.command, {{field.id, ""}}, field.lowest <= 0 ? "accepted" : field.refusal}, prepare,
-                  field.filled);
+    // Left empty, or with a text that does not begin with a number, the field reads 0.
+    for (const char* text : {"", "+", "-", "x"})
+      ExpectOutcome({field.command, {{field.id, text}}, field.lowest <= 0 ? "accepted" : field.refusal}, prepare,
+                    field.filled);
   }
 }
 
-// The ADS limits are floats: a text that is no float, or one past what a
-// float holds, is refused at its field rather than kept as 0 or an infinity.
+// The ADS limits are floats: a float followed by anything else, or one past
+// what a float holds, is refused at its field rather than kept as another
+// number or an infinity; a text that does not begin with a number reads 0.
 TEST(PlcFieldbusCommsDialogs, AdsLimitsAreWholeFloats) {
   const std::vector<std::pair<int, const char*>> filled = {{7901, "1"}, {7903, "1"}};
   const std::pair<int, const char*> limits[] = {{7904, "Invalid minimum value."}, {7905, "Invalid maximum value."}};
   for (const auto& [id, message] : limits) {
-    for (const char* text : {"1,5", "12abc", "3 4", "1.5.", "e3", "inf", "nan", "4e38", "-4e38", "1e-50", "-", "."})
+    for (const char* text : {"1,5", "12abc", "3 4", "1.5.", "4e38", "-4e38", "1e-50", ".", "-.5x"})
       ExpectOutcome({kAds, {{id, text}}, Refused(message, "Inline Comms", id)}, {}, filled);
   }
-  const std::pair<const char*, float> read[] = {{"", 0.0f}, {"   ", 0.0f}, {" -2.5e1 ", -25.0f}, {"+.5", 0.5f},
+  const std::pair<const char*, float> read[] = {{"", 0.0f},   {"   ", 0.0f}, {"e3", 0.0f},     {"inf", 0.0f},
+                                                 {"nan", 0.0f}, {"-", 0.0f},   {" -2.5e1 ", -25.0f}, {"+.5", 0.5f},
                                                  {"3.4028235e38", 3.4028235e38f}, {"7", 7.0f}};
   for (const auto& [text, value] : read) {
     DialogRun ads(kAds, 5, 48);

@@ -103,13 +103,14 @@ TEST_P(PercentEntries, ScaleToTheOutputWordOrAreRefused) {
 }
 
 // The whole text is the percentage: a number with anything after it is
-// refused, never sent as the number it starts with.
+// refused, never sent as the number it starts with; a text that does not
+// begin with a number is 0, as an empty one.
 INSTANTIATE_TEST_SUITE_P(Texts, PercentEntries,
                          testing::Values(PercentCase{"50", 0x3FFF}, PercentCase{"100", 0x7FFF}, PercentCase{"", 0},
                                          PercentCase{"  25.5 ", 8355}, PercentCase{"+1e1", 3276},
                                          PercentCase{"0", 0}, PercentCase{"  25.5abc", std::nullopt},
-                                         PercentCase{"abc", std::nullopt}, PercentCase{"25,5", std::nullopt},
-                                         PercentCase{"3 4", std::nullopt}, PercentCase{"nan", std::nullopt},
+                                         PercentCase{"abc", 0}, PercentCase{"25,5", std::nullopt},
+                                         PercentCase{"3 4", std::nullopt}, PercentCase{"nan", 0},
                                          PercentCase{"150", std::nullopt}, PercentCase{"-10", std::nullopt},
                                          PercentCase{"100.01", std::nullopt}));
 

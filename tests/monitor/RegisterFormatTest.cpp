@@ -198,12 +198,19 @@ TEST(RegisterFormat, TypedValuesByFormat) {
 TEST(RegisterFormat, TypedValuesThatAreNoNumberAreRefused) {
   std::vector<TypedValueCase> cases;
   for (const int format : {kFormatUnsigned, kFormatSigned, kFormatLong, kFormatFloat})
-    for (const char* text : {"12abc", "1,5", "3 4", "abc", "+", "-", "12-", "0x10"})
+    for (const char* text : {"12abc", "1,5", "3 4", "12-", "0x10"})
       cases.push_back({format, text, std::nullopt, kNotAValueText});
   for (const int format : {kFormatUnsigned, kFormatSigned, kFormatLong})
     cases.push_back({format, "1.5", std::nullopt, kNotAValueText});
-  for (const char* text : {"1e39", "-1e39", "1e-50", "inf", "nan", "1.5."})
+  for (const char* text : {"1e39", "-1e39", "1e-50", "1.5."})
     cases.push_back({kFormatFloat, text, std::nullopt, kNotAValueText});
+  // A text that does not begin with a number writes 0, as an empty one does.
+  for (const char* text : {"abc", "+", "-"}) {
+    cases.push_back({kFormatUnsigned, text, RegisterValue{1, {0, 0}}});
+    cases.push_back({kFormatSigned, text, RegisterValue{1, {0, 0}}});
+    cases.push_back({kFormatLong, text, RegisterValue{2, {0, 0}}});
+  }
+  for (const char* text : {"abc", "inf", "nan"}) cases.push_back({kFormatFloat, text, RegisterValue{2, {0, 0}}});
   ExpectTypedValues(cases);
 }
 

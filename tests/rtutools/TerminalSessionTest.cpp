@@ -107,7 +107,7 @@ TEST_F(RemoteTerminalTest, EntriesThatAreNoNumberSendNothing) {
     const char* message;
   };
   for (const Case& c : {Case{"7x", "2", "Invalid RTU address."}, Case{"1,5", "2", "Invalid RTU address."},
-                        Case{"7", "2 3", "Invalid port number."}, Case{"7", "+", "Invalid port number."}}) {
+                        Case{"7", "2 3", "Invalid port number."}, Case{"7", "2x", "Invalid port number."}}) {
     SCOPED_TRACE(c.address + "/" + c.port);
     EXPECT_FALSE(Enter(c.address, c.port));
     EXPECT_EQ(f.prompter.Questions().back().text, c.message);

@@ -19,10 +19,10 @@ namespace {
 
 using Korvane32::ReadTypedDouble;
 using Korvane32::ReadTypedFloat;
-using Korvane32::ReadTypedDoubleBlankAsZero;
-using Korvane32::ReadTypedFloatBlankAsZero;
+using Korvane32::ReadTypedDoubleOrZero;
+using Korvane32::ReadTypedFloatOrZero;
 using Korvane32::ReadTypedInteger;
-using Korvane32::ReadTypedIntegerBlankAsZero;
+using Korvane32::ReadTypedIntegerOrZero;
 
 constexpr std::int64_t kMostInteger = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t kLeastInteger = std::numeric_limits<std::int64_t>::min();
@@ -237,25 +237,19 @@ TEST(TypedNumber, FloatIsTheNearestFloatAndRefusedOnlyPastTheRange) {
 
 // Entries that read 0 while empty: only blanks are 0, every other text is
 // read as the whole number it must be.
-TEST(TypedNumber, BlankEntriesReadAsZero) {
-  const TypedIntegerCase integers[] = {
-      {"", 0}, {"   ", 0}, {"\t", 0}, {" 12 ", 12}, {"-7", -7}, {"99999999999999999999", kMostInteger},
-      {"12abc", std::nullopt}, {"1,5", std::nullopt}, {"3 4", std::nullopt}, {"+", std::nullopt}, {"x", std::nullopt},
-  };
-  for (const TypedIntegerCase& c : integers)
-    EXPECT_EQ(ReadTypedIntegerBlankAsZero(c.text), c.value) << '"' << c.text << '"';
-  EXPECT_EQ(ReadTypedIntegerBlankAsZero(" ", 16), 0);
-  EXPECT_EQ(ReadTypedIntegerBlankAsZero("fF", 16), 0xFF);
-  EXPECT_EQ(ReadTypedIntegerBlankAsZero("0x1", 16), std::nullopt);
+TEST(TypedNumber, RealsOrZeroWhereATextDoesNotBeginWithANumber) {
   const TypedRealCase reals[] = {
-      {"", 0.0}, {"  ", 0.0}, {" -2.5 ", -2.5}, {"1e2", 100.0},
-      {"1,5", std::nullopt}, {"12abc", std::nullopt}, {"3 4", std::nullopt}, {".", std::nullopt}, {"nan", std::nullopt},
+      {"", 0.0},          {"  ", 0.0},          {"abc", 0.0},          {"-", 0.0},           {"nan", 0.0},
+      {"x5", 0.0},        {" -2.5 ", -2.5},     {"1e2", 100.0},        {".5", 0.5},
+      {"1,5", std::nullopt}, {"12abc", std::nullopt}, {"3 4", std::nullopt}, {".", std::nullopt},
+      {"-.x", std::nullopt},
   };
-  for (const TypedRealCase& c : reals) EXPECT_EQ(ReadTypedDoubleBlankAsZero(c.text), c.value) << '"' << c.text << '"';
-  EXPECT_EQ(ReadTypedFloatBlankAsZero(" "), 0.0f);
-  EXPECT_EQ(ReadTypedFloatBlankAsZero("-0.1"), -0.1f);
+  for (const TypedRealCase& c : reals) EXPECT_EQ(ReadTypedDoubleOrZero(c.text), c.value) << '"' << c.text << '"';
+  EXPECT_EQ(ReadTypedFloatOrZero(" "), 0.0f);
+  EXPECT_EQ(ReadTypedFloatOrZero("inf"), 0.0f);
+  EXPECT_EQ(ReadTypedFloatOrZero("-0.1"), -0.1f);
   for (const char* text : {"4e38", "1,5", "1e-50", "12abc"})
-    EXPECT_EQ(ReadTypedFloatBlankAsZero(text), std::nullopt) << '"' << text << '"';
+    EXPECT_EQ(ReadTypedFloatOrZero(text), std::nullopt) << '"' << text << '"';
 }
 
 // Under a German desktop the C library reads "1,5" as 1.5 and "1.5" as 1;
