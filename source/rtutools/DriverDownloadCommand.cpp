@@ -1,6 +1,7 @@
 #include "rtutools/DriverDownloadCommand.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <stdlib.h>
@@ -19,6 +20,7 @@
 #include "shell/DownloadRunner.h"
 #include "shell/Folders.h"
 #include "shell/NumberText.h"
+#include "shell/TypedNumber.h"
 #include "shell/ProgramLogger.h"
 #include "shell/ReadWholeFile.h"
 #include "shell/FileSizeLimits.h"
@@ -96,9 +98,12 @@ PreparedDriver::~PreparedDriver() {
 
 namespace {
 
-// The address text as a decimal number; text that is no number gives 0.
-int OffsetOf(const std::string& text) {
-  return static_cast<int>(ReadSigned(text, 9999999).value);
+// The address text as a decimal number; text that does not begin with a
+// number gives 0, a number followed by anything else nothing.
+std::optional<int> OffsetOf(const std::string& text) {
+  const std::optional<std::int64_t> offset = ReadTypedIntegerOrZero(text);
+  if (!offset) return std::nullopt;
+  return static_cast<int>(std::clamp<std::int64_t>(*offset, -9999999, 9999999));
 }
 
 }  // namespace
@@ -231,7 +236,13 @@ bool DriverDownloadCommand::DownloadFirmwareModulePrelim(const std::string& path
   transfer.places = DriverPlaces(params.type);
   DescribeAreas(params, transfer);
   if (!host.RunDriverDialog(params.type, transfer)) return false;
-  params.offsetKb = OffsetOf(transfer.addressText);
+  const std::optional<int> offsetKb = OffsetOf(transfer.addressText);
+  if (!offsetKb) {
+    Tell("Invalid address offset.", "Download Module", MB_ICONSTOP);
+    KLOG_WARN("Driver download: an address offset that is no number refused.");
+    return false;
+  }
+  params.offsetKb = *offsetKb;
   params.toSram = params.type == 2 || params.type == 3 || transfer.selection == 1;
   return true;
 }

@@ -9,6 +9,7 @@
 #include "shell/NumberText.h"
 #include "shell/ProgramLogger.h"
 #include "shell/SafeFile.h"
+#include "shell/TypedNumber.h"
 
 namespace Korvane32 {
 namespace {
@@ -339,7 +340,7 @@ std::uint8_t EventLogFilterByte(int comparison, std::string_view value) {
 }
 
 std::uint8_t EventLogRtuFilter(std::string_view text) {
-  const long value = AtoiNumber(text);
+  const std::int64_t value = ReadTypedIntegerOrZero(text).value_or(0);
   return value < 0 || value > 255 ? 0 : static_cast<std::uint8_t>(value);
 }
 

@@ -54,7 +54,8 @@ std::int64_t EventLogFilterTime(std::string_view date, std::string_view time);
 
 // Comparison 0 "ALL", 1 ">=", 2 "<=", 3 "="; the value is a decimal text.
 std::uint8_t EventLogFilterByte(int comparison, std::string_view value);
-// The RTU filter from the dialog's RTU text: 0 unless 0-255.
+// The RTU filter from the dialog's RTU text (checked there to be a number,
+// or none): 0 unless 0-255.
 std::uint8_t EventLogRtuFilter(std::string_view text);
 
 // The name of a logged register (#R5.3, #YSYS.SCAN1, ...); "#????" and false

@@ -39,11 +39,6 @@ constexpr char kClearCaption[] = "Event Log";
 constexpr unsigned kStop = platform::MB_ICONSTOP;
 constexpr unsigned kAbortRetryIgnore = platform::MB_ABORTRETRYIGNORE | platform::MB_ICONSTOP | platform::MB_TASKMODAL;
 
-// The unsigned decimal reading of a text: leading blanks, digits; 0 for none.
-std::uint32_t UnsignedNumber(const std::string& text) {
-  return static_cast<std::uint32_t>(ReadDigits(SkipWhiteSpace(text), UINT32_MAX).value);
-}
-
 int LocalSecond() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -91,6 +86,9 @@ std::string CheckEventLogUploadData(const EventLogUploadData& data) {
     const std::optional<std::int64_t> userType = ReadTypedInteger(data.userType);
     if (!userType || *userType == 0 || *userType > 32) return "Incorrect user type";
   }
+  if (!ReadTypedIntegerOrZero(data.rtu)) return "Incorrect RTU number.";
+  const std::optional<std::int64_t> maxLogs = ReadTypedIntegerOrZero(data.maxLogs);
+  if (!maxLogs || *maxLogs < 0 || *maxLogs > UINT32_MAX) return "Incorrect maximum number of logs.";
   return {};
 }
 
@@ -374,7 +372,8 @@ void EventLogSession::CmUpload(EventLogUploadHost& host) {
   if (!host.RunUploadDialog(logCount)) return Idle(link);
   const EventLogUploadData& data = TheEventLogUploadData();
   rtuFilter = EventLogRtuFilter(data.rtu);
-  maxLogs = UnsignedNumber(data.maxLogs);
+  // Checked by the dialog (CheckEventLogUploadData).
+  maxLogs = static_cast<std::uint32_t>(std::clamp<std::int64_t>(ReadTypedIntegerOrZero(data.maxLogs).value_or(0), 0, UINT32_MAX));
   if (maxLogs != 0) logCount = std::min(logCount, maxLogs);
   records.clear();
   recordCount = 0;

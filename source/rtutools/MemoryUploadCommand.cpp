@@ -1,5 +1,6 @@
 #include "rtutools/MemoryUploadCommand.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <optional>
@@ -10,6 +11,7 @@
 #include "rtutools/DirectCommand.h"
 #include "shell/NumberText.h"
 #include "shell/ProgramLogger.h"
+#include "shell/TypedNumber.h"
 
 namespace Korvane32 {
 
@@ -37,6 +39,12 @@ void CmUploadMemory(korvaneV2Comms& comms, const std::string& dataFolder) {
   if (!startText) return;
   const auto sizeText = Ask("Enter memory size (in Kbytes): ");
   if (!sizeText) return;
+  const std::optional<std::int64_t> typedSize = ReadTypedIntegerOrZero(*sizeText);
+  if (!typedSize) {
+    Tell("Invalid memory size.", kCaption, platform::MB_ICONEXCLAMATION);
+    KLOG_WARN("Upload memory: a size that is no number refused.");
+    return;
+  }
   const auto name = Ask("Enter Filename: ");
   if (!name) return;
   if (name->find_first_of("/\\") != std::string::npos) {
@@ -47,7 +55,7 @@ void CmUploadMemory(korvaneV2Comms& comms, const std::string& dataFolder) {
   }
   const std::uint32_t start = HexAddress(*startText);
   // A negative size uploads nothing; it never wraps into the largest one.
-  const int sizeKb = static_cast<int>(ReadSigned(*sizeText, INT_MAX).value);
+  const int sizeKb = static_cast<int>(std::clamp<std::int64_t>(*typedSize, INT_MIN, INT_MAX));
   const std::string path = dataFolder + "/" + *name;
   KLOG_INFO("Upload memory: start=" << start << " size=" << sizeKb << " file=" << path);
   comms.UploadMemoryFile(path, start, sizeKb);

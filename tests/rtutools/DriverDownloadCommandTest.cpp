@@ -179,6 +179,22 @@ TEST_F(DriverDownloadRun, ADriverPastTheSramAreaIsRefusedBeforeTheRtuIsTouched) 
   EXPECT_EQ(runner.Closes(), 1);
 }
 
+// "2k" is no offset: the driver does not go 2 kB in, nor anywhere.
+TEST_F(DriverDownloadRun, AnOffsetFollowedByAnythingElseIsRefusedBeforeTheRtuIsTouched) {
+  for (const char* offset : {"2k", "1,5", "2 4"}) {
+    SCOPED_TRACE(offset);
+    Driver(DriverBytes("MODBUS", 0x0105, 1024, false));
+    host.selection = 1;
+    host.addressText = offset;
+    Run();
+    EXPECT_EQ(prompter.Messages().back(), "Invalid address offset.");
+    EXPECT_EQ(prompter.Questions().back().caption, "Download Module");
+  }
+  EXPECT_TRUE(runner.Captions().empty());
+  EXPECT_TRUE(link.sim.State().transfers.programControls.empty());
+  EXPECT_TRUE(Sent(70).empty());
+}
+
 TEST_F(DriverDownloadRun, FlashRefusalsCloseTheWindowWithTheirMessage) {
   Driver(DriverBytes("MODBUS", 0x0105, 5 * 1024, false));
   host.addressText = "62";  // 0xE000 + 62 kB + 5 kB passes 0xF000

@@ -458,6 +458,28 @@ TEST_F(EventLogUpload, ClearIsForLevelZeroAfterTheQuestion) {
   EXPECT_TRUE(link.sim.State().eventLogs.ring.empty());
 }
 
+// The RTU and the most logs to read: a text that does not begin with a
+// number is none (0: every RTU, every log), a number followed by anything
+// else is refused.
+TEST(EventLogUploadDialog, OkChecksTheRtuAndTheMostLogsAsWholeNumbers) {
+  struct Case {
+    const char* rtu;
+    const char* maxLogs;
+    const char* message;
+  } cases[] = {
+      {"", "", ""},           {" 17 ", "500", ""},    {"300", "4294967295", ""},
+      {"x", "all", ""},       {"17x", "", "Incorrect RTU number."},
+      {"1,5", "", "Incorrect RTU number."},           {"", "50 0", "Incorrect maximum number of logs."},
+      {"", "-1", "Incorrect maximum number of logs."}, {"", "4294967296", "Incorrect maximum number of logs."},
+  };
+  for (const Case& c : cases) {
+    EventLogUploadData data;
+    data.rtu = c.rtu;
+    data.maxLogs = c.maxLogs;
+    EXPECT_EQ(CheckEventLogUploadData(data), c.message) << '"' << c.rtu << "\" \"" << c.maxLogs << '"';
+  }
+}
+
 TEST(EventLogUploadDialog, OkChecksPriorityThenUserType) {
   struct Case {
     int priorityComparison;

@@ -55,6 +55,20 @@ TEST_F(MemoryUploadCommand, AHexPrefixIsReadAndANegativeSizeAsksForNothing) {
   EXPECT_TRUE(Sent(kRequestFile).empty());
 }
 
+// A size followed by anything else is no size: nothing is asked of the RTU
+// and no file is named.
+TEST_F(MemoryUploadCommand, ASizeThatIsNoNumberIsRefused) {
+  for (const char* size : {"2k", "1,5", "2 4"}) {
+    prompter.AnswerText("10000").AnswerText(size).Answer(platform::IDOK);
+    CmUploadMemory(*link.link, data.path().string());
+  }
+  EXPECT_TRUE(link.sim.Received().empty());
+  EXPECT_TRUE(std::filesystem::is_empty(data.path()));
+  EXPECT_EQ(prompter.Messages(), std::vector<std::string>(3, "Invalid memory size."));
+  EXPECT_EQ(prompter.Questions().back().icon, platform::Icon::Exclamation);
+  EXPECT_EQ(Prompts().size(), 6u) << "the file name is not asked for";
+}
+
 TEST_F(MemoryUploadCommand, ANameWithAFolderIsRefused) {
   for (const char* name : {"../dump", "sub/dump", "..\\dump", "/tmp/dump"}) {
     prompter.AnswerText("0").AnswerText("1").AnswerText(name).Answer(platform::IDOK);
