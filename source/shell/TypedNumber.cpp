@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <system_error>
 
@@ -84,6 +85,44 @@ std::optional<double> ReadTypedDoubleOrZero(std::string_view text) {
 
 std::optional<float> ReadTypedFloatOrZero(std::string_view text) {
   return StartsAsDecimal(WithoutBlanksAndSign(text).digits) ? ReadTypedFloat(text) : 0.0f;
+}
+
+TypedEntry ReadTypedEntry(std::string_view text, std::int64_t lowest, std::int64_t highest, int base) {
+  const std::string_view start = SkipWhiteSpace(text);
+  const bool signedHex = base == 16 && !start.empty() && (start.front() == '+' || start.front() == '-');
+  const std::optional<std::int64_t> number = signedHex ? std::nullopt : ReadTypedInteger(text, base);
+  if (!number) return {std::nullopt, NotANumberText(base) + ' ' + RangeText(lowest, highest, base)};
+  if (*number < lowest || *number > highest)
+    return {std::nullopt, std::string(kOutOfRangeText) + ' ' + RangeText(lowest, highest, base)};
+  return {number, {}};
+}
+
+std::string NotANumberText(int base) { return base == 16 ? "Not a hexadecimal number." : "Not a number."; }
+
+std::string RangeText(std::int64_t lowest, std::int64_t highest, int base) {
+  char text[96];
+  if (base == 16)
+    std::snprintf(text, sizeof text, "Enter a hexadecimal number from %llX to %llX.", static_cast<unsigned long long>(lowest),
+                  static_cast<unsigned long long>(highest));
+  else
+    std::snprintf(text, sizeof text, "Enter a number from %lld to %lld.", static_cast<long long>(lowest),
+                  static_cast<long long>(highest));
+  return text;
+}
+
+namespace {
+
+// Six significant digits with a point whatever the locale: "3.40282e+38".
+std::string RealText(double value) {
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6).ptr;
+  return std::string(text, end);
+}
+
+}  // namespace
+
+std::string RealRangeText(double lowest, double highest) {
+  return "Enter a number from " + RealText(lowest) + " to " + RealText(highest) + ".";
 }
 
 }  // namespace Korvane32

@@ -7,6 +7,7 @@
 // the process runs under.
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace Korvane32 {
@@ -32,5 +33,25 @@ std::optional<float> ReadTypedFloat(std::string_view text);
 std::optional<std::int64_t> ReadTypedIntegerOrZero(std::string_view text, int base = 10);
 std::optional<double> ReadTypedDoubleOrZero(std::string_view text);
 std::optional<float> ReadTypedFloatOrZero(std::string_view text);
+
+// An entry whose value goes to an RTU: the whole text is one number from
+// `lowest` to `highest`, or the entry is refused with a message that says
+// why and gives the range. Nothing is read as 0, cut or wrapped: an empty
+// text is no number, and a hexadecimal entry (base 16) takes no sign.
+struct TypedEntry {
+  std::optional<std::int64_t> value;
+  std::string refusal = {};  // when there is no value
+};
+TypedEntry ReadTypedEntry(std::string_view text, std::int64_t lowest, std::int64_t highest, int base = 10);
+// A 16-bit word typed in hexadecimal: one to four hex digits' worth.
+inline TypedEntry ReadHexWordEntry(std::string_view text) { return ReadTypedEntry(text, 0, 0xFFFF, 16); }
+
+// The texts of such a refusal: "Not a number." ("Not a hexadecimal number."),
+// "Out of range.", and the range: "Enter a number from 0 to 65535." ("Enter a
+// hexadecimal number from 0 to FFFF.").
+std::string NotANumberText(int base = 10);
+inline constexpr const char* kOutOfRangeText = "Out of range.";
+std::string RangeText(std::int64_t lowest, std::int64_t highest, int base = 10);
+std::string RealRangeText(double lowest, double highest);
 
 }  // namespace Korvane32

@@ -107,6 +107,43 @@ TEST(TypedNumber, IntegersOrZeroWhereATextDoesNotBeginWithANumber) {
     EXPECT_EQ(Korvane32::ReadTypedIntegerOrZero(c.text, c.base), c.value) << '"' << c.text << "\" base " << c.base;
 }
 
+// An entry for an RTU: the whole text, one number in its range, or the
+// message that says why not and gives the range; nothing reads as 0.
+TEST(TypedNumber, EntriesAreOneNumberInTheirRangeOrTheirRefusal) {
+  const std::string decimal = "Enter a number from -5 to 300.";
+  const std::string hex = "Enter a hexadecimal number from 0 to FFFF.";
+  const struct {
+    std::string_view text;
+    int base;
+    std::optional<std::int64_t> value;
+    std::string refusal;
+  } cases[] = {
+      {"-5", 10, -5, {}},
+      {" +300 ", 10, 300, {}},
+      {"301", 10, std::nullopt, "Out of range. " + decimal},
+      {"-6", 10, std::nullopt, "Out of range. " + decimal},
+      {"99999999999999999999", 10, std::nullopt, "Out of range. " + decimal},
+      {"", 10, std::nullopt, "Not a number. " + decimal},
+      {"abc", 10, std::nullopt, "Not a number. " + decimal},
+      {"12abc", 10, std::nullopt, "Not a number. " + decimal},
+      {"1,5", 10, std::nullopt, "Not a number. " + decimal},
+      {"FFFF", 16, 0xFFFF, {}},
+      {" 0 ", 16, 0, {}},
+      {"00ff", 16, 0xFF, {}},
+      {"10000", 16, std::nullopt, "Out of range. " + hex},
+      {"-1", 16, std::nullopt, "Not a hexadecimal number. " + hex},
+      {" +1", 16, std::nullopt, "Not a hexadecimal number. " + hex},
+      {"0x10", 16, std::nullopt, "Not a hexadecimal number. " + hex},
+      {"1 2", 16, std::nullopt, "Not a hexadecimal number. " + hex},
+      {"", 16, std::nullopt, "Not a hexadecimal number. " + hex},
+  };
+  for (const auto& c : cases) {
+    const auto typed = c.base == 16 ? Korvane32::ReadHexWordEntry(c.text) : Korvane32::ReadTypedEntry(c.text, -5, 300);
+    EXPECT_EQ(typed.value, c.value) << '"' << c.text << '"';
+    EXPECT_EQ(typed.refusal, c.refusal) << '"' << c.text << '"';
+  }
+}
+
 struct TypedRealCase {
   std::string_view text;
   std::optional<double> value;
