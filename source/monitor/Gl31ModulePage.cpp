@@ -90,7 +90,7 @@ void Gl31ModulePage::SetRangeEnd(bool maximum) {
                         maximum ? "New Maximum Temperature value in Degree C:" : "New Minimum Temperature value in Degree C:",
                         Sprintf("%.1f", end));
   if (!text) return;
-  const std::optional<float> typed = ReadTypedFloatOrZero(*text);
+  const std::optional<float> typed = ReadTypedFloat(*text);
   const float v = typed.value_or(0);
   const bool outside = !typed || v < -200 || v > 500 || (maximum ? v <= rangeMinimum : v >= rangeMaximum);
   if (outside) {
@@ -123,7 +123,7 @@ void Gl31ModulePage::CalibrateChannel(int c) {
   const std::string caption = Sprintf("GL31 Calibration, Channel #%i", c + 1);
   const auto text1 = Ask(caption, "Calibration Point 1: Enter temperature");
   if (!text1) return;
-  const std::optional<float> t1 = ReadTypedFloatOrZero(*text1);
+  const std::optional<float> t1 = ReadTypedFloat(*text1);
   if (!t1 || *t1 < rangeMinimum || *t1 > rangeMaximum)
     return Stop("Temperature 1 is out of range.", kCalibrationCaption);
   // The channel's calibration is reset only now that a point is entered: a
@@ -133,7 +133,7 @@ void Gl31ModulePage::CalibrateChannel(int c) {
   if (!raw1) return;
   const auto text2 = Ask(caption, "Calibration Point 2: Enter temperature", *text1);
   if (!text2) return;
-  const std::optional<float> t2 = ReadTypedFloatOrZero(*text2);
+  const std::optional<float> t2 = ReadTypedFloat(*text2);
   if (!t2 || *t2 < rangeMinimum || *t2 > rangeMaximum)
     return Stop("Temperature 2 is out of range.", kCalibrationCaption);
   const auto raw2 = ReadChannel(c);

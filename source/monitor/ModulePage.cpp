@@ -9,6 +9,7 @@
 #include "comms/RtuStatus.h"
 #include "monitor/PageValues.h"
 #include "monitor/RequestPolls.h"
+#include "shell/TypedNumber.h"
 #include "platform/MessageBox.h"
 #include "platform/Prompter.h"
 
@@ -209,24 +210,28 @@ std::optional<ModuleSetting> ModulePage::QueryModuleSetting(const char* caption,
 
 std::optional<std::string> ModulePage::Ask(const std::string& caption, const std::string& prompt,
                                            const std::string& initial, std::size_t maxLength) {
-  auto text = platform::CurrentPrompter().InputText({caption, prompt, initial, maxLength});
-  if (text && text->size() > maxLength) text->resize(maxLength);
-  return text;
+  // The whole text is read: a value cut to the field's room would be another value.
+  return platform::CurrentPrompter().InputText({caption, prompt, initial, maxLength});
 }
 
 std::optional<std::uint16_t> ModulePage::AskPercentOutput(const std::string& caption) {
   const auto text = Ask(caption, "New value in percentage:");
   if (!text) return std::nullopt;
-  const auto value = PercentEntryValue(*text);
-  if (!value)
-    platform::MessageBox(kPercentOutOfRangeText, caption, platform::MB_OK | platform::MB_ICONEXCLAMATION);
-  return value;
+  return OutputWord(PercentEntryValue(*text), caption);
 }
 
 std::optional<std::uint16_t> ModulePage::AskHexOutput(const std::string& caption) {
   const auto text = Ask(caption, "New value in hex:");
   if (!text) return std::nullopt;
-  return HexEntryValue(*text);
+  return OutputWord(ReadHexWordEntry(*text), caption);
+}
+
+std::optional<std::uint16_t> ModulePage::OutputWord(const TypedEntry& typed, const std::string& caption) {
+  if (!typed.value) {
+    platform::MessageBox(typed.refusal, caption, platform::MB_OK | platform::MB_ICONEXCLAMATION);
+    return std::nullopt;
+  }
+  return static_cast<std::uint16_t>(*typed.value);
 }
 
 void ModulePage::AddButton(int id, std::string text, int x, int y, int width, int height, bool dialogUnits) {

@@ -27,6 +27,7 @@
 #include "monitor/DisplayList.h"
 #include "monitor/PollingWindow.h"
 #include "shell/ISecurityAccess.h"
+#include "shell/TypedNumber.h"
 
 namespace Korvane32 {
 
@@ -231,6 +232,8 @@ class ModulePage : public PollingWindow {
   // under `caption`) or in hexadecimal.
   static std::optional<std::uint16_t> AskPercentOutput(const std::string& caption);
   static std::optional<std::uint16_t> AskHexOutput(const std::string& caption);
+  // A typed output word, or nothing after the message that refuses it.
+  static std::optional<std::uint16_t> OutputWord(const TypedEntry& typed, const std::string& caption);
 
   // The page's drawings of one poll; the canvas's background colour is the
   // page background.

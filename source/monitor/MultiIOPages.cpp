@@ -291,8 +291,8 @@ void XT34ModulePage::AcceptPoint(int point) {
 }
 
 void XT34ModulePage::SendScaling() {
-  const std::optional<float> typed[2] = {ReadTypedFloatOrZero(PointText(0)),
-                                         ReadTypedFloatOrZero(PointText(1))};
+  const std::optional<float> typed[2] = {ReadTypedFloat(PointText(0)),
+                                         ReadTypedFloat(PointText(1))};
   for (int point = 0; point < 2; ++point) {
     if (typed[point]) continue;
     platform::MessageBox(Sprintf("Point %d is not a number.\nPlease enter new values.", point + 1), "Calibration Error",

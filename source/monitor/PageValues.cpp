@@ -26,18 +26,15 @@ double CAtof(const std::string& text) {
   return strtod_l(text.c_str(), nullptr, cLocale);
 }
 
-std::uint16_t HexEntryValue(const std::string& text) {
-  return static_cast<std::uint16_t>(ReadDigits(std::string_view(text).substr(0, 4), 0xFFFF, 16).value);
-}
-
 float PercentOf(std::uint16_t raw, double divisor) { return static_cast<float>(raw / divisor); }
 
 int BarHeight(float percent) { return static_cast<int>(percent * 2.0f); }
 
-std::optional<std::uint16_t> PercentEntryValue(const std::string& text) {
-  const std::optional<double> percent = ReadTypedDoubleOrZero(text);
-  if (!percent || *percent < 0.0 || *percent > 100.0) return std::nullopt;
-  return static_cast<std::uint16_t>(std::trunc(*percent * 327.67));
+TypedEntry PercentEntryValue(std::string_view text) {
+  const std::optional<double> percent = ReadTypedDouble(text);
+  if (!percent) return {std::nullopt, NotANumberText() + ' ' + kPercentOutOfRangeText};
+  if (*percent < 0.0 || *percent > 100.0) return {std::nullopt, kPercentOutOfRangeText};
+  return {static_cast<std::int64_t>(std::trunc(*percent * 327.67)), {}};
 }
 
 }  // namespace Korvane32

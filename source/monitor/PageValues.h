@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+
+#include "shell/TypedNumber.h"
 
 namespace Korvane32 {
 
@@ -14,9 +17,6 @@ std::string Sprintf(const char* format, ...) __attribute__((format(printf, 1, 2)
 // reads it in the "C" locale whatever the desktop's language: leading blanks
 // skipped, the longest number at the start, 0 when it does not start with one.
 double CAtof(const std::string& text);
-// A hexadecimal entry: the hex digits the text's first four characters start
-// with, no blank, sign or "0x" taken ("12345" gives 0x1234, "0x12" gives 0).
-std::uint16_t HexEntryValue(const std::string& text);
 
 // Bit 15 of an analogue word marks a channel in fault.
 constexpr bool InFault(std::uint16_t word) { return (word & 0x8000) != 0; }
@@ -25,12 +25,12 @@ float PercentOf(std::uint16_t raw, double divisor);
 // The bar height of a percentage at 2 pixels per percent, truncated.
 int BarHeight(float percent);
 
-// An analogue output typed in percent: trunc(percent x 327.67), an entry
-// that does not begin with a number (an empty one too) being 0%; nothing when
-// a number has anything after it ("25.5abc", "1,5") or
-// the percentage lies outside 0 to 100 (such a value would wrap into another
-// output, or into the fault bit).
-std::optional<std::uint16_t> PercentEntryValue(const std::string& text);
+// An analogue output typed in percent: trunc(percent x 327.67), or the
+// message that refuses the text: one that is not a number (an empty one, or
+// a number with anything after it: "25.5abc", "1,5"), or a percentage
+// outside 0 to 100 (such a value would wrap into another output, or into the
+// fault bit).
+TypedEntry PercentEntryValue(std::string_view text);
 inline constexpr const char* kPercentOutOfRangeText = "The percentage must be from 0 to 100.";
 
 }  // namespace Korvane32

@@ -241,7 +241,7 @@ void FyPowerSupplyPage::SetBatterySize() {
   const auto text = Ask(fy40 ? "FY-40 Battery Size" : "FY-31 Battery Size", "Enter new battery size in AmpHour (1-30)",
                         "", 10);
   if (!text) return;
-  const std::optional<double> value = ReadTypedDoubleOrZero(*text);
+  const std::optional<double> value = ReadTypedDouble(*text);
   if (!value || *value < 1 || *value > 30) {
     Say(fy40 ? "The battery Capacity entered is out of range." : "The battery capacity entered is out of range.",
         "Set Battery Size");
@@ -276,7 +276,7 @@ void FyPowerSupplyPage::Calibrate(int channel) {
                                   n),
                           "", 10);
     if (!text) return;
-    const std::optional<float> typed = ReadTypedFloatOrZero(*text);
+    const std::optional<float> typed = ReadTypedFloat(*text);
     const float point = typed.value_or(0);
     if (!typed || (temperature ? (point < -20 || point > 80) : (point < -4000 || point > 4000)))
       return Say(temperature ? "Temperature is out of range.\nValid range from -20C to +80C" : "Current is out of range.",

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "comms/RtuFrame.h"
 #include "comms/RtuStatus.h"
@@ -170,38 +171,57 @@ RegisterValue TwoWords(std::uint32_t value) {
   return {2, {static_cast<std::uint16_t>(value), static_cast<std::uint16_t>(value >> 16)}};
 }
 
+// A 16-bit entry already in range: its word (a negative one as its two's complement).
+TypedRegisterValue OneWordOf(const TypedEntry& typed) {
+  if (!typed.value) return {std::nullopt, typed.refusal};
+  return {OneWord(static_cast<std::uint32_t>(*typed.value))};
+}
+
+// The first character in the high byte, the second in the low one.
+TypedRegisterValue AsciiValue(std::string_view text) {
+  const auto printable = [](char c) { return c >= 32 && c <= 126; };
+  if (text.empty() || text.size() > 2 || !std::all_of(text.begin(), text.end(), printable))
+    return {std::nullopt, kAsciiEntryText};
+  std::uint32_t value = 0;
+  for (const char c : text) value = value << 8 | static_cast<unsigned char>(c);
+  return {OneWord(value)};
+}
+
+TypedRegisterValue FloatValue(std::string_view text) {
+  const std::string range = RealRangeText(std::numeric_limits<float>::lowest(), std::numeric_limits<float>::max());
+  if (!ReadTypedDouble(text)) return {std::nullopt, NotANumberText() + ' ' + range};
+  const std::optional<float> real = ReadTypedFloat(text);
+  if (!real) return {std::nullopt, std::string(kOutOfRangeText) + ' ' + range};
+  return {TwoWords(std::bit_cast<std::uint32_t>(*real))};
+}
+
 }  // namespace
 
-TypedRegisterValue ParseRegisterValue(int format, const std::string& text) {
-  const bool whole = format == kFormatUnsigned || format == kFormatSigned || format == kFormatLong;
-  const std::optional<std::int64_t> number = whole ? ReadTypedIntegerOrZero(text) : std::optional<std::int64_t>(0);
-  if (!number) return {std::nullopt, kNotAValueText};
-  const auto low = static_cast<std::uint32_t>(static_cast<std::uint64_t>(*number));
+TypedRegisterValue ParseRegisterValue(int format, std::string_view text) {
   switch (format) {
     case kFormatUnsigned: {
-      if (*number < 0) return {std::nullopt, kUnsignedOnlyText};
-      return {OneWord(low)};
+      TypedEntry typed = ReadTypedEntry(text, 0, 0xFFFF);
+      if (typed.value) return {OneWord(static_cast<std::uint32_t>(*typed.value))};
+      // A negative number is told as the register's own message, with the range.
+      if (ReadTypedInteger(text).value_or(0) < 0) typed.refusal = std::string(kUnsignedOnlyText) + ' ' + RangeText(0, 0xFFFF);
+      return {std::nullopt, std::move(typed.refusal)};
     }
     case kFormatSigned:
-      return {OneWord(low)};
+      return OneWordOf(ReadTypedEntry(text, INT16_MIN, INT16_MAX));
     case kFormatHex:
     case kFormatBinary:
-      return {OneWord(HexEntryValue(text))};
-    case kFormatAscii: {
-      const auto byte = [&](std::size_t i) { return std::uint32_t{static_cast<unsigned char>(text[i])}; };
-      if (text.empty()) return {OneWord(0)};
-      if (text.size() == 1) return {OneWord(byte(0))};
-      return {OneWord(byte(0) << 8 | byte(1))};
+      return OneWordOf(ReadHexWordEntry(text));
+    case kFormatAscii:
+      return AsciiValue(text);
+    case kFormatFloat:
+      return FloatValue(text);
+    case kFormatLong: {
+      const TypedEntry typed = ReadTypedEntry(text, INT32_MIN, INT32_MAX);
+      if (!typed.value) return {std::nullopt, typed.refusal};
+      return {TwoWords(static_cast<std::uint32_t>(*typed.value))};
     }
-    case kFormatFloat: {
-      const std::optional<float> real = ReadTypedFloatOrZero(text);
-      if (!real) return {std::nullopt, kNotAValueText};
-      return {TwoWords(std::bit_cast<std::uint32_t>(*real))};
-    }
-    case kFormatLong:
-      return {TwoWords(low)};
     default:
-      return {OneWord(0)};
+      return {std::nullopt, NotANumberText()};
   }
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace Korvane32 {
 
@@ -84,14 +85,17 @@ struct RegisterValue {
   std::array<std::uint16_t, 2> words{};
 };
 // The value, or the message that refuses the text: the whole text must be
-// a number of the format (an empty one is 0), and Unsigned takes no negative
-// one. A register keeps the low bits of a whole number.
+// one value the register (or pair) holds, as typed: Unsigned 0 to 65535,
+// Signed -32768 to 32767, Long a signed 32-bit number, Float a number a
+// single-precision float holds, Hex and Binary at most FFFF in hexadecimal,
+// ASCII one or two printable characters. Nothing is cut, wrapped or read as
+// 0; the message gives the range.
 struct TypedRegisterValue {
   std::optional<RegisterValue> value;
-  const char* refusal = nullptr;  // when there is no value
+  std::string refusal = {};  // when there is no value
 };
 inline constexpr const char* kUnsignedOnlyText = "Unsigned value only.";
-inline constexpr const char* kNotAValueText = "Invalid value.";
-TypedRegisterValue ParseRegisterValue(int format, const std::string& text);
+inline constexpr const char* kAsciiEntryText = "Enter one or two ASCII characters (codes 32 to 126).";
+TypedRegisterValue ParseRegisterValue(int format, std::string_view text);
 
 }  // namespace Korvane32

@@ -344,7 +344,7 @@ void RegisterGrid::AskAndWrite(int n) {
   if (!typed) return;
   const TypedRegisterValue typedValue = ParseRegisterValue(writeFormat, *typed);
   if (!typedValue.value) {
-    StopMessage(typedValue.refusal, info.writeCaption);
+    StopMessage(typedValue.refusal.c_str(), info.writeCaption);
     return;
   }
   SendWrite(RegisterAddressOf(kind, n), *typedValue.value);

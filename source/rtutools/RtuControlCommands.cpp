@@ -8,6 +8,7 @@
 #include "platform/Prompter.h"
 #include "shell/NumberText.h"
 #include "shell/ProgramLogger.h"
+#include "shell/TypedNumber.h"
 
 namespace Korvane32 {
 
@@ -215,9 +216,13 @@ void RtuControlCommands::CmPCSystemId() {
   std::snprintf(shown, sizeof shown, "%2x", unsigned{comms.SystemId()});
   const auto entered = platform::CurrentPrompter().InputText({"PC System Id", "Enter PC System Id in hex: ", shown, 2});
   if (!entered) return;
-  const std::string digits = Trimmed(*entered);
-  comms.SetSystemId(static_cast<std::uint8_t>(ReadDigits(digits, UINT64_MAX, 16).value & 0xFF));
-  KLOG_INFO("Set PC system ID: 0x" << digits);
+  const TypedEntry id = ReadTypedEntry(*entered, 0, 0xFF, 16);
+  if (!id.value) {
+    Tell(id.refusal, "PC System Id", MB_ICONEXCLAMATION);
+    return;
+  }
+  comms.SetSystemId(static_cast<std::uint8_t>(*id.value));
+  KLOG_INFO("Set PC system ID: 0x" << Trimmed(*entered));
 }
 
 }  // namespace Korvane32

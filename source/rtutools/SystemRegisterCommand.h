@@ -4,7 +4,6 @@
 // a new one. The last id and value entered stay for the next run.
 #include <string>
 
-#include "monitor/PageValues.h"  // HexEntryValue
 #include "rtutools/DirectCommand.h"
 
 namespace Korvane32 {

@@ -99,33 +99,68 @@ struct PercentCase {
 class PercentEntries : public testing::TestWithParam<PercentCase> {};
 
 TEST_P(PercentEntries, ScaleToTheOutputWordOrAreRefused) {
-  EXPECT_EQ(PercentEntryValue(GetParam().text), GetParam().value) << '"' << GetParam().text << '"';
+  EXPECT_EQ(PercentEntryValue(GetParam().text).value, GetParam().value) << '"' << GetParam().text << '"';
 }
 
-// The whole text is the percentage: a number with anything after it is
-// refused, never sent as the number it starts with; a text that does not
-// begin with a number is 0, as an empty one.
+// The whole text is the percentage: a number with anything after it, or a
+// text that is no number at all (an empty one too), is refused, never sent
+// as 0 or as the number it starts with.
 INSTANTIATE_TEST_SUITE_P(Texts, PercentEntries,
-                         testing::Values(PercentCase{"50", 0x3FFF}, PercentCase{"100", 0x7FFF}, PercentCase{"", 0},
+                         testing::Values(PercentCase{"50", 0x3FFF}, PercentCase{"100", 0x7FFF}, PercentCase{"", std::nullopt},
                                          PercentCase{"  25.5 ", 8355}, PercentCase{"+1e1", 3276},
                                          PercentCase{"0", 0}, PercentCase{"  25.5abc", std::nullopt},
-                                         PercentCase{"abc", 0}, PercentCase{"25,5", std::nullopt},
-                                         PercentCase{"3 4", std::nullopt}, PercentCase{"nan", 0},
+                                         PercentCase{"abc", std::nullopt}, PercentCase{"25,5", std::nullopt},
+                                         PercentCase{"3 4", std::nullopt}, PercentCase{"nan", std::nullopt},
                                          PercentCase{"150", std::nullopt}, PercentCase{"-10", std::nullopt},
                                          PercentCase{"100.01", std::nullopt}));
 
-struct HexCase {
-  const char* text;
-  std::uint16_t value;
-};
-
-class HexEntries : public testing::TestWithParam<HexCase> {};
-
-TEST_P(HexEntries, ReadTheFirstFourCharacters) { EXPECT_EQ(HexEntryValue(GetParam().text), GetParam().value); }
-
-INSTANTIATE_TEST_SUITE_P(Texts, HexEntries,
-                         testing::Values(HexCase{"FFFF", 0xFFFF}, HexCase{"12345", 0x1234}, HexCase{"0x12", 0},
-                                         HexCase{"zz", 0}, HexCase{"7f", 0x7F}));
+// The output word the simulated RTU receives for a text typed in hex or in
+// percent, or the message and nothing sent.
+TEST_F(AnalogPage, AnOutputIsTheValueTypedOrNothing) {
+  const std::string hexRange = "Enter a hexadecimal number from 0 to FFFF.";
+  struct Case {
+    int command;  // 316: channel 8 in hex, 303: channel 3 in percent
+    const char* text;
+    std::optional<std::uint16_t> word;
+    std::string message;
+  } cases[] = {
+      {316, "FFFF", 0xFFFF, {}},
+      {316, " 7f ", 0x007F, {}},
+      {316, "0", 0, {}},
+      {316, "10000", std::nullopt, "Out of range. " + hexRange},
+      {316, "12345", std::nullopt, "Out of range. " + hexRange},
+      {316, "ABCDE", std::nullopt, "Out of range. " + hexRange},
+      {316, "0x12", std::nullopt, "Not a hexadecimal number. " + hexRange},
+      {316, "12zz", std::nullopt, "Not a hexadecimal number. " + hexRange},
+      {316, "1,5", std::nullopt, "Not a hexadecimal number. " + hexRange},
+      {316, "-1", std::nullopt, "Not a hexadecimal number. " + hexRange},
+      {316, "zz", std::nullopt, "Not a hexadecimal number. " + hexRange},
+      {316, "", std::nullopt, "Not a hexadecimal number. " + hexRange},
+      {303, "100", 0x7FFF, {}},
+      {303, "100.01", std::nullopt, kPercentOutOfRangeText},
+      {303, "abc", std::nullopt, std::string("Not a number. ") + kPercentOutOfRangeText},
+      {303, "", std::nullopt, std::string("Not a number. ") + kPercentOutOfRangeText},
+  };
+  AnalogModulePage& qo = Open(18, 3);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.command) + " \"" + c.text + '"');
+    const std::size_t sent = SentData(20).size();
+    const std::size_t messages = prompter.Messages().size();
+    prompter.AnswerText(c.text);
+    if (!c.word) prompter.Answer(platform::IDOK);
+    qo.Command(c.command);
+    if (!c.word) {
+      EXPECT_EQ(SentData(20).size(), sent);
+      ASSERT_EQ(prompter.Messages().size(), messages + 1);
+      EXPECT_EQ(prompter.Messages().back(), c.message);
+      continue;
+    }
+    ASSERT_EQ(SentData(20).size(), sent + 1);
+    const std::uint8_t address = c.command == 316 ? 0x27 : 0x22;
+    EXPECT_EQ(SentData(20).back(), (rtusim::Bytes{1, 0x00, address, static_cast<std::uint8_t>(*c.word >> 8),
+                                                  static_cast<std::uint8_t>(*c.word)}));
+  }
+}
 
 TEST_F(AnalogPage, APercentEntryWritesTheChannelsOwnRegister) {
   AnalogModulePage& qo = Open(18, 3);
@@ -137,7 +172,7 @@ TEST_F(AnalogPage, APercentEntryWritesTheChannelsOwnRegister) {
   EXPECT_EQ(question.caption, "Analog Output");
   EXPECT_EQ(question.text, "New value in percentage:");
 
-  prompter.AnswerText("12345");
+  prompter.AnswerText("1234");
   qo.Command(316);
   EXPECT_EQ(SentData(20).at(1), (rtusim::Bytes{1, 0x00, 0x27, 0x12, 0x34}));
 }

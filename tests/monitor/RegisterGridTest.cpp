@@ -295,35 +295,25 @@ TEST_F(RegisterGridFixture, LocalWritesNeedLevelTwoOnTheFirstEightPagesAndOneBey
 TEST_F(RegisterGridFixture, TypedValuesAreWrittenAsTheFormatReadsThem) {
   auto grid = Grid(RegisterKind::kLocal);
   grid->FormatSelected(kFormatHex);
-  prompter.AnswerText("ABCDE");
+  prompter.AnswerText("ABCD");
   grid->SetRegister(2);
   EXPECT_EQ(Word(0x1001), 0xABCD);
   EXPECT_EQ(prompter.Questions().back().text, "Enter value for register 2 (Hex):");
 
-  grid->FormatSelected(kFormatUnsigned);
-  prompter.AnswerText("70000");
-  grid->SetRegister(3);
-  EXPECT_EQ(Word(0x1002), 4464);
-
   prompter.AnswerText("-1");
+  grid->FormatSelected(kFormatUnsigned);
   grid->SetRegister(3);
-  EXPECT_EQ(prompter.Messages(), (std::vector<std::string>{"Unsigned value only."}));
+  EXPECT_EQ(prompter.Messages(),
+            (std::vector<std::string>{"Unsigned value only. Enter a number from 0 to 65535."}));
   EXPECT_EQ(prompter.Questions().back().caption, "Set Local Register");
-  EXPECT_EQ(Sent(20).size(), 2u);
-
-  prompter.AnswerText("12abc");  // no number: refused, 12 not written
-  grid->SetRegister(3);
-  EXPECT_EQ(prompter.Messages().back(), "Invalid value.");
-  EXPECT_EQ(prompter.Questions().back().caption, "Set Local Register");
-  EXPECT_EQ(Sent(20).size(), 2u);
-  EXPECT_EQ(Word(0x1002), 4464);
+  EXPECT_EQ(Sent(20).size(), 1u);
 
   grid->FormatSelected(kFormatFloat);
   prompter.AnswerText("1.5");
   grid->SetRegister(1);
   const auto writes = Sent(20);
-  ASSERT_EQ(writes.size(), 3u);
-  EXPECT_EQ(writes[2], (rtusim::Bytes{1, 17, 254, 0, writes[2][4], 20, 2, 0x10, 0x00, 0x00, 0x00, 0x10, 0x01, 0x3F,
+  ASSERT_EQ(writes.size(), 2u);
+  EXPECT_EQ(writes[1], (rtusim::Bytes{1, 17, 254, 0, writes[1][4], 20, 2, 0x10, 0x00, 0x00, 0x00, 0x10, 0x01, 0x3F,
                                       0xC0}));
   EXPECT_EQ(Word(0x1000), 0x0000);
   EXPECT_EQ(Word(0x1001), 0x3FC0);
@@ -336,8 +326,110 @@ TEST_F(RegisterGridFixture, TypedValuesAreWrittenAsTheFormatReadsThem) {
 
   prompter.Cancel();
   grid->SetRegister(1);
-  EXPECT_EQ(Sent(20).size(), 4u);
+  EXPECT_EQ(Sent(20).size(), 3u);
   EXPECT_TRUE(timer.running);  // restarted after every write
+}
+
+// What the RTU receives for a typed text, format by format, at and just past
+// each format's limits and with text after the number: the value typed, or
+// nothing and the message with the range. Nothing is cut or wrapped.
+TEST_F(RegisterGridFixture, TheRtuGetsTheValueTypedOrNothing) {
+  const std::string unsignedRange = "Enter a number from 0 to 65535.";
+  const std::string signedRange = "Enter a number from -32768 to 32767.";
+  const std::string longRange = "Enter a number from -2147483648 to 2147483647.";
+  const std::string hexRange = "Enter a hexadecimal number from 0 to FFFF.";
+  const std::string floatRange = "Enter a number from -3.40282e+38 to 3.40282e+38.";
+  const std::string ascii = "Enter one or two ASCII characters (codes 32 to 126).";
+  const std::string nan = "Not a number. ";
+  const std::string nah = "Not a hexadecimal number. ";
+  const std::string out = "Out of range. ";
+  struct Case {
+    int format;
+    std::string text;
+    std::vector<std::uint16_t> words;  // registers 1 (and 2); empty: refused
+    std::string message;
+  };
+  const Case cases[] = {
+      {kFormatUnsigned, "0", {0}, {}},
+      {kFormatUnsigned, "65535", {0xFFFF}, {}},
+      {kFormatUnsigned, " +65535 ", {0xFFFF}, {}},
+      {kFormatUnsigned, "65536", {}, out + unsignedRange},
+      {kFormatUnsigned, "70000", {}, out + unsignedRange},
+      {kFormatUnsigned, "4294967297", {}, out + unsignedRange},
+      {kFormatUnsigned, "99999999999", {}, out + unsignedRange},
+      {kFormatUnsigned, "-1", {}, "Unsigned value only. " + unsignedRange},
+      {kFormatUnsigned, "12abc", {}, nan + unsignedRange},
+      {kFormatUnsigned, "65535 1", {}, nan + unsignedRange},
+      {kFormatUnsigned, "1,5", {}, nan + unsignedRange},
+      {kFormatUnsigned, "1.5", {}, nan + unsignedRange},
+      {kFormatUnsigned, "abc", {}, nan + unsignedRange},
+      {kFormatUnsigned, "", {}, nan + unsignedRange},
+      {kFormatSigned, "-32768", {0x8000}, {}},
+      {kFormatSigned, "32767", {0x7FFF}, {}},
+      {kFormatSigned, "-1", {0xFFFF}, {}},
+      {kFormatSigned, "-32769", {}, out + signedRange},
+      {kFormatSigned, "32768", {}, out + signedRange},
+      {kFormatSigned, "-5x", {}, nan + signedRange},
+      {kFormatHex, "FFFF", {0xFFFF}, {}},
+      {kFormatHex, " ffff ", {0xFFFF}, {}},
+      {kFormatHex, " 7", {0x0007}, {}},
+      {kFormatHex, "0", {0}, {}},
+      {kFormatHex, "10000", {}, out + hexRange},
+      {kFormatHex, "12345", {}, out + hexRange},
+      {kFormatHex, "ABCDE", {}, out + hexRange},
+      {kFormatHex, "1,5", {}, nah + hexRange},
+      {kFormatHex, "12zz", {}, nah + hexRange},
+      {kFormatHex, "1 2", {}, nah + hexRange},
+      {kFormatHex, "0x10", {}, nah + hexRange},
+      {kFormatHex, "-1", {}, nah + hexRange},
+      {kFormatHex, "", {}, nah + hexRange},
+      {kFormatLong, "2147483647", {0xFFFF, 0x7FFF}, {}},
+      {kFormatLong, "-2147483648", {0x0000, 0x8000}, {}},
+      {kFormatLong, "-1", {0xFFFF, 0xFFFF}, {}},
+      {kFormatLong, "2147483648", {}, out + longRange},
+      {kFormatLong, "4294967296", {}, out + longRange},
+      {kFormatLong, "-2147483649", {}, out + longRange},
+      {kFormatLong, "7 8", {}, nan + longRange},
+      {kFormatLong, "1.5", {}, nan + longRange},
+      {kFormatFloat, "-2", {0x0000, 0xC000}, {}},
+      {kFormatFloat, " -1e-1 ", {0xCCCD, 0xBDCC}, {}},
+      {kFormatFloat, "3.4028235e38", {0xFFFF, 0x7F7F}, {}},
+      {kFormatFloat, "3.5e38", {}, out + floatRange},
+      {kFormatFloat, "-3.5e38", {}, out + floatRange},
+      {kFormatFloat, "1e-50", {}, out + floatRange},
+      {kFormatFloat, "1.5x", {}, nan + floatRange},
+      {kFormatFloat, "1,5", {}, nan + floatRange},
+      {kFormatFloat, "inf", {}, nan + floatRange},
+      {kFormatFloat, "nan", {}, nan + floatRange},
+      {kFormatFloat, "", {}, nan + floatRange},
+      {kFormatAscii, "AB", {0x4142}, {}},
+      {kFormatAscii, "A", {0x0041}, {}},
+      {kFormatAscii, "ABC", {}, ascii},
+      {kFormatAscii, "", {}, ascii},
+      {kFormatAscii, "\xC3\xA9", {}, ascii},
+  };
+  auto grid = Grid(RegisterKind::kLocal);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.format) + " \"" + c.text + '"');
+    link.sim.WithState([](rtusim::RtuState& s) { s.config.words[0x1000] = s.config.words[0x1001] = 0x5A5A; });
+    const std::size_t writes = Sent(20).size();
+    const std::size_t messages = prompter.Messages().size();
+    grid->FormatSelected(c.format);
+    prompter.AnswerText(c.text);
+    grid->SetRegister(1);
+    if (c.words.empty()) {
+      EXPECT_EQ(Sent(20).size(), writes);
+      ASSERT_EQ(prompter.Messages().size(), messages + 1);
+      EXPECT_EQ(prompter.Messages().back(), c.message);
+      EXPECT_EQ(Word(0x1000), 0x5A5A);
+      EXPECT_EQ(Word(0x1001), 0x5A5A);
+      continue;
+    }
+    EXPECT_EQ(prompter.Messages().size(), messages);
+    EXPECT_EQ(Sent(20).size(), writes + 1);
+    EXPECT_EQ(Word(0x1000), c.words[0]);
+    EXPECT_EQ(Word(0x1001), c.words.size() == 2 ? c.words[1] : 0x5A5A);
+  }
 }
 
 TEST_F(RegisterGridFixture, NetworkWriteRepliesAndTheirMessages) {
@@ -420,10 +512,14 @@ TEST_F(RegisterGridFixture, TheTimerWindowOffersFourFormatsAndWritesOneWord) {
   EXPECT_EQ(Sent(12).back()[8], 128);
   EXPECT_EQ(timers->ValueText(1), "77");
 
-  prompter.AnswerText("1234567");
+  prompter.AnswerText("1234567");  // refused whole, never cut or wrapped
   timers->SetRegister(5);
   EXPECT_EQ(prompter.Questions().back().caption, "Set Timer Register");
-  EXPECT_EQ(Word(0x2004), static_cast<std::uint16_t>(1234567));
+  EXPECT_EQ(prompter.Messages().back(), "Out of range. Enter a number from 0 to 65535.");
+  EXPECT_EQ(Sent(20).size(), 0u);
+  prompter.AnswerText("65535");
+  timers->SetRegister(5);
+  EXPECT_EQ(Word(0x2004), 0xFFFF);
 
   // A pair format chosen in another window: the timer still writes one word.
   SelectFormat(format, kFormatFloat);

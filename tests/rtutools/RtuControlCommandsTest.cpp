@@ -337,32 +337,47 @@ struct SystemIdCase {
   const char* shown;
   const char* entered;
   std::uint8_t after;
-  const char* logged;
+  const char* logged;  // null: refused with the message, the id kept
+  bool outOfRange = false;  // the refusal's: a hex number past FF, else no hex number
 };
 
 class PcSystemId : public Commands, public testing::WithParamInterface<SystemIdCase> {};
 
-TEST_P(PcSystemId, TakesTheEnteredHexadecimalText) {
+TEST_P(PcSystemId, TakesTheEnteredHexadecimalTextOrRefusesIt) {
   const SystemIdCase& c = GetParam();
   commstest::LogCapture log;
   link.link->SetSystemId(c.before);
   prompter.AnswerText(c.entered);
+  if (!c.logged) prompter.Answer(platform::IDOK);
   commands.CmPCSystemId();
   EXPECT_EQ(link.link->SystemId(), c.after);
   EXPECT_TRUE(link.sim.Received().empty());
-  ASSERT_EQ(prompter.Questions().size(), 1u);
+  ASSERT_GE(prompter.Questions().size(), 1u);
   EXPECT_EQ(prompter.Questions()[0].caption, "PC System Id");
   EXPECT_EQ(prompter.Questions()[0].text, "Enter PC System Id in hex: ");
   EXPECT_EQ(prompter.Questions()[0].initial, c.shown);
-  EXPECT_EQ(log.Messages("INFO").back(), c.logged);
+  if (c.logged) {
+    EXPECT_EQ(prompter.Questions().size(), 1u);
+    EXPECT_EQ(log.Messages("INFO").back(), c.logged);
+    return;
+  }
+  EXPECT_FALSE(log.Contains("INFO", "Set PC system ID"));
+  const std::string range = " Enter a hexadecimal number from 0 to FF.";
+  EXPECT_EQ(prompter.Messages(), std::vector<std::string>{(c.outOfRange ? "Out of range." : "Not a hexadecimal number.") + range});
+  EXPECT_EQ(prompter.Questions().back().caption, "PC System Id");
 }
 
 INSTANTIATE_TEST_SUITE_P(Entries, PcSystemId,
                          testing::Values(SystemIdCase{0xAE, "ae", "7", 0x07, "Set PC system ID: 0x7"},
                                          SystemIdCase{0x07, " 7", "ae", 0xAE, "Set PC system ID: 0xae"},
-                                         SystemIdCase{0xAE, "ae", "zz", 0x00, "Set PC system ID: 0xzz"},
                                          SystemIdCase{0x0E, " e", " e", 0x0E, "Set PC system ID: 0xe"},
-                                         SystemIdCase{0xAE, "ae", "AE ", 0xAE, "Set PC system ID: 0xAE"}));
+                                         SystemIdCase{0xAE, "ae", "AE ", 0xAE, "Set PC system ID: 0xAE"},
+                                         SystemIdCase{0x0E, " e", "FF", 0xFF, "Set PC system ID: 0xFF"},
+                                         SystemIdCase{0xAE, "ae", "zz", 0xAE, nullptr},
+                                         SystemIdCase{0xAE, "ae", "1g", 0xAE, nullptr},
+                                         SystemIdCase{0xAE, "ae", "-1", 0xAE, nullptr},
+                                         SystemIdCase{0xAE, "ae", "", 0xAE, nullptr},
+                                         SystemIdCase{0xAE, "ae", "100", 0xAE, nullptr, true}));
 
 TEST_F(Commands, TheSystemIdQuestionShowsTheIdAndCancelKeepsIt) {
   link.link->SetSystemId(0x0E);

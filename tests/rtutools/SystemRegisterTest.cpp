@@ -25,27 +25,11 @@ class SystemRegister : public CommandFixture, public testing::Test {
   SystemRegisterCommand command{Context()};
 };
 
-struct HexCase {
-  const char* entry;
-  std::uint16_t value;
-};
-
-class HexEntries : public testing::TestWithParam<HexCase> {};
-
-TEST_P(HexEntries, ReadTheFirstFourCharacters) {
-  EXPECT_EQ(HexEntryValue(GetParam().entry), GetParam().value) << GetParam().entry;
-}
-
-INSTANTIATE_TEST_SUITE_P(Entries, HexEntries,
-                         testing::Values(HexCase{"2417", 0x2417}, HexCase{"24170", 0x2417}, HexCase{"ff", 0xFF},
-                                         HexCase{"1a2B", 0x1A2B}, HexCase{"zz", 0}, HexCase{"", 0},
-                                         HexCase{"12g4", 0x12}, HexCase{"0x12", 0}));
-
 }  // namespace
 
 TEST_F(SystemRegister, ReadsTheRegisterShowsItsValueAndWritesTheNewOne) {
   commstest::LogCapture log;
-  prompter.AnswerText("24170").AnswerText("5a");
+  prompter.AnswerText("2417").AnswerText("5a");
   command.CmWriteSystemReg();
 
   const auto reads = Sent(16);
@@ -96,4 +80,48 @@ TEST_F(SystemRegister, CancelAtTheIdSendsNothing) {
   prompter.Cancel();
   command.CmWriteSystemReg();
   EXPECT_TRUE(link.sim.Received().empty());
+}
+
+// The id and the value as typed reach the RTU, or the entry is refused with
+// its range and nothing more is sent: a fifth digit is never dropped.
+TEST_F(SystemRegister, TheIdAndValueAreTheWholeHexTextOrRefused) {
+  const std::string range = "Enter a hexadecimal number from 0 to FFFF.";
+  struct Case {
+    const char* id;
+    const char* value;  // null: the id is refused, no value asked
+    bool written;
+    std::string message;  // of the refusal
+    const char* caption;
+  } cases[] = {
+      {" 2417 ", "ffff", true, {}, nullptr},
+      {"2417", "0", true, {}, nullptr},
+      {"24170", nullptr, false, "Out of range. " + range, "Read/Write System Register"},
+      {"12g4", nullptr, false, "Not a hexadecimal number. " + range, "Read/Write System Register"},
+      {"0x12", nullptr, false, "Not a hexadecimal number. " + range, "Read/Write System Register"},
+      {"", nullptr, false, "Not a hexadecimal number. " + range, "Read/Write System Register"},
+      {"2417", "10000", false, "Out of range. " + range, "Write System Register"},
+      {"2417", "5a z", false, "Not a hexadecimal number. " + range, "Write System Register"},
+      {"2417", "-1", false, "Not a hexadecimal number. " + range, "Write System Register"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.id) + " / " + (c.value ? c.value : "-"));
+    link.sim.WithState([](rtusim::RtuState& s) { s.config.words[0x2417] = 0x1234; });
+    const std::size_t reads = Sent(16).size();
+    const std::size_t writes = Sent(20).size();
+    prompter.AnswerText(c.id);
+    if (c.value) prompter.AnswerText(c.value);
+    if (!c.written) prompter.Answer(platform::IDOK);
+    command.CmWriteSystemReg();
+    EXPECT_EQ(Sent(16).size(), reads + (c.value ? 1 : 0));
+    EXPECT_EQ(Sent(20).size(), writes + (c.written ? 1 : 0));
+    if (c.written) {
+      link.sim.WithState([&](rtusim::RtuState& s) {
+        EXPECT_EQ(s.config.words[0x2417], std::stoul(c.value, nullptr, 16));
+      });
+      continue;
+    }
+    EXPECT_EQ(prompter.Messages().back(), c.message);
+    EXPECT_EQ(prompter.Questions().back().caption, c.caption);
+    link.sim.WithState([](rtusim::RtuState& s) { EXPECT_EQ(s.config.words[0x2417], 0x1234); });
+  }
 }
