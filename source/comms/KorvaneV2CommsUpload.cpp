@@ -3,6 +3,7 @@
 // files only once the upload has read every block (Ignore gives zeros).
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string_view>
@@ -54,6 +55,13 @@ std::unique_ptr<SafeFileWriter> CreateOutput(const std::string& path) {
   return file;
 }
 
+// The start address as the user typed it: hexadecimal, upper case.
+std::string HexText(std::uint32_t address) {
+  char text[12];
+  std::snprintf(text, sizeof text, "%X", unsigned{address});
+  return text;
+}
+
 }  // namespace
 
 bool korvaneV2Comms::UploadMemoryFile(std::string name, std::uint32_t address, int sizeKb) {
@@ -68,9 +76,18 @@ bool korvaneV2Comms::UploadMemoryFile(std::string name, std::uint32_t address, i
     ShowError("Unknown RTU type detected.", kUploadCaption);
     return false;
   }
+  const std::int64_t total = static_cast<std::int64_t>(std::max(sizeKb, 0)) * 1024;
+  // A range past the RTU's memory would be read as other addresses.
+  const std::uint64_t end = UploadMemoryEnd(rtuType);
+  if (address + static_cast<std::uint64_t>(total) > end) {
+    const std::uint64_t roomKb = address < end ? (end - address) / 1024 : 0;
+    ShowError("The memory size is too large: from start address " + HexText(address) + " the RTU's memory holds " +
+                  std::to_string(roomKb) + " KB.",
+              kUploadCaption);
+    return false;
+  }
   BuildMemoryRequestHeader(txFrame, rtuAddress, pcAddress, RequestFile::kCode);
   MemoryAddress at = UploadAddress(address, rtuType);
-  const std::int64_t total = static_cast<std::int64_t>(std::max(sizeKb, 0)) * 1024;
 
   const std::string listingName = name + ".TXT";
   const std::unique_ptr<SafeFileWriter> listing = CreateOutput(listingName);

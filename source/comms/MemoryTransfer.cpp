@@ -55,6 +55,16 @@ MemoryAddress UploadAddress(std::uint32_t address, int rtuType) {
   }
 }
 
+std::uint64_t UploadMemoryEnd(int rtuType) {
+  constexpr std::uint64_t kPages = 0x10000;  // a 16-bit page number
+  switch (rtuType) {
+    case 3: return kPages * kPageSize;
+    case 5: return (kPages - 0x89) * kPageSize;
+    case 6: case 7: case 8: return (kPages - 0x41) * kPageSize;
+    default: return 0x100000;
+  }
+}
+
 void BuildMemoryRequestHeader(std::uint8_t* request, int destination, int source, std::uint8_t functionCode) {
   request[0] = static_cast<std::uint8_t>(destination);
   request[1] = 13;

@@ -40,6 +40,10 @@ MemoryAddress ChangesTransferAddress(std::uint32_t address, std::int32_t downloa
 // code (x86 types: paragraph and offset 0-15; 3: paged space 9 from page 0;
 // 5: paged space 0x89; 6 to 8: paged space 0x41).
 MemoryAddress UploadAddress(std::uint32_t address, int rtuType);
+// The first byte address past the memory a memory upload can name on an RTU
+// of that type: 1 MiB of real-mode memory on x86 types, the pages a 16-bit
+// page number reaches on the others.
+std::uint64_t UploadMemoryEnd(int rtuType);
 
 // Fills the request header: destination, source, via 0, message number 1
 // (the exchange stamps its own), function code.

@@ -1,7 +1,5 @@
 #include "rtutools/MemoryUploadCommand.h"
 
-#include <algorithm>
-#include <climits>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -24,12 +22,18 @@ std::optional<std::string> Ask(const char* prompt) {
   return platform::CurrentPrompter().InputText({kCaption, prompt, std::string(), kEntryLimit});
 }
 
-// The start address in hex as strtoul reads it, "0x" allowed, but without a
-// sign and capped at 32 bits rather than wrapped.
-std::uint32_t HexAddress(std::string_view text) {
-  text = SkipWhiteSpace(text);
-  if (text.starts_with("0x") || text.starts_with("0X")) text.remove_prefix(2);
-  return static_cast<std::uint32_t>(ReadDigits(text, UINT32_MAX, 16).value);
+// The range asked for must lie in the 4 GB a 32-bit start address names,
+// at least 1 KB of it; what the RTU's memory itself holds is checked once its
+// type is known.
+constexpr std::int64_t kAddressSpace = std::int64_t{1} << 32;
+constexpr std::int64_t kLastStart = kAddressSpace - 1024;
+
+// A typed entry or nothing, after its refusal under the caption.
+std::optional<std::int64_t> Accepted(const TypedEntry& typed, const char* what) {
+  if (typed.value) return typed.value;
+  Tell(typed.refusal, kCaption, platform::MB_ICONEXCLAMATION);
+  KLOG_WARN("Upload memory: " << what << " refused.");
+  return std::nullopt;
 }
 
 }  // namespace
@@ -37,14 +41,13 @@ std::uint32_t HexAddress(std::string_view text) {
 void CmUploadMemory(korvaneV2Comms& comms, const std::string& dataFolder) {
   const auto startText = Ask("Enter Start Address (in hex): ");
   if (!startText) return;
+  const std::optional<std::int64_t> start = Accepted(ReadTypedEntry(*startText, 0, kLastStart, 16), "start address");
+  if (!start) return;
   const auto sizeText = Ask("Enter memory size (in Kbytes): ");
   if (!sizeText) return;
-  const std::optional<std::int64_t> typedSize = ReadTypedIntegerOrZero(*sizeText);
-  if (!typedSize) {
-    Tell("Invalid memory size.", kCaption, platform::MB_ICONEXCLAMATION);
-    KLOG_WARN("Upload memory: a size that is no number refused.");
-    return;
-  }
+  const std::optional<std::int64_t> sizeKb =
+      Accepted(ReadTypedEntry(*sizeText, 1, (kAddressSpace - *start) / 1024), "memory size");
+  if (!sizeKb) return;
   const auto name = Ask("Enter Filename: ");
   if (!name) return;
   if (name->find_first_of("/\\") != std::string::npos) {
@@ -53,12 +56,9 @@ void CmUploadMemory(korvaneV2Comms& comms, const std::string& dataFolder) {
     KLOG_WARN("Upload memory: file name with a folder refused.");
     return;
   }
-  const std::uint32_t start = HexAddress(*startText);
-  // A negative size uploads nothing; it never wraps into the largest one.
-  const int sizeKb = static_cast<int>(std::clamp<std::int64_t>(*typedSize, INT_MIN, INT_MAX));
   const std::string path = dataFolder + "/" + *name;
-  KLOG_INFO("Upload memory: start=" << start << " size=" << sizeKb << " file=" << path);
-  comms.UploadMemoryFile(path, start, sizeKb);
+  KLOG_INFO("Upload memory: start=" << *start << " size=" << *sizeKb << " file=" << path);
+  comms.UploadMemoryFile(path, static_cast<std::uint32_t>(*start), static_cast<int>(*sizeKb));
   ShowPicture(comms, kGadgetIdle);
 }
 

@@ -45,28 +45,66 @@ TEST_F(MemoryUploadCommand, DumpsTheMemoryIntoTheDataFolder) {
   EXPECT_TRUE(log.Contains("INFO", "Upload memory: start=65536 size=2 file=" + (data / "dump").string()));
 }
 
-// The start address may carry "0x"; a negative size reads nothing from the
-// RTU rather than wrapping into the largest size there is.
-TEST_F(MemoryUploadCommand, AHexPrefixIsReadAndANegativeSizeAsksForNothing) {
-  commstest::LogCapture log;
-  prompter.AnswerText(" 0x10000").AnswerText("-1").AnswerText("dump");
-  CmUploadMemory(*link.link, data.path().string());
-  EXPECT_TRUE(log.Contains("INFO", "Upload memory: start=65536 size=-1 file=" + (data / "dump").string()));
-  EXPECT_TRUE(Sent(kRequestFile).empty());
-}
-
-// A size followed by anything else is no size: nothing is asked of the RTU
-// and no file is named.
-TEST_F(MemoryUploadCommand, ASizeThatIsNoNumberIsRefused) {
-  for (const char* size : {"2k", "1,5", "2 4"}) {
-    prompter.AnswerText("10000").AnswerText(size).Answer(platform::IDOK);
+// The start address is the whole hexadecimal text and the size the whole
+// decimal one, within the 4 GB a start address names: anything else is
+// refused with its range before the RTU is asked for anything, never read
+// as 0, cut, clamped or wrapped.
+TEST_F(MemoryUploadCommand, TheStartAndSizeAreTheWholeTextOrRefused) {
+  const std::string startRange = "Enter a hexadecimal number from 0 to FFFFFC00.";
+  const std::string sizeRange = "Enter a number from 1 to 4194240.";  // from 0x10000 on
+  struct Case {
+    const char* start;
+    const char* size;  // null: not asked
+    std::string message;
+  } cases[] = {
+      {" 0x10000", nullptr, "Not a hexadecimal number. " + startRange},
+      {"1,5", nullptr, "Not a hexadecimal number. " + startRange},
+      {"-1", nullptr, "Not a hexadecimal number. " + startRange},
+      {"", nullptr, "Not a hexadecimal number. " + startRange},
+      {"FFFFFC01", nullptr, "Out of range. " + startRange},
+      {"100000000", nullptr, "Out of range. " + startRange},
+      {"10000", "2k", "Not a number. " + sizeRange},
+      {"10000", "1,5", "Not a number. " + sizeRange},
+      {"10000", "2 4", "Not a number. " + sizeRange},
+      {"10000", "", "Not a number. " + sizeRange},
+      {"10000", "0", "Out of range. " + sizeRange},
+      {"10000", "-1", "Out of range. " + sizeRange},
+      {"10000", "4194241", "Out of range. " + sizeRange},
+      {"10000", "4294967297", "Out of range. " + sizeRange},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.start) + " / " + (c.size ? c.size : "-"));
+    const std::size_t asked = Prompts().size();
+    prompter.AnswerText(c.start);
+    if (c.size) prompter.AnswerText(c.size);
+    prompter.Answer(platform::IDOK);
     CmUploadMemory(*link.link, data.path().string());
+    EXPECT_EQ(Prompts().size(), asked + (c.size ? 2 : 1)) << "the file name is not asked for";
+    EXPECT_EQ(prompter.Messages().back(), c.message);
+    EXPECT_EQ(prompter.Questions().back().icon, platform::Icon::Exclamation);
   }
   EXPECT_TRUE(link.sim.Received().empty());
   EXPECT_TRUE(std::filesystem::is_empty(data.path()));
-  EXPECT_EQ(prompter.Messages(), std::vector<std::string>(3, "Invalid memory size."));
-  EXPECT_EQ(prompter.Questions().back().icon, platform::Icon::Exclamation);
-  EXPECT_EQ(Prompts().size(), 6u) << "the file name is not asked for";
+}
+
+// Past the memory the RTU's type can address (1 MB on an x86 RTU, 4 GB of
+// pages on a VK-51) the upload is refused before any block is read.
+TEST_F(MemoryUploadCommand, ARangePastTheRtusMemoryIsRefused) {
+  prompter.AnswerText("FFC00").AnswerText("2").AnswerText("dump").Answer(platform::IDOK);
+  CmUploadMemory(*link.link, data.path().string());
+  EXPECT_TRUE(Sent(kRequestFile).empty());
+  EXPECT_EQ(prompter.Messages().back(),
+            "The memory size is too large: from start address FFC00 the RTU's memory holds 1 KB.");
+  EXPECT_TRUE(std::filesystem::is_empty(data.path()));
+
+  prompter.AnswerText("FFC00").AnswerText("1").AnswerText("dump");
+  CmUploadMemory(*link.link, data.path().string());
+  EXPECT_EQ(Sent(kRequestFile).size(), 8u);
+
+  link.sim.WithState([](rtusim::RtuState& s) { s.cpuBits = 0x40 | 0x0C; });  // VK-51: paged memory
+  prompter.AnswerText("FFC00").AnswerText("2").AnswerText("dump2");
+  CmUploadMemory(*link.link, data.path().string());
+  EXPECT_EQ(Sent(kRequestFile).size(), 8u + 16u);
 }
 
 TEST_F(MemoryUploadCommand, ANameWithAFolderIsRefused) {
