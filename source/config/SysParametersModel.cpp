@@ -20,9 +20,9 @@ bool IsLocalRegister(const std::string& text) {
   return number >= 1 && number <= SysParametersModel::kHighestRegister;
 }
 
-// The decimal numbers: a byte for priority and retries, 16 bits for the times.
+// The decimal numbers: the three priorities, a byte for retries, 16 bits for the times.
 constexpr NumberRange kDecimalsBeforeSystemId[] = {
-    {SysParametersModel::kCommsPriority, "Comms Priority", 0, SysParametersModel::kHighestByte},
+    {SysParametersModel::kCommsPriority, "Comms Priority", 0, SysParametersModel::kLowestPriority},
     {SysParametersModel::kQuietBeforeTx, "Quiet Time before Tx", 0, SysParametersModel::kHighestWord},
     {SysParametersModel::kCommsRetries, "Global Retries", 0, SysParametersModel::kHighestByte},
 };

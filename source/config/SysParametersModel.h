@@ -29,6 +29,7 @@ class SysParametersModel : public ConfigDialogModel {
   static constexpr int kHighestRegister = 2048;
   static constexpr long long kHighestSystemId = 0xFF;
   static constexpr long long kHighestByte = 0xFF;
+  static constexpr long long kLowestPriority = 2;  // 0 high, 1 medium, 2 low
   static constexpr long long kHighestWord = 0xFFFF;
 
   explicit SysParametersModel(SysParameterFields& fields);

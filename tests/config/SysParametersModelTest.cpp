@@ -145,7 +145,7 @@ TEST(SysParametersDialog, EveryNumberKeepsItsRangeAndRefusesWhatIsPastIt) {
     int id;
     const char* label;
     long long highest;
-  } fields[] = {{M::kCommsPriority, "Comms Priority", 255},       {M::kQuietBeforeTx, "Quiet Time before Tx", 65535},
+  } fields[] = {{M::kCommsPriority, "Comms Priority", 2},         {M::kQuietBeforeTx, "Quiet Time before Tx", 65535},
                 {M::kCommsRetries, "Global Retries", 255},        {M::kCommsTimeout, "Global Timeout", 65535},
                 {M::kIoScanInterval, "I/O Scan Interval", 65535}, {M::kPowerInterval, "Power Saving Interval", 65535},
                 {M::kWarmUpTime, "Warmup time", 65535},           {M::kSampleTime, "Sample Time", 65535}};

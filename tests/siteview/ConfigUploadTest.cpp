@@ -322,7 +322,7 @@ TEST_F(UploadFromSimulator, NumbersTypedAtTheTopOfTheirRangesComeBackAsTyped) {
   CopyField(site.siteName, "TYPED");
   using S = SysParametersModel;
   const std::pair<int, const char*> system[] = {
-      {S::kCommsPriority, "255"}, {S::kQuietBeforeTx, "65535"},  {S::kCommsRetries, "255"},
+      {S::kCommsPriority, "2"},   {S::kQuietBeforeTx, "65535"},  {S::kCommsRetries, "255"},
       {S::kSystemId, "FF"},       {S::kCommsTimeout, "65535"},   {S::kIoScanInterval, "65535"},
       {S::kPowerInterval, "65535"}, {S::kWarmUpTime, "65535"},  {S::kSampleTime, "65535"},
       {S::kUpdateRegBlocks, "16#FFFE"}, {S::kUpdateHwBlocks, "65535"}, {S::kStatusRegister, "#R2048"},
@@ -361,7 +361,7 @@ TEST_F(UploadFromSimulator, NumbersTypedAtTheTopOfTheirRangesComeBackAsTyped) {
   for (const korvaneSiteDocument* back : {&reopened, &uploaded}) {
     SCOPED_TRACE(back == &uploaded ? "uploaded" : "reopened");
     EXPECT_EQ(back->rtuType, 9);
-    EXPECT_EQ(back->commsPriority, 255);
+    EXPECT_EQ(back->commsPriority, 2);
     EXPECT_EQ(back->quietBeforeTx, 65535);
     EXPECT_EQ(back->commsRetries, 255);
     EXPECT_EQ(back->systemId, 0xFF);
