@@ -30,12 +30,16 @@ int IndexOf(const std::vector<std::string>& entries, const std::string& text) {
   return -1;
 }
 
+// The one rule of the typed fields: an empty field (blanks only) stands
+// for 0, as it always has; any other text must be the whole number.
+bool IsBlank(const std::string& text) { return SkipWhiteSpace(text).empty(); }
+
 // Milliseconds of a repeat text read as a number of seconds (in double
 // precision: single precision would truncate some to a millisecond less);
 // nullopt when it is no number or lies outside what a period can be. The
 // list's own "continuous" is a period of 0.
 std::optional<std::int32_t> RepeatMs(const std::string& text) {
-  if (text == kRepeats.front()) return 0;
+  if (text == kRepeats.front() || IsBlank(text)) return 0;
   const std::optional<double> seconds = ReadTypedDouble(text);
   if (!seconds) return std::nullopt;
   const double ms = *seconds * 1000;
@@ -52,10 +56,9 @@ std::optional<std::int32_t> TypedInt32(const std::string& text) {
                                                               std::numeric_limits<std::int32_t>::max()));
 }
 
-// An empty time-out or retries field stands for 0, as it always has; any
-// other text must be a whole number.
+// The time-out and retries fields by the same rule as the repeat.
 std::optional<std::int32_t> UncheckedInt32(const std::string& text) {
-  return text.empty() ? std::optional<std::int32_t>(0) : TypedInt32(text);
+  return IsBlank(text) ? std::optional<std::int32_t>(0) : TypedInt32(text);
 }
 
 }  // namespace

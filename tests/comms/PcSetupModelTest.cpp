@@ -70,7 +70,10 @@ TEST(PcSetupModel, OkChecksInOrderAndStopsAtTheFirst) {
       {1, "", "255", "1,5", "Invalid repeat rate. Must be between 0 and 65."},
       {1, "", "255", "12abc", "Invalid repeat rate. Must be between 0 and 65."},
       {1, "", "255", "3 4", "Invalid repeat rate. Must be between 0 and 65."},
-      {1, "", "255", "", "Invalid repeat rate. Must be between 0 and 65."},
+      // Empty stands for 0, as in the time-out and retries fields.
+      {1, "", "255", "", nullptr},
+      {1, "", "255", "  ", nullptr},
+      {1, "", "255", "abc", "Invalid repeat rate. Must be between 0 and 65."},
       {1, "", "255", "continuousx", "Invalid repeat rate. Must be between 0 and 65."},
   };
   for (const Case& c : cases) {
@@ -115,7 +118,9 @@ TEST(PcSetupModel, TimeoutAndRetriesMustBeNumbers) {
   } cases[] = {
       {"5", "3", nullptr, {}},
       {"", "", nullptr, {}},
+      {"  ", " ", nullptr, {}},
       {" 7 ", "+2", nullptr, {}},
+      {"abc", "3", "Invalid comms timeout. Must be between 0 and 999.", PcSetupControl::kTimeout},
       {"12abc", "3", "Invalid comms timeout. Must be between 0 and 999.", PcSetupControl::kTimeout},
       {"1,5", "3", "Invalid comms timeout. Must be between 0 and 999.", PcSetupControl::kTimeout},
       {"5", "3 4", "Invalid number of retries. Must be between 0 and 9.", PcSetupControl::kRetries},

@@ -396,8 +396,13 @@ void LadderLogicView::CmGotoPage() {
   if (!entry) return;
   LastGotoEntry() = entry->substr(0, 3);
   const std::optional<std::int64_t> page = ReadTypedInteger(*entry);
-  if (!page || *page < 1 || *page > lastPage + 1) {
-    Stop("Page number out of range. Must be between 1 and " + std::to_string(lastPage + 1) + ".", "Go To Page");
+  const std::string range = " Must be between 1 and " + std::to_string(lastPage + 1) + ".";
+  if (!page) {
+    Stop(NotANumberText() + range, "Go To Page");
+    return;
+  }
+  if (*page < 1 || *page > lastPage + 1) {
+    Stop("Page number out of range." + range, "Go To Page");
     return;
   }
   ShowPage(static_cast<int>(*page - 1));

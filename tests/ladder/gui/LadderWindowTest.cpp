@@ -98,14 +98,22 @@ TEST_F(LadderWindow, PagingByKeysWheelAndGotoPage) {
   Press(view, Qt::Key_Home, Qt::ControlModifier);
   EXPECT_EQ(app.statusText2->text(), "Page 1/3");
 
-  // A page number followed by anything else is no page number.
-  const std::vector<const char*> refused = {"0", "4", "x2", "2x", "1,5", "2 3", "", "+"};
-  for (const char* entry : refused) {
+  // A page number out of range is told so; a number followed by anything
+  // else is no number at all.
+  const std::vector<const char*> outOfRange = {"0", "4", "-1"};
+  const std::vector<const char*> noNumber = {"x2", "2x", "1,5", "2 3", "", "+"};
+  std::vector<std::string> expected;
+  for (const char* entry : outOfRange) {
     prompter.AnswerText(entry);
     view.Command(CM_GOTOPAGE);
+    expected.push_back("Page number out of range. Must be between 1 and 3.");
   }
-  EXPECT_EQ(prompter.Messages(),
-            std::vector<std::string>(refused.size(), "Page number out of range. Must be between 1 and 3."));
+  for (const char* entry : noNumber) {
+    prompter.AnswerText(entry);
+    view.Command(CM_GOTOPAGE);
+    expected.push_back("Not a number. Must be between 1 and 3.");
+  }
+  EXPECT_EQ(prompter.Messages(), expected);
   EXPECT_EQ(app.statusText2->text(), "Page 1/3");
   EXPECT_EQ(prompter.Questions()[0].caption, "Ladder Logic");
   EXPECT_EQ(prompter.Questions()[0].text, "Go to page:");
