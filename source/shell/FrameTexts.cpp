@@ -1,5 +1,7 @@
 #include "shell/FrameTexts.h"
 
+#include "shell/Folders.h"
+
 namespace Korvane32 {
 
 std::string MainCaption(const std::string& path) {
@@ -10,6 +12,14 @@ std::string MainCaption(const std::string& path) {
   const std::string shown = start > 0 ? "..." + path.substr(start) : path;
   return std::string(kMainTitle) + " - " + shown;
 }
+
+namespace {
+constexpr const char* kUploadedName = "Uploaded";
+}  // namespace
+
+std::string UploadedSitePath() { return GetTempFolder() + "xxxxxxxxxx/" + kUploadedName + ".sdb"; }
+
+std::string SiteCaptionText(const std::string& path) { return path == UploadedSitePath() ? kUploadedName : path; }
 
 PortStatusView DescribePortStatus(const std::string& portName, int state, bool tcp, std::uint32_t speed,
                                   const std::string& ipAddress) {

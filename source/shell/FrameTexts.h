@@ -12,6 +12,13 @@ inline constexpr std::size_t kCaptionPathLimit = 120;
 // characters shows as "..." and its last 120.
 std::string MainCaption(const std::string& path);
 
+// The path a configuration upload makes its new site on: in a folder that
+// does not exist, so the site starts empty and its first save asks for a name.
+std::string UploadedSitePath();
+// What the caption shows of a site: its path, or "Uploaded" while it has
+// only the upload's made-up path.
+std::string SiteCaptionText(const std::string& path);
+
 struct PortStatusView {
   std::string text;
   std::uint8_t red = 0, green = 0, blue = 0;

@@ -19,6 +19,7 @@
 #include "shell/DialogFolder.h"
 #include "shell/FileChoice.h"
 #include "shell/Folders.h"
+#include "shell/FrameTexts.h"
 #include "shell/NumberText.h"
 #include "shell/ProgramLogger.h"
 #include "shell/gui/HelpFile.h"
@@ -250,11 +251,8 @@ void korvaneApp::EvDropFiles(const QStringList& paths) {
 }
 
 void korvaneApp::CmCfgUpload() {
-  // A site on a file that cannot exist starts empty, and its first save asks
-  // for a name.
-  const std::string path = GetTempFolder() + "xxxxxxxxxx/Uploaded.sdb";
   const DocTemplate* site = MatchTemplate("UPLOADED.SDB");
-  QPointer<QWidget> view = site ? docManager.CreateDoc(*site, path) : nullptr;
+  QPointer<QWidget> view = site ? docManager.CreateDoc(*site, Korvane32::UploadedSitePath()) : nullptr;
   KLOG_DEBUG("Upload config");
   // The new site view is active by the time the command arrives and runs the upload.
   if (view) PostCommand(nullptr, CM_UPLOADCONFIG);

@@ -22,6 +22,7 @@
 #include "platform/gui/Text.h"
 #include "shell/CommandIds.h"
 #include "shell/Folders.h"
+#include "shell/FrameTexts.h"
 #include "shell/NumberText.h"
 #include "shell/ProgramLogger.h"
 #include "shell/gui/APXPrintOut.h"
@@ -370,7 +371,7 @@ void korvaneSiteView::FollowDocumentPath() {
 }
 
 void korvaneSiteView::ShowSiteOnFrame() {
-  SetCaption(siteDocument->GetDocPath().string());
+  SetCaption(SiteCaptionText(siteDocument->GetDocPath().string()));
   korvaneApp* app = App();
   if (!app) return;
   const std::string text = "Site " + std::to_string(siteDocument->siteAddress) + ": " +

@@ -20,6 +20,7 @@
 #include "platform/MessageBox.h"
 #include "shell/CommandIds.h"
 #include "shell/DialogFolder.h"
+#include "shell/FrameTexts.h"
 #include "shell/gui/KorvaneApp.h"
 #include "shell/gui/KorvaneCommandRouter.h"
 #include "shell/gui/KorvaneDocManager.h"
@@ -123,6 +124,19 @@ TEST_F(SiteFileMenu, NewSiteStartsInTheTemporaryFolderAndSaveAsNamesIt) {
   prompter.AnswerPath(saved.string());
   ASSERT_TRUE(Choose(CM_FILEOPEN));
   EXPECT_EQ(app.mdiClient->subWindowList().size(), 1);
+}
+
+// An uploaded site lives on a made-up path until it is saved: the main
+// window names it "Uploaded", never that path, and shows the file once saved.
+TEST_F(SiteFileMenu, AnUploadedSiteIsCaptionedUploadedUntilSaved) {
+  korvaneSiteView& view = OpenSiteWindow(UploadedSitePath());
+  EXPECT_EQ(app.MainWindow()->windowTitle(), "Korvane 32 - Uploaded");
+
+  const std::filesystem::path chosen = root.path() / "Reservoir.SDB";
+  prompter.AnswerPath(chosen.string());
+  ASSERT_TRUE(Choose(CM_FILESAVEAS));
+  EXPECT_EQ(view.siteDocument->GetDocPath(), chosen);
+  EXPECT_EQ(app.MainWindow()->windowTitle().toStdString(), "Korvane 32 - " + chosen.string());
 }
 
 TEST_F(SiteFileMenu, CloseOfAModifiedSiteCanBeCancelled) {
