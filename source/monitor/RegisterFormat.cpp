@@ -203,7 +203,8 @@ TypedRegisterValue ParseRegisterValue(int format, std::string_view text) {
       TypedEntry typed = ReadTypedEntry(text, 0, 0xFFFF);
       if (typed.value) return {OneWord(static_cast<std::uint32_t>(*typed.value))};
       // A negative number is told as the register's own message, with the range.
-      if (ReadTypedInteger(text).value_or(0) < 0) typed.refusal = std::string(kUnsignedOnlyText) + ' ' + RangeText(0, 0xFFFF);
+      if (ReadTypedInteger(text).value_or(0) < 0)
+        typed.refusal = std::string(kUnsignedOnlyText) + ' ' + RangeText(0, 0xFFFF);
       return {std::nullopt, std::move(typed.refusal)};
     }
     case kFormatSigned:

@@ -102,8 +102,8 @@ std::string NotANumberText(int base) { return base == 16 ? "Not a hexadecimal nu
 std::string RangeText(std::int64_t lowest, std::int64_t highest, int base) {
   char text[96];
   if (base == 16)
-    std::snprintf(text, sizeof text, "Enter a hexadecimal number from %llX to %llX.", static_cast<unsigned long long>(lowest),
-                  static_cast<unsigned long long>(highest));
+    std::snprintf(text, sizeof text, "Enter a hexadecimal number from %llX to %llX.",
+                  static_cast<unsigned long long>(lowest), static_cast<unsigned long long>(highest));
   else
     std::snprintf(text, sizeof text, "Enter a number from %lld to %lld.", static_cast<long long>(lowest),
                   static_cast<long long>(highest));

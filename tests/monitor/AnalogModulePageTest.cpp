@@ -106,9 +106,10 @@ TEST_P(PercentEntries, ScaleToTheOutputWordOrAreRefused) {
 // text that is no number at all (an empty one too), is refused, never sent
 // as 0 or as the number it starts with.
 INSTANTIATE_TEST_SUITE_P(Texts, PercentEntries,
-                         testing::Values(PercentCase{"50", 0x3FFF}, PercentCase{"100", 0x7FFF}, PercentCase{"", std::nullopt},
-                                         PercentCase{"  25.5 ", 8355}, PercentCase{"+1e1", 3276},
-                                         PercentCase{"0", 0}, PercentCase{"  25.5abc", std::nullopt},
+                         testing::Values(PercentCase{"50", 0x3FFF}, PercentCase{"100", 0x7FFF},
+                                         PercentCase{"", std::nullopt}, PercentCase{"  25.5 ", 8355},
+                                         PercentCase{"+1e1", 3276}, PercentCase{"0", 0},
+                                         PercentCase{"  25.5abc", std::nullopt},
                                          PercentCase{"abc", std::nullopt}, PercentCase{"25,5", std::nullopt},
                                          PercentCase{"3 4", std::nullopt}, PercentCase{"nan", std::nullopt},
                                          PercentCase{"150", std::nullopt}, PercentCase{"-10", std::nullopt},

@@ -363,7 +363,8 @@ TEST_P(PcSystemId, TakesTheEnteredHexadecimalTextOrRefusesIt) {
   }
   EXPECT_FALSE(log.Contains("INFO", "Set PC system ID"));
   const std::string range = " Enter a hexadecimal number from 0 to FF.";
-  EXPECT_EQ(prompter.Messages(), std::vector<std::string>{(c.outOfRange ? "Out of range." : "Not a hexadecimal number.") + range});
+  const std::string why = c.outOfRange ? "Out of range." : "Not a hexadecimal number.";
+  EXPECT_EQ(prompter.Messages(), std::vector<std::string>{why + range});
   EXPECT_EQ(prompter.Questions().back().caption, "PC System Id");
 }
 
