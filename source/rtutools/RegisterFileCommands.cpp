@@ -133,7 +133,7 @@ bool FetchValues(korvaneV2Comms& comms, std::vector<std::uint16_t>& addresses, U
 // of it); nullopt after the "cannot open" message, which says why when the
 // file is there but was refused.
 std::optional<std::string> ReadRegisterFile(const fs::path& path, const char* caption, const std::string& logText) {
-  OfferKeptCopies(path);
+  OfferUnfinishedSaves(path);
   OutsideFileFault fault = OutsideFileFault::kNone;
   auto bytes = ReadWholeFile(path, FileSizeLimits::kRegisterFile, &fault);
   if (bytes) return bytes;
@@ -151,9 +151,10 @@ bool IsMissing(const fs::path& path) {
 }
 
 // The message names the file and says why the system refused it (`error`).
-void CannotWrite(const fs::path& path, const char* caption, int error) {
-  KLOG_WARN("Unable to open file for writing: " << path.string());
-  Tell(SaveFailureText(kCannotWrite, path, error), caption, MB_ICONSTOP);
+// `failed`: the file the failure concerns where it is not `path` (its backup).
+void CannotWrite(const fs::path& path, const char* caption, int error, const fs::path& failed = {}) {
+  KLOG_WARN("Unable to open file for writing: " << (failed.empty() ? path : failed).string());
+  Tell(SaveFailureText(kCannotWrite, path, failed, error), caption, MB_ICONSTOP);
 }
 
 std::string RefreshedFile(const std::vector<std::string_view>& lines, UploadedValues& values) {
@@ -193,7 +194,7 @@ bool RefreshFile(korvaneV2Comms& comms, const fs::path& path, const std::string&
                         : WriteFileSafely(path, RefreshedFile(lines, values), ChangeExtension(path.string(), ".BAK"),
                                           BackupNeed::kRequired, &failed);
   if (error != 0) {
-    CannotWrite(failed, kReadCaption, error);
+    CannotWrite(path, kReadCaption, error, failed);
     return false;
   }
   return true;

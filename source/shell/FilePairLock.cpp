@@ -6,7 +6,9 @@
 
 #include <cerrno>
 
+#include "shell/KeptCopy.h"
 #include "shell/SafeFile.h"
+#include "shell/SaveRecord.h"
 
 namespace {
 
@@ -29,15 +31,6 @@ bool Lock(int fd, off_t byte, short type, bool wait) {
   }
 }
 
-// Whether `fd` is still the file at `path`: a holder that took the file away
-// after this one opened it leaves this one with a lock on nothing.
-bool StillThere(int fd, const std::filesystem::path& path) {
-  struct stat opened {};
-  struct stat named {};
-  return ::fstat(fd, &opened) == 0 && ::stat(path.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
-         opened.st_ino == named.st_ino;
-}
-
 int OpenLockFile(const std::filesystem::path& path) {
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (fd >= 0 || errno == ENOENT) return fd;
@@ -51,7 +44,7 @@ std::filesystem::path FilePairLock::LockPath(const std::filesystem::path& firstF
   // The files' own lock, whatever link they are reached through.
   const std::filesystem::path file = FileThePathNames(firstFile);
   const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
-  return folder / ("." + file.filename().string() + ".lock");
+  return folder / ("." + savenames::OwnPart(file) + ".lock");
 }
 
 FilePairLock::FilePairLock(const std::filesystem::path& firstFile, Purpose purpose) : lockPath(LockPath(firstFile)) {
@@ -67,7 +60,7 @@ FilePairLock::FilePairLock(const std::filesystem::path& firstFile, Purpose purpo
             ? Lock(fd, kSaveByte, F_WRLCK, false) &&
                   WaitForTurn([this] { return Lock(fd, kReplaceByte, F_WRLCK, false) ? 0 : errno; }) == 0
             : Lock(fd, kReplaceByte, F_RDLCK, true);
-    if (locked && StillThere(fd, lockPath)) {
+    if (locked && IsFileAt(fd, lockPath)) {
       held = true;
       return;
     }

@@ -22,16 +22,20 @@ fs::path UserDataRoot() {
 
 }  // namespace
 
-std::string GetLocalAppDataPath() {
+std::string LocalAppDataPathName() {
   const fs::path root = UserDataRoot();
-  if (root.empty()) {
+  return root.empty() ? std::string() : (root / GetProductFolderName() / Korvane32::kVersionFolder).string();
+}
+
+std::string GetLocalAppDataPath() {
+  const fs::path folder = LocalAppDataPathName();
+  if (folder.empty()) {
     std::cerr << "Error creating local app data path, no home folder\n";
     return {};
   }
-  const fs::path folder = root / GetProductFolderName() / Korvane32::kVersionFolder;
   std::error_code ec;
   fs::create_directories(folder, ec);
-  if (ec && !fs::is_directory(folder)) {
+  if (ec && !fs::is_directory(folder, ec)) {
     std::cerr << "Error creating local app data path, err code = " << ec.value() << "\n";
     return {};
   }

@@ -11,6 +11,8 @@ std::string GetProductFolderName();
 // "Tarnell/Korvane32/2.5"), created with its parents when missing. Empty when
 // it cannot be created (a line on standard error says why).
 std::string GetLocalAppDataPath();
+// The same folder's name, made or not; empty without a home folder.
+std::string LocalAppDataPathName();
 
 // Folder of the running executable, without a trailing separator.
 std::string GetExeFolder();

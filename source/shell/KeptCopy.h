@@ -6,49 +6,91 @@
 // knows whose it is, and carries the save's own mark (process id and a
 // running number), so that two saves never share one:
 //   ".<name>.<mark>.tmp"        the new contents, until they take the name
+//   ".<name>.<mark>.tmp.old"    the old file, while files saved together
+//                               are put in place
 //   ".<name>.kept-<mark>.part"  the old contents being copied
 //   "<name>.kept-<mark>"        the old contents kept whole while the file is
-//                               written in place; gone once the new
-//                               contents are on the disk
-// A kept copy still there after its save died holds the file as it was
-// before that save, which may have left the file half written.
+//                               written in place
+//   ".<name>.<mark>.save"       the save's record (SaveRecord.h)
+// A name too long for all that is cut and given a digest of the whole name,
+// so that two files never share these names however alike their names are.
+//
+// After a crash the save's record says what became of each of its files:
+// still as before the save, as the save wrote it, or written in part. Files
+// saved together come back together: all as before, or all as the save
+// wrote them.
 #include <ctime>
 #include <filesystem>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "shell/SaveRecord.h"
 
 namespace savenames {
 
-// The name of the file `file` cut so that every name above fits the file
-// system's limit.
+// A short digest of `text` (16 hexadecimal digits).
+std::string NameHash(std::string_view text);
+// The name of the file `file`, cut (with the digest of the whole name) so
+// that every name above fits the file system's limit.
 std::string OwnPart(const std::filesystem::path& file);
 std::filesystem::path Temporary(const std::filesystem::path& file, const std::string& mark);
 std::filesystem::path KeptCopy(const std::filesystem::path& file, const std::string& mark);
 std::filesystem::path KeptCopyPart(const std::filesystem::path& file, const std::string& mark);
+std::filesystem::path Record(const std::filesystem::path& file, const std::string& mark);
 
 }  // namespace savenames
 
-// The old contents of `file` a save that died kept.
-struct KeptCopy {
-  std::filesystem::path file;  // the file saved
-  std::filesystem::path copy;  // its kept contents
-  std::time_t keptAt = 0;      // when those contents were saved
+// What a file of a save that died holds now.
+enum class SavedState {
+  kAsBefore,  // its contents before the save
+  kAsSaved,   // the contents the save wrote
+  kHalf,      // written in part
 };
 
-// The kept copies of the file `path` (links followed) whose saves died,
-// newest first; none while a save of it is under way. What else those
-// saves left (a half-made copy, their new contents) is removed meanwhile:
-// the file itself was never touched by them.
-std::vector<KeptCopy> FindKeptCopies(const std::filesystem::path& path);
+// A save that died, of one file or of files saved together, held by this
+// process until it goes (so that no other process deals with it meanwhile).
+class UnfinishedSave {
+ public:
+  explicit UnfinishedSave(DeadSaveRecord record) : record(std::move(record)) {}
 
-// Puts the kept contents back into the file (saved as any save is), then
-// removes the copy: 0 or the error, with the copy left where it is.
-int RestoreKeptCopy(const KeptCopy& kept);
-// Keeps the file as it is and removes the copy: 0 or the error.
-int DiscardKeptCopy(const KeptCopy& kept);
+  const std::vector<SavedFile>& Files() const { return record.Files(); }
+  std::time_t StartedAt() const { return record.StartedAt(); }
+  std::vector<SavedState> States() const;
+  // Every file as before the save, or every file as the save wrote it:
+  // nothing to decide.
+  bool Whole() const;
+  // Puts every file back as it was before the save, or finishes the save
+  // (every file as the save wrote it); then what the save left goes. 0, or
+  // the error of the first file that failed (`failed` set), with everything
+  // the save left still there.
+  int PutBack(std::filesystem::path* failed = nullptr);
+  int Finish(std::filesystem::path* failed = nullptr);
+  // Removes what the save left (the files stay as they are): 0 or the error.
+  int Discard();
+  // A save of `saved` (every file of it replaced anew) lets go of what this
+  // save left of those files; the rest of it stays for their openings.
+  int LetGoOf(std::span<const std::filesystem::path> saved);
 
-// At the opening of `path`: says of each kept copy that the save did not
-// finish and offers its contents back (Yes) or keeps the file as it is
-// (No); either way the copy is dealt with. A failure to restore is said
-// and leaves the copy.
-void OfferKeptCopies(const std::filesystem::path& path);
+ private:
+  DeadSaveRecord record;
+};
+
+// The saves of the file `path` that died (links followed; found whatever
+// name of the file it is opened under), none while a save of it is under
+// way. What else dead saves left beside it that no record needs (a
+// temporary file, a half-made copy) is removed.
+std::vector<UnfinishedSave> FindUnfinishedSaves(const std::filesystem::path& path);
+
+// Before a save of `files` puts anything in place: what dead saves left of
+// them is let go (their new contents replace it all). 0; EBUSY while
+// another process holds such a save (it waits a short time).
+int LetGoOfUnfinishedSaves(std::span<const std::filesystem::path> files);
+
+// At the opening of `path`: a dead save that left its files whole is
+// cleaned up without a word; one that left them written in part, or files
+// saved together not alike, is said, naming every file of it, and the user
+// chooses: Yes puts them all back as they were before it, No finishes it.
+// A failure is said and leaves what the save left.
+void OfferUnfinishedSaves(const std::filesystem::path& path);

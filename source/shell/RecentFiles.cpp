@@ -10,6 +10,8 @@
 #include "shell/ProgramLogger.h"
 #include "shell/ReadWholeFile.h"
 #include "shell/SafeFile.h"
+#include "shell/SystemReason.h"
+#include "shell/KeptCopy.h"
 
 namespace Korvane32 {
 namespace {
@@ -41,6 +43,8 @@ bool ParseEntry(const std::string& line, std::size_t& index, std::string& path) 
 RecentFiles::RecentFiles(std::filesystem::path iniFile) : iniFile_(std::move(iniFile)) { Load(); }
 
 void RecentFiles::Load() {
+  // What a save of the list that died left is dealt with before it is read.
+  if (!iniFile_.empty()) OfferUnfinishedSaves(iniFile_);
   std::istringstream in(ReadWholeFile(iniFile_, FileSizeLimits::kSettingsFile).value_or(std::string()));
   std::vector<std::string> slots(kMaxEntries);
   bool inSection = false;
@@ -67,7 +71,7 @@ void RecentFiles::Add(const std::string& path) {
   entries_.insert(entries_.begin(), path);
   if (entries_.size() > kMaxEntries) entries_.resize(kMaxEntries);
   if (const int error = Save(); error != 0)
-    KLOG_WARN("Cannot save the recent files list in " << iniFile_.string() << ": " << std::strerror(error));
+    KLOG_WARN("Cannot save the recent files list in " << iniFile_.string() << ": " << SystemReason(error));
 }
 
 std::string RecentFiles::Entry(std::size_t index) const {

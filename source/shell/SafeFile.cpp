@@ -22,17 +22,14 @@
 
 #include "shell/FilePairLock.h"
 #include "shell/KeptCopy.h"
+#include "shell/SaveRecord.h"
+#include "shell/SystemReason.h"
 
 namespace {
 
 int LastError() { return errno ? errno : EIO; }
 
 void (*stepHook)() = nullptr;
-
-// Before each step that changes something on the disk.
-void Step() {
-  if (stepHook) stepHook();
-}
 
 // How long a save waits for another save of the same file to end before it
 // says the file is in use: long enough for any ordinary save, short enough
@@ -205,9 +202,11 @@ int CreateTemporary(const std::filesystem::path& path, std::filesystem::path& te
   return -1;
 }
 
+}  // namespace
+
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
-    Step();
+    SaveStep();
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
@@ -215,6 +214,8 @@ bool WriteAll(int fd, std::string_view bytes) {
   }
   return true;
 }
+
+namespace {
 
 // Writes every byte of the open file `from` over the open file `to` from
 // its start, cuts `to` to their length and syncs it: 0 or the error. Bytes
@@ -229,7 +230,7 @@ int CopyBytes(int from, int to) {
     if (n == 0) break;
     for (ssize_t done = 0; done < n;) {
       errno = 0;
-      Step();
+      SaveStep();
       const ssize_t written = ::pwrite(to, buffer + done, static_cast<std::size_t>(n - done), at + done);
       if (written < 0 && errno == EINTR) continue;
       if (written <= 0) return LastError();
@@ -237,21 +238,21 @@ int CopyBytes(int from, int to) {
     }
     at += n;
   }
-  Step();
+  SaveStep();
   if (::ftruncate(to, at) != 0) return LastError();
-  Step();
+  SaveStep();
   if (::fsync(to) != 0) return LastError();
   return 0;
 }
 
 // Renames `from` to `to`: 0 or the error.
 int RenameFile(const std::filesystem::path& from, const std::filesystem::path& to) {
-  Step();
+  SaveStep();
   return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : LastError();
 }
 
 void RemoveFile(const std::filesystem::path& path) {
-  Step();
+  SaveStep();
   std::remove(path.c_str());
 }
 
@@ -261,7 +262,7 @@ void SyncFolder(const std::filesystem::path& path) {
   const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
-  Step();
+  SaveStep();
   ::fsync(fd);
   ::close(fd);
 }
@@ -272,26 +273,18 @@ bool IsFolder(const std::filesystem::path& path) {
   return ::lstat(path.c_str(), &facts) == 0 && S_ISDIR(facts.st_mode);
 }
 
-// Keeps a copy of the file `file` under `backup`: a file of its own with the
-// file's bytes and all it is besides, put in place whole by a rename. Never
-// a link, nor another name of the file, which a write in place would change
-// too. A folder at the backup's name stays: EISDIR. 0 or the error.
-int KeepBackupCopy(const std::filesystem::path& file, const std::filesystem::path& backup) {
-  if (IsFolder(backup)) return EISDIR;
-  const FileDescriptor from(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!from.IsOpen()) return LastError();
-  // Named after the file, so that a copy left by a save that died is known
-  // as that file's.
-  std::filesystem::path temporary;
-  FileDescriptor to(CreateTemporary(backup.parent_path() / file.filename(), temporary));
-  if (!to.IsOpen()) return LastError();
-  const Likeness likeness = TakeTheFileAsItIs(to.Get(), file, FileAccess::kAsBefore);
-  int error = CopyBytes(from.Get(), to.Get());
-  GiveMode(to.Get(), likeness.mode);
-  if (const int closed = to.Close(); error == 0) error = closed;
-  if (error == 0) error = RenameFile(temporary, backup);
-  if (error != 0) RemoveFile(temporary);
-  return error;
+// Opens the file `target` (described by `facts`) to write it in place. A
+// file its owner made read-only is made writable for the while
+// (`madeWritable`), as the well-known editors do; the caller gives the mode
+// back.
+FileDescriptor OpenWritable(const std::filesystem::path& target, const struct stat& facts, bool& madeWritable) {
+  FileDescriptor file(::open(target.c_str(), O_RDWR | O_CLOEXEC));
+  if (!file.IsOpen() && errno == EACCES && facts.st_uid == ::geteuid() &&
+      ::chmod(target.c_str(), (facts.st_mode & 07777) | S_IRUSR | S_IWUSR) == 0) {
+    madeWritable = true;
+    file = FileDescriptor(::open(target.c_str(), O_RDWR | O_CLOEXEC));
+  }
+  return file;
 }
 
 // The backup of a file being replaced: a copy of the current file becomes
@@ -310,7 +303,7 @@ class BackupRotation {
     spare += ".bak";
     if (::link(backup.c_str(), spare.c_str()) != 0) spare.clear();  // no older backup
     active = true;
-    const int why = KeepBackupCopy(target, backup);
+    const int why = CopyFileWhole(target, backup);
     made = why == 0;
     // No current file, nothing to keep.
     std::error_code unknown;
@@ -373,8 +366,12 @@ class Placement {
     done = Done::kNothing;
   }
 
-  void Settle() {
+  // Once every file is in place: the old contents go, and then (once the
+  // save's record is gone) the new contents' temporary name.
+  void SettleOld() {
     if (!kept.empty()) RemoveFile(kept);
+  }
+  void SettleTemporary() {
     if (done == Done::kWrittenInPlace) RemoveFile(temporary);
     done = Done::kNothing;
   }
@@ -436,12 +433,7 @@ class Placement {
     struct stat facts {};
     if (::stat(target.c_str(), &facts) != 0) return LastError();
     oldMode = facts.st_mode & 07777;
-    file = FileDescriptor(::open(target.c_str(), O_RDWR | O_CLOEXEC));
-    if (!file.IsOpen() && errno == EACCES && facts.st_uid == ::geteuid() &&
-        ::chmod(target.c_str(), oldMode | S_IRUSR | S_IWUSR) == 0) {
-      madeWritable = true;
-      file = FileDescriptor(::open(target.c_str(), O_RDWR | O_CLOEXEC));
-    }
+    file = OpenWritable(target, facts, madeWritable);
     if (file.IsOpen()) {
       return lock.IsOpen() ? 0 : WaitForOtherSaves(file.Get());
     }
@@ -538,8 +530,14 @@ std::string SaveFailureText(std::string_view text, const std::filesystem::path& 
   std::string message(text);
   message += "\n" + file.string();
   if (error == EBUSY) message += "\nThe file is in use: another program is saving it at this moment.";
-  else if (error != 0) message += "\n" + std::string(std::strerror(error));
+  else if (error != 0) message += "\n" + SystemReason(error);
   return message;
+}
+
+std::string SaveFailureText(std::string_view text, const std::filesystem::path& file,
+                            const std::filesystem::path& failed, int error) {
+  if (failed.empty() || failed == file) return SaveFailureText(text, file, error);
+  return SaveFailureText(std::string(text) + "\n" + file.string() + "\nIts backup could not be kept:", failed, error);
 }
 
 int WaitForTurn(const std::function<int()>& attempt) {
@@ -553,6 +551,43 @@ int WaitForTurn(const std::function<int()>& attempt) {
 }
 
 void SetSaveStepHook(void (*hook)()) { stepHook = hook; }
+
+void SaveStep() {
+  if (stepHook) stepHook();
+}
+
+int CopyFileWhole(const std::filesystem::path& file, const std::filesystem::path& copy) {
+  if (IsFolder(copy)) return EISDIR;
+  const FileDescriptor from(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!from.IsOpen()) return LastError();
+  // Named after the file, so that a copy left by a save that died is known
+  // as that file's.
+  std::filesystem::path temporary;
+  FileDescriptor to(CreateTemporary(copy.parent_path() / file.filename(), temporary));
+  if (!to.IsOpen()) return LastError();
+  const Likeness likeness = TakeTheFileAsItIs(to.Get(), file, FileAccess::kAsBefore);
+  int error = CopyBytes(from.Get(), to.Get());
+  GiveMode(to.Get(), likeness.mode);
+  if (const int closed = to.Close(); error == 0) error = closed;
+  if (error == 0) error = RenameFile(temporary, copy);
+  if (error != 0) RemoveFile(temporary);
+  return error;
+}
+
+int WriteInPlaceFrom(const std::filesystem::path& source, const std::filesystem::path& target) {
+  const FileDescriptor from(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+  struct stat facts {};
+  if (!from.IsOpen() || ::stat(target.c_str(), &facts) != 0) return LastError();
+  bool madeWritable = false;
+  const FileDescriptor to = OpenWritable(target, facts, madeWritable);
+  const int error = to.IsOpen() ? CopyBytes(from.Get(), to.Get()) : LastError();
+  // A write clears the set-user-id bit; a file made writable for the while
+  // is read-only again.
+  struct stat now {};
+  if (::stat(target.c_str(), &now) == 0 && (now.st_mode & 07777) != (facts.st_mode & 07777))
+    ::chmod(target.c_str(), facts.st_mode & 07777);
+  return error;
+}
 
 int WriteFileSafely(const std::filesystem::path& path, std::string_view bytes, FileAccess access) {
   SafeFileWriter file(path, access);
@@ -622,7 +657,7 @@ bool SafeFileWriter::Write(std::string_view bytes) {
 int SafeFileWriter::Finish() {
   if (error != 0 || fd < 0) return error;
   if (!GiveMode(fd, mode)) tookAll = false;
-  Step();
+  SaveStep();
   if (::fsync(fd) != 0) Fail(LastError());
   if (::close(fd) != 0) Fail(LastError());
   fd = -1;
@@ -640,6 +675,26 @@ int SafeFileWriter::Commit() {
   return CommitTogether(self);
 }
 
+// The record of a save of `files`: where each one's new contents wait and
+// where its old ones will be kept.
+std::vector<SavedFile> SafeFileWriter::RecordOf(std::span<SafeFileWriter* const> files, const std::vector<bool>& inPlace) {
+  std::vector<SavedFile> record;
+  const bool together = files.size() > 1;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const SafeFileWriter& file = *files[i];
+    SavedFile saved;
+    saved.file = RecordedPath(file.target);
+    saved.temporary = RecordedPath(file.temporary);
+    if (together) saved.oldName = saved.temporary.string() + ".old";
+    if (inPlace[i]) saved.kept = savenames::KeptCopy(saved.file, file.mark);
+    saved.inPlace = inPlace[i];
+    saved.before = IdentityOf(file.target).value_or(FileIdentity{});
+    saved.after = IdentityOf(file.temporary).value_or(FileIdentity{});
+    record.push_back(std::move(saved));
+  }
+  return record;
+}
+
 int SafeFileWriter::CommitTogether(std::span<SafeFileWriter* const> files, std::size_t* failed) {
   const auto fail = [failed](std::size_t index, int error) {
     if (failed) *failed = index;
@@ -655,6 +710,18 @@ int SafeFileWriter::CommitTogether(std::span<SafeFileWriter* const> files, std::
     lock.emplace(files[0]->target, FilePairLock::Purpose::kReplace);
     if (!lock->Held()) return fail(0, EBUSY);
   }
+  // What saves of these files that died left is let go first: this save
+  // replaces it, and no later opening may put it back over this save.
+  std::vector<std::filesystem::path> targets;
+  for (const SafeFileWriter* file : files) targets.push_back(file->target);
+  if (const int error = LetGoOfUnfinishedSaves(targets); error != 0) return fail(0, error);
+  std::vector<bool> inPlace;
+  for (const SafeFileWriter* file : files) inPlace.push_back(file->WritesInPlace());
+  // A save that changes a file otherwise than by one rename keeps a record
+  // of it until it is over, so that a crash meanwhile is found and mended.
+  SaveRecord record;
+  if (together || inPlace[0])
+    if (const int error = record.Write(RecordOf(files, inPlace), files[0]->mark); error != 0) return fail(0, error);
   // Files put in place together keep their old ones until all are in place,
   // so that one refused later (a folder of that name) puts the earlier ones
   // back, backups included.
@@ -665,6 +732,7 @@ int SafeFileWriter::CommitTogether(std::span<SafeFileWriter* const> files, std::
   const auto undo = [&] {
     for (Placement& placement : placements) placement.Undo();
     for (BackupRotation& rotation : backups) rotation.Undo();
+    record.Remove();
   };
   for (std::size_t i = 0; i < files.size(); ++i) {
     SafeFileWriter& file = *files[i];
@@ -675,7 +743,7 @@ int SafeFileWriter::CommitTogether(std::span<SafeFileWriter* const> files, std::
     int error = file.backupNeed == BackupNeed::kRequired || backups.back().FolderAtItsName() ? backupError : 0;
     file.backupFailed = error != 0;
     if (error == 0) {
-      placements.emplace_back(file.target, file.temporary, file.mark, file.WritesInPlace(), together, file.access);
+      placements.emplace_back(file.target, file.temporary, file.mark, inPlace[i], together, file.access);
       error = placements.back().Place();
     }
     if (error != 0) {
@@ -685,8 +753,12 @@ int SafeFileWriter::CommitTogether(std::span<SafeFileWriter* const> files, std::
     }
   }
   for (std::size_t i = 0; i < files.size(); ++i) {
-    placements[i].Settle();
+    placements[i].SettleOld();
     backups[i].Settle();
+  }
+  record.Remove();
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    placements[i].SettleTemporary();
     files[i]->committed = true;
     SyncFolder(files[i]->target);
   }

@@ -31,6 +31,9 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
+
+struct SavedFile;
 
 // The file a save of `path` replaces: `path` followed through every symbolic
 // link (absolute or relative, chains of them) to what it names, whether
@@ -45,6 +48,11 @@ std::filesystem::path FileThePathNames(const std::filesystem::path& path, int* e
 // denied"), or for EBUSY that the file is in use by another save; no
 // reason line when there is none.
 std::string SaveFailureText(std::string_view text, const std::filesystem::path& file, int error);
+// The same for a save that also keeps a backup, where the failure
+// (`failed`) may be the backup's: then it names the file, and below it the
+// backup as the backup that could not be kept.
+std::string SaveFailureText(std::string_view text, const std::filesystem::path& file,
+                            const std::filesystem::path& failed, int error);
 
 // Runs `attempt` (0, an error, or EWOULDBLOCK while another save holds
 // what it asks for) until it no longer finds the other save, for a short
@@ -55,6 +63,22 @@ int WaitForTurn(const std::function<int()>& attempt);
 // write, a truncation, a sync, a rename, a removal), so that a test can stop
 // a save at any of them as a crash would; none by default.
 void SetSaveStepHook(void (*hook)());
+// Runs that hook: the save's own helpers call it before each such step.
+void SaveStep();
+// Writes every byte to the open file `fd`, each write a save step: false
+// (errno set) when not all were written.
+bool WriteAll(int fd, std::string_view bytes);
+
+// Keeps a copy of the file `file` under `copy`: a file of its own with the
+// file's bytes and all it is besides, put in place whole by a rename. Never
+// a link, nor another name of the file, which a write in place would change
+// too. A folder at the copy's name stays: EISDIR. 0 or the error.
+int CopyFileWhole(const std::filesystem::path& file, const std::filesystem::path& copy);
+
+// Writes the bytes of the file `source` over the file `target` in place (so
+// that every name of it sees them), cut to their length and synced; its mode
+// stays. 0 or the error.
+int WriteInPlaceFrom(const std::filesystem::path& source, const std::filesystem::path& target);
 
 // Who may read a saved file: as the file it replaces allowed (a new file the
 // usual mode), or its owner alone whatever the old file allowed (files that
@@ -135,6 +159,7 @@ class SafeFileWriter {
   int Finish();
   // Whether a rename would not keep the whole file the path names.
   bool WritesInPlace() const;
+  static std::vector<SavedFile> RecordOf(std::span<SafeFileWriter* const> files, const std::vector<bool>& inPlace);
 
   // Keeps `error` unless one came first.
   void Fail(int error);

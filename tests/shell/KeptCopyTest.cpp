@@ -1,22 +1,27 @@
-// A save that writes a file in place (the file has a second hard link), cut
-// off at each of its steps as a crash would; a save meeting another save's
-// lock; hard-linked files by mode and owner; the offer of a kept copy.
+// Saves cut off at each of their steps as a crash would (a site with its
+// variables file, plain or hard-linked, a hard-linked file alone or with its
+// backup) and what the next opening makes of them under each name of the
+// file; a save meeting another save's lock; hard-linked files by mode and
+// owner; the offer of a kept copy.
 #include "shell/KeptCopy.h"
 
 #include <gtest/gtest.h>
 #include <grp.h>
+#include <limits.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "RunAsNobody.h"
 #include "ScriptedPrompter.h"
@@ -34,7 +39,7 @@ using testsupport::WriteFileBytes;
 std::set<std::string> TreeNames(const fs::path& folder) {
   std::set<std::string> names;
   for (const auto& entry : fs::recursive_directory_iterator(folder))
-    names.insert(fs::relative(entry.path(), folder).string());
+    names.insert(entry.path().lexically_relative(folder).string());
   return names;
 }
 
@@ -59,27 +64,52 @@ void CountStep() {
   if (++stepsTaken == killAt) ::kill(::getpid(), SIGKILL);
 }
 
-// A site file with a second name in another folder, so that saves write it
-// in place, and its variables file.
-struct LinkedSite {
+// A site and its variables file in "work", with a symbolic link to the site
+// in "link" and, where hard-linked, a second name of it in "other"; the
+// data folder (where saves link their records) of its own.
+struct Site {
   TempFolder folder;
+  TempFolder data;
+  testsupport::ScopedEnv dataHome{"XDG_DATA_HOME", data.path().string()};
   fs::path site = folder / "work/s.SDB";
   fs::path variables = folder / "work/s.VAR";
   std::string oldSite = Contents('a', 200000);
   std::string newSite = Contents('k', 330000);
-  LinkedSite() {
+  std::string oldVariables = "old variables";
+  std::string newVariables = "new variables";
+  bool linked;
+  explicit Site(bool hardLinked) : linked(hardLinked) {
     fs::create_directories(folder / "work");
-    fs::create_directories(folder / "other");
+    fs::create_directories(folder / "link");
     WriteFileBytes(site, oldSite);
     ::chmod(site.c_str(), 0640);
-    fs::create_hard_link(site, folder / "other/s.SDB");
-    WriteFileBytes(variables, "old variables");
+    WriteFileBytes(variables, oldVariables);
+    fs::create_symlink("../work/s.SDB", folder / "link/s.SDB");
+    if (linked) {
+      fs::create_directories(folder / "other");
+      fs::create_hard_link(site, folder / "other/s.SDB");
+    }
   }
-  std::set<std::string> Names() const { return {"work", "other", "work/s.SDB", "work/s.VAR", "other/s.SDB"}; }
+  // Every name the site is opened under.
+  std::vector<fs::path> SiteNames() const {
+    std::vector<fs::path> names = {site, folder / "link/s.SDB"};
+    if (linked) names.push_back(folder / "other/s.SDB");
+    return names;
+  }
+  std::set<std::string> Names() const {
+    std::set<std::string> names = {"work", "link", "work/s.SDB", "work/s.VAR", "link/s.SDB"};
+    if (linked) names.insert({"other", "other/s.SDB"});
+    return names;
+  }
+  // The links to save records left in the data folder.
+  std::set<std::string> RecordLinks() const {
+    const fs::path links = data / "Tarnell/Korvane32/2.5/saves";
+    return fs::exists(links) ? TreeNames(links) : std::set<std::string>();
+  }
 };
 
 // The names in the site's folders, but for the backup a save may have made.
-std::set<std::string> NamesLeft(const LinkedSite& site) {
+std::set<std::string> NamesLeft(const Site& site) {
   std::set<std::string> names = TreeNames(site.folder.path());
   names.erase("work/s.BAK");
   return names;
@@ -87,98 +117,276 @@ std::set<std::string> NamesLeft(const LinkedSite& site) {
 
 struct CrashCase {
   const char* name;
-  std::function<int(const LinkedSite&)> save;
+  bool hardLinked;
+  bool withVariables;
+  std::function<int(const Site&)> save;
 };
+
+int SaveBoth(const Site& s) {
+  const SafeFileContent files[] = {{s.site, s.newSite}, {s.variables, s.newVariables}};
+  return WriteFilesSafely(files);
+}
 
 const CrashCase kCrashCases[] = {
-    {"one file", [](const LinkedSite& s) { return WriteFileSafely(s.site, s.newSite); }},
-    {"with its backup",
-     [](const LinkedSite& s) { return WriteFileSafely(s.site, s.newSite, s.folder / "work/s.BAK"); }},
-    {"with its variables file",
-     [](const LinkedSite& s) {
-       const SafeFileContent files[] = {{s.site, s.newSite}, {s.variables, "new variables"}};
-       return WriteFilesSafely(files);
-     }},
+    {"plain site with its variables", false, true, SaveBoth},
+    {"hard-linked site with its variables", true, true, SaveBoth},
+    {"hard-linked site alone", true, false, [](const Site& s) { return WriteFileSafely(s.site, s.newSite); }},
+    {"hard-linked site with its backup", true, false,
+     [](const Site& s) { return WriteFileSafely(s.site, s.newSite, s.folder / "work/s.BAK"); }},
 };
 
-// The save of the case in a child process killed at step `at` (or never):
-// true when it was killed there.
-bool SaveKilledAt(const CrashCase& c, const LinkedSite& site, int at) {
+// The save `save` in a child process killed at step `at` (or never): true
+// when it was killed there.
+bool SaveKilledAt(const std::function<int()>& save, int at) {
   const pid_t child = ::fork();
   if (child == 0) {
     stepsTaken = 0;
     killAt = at;
     SetSaveStepHook(CountStep);
-    ::_exit(c.save(site) == 0 ? 0 : 1);
+    ::_exit(save() == 0 ? 0 : 1);
   }
   int status = 0;
   ::waitpid(child, &status, 0);
   return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 
-// Killed at each step of an in-place save, the file is left with its old or
-// new contents whole, or else with the old contents whole in the kept copy
-// named after it; the next opening finds that copy, and once it is put back
-// or let go nothing of the save is left.
-TEST(KeptCopy, ASaveKilledAtAnyStepLeavesTheOldContentsWholeAndFindable) {
+// How many steps the save takes when nothing stops it.
+int StepsOf(const std::function<int()>& save) {
+  stepsTaken = 0;
+  killAt = 0;
+  SetSaveStepHook(CountStep);
+  const int error = save();
+  SetSaveStepHook(nullptr);
+  EXPECT_EQ(error, 0);
+  return stepsTaken;
+}
+
+// The opening of a file as the program does it: the file and, beside it,
+// the variables file.
+void OpenSite(const fs::path& name) {
+  OfferUnfinishedSaves(name);
+  OfferUnfinishedSaves(fs::path(name).replace_extension(".VAR"));
+}
+
+// Killed at each step, a site (with its variables file, plain or
+// hard-linked) opened afterwards under each of its names comes back whole:
+// both files old or both new. Where they were not (half written, or one
+// new beside the other old), the opening says so naming every file, and
+// Yes puts them all back, No finishes the save; nothing of the save is
+// left, nothing is asked twice, and a hard-linked site stays one file.
+TEST(KeptCopy, ASaveKilledAtAnyStepComesBackWholeUnderEachOfItsNames) {
   for (const CrashCase& c : kCrashCases) {
     SCOPED_TRACE(c.name);
     int steps = 0;
     {
-      const LinkedSite counted;
-      stepsTaken = 0;
-      killAt = 0;
-      SetSaveStepHook(CountStep);
-      ASSERT_EQ(c.save(counted), 0);
-      SetSaveStepHook(nullptr);
-      steps = stepsTaken;
+      const Site counted(c.hardLinked);
+      steps = StepsOf([&] { return c.save(counted); });
     }
     ASSERT_GT(steps, 10);
-    int mixed = 0;
-    int offered = 0;
+    int asked = 0;
     for (int at = 1; at <= steps; ++at) {
-      SCOPED_TRACE("killed at step " + std::to_string(at) + " of " + std::to_string(steps));
-      const LinkedSite site;
+      const Site site(c.hardLinked);
+      const std::vector<fs::path> names = site.SiteNames();
+      const fs::path name = names[static_cast<std::size_t>(at) % names.size()];
+      const int answer = (at / static_cast<int>(names.size())) % 2 ? platform::IDYES : platform::IDNO;
+      SCOPED_TRACE("killed at step " + std::to_string(at) + " of " + std::to_string(steps) + ", opened as " +
+                   name.string() + (answer == platform::IDYES ? ", Yes" : ", No"));
       const ino_t inode = Facts(site.site).st_ino;
-      ASSERT_TRUE(SaveKilledAt(c, site, at));
+      ASSERT_TRUE(SaveKilledAt([&] { return c.save(site); }, at));
+      const std::string leftSite = ReadFileBytes(site.site);
+      testsupport::ScriptedPrompter prompter;
+      const platform::ScopedPrompter scoped(prompter);
+      prompter.Answer(answer);
 
-      const std::string left = ReadFileBytes(site.site);
-      const bool whole = left == site.oldSite || left == site.newSite;
-      mixed += whole ? 0 : 1;
-      const std::vector<KeptCopy> kept = FindKeptCopies(site.site);
-      ASSERT_LE(kept.size(), 1u);
-      // The variables file, renamed into place, is either file whole; the
-      // opening of the site looks at it too.
-      const std::string variables = ReadFileBytes(site.variables);
-      EXPECT_TRUE(variables == "old variables" || variables == "new variables") << variables;
-      EXPECT_TRUE(FindKeptCopies(site.variables).empty());
-      if (!whole) {
-        ASSERT_EQ(kept.size(), 1u) << "a mixed file, and no kept copy";
+      OpenSite(name);
+
+      const std::string nowSite = ReadFileBytes(site.site);
+      const std::string nowVariables = ReadFileBytes(site.variables);
+      EXPECT_TRUE(nowSite == site.oldSite || nowSite == site.newSite) << nowSite.size() << " bytes";
+      if (c.withVariables) {
+        EXPECT_TRUE(nowVariables == site.oldVariables || nowVariables == site.newVariables) << nowVariables;
+        EXPECT_EQ(nowSite == site.newSite, nowVariables == site.newVariables) << "the pair belongs together";
       }
-      EXPECT_EQ(Facts(site.site).st_ino, inode);
-      EXPECT_EQ(Facts(site.site).st_nlink, 2u) << "still one file under both names";
-      if (!kept.empty()) {
-        ++offered;
-        EXPECT_EQ(kept[0].file, site.site);
-        EXPECT_EQ(kept[0].copy.parent_path(), site.site.parent_path());
-        EXPECT_EQ(kept[0].copy.filename().string().rfind("s.SDB.kept-", 0), 0u) << kept[0].copy;
-        EXPECT_EQ(ReadFileBytes(kept[0].copy), site.oldSite) << "the kept copy is whole";
-        EXPECT_EQ(Facts(kept[0].copy).st_mode & 07777, 0640u);
-        if (at % 2 == 0) {
-          ASSERT_EQ(RestoreKeptCopy(kept[0]), 0);
-          EXPECT_EQ(ReadFileBytes(site.folder / "other/s.SDB"), site.oldSite) << "put back under both names";
-        } else {
-          ASSERT_EQ(DiscardKeptCopy(kept[0]), 0);
-          EXPECT_EQ(ReadFileBytes(site.site), left) << "kept as it was";
+      const std::vector<testsupport::RecordedQuestion> questions = prompter.Questions();
+      ASSERT_LE(questions.size(), 1u);
+      if (questions.empty()) {
+        EXPECT_TRUE(nowSite == leftSite) << "nothing to decide, nothing changed";
+      } else {
+        ++asked;
+        const std::string& text = questions[0].text;
+        EXPECT_NE(text.find("did not finish:\n" + site.site.string()), std::string::npos) << text;
+        if (c.withVariables) {
+          EXPECT_NE(text.find("\n" + site.variables.string() + "\n"), std::string::npos) << text;
         }
-        EXPECT_EQ(Facts(site.site).st_ino, inode);
-        EXPECT_TRUE(FindKeptCopies(site.site).empty());
+        EXPECT_TRUE(nowSite == (answer == platform::IDYES ? site.oldSite : site.newSite));
       }
+      OpenSite(name);
+      OpenSite(site.site);
+      EXPECT_EQ(prompter.Questions().size(), questions.size()) << "dealt with once";
       EXPECT_EQ(NamesLeft(site), site.Names()) << "nothing of the save left";
+      EXPECT_EQ(site.RecordLinks(), std::set<std::string>());
+      if (c.hardLinked) {
+        EXPECT_EQ(Facts(site.site).st_ino, inode);
+        EXPECT_EQ(Facts(site.site).st_nlink, 2u) << "still one file under both names";
+      }
     }
-    EXPECT_GT(offered, 0);
-    EXPECT_GT(mixed, 0) << "the cuts never fell while the file was written";
+    EXPECT_GT(asked, 0);
   }
+}
+
+// Files saved together, killed just after the first was replaced (the
+// site, or in the reverse order the variables file): the opening names
+// both, says which holds what, and puts them back or finishes them as one.
+TEST(KeptCopy, APairWithOneFileReplacedIsPutBackOrFinishedAsAPair) {
+  for (const bool variablesFirst : {false, true}) {
+    for (const int answer : {platform::IDYES, platform::IDNO}) {
+      SCOPED_TRACE(std::string(variablesFirst ? "variables" : "site") + " replaced first, " +
+                   (answer == platform::IDYES ? "Yes" : "No"));
+      const auto save = [variablesFirst](const Site& s) {
+        SafeFileContent files[] = {{s.site, s.newSite}, {s.variables, s.newVariables}};
+        if (variablesFirst) std::swap(files[0], files[1]);
+        return WriteFilesSafely(files);
+      };
+      int steps = 0;
+      {
+        const Site counted(false);
+        steps = StepsOf([&] { return save(counted); });
+      }
+      bool found = false;
+      for (int at = 1; at <= steps && !found; ++at) {
+        const Site site(false);
+        ASSERT_TRUE(SaveKilledAt([&] { return save(site); }, at));
+        const bool siteNew = ReadFileBytes(site.site) == site.newSite;
+        const bool variablesNew = ReadFileBytes(site.variables) == site.newVariables;
+        if (siteNew == variablesNew) continue;
+        found = true;
+        EXPECT_EQ(siteNew, !variablesFirst);
+        testsupport::ScriptedPrompter prompter;
+        const platform::ScopedPrompter scoped(prompter);
+        prompter.Answer(answer);
+
+        OpenSite(site.site);
+
+        ASSERT_EQ(prompter.Questions().size(), 1u);
+        const std::string text = prompter.Questions()[0].text;
+        const std::string replaced = "    as that save wrote it\n";
+        const std::string kept = "    as it was before that save\n";
+        EXPECT_NE(text.find(site.site.string() + "\n" + (siteNew ? replaced : kept)), std::string::npos) << text;
+        EXPECT_NE(text.find(site.variables.string() + "\n" + (variablesNew ? replaced : kept)), std::string::npos)
+            << text;
+        const bool yes = answer == platform::IDYES;
+        EXPECT_TRUE(ReadFileBytes(site.site) == (yes ? site.oldSite : site.newSite));
+        EXPECT_EQ(ReadFileBytes(site.variables), yes ? site.oldVariables : site.newVariables);
+        EXPECT_EQ(NamesLeft(site), site.Names());
+      }
+      EXPECT_TRUE(found) << "no cut fell between the two files";
+    }
+  }
+}
+
+// Two hard-linked files whose names agree for 250 bytes (each as long as a
+// name may be): a save of one that dies leaves nothing the other's opening
+// finds, offers or removes; the first one's own opening still finds it.
+TEST(KeptCopy, FilesWhoseNamesAgreeFor250BytesNeverShareWhatASaveKept) {
+  TempFolder data;
+  const testsupport::ScopedEnv dataHome("XDG_DATA_HOME", data.path().string());
+  TempFolder folder;
+  const std::string common(250, 'n');
+  const fs::path first = folder / (common + "a.SDB");
+  const fs::path second = folder / (common + "b.SDB");
+  ASSERT_EQ(first.filename().string().size(), static_cast<std::size_t>(NAME_MAX));
+  fs::create_directories(folder / "other");
+  const std::string oldBytes = Contents('a', 200000);
+  const std::string newBytes = Contents('k', 200000);
+  for (const fs::path& file : {first, second}) {
+    WriteFileBytes(file, oldBytes);
+    fs::create_hard_link(file, folder / "other" / file.filename());
+  }
+  const auto save = [&] { return WriteFileSafely(first, newBytes); };
+  const int steps = StepsOf(save);
+  WriteFileBytes(first, oldBytes);
+  int torn = 0;
+  for (int at = 1; at <= steps && torn == 0; ++at) {
+    ASSERT_TRUE(SaveKilledAt(save, at));
+    if (ReadFileBytes(first) != oldBytes && ReadFileBytes(first) != newBytes) torn = at;
+    else OfferUnfinishedSaves(first);
+  }
+  ASSERT_GT(torn, 0);
+  testsupport::ScriptedPrompter prompter;
+  const platform::ScopedPrompter scoped(prompter);
+
+  EXPECT_TRUE(FindUnfinishedSaves(second).empty());
+  OfferUnfinishedSaves(second);
+  EXPECT_EQ(prompter.Questions().size(), 0u);
+  EXPECT_EQ(WriteFileSafely(second, newBytes), 0);
+  EXPECT_TRUE(ReadFileBytes(folder / "other" / second.filename()) == newBytes);
+
+  prompter.Answer(platform::IDYES);
+  OfferUnfinishedSaves(first);
+  ASSERT_EQ(prompter.Questions().size(), 1u);
+  EXPECT_TRUE(ReadFileBytes(folder / "other" / first.filename()) == oldBytes);
+  EXPECT_TRUE(ReadFileBytes(second) == newBytes);
+  EXPECT_EQ(TreeNames(folder.path()).size(), 5u) << "nothing of either save left";
+}
+
+// A save whose files were all in place when it was cut (its copy of the old
+// contents not yet removed) finished: the opening tidies it without a word.
+TEST(KeptCopy, AFinishedSaveWhoseCopysRemovalWasCutIsTidiedWithoutAsking) {
+  const Site counted(true);
+  const auto save = [&](const Site& s) { return WriteFileSafely(s.site, s.newSite); };
+  const int steps = StepsOf([&] { return save(counted); });
+  bool found = false;
+  for (int at = steps; at >= 1 && !found; --at) {
+    const Site site(true);
+    ASSERT_TRUE(SaveKilledAt([&] { return save(site); }, at));
+    std::set<std::string> names = NamesLeft(site);
+    const bool copyLeft = std::any_of(names.begin(), names.end(), [](const std::string& name) {
+      return name.rfind("work/s.SDB.kept-", 0) == 0;
+    });
+    if (!copyLeft || ReadFileBytes(site.site) != site.newSite) continue;
+    found = true;
+    testsupport::ScriptedPrompter prompter;
+    const platform::ScopedPrompter scoped(prompter);
+
+    OpenSite(site.folder / "other/s.SDB");
+
+    EXPECT_EQ(prompter.Questions().size(), 0u);
+    EXPECT_TRUE(ReadFileBytes(site.site) == site.newSite);
+    EXPECT_EQ(NamesLeft(site), site.Names());
+    EXPECT_EQ(site.RecordLinks(), std::set<std::string>());
+  }
+  EXPECT_TRUE(found) << "no cut left a finished save's copy";
+}
+
+// A save through another name of a hard-linked file whose earlier save
+// died lets go of what that save kept: a later opening under the first
+// name neither offers nor puts back the contents from before the crash.
+TEST(KeptCopy, ASaveUnderAnotherNameLetsGoOfADeadSavesCopy) {
+  const auto save = [](const Site& s) { return WriteFileSafely(s.site, s.newSite); };
+  int steps = 0;
+  {
+    const Site counted(true);
+    steps = StepsOf([&] { return save(counted); });
+  }
+  bool torn = false;
+  for (int at = 1; at <= steps && !torn; ++at) {
+    const Site site(true);
+    ASSERT_TRUE(SaveKilledAt([&] { return save(site); }, at));
+    const std::string left = ReadFileBytes(site.site);
+    torn = left != site.oldSite && left != site.newSite;
+    if (!torn) continue;
+    testsupport::ScriptedPrompter prompter;
+    const platform::ScopedPrompter scoped(prompter);
+
+    EXPECT_EQ(WriteFileSafely(site.folder / "other/s.SDB", "saved later"), 0);
+    OpenSite(site.site);
+
+    EXPECT_EQ(prompter.Questions().size(), 0u);
+    EXPECT_EQ(ReadFileBytes(site.site), "saved later");
+    EXPECT_EQ(NamesLeft(site), site.Names());
+    EXPECT_EQ(site.RecordLinks(), std::set<std::string>());
+  }
+  EXPECT_TRUE(torn);
 }
 
 }  // namespace keptcopytest
@@ -231,12 +439,12 @@ class OtherProcessLock {
 TEST(KeptCopy, ASaveEndsWhileAnotherProcessHoldsTheLockAndNamesTheFile) {
   const struct {
     const char* name;
-    std::function<int(const LinkedSite&)> save;
+    std::function<int(const Site&)> save;
   } cases[] = {
-      {"one file", [](const LinkedSite& s) { return WriteFileSafely(s.site, s.newSite); }},
+      {"one file", [](const Site& s) { return WriteFileSafely(s.site, s.newSite); }},
       {"with its variables file",
-       [](const LinkedSite& s) {
-         const SafeFileContent files[] = {{s.site, s.newSite}, {s.variables, "new variables"}};
+       [](const Site& s) {
+         const SafeFileContent files[] = {{s.site, s.newSite}, {s.variables, s.newVariables}};
          std::size_t failed = 9;
          const int error = WriteFilesSafely(files, &failed);
          return error != 0 && failed != 0 ? -1 : error;
@@ -244,7 +452,7 @@ TEST(KeptCopy, ASaveEndsWhileAnotherProcessHoldsTheLockAndNamesTheFile) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const LinkedSite site;
+    const Site site(true);
     OtherProcessLock other(site.site);
     ASSERT_TRUE(other.Locked());
 
@@ -311,32 +519,37 @@ TEST(KeptCopy, AHardLinkedFileIsWrittenInPlaceOrRefusedByModeAndOwner) {
   }
 }
 
-// At the opening of a file a save of which died, the user is told whose
-// copy is where and chooses: Yes puts the kept contents back, No keeps the
-// file as it is; either way the copy goes, and nothing is asked again.
-TEST(KeptCopy, TheOpeningOffersTheKeptContentsBack) {
+// A hard-linked file left half written, opened under its other name: the
+// user is told which file, where its old contents were kept, and chooses:
+// Yes puts them back, No finishes the save; either way nothing of the save
+// is left, and nothing is asked again.
+TEST(KeptCopy, TheOpeningUnderAnotherNameOffersTheKeptContentsBack) {
   for (const int answer : {platform::IDYES, platform::IDNO}) {
-    SCOPED_TRACE(answer == platform::IDYES ? "put back" : "kept as it is");
-    const LinkedSite site;
-    ASSERT_TRUE(SaveKilledAt(kCrashCases[0], site, 12));
-    const std::vector<KeptCopy> kept = FindKeptCopies(site.site);
-    ASSERT_EQ(kept.size(), 1u);
-    const std::string left = ReadFileBytes(site.site);
-    testsupport::ScriptedPrompter prompter;
-    const platform::ScopedPrompter scoped(prompter);
-    prompter.Answer(answer);
+    SCOPED_TRACE(answer == platform::IDYES ? "put back" : "finished");
+    const auto save = [](const Site& s) { return WriteFileSafely(s.site, s.newSite); };
+    bool torn = false;
+    for (int at = 1; !torn; ++at) {
+      const Site site(true);
+      ASSERT_TRUE(SaveKilledAt([&] { return save(site); }, at));
+      const std::string left = ReadFileBytes(site.site);
+      torn = left != site.oldSite && left != site.newSite;
+      if (!torn) continue;
+      testsupport::ScriptedPrompter prompter;
+      const platform::ScopedPrompter scoped(prompter);
+      prompter.Answer(answer);
 
-    OfferKeptCopies(site.site);
+      OfferUnfinishedSaves(site.folder / "other/s.SDB");
 
-    ASSERT_EQ(prompter.Questions().size(), 1u);
-    const std::string text = prompter.Questions()[0].text;
-    EXPECT_NE(text.find("A save of this file did not finish:\n" + site.site.string()), std::string::npos) << text;
-    EXPECT_NE(text.find("was kept in\n" + kept[0].copy.string()), std::string::npos) << text;
-    EXPECT_EQ(prompter.Questions()[0].buttons, platform::Buttons::YesNo);
-    EXPECT_EQ(ReadFileBytes(site.site), answer == platform::IDYES ? site.oldSite : left);
-    EXPECT_EQ(NamesLeft(site), site.Names());
-    OfferKeptCopies(site.site);
-    EXPECT_EQ(prompter.Questions().size(), 1u) << "dealt with once";
+      ASSERT_EQ(prompter.Questions().size(), 1u);
+      const std::string text = prompter.Questions()[0].text;
+      EXPECT_NE(text.find("A save of this file did not finish:\n" + site.site.string()), std::string::npos) << text;
+      EXPECT_NE(text.find("were kept in\n" + site.site.string() + ".kept-"), std::string::npos) << text;
+      EXPECT_EQ(prompter.Questions()[0].buttons, platform::Buttons::YesNo);
+      EXPECT_TRUE(ReadFileBytes(site.folder / "other/s.SDB") == (answer == platform::IDYES ? site.oldSite : site.newSite));
+      EXPECT_EQ(NamesLeft(site), site.Names());
+      OfferUnfinishedSaves(site.site);
+      EXPECT_EQ(prompter.Questions().size(), 1u) << "dealt with once";
+    }
   }
 }
 

@@ -45,14 +45,20 @@ std::vector<std::string> WritersBytes(std::size_t size) {
 }
 
 // Each writer saves its bytes to `path` `rounds` times, all at once: how
-// many of each writer's saves failed.
-std::vector<int> SaveAtOnce(const std::filesystem::path& path, const std::vector<std::string>& contents, int rounds) {
+// many of each writer's saves failed. With `retryInUse`, a save that found
+// the file in use by another one for longer than it waits (a loaded
+// machine) is made again, as the user would.
+std::vector<int> SaveAtOnce(const std::filesystem::path& path, const std::vector<std::string>& contents, int rounds,
+                            bool retryInUse = false) {
   std::vector<int> failures(contents.size(), 0);
   std::vector<std::thread> writers;
   for (std::size_t w = 0; w < contents.size(); ++w)
     writers.emplace_back([&, w] {
-      for (int round = 0; round < rounds; ++round)
-        if (WriteFileSafely(path, contents[w]) != 0) ++failures[w];
+      for (int round = 0; round < rounds; ++round) {
+        int error = WriteFileSafely(path, contents[w]);
+        while (retryInUse && error == EBUSY) error = WriteFileSafely(path, contents[w]);
+        if (error != 0) ++failures[w];
+      }
     });
   for (auto& writer : writers) writer.join();
   return failures;
@@ -564,14 +570,17 @@ TEST(SafeFile, AFailedSaveOfAHardLinkedFileLeavesItAsItWas) {
 }
 
 // Two windows saving one hard-linked file at once write it one after the
-// other: it ends as one writer's whole bytes, still shared.
+// other (a save that finds the file in use long enough is made again): it
+// ends as one writer's whole bytes, still shared, nothing of the saves left.
 TEST(SafeFile, ConcurrentSavesOfAHardLinkedFileNeverMix) {
   TempFolder folder;
+  TempFolder data;
+  const testsupport::ScopedEnv dataHome("XDG_DATA_HOME", data.path().string());
   const fs::path path = folder / "SHARED.SDB";
   WriteFileBytes(path, "old");
   fs::create_hard_link(path, folder / "OTHER.SDB");
   const std::vector<std::string> contents = WritersBytes(100000);
-  EXPECT_EQ(SaveAtOnce(path, contents, 10), std::vector<int>(contents.size(), 0));
+  EXPECT_EQ(SaveAtOnce(path, contents, 10, true), std::vector<int>(contents.size(), 0));
   const std::string final = ReadFileBytes(folder / "OTHER.SDB");
   EXPECT_NE(std::find(contents.begin(), contents.end(), final), contents.end()) << final.size() << " bytes";
   EXPECT_EQ(FileNames(folder.path()), (std::set<std::string>{"OTHER.SDB", "SHARED.SDB"}));

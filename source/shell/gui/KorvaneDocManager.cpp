@@ -39,7 +39,7 @@ std::string korvaneDocManager::NormalPath(const std::string& path) {
 
 QWidget* korvaneDocManager::CreateDoc(const DocTemplate& docTemplate, const std::string& path) {
   if (!CanCreate(docTemplate.kind)) return nullptr;
-  for (const std::filesystem::path& file : FilesSavedWith(docTemplate.kind, path)) OfferKeptCopies(file);
+  for (const std::filesystem::path& file : FilesSavedWith(docTemplate.kind, path)) OfferUnfinishedSaves(file);
   QWidget* view = factories[docTemplate.kind](path);
   if (!view) return nullptr;
   documents[view] = OpenDocument{docTemplate.kind, NormalPath(path)};
