@@ -8,6 +8,7 @@
 #include "PrivateFile.h"
 #include "shell/FileSizeLimits.h"
 #include "shell/ReadWholeFile.h"
+#include "shell/KeptCopy.h"
 
 namespace Korvane32::Login {
 
@@ -49,6 +50,7 @@ std::size_t DriverBytes(const std::string& file) {
 // place of the one it held: the driver's own bytes stay, so a driver
 // prepared again and again still holds them, with the newest list alone.
 bool WriteAndWipe(const std::filesystem::path& path, std::string& list, std::string& error) {
+  OfferUnfinishedSaves(path);
   OutsideFileFault fault = OutsideFileFault::kNone;
   std::string file = ReadWholeFile(path, FileSizeLimits::kIntelHexFile, &fault).value_or(std::string());
   std::error_code missing;

@@ -12,6 +12,7 @@
 #include "PrivateFile.h"
 #include "shell/Folders.h"
 #include "shell/NumberText.h"
+#include "shell/KeptCopy.h"
 
 namespace Korvane32::Login {
 
@@ -293,6 +294,7 @@ bool UserStore::Load(std::string& error) {
     error = "The cryptography library could not be started.";
     return false;
   }
+  OfferUnfinishedSaves(file_);
   std::ifstream in(file_, std::ios::binary);
   if (!in) {
     error = "Cannot read the user file " + file_.string();

@@ -12,6 +12,8 @@
 #include "shell/ReadWholeFile.h"
 #include "shell/FileSizeLimits.h"
 #include "shell/SafeFile.h"
+#include "shell/SystemReason.h"
+#include "shell/KeptCopy.h"
 
 namespace Korvane32 {
 
@@ -77,6 +79,7 @@ std::int32_t PcPortConfigurator::PortNumberFromName(const std::string& name) {
 std::unique_ptr<IPcPortsInfo> PcPortConfigurator::ReadPortConfigFromFile() {
   // A file that opens but cannot be read (a folder of that name) is as
   // unreadable as a missing one.
+  OfferUnfinishedSaves(filePath);
   const std::optional<std::string> bytes = ReadWholeFileTelling(filePath, FileSizeLimits::kPcPortConfig, "PC Port Settings");
   if (!bytes) return std::make_unique<EmptyPcPortsInfo>();
 
@@ -120,7 +123,7 @@ bool PcPortConfigurator::WritePortConfigToFile(const IPcPortsInfo& settings) {
   // Never a half-written settings file: the old one stays until the new one is whole.
   writeError = WriteFileSafely(filePath, text);
   if (writeError != 0) {
-    KLOG_ERROR("Error opening PC port file: " << std::strerror(writeError));
+    KLOG_ERROR("Error opening PC port file: " << SystemReason(writeError));
     return false;
   }
   return true;

@@ -1,10 +1,11 @@
 #include "comms/Transport.h"
+#include "shell/SystemReason.h"
 
 #include <cstring>
 
 namespace Korvane32 {
 
-std::string SystemErrorText(int error) { return error ? std::strerror(error) : std::string(); }
+std::string SystemErrorText(int error) { return error ? SystemReason(error) : std::string(); }
 
 std::string ITransport::LastErrorText() const { return SystemErrorText(LastError()); }
 

@@ -17,6 +17,7 @@
 #include "shell/ProgramLogger.h"
 #include "shell/ReadWholeFile.h"
 #include "site/TextField.h"
+#include "shell/SystemReason.h"
 
 namespace {
 
@@ -143,7 +144,7 @@ bool LadderCompilerBase::CreateOutputFile() {
   if (!fileNames.empty() && replaceable) output = std::make_unique<SafeFileWriter>(outputName);
   if (!output || output->Error() != 0) {
     Report("ERROR opening compiler output file %s", outputName.c_str());
-    if (output) message_out(std::strerror(output->Error()));
+    if (output) message_out(SystemReason(output->Error()).c_str());
     output.reset();
     return false;
   }
@@ -323,7 +324,7 @@ bool LadderCompilerBase::FinishFile(std::size_t codeEnd, std::size_t dataStartAt
   const int error = written ? output->Commit() : errno;
   if (!written || error != 0) {
     ReportWriteFailure("ERROR writing compiled ladder file !", error);
-    if (error != 0) KLOG_ERROR("Compiled logic file " << outputName << " not replaced: " << std::strerror(error));
+    if (error != 0) KLOG_ERROR("Compiled logic file " << outputName << " not replaced: " << SystemReason(error));
     return false;
   }
   std::vector<std::uint8_t>().swap(codeBuffer);
@@ -365,5 +366,5 @@ int LadderCompilerBase::pad_code(std::FILE* file, int flushed) {
 void LadderCompilerBase::ReportWriteFailure(const char* line, int error) {
   message_out(line);
   message_out(outputName);
-  if (error != 0) message_out(std::strerror(error));
+  if (error != 0) message_out(SystemReason(error).c_str());
 }

@@ -17,6 +17,7 @@
 #include "shell/ReadWholeFile.h"
 #include "shell/SafeFile.h"
 #include "shell/SideFile.h"
+#include "shell/SystemReason.h"
 
 namespace {
 
@@ -321,7 +322,7 @@ bool LadderCompilerBase::NumberEventLogsOfFile() {
   if (!rewrite_ladder_file()) {
     Report("  ERROR: Cannot rewrite ladder file %s", state.loadedPath.c_str());
     if (!rewriteFailedFile.empty() && rewriteFailedFile != state.loadedPath)
-      Report("  ERROR: Cannot keep backup file %s: %s", rewriteFailedFile.c_str(), std::strerror(rewriteError));
+      Report("  ERROR: Cannot keep backup file %s: %s", rewriteFailedFile.c_str(), SystemReason(rewriteError).c_str());
     return false;
   }
   write_log_index();

@@ -169,7 +169,7 @@ void LadderLogicDocument::CopyFBParm(std::string_view name) {
 bool LadderLogicDocument::SaveLadderLogic() {
   const bool packed = stream.put_llpage(false, functionBlocks);
   if (!stream.write_llfile(path_)) {
-    ShowDocumentError(SaveFailureText("Could not save the ladder file", stream.WriteFailedFile(), stream.WriteError()),
+    ShowDocumentError(SaveFailureText("Could not save the ladder file", path_, stream.WriteFailedFile(), stream.WriteError()),
                       "Ladder Logic Write");
     return false;
   }

@@ -13,6 +13,7 @@
 #include "shell/NumberText.h"
 #include "shell/ProgramLogger.h"
 #include "shell/SafeFile.h"
+#include "shell/SystemReason.h"
 
 namespace {
 
@@ -86,8 +87,8 @@ bool WriteTextFile(const std::string& path, const char* caption, const char* log
   KLOG_INFO(logText << path);
   file.Write(build());
   if (const int error = file.Commit(); error != 0) {
-    KLOG_ERROR("Cannot write file " << path << ": " << std::strerror(error));
-    platform::MessageBox(Formatted("Cannot write file %s.", path) + "\n" + std::strerror(error), caption,
+    KLOG_ERROR("Cannot write file " << path << ": " << SystemReason(error));
+    platform::MessageBox(Formatted("Cannot write file %s.", path) + "\n" + SystemReason(error), caption,
                          platform::MB_ICONSTOP);
     return false;
   }

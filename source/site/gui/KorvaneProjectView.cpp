@@ -378,7 +378,7 @@ bool korvaneProjectView::CmFileSave() {
   if (error == 0)
     project->modified = 0;
   else
-    ShowError(SaveFailureText("Cannot save project file.", failed, error), "Save File");
+    ShowError(SaveFailureText("Cannot save project file.", GetDocPath(), failed, error), "Save File");
   viewport()->update();
   return error == 0;
 }
@@ -395,7 +395,7 @@ bool korvaneProjectView::CmFileSaveAs() {
   Refill();
   std::filesystem::path failed;
   if (const int error = project->WriteProjectFile(&failed); error != 0) {
-    ShowError(SaveFailureText("Cannot save project file.", failed, error), "Save File As");
+    ShowError(SaveFailureText("Cannot save project file.", GetDocPath(), failed, error), "Save File As");
     return false;
   }
   project->modified = 0;
