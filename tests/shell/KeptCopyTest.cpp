@@ -27,6 +27,7 @@
 #include "ScriptedPrompter.h"
 #include "TempFolder.h"
 #include "platform/Prompter.h"
+#include "shell/RecentFiles.h"
 #include "shell/SafeFile.h"
 
 namespace keptcopytest {
@@ -549,6 +550,56 @@ TEST(KeptCopy, TheOpeningUnderAnotherNameOffersTheKeptContentsBack) {
       EXPECT_EQ(NamesLeft(site), site.Names());
       OfferUnfinishedSaves(site.site);
       EXPECT_EQ(prompter.Questions().size(), 1u) << "dealt with once";
+    }
+  }
+}
+
+// The program's own files are read back at its start: the recent files
+// list, hard-linked and cut off half written, says so before it is read;
+// Yes gives the list as it was, No the list that save was writing.
+TEST(KeptCopy, TheRecentFilesListOffersWhatASaveOfItKeptBeforeItIsRead) {
+  for (const int answer : {platform::IDYES, platform::IDNO}) {
+    SCOPED_TRACE(answer == platform::IDYES ? "put back" : "finished");
+    TempFolder data;
+    const testsupport::ScopedEnv dataHome("XDG_DATA_HOME", data.path().string());
+    const auto fill = [](const fs::path& ini) {
+      Korvane32::RecentFiles list(ini);
+      for (int i = 0; i < 8; ++i) list.Add("/sites/" + std::string(4000, static_cast<char>('a' + i)) + ".SDB");
+    };
+    const auto addOne = [](const fs::path& ini) {
+      Korvane32::RecentFiles list(ini);
+      list.Add("/sites/new.SDB");
+      return 0;
+    };
+    std::string before;
+    std::string after;
+    {
+      TempFolder folder;
+      fill(folder / "korvane.ini");
+      before = ReadFileBytes(folder / "korvane.ini");
+      addOne(folder / "korvane.ini");
+      after = ReadFileBytes(folder / "korvane.ini");
+    }
+    bool torn = false;
+    for (int at = 1; !torn; ++at) {
+      TempFolder folder;
+      const fs::path ini = folder / "korvane.ini";
+      WriteFileBytes(ini, before);
+      fs::create_hard_link(ini, folder / "shared.ini");
+      ASSERT_TRUE(SaveKilledAt([&] { return addOne(ini); }, at));
+      const std::string left = ReadFileBytes(ini);
+      torn = left != before && left != after;
+      if (!torn) continue;
+      testsupport::ScriptedPrompter prompter;
+      const platform::ScopedPrompter scoped(prompter);
+      prompter.Answer(answer);
+
+      const Korvane32::RecentFiles list(folder / "shared.ini");
+
+      ASSERT_EQ(prompter.Questions().size(), 1u);
+      EXPECT_NE(prompter.Questions()[0].text.find(ini.string()), std::string::npos);
+      EXPECT_EQ(list.Entry(0).substr(0, 9), answer == platform::IDYES ? "/sites/hh" : "/sites/ne");
+      EXPECT_EQ(TreeNames(folder.path()), (std::set<std::string>{"korvane.ini", "shared.ini"}));
     }
   }
 }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <clocale>
 #include <cstring>
 #include <iostream>
 #include <filesystem>
@@ -399,18 +400,29 @@ TEST(SafeFile, AFailedSaveThroughLinksLeavesEverythingAsItWas) {
 
 // The message's own text, then the file on a line of its own, then the
 // reason the system gave on another.
+// The reason is the system's English one whatever the desktop's language
+// (here German, where the system has it), and a backup that could not be
+// kept is named as the backup, below the file it is the backup of.
 TEST(SafeFile, FailureTextsNameTheFileAndTheReasonOnLinesOfTheirOwn) {
+  const std::string desktop = std::setlocale(LC_ALL, nullptr);
+  std::setlocale(LC_ALL, "de_DE.UTF-8");
   const struct {
     int error;
+    std::filesystem::path failed;
     std::string text;
   } cases[] = {
-      {ENOSPC, "Unable to open file for writing.\n/data/V.reg\n" + std::string(std::strerror(ENOSPC))},
-      {EACCES, "Unable to open file for writing.\n/data/V.reg\n" + std::string(std::strerror(EACCES))},
-      {EROFS, "Unable to open file for writing.\n/data/V.reg\n" + std::string(std::strerror(EROFS))},
-      {0, "Unable to open file for writing.\n/data/V.reg"},
+      {ENOSPC, {}, "Unable to open file for writing.\n/data/V.reg\nNo space left on device"},
+      {EACCES, "/data/V.reg", "Unable to open file for writing.\n/data/V.reg\nPermission denied"},
+      {EROFS, {}, "Unable to open file for writing.\n/data/V.reg\nRead-only file system"},
+      {0, {}, "Unable to open file for writing.\n/data/V.reg"},
+      {EISDIR, "/data/V.BAK",
+       "Unable to open file for writing.\n/data/V.reg\nIts backup could not be kept:\n/data/V.BAK\nIs a directory"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(SaveFailureText("Unable to open file for writing.", "/data/V.reg", c.error), c.text);
+    EXPECT_EQ(SaveFailureText("Unable to open file for writing.", "/data/V.reg", c.failed, c.error), c.text);
+  EXPECT_EQ(SaveFailureText("Unable to open file for writing.", "/data/V.reg", EPIPE),
+            "Unable to open file for writing.\n/data/V.reg\nBroken pipe");
+  std::setlocale(LC_ALL, desktop.c_str());
 }
 
 using testsupport::RunAsNobody;
