@@ -101,6 +101,15 @@ std::optional<pid_t> LeftoverProcess(const std::string& own, std::string_view na
   return std::nullopt;
 }
 
+// A lock file left by a save of files that belong together (the first of
+// them `file`): taken once and let go, it goes as it does after every save.
+void TidyPairLock(const std::filesystem::path& file) {
+  std::error_code missing;
+  if (std::filesystem::exists(FilePairLock::LockPath(file), missing)) {
+    const FilePairLock tidy(file, FilePairLock::Purpose::kRead);
+  }
+}
+
 // Removes what dead saves left beside `file` that no record names.
 void RemoveLeftovers(const std::filesystem::path& file) {
   const std::string own = savenames::OwnPart(file);
@@ -113,12 +122,7 @@ void RemoveLeftovers(const std::filesystem::path& file) {
         std::find(needed.begin(), needed.end(), entry->path()) == needed.end())
       std::remove(entry->path().c_str());
   }
-  // A lock file left by a save of files that belong together: taken once
-  // and let go, it goes as it does after every save.
-  std::error_code missing;
-  if (std::filesystem::exists(FilePairLock::LockPath(file), missing)) {
-    const FilePairLock tidy(file, FilePairLock::Purpose::kRead);
-  }
+  TidyPairLock(file);
 }
 
 bool Exists(const std::filesystem::path& path) {
@@ -297,6 +301,7 @@ int UnfinishedSave::Discard() {
   }
   record.Remove();
   for (const SavedFile& f : files) RemoveIfThere(f.temporary);
+  TidyPairLock(files.front().file);
   return 0;
 }
 
