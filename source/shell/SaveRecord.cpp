@@ -170,6 +170,19 @@ void RemoveLinks(const std::vector<std::filesystem::path>& links) {
   }
 }
 
+// Whether the record open as `fd` may be acted on: a regular file of this
+// user's saves, whose every leftover lies beside the file it belongs to. A
+// record another user could have written names nothing this process
+// writes over or removes.
+bool Trusted(int fd, const std::vector<SavedFile>& files) {
+  struct stat facts {};
+  if (::fstat(fd, &facts) != 0 || !S_ISREG(facts.st_mode) || facts.st_uid != ::geteuid()) return false;
+  return std::all_of(files.begin(), files.end(), [](const SavedFile& f) {
+    const auto beside = [&f](const std::filesystem::path& p) { return p.empty() || p.parent_path() == f.file.parent_path(); };
+    return f.file.is_absolute() && !f.temporary.empty() && beside(f.temporary) && beside(f.oldName) && beside(f.kept);
+  });
+}
+
 bool Concerns(const std::vector<SavedFile>& files, const std::filesystem::path& file,
               const std::optional<FileIdentity>& id) {
   return std::any_of(files.begin(), files.end(), [&](const SavedFile& f) {
@@ -335,7 +348,7 @@ std::vector<DeadSaveRecord> FindDeadSaveRecords(const std::filesystem::path& pat
     const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
     const std::optional<std::string> text = ReadAll(fd);
     const auto files = text ? ParseRecord(*text) : std::nullopt;
-    if (!files || !Concerns(*files, file, id)) {
+    if (!files || !Trusted(fd, *files) || !Concerns(*files, file, id)) {
       ::close(fd);
       continue;
     }

@@ -604,4 +604,55 @@ TEST(KeptCopy, TheRecentFilesListOffersWhatASaveOfItKeptBeforeItIsRead) {
   }
 }
 
+// A record the opening did not write for this user, or one naming a file
+// outside the folder of the file it belongs to, is never acted on: nothing
+// is asked, and no file is written over or removed.
+TEST(KeptCopy, ARecordOfAnotherUserOrNamingFilesElsewhereIsNotActedOn) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs a process that may give files away";
+  const struct {
+    const char* name;
+    std::function<void(const fs::path& record, const Site& site)> tamper;
+  } cases[] = {
+      {"another user's", [](const fs::path& record, const Site&) { ASSERT_EQ(::chown(record.c_str(), 65534, 65534), 0); }},
+      {"naming a file elsewhere",
+       [](const fs::path& record, const Site& site) {
+         std::string text = ReadFileBytes(record);
+         const std::string from = site.variables.string() + std::string(1, '\0');
+         const std::size_t at = text.find(from);
+         ASSERT_NE(at, std::string::npos);
+         const std::size_t end = text.find('\0', at + from.size());
+         text.replace(at + from.size(), end - at - from.size(), (site.folder / "link/victim").string());
+         WriteFileBytes(record, text);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Site site(false);
+    WriteFileBytes(site.folder / "link/victim", "the victim's bytes");
+    bool mixed = false;
+    for (int at = 1; !mixed; ++at) {
+      const Site probe(false);
+      ASSERT_TRUE(SaveKilledAt([&] { return SaveBoth(probe); }, at));
+      mixed = ReadFileBytes(probe.site) == probe.newSite && ReadFileBytes(probe.variables) == probe.oldVariables;
+      if (!mixed) continue;
+      ASSERT_TRUE(SaveKilledAt([&] { return SaveBoth(site); }, at));
+    }
+    fs::path record;
+    for (const auto& entry : fs::directory_iterator(site.folder / "work"))
+      if (entry.path().extension() == ".save") record = entry.path();
+    ASSERT_FALSE(record.empty());
+    c.tamper(record, site);
+    testsupport::ScriptedPrompter prompter;
+    const platform::ScopedPrompter scoped(prompter);
+
+    OpenSite(site.site);
+
+    EXPECT_EQ(prompter.Questions().size(), 0u);
+    EXPECT_EQ(ReadFileBytes(site.folder / "link/victim"), "the victim's bytes");
+    EXPECT_TRUE(ReadFileBytes(site.site) == site.newSite);
+    EXPECT_EQ(ReadFileBytes(site.variables), site.oldVariables);
+    EXPECT_TRUE(fs::exists(record)) << "left for its own user";
+  }
+}
+
 }  // namespace keptcopytest
