@@ -203,7 +203,8 @@ TEST_F(LadderDocumentTest, BackupEqualsThePreviousFile) {
 }
 
 // A folder at the backup's name stops the save, as with every writer, and
-// the message names it: the file and the folder stay as they were.
+// the message names the file and the folder as its backup: the file and
+// the folder stay as they were.
 TEST_F(LadderDocumentTest, AFolderAtTheBackupsNameStopsTheSaveAndIsSaid) {
   LadderLogicDocument doc;
   Open("KEEP.LL", doc);
@@ -216,6 +217,8 @@ TEST_F(LadderDocumentTest, AFolderAtTheBackupsNameStopsTheSaveAndIsSaid) {
   EXPECT_EQ(ReadFileBytes(folder / "KEEP.LL"), first);
   EXPECT_TRUE(std::filesystem::is_directory(folder / "KEEP.BAK"));
   EXPECT_EQ(prompter.Messages(), std::vector<std::string>{"Could not save the ladder file\n" +
+                                                          (folder / "KEEP.LL").string() +
+                                                          "\nIts backup could not be kept:\n" +
                                                           (folder / "KEEP.BAK").string() + "\nIs a directory"});
 }
 

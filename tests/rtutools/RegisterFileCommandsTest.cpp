@@ -421,7 +421,8 @@ TEST_F(RegisterFiles, AFolderAtTheBackupsNameStopsTheRefreshAndIsNamed) {
   EXPECT_EQ(ReadFileBytes(path), old);
   EXPECT_TRUE(std::filesystem::is_directory(folder / "plant.BAK"));
   EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"plant.BAK", "plant.reg"}));
-  ExpectLastMessage(CannotWrite(folder / "plant.BAK", std::strerror(EISDIR)), "Read RTU Variables", Icon::Stop);
+  ExpectLastMessage(CannotWrite(path, "Its backup could not be kept:\n" + (folder / "plant.BAK").string() + "\nIs a directory"),
+                    "Read RTU Variables", Icon::Stop);
 }
 
 TEST_F(RegisterFiles, ANewFileOfCommsCountersHoldsOneHeadAndBothCounterRuns) {

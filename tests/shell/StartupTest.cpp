@@ -171,7 +171,7 @@ TEST_F(Startup, SettingsThatCannotBeWrittenAreFatal) {
   EXPECT_EQ(questions[0].text, "Cannot open " + (DataFolder() / "pcport.cfg").string() + ".\nIt is not a regular file.");
   EXPECT_EQ(questions[0].caption, "PC Port Settings");
   EXPECT_EQ(questions[1].text,
-            "Could not write configuration file.\n" + (DataFolder() / "pcport.cfg").string() + "\n" + std::strerror(EISDIR));
+            "Could not write configuration file.\n" + (DataFolder() / "pcport.cfg").string() + "\n" + "Is a directory");
   EXPECT_EQ(questions[1].caption, "Fatal Error");
   EXPECT_EQ(questions[1].type, MB_ICONSTOP | MB_OK);
   EXPECT_TRUE(LogHasLine("FATAL", "Could not write configuration file."));

@@ -179,7 +179,7 @@ TEST_F(PcSetupDialog, SettingsThatCannotBeWrittenNameTheFileAndTheReason) {
   CmPCPort(nullptr, link, gone.string(), ports);
   ASSERT_EQ(prompter.Questions().size(), 1u);
   EXPECT_EQ(prompter.Questions()[0].text,
-            "Could not write configuration file.\n" + (gone / "pcport.cfg").string() + "\n" + std::strerror(ENOENT));
+            "Could not write configuration file.\n" + (gone / "pcport.cfg").string() + "\n" + "No such file or directory");
   EXPECT_EQ(prompter.Questions()[0].caption, "PC Setup");
   EXPECT_EQ(link.PcAddress(), 0);
 }

@@ -229,7 +229,7 @@ TEST_F(EventLogWindow, SaveAsWritesTheExportOnlyToATxtFile) {
   window->CmSaveAs();
   EXPECT_EQ(prompter.Messages(),
             (std::vector<std::string>{"Event logs saved.", "Cannot save file.",
-                                      "Cannot save file.\n" + gone.string() + "\n" + std::strerror(ENOENT)}));
+                                      "Cannot save file.\n" + gone.string() + "\n" + "No such file or directory"}));
   std::ifstream in(path, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();

@@ -197,7 +197,7 @@ TEST_F(ProjectWindow, AFailedSaveIsReportedAndTheProjectStaysModified) {
 
   ASSERT_TRUE(Choose(CM_FILESAVE));
   EXPECT_EQ(prompter.Messages().back(),
-            "Cannot save project file.\n" + (folder / "plant.prj").string() + "\n" + std::strerror(ENOENT));
+            "Cannot save project file.\n" + (folder / "plant.prj").string() + "\n" + "No such file or directory");
   EXPECT_TRUE(ProjectView()->Project().modified);
 
   // Closing asks; Yes tries to save again, fails, and the window stays.

@@ -424,7 +424,7 @@ TEST_F(SiteCompile, ALadderThatCannotBeSavedIsNotCompiledAndTheUserIsTold) {
   EXPECT_TRUE(ladder.modified);
   const auto questions = prompter.Questions();
   ASSERT_EQ(questions.size(), 2u);
-  EXPECT_EQ(questions[0].text, "Could not save the ladder file\n" + ladderPath + "\n" + std::strerror(EISDIR));
+  EXPECT_EQ(questions[0].text, "Could not save the ladder file\n" + ladderPath + "\n" + "Is a directory");
   EXPECT_EQ(questions[1].text, kLadderNotSavedNotCompiled);
   EXPECT_EQ(questions[1].caption, "Compile Logic");
   EXPECT_EQ(questions[1].icon, platform::Icon::Stop);

@@ -136,7 +136,7 @@ TEST_F(SiteView, FailedSaveOnCloseKeepsTheWindowOpen) {
 
   EXPECT_FALSE(ChildOf(view)->close());
   EXPECT_EQ(prompter.Messages().back(),
-            "Cannot save site configuration file.\n" + (root.path() / "pump.sdb").string() + "\n" + std::strerror(EISDIR));
+            "Cannot save site configuration file.\n" + (root.path() / "pump.sdb").string() + "\n" + "Is a directory");
 }
 
 TEST_F(SiteView, UnmodifiedSiteClosesWithoutAQuestion) {
