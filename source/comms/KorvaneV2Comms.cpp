@@ -121,6 +121,9 @@ void korvaneV2Comms::SetBaudRate(std::uint32_t baud) {
 int korvaneV2Comms::Open() {
   auto lock = Conversation();
   inMonitorMode = false;
+  // What the RTU last answered under each number before (the program's last
+  // run, or the time the link was down) is not known.
+  unanswered.LinkOpened();
   if (portNumber != 0) return OpenSerial();
   // A new connection: no reply to a request sent on the old one comes on it.
   unanswered.Clear();

@@ -133,7 +133,8 @@ void korvaneV2Comms::BeginExchange(LinkExchange& exchange) {
   if (cancel.Cancelled()) return GiveUpCancelled(exchange);
   if (!isOpen && Open() != 0) return cancel.Cancelled() ? GiveUpCancelled(exchange) : exchange.End(false);
   SetPicture(exchange.flags, BusyPicture(lastResult));
-  if (exchange.holder == 0) exchange.number = unanswered.Choose(exchange.request, exchange.len);
+  if (exchange.holder == 0)
+    exchange.number = exchange.given != 0 ? exchange.given : unanswered.Choose(exchange.request, exchange.len);
   if (exchange.clearFirst) {
     const auto clearing = UnansweredRequests::ClearingRequest(exchange.request);
     std::copy(clearing.begin(), clearing.end(), exchange.clearing);

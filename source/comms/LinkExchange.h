@@ -61,6 +61,10 @@ class LinkExchange {
     clearFirst = clearingFirst;
   }
 
+  // A request that is no poll's, under `givenNumber` (the poller's requests
+  // that pass a number's copy watch). Set before it starts.
+  void UnderNumber(int givenNumber) { given = givenNumber; }
+
   // For an exchange stepped by an event loop: called, with the link held,
   // when another conversation waited for this exchange by stepping it to its
   // end itself. Any thread.
@@ -89,6 +93,7 @@ class LinkExchange {
   bool answered = false;
   bool cancelled = false;
   int number = 0;            // a held number, else 0: the link chooses one
+  int given = 0;             // a number given for a request that is no poll's, else 0
   std::uint64_t holder = 0;  // the poll holding it
   bool clearFirst = false;
   // The attempts on the wire carry the status request that makes the

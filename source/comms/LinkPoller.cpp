@@ -12,10 +12,9 @@
 namespace Korvane32 {
 
 namespace {
-// Status requests one poll sends at most to pass the time until a number is
-// clean for it: the copy watch, and a round of the numbers.
-constexpr int kMostTimePassed =
-    static_cast<int>(UnansweredRequests::kCopyHorizon) + UnansweredRequests::kNumbers;
+// Status requests one poll sends at most to pass a number's copy watch: the
+// watch, and the one that finds its answer.
+constexpr int kMostPassed = static_cast<int>(UnansweredRequests::kCopyHorizon) + 1;
 }  // namespace
 
 // A step's exchange and the buffers it reads and writes, in one piece. The
@@ -125,8 +124,9 @@ bool LinkPoller::Send(const Waiter& pollOwner, Steps pollSteps, std::function<vo
   cancelled = false;
   waitedTurn = false;
   givenUp = false;
+  sentAny = false;
   stepPending = false;
-  timePassed = 0;
+  passed = 0;
   const bool over = Run();
   hold.unlock();
   if (over) Deliver();
@@ -163,8 +163,9 @@ bool LinkPoller::StartStep() {
   PollTurns::Turn turn{PollTurns::Turn::Kind::kGo};
   if (!step.listen) {
     holder = turns.HolderFor(owner, stepsDone);
-    turn = turns.Next(holder, step.request, step.length, link.Numbers());
-    if (turn.kind == PollTurns::Turn::Kind::kPassTime && timePassed >= kMostTimePassed)
+    turn = turns.Next(holder, step.request, step.length, owner->Period(), clock(), link.Numbers());
+    // Other windows due meanwhile go first: their polls pass the watch too.
+    if (turn.kind == PollTurns::Turn::Kind::kPass && (passed >= kMostPassed || !line.empty()))
       turn.kind = PollTurns::Turn::Kind::kWait;
     if (turn.kind == PollTurns::Turn::Kind::kWait) {
       link.CountTurnWaited();
@@ -172,11 +173,12 @@ bool LinkPoller::StartStep() {
       return false;
     }
   }
-  passingTime = turn.kind == PollTurns::Turn::Kind::kPassTime;
-  if (passingTime) {
-    ++timePassed;
+  passing = turn.kind == PollTurns::Turn::Kind::kPass;
+  if (passing) {
+    ++passed;
     const auto status = UnansweredRequests::ClearingRequest(step.request);
     current = std::make_shared<Exchange>(PollStep::Request(status.data(), static_cast<int>(status.size()) - 2, nullptr));
+    current->exchange.UnderNumber(turn.number);
   } else {
     current = std::make_shared<Exchange>(step);
     if (holder != 0) current->exchange.UnderHeldNumber(turn.number, holder, turn.clearFirst);
@@ -195,6 +197,7 @@ bool LinkPoller::StartStep() {
     current.reset();
     return false;
   }
+  sentAny = true;
   return true;
 }
 
@@ -262,9 +265,9 @@ void LinkPoller::OnSettled() {
 void LinkPoller::StepEnded() {
   const LinkExchange& exchange = current->exchange;
   cancelled = exchange.Cancelled();
-  if (passingTime) {
+  if (passing) {
     // The step itself is asked for its number again; a silent RTU ends the poll.
-    passingTime = false;
+    passing = false;
     givenUp = !exchange.Answered();
     if (givenUp) lastAnswered = false;
     current.reset();
@@ -285,10 +288,12 @@ void LinkPoller::Deliver() {
   steps = nullptr;
   owner = nullptr;
   const auto finished = std::exchange(done, nullptr);
-  finished(cancelled    ? Outcome::kCancelled
-           : waitedTurn ? Outcome::kWaitedTurn
+  finished(cancelled      ? Outcome::kCancelled
+           : givenUp      ? Outcome::kNotAnswered
+           : waitedTurn   ? Outcome::kWaitedTurn
            : lastAnswered ? Outcome::kAnswered
-                          : Outcome::kNotAnswered);
+           : sentAny      ? Outcome::kNotAnswered
+                          : Outcome::kNotSent);
   ServeLine();
   // The line stays watched from a poll to the next one in line: each change
   // of what the loop watches wakes it once more.

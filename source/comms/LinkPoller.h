@@ -16,9 +16,13 @@
 // windows) a poll waits for its replies at once, on the caller's thread,
 // through the same steps.
 //
-// Each step's request goes under the message number it holds (PollTurns):
-// a window keeps its numbers while it is open, and where more windows of
-// one kind poll than there are numbers they take turns.
+// Each step's request goes under the message number it holds (PollTurns,
+// the one place that decides numbers, turns and rests, by the poller's
+// clock): a window keeps its numbers while it is open, and where more
+// windows of one kind poll than there are numbers they take turns. A number
+// that may still bring something like a window's reply is passed by status
+// requests, sent only while no other window waits for the line: the others'
+// polls pass it as well.
 //
 // Used on the windows' thread only.
 #include <atomic>
@@ -64,10 +68,13 @@ struct PollStep {
 
 class LinkPoller {
  public:
-  // kWaitedTurn: more polls of its kind than message numbers, and the
-  // poll's turn for one had not come (or none was clean yet); the RTU was
-  // not asked.
-  enum class Outcome { kAnswered, kNotAnswered, kCancelled, kWaitedTurn };
+  // kWaitedTurn: the poll's number was not its own yet (more polls of its
+  // kind than numbers and its turn had not come, or the number's copy watch
+  // is still passing); its request was not sent. kNotSent: nothing went (the
+  // link was taken meanwhile, or the poll had no step).
+  enum class Outcome { kAnswered, kNotAnswered, kCancelled, kWaitedTurn, kNotSent };
+  using Time = PollTurns::Time;
+  using Clock = std::function<Time()>;
   // A poll's steps: asked for the first (`done` 0) and after each step for
   // the next, told whether the RTU answered the last; nothing ends the
   // poll. Called with the link held by the poll, so it may send what wants
@@ -80,6 +87,8 @@ class LinkPoller {
     virtual ~Waiter() = default;
     // Its turn: it polls now, or passes and the next one is served.
     virtual void TakeTurn() = 0;
+    // How often it polls.
+    virtual std::chrono::milliseconds Period() const { return std::chrono::milliseconds(500); }
   };
 
   explicit LinkPoller(korvaneV2Comms& link, platform::EventLoop* loop = nullptr);
@@ -103,9 +112,8 @@ class LinkPoller {
   bool Waiting(const Waiter& waiter) const;
   // The window closed: it leaves the line, and its message numbers go.
   void Leave(const Waiter& waiter);
-  // About how many of its periods one of `waiter`'s polls may wait for its
-  // turn for a number: 0 where every poll of it holds one for good.
-  int WaitPeriods(const Waiter& waiter) const { return turns.WaitPeriods(&waiter); }
+  // Tests: the time turns and rests are kept in.
+  void SetClock(Clock now) { clock = std::move(now); }
 
   // Sends `owner`'s poll now; false, with nothing sent, when the link is
   // not free. `done` hears how it ended (before Send returns without an
@@ -156,12 +164,14 @@ class LinkPoller {
   bool lastAnswered = false;
   bool cancelled = false;
   bool waitedTurn = false;
-  bool givenUp = false;       // a status request passing the time went unanswered
+  bool givenUp = false;       // a status request passing a number's copy watch went unanswered
+  bool sentAny = false;       // the poll sent a request
   PollStep step;
   bool stepPending = false;   // `step` is asked for and not yet done
   PollTurns::Holder holder = 0;  // the step's, 0 for a listen
-  bool passingTime = false;   // the exchange under way passes the time before the step
-  int timePassed = 0;         // status requests this poll sent to pass the time
+  bool passing = false;       // the exchange under way passes a number's copy watch before the step
+  int passed = 0;             // status requests this poll sent to pass it
+  Clock clock = [] { return std::chrono::steady_clock::now(); };
   std::shared_ptr<Exchange> current;  // the step under way
   Deadline until{};                    // when its attempt gives up
   std::thread readier;

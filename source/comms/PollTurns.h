@@ -1,27 +1,34 @@
 #pragma once
 // Which message number each live window's poll goes under, and whose turn
-// it is where the numbers do not go round. Every step of a window's poll
-// (its request) holds a number of its own (UnansweredRequests::Hold) for as
-// long as the window is open and polls that request; a window that polls
-// another request (another page) lets the old number go and takes one for
-// the new request.
+// it is where the numbers do not go round; every wait kept by the clock.
+// Every step of a window's poll (its request) holds a number of its own
+// (UnansweredRequests::Hold) for as long as the window is open and polls
+// that request; a window that polls another request (another page) lets the
+// old number go and takes one for the new request at once.
+//
+// A number taken may still bring something like the poll's reply for a
+// while (a transfer of its kind went under it, another page of the window):
+// the poll waits for the copy watch under it (UnansweredRequests::
+// MustWaitFor), which counts attempts sent. Where the line has nothing else
+// to send meanwhile, status requests pass it (kPass): a bounded run, at most
+// the copy watch's length, once per number taken.
 //
 // The polls of one kind (replies that could look alike) hold at most
 // UnansweredRequests::kMostHeldByKind numbers. Beyond that they take turns:
 // a poll that finds its kind full waits in a line, first come first served;
-// a holder that has had kTurnPolls polls while others of its kind wait lets
-// its number go and joins the end of the line. A number let go rests until
-// nothing of its last holder's can come under it any more (the link's copy
-// watch), and then goes to the first in line; at most kMostResting numbers of
-// a kind rest at once, so the others carry the polls meanwhile.
-//
-// Where a poll's kind has room but every number it could take may still
-// bring a reply like its own (a transfer of the same kind just went under
-// them), time is passed: status requests go until one is clean.
+// a holder that has held its number for kTurnPeriods of its periods (and
+// polled under it) while others of its kind wait lets it go and joins the
+// end of the line, as does one that stopped asking (a page window no longer
+// in front). A number let go rests for kRest by the clock, so that copies of
+// its last holder's replies that a network delivers late are rare, and then
+// goes to the first in line, whatever the line's speed; at most kMostResting numbers of a kind rest at
+// once, so the others carry the polls meanwhile.
 //
 // Used by the link's poller, with the link held.
+#include <chrono>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <vector>
 
 #include "comms/UnansweredRequests.h"
@@ -31,17 +38,22 @@ namespace Korvane32 {
 class PollTurns {
  public:
   using Holder = UnansweredRequests::Holder;
-  // Polls a holder makes under its number while others of its kind wait.
-  static constexpr int kTurnPolls = 32;
+  using Time = std::chrono::steady_clock::time_point;
+  using Period = std::chrono::milliseconds;
+  // A turn beyond the numbers lasts so many of the holder's periods.
+  static constexpr int kTurnPeriods = 8;
+  // A number let go between two holders rests so long; then copies of its
+  // last holder's replies are no longer looked for under it.
+  static constexpr Period kRest{2000};
   // Numbers of one kind resting between two holders at once.
   static constexpr int kMostResting = 4;
 
   // How a poll's step goes.
   struct Turn {
     enum class Kind {
-      kGo,        // under `number`; the status request first where `clearFirst`
-      kWait,      // its turn has not come: nothing is sent
-      kPassTime,  // a status request goes first, then it is asked again
+      kGo,    // under `number`; the status request first where `clearFirst`
+      kWait,  // its turn has not come: nothing is sent
+      kPass,  // a status request under `number` passes the copy watch, then it is asked again
     };
     Kind kind = Kind::kWait;
     int number = 0;
@@ -51,8 +63,9 @@ class PollTurns {
   // The name of step `step` of `owner`'s polls.
   Holder HolderFor(const void* owner, int step);
   // The turn of `holder`, about to poll `request` (frame bytes 1 onward,
-  // `len` of them).
-  Turn Next(Holder holder, const std::uint8_t* request, int len, UnansweredRequests& numbers);
+  // `len` of them) now, every `period`.
+  Turn Next(Holder holder, const std::uint8_t* request, int len, Period period, Time now,
+            UnansweredRequests& numbers);
   // The holder's poll went under its number.
   void Polled(Holder holder);
   // `owner`'s poll went through its steps before `steps`: any step after
@@ -60,10 +73,6 @@ class PollTurns {
   void PolledSteps(const void* owner, int steps, UnansweredRequests& numbers);
   // The owner (a window) closed: its numbers go.
   void Forget(const void* owner, UnansweredRequests& numbers);
-  // About how many of its periods one of `owner`'s polls may wait for its
-  // turn at most, once the turns go round: 0 where each of its polls holds a
-  // number for good.
-  int WaitPeriods(const void* owner) const;
 
  private:
   using Bytes = std::vector<std::uint8_t>;
@@ -71,23 +80,31 @@ class PollTurns {
     const void* owner;
     int step;
     Holder holder;
-    Bytes request;            // its number zero
-    int turnPolls = 0;        // polls under its number since it took it
-    std::uint64_t askedAt = 0;  // attempts sent when it last asked
+    Bytes request;  // its number zero
+    Period period{0};
+    int turnPolls = 0;  // polls under its number since it took it
+    Time heldSince{};   // when it took its number
+    Time askedAt{};     // when it last asked
   };
-  // A number let go: whose request its copies may answer, and until when.
+  // A number let go at the end of a turn: whose request it carried, and until when it rests.
   struct Resting {
-    Bytes request;  // its last holder's
-    std::uint64_t until;
+    int number;
+    Bytes request;
+    Time until;
   };
   Poll* Find(Holder holder);
+  const Poll* Find(Holder holder) const;
   bool InLine(Holder holder) const;
   // Polls of `request`'s kind wait in line (not `holder`).
   bool OthersWaiting(const Bytes& request, Holder holder) const;
   // Another poll of its kind is ahead of `holder` in line.
   bool OthersAhead(const Bytes& request, Holder holder) const;
-  int RestingOfKind(const Bytes& request, std::uint64_t sent) const;
-  Turn Go(int number, const Bytes& request, UnansweredRequests& numbers) const;
+  int RestingOfKind(const Bytes& request) const;
+  // Holders of a kind others wait for, whose turn is over or who stopped asking, let go.
+  void EndTurns(Time now, UnansweredRequests& numbers);
+  bool TurnOver(const Poll& poll, Time now) const;
+  void LetGo(Poll& poll, Time now, UnansweredRequests& numbers);
+  Turn Go(const Poll& poll, int number, UnansweredRequests& numbers) const;
   void Drop(Holder holder, UnansweredRequests& numbers);
 
   std::vector<Poll> polls;

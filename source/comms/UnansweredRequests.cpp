@@ -20,28 +20,31 @@ bool UnansweredRequests::Remembered::SameFunction(const Bytes& a, const Bytes& b
          a[kRequestCodeAt] == b[kRequestCodeAt];
 }
 
-void UnansweredRequests::Remembered::Add(const Bytes& request, std::uint64_t until) {
+void UnansweredRequests::Remembered::Add(const Bytes& request, std::uint64_t until, std::uint64_t since) {
   const auto same = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) {
     return e.anyOfFunction ? SameFunction(e.request, request) : e.request == request;
   });
   if (same != entries.end()) {
     same->until = std::max(same->until, until);
+    same->since = std::min(same->since, since);
     return;
   }
   const auto ofFunction = [&](const Entry& e) { return SameFunction(e.request, request); };
   if (std::count_if(entries.begin(), entries.end(), ofFunction) < kMostOfAFunction) {
-    entries.push_back({request, false, until});
+    entries.push_back({request, false, until, since});
     return;
   }
-  // Every request of the function stands in for them, until the last of them would go.
+  // Every request of the function stands in for them, from the first of
+  // them sent until the last of them would go.
   for (const Entry& e : entries)
-    if (ofFunction(e)) until = std::max(until, e.until);
+    if (ofFunction(e)) until = std::max(until, e.until), since = std::min(since, e.since);
   std::erase_if(entries, ofFunction);
-  entries.push_back({request, true, until});
+  entries.push_back({request, true, until, since});
 }
 
-bool UnansweredRequests::Remembered::AnyAlike(const Bytes& request, bool exceptSame) const {
+bool UnansweredRequests::Remembered::AnyAlike(const Bytes& request, bool exceptSame, std::uint64_t before) const {
   return std::any_of(entries.begin(), entries.end(), [&](const Entry& e) {
+    if (e.since >= before) return false;
     if (e.anyOfFunction) return FunctionRepliesMayMatch(e.request, request);
     return !(exceptSame && e.request == request) && RepliesMayMatch(e.request, request);
   });
@@ -49,6 +52,12 @@ bool UnansweredRequests::Remembered::AnyAlike(const Bytes& request, bool exceptS
 
 void UnansweredRequests::Remembered::ForgetBefore(std::uint64_t sentCount) {
   std::erase_if(entries, [&](const Entry& e) { return e.until < sentCount; });
+}
+
+void UnansweredRequests::Remembered::ForgetAlike(const Bytes& request) {
+  std::erase_if(entries, [&](const Entry& e) {
+    return e.anyOfFunction ? FunctionRepliesMayMatch(e.request, request) : RepliesMayMatch(e.request, request);
+  });
 }
 
 // ---- numbers ----
@@ -59,24 +68,38 @@ UnansweredRequests::Bytes UnansweredRequests::Unnumbered(const std::uint8_t* req
   return bytes;
 }
 
-int UnansweredRequests::Choose(const std::uint8_t* request, int len) const {
+int UnansweredRequests::Choose(const std::uint8_t* request, int len, int avoid) const {
   const auto firstAt = FirstListed();
   const Bytes asked = Unnumbered(request, len);
-  const auto notHeldByAlike = [&](int number) { return !HeldByAlike(asked, number); };
-  const auto any = [](int) { return true; };
+  const int spare = Spare(asked);
+  // A number resting between two windows carries nothing meanwhile.
+  const auto mayTake = [&](int number) {
+    return number != avoid && number != spare && At(number).restingFor.empty() && !HeldByAlike(asked, number);
+  };
+  const auto any = [&](int number) { return number != avoid; };
   int skipped = 0;
-  if (const int number = LeastRecentFree(firstAt, skipped, notHeldByAlike)) return number;
+  if (const int number = LeastRecentFree(firstAt, skipped, mayTake)) return number;
   // Every number it may take carries a listed attempt: the one first listed
   // latest, so that a reply refused for a dropped request clears the most.
   int best = 0;
   for (int number = 1; number <= kNumbers; ++number)
-    if (notHeldByAlike(number) && (best == 0 || firstAt[static_cast<std::size_t>(number)] > firstAt[static_cast<std::size_t>(best)]))
+    if (mayTake(number) && (best == 0 || firstAt[static_cast<std::size_t>(number)] > firstAt[static_cast<std::size_t>(best)]))
       best = number;
   if (best != 0) return best;
   // Polls of every kind it could be taken for hold every number (a request
   // to every RTU at once): it goes as the least recently used.
   if (const int number = LeastRecentFree(firstAt, skipped, any)) return number;
-  return order.front();
+  return order.front() != avoid ? order.front() : order[1];
+}
+
+int UnansweredRequests::Spare(const Bytes& request) const {
+  // With no live window open, the numbers simply go round.
+  if (std::all_of(numbers.begin(), numbers.end(), [](const Number& n) { return n.held.empty(); })) return 0;
+  int spare = 0;
+  int free = 0;
+  for (int number = 1; number <= kNumbers; ++number)
+    if (!HeldByAlike(request, number)) ++free, spare = number;
+  return free >= 2 ? spare : 0;
 }
 
 int UnansweredRequests::HeldBy(Holder holder) const {
@@ -96,8 +119,9 @@ const std::vector<std::uint8_t>& UnansweredRequests::HeldFor(Holder holder) cons
 }
 
 bool UnansweredRequests::HeldByAlike(const Bytes& request, int number) const {
-  const auto& held = At(number).held;
-  return std::any_of(held.begin(), held.end(), [&](const HeldPoll& h) { return RepliesMayMatch(h.request, request); });
+  const Number& n = At(number);
+  if (!n.restingFor.empty() && RepliesMayMatch(n.restingFor, request)) return true;
+  return std::any_of(n.held.begin(), n.held.end(), [&](const HeldPoll& h) { return RepliesMayMatch(h.request, request); });
 }
 
 int UnansweredRequests::HeldByKind(const std::uint8_t* request, int len) const {
@@ -112,43 +136,77 @@ bool UnansweredRequests::CleanFor(const Bytes& request, int number) const {
   return !HeldByAlike(request, number) && !MayCome(request, number, listed.cend(), true);
 }
 
+bool UnansweredRequests::LastReplyAlike(const Bytes& request, int number) const {
+  const Number& n = At(number);
+  if (n.unknown && !RepliesMayMatch(ClearingOf(request), request)) return true;
+  return n.lastReply.AnyAlike(request, true);
+}
+
 bool UnansweredRequests::NeedsClearing(int number, const std::uint8_t* request, int len) const {
-  return At(number).lastReply.AnyAlike(Unnumbered(request, len), true);
+  return LastReplyAlike(Unnumbered(request, len), number);
+}
+
+int UnansweredRequests::PassingNumber(int number, const std::uint8_t* request, int len) const {
+  const Bytes poll = Unnumbered(request, len);
+  if (!ClearingMayCome(poll, number, listed.cend())) return number;
+  const Bytes clearing = ClearingOf(poll);
+  return Choose(clearing.data(), static_cast<int>(clearing.size()), number);
+}
+
+UnansweredRequests::Bytes UnansweredRequests::ClearingOf(const Bytes& request) {
+  return Unnumbered(ClearingRequest(request.data()).data(), kMinFrameSize - 3);
+}
+
+bool UnansweredRequests::MustWaitFor(int number, const std::uint8_t* request, int len) const {
+  const Bytes poll = Unnumbered(request, len);
+  if (MayCome(poll, number, listed.cend(), true)) return true;
+  return LastReplyAlike(poll, number) && ClearingMayCome(poll, number, listed.cend());
+}
+
+int UnansweredRequests::HeldForSame(const Bytes& request) const {
+  for (int number = 1; number <= kNumbers; ++number)
+    for (const HeldPoll& h : At(number).held)
+      if (h.request == request) return number;
+  return 0;
 }
 
 UnansweredRequests::HoldResult UnansweredRequests::Hold(Holder holder, const std::uint8_t* request, int len) {
   if (const int number = HeldBy(holder)) return {number};
   const Bytes poll = Unnumbered(request, len);
+  // A poll of the identical request shares its number: either reply is its own.
+  if (const int number = HeldForSame(poll)) {
+    At(number).held.push_back({holder, poll});
+    return {number};
+  }
   if (HeldByKind(request, len) >= kMostHeldByKind) return {0, NoHold::kKindFull};
   // Clean numbers first, least recently used first; else one the status
   // request can make its own: its reply must be told from any other that
-  // may still come under it, and be no reply the poll could take.
-  const Bytes clearing = Unnumbered(ClearingRequest(request).data(), kMinFrameSize - 3);
+  // may still come under it, and be no reply the poll could take; else the
+  // one such that comes clean soonest, which the poll waits for.
+  const Bytes clearing = ClearingOf(poll);
   const bool clears = !RepliesMayMatch(clearing, poll);
-  const auto clean = [&](int number) { return CleanFor(poll, number) && !At(number).lastReply.AnyAlike(poll, true); };
+  const auto open = [&](int number) {
+    return !HeldByAlike(poll, number) && (clears || !LastReplyAlike(poll, number));
+  };
+  const auto clean = [&](int number) { return open(number) && CleanFor(poll, number) && !LastReplyAlike(poll, number); };
   const auto clearable = [&](int number) {
-    return clears && CleanFor(poll, number) && !MayCome(clearing, number, listed.cend(), false);
+    return open(number) && CleanFor(poll, number) && !ClearingMayCome(poll, number, listed.cend());
   };
   int chosen = 0;
-  for (const int number : order)
-    if (clean(number)) {
-      chosen = number;
-      break;
-    }
-  if (chosen == 0)
+  for (const auto& fits : {std::function<bool(int)>(clean), std::function<bool(int)>(clearable), std::function<bool(int)>(open)}) {
     for (const int number : order)
-      if (clearable(number)) {
+      if (fits(number)) {
         chosen = number;
         break;
       }
+    if (chosen != 0) break;
+  }
   if (chosen == 0) {
-    // Once the copy watch has passed, may one of them be made its own?
-    const bool later = std::any_of(order.begin(), order.end(), [&](int number) {
-      return !HeldByAlike(poll, number) && (clears || !At(number).lastReply.AnyAlike(poll, true));
-    });
+    const bool later = std::any_of(order.begin(), order.end(), [&](int number) { return !HeldByAlike(poll, number); });
     return {0, later ? NoHold::kNoneYet : NoHold::kNoneClean};
   }
   At(chosen).held.push_back({holder, poll});
+  At(chosen).takenAt = sent;
   return {chosen};
 }
 
@@ -182,6 +240,7 @@ void UnansweredRequests::Sent() {
     lost = true;
     return;
   }
+  current.sentAt = sent;
   listed.push_back(current);
   At(current.number).lastReply.Add(current.request, kForever);
   ++sent;
@@ -218,6 +277,27 @@ void UnansweredRequests::Clear() {
   lost = false;
 }
 
+void UnansweredRequests::Rest(int number, const std::vector<std::uint8_t>& request) {
+  At(number).restingFor = request;
+}
+
+void UnansweredRequests::Rested(int number) {
+  Number& n = At(number);
+  if (n.restingFor.empty()) return;
+  // The status requests that cleared it for its holder rested with it.
+  const Bytes clearing = ClearingOf(n.restingFor);
+  for (const Bytes* like : {static_cast<const Bytes*>(&n.restingFor), &clearing}) {
+    n.left.ForgetAlike(*like);
+    for (Attempt& attempt : listed)
+      if (attempt.number == number && RepliesMayMatch(attempt.request, *like)) attempt.rested = true;
+  }
+  n.restingFor.clear();
+}
+
+void UnansweredRequests::LinkOpened() {
+  for (Number& n : numbers) n.unknown = true;
+}
+
 void UnansweredRequests::SetNextNumber(int number) {
   for (int i = 0; i < kNumbers; ++i) order[static_cast<std::size_t>(i)] = (number - 1 + i) % kNumbers + 1;
 }
@@ -236,7 +316,7 @@ UnansweredRequests::FirstAt UnansweredRequests::FirstListed() const {
 }
 
 void UnansweredRequests::Leave(const Attempt& attempt) {
-  At(attempt.number).left.Add(attempt.request, sent + kCopyHorizon);
+  if (!attempt.rested) At(attempt.number).left.Add(attempt.request, sent + kCopyHorizon, attempt.sentAt);
 }
 
 void UnansweredRequests::Retire(std::deque<Attempt>::iterator end, bool answeredLast) {
@@ -254,11 +334,16 @@ void UnansweredRequests::Retire(std::deque<Attempt>::iterator end, bool answered
   // The RTU's last reply under the number is this one's, unless it may be a
   // copy of an older one of the same request, or one of the attempts under
   // it still listed is answered after it.
-  const bool mayBeCopy = answeredLast && MayCome(last->request, last->number, last, false);
+  const bool clearing = last->request == ClearingOf(last->request);
+  const bool mayBeCopy = answeredLast && (clearing ? ClearingMayCome(last->request, last->number, last)
+                                                   : MayCome(last->request, last->number, last, false));
   for (auto attempt = listed.begin(); attempt != end; ++attempt) Leave(*attempt);
   if (answeredLast) {
     auto& lastReply = At(last->number).lastReply;
-    if (!mayBeCopy) lastReply.Clear();
+    if (!mayBeCopy) {
+      lastReply.Clear();
+      At(last->number).unknown = false;
+    }
     lastReply.Add(last->request, kForever);
     for (auto later = end; later != listed.end(); ++later)
       if (later->number == last->number) lastReply.Add(later->request, kForever);
@@ -267,11 +352,21 @@ void UnansweredRequests::Retire(std::deque<Attempt>::iterator end, bool answered
 }
 
 bool UnansweredRequests::MayCome(const Bytes& request, int number, std::deque<Attempt>::const_iterator listedEnd,
-                                 bool exceptSame) const {
-  return At(number).left.AnyAlike(request, exceptSame) ||
+                                 bool exceptSame, std::uint64_t before) const {
+  return At(number).left.AnyAlike(request, exceptSame, before) ||
          std::any_of(listed.cbegin(), listedEnd, [&](const Attempt& a) {
-           return a.number == number && !(exceptSame && a.request == request) && RepliesMayMatch(a.request, request);
+           return a.number == number && !a.rested && a.sentAt < before && !(exceptSame && a.request == request) &&
+                  RepliesMayMatch(a.request, request);
          });
+}
+
+bool UnansweredRequests::ClearingMayCome(const Bytes& request, int number,
+                                         std::deque<Attempt>::const_iterator listedEnd) const {
+  // A status request sent since a poll took the number went after every
+  // request like the poll's under it: any answer to it, or a copy of one,
+  // says the RTU's last reply there is no longer one of those.
+  const std::uint64_t before = Held(number) ? At(number).takenAt : kForever;
+  return MayCome(ClearingOf(request), number, listedEnd, false, before);
 }
 
 template <typename Among>

@@ -39,9 +39,20 @@
 // it first (NeedsClearing), whose reply no poll of another kind takes. The
 // windows of one kind hold at most kMostHeldByKind numbers, so one is always
 // left for the other requests of that kind; which poll holds a number beyond
-// that is the poller's to decide (PollTurns). Any other request takes the
-// least recently used number that no listed attempt carries and no poll of
-// its kind holds: with nothing listed and no polls, 1 to 15 in turn.
+// that is the poller's to decide (PollTurns). Polls of the identical request
+// share one number: their replies are interchangeable. Any other request
+// takes the least recently used number that no listed attempt carries and
+// no poll of its kind holds: with nothing listed and no polls, 1 to 15 in
+// turn. While live windows are open, a request whose kind has two such
+// numbers or more leaves the highest of them alone, so that a window opened
+// after a transfer finds a number that brings nothing like its reply.
+//
+// A number a poll takes may still bring something like its reply for a
+// while (a transfer of its kind went under it): the poll waits until the
+// copy watch under it has passed (MustWaitFor), counted in attempts sent,
+// and the poller sends requests to pass it where the line has nothing else
+// to send. When the link opens, what the RTU last answered under each number
+// is not known (LinkOpened): every number is cleared before a poll under it.
 //
 // What a number remembers of the requests that left it is bounded: past a
 // few distinct requests of one function to one RTU, it remembers the
@@ -101,14 +112,20 @@ class UnansweredRequests {
 
   // The number a request that is no poll's takes. `request`: frame bytes 1
   // onward, `len` of them (CRC excluded, at least up to the function code).
-  int Choose(const std::uint8_t* request, int len) const;
+  // `avoid`: a number it must not take (0: none).
+  int Choose(const std::uint8_t* request, int len, int avoid = 0) const;
 
+  // Some poll holds `number`.
+  bool Held(int number) const { return !At(number).held.empty(); }
   // The number `holder` holds, 0 for none.
   int HeldBy(Holder holder) const;
   // The request `holder` polls under its number (frame bytes 1 onward, its
   // number zero); empty when it holds none.
   const std::vector<std::uint8_t>& HeldFor(Holder holder) const;
   // Gives `holder`, polling `request` (as Choose's), a number of its own.
+  // The number may still bring something like the poll's reply for a while
+  // (MustWaitFor): it is the poll's all the same, and nothing else of its
+  // kind goes under it.
   HoldResult Hold(Holder holder, const std::uint8_t* request, int len);
   // The holder's window closed, or polls another request now.
   void Release(Holder holder);
@@ -117,6 +134,24 @@ class UnansweredRequests {
   // The RTU's last reply under `number` may be another request's whose
   // reply looks like `request`'s: ClearingRequest goes under it first.
   bool NeedsClearing(int number, const std::uint8_t* request, int len) const;
+  // Something like `request`'s reply may still come under `number`, or the
+  // status request that clears it could not be told from an earlier one:
+  // the poll under it waits until more attempts have gone.
+  bool MustWaitFor(int number, const std::uint8_t* request, int len) const;
+  // Where the status requests that pass the copy watch for `number` go: under
+  // it, unless an earlier status request may still be answered under it (a
+  // new one would then prove nothing of the RTU's last reply there).
+  int PassingNumber(int number, const std::uint8_t* request, int len) const;
+  // The link opened: what the RTU last answered under each number is not known.
+  void LinkOpened();
+  // A number let go by a poll of `request` (its number zero) at the end of
+  // a turn rests: nothing goes under it, and no poll of its kind takes it.
+  void Rest(int number, const std::vector<std::uint8_t>& request);
+  // It has rested by the clock: replies like its last holder's that went
+  // under it before are no longer looked for as copies (a late answer to a
+  // listed attempt is still refused as late, and the RTU's last reply under
+  // it is still cleared before a poll).
+  void Rested(int number);
 
   // A new exchange of `request` under `number` (from Choose, or the number
   // its poll holds; `holder` 0 for a request that is no poll's): stamps the
@@ -159,16 +194,22 @@ class UnansweredRequests {
     int number;
     Bytes request;  // without its number
     Holder holder;
+    bool rested = false;  // its number rested since: no copy of its reply is looked for
+    std::uint64_t sentAt = 0;  // attempts sent before it
   };
   // Requests whose replies may still come under a number, bounded (above).
   class Remembered {
    public:
-    // `request` (its number zero) until `until` attempts were sent.
-    void Add(const Bytes& request, std::uint64_t until = 0);
-    // One remembered may be answered by a frame that also answers `request`;
-    // `exceptSame`: `request` itself does not count.
-    bool AnyAlike(const Bytes& request, bool exceptSame) const;
+    // `request` (its number zero), first sent when `since` attempts had
+    // been sent, until `until` attempts were sent.
+    void Add(const Bytes& request, std::uint64_t until = 0, std::uint64_t since = 0);
+    // One remembered, sent before `before` attempts, may be answered by a
+    // frame that also answers `request`; `exceptSame`: `request` itself does
+    // not count.
+    bool AnyAlike(const Bytes& request, bool exceptSame, std::uint64_t before = ~std::uint64_t{0}) const;
     void ForgetBefore(std::uint64_t sent);
+    // Those like `request` are no longer remembered.
+    void ForgetAlike(const Bytes& request);
     void Clear() { entries.clear(); }
     std::size_t Size() const { return entries.size(); }
 
@@ -179,6 +220,7 @@ class UnansweredRequests {
       Bytes request;
       bool anyOfFunction;  // stands for every request of its function to its RTU
       std::uint64_t until;
+      std::uint64_t since;
     };
     static bool SameFunction(const Bytes& a, const Bytes& b);
     std::vector<Entry> entries;
@@ -196,8 +238,17 @@ class UnansweredRequests {
     // Requests that left the list within the copy horizon.
     Remembered left;
     std::vector<HeldPoll> held;
+    // Since the link opened, nothing was answered under it for certain: the
+    // RTU's last reply under it may be any request's but the clearing one's.
+    bool unknown = false;
+    // Resting between two windows that poll requests like this one: empty when not.
+    Bytes restingFor;
+    // Attempts sent when a poll last took it.
+    std::uint64_t takenAt = 0;
   };
 
+  // The status request that clears a number for `request`, as the numbers keep it.
+  static Bytes ClearingOf(const Bytes& request);
   // Each number's first place in the list; kMostListed when it is not listed.
   FirstAt FirstListed() const;
   // Whether `request` (number zero) may take `number` as its own: no poll
@@ -205,10 +256,20 @@ class UnansweredRequests {
   // the RTU's last reply (which clearing settles).
   bool CleanFor(const Bytes& request, int number) const;
   bool HeldByAlike(const Bytes& request, int number) const;
+  // The RTU's last reply under `number` may answer a request like `request`.
+  bool LastReplyAlike(const Bytes& request, int number) const;
+  // A poll of the identical request holds `number`.
+  int HeldForSame(const Bytes& request) const;
+  // The number requests of `request`'s kind that are no poll's leave alone.
+  int Spare(const Bytes& request) const;
   // A reply to a request like `request` (itself included) may still come
   // under `number`: listed before `listedEnd` or left within the horizon.
+  // Only those sent before `before` attempts count.
   bool MayCome(const Bytes& request, int number, std::deque<Attempt>::const_iterator listedEnd,
-               bool exceptSame) const;
+               bool exceptSame, std::uint64_t before = ~std::uint64_t{0}) const;
+  // An answer to the status request that clears `number` for `request`
+  // could be a copy of one from before a poll took the number.
+  bool ClearingMayCome(const Bytes& request, int number, std::deque<Attempt>::const_iterator listedEnd) const;
   // The attempts before `end` leave the list; `answered`, the last of them,
   // was answered.
   void Retire(std::deque<Attempt>::iterator end, bool answered);

@@ -25,9 +25,9 @@ namespace {
 std::chrono::milliseconds AgePeriod(int periodMs) { return std::chrono::milliseconds(std::max(periodMs, 100)); }
 }  // namespace
 
-std::chrono::milliseconds PollingWindow::StaleAge() const {
-  return (3 + poller.WaitPeriods(*this)) * AgePeriod(PollPeriod());
-}
+std::chrono::milliseconds PollingWindow::StaleAge() const { return 3 * Period(); }
+
+std::chrono::milliseconds PollingWindow::Period() const { return AgePeriod(PollPeriod()); }
 
 void PollingWindow::SetClock(Clock now) {
   clock = std::move(now);
@@ -36,12 +36,21 @@ void PollingWindow::SetClock(Clock now) {
 
 void PollingWindow::Answered(bool answered) {
   stale = !answered;
+  waitingForNumber.reset();
   if (answered) lastAnswer = clock();
   poller.TellAnswered(answered);
 }
 
 void PollingWindow::Age() {
-  if (stale || clock() - lastAnswer <= StaleAge()) return;
+  if (!stale && clock() - lastAnswer > StaleAge()) GoStale();
+}
+
+void PollingWindow::AgeWaitingForNumber() {
+  if (!waitingForNumber) waitingForNumber = clock();
+  if (!stale && clock() - *waitingForNumber > StaleAge()) GoStale();
+}
+
+void PollingWindow::GoStale() {
   stale = true;
   WentStale();
   TellListener(TickResult::kWentStale);
@@ -82,7 +91,6 @@ PollingWindow::TickResult PollingWindow::Tick(bool served) {
     return Skip();
   }
   if (inFlight) {
-    Age();
     // Like a window timer's pending message, one tick waits for the poll to
     // end (the page timer keeps ticking; a re-armed one ticks only when its
     // opener starts it during the first poll).
@@ -93,7 +101,6 @@ PollingWindow::TickResult PollingWindow::Tick(bool served) {
     // A wait behind other windows' polls keeps the period of this tick.
     if (!poller.Waiting(*this)) inLineSince = clock();
     poller.Wait(*this);
-    Age();
     Skip();
     return TickResult::kWaiting;
   }
@@ -130,10 +137,15 @@ PollingWindow::TickResult PollingWindow::Finish(LinkPoller::Outcome outcome, int
   if (outcome == LinkPoller::Outcome::kCancelled) return TellListener(TickResult::kSkipped);
   const bool answered = outcome == LinkPoller::Outcome::kAnswered;
   TickResult result = TickResult::kPolled;
-  if (outcome == LinkPoller::Outcome::kWaitedTurn) {
+  if (outcome == LinkPoller::Outcome::kWaitedTurn || outcome == LinkPoller::Outcome::kNotSent) {
     // Nothing was asked: the values stay, and the next tick asks again.
-    result = TickResult::kWaiting;
-    Age();
+    if (outcome == LinkPoller::Outcome::kWaitedTurn) {
+      result = TickResult::kWaiting;
+      AgeWaitingForNumber();
+    } else {
+      result = TickResult::kSkipped;
+      Age();
+    }
     if (form == Form::kReArmed && !paused) timer.Start(RearmPeriod());
   } else if (writesBefore != writes) {
     // A reply read before one of the window's writes is no longer the

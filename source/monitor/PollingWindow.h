@@ -36,12 +36,13 @@
 // the re-armed ones adding the others' exchanges to their period. Alone, a
 // slow RTU stretches the interval as above.
 // A poll the RTU did not answer leaves the window's values stale (Stale())
-// until one it answers. Values are shown live only while they are fresh: a
-// window that has taken no value for StaleAge() (three of its periods,
-// beyond its wait where windows of its kind take turns for message
-// numbers) shows them stale, whatever kept them (polls unanswered, a wait
-// in line or for its turn, the link taken by a transfer or another
-// thread's conversation). Another window's unanswered polls do not age it.
+// until one it answers. Values are also shown stale once the window has
+// waited for a message number of its own (its turn where windows of its
+// kind take turns, or a number's copy watch) for longer than StaleAge(),
+// three of its periods, or once its ticks have found the link taken away (a
+// transfer, another thread's conversation) for that long since its last
+// answer. Waiting in line behind other windows' answered polls never greys
+// it: on a slow line that is the line's pace, not a fault.
 //
 // A window derives from this class, implements StartPoll(), and draws into
 // its display list or control texts; its Qt window forwards the timer's
@@ -112,9 +113,8 @@ class PollingWindow : private LinkPoller::Waiter {
   bool PollInFlight() const { return inFlight; }
   // In line for the link behind another window's poll.
   bool WaitingForTurn() const { return poller.Waiting(*this); }
-  // Values unanswered for longer than this are stale: three poll periods
-  // beyond what it may wait for its turn where windows of its kind take turns
-  // (LinkPoller::WaitPeriods).
+  // A wait for a number, or for the link taken away, longer than this
+  // makes the values stale: three poll periods.
   std::chrono::milliseconds StaleAge() const;
   // Tests: the time the values' age is measured in.
   void SetClock(Clock now);
@@ -180,13 +180,18 @@ class PollingWindow : private LinkPoller::Waiter {
   TickResult Tick(bool served = false);
   // The poller: the poll this window waited for may go now.
   void TakeTurn() override;
+  std::chrono::milliseconds Period() const override;
   TickResult Skip();
   TickResult Finish(LinkPoller::Outcome outcome, int writesBefore, const std::function<bool(bool)>& show);
   TickResult TellListener(TickResult result);
   // Re-armed form: the timer's period after a poll that ended now.
   int RearmPeriod() const;
-  // No value for longer than StaleAge(): the values are stale now.
+  // The link taken away for longer than StaleAge() since the last value:
+  // the values are stale now.
   void Age();
+  // Waited for a number longer than StaleAge(): the values are stale now.
+  void AgeWaitingForNumber();
+  void GoStale();
   void Answered(bool answered);
 
   int timerId;
@@ -203,6 +208,8 @@ class PollingWindow : private LinkPoller::Waiter {
   Clock clock = [] { return std::chrono::steady_clock::now(); };
   // When the values were last answered (or the window opened).
   std::chrono::steady_clock::time_point lastAnswer = clock();
+  // Since when its polls have waited for a number of their own.
+  std::optional<std::chrono::steady_clock::time_point> waitingForNumber;
   std::function<void(TickResult)> pollListener;
   // The window, while it lives; a poll that ends after it closed draws nothing.
   std::shared_ptr<PollingWindow*> self;

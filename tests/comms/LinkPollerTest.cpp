@@ -166,7 +166,10 @@ TEST_P(PollOverTheLoop, RepliesKeptByAStalledRtuAreJudgedAsEveryExchangesAre) {
     EXPECT_EQ(wordsOf(poll), words[page]) << "page " << page << " got another page's words";
   }
   EXPECT_GT(answered, 0) << "polls answered again once the RTU went on";
-  EXPECT_GT(link->Statistics().frameErrors.lateReply, 0u);
+  // The kept replies no poll took were refused as late, or dropped before
+  // a send, as the line's pace had them arrive.
+  const FrameErrorCounts errors = link->Statistics().frameErrors;
+  EXPECT_GT(errors.lateReply + errors.droppedBytes, 0u);
 }
 
 TEST_P(PollOverTheLoop, NoPollStartsWhileTheLinkHoldsAnotherConversation) {
@@ -231,6 +234,7 @@ TEST_P(PollOverTheLoop, AnotherThreadEndsThePollsExchangeAfterThePollerStoppedOr
   for (const bool destroyed : {false, true}) {
     SCOPED_TRACE(destroyed ? "poller destroyed" : "poller stopped");
     const LinkStatistics before = link->Statistics();
+    const std::size_t framesBefore = Frames();
     auto doomed = std::make_unique<LinkPoller>(*link, &loop);
     sim.QueuePlans({{{Step::kHold}, {Step::kReply}}});
     OnePoll poll(RegisterPage(1));
@@ -264,7 +268,10 @@ TEST_P(PollOverTheLoop, AnotherThreadEndsThePollsExchangeAfterThePollerStoppedOr
     EXPECT_EQ(told, destroyed ? 0 : 1);
     EXPECT_EQ(poll.reply, decltype(poll.reply){}) << "the poll's buffer is left alone once the poller let go";
     const LinkStatistics after = link->Statistics();
-    EXPECT_EQ(after.goodReplies, before.goodReplies + 2) << "the poll's reply and the other's, each its own";
+    // The poll's requests (a status request clears its number first where
+    // needed) and the other's: each answered, each with its own reply.
+    EXPECT_EQ(after.goodReplies - before.goodReplies, Frames() - framesBefore)
+        << "the poll's reply and the other's, each its own";
     EXPECT_EQ(after.frameErrors.lateReply, before.frameErrors.lateReply);
   }
 }
@@ -314,7 +321,10 @@ TEST_P(PollOverTheLoop, APollsStepsGoOneAfterAnotherWithTheLinkHeldBetween) {
   loop.RunUntil([&] { return outcome.has_value(); });
   EXPECT_EQ(outcome, Outcome::kAnswered);
   EXPECT_EQ(heard, (std::vector<bool>{true, true}));
-  EXPECT_EQ(Frames(), 2u);
+  // Each step's first request under its number is preceded by the status
+  // request that clears it: what the RTU last answered under a number before
+  // the link opened is not known.
+  EXPECT_EQ(Frames(), 4u);
   EXPECT_NE(Bytes(replies[0].begin(), replies[0].begin() + 40), Bytes(replies[1].begin(), replies[1].begin() + 40));
   EXPECT_TRUE(heldBetween);
 }

@@ -574,6 +574,8 @@ class TwoPagePolls : public ReplyLink {
   explicit TwoPagePolls(Road road, int pages = 2)
       : ReplyLink(road), windows(static_cast<std::size_t>(pages) + 1), words(static_cast<std::size_t>(pages) + 1) {
     link->SetRetries(1);
+    // A round of the pages takes one poll period of the poller's clock.
+    poller.SetClock([this] { return now; });
     // Register n holds n: every page's words are its own.
     sim.WithState([](rtusim::RtuState& state) {
       for (int n = 1; n <= 2048; ++n) state.config.words[static_cast<std::uint16_t>(0x1000 + n - 1)] = static_cast<std::uint16_t>(n);
@@ -589,6 +591,7 @@ class TwoPagePolls : public ReplyLink {
   // event loop it waits for the reply here); true when its words came.
   // Another page's words fail the test.
   bool Poll(int page) {
+    now += std::chrono::milliseconds(500) / static_cast<int>(windows.size() - 1);
     const RtuRequest request = RegisterPage(page);
     const auto outcome = testsupport::PollNow(poller, windows[static_cast<std::size_t>(page)], request, link->rxFrame);
     if (outcome != LinkPoller::Outcome::kAnswered) return false;
@@ -627,6 +630,7 @@ class TwoPagePolls : public ReplyLink {
   int wrong = 0;  // polls that took another page's words
 
  private:
+  LinkPoller::Time now{};
   LinkPoller poller{*link};
   std::vector<testsupport::PollOwner> windows;  // by page
   rtusim::Bytes Words() const {

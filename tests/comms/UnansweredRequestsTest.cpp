@@ -3,6 +3,7 @@
 // lost track.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <deque>
 #include <iostream>
@@ -152,34 +153,79 @@ TEST(UnansweredRequests, AWindowsPollKeepsItsNumberAndNoRequestOfItsKindTakesIt)
   EXPECT_EQ(list.HeldByKind(PageRequest(9).data(), 9), 1);
 }
 
-// A poll takes no number under which a reply like its own may still come:
-// another request of its kind listed under it or gone within the copy
-// watch; where the RTU's last reply under it may be another's, the status
-// request goes first.
-TEST(UnansweredRequests, APollTakesOnlyANumberNoReplyLikeItsOwnMayComeUnder) {
+// A transfer of a window's kind leaves one number alone, which a window
+// opened after it takes clean. A number under which a reply like its own may
+// still come (another request of its kind listed under it or gone within the
+// copy watch) is the next window's all the same, but its poll waits until
+// the watch has passed.
+TEST(UnansweredRequests, APollWaitsUntilNoReplyLikeItsOwnMayComeUnderItsNumber) {
   UnansweredRequests list;
-  // A transfer of blocks went under every number, the last ones unanswered.
+  auto status = StatusRequest();
+  ASSERT_NE(list.Hold(100, status.data(), 6).number, 0);  // a live window is open
+  // A transfer of blocks, the last ones unanswered.
+  std::set<int> used;
   for (int i = 0; i < 30; ++i) {
     const int number = Begin(list, PageRequest(10 + i));
+    used.insert(number);
     list.Sent();
     if (i < 25) {
       ASSERT_EQ(list.Take(PageReply(number, 0).data()), Placement::kCurrent);
     }
   }
-  auto page = PageRequest(1);
-  const auto refused = list.Hold(1, page.data(), 9);
-  EXPECT_EQ(refused.number, 0);
-  EXPECT_EQ(refused.why, UnansweredRequests::NoHold::kNoneYet);
+  EXPECT_EQ(used.size(), static_cast<std::size_t>(UnansweredRequests::kNumbers - 1));
+  auto first = PageRequest(1);
+  const auto spare = list.Hold(1, first.data(), 9);
+  ASSERT_NE(spare.number, 0);
+  EXPECT_FALSE(used.count(spare.number));
+  EXPECT_FALSE(list.MustWaitFor(spare.number, first.data(), 9));
+  EXPECT_FALSE(list.NeedsClearing(spare.number, first.data(), 9));
+
+  auto second = PageRequest(2);
+  const auto held = list.Hold(2, second.data(), 9);
+  ASSERT_NE(held.number, 0);
+  EXPECT_TRUE(list.MustWaitFor(held.number, second.data(), 9));
   // The copy watch passes with requests of another kind, answered.
   for (std::uint64_t i = 0; i <= UnansweredRequests::kCopyHorizon; ++i) {
     const int number = Begin(list);
     list.Sent();
     list.Take(StatusReply(number).data());
   }
-  const auto held = list.Hold(1, page.data(), 9);
-  ASSERT_NE(held.number, 0);
-  EXPECT_FALSE(list.NeedsClearing(held.number, page.data(), 9)) << "the status requests were the last replies";
-  EXPECT_EQ(list.HeldBy(1), held.number);
+  EXPECT_FALSE(list.MustWaitFor(held.number, second.data(), 9));
+  EXPECT_EQ(list.HeldBy(2), held.number);
+}
+
+// When the link opens, what the RTU last answered under a number is not
+// known: a poll clears its number first, once.
+TEST(UnansweredRequests, AfterTheLinkOpensEveryNumberIsClearedBeforeAPollUnderIt) {
+  UnansweredRequests list;
+  list.LinkOpened();
+  auto page = PageRequest(1);
+  const int number = list.Hold(1, page.data(), 9).number;
+  ASSERT_NE(number, 0);
+  EXPECT_TRUE(list.NeedsClearing(number, page.data(), 9));
+  EXPECT_FALSE(list.MustWaitFor(number, page.data(), 9));
+  auto clearing = UnansweredRequests::ClearingRequest(page.data());
+  list.Begin(clearing.data(), static_cast<int>(clearing.size()) - 2, number);
+  list.Sent();
+  ASSERT_EQ(list.Take(StatusReply(number).data()), Placement::kCurrent);
+  EXPECT_FALSE(list.NeedsClearing(number, page.data(), 9));
+  // A status poll is never held back by what is not known.
+  auto status = StatusRequest();
+  const int statusNumber = list.Hold(2, status.data(), 6).number;
+  ASSERT_NE(statusNumber, 0);
+  EXPECT_FALSE(list.NeedsClearing(statusNumber, status.data(), 6));
+}
+
+// Windows polling the identical request share one number: it counts once
+// among the numbers of their kind.
+TEST(UnansweredRequests, PollsOfTheIdenticalRequestShareANumber) {
+  UnansweredRequests list;
+  auto page = PageRequest(1);
+  const int number = list.Hold(1, page.data(), 9).number;
+  EXPECT_EQ(list.Hold(2, page.data(), 9).number, number);
+  EXPECT_EQ(list.HeldByKind(page.data(), 9), 1);
+  list.Release(1);
+  EXPECT_EQ(list.HeldBy(2), number);
 }
 
 TEST(UnansweredRequests, ThePollsOfOneKindLeaveANumberForTheOthers) {
@@ -360,6 +406,7 @@ struct TurnsRun {
   int answered = 0;
   int wrong = 0;
   int waited = 0;
+  int passes = 0, passLost = 0, clears = 0, clearLost = 0, clearFailed = 0;
   std::map<int, int> byWindow;
 };
 
@@ -393,6 +440,7 @@ class LinkModel {
     list.Begin(request.data(), len, number, holder);
     if (!list.HasRoom()) list.Clear();
     list.Sent();
+    now += std::chrono::milliseconds(30);
     for (const auto& frame : rtu.Receive(request))
       if (list.Take(frame.data()) == Placement::kCurrent) return frame;  // what follows is dropped at the next send
     return std::nullopt;
@@ -415,18 +463,20 @@ class LinkModel {
     ++run.polls;
     auto request = PageRequest(window);
     const auto holder = turns.HolderFor(&owners[static_cast<std::size_t>(window)], 0);
-    PollTurns::Turn turn = turns.Next(holder, request.data(), 9, list);
-    for (int passed = 0; turn.kind == Kind::kPassTime && passed < 80; ++passed) {
-      if (!Exchange(StatusRequest(), 0, 0)) return;
-      turn = turns.Next(holder, request.data(), 9, list);
+    PollTurns::Turn turn = turns.Next(holder, request.data(), 9, kPeriod, now, list);
+    for (int passed = 0; turn.kind == Kind::kPass && passed <= static_cast<int>(UnansweredRequests::kCopyHorizon); ++passed) {
+      ++run.passes;
+      if (!Exchange(UnansweredRequests::ClearingRequest(request.data()), turn.number, 0)) { ++run.passLost; return; }
+      turn = turns.Next(holder, request.data(), 9, kPeriod, now, list);
     }
     if (turn.kind != Kind::kGo) {
       ++run.waited;
       return;
     }
     if (turn.clearFirst) {
-      if (!Exchange(UnansweredRequests::ClearingRequest(request.data()), turn.number, 0)) return;
-      if (list.NeedsClearing(turn.number, request.data(), 9)) return;
+      ++run.clears;
+      if (!Exchange(UnansweredRequests::ClearingRequest(request.data()), turn.number, 0)) { ++run.clearLost; return; }
+      if (list.NeedsClearing(turn.number, request.data(), 9)) { ++run.clearFailed; return; }
     }
     const auto frame = Exchange(request, turn.number, holder);
     turns.Polled(holder);
@@ -436,6 +486,8 @@ class LinkModel {
     ++run.byWindow[window];
   }
 
+  static constexpr PollTurns::Period kPeriod{500};
+  PollTurns::Time now{};
   UnansweredRequests list;
   PollTurns turns;
   MisbehavingRtu rtu;
@@ -480,7 +532,7 @@ TEST(UnansweredRequests, WindowsBeyondTheNumbersOfTheirKindTakeTurns) {
       EXPECT_GE(answers, run.answered / windows / 3) << windows << " windows, window " << window;
     EXPECT_GT(run.answered, run.polls * UnansweredRequests::kMostHeldByKind / windows / 2) << windows << " windows";
     if (std::getenv("K32_REQUEST_LIST_POLLS"))
-      std::cout << windows << " windows: " << run.polls << " polls, " << run.answered << " answered, " << run.waited
+      std::cout << windows << " windows: " << run.passes << " passes " << run.passLost << " passLost " << run.clears << " clears " << run.clearLost << " clearLost " << run.clearFailed << " clearFailed " << run.polls << " polls, " << run.answered << " answered, " << run.waited
                 << " waited, " << run.wrong << " of another window\n";
   }
 }
