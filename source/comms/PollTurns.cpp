@@ -17,6 +17,17 @@ PollTurns::Period Absence(PollTurns::Period period) {
 
 }  // namespace
 
+PollTurns::Period PollTurns::LongestWait(int pollsOfKind, Period period) {
+  constexpr int held = UnansweredRequests::kMostHeldByKind;
+  if (pollsOfKind <= held) return Period(0);
+  // Every poll of the kind but those polling while numbers rest may be
+  // ahead of it; the numbers change hands kMostResting at a time, each
+  // after a rest and the poll that ends its holder's turn.
+  const int ahead = pollsOfKind - (held - kMostResting);
+  const int handovers = (ahead + kMostResting - 1) / kMostResting;
+  return handovers * (kRest + 2 * period) + kTurnPeriods * period;
+}
+
 PollTurns::Holder PollTurns::HolderFor(const void* owner, int step) {
   const auto known = std::find_if(polls.begin(), polls.end(),
                                   [&](const Poll& p) { return p.owner == owner && p.step == step; });

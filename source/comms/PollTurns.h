@@ -60,6 +60,13 @@ class PollTurns {
     bool clearFirst = false;
   };
 
+  // The longest a poll of a kind that `pollsOfKind` polls share, each every
+  // `period`, waits for its number on a healthy RTU, besides the line's pace
+  // (0 up to the numbers of a kind): the others ahead of it in line, their
+  // numbers let go at most kMostResting at once, each turn kTurnPeriods long
+  // and each rest kRest.
+  static Period LongestWait(int pollsOfKind, Period period);
+
   // The name of step `step` of `owner`'s polls.
   Holder HolderFor(const void* owner, int step);
   // The turn of `holder`, about to poll `request` (frame bytes 1 onward,

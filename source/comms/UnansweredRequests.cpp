@@ -175,7 +175,7 @@ UnansweredRequests::HoldResult UnansweredRequests::Hold(Holder holder, const std
   const Bytes poll = Unnumbered(request, len);
   // A poll of the identical request shares its number: either reply is its own.
   if (const int number = HeldForSame(poll)) {
-    At(number).held.push_back({holder, poll});
+    At(number).held.push_back({holder, poll, sent});
     return {number};
   }
   if (HeldByKind(request, len) >= kMostHeldByKind) return {0, NoHold::kKindFull};
@@ -205,8 +205,7 @@ UnansweredRequests::HoldResult UnansweredRequests::Hold(Holder holder, const std
     const bool later = std::any_of(order.begin(), order.end(), [&](int number) { return !HeldByAlike(poll, number); });
     return {0, later ? NoHold::kNoneYet : NoHold::kNoneClean};
   }
-  At(chosen).held.push_back({holder, poll});
-  At(chosen).takenAt = sent;
+  At(chosen).held.push_back({holder, poll, sent});
   return {chosen};
 }
 
@@ -362,10 +361,11 @@ bool UnansweredRequests::MayCome(const Bytes& request, int number, std::deque<At
 
 bool UnansweredRequests::ClearingMayCome(const Bytes& request, int number,
                                          std::deque<Attempt>::const_iterator listedEnd) const {
-  // A status request sent since a poll took the number went after every
-  // request like the poll's under it: any answer to it, or a copy of one,
-  // says the RTU's last reply there is no longer one of those.
-  const std::uint64_t before = Held(number) ? At(number).takenAt : kForever;
+  // A status request sent since the polls holding the number took it went
+  // after every request like theirs under it: any answer to it, or a copy
+  // of one, says the RTU's last reply there is no longer one of those.
+  std::uint64_t before = kForever;
+  for (const HeldPoll& h : At(number).held) before = std::min(before, h.takenAt);
   return MayCome(ClearingOf(request), number, listedEnd, false, before);
 }
 

@@ -228,6 +228,7 @@ class UnansweredRequests {
   struct HeldPoll {
     Holder holder;
     Bytes request;
+    std::uint64_t takenAt;  // attempts sent when it took the number
   };
   // What may still come under a number besides replies to listed attempts,
   // and the polls that hold it.
@@ -243,8 +244,6 @@ class UnansweredRequests {
     bool unknown = false;
     // Resting between two windows that poll requests like this one: empty when not.
     Bytes restingFor;
-    // Attempts sent when a poll last took it.
-    std::uint64_t takenAt = 0;
   };
 
   // The status request that clears a number for `request`, as the numbers keep it.

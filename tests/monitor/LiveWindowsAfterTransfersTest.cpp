@@ -45,6 +45,7 @@
 #include "TempFolder.h"
 #include "comms/FunctionCode.h"
 #include "comms/LinkPoller.h"
+#include "comms/PollTurns.h"
 #include "comms/TransferGuard.h"
 #include "config/tables/PortTables.h"
 #include "ladder/LadderLogicDocument.h"
@@ -338,6 +339,7 @@ class WindowsOnOneLink : public testing::Test {
   explicit WindowsOnOneLink(Road road) : link(road) {
     link.link->SetRtuAddress(1);
     link.link->SetRepeatMs(kPeriodMs);
+    poller.SetClock([this] { return now; });
     // Open before the windows poll, as the program's link is: a poller with
     // a loop would open it on a thread of its own while the ticks run on.
     EXPECT_EQ(link.link->Open(), 0);
@@ -485,7 +487,11 @@ class WindowsOnOneLink : public testing::Test {
     ExpectOwnValues(when);
     now += std::chrono::milliseconds(kPeriodMs);
   }
-  bool Shows(const LiveWindow& w, int generation) const { return w.generation() == generation && !w.window->Stale(); }
+  // Shows the generation's values, live; where windows of its kind take
+  // turns, it may be grey for its wait for a number meanwhile.
+  bool Shows(const LiveWindow& w, int generation) const {
+    return w.generation() == generation && (!w.window->Stale() || WaitPeriods(w) > 0);
+  }
   bool AllShow(int generation) const {
     return std::all_of(windows.begin(), windows.end(), [&](const LiveWindow& w) { return Shows(w, generation); });
   }
@@ -498,10 +504,16 @@ class WindowsOnOneLink : public testing::Test {
     }
     return rounds;
   }
-  // How many periods the window may wait for its turn for a number
-  // (LinkPoller::WaitPeriods): its values go stale three periods beyond it.
-  static int WaitPeriods(const LiveWindow& w) {
-    return static_cast<int>(w.window->StaleAge() / std::chrono::milliseconds(kPeriodMs)) - 3;
+  // How many periods a window may wait for its turn for a number
+  // (PollTurns::LongestWait), with the windows of its kind.
+  int WaitPeriods(const LiveWindow& w) const {
+    // Register blocks: the local and timer registers and the overview's module block.
+    const auto blockPoll = [](const LiveWindow& o) {
+      return o.name.rfind("Local Registers", 0) == 0 || o.name == "Timer Registers" || o.name == "Hardware overview";
+    };
+    const int ofKind = blockPoll(w) ? static_cast<int>(std::count_if(windows.begin(), windows.end(), blockPoll)) : 1;
+    const auto wait = PollTurns::LongestWait(ofKind, std::chrono::milliseconds(kPeriodMs));
+    return static_cast<int>((wait + std::chrono::milliseconds(kPeriodMs - 1)) / std::chrono::milliseconds(kPeriodMs));
   }
 
   // A period of a transfer during which the windows' thread runs its event
@@ -724,13 +736,16 @@ class LiveWindowsTakingTurns : public WindowsOnOneLink, public testing::WithPara
   LiveWindowsTakingTurns() : WindowsOnOneLink(Road::kTcp) {}
 
   // Runs `rounds` periods; per window, the longest run of periods from one
-  // value taken to the next, and the periods it showed grey.
+  // value taken to the next, and the periods it showed grey other than
+  // while waiting for its turn for a number.
   void Watch(int rounds) {
     std::vector<bool> answered(windows.size());
+    std::vector<bool> waitingTurn(windows.size());
     for (std::size_t i = 0; i < windows.size(); ++i) {
       PollingWindow* window = windows[i].window;
-      window->SetPollListener([&answered, i, window](Tick tick) {
+      window->SetPollListener([&answered, &waitingTurn, i, window](Tick tick) {
         if (tick == Tick::kPolled && !window->Stale()) answered[i] = true;
+        if (tick == Tick::kPolled || tick == Tick::kWaiting) waitingTurn[i] = tick == Tick::kWaiting;
       });
     }
     std::vector<int> lastValue(windows.size(), 0);
@@ -740,7 +755,7 @@ class LiveWindowsTakingTurns : public WindowsOnOneLink, public testing::WithPara
       std::fill(answered.begin(), answered.end(), false);
       Round("taking turns, period " + std::to_string(round));
       for (std::size_t i = 0; i < windows.size(); ++i) {
-        if (windows[i].window->Stale()) ++greyed[i];
+        if (windows[i].window->Stale() && !waitingTurn[i]) ++greyed[i];
         if (!answered[i]) continue;
         longest[i] = std::max(longest[i], round - lastValue[i]);
         lastValue[i] = round;
@@ -796,7 +811,10 @@ TEST_P(LiveWindowsAfterTransfers, EveryWindowTakesItsOwnValuesAgainWithinTwoPeri
         << windows[i].name << " took no value within " << waits[i] + 2 << " periods after the transfer ("
         << ticksDuringTransfer << " ticks during it): " << windows[i].sample()
         << (windows[i].window->Stale() ? ", stale" : "");
-    EXPECT_FALSE(windows[i].window->Stale()) << windows[i].name;
+    // Where windows of its kind take turns, it may be waiting for its turn now.
+    if (waits[i] == 0) {
+      EXPECT_FALSE(windows[i].window->Stale()) << windows[i].name;
+    }
   }
 }
 
@@ -806,9 +824,10 @@ INSTANTIATE_TEST_SUITE_P(Transfers, LiveWindowsAfterTransfers,
                                           testing::Values(commstest::Road::kTcp, commstest::Road::kSerial)),
                          live_windows_after_transfers::ParamName);
 
-// On a healthy RTU no window's values grey, from the first values on: the
-// first turns included.
-TEST_P(LiveWindowsTakingTurns, NoWindowGreysOnAHealthyRtu) {
+// On a healthy RTU a window's values grey only while it waits for its turn
+// for a number (longer than three periods), from the first values on: the
+// first turns included; never for the line's pace.
+TEST_P(LiveWindowsTakingTurns, NoWindowGreysButWhileWaitingItsTurnOnAHealthyRtu) {
   OpenWindows(GetParam());
   RoundsUntilAllShow(0, kMostPeriodsUntilValues);
   ASSERT_TRUE(AllShow(0));

@@ -489,11 +489,10 @@ TEST_F(PollingBase, WindowsWhoseTicksFindAnotherPollOutPollInTurnAsSoonAsItEnds)
   EXPECT_FALSE(second.WaitingForTurn());
 }
 
-// Values are shown live only while fresh: a window that has taken no value
-// for three periods, whatever kept it (a wait in line behind the others'
-// polls, its own poll out), shows them stale; one whose own last poll was
-// answered lately does not grey for another window's unanswered poll.
-TEST_F(PollingBase, AWindowsValuesGoStaleWhenTheyAreOldAndOnlyThen) {
+// A window waiting in line behind other windows' answered polls does not
+// grey, however long the line takes; its own unanswered poll greys it, and
+// another window's does not.
+TEST_F(PollingBase, AWindowsValuesGoStaleForItsOwnLossesNotForTheLinesPace) {
   auto now = std::chrono::steady_clock::time_point{};
   FakePollTimer firstTimer, secondTimer;
   Probe first(loopPoller, firstTimer, PollingWindow::Form::kReArmed);
@@ -506,13 +505,10 @@ TEST_F(PollingBase, AWindowsValuesGoStaleWhenTheyAreOldAndOnlyThen) {
   // In line behind the first window's poll for over three periods of 500 ms.
   ASSERT_EQ(first.EvTimer(kPollTimer), Tick::kStarted);
   ASSERT_EQ(second.EvTimer(kPollTimer), Tick::kWaiting);
-  now += std::chrono::milliseconds(1400);
+  now += std::chrono::milliseconds(1600);
   EXPECT_EQ(second.EvTimer(kPollTimer), Tick::kWaiting);
-  EXPECT_FALSE(second.Stale()) << "not yet three periods old";
-  now += std::chrono::milliseconds(200);
-  EXPECT_EQ(second.EvTimer(kPollTimer), Tick::kWaiting);
-  EXPECT_TRUE(second.Stale()) << "no value for three periods";
-  EXPECT_EQ(wentStale(), 1);
+  EXPECT_FALSE(second.Stale()) << "a slow line is no fault of its own";
+  EXPECT_EQ(wentStale(), 0);
   ASSERT_TRUE(loop.RunUntil([&] { return second.shown.size() == 1; }));
   EXPECT_FALSE(second.Stale()) << "its own poll answered";
 
@@ -526,13 +522,31 @@ TEST_F(PollingBase, AWindowsValuesGoStaleWhenTheyAreOldAndOnlyThen) {
   ASSERT_TRUE(loop.RunUntil([&] { return !first.PollInFlight() && second.PollInFlight(); }));
   EXPECT_TRUE(first.Stale());
   second.EvTimer(kPollTimer);
-  EXPECT_FALSE(second.Stale()) << "another window's poll unanswered, its own last one answered lately";
-  EXPECT_EQ(wentStale(), 1);
+  EXPECT_FALSE(second.Stale()) << "another window's poll unanswered, its own last one answered";
   now += std::chrono::milliseconds(600);
   second.EvTimer(kPollTimer);
-  EXPECT_TRUE(second.Stale()) << "its own poll out, its values three periods old";
+  EXPECT_FALSE(second.Stale()) << "its own poll still out";
   ASSERT_TRUE(loop.RunUntil([&] { return second.shown.size() == 3; }));
   EXPECT_TRUE(second.Stale()) << "its own polls unanswered";
+  EXPECT_EQ(wentStale(), 0) << "grey from its own poll's end, not from its age";
+}
+
+// The link taken away by a transfer for over three periods greys a window
+// whose last value is that old.
+TEST_F(PollingBase, AWindowsValuesGoStaleWhenATransferKeepsTheLinkForThreePeriods) {
+  auto now = std::chrono::steady_clock::time_point{};
+  Probe window(loopPoller, timer, PollingWindow::Form::kReArmed);
+  window.SetClock([&] { return now; });
+  ASSERT_EQ(window.EvTimer(kPollTimer), Tick::kStarted);
+  ASSERT_TRUE(loop.RunUntil([&] { return window.shown.size() == 1; }));
+  transfer.emplace(*link.link);
+  now += std::chrono::milliseconds(1400);
+  EXPECT_EQ(window.EvTimer(kPollTimer), Tick::kSkipped);
+  EXPECT_FALSE(window.Stale());
+  now += std::chrono::milliseconds(200);
+  window.EvTimer(kPollTimer);
+  EXPECT_TRUE(window.Stale()) << "no value for three periods, the link taken away";
+  transfer.reset();
 }
 
 // A window in line that is no longer in front, or that closes, gives its
@@ -608,14 +622,16 @@ TEST_F(PollingBase, AReArmedPollThatWaitedInLineKeepsThePeriodOfTheTickItWaitedW
 // Twenty Local Registers windows, more than the message numbers: a poll
 // whose turn for a number has not come sends nothing and leaves the window
 // as it was, armed for its next tick; every poll that goes is answered, and
-// every window shows values and is live once the turns have gone round.
-// Once the RTU stops, every window greys: those polling at once, those
-// waiting their turn once they have missed theirs.
+// every window shows values; one that polled last is live, one waiting for
+// its turn greys once it has waited three periods. Once the RTU stops,
+// every window greys: those polling at once, those waiting their turn once
+// they have waited three periods.
 TEST_F(PollingBase, WindowsBeyondTheMessageNumbersTakeTurnsAndStayLive) {
   constexpr int kWindows = 20;
   auto now = std::chrono::steady_clock::time_point{};
   std::vector<FakePollTimer> timers(kWindows);
   std::vector<std::unique_ptr<PageProbe>> windows;
+  poller.SetClock([&] { return now; });
   for (int page = 1; page <= kWindows; ++page) {
     windows.push_back(std::make_unique<PageProbe>(poller, timers[static_cast<std::size_t>(page) - 1], page));
     windows.back()->SetClock([&] { return now; });
@@ -631,7 +647,9 @@ TEST_F(PollingBase, WindowsBeyondTheMessageNumbersTakeTurnsAndStayLive) {
                 std::count(results.begin(), results.end(), Tick::kPolled),
             static_cast<long>(results.size()));
   for (std::size_t i = 0; i < windows.size(); ++i) {
-    EXPECT_FALSE(windows[i]->Stale()) << "page " << windows[i]->page;
+    if (results[results.size() - windows.size() + i] == Tick::kPolled) {
+      EXPECT_FALSE(windows[i]->Stale()) << "page " << windows[i]->page;
+    }
     EXPECT_FALSE(windows[i]->shown.empty()) << "page " << windows[i]->page;
     EXPECT_EQ(std::count(windows[i]->shown.begin(), windows[i]->shown.end(), false), 0) << "page " << windows[i]->page;
     EXPECT_TRUE(timers[i].running) << "page " << windows[i]->page;
