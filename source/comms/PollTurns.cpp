@@ -10,7 +10,8 @@ namespace {
 
 // A poll that has not asked for so long has gone from the link's line (a
 // page window no longer in front): it leaves the line, or its number goes
-// to those waiting.
+// to those waiting; unless the others have not had three rounds meanwhile
+// either (a slow line).
 PollTurns::Period Absence(PollTurns::Period period) {
   return std::max(PollTurns::kTurnPeriods * period, PollTurns::Period(2000));
 }
@@ -69,9 +70,22 @@ int PollTurns::RestingOfKind(const Bytes& request) const {
       std::count_if(resting.begin(), resting.end(), [&](const Resting& r) { return RepliesMayMatch(r.request, request); }));
 }
 
+bool PollTurns::Absent(const Poll& poll, Time now) const {
+  return now - poll.askedAt > Absence(poll.period) && asks - poll.askNumber > 3 * polls.size();
+}
+
+bool PollTurns::Crowded(const Bytes& request) const {
+  const auto ofKind = std::count_if(polls.begin(), polls.end(), [&](const Poll& p) {
+    return !p.request.empty() && RepliesMayMatch(p.request, request);
+  });
+  return ofKind > UnansweredRequests::kMostHeldByKind;
+}
+
 bool PollTurns::TurnOver(const Poll& poll, Time now) const {
-  if (!OthersWaiting(poll.request, poll.holder) || RestingOfKind(poll.request) >= kMostResting) return false;
-  if (now - poll.askedAt > Absence(poll.period)) return true;
+  if (!Crowded(poll.request) || !OthersWaiting(poll.request, poll.holder) ||
+      RestingOfKind(poll.request) >= kMostResting)
+    return false;
+  if (Absent(poll, now)) return true;
   return poll.turnPolls > 0 && now - poll.heldSince >= kTurnPeriods * poll.period;
 }
 
@@ -93,7 +107,7 @@ void PollTurns::EndTurns(Time now, UnansweredRequests& numbers) {
   });
   std::erase_if(line, [&](Holder waiting) {
     const Poll* p = Find(waiting);
-    return !p || now - p->askedAt > Absence(p->period);
+    return !p || Absent(*p, now);
   });
   for (Poll& p : polls)
     if (!p.request.empty() && numbers.HeldBy(p.holder) != 0 && TurnOver(p, now)) {
@@ -115,6 +129,7 @@ PollTurns::Turn PollTurns::Next(Holder holder, const std::uint8_t* request, int 
   Poll* poll = Find(holder);
   if (!poll) return {};
   poll->askedAt = now;
+  poll->askNumber = ++asks;
   poll->period = period;
   Bytes asked = UnansweredRequests::Unnumbered(request, len);
   if (numbers.HeldBy(holder) != 0 && numbers.HeldFor(holder) != asked) {
@@ -126,7 +141,8 @@ PollTurns::Turn PollTurns::Next(Holder holder, const std::uint8_t* request, int 
   EndTurns(now, numbers);
   if (const int number = numbers.HeldBy(holder)) return Go(*poll, number, numbers);
   if (!InLine(holder)) line.push_back(holder);
-  if (OthersAhead(poll->request, holder)) return {};
+  // Only where the kind has more polls than numbers do they wait in line.
+  if (Crowded(poll->request) && OthersAhead(poll->request, holder)) return {};
   const Bytes& polled = poll->request;
   const auto held = numbers.Hold(holder, polled.data(), static_cast<int>(polled.size()));
   if (held.number == 0) return {};

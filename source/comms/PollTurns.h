@@ -61,10 +61,11 @@ class PollTurns {
   };
 
   // The longest a poll of a kind that `pollsOfKind` polls share, each every
-  // `period`, waits for its number on a healthy RTU, besides the line's pace
-  // (0 up to the numbers of a kind): the others ahead of it in line, their
-  // numbers let go at most kMostResting at once, each turn kTurnPeriods long
-  // and each rest kRest.
+  // `period`, waits for its number on a healthy RTU (0 up to the numbers of
+  // a kind): the others ahead of it in line, their numbers let go at most
+  // kMostResting at once, each turn kTurnPeriods long and each rest kRest.
+  // On a line too slow for every window's period, each hand-over may also
+  // wait for a round of the line.
   static Period LongestWait(int pollsOfKind, Period period);
 
   // The name of step `step` of `owner`'s polls.
@@ -92,6 +93,7 @@ class PollTurns {
     int turnPolls = 0;  // polls under its number since it took it
     Time heldSince{};   // when it took its number
     Time askedAt{};     // when it last asked
+    std::uint64_t askNumber = 0;  // the polls' asks, its last one
   };
   // A number let go at the end of a turn: whose request it carried, and until when it rests.
   struct Resting {
@@ -109,6 +111,10 @@ class PollTurns {
   int RestingOfKind(const Bytes& request) const;
   // Holders of a kind others wait for, whose turn is over or who stopped asking, let go.
   void EndTurns(Time now, UnansweredRequests& numbers);
+  // The kind of `request` has more polls than numbers: its polls take turns.
+  bool Crowded(const Bytes& request) const;
+  // It stopped asking: neither its time nor its place in the rounds is kept.
+  bool Absent(const Poll& poll, Time now) const;
   bool TurnOver(const Poll& poll, Time now) const;
   void LetGo(Poll& poll, Time now, UnansweredRequests& numbers);
   Turn Go(const Poll& poll, int number, UnansweredRequests& numbers) const;
@@ -118,6 +124,7 @@ class PollTurns {
   std::deque<Holder> line;
   std::vector<Resting> resting;
   Holder lastHolder = 0;
+  std::uint64_t asks = 0;  // Next() calls so far
 };
 
 }  // namespace Korvane32

@@ -71,10 +71,10 @@ UnansweredRequests::Bytes UnansweredRequests::Unnumbered(const std::uint8_t* req
 int UnansweredRequests::Choose(const std::uint8_t* request, int len, int avoid) const {
   const auto firstAt = FirstListed();
   const Bytes asked = Unnumbered(request, len);
-  const int spare = Spare(asked);
   // A number resting between two windows carries nothing meanwhile.
   const auto mayTake = [&](int number) {
-    return number != avoid && number != spare && At(number).restingFor.empty() && !HeldByAlike(asked, number);
+    return number != avoid && !KeptForWindows(asked, number) && At(number).restingFor.empty() &&
+           !HeldByAlike(asked, number);
   };
   const auto any = [&](int number) { return number != avoid; };
   int skipped = 0;
@@ -92,14 +92,18 @@ int UnansweredRequests::Choose(const std::uint8_t* request, int len, int avoid) 
   return order.front() != avoid ? order.front() : order[1];
 }
 
-int UnansweredRequests::Spare(const Bytes& request) const {
+bool UnansweredRequests::KeptForWindows(const Bytes& request, int number) const {
   // With no live window open, the numbers simply go round.
-  if (std::all_of(numbers.begin(), numbers.end(), [](const Number& n) { return n.held.empty(); })) return 0;
-  int spare = 0;
+  if (std::all_of(numbers.begin(), numbers.end(), [](const Number& n) { return n.held.empty(); })) return false;
   int free = 0;
-  for (int number = 1; number <= kNumbers; ++number)
-    if (!HeldByAlike(request, number)) ++free, spare = number;
-  return free >= 2 ? spare : 0;
+  int keptAbove = 0;  // free numbers above `number`
+  for (int n = 1; n <= kNumbers; ++n)
+    if (!HeldByAlike(request, n)) {
+      ++free;
+      if (n > number) ++keptAbove;
+    }
+  // The highest free numbers are kept, leaving at least one to go round.
+  return !HeldByAlike(request, number) && keptAbove < std::min(kKeptForWindows, free - 1);
 }
 
 int UnansweredRequests::HeldBy(Holder holder) const {

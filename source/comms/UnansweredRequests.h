@@ -43,9 +43,10 @@
 // share one number: their replies are interchangeable. Any other request
 // takes the least recently used number that no listed attempt carries and
 // no poll of its kind holds: with nothing listed and no polls, 1 to 15 in
-// turn. While live windows are open, a request whose kind has two such
-// numbers or more leaves the highest of them alone, so that a window opened
-// after a transfer finds a number that brings nothing like its reply.
+// turn. While live windows are open, a request leaves the highest
+// kKeptForWindows of such numbers alone (keeping at least one to go round),
+// so that windows opened or turned to another page after a transfer find
+// numbers that bring nothing like their replies.
 //
 // A number a poll takes may still bring something like its reply for a
 // while (a transfer of its kind went under it): the poll waits until the
@@ -84,6 +85,9 @@ class UnansweredRequests {
   static constexpr int kNumbers = 15;
   // Numbers the polls of one kind may hold: one is left for the rest.
   static constexpr int kMostHeldByKind = kNumbers - 1;
+  // While windows are open, numbers the other requests of a kind leave
+  // alone for windows to come (fewer where the kind has fewer free).
+  static constexpr int kKeptForWindows = 4;
 
   // A poll that holds a number, as its poller names it (never 0).
   using Holder = std::uint64_t;
@@ -259,8 +263,8 @@ class UnansweredRequests {
   bool LastReplyAlike(const Bytes& request, int number) const;
   // A poll of the identical request holds `number`.
   int HeldForSame(const Bytes& request) const;
-  // The number requests of `request`'s kind that are no poll's leave alone.
-  int Spare(const Bytes& request) const;
+  // Requests of `request`'s kind that are no poll's leave `number` alone.
+  bool KeptForWindows(const Bytes& request, int number) const;
   // A reply to a request like `request` (itself included) may still come
   // under `number`: listed before `listedEnd` or left within the horizon.
   // Only those sent before `before` attempts count.

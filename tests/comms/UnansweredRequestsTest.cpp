@@ -153,8 +153,8 @@ TEST(UnansweredRequests, AWindowsPollKeepsItsNumberAndNoRequestOfItsKindTakesIt)
   EXPECT_EQ(list.HeldByKind(PageRequest(9).data(), 9), 1);
 }
 
-// A transfer of a window's kind leaves one number alone, which a window
-// opened after it takes clean. A number under which a reply like its own may
+// While windows are open, a transfer of a window's kind leaves numbers
+// alone, which windows opened after it take clean. A number under which a reply like its own may
 // still come (another request of its kind listed under it or gone within the
 // copy watch) is the next window's all the same, but its poll waits until
 // the watch has passed.
@@ -172,26 +172,30 @@ TEST(UnansweredRequests, APollWaitsUntilNoReplyLikeItsOwnMayComeUnderItsNumber) 
       ASSERT_EQ(list.Take(PageReply(number, 0).data()), Placement::kCurrent);
     }
   }
-  EXPECT_EQ(used.size(), static_cast<std::size_t>(UnansweredRequests::kNumbers - 1));
-  auto first = PageRequest(1);
-  const auto spare = list.Hold(1, first.data(), 9);
-  ASSERT_NE(spare.number, 0);
-  EXPECT_FALSE(used.count(spare.number));
-  EXPECT_FALSE(list.MustWaitFor(spare.number, first.data(), 9));
-  EXPECT_FALSE(list.NeedsClearing(spare.number, first.data(), 9));
-
-  auto second = PageRequest(2);
-  const auto held = list.Hold(2, second.data(), 9);
+  EXPECT_EQ(used.size(), static_cast<std::size_t>(UnansweredRequests::kNumbers - UnansweredRequests::kKeptForWindows));
+  // Windows opened after it take the numbers kept, clean.
+  UnansweredRequests::Holder window = 1;
+  for (; window <= UnansweredRequests::kKeptForWindows; ++window) {
+    auto page = PageRequest(static_cast<int>(window));
+    const auto kept = list.Hold(window, page.data(), 9);
+    ASSERT_NE(kept.number, 0);
+    EXPECT_FALSE(used.count(kept.number)) << window;
+    EXPECT_FALSE(list.MustWaitFor(kept.number, page.data(), 9)) << window;
+    EXPECT_FALSE(list.NeedsClearing(kept.number, page.data(), 9)) << window;
+  }
+  // The next one takes a number the transfer went under and waits.
+  auto next = PageRequest(static_cast<int>(window));
+  const auto held = list.Hold(window, next.data(), 9);
   ASSERT_NE(held.number, 0);
-  EXPECT_TRUE(list.MustWaitFor(held.number, second.data(), 9));
+  EXPECT_TRUE(list.MustWaitFor(held.number, next.data(), 9));
   // The copy watch passes with requests of another kind, answered.
   for (std::uint64_t i = 0; i <= UnansweredRequests::kCopyHorizon; ++i) {
     const int number = Begin(list);
     list.Sent();
     list.Take(StatusReply(number).data());
   }
-  EXPECT_FALSE(list.MustWaitFor(held.number, second.data(), 9));
-  EXPECT_EQ(list.HeldBy(2), held.number);
+  EXPECT_FALSE(list.MustWaitFor(held.number, next.data(), 9));
+  EXPECT_EQ(list.HeldBy(window), held.number);
 }
 
 // When the link opens, what the RTU last answered under a number is not
