@@ -26,6 +26,7 @@ inline std::string RoadName(const ::testing::TestParamInfo<Road>& info) { return
 class LinkToSimulator {
  public:
   static constexpr int kReplyTimeoutMs = 150;
+  static constexpr std::size_t kCodeAt = 6;  // a frame's function code, after its start byte
 
   explicit LinkToSimulator(Road road = Road::kTcp) : road(road) {
     sim.OnIdle([this] { time.Wake(); });
@@ -57,6 +58,13 @@ class LinkToSimulator {
   std::vector<rtusim::Bytes> FramesReceived() const {
     std::vector<rtusim::Bytes> frames;
     for (const auto& frame : sim.Received()) frames.push_back(frame.bytes);
+    return frames;
+  }
+  // Those of them with function code `code` (an acknowledgement's is 0).
+  std::vector<rtusim::Bytes> FramesReceived(std::uint8_t code) const {
+    std::vector<rtusim::Bytes> frames;
+    for (const auto& frame : sim.Received())
+      if (frame.bytes.size() > kCodeAt && frame.bytes[kCodeAt] == code) frames.push_back(frame.bytes);
     return frames;
   }
 

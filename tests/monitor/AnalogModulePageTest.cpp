@@ -201,7 +201,8 @@ TEST_F(AnalogPage, OutOfRangePercentagesCancelsAndLowAccessSendNothing) {
 
 TEST_F(AnalogPage, FailureAndAbsence) {
   AnalogModulePage& qa = Open(17, 3);
-  link.sim.QueuePlans({rtusim::kSilence});
+  // The status request that clears the first poll's number answers, the poll not.
+  link.sim.QueuePlans({{{rtusim::Step::kReply}}, rtusim::kSilence});
   Tick();
   EXPECT_EQ(TextAt(Drawn(), 180, 30), "COMMS FAILURE");
   link.sim.WithState([](rtusim::RtuState& s) { s.monitor.moduleSlots[3] = {false, {}}; });

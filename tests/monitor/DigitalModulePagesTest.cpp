@@ -79,7 +79,8 @@ TEST_F(DigitalPage, AboveLevelOneTheSwitchIsRefused) {
 
 TEST_F(DigitalPage, FailureAndAbsenceLines) {
   Open(7, 3);
-  link.sim.QueuePlans({rtusim::kSilence});
+  // The status request that clears the first poll's number answers, the poll not.
+  link.sim.QueuePlans({{{rtusim::Step::kReply}}, rtusim::kSilence});
   Tick();
   EXPECT_EQ(TextAt(Drawn(), 50, 25), " Comms failure ! ");
   link.sim.WithState([](rtusim::RtuState& s) { s.monitor.moduleSlots[3] = {false, {}}; });
@@ -109,7 +110,8 @@ TEST_F(DigitalIOPage, OnlyOutputButtonsSwitchAndTheySwitchTheirOwnBit) {
 
 TEST_F(DigitalIOPage, DrawsItsMessagesLower) {
   Open(11, 5);
-  link.sim.QueuePlans({rtusim::kSilence});
+  // The status request that clears the first poll's number answers, the poll not.
+  link.sim.QueuePlans({{{rtusim::Step::kReply}}, rtusim::kSilence});
   Tick();
   EXPECT_EQ(TextAt(Drawn(), 50, 350), " Comms failure ! ");
   SetWords(5, {});

@@ -165,9 +165,9 @@ TEST_F(Overview, ARepeatedModuleListLeavesTheTextsAsTheyWere) {
 
 TEST_F(Overview, TheRequestAsksTheDestinationForItsModuleBlock) {
   Tick();
-  const auto frames = link.sim.Received();
+  const auto frames = link.FramesReceived(12);
   ASSERT_EQ(frames.size(), 1u);
-  const rtusim::Bytes& sent = frames[0].bytes;
+  const rtusim::Bytes& sent = frames[0];
   EXPECT_EQ(rtusim::Bytes(sent.begin() + 1, sent.end() - 2),
             (rtusim::Bytes{1, 11, 254, 0, sent[5], 12, 1, 0, 0x84}));
 }
@@ -175,8 +175,11 @@ TEST_F(Overview, TheRequestAsksTheDestinationForItsModuleBlock) {
 TEST_F(Overview, ANumberedReplyIsAcknowledgedWithItsNumber) {
   link.sim.WithState([](rtusim::RtuState& s) { s.monitor.moduleBlockNumber = 5; });
   Tick();
-  ASSERT_TRUE(link.sim.WaitForFrames(2, 5000));
-  const rtusim::Bytes ack = link.sim.Received()[1].bytes;
+  // The status request that clears the poll's number, the poll, its acknowledgement.
+  ASSERT_TRUE(link.sim.WaitForFrames(3, 5000));
+  const auto acks = link.FramesReceived(0);
+  ASSERT_EQ(acks.size(), 1u);
+  const rtusim::Bytes& ack = acks[0];
   EXPECT_EQ(rtusim::Bytes(ack.begin(), ack.end() - 2), (rtusim::Bytes{0xAE, 1, 8, 254, 0, 0x50, 0}));
   EXPECT_EQ(Slot(1), "VK-31");
 }

@@ -177,11 +177,14 @@ TEST_F(LadderMonitor, AnRtuSlowerThanThePeriodGetsOneRequestAtATime) {
   std::vector<Tick> ticks;
   for (int i = 0; i < 5; ++i) ticks.push_back(slow.EvTimer(kOnlineViewTimer));  // while the reply is awaited
   EXPECT_EQ(ticks, std::vector<Tick>(5, Tick::kSkipped));
+  // The first request's number is cleared first: its status request goes,
+  // and the request once the loop has read the status reply.
   link.sim.WaitForFrames(1, 10000);
-  EXPECT_EQ(RequestsSent(), 1u);
+  EXPECT_EQ(link.sim.Received().size(), 1u);
+  EXPECT_EQ(RequestsSent(), 0u);
   ASSERT_TRUE(loop.RunUntil([&] { return polls == 1; }));
   // The ticks that fell due meanwhile are one waiting tick, as a window timer's are.
-  link.sim.WaitForFrames(2, 10000);
+  link.sim.WaitForFrames(3, 10000);
   EXPECT_EQ(RequestsSent(), 2u);
   ASSERT_TRUE(loop.RunUntil([&] { return polls == 2; }));
   EXPECT_FALSE(slow.PollInFlight());

@@ -150,14 +150,17 @@ TEST_F(Xt34Page, TheTwoPointScalingSendsItsLimitsAndEnds) {
   const auto bar = ItemAt(Drawn(), DisplayItem::Kind::kRectangle, 70, 264);
   ASSERT_TRUE(bar);
   EXPECT_EQ(bar->brush, xt.red);  // the channel being scaled
+  std::size_t polled = link.sim.Received().size();
   xt.SetControlText(XT34ModulePage::kPoint1Edit, "20");
   xt.Command(XT34ModulePage::kAcceptPoint1Button);
+  EXPECT_EQ(link.sim.Received().size(), polled);  // recording sends nothing
   EXPECT_EQ(TextAt(xt.Display(), 394, 253), "%   0x1770");
   SetWords(5, {0, 24000});
   Tick();
+  polled = link.sim.Received().size();
   xt.SetControlText(XT34ModulePage::kPoint2Edit, "80");
   xt.Command(XT34ModulePage::kAcceptPoint2Button);
-  EXPECT_TRUE(link.sim.Received().size() == 2);  // recording sends nothing
+  EXPECT_EQ(link.sim.Received().size(), polled);
 
   xt.Command(XT34ModulePage::kCalibrateButton);
   EXPECT_EQ(SentData(38), (std::vector<rtusim::Bytes>{{4, 0x0E, 0, 1, 0, 0, 0x00, 0x00},
@@ -237,7 +240,8 @@ TEST_F(Xt34Page, AnOldModuleHasTheFourChannelOneCommands) {
 
 TEST_F(Xt34Page, FailureLine) {
   Open(14, 5, 2);
-  link.sim.QueuePlans({rtusim::kSilence});
+  // The status request that clears the first poll's number answers, the poll not.
+  link.sim.QueuePlans({{{rtusim::Step::kReply}}, rtusim::kSilence});
   Tick();
   EXPECT_EQ(TextAt(Drawn(), 70, 460), " Comms failure ! ");
 }

@@ -87,7 +87,8 @@ TEST_F(RegisterGridFixture, ANumberedReplyIsAcknowledgedAndAFailedPollKeepsTheVa
   auto grid = Grid(RegisterKind::kLocal);
   link.sim.WithState([](rtusim::RtuState& s) { s.registers.blockNumber = 3; });
   grid->EvTimer(kPollTimer);
-  ASSERT_TRUE(link.sim.WaitForFrames(2, 10000));
+  // The status request that clears the poll's number, the poll, its acknowledgement.
+  ASSERT_TRUE(link.sim.WaitForFrames(3, 10000));
   const auto acks = Sent(0);
   ASSERT_EQ(acks.size(), 1u);
   EXPECT_EQ(acks[0][0], 1);     // to the destination

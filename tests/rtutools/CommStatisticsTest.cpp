@@ -94,7 +94,9 @@ TEST_F(CommStats, PcTextsBeforeTrafficAndAfterThreeGoodAndOneFailed) {
 
   RtuCommStatPoller poller(linkPoller, timer, 5);
   link.sim.QueuePlans({{{Step::kReply}}, {{Step::kReply}}, {{Step::kReply}}, {{Step::kBadCrc}}});
-  for (int i = 0; i < 4; ++i) poller.EvTimer(kPollTimer);
+  // The first poll goes after the status request that clears its number:
+  // three ticks send four requests.
+  for (int i = 0; i < 3; ++i) poller.EvTimer(kPollTimer);
   const ControlTexts after = PcCommStatTexts(*link.link);
   EXPECT_EQ(after.at(kPcStatGood), "3");
   EXPECT_EQ(after.at(kPcStatFailed), "1");
