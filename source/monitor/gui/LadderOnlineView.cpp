@@ -113,6 +113,10 @@ void CmDebugOn(LadderLogicView& view) {
   OnlineView& online = OnlineViewOf(view);
   view.monitorTimer.stop();
   view.debugOn = true;
+  // The page was drawn without values while the view was off: the first
+  // poll draws every one, changed or not.
+  online.shown.clear();
+  online.shownVersion = -1;
   online.monitor.BuildRequest();
   view.monitorTimer.start(online.monitor.PollPeriod());
 }

@@ -139,6 +139,30 @@ TEST_F(LadderOnlineView, PollsRepaintOnlyWhatTheyChanged) {
   CtrlD(view);
 }
 
+// Turned off and on again, the view draws every value at its first poll,
+// though none changed meanwhile.
+TEST_F(LadderOnlineView, TurnedOffAndOnAgainItDrawsEveryValue) {
+  sim.WithState([](rtusim::RtuState& s) { s.config.words[0x100A] = 1; });
+  LadderLogicView& view = OpenWithOneRung();
+  PollsAtPaint pollsAtPaint(view);
+  CtrlD(view);
+  ASSERT_TRUE(WaitFor([&] { return pollsAtPaint.last >= 1; }));
+  const QImage live = view.viewport()->grab().toImage();
+
+  CtrlD(view);
+  ASSERT_TRUE(WaitFor([&] { return !OnlinePollsOf(view).inFlight; }));
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
+  const QImage off = view.viewport()->grab().toImage();
+  ASSERT_NE(off, live) << "off, the page shows no values";
+
+  const int handled = OnlinePollsOf(view).handled;
+  CtrlD(view);
+  ASSERT_TRUE(WaitFor([&] { return OnlinePollsOf(view).handled > handled && pollsAtPaint.last > handled; }));
+  EXPECT_EQ(view.viewport()->grab().toImage(), live);
+  CtrlD(view);
+}
+
 // A view wholly covered by another window draws nothing while its polls go
 // on; brought to the front, it shows the values read meanwhile.
 TEST_F(LadderOnlineView, ACoveredViewPaintsNothingAndCatchesUpWhenShown) {
