@@ -119,9 +119,10 @@ void PollTurns::EndTurns(Time now, UnansweredRequests& numbers) {
 PollTurns::Turn PollTurns::Go(const Poll& poll, int number, UnansweredRequests& numbers) const {
   const auto* request = poll.request.data();
   const int len = static_cast<int>(poll.request.size());
-  if (numbers.MustWaitFor(number, request, len))
+  const bool polledBefore = poll.turnPolls > 0;
+  if (numbers.MustWaitFor(number, request, len, polledBefore))
     return {Turn::Kind::kPass, numbers.PassingNumber(number, request, len)};
-  return {Turn::Kind::kGo, number, numbers.NeedsClearing(number, request, len)};
+  return {Turn::Kind::kGo, number, numbers.NeedsClearing(number, request, len, polledBefore)};
 }
 
 PollTurns::Turn PollTurns::Next(Holder holder, const std::uint8_t* request, int len, Period period, Time now,

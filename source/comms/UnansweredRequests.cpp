@@ -140,14 +140,17 @@ bool UnansweredRequests::CleanFor(const Bytes& request, int number) const {
   return !HeldByAlike(request, number) && !MayCome(request, number, listed.cend(), true);
 }
 
-bool UnansweredRequests::LastReplyAlike(const Bytes& request, int number) const {
+bool UnansweredRequests::LastReplyAlike(const Bytes& request, int number, bool exceptSame) const {
   const Number& n = At(number);
-  if (n.unknown && !RepliesMayMatch(ClearingOf(request), request)) return true;
-  return n.lastReply.AnyAlike(request, true);
+  // A poll the status request cannot clear (one like it) has its own kind's
+  // replies, the same request's, under it at worst.
+  const bool clearable = !RepliesMayMatch(ClearingOf(request), request);
+  if (n.unknown && clearable) return true;
+  return n.lastReply.AnyAlike(request, exceptSame || !clearable);
 }
 
-bool UnansweredRequests::NeedsClearing(int number, const std::uint8_t* request, int len) const {
-  return LastReplyAlike(Unnumbered(request, len), number);
+bool UnansweredRequests::NeedsClearing(int number, const std::uint8_t* request, int len, bool polledBefore) const {
+  return LastReplyAlike(Unnumbered(request, len), number, polledBefore);
 }
 
 int UnansweredRequests::PassingNumber(int number, const std::uint8_t* request, int len) const {
@@ -161,10 +164,10 @@ UnansweredRequests::Bytes UnansweredRequests::ClearingOf(const Bytes& request) {
   return Unnumbered(ClearingRequest(request.data()).data(), kMinFrameSize - 3);
 }
 
-bool UnansweredRequests::MustWaitFor(int number, const std::uint8_t* request, int len) const {
+bool UnansweredRequests::MustWaitFor(int number, const std::uint8_t* request, int len, bool polledBefore) const {
   const Bytes poll = Unnumbered(request, len);
   if (MayCome(poll, number, listed.cend(), true)) return true;
-  return LastReplyAlike(poll, number) && ClearingMayCome(poll, number, listed.cend());
+  return LastReplyAlike(poll, number, polledBefore) && ClearingMayCome(poll, number, listed.cend());
 }
 
 int UnansweredRequests::HeldForSame(const Bytes& request) const {
@@ -192,7 +195,9 @@ UnansweredRequests::HoldResult UnansweredRequests::Hold(Holder holder, const std
   const auto open = [&](int number) {
     return !HeldByAlike(poll, number) && (clears || !LastReplyAlike(poll, number));
   };
-  const auto clean = [&](int number) { return open(number) && CleanFor(poll, number) && !LastReplyAlike(poll, number); };
+  const auto clean = [&](int number) {
+    return open(number) && CleanFor(poll, number) && !LastReplyAlike(poll, number, false);
+  };
   const auto clearable = [&](int number) {
     return open(number) && CleanFor(poll, number) && !ClearingMayCome(poll, number, listed.cend());
   };

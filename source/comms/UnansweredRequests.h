@@ -137,11 +137,15 @@ class UnansweredRequests {
   int HeldByKind(const std::uint8_t* request, int len) const;
   // The RTU's last reply under `number` may be another request's whose
   // reply looks like `request`'s: ClearingRequest goes under it first.
-  bool NeedsClearing(int number, const std::uint8_t* request, int len) const;
+  // `polledBefore`: the poll went under it since it took it, so a reply to
+  // its identical request is its own. Before that, the identical request's
+  // reply (another's, a transfer's) may have been a repeat of an older reply
+  // the RTU gave under it: the number is cleared all the same.
+  bool NeedsClearing(int number, const std::uint8_t* request, int len, bool polledBefore = false) const;
   // Something like `request`'s reply may still come under `number`, or the
   // status request that clears it could not be told from an earlier one:
   // the poll under it waits until more attempts have gone.
-  bool MustWaitFor(int number, const std::uint8_t* request, int len) const;
+  bool MustWaitFor(int number, const std::uint8_t* request, int len, bool polledBefore = false) const;
   // Where the status requests that pass the copy watch for `number` go: under
   // it, unless an earlier status request may still be answered under it (a
   // new one would then prove nothing of the RTU's last reply there).
@@ -260,7 +264,8 @@ class UnansweredRequests {
   bool CleanFor(const Bytes& request, int number) const;
   bool HeldByAlike(const Bytes& request, int number) const;
   // The RTU's last reply under `number` may answer a request like `request`.
-  bool LastReplyAlike(const Bytes& request, int number) const;
+  // `exceptSame`: a reply to `request` itself does not count.
+  bool LastReplyAlike(const Bytes& request, int number, bool exceptSame = true) const;
   // A poll of the identical request holds `number`.
   int HeldForSame(const Bytes& request) const;
   // Requests of `request`'s kind that are no poll's leave `number` alone.

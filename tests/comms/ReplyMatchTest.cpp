@@ -657,14 +657,17 @@ INSTANTIATE_TEST_SUITE_P(Roads, StalledRtuRoads,
 
 // The RTU answers what it held in order: the other page's answers are
 // refused as late, and the first answer to a poll of the page now waiting
-// is taken (its own, one of its older values at worst).
+// is taken (its own, one of its older values at worst), after the answer
+// to the status request that clears its number where one went first.
 TEST_P(StalledRtuRoads, NoQueuedAnswerOfTheOtherPageIsTakenAndThePollWaitingTakesItsOwn) {
   const int held = std::get<1>(GetParam());
   const int page = PollThroughTheStall(held);
   const auto before = link->Statistics();
+  const std::size_t clearingBefore = FramesReceived(RequestRTUStatus::kCode).size();
   EXPECT_TRUE(Poll(page));  // resumes the RTU, which answers those it held first
   const auto after = link->Statistics();
-  EXPECT_EQ(after.goodReplies - before.goodReplies, 1);
+  const std::size_t clearing = FramesReceived(RequestRTUStatus::kCode).size() - clearingBefore;
+  EXPECT_EQ(after.goodReplies - before.goodReplies, 1 + clearing);
   for (int i = 0; i < 6; ++i) EXPECT_TRUE(Poll(1 + i % 2)) << i;
   EXPECT_EQ(wrong, 0);
 }
