@@ -49,12 +49,16 @@ class TwoPages {
     });
     link->SetReplyTimeoutMs(timeoutMs);
     link->SetRetries(retries);
+    // The turns' clock: a round of the pages is one poll period, however
+    // fast the loopback answers.
+    poller.SetClock([this] { return turnsTime; });
   }
 
   // One poll of `page` as its window makes it, through the link's poller
   // (with no event loop it waits for the reply here); counted.
   bool Poll(int page) {
     ++polls;
+    turnsTime += std::chrono::milliseconds(500) / pages;
     const RtuRequest request = RegisterPage(page);
     const auto outcome = testsupport::PollNow(poller, windows[static_cast<std::size_t>(page)], request, reply);
     if (outcome != LinkPoller::Outcome::kAnswered) return false;
@@ -95,6 +99,7 @@ class TwoPages {
   rtusim::Simulator sim;
   std::unique_ptr<korvaneV2Comms> link;
   LinkPoller poller;
+  LinkPoller::Time turnsTime{};
   std::vector<testsupport::PollOwner> windows;  // by page
   std::uint8_t reply[kMaxFrameSize] = {};
   int pages;

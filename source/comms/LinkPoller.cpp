@@ -13,8 +13,8 @@ namespace Korvane32 {
 
 namespace {
 // Status requests one poll sends at most to pass a number's copy watch: the
-// watch, and the one that finds its answer.
-constexpr int kMostPassed = static_cast<int>(UnansweredRequests::kCopyHorizon) + 1;
+// one whose answer retires what was listed under it, and the watch.
+constexpr int kMostPassed = static_cast<int>(UnansweredRequests::kCopyHorizon) + 2;
 }  // namespace
 
 // A step's exchange and the buffers it reads and writes, in one piece. The

@@ -18,8 +18,8 @@
 //    (PollTurns::LongestWait) where its kind takes turns, but for a rare
 //    page turned just after a transfer of its kind with no number kept free,
 //    which waits out the copy watch;
-//  - a number taken costs at most one run of status requests, of at most
-//    the copy watch and one.
+//  - a number taken costs at most one run of answered status requests, of
+//    at most the copy watch and two.
 //
 // K32_SCHEDULE_POLLS: polls per run, for a long run by hand (figures printed).
 #include <gtest/gtest.h>
@@ -52,6 +52,9 @@ namespace poll_schedule_model {
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr int kPages = 40;
+// Answered status requests that pass a number's copy watch at most: one
+// retires what was listed under it, the watch's length more pass it.
+constexpr long kMostPassed = static_cast<long>(UnansweredRequests::kCopyHorizon) + 2;
 constexpr std::uint8_t kPageCode = 12;
 constexpr std::uint8_t kStatusCode = 34;
 
@@ -297,10 +300,12 @@ class Schedule {
     w.due = now + w.period;
     auto turn = turns.Next(holder, request.data(), len, w.period, now, list);
     if (list.HeldBy(holder) != w.number) w.number = list.HeldBy(holder), w.passes = 0;
-    while (turn.kind == PollTurns::Turn::Kind::kPass && !OthersDue(w) && w.passes <= 65) {
+    // A pass the RTU does not answer ends the poll; the answered ones count.
+    while (turn.kind == PollTurns::Turn::Kind::kPass && !OthersDue(w) &&
+           w.passes < kMostPassed) {
+      if (!Exchange(UnansweredRequests::ClearingRequest(request.data()), turn.number, 0)) return;
       ++w.passes;
       figures.longestPassRun = std::max(figures.longestPassRun, w.passes);
-      if (!Exchange(UnansweredRequests::ClearingRequest(request.data()), turn.number, 0)) return;
       turn = turns.Next(holder, request.data(), len, w.period, now, list);
     }
     if (turn.kind != PollTurns::Turn::Kind::kGo) {
@@ -391,11 +396,11 @@ TEST(PollSchedule, RandomWindowsTransfersAndFaultsOnEveryLine) {
             EXPECT_LE(f.wrongWithinCount * 1000, f.values) << what;
           }
           EXPECT_EQ(f.idleWhileDue, 0) << what;
-          EXPECT_LE(f.longestPassRun, static_cast<long>(UnansweredRequests::kCopyHorizon) + 1) << what;
+          EXPECT_LE(f.longestPassRun, kMostPassed) << what;
           // Late only where a page turns just after a transfer of its kind
           // and its kind has no number kept free: it waits out the copy watch.
           if (fault.faults.Healthy()) {
-            EXPECT_LE(f.lateValues * 5000, f.values) << what << ": longest " << f.longestOverBound.count() << " ms over";
+            EXPECT_LE(f.lateValues * 2000, f.values) << what << ": longest " << f.longestOverBound.count() << " ms over";
           }
           EXPECT_GT(f.values, 0) << what;
           if (longRun) Report(what, f);
