@@ -25,26 +25,35 @@ void UnansweredRequests::Remembered::Add(const Bytes& request, std::uint64_t unt
     return e.anyOfFunction ? SameFunction(e.request, request) : e.request == request;
   });
   if (same != entries.end()) {
-    same->until = std::max(same->until, until);
-    same->since = std::min(same->since, since);
+    same->Merge(until, since);
     return;
   }
   const auto ofFunction = [&](const Entry& e) { return SameFunction(e.request, request); };
   if (std::count_if(entries.begin(), entries.end(), ofFunction) < kMostOfAFunction) {
-    entries.push_back({request, false, until, since});
+    entries.push_back({request, false, until, since, until, since});
     return;
   }
   // Every request of the function stands in for them, from the first of
   // them sent until the last of them would go.
+  Entry merged{request, true, until, since, until, since};
   for (const Entry& e : entries)
-    if (ofFunction(e)) until = std::max(until, e.until), since = std::min(since, e.since);
+    if (ofFunction(e)) merged.Merge(e.until, e.since), merged.Merge(e.firstUntil, e.firstSince);
   std::erase_if(entries, ofFunction);
-  entries.push_back({request, true, until, since});
+  entries.push_back(merged);
+}
+
+void UnansweredRequests::Remembered::Entry::Merge(std::uint64_t otherUntil, std::uint64_t otherSince) {
+  until = std::max(until, otherUntil);
+  if (otherSince < firstSince) {
+    firstSince = otherSince;
+    firstUntil = otherUntil;
+  }
+  since = std::max(since, otherSince);
 }
 
 bool UnansweredRequests::Remembered::AnyAlike(const Bytes& request, bool exceptSame, std::uint64_t before) const {
   return std::any_of(entries.begin(), entries.end(), [&](const Entry& e) {
-    if (e.since >= before) return false;
+    if (e.firstSince >= before) return false;
     if (e.anyOfFunction) return FunctionRepliesMayMatch(e.request, request);
     return !(exceptSame && e.request == request) && RepliesMayMatch(e.request, request);
   });
@@ -52,6 +61,9 @@ bool UnansweredRequests::Remembered::AnyAlike(const Bytes& request, bool exceptS
 
 void UnansweredRequests::Remembered::ForgetBefore(std::uint64_t sentCount) {
   std::erase_if(entries, [&](const Entry& e) { return e.until < sentCount; });
+  // The first of several sends whose watch has passed: the latest is what may still come.
+  for (Entry& e : entries)
+    if (e.firstUntil < sentCount) e.firstSince = e.since, e.firstUntil = e.until;
 }
 
 void UnansweredRequests::Remembered::ForgetAlike(const Bytes& request) {

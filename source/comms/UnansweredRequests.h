@@ -227,8 +227,13 @@ class UnansweredRequests {
     struct Entry {
       Bytes request;
       bool anyOfFunction;  // stands for every request of its function to its RTU
-      std::uint64_t until;
-      std::uint64_t since;
+      std::uint64_t until;  // the watch of its latest send ends
+      std::uint64_t since;  // its latest send
+      // Its first send whose watch has not passed, and when that ends. The
+      // sends between it and the latest are taken for the latest's.
+      std::uint64_t firstUntil;
+      std::uint64_t firstSince;
+      void Merge(std::uint64_t otherUntil, std::uint64_t otherSince);
     };
     static bool SameFunction(const Bytes& a, const Bytes& b);
     std::vector<Entry> entries;
