@@ -37,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include "ModelRtu.h"
 #include "SimFrame.h"
 #include "comms/PollTurns.h"
 #include "comms/RtuFrame.h"
@@ -55,82 +56,14 @@ constexpr int kPages = 40;
 // Answered status requests that pass a number's copy watch at most: one
 // retires what was listed under it, the watch's length more pass it.
 constexpr long kMostPassed = static_cast<long>(UnansweredRequests::kCopyHorizon) + 2;
-constexpr std::uint8_t kPageCode = 12;
-constexpr std::uint8_t kStatusCode = 34;
+constexpr std::uint8_t kPageCode = commstest::kModelPageCode;
+constexpr std::uint8_t kStatusCode = commstest::kModelStatusCode;
 
 Bytes PageRequest(int page) { return {1, 11, 254, 0, 0, kPageCode, 1, 0, static_cast<std::uint8_t>(63 + page), 0, 0}; }
 Bytes StatusRequest() { return {1, 8, 254, 0, 0, kStatusCode, 0, 0}; }
 
-rtusim::Bytes PageReply(int number, int page) {
-  return rtusim::BuildFrame(0xAE, 254, 1, 0, static_cast<std::uint8_t>(number << 4), 13,
-                            rtusim::Bytes{0, 0, 3, 0, static_cast<std::uint8_t>(page), 0, 0, 0, 0});
-}
-rtusim::Bytes StatusReply(int number) {
-  return rtusim::BuildFrame(0xAE, 254, 1, 0, static_cast<std::uint8_t>(number << 4), 35, rtusim::Bytes(24, 0));
-}
-rtusim::Bytes Ack(int number) {
-  return rtusim::BuildFrame(0xAE, 254, 1, 0, static_cast<std::uint8_t>(number << 4), 0, rtusim::Bytes{});
-}
-
-struct Faults {
-  int dropOneIn = 0;    // the RTU never answers
-  int repeatOneIn = 0;  // the RTU answers with its last reply under the number, however old
-  int copyOneIn = 0;    // the network brings a copy of any earlier reply, of any age
-  int stallOneIn = 0;   // the RTU keeps what comes for 16-200 requests, then answers it all in order
-  bool Healthy() const { return dropOneIn == 0 && repeatOneIn == 0 && copyOneIn == 0 && stallOneIn == 0; }
-};
-
-// The RTU and the network as the request list sees them.
-class ModelRtu {
- public:
-  ModelRtu(std::uint32_t seed, Faults faults) : random(seed), faults(faults) {}
-
-  // The frames that come while the link waits after sending `request` (its number stamped).
-  std::vector<rtusim::Bytes> Receive(const Bytes& request) {
-    std::vector<rtusim::Bytes> out;
-    if (faults.copyOneIn && !history.empty() && Chance(faults.copyOneIn))
-      out.push_back(history[static_cast<std::size_t>(Between(0, static_cast<int>(history.size()) - 1))]);
-    held.push_back(request);
-    if (stallLeft > 0) {
-      --stallLeft;
-      return out;
-    }
-    if (faults.stallOneIn && Chance(faults.stallOneIn)) {
-      stallLeft = Between(16, Chance(4) ? 200 : 50) - 1;
-      return out;
-    }
-    for (const auto& waiting : held) Answer(waiting, out);
-    held.clear();
-    return out;
-  }
-
- private:
-  bool Chance(int oneIn) { return std::uniform_int_distribution<int>(1, oneIn)(random) == 1; }
-  int Between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); }
-
-  void Answer(const Bytes& request, std::vector<rtusim::Bytes>& out) {
-    if (faults.dropOneIn && Chance(faults.dropOneIn)) return;
-    const int number = request[4] & 0x0F;
-    rtusim::Bytes reply;
-    if (faults.repeatOneIn && Chance(faults.repeatOneIn) && !last[number].empty()) {
-      reply = last[number];
-    } else {
-      reply = request[5] == kStatusCode ? StatusReply(number)
-              : request[5] == kPageCode ? PageReply(number, request[8] - 63)
-                                        : Ack(number);
-      last[number] = reply;
-    }
-    out.push_back(reply);
-    if (faults.copyOneIn && history.size() < 20000) history.push_back(reply);
-  }
-
-  std::mt19937 random;
-  Faults faults;
-  int stallLeft = 0;
-  std::vector<Bytes> held;
-  std::map<int, rtusim::Bytes> last;
-  std::vector<rtusim::Bytes> history;
-};
+using commstest::Faults;
+using commstest::ModelRtu;
 
 struct Line {
   const char* name;

@@ -13,6 +13,7 @@
 #include <set>
 #include <vector>
 
+#include "ModelRtu.h"
 #include "SimFrame.h"
 #include "comms/PollTurns.h"
 #include "comms/RtuFrame.h"
@@ -331,75 +332,18 @@ TEST(UnansweredRequests, AListThatLostTrackPlacesNothingUntilCleared) {
   EXPECT_EQ(list.Take(StatusReply(number).data()), Placement::kCurrent);
 }
 
-// An RTU and a network as the request list sees them, misbehaving at
-// random: the RTU drops requests, stalls (holds 16-200 requests, then
-// answers them all in order), and answers some with the last reply it gave
-// under the request's number, however old; the network delivers some
-// replies again 1-60 requests later, and now and then a copy of any reply
-// it ever carried. A block request is answered with a block whose first
-// word is the block asked for; anything else with an acknowledgement.
-class MisbehavingRtu {
- public:
-  explicit MisbehavingRtu(std::uint32_t seed) : random(seed) {}
-
-  // The frames that come while the link waits after sending `request`
-  // (frame bytes 1 onward, its number stamped), in order.
-  std::vector<rtusim::Bytes> Receive(const std::vector<std::uint8_t>& request) {
-    ++received;
-    std::vector<rtusim::Bytes> out;
-    for (auto copy = copies.begin(); copy != copies.end();) {
-      if (copy->first == received) {
-        out.push_back(copy->second);
-        copy = copies.erase(copy);
-      } else {
-        ++copy;
-      }
-    }
-    if (!history.empty() && Chance(200)) out.push_back(history[static_cast<std::size_t>(Between(0, static_cast<int>(history.size()) - 1))]);
-    held.push_back(request);
-    if (stallLeft > 0) {
-      --stallLeft;
-      return out;
-    }
-    if (Chance(300)) {
-      stallLeft = Between(16, Chance(4) ? 200 : 50) - 1;
-      return out;
-    }
-    for (const auto& waiting : held) Answer(waiting, out);
-    held.clear();
-    return out;
-  }
-
- private:
-  bool Chance(int oneIn) { return std::uniform_int_distribution<int>(1, oneIn)(random) == 1; }
-  int Between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); }
-
-  void Answer(const std::vector<std::uint8_t>& request, std::vector<rtusim::Bytes>& out) {
-    if (Chance(20)) return;  // dropped
-    const int number = request[4] & 0x0F;
-    rtusim::Bytes reply;
-    if (Chance(20)) {
-      reply = last[number];  // the last reply under the number, however old
-      if (reply.empty()) return;
-    } else {
-      reply = request[5] == 34   ? StatusReply(number)
-              : request[5] == 12 ? PageReply(number, request[8] - 63)
-                                 : rtusim::BuildFrame(0xAE, 254, 1, 0, static_cast<std::uint8_t>(number << 4), 0, {});
-      last[number] = reply;
-    }
-    out.push_back(reply);
-    if (history.size() < 100000) history.push_back(reply);
-    if (Chance(10)) copies.emplace_back(received + static_cast<std::uint64_t>(Between(1, 60)), reply);
-  }
-
-  std::mt19937 random;
-  std::uint64_t received = 0;
-  int stallLeft = 0;
-  std::vector<std::vector<std::uint8_t>> held;
-  std::map<int, rtusim::Bytes> last;
-  std::vector<rtusim::Bytes> history;
-  std::deque<std::pair<std::uint64_t, rtusim::Bytes>> copies;  // when, what
-};
+// An RTU and a network misbehaving at random (ModelRtu): drops, stalls,
+// repeats of the last reply under a number, replies delivered again 1-60
+// requests later, and now and then a copy of any reply ever carried.
+commstest::ModelRtu MisbehavingRtu(std::uint32_t seed) {
+  commstest::Faults faults;
+  faults.dropOneIn = 20;
+  faults.repeatOneIn = 20;
+  faults.copyOneIn = 200;
+  faults.stallOneIn = 300;
+  faults.lateCopyOneIn = 10;
+  return commstest::ModelRtu(seed, faults);
+}
 
 // Windows polling register pages (replies that tell no page from another)
 // through the poller's turns and the request list as the link drives them,
@@ -410,13 +354,13 @@ struct TurnsRun {
   int answered = 0;
   int wrong = 0;
   int waited = 0;
-  int passes = 0, passLost = 0, clears = 0, clearLost = 0, clearFailed = 0;
   std::map<int, int> byWindow;
 };
 
 class LinkModel {
  public:
-  LinkModel(int windows, std::uint32_t seed) : rtu(seed), random(seed), owners(static_cast<std::size_t>(windows) + 1) {}
+  LinkModel(int windows, std::uint32_t seed)
+      : rtu(MisbehavingRtu(seed)), random(seed), owners(static_cast<std::size_t>(windows) + 1) {}
 
   // The windows open, then poll in turn among the other requests.
   TurnsRun Run(int polls) {
@@ -469,8 +413,7 @@ class LinkModel {
     const auto holder = turns.HolderFor(&owners[static_cast<std::size_t>(window)], 0);
     PollTurns::Turn turn = turns.Next(holder, request.data(), 9, kPeriod, now, list);
     for (int passed = 0; turn.kind == Kind::kPass && passed <= static_cast<int>(UnansweredRequests::kCopyHorizon); ++passed) {
-      ++run.passes;
-      if (!Exchange(UnansweredRequests::ClearingRequest(request.data()), turn.number, 0)) { ++run.passLost; return; }
+      if (!Exchange(UnansweredRequests::ClearingRequest(request.data()), turn.number, 0)) return;
       turn = turns.Next(holder, request.data(), 9, kPeriod, now, list);
     }
     if (turn.kind != Kind::kGo) {
@@ -478,9 +421,8 @@ class LinkModel {
       return;
     }
     if (turn.clearFirst) {
-      ++run.clears;
-      if (!Exchange(UnansweredRequests::ClearingRequest(request.data()), turn.number, 0)) { ++run.clearLost; return; }
-      if (list.NeedsClearing(turn.number, request.data(), 9)) { ++run.clearFailed; return; }
+      if (!Exchange(UnansweredRequests::ClearingRequest(request.data()), turn.number, 0)) return;
+      if (list.NeedsClearing(turn.number, request.data(), 9)) return;
     }
     const auto frame = Exchange(request, turn.number, holder);
     turns.Polled(holder);
@@ -494,7 +436,7 @@ class LinkModel {
   PollTurns::Time now{};
   UnansweredRequests list;
   PollTurns turns;
-  MisbehavingRtu rtu;
+  commstest::ModelRtu rtu;
   std::mt19937 random;
   std::vector<Owner> owners;
   TurnsRun run;
@@ -536,7 +478,7 @@ TEST(UnansweredRequests, WindowsBeyondTheNumbersOfTheirKindTakeTurns) {
       EXPECT_GE(answers, run.answered / windows / 3) << windows << " windows, window " << window;
     EXPECT_GT(run.answered, run.polls * UnansweredRequests::kMostHeldByKind / windows / 2) << windows << " windows";
     if (std::getenv("K32_REQUEST_LIST_POLLS"))
-      std::cout << windows << " windows: " << run.passes << " passes " << run.passLost << " passLost " << run.clears << " clears " << run.clearLost << " clearLost " << run.clearFailed << " clearFailed " << run.polls << " polls, " << run.answered << " answered, " << run.waited
+      std::cout << windows << " windows: " << run.polls << " polls, " << run.answered << " answered, " << run.waited
                 << " waited, " << run.wrong << " of another window\n";
   }
 }
