@@ -18,15 +18,19 @@ PollTurns::Period Absence(PollTurns::Period period) {
 
 }  // namespace
 
-PollTurns::Period PollTurns::LongestWait(int pollsOfKind, Period period) {
+int PollTurns::HandOvers(int pollsOfKind) {
   constexpr int held = UnansweredRequests::kMostHeldByKind;
-  if (pollsOfKind <= held) return Period(0);
+  if (pollsOfKind <= held) return 0;
   // Every poll of the kind but those polling while numbers rest may be
-  // ahead of it; the numbers change hands kMostResting at a time, each
-  // after a rest and the poll that ends its holder's turn.
+  // ahead of it; the numbers change hands kMostResting at a time.
   const int ahead = pollsOfKind - (held - kMostResting);
-  const int handovers = (ahead + kMostResting - 1) / kMostResting;
-  return handovers * (kRest + 2 * period) + kTurnPeriods * period;
+  return (ahead + kMostResting - 1) / kMostResting;
+}
+
+PollTurns::Period PollTurns::LongestWait(int pollsOfKind, Period period) {
+  const int handOvers = HandOvers(pollsOfKind);
+  // Each after a rest and the poll that ends its holder's turn.
+  return handOvers == 0 ? Period(0) : handOvers * (kRest + 2 * period) + kTurnPeriods * period;
 }
 
 PollTurns::Holder PollTurns::HolderFor(const void* owner, int step) {

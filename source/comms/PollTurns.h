@@ -28,7 +28,6 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
-#include <optional>
 #include <vector>
 
 #include "comms/UnansweredRequests.h"
@@ -67,6 +66,8 @@ class PollTurns {
   // On a line too slow for every window's period, each hand-over may also
   // wait for a round of the line.
   static Period LongestWait(int pollsOfKind, Period period);
+  // How many hand-overs of numbers that wait spans (0 up to the numbers).
+  static int HandOvers(int pollsOfKind);
 
   // The name of step `step` of `owner`'s polls.
   Holder HolderFor(const void* owner, int step);

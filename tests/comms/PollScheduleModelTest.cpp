@@ -211,10 +211,7 @@ class Schedule {
     Ms round{0};
     for (const auto& o : windows) round += 2 * Duration(Request(*o));
     const int ofKind = w.mostOfKind;
-    const int handovers = ofKind <= UnansweredRequests::kMostHeldByKind
-                              ? 0
-                              : (ofKind - (UnansweredRequests::kMostHeldByKind - PollTurns::kMostResting) +
-                                 PollTurns::kMostResting - 1) / PollTurns::kMostResting;
+    const int handovers = PollTurns::HandOvers(ofKind);
     return 2 * w.period + (1 + handovers) * round +
            std::chrono::duration_cast<Ms>(PollTurns::LongestWait(ofKind, w.period));
   }

@@ -840,7 +840,7 @@ TEST_P(LiveWindowsTakingTurns, NoWindowGreysButWhileWaitingItsTurnOnAHealthyRtu)
 
 // From its first values on, a window takes a value at least once in every
 // two periods beyond its documented wait for a number
-// (LinkPoller::WaitPeriods), the first turns of windows that took their
+// (PollTurns::LongestWait), the first turns of windows that took their
 // numbers together included.
 TEST_P(LiveWindowsTakingTurns, EachTakesAValueWithinItsWait) {
   OpenWindows(GetParam());
