@@ -102,8 +102,11 @@ class LinkPoller {
   // bar says when it does not).
   void SetAnswerObserver(std::function<void(bool answered)> observer) { answerObserver = std::move(observer); }
   void TellAnswered(bool answered) {
+    lastPollAnswered = answered;
     if (answerObserver) answerObserver(answered);
   }
+  // The windows' last poll that asked the RTU was answered.
+  bool LastPollAnswered() const { return lastPollAnswered; }
 
   // `waiter` should wait for its turn: a poll is out, or others wait before it.
   bool MustWait(const Waiter& waiter) const;
@@ -151,6 +154,7 @@ class LinkPoller {
   platform::EventLoop* loop;
   std::shared_ptr<Mailbox> mailbox;
   std::function<void(bool)> answerObserver;
+  bool lastPollAnswered = true;
   std::deque<Waiter*> line;
   PollTurns turns;
   std::vector<const Waiter*> closed;  // their numbers go when the link is next held

@@ -101,6 +101,9 @@ PollingWindow::TickResult PollingWindow::Tick(bool served) {
     // A wait behind other windows' polls keeps the period of this tick.
     if (!poller.Waiting(*this)) inLineSince = clock();
     poller.Wait(*this);
+    // A line held by polls the RTU does not answer ages it; one busy with
+    // answered polls is only the line's pace.
+    if (!poller.LastPollAnswered()) Age();
     Skip();
     return TickResult::kWaiting;
   }

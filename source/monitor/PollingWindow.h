@@ -40,9 +40,10 @@
 // waited for a message number of its own (its turn where windows of its
 // kind take turns, or a number's copy watch) for longer than StaleAge(),
 // three of its periods, or once its ticks have found the link taken away (a
-// transfer, another thread's conversation) for that long since its last
-// answer. Waiting in line behind other windows' answered polls never greys
-// it: on a slow line that is the line's pace, not a fault.
+// transfer, another thread's conversation, or polls the RTU leaves
+// unanswered) for that long since its last answer. Waiting in line behind
+// other windows' answered polls never greys it: on a slow line that is the
+// line's pace, not a fault.
 //
 // A window derives from this class, implements StartPoll(), and draws into
 // its display list or control texts; its Qt window forwards the timer's

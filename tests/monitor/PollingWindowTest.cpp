@@ -531,6 +531,30 @@ TEST_F(PollingBase, AWindowsValuesGoStaleForItsOwnLossesNotForTheLinesPace) {
   EXPECT_EQ(wentStale(), 0) << "grey from its own poll's end, not from its age";
 }
 
+// A window in line behind polls the RTU leaves unanswered greys once its
+// values are three periods old: a silent RTU greys every window, not one
+// per time-out.
+TEST_F(PollingBase, AWindowInLineBehindUnansweredPollsGoesStaleWithTheirAge) {
+  auto now = std::chrono::steady_clock::time_point{};
+  FakePollTimer firstTimer, secondTimer;
+  Probe first(loopPoller, firstTimer, PollingWindow::Form::kReArmed);
+  Probe second(loopPoller, secondTimer, PollingWindow::Form::kReArmed);
+  for (Probe* window : {&first, &second}) window->SetClock([&] { return now; });
+  ASSERT_EQ(first.EvTimer(kPollTimer), Tick::kStarted);
+  ASSERT_TRUE(loop.RunUntil([&] { return first.shown.size() == 1; }));
+
+  link.link->SetRetries(0);
+  link.sim.QueuePlans({rtusim::kSilence, rtusim::kSilence});
+  ASSERT_EQ(first.EvTimer(kPollTimer), Tick::kStarted);
+  ASSERT_TRUE(loop.RunUntil([&] { return !first.PollInFlight(); }));
+  EXPECT_TRUE(first.Stale());
+  ASSERT_EQ(first.EvTimer(kPollTimer), Tick::kStarted);  // the RTU is silent still
+  now += std::chrono::milliseconds(1600);
+  EXPECT_EQ(second.EvTimer(kPollTimer), Tick::kWaiting);
+  EXPECT_TRUE(second.Stale()) << "three periods without a value, the line held by unanswered polls";
+  ASSERT_TRUE(loop.RunUntil([&] { return !first.PollInFlight() && !second.PollInFlight(); }));
+}
+
 // The link taken away by a transfer for over three periods greys a window
 // whose last value is that old.
 TEST_F(PollingBase, AWindowsValuesGoStaleWhenATransferKeepsTheLinkForThreePeriods) {
