@@ -188,11 +188,9 @@ TypedRegisterValue AsciiValue(std::string_view text) {
 }
 
 TypedRegisterValue FloatValue(std::string_view text) {
-  const std::string range = RealRangeText(std::numeric_limits<float>::lowest(), std::numeric_limits<float>::max());
-  if (!ReadTypedDouble(text)) return {std::nullopt, NotANumberText() + ' ' + range};
-  const std::optional<float> real = ReadTypedFloat(text);
-  if (!real) return {std::nullopt, std::string(kOutOfRangeText) + ' ' + range};
-  return {TwoWords(std::bit_cast<std::uint32_t>(*real))};
+  const TypedRealEntry real = ReadTypedFloatEntry(text);
+  if (!real.value) return {std::nullopt, real.refusal};
+  return {TwoWords(std::bit_cast<std::uint32_t>(*real.value))};
 }
 
 }  // namespace

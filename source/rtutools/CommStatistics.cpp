@@ -97,11 +97,14 @@ std::optional<int> AskNetworkRtuNumber(korvaneV2Comms& comms, std::string& lastE
     return std::nullopt;
   }
   lastEntry = *entry;
-  // A text that is no number, "12abc" among them, reads as 0.
-  const std::int64_t number = ReadTypedInteger(*entry).value_or(0);
-  if (number < 1 || number > 255)
-    return refuse("Incorrect RTU number entered (" + std::to_string(number) + ").", platform::MB_ICONEXCLAMATION);
-  return static_cast<int>(number);
+  const TypedEntry number = ReadTypedEntry(*entry, 1, 255);
+  if (!number.value) {
+    const std::optional<std::int64_t> typed = ReadTypedInteger(*entry);
+    const std::string heading =
+        typed ? "Incorrect RTU number entered (" + std::to_string(*typed) + ")." : "Incorrect RTU number entered.";
+    return refuse(RefusalUnder(heading, number), platform::MB_ICONEXCLAMATION);
+  }
+  return static_cast<int>(*number.value);
 }
 
 }  // namespace Korvane32

@@ -42,24 +42,23 @@ std::optional<AnalyserSettings> PrepareCommsAnalyser(const RtuCommandContext& co
                                                      const CommsAnalyserChoice& choice,
                                                      const std::string& dataFolder) {
   korvaneV2Comms& comms = context.comms;
-  const std::optional<int> typedAddress = TypedTerminalEntry(choice.rtuAddress);
-  const std::optional<int> typedPort = TypedTerminalEntry(choice.portNumber);
-  if (!choice.localPort && (!typedAddress || !typedPort)) {
-    Tell(typedAddress ? kInvalidPortNumberText : kInvalidRtuAddressText, kAnalyserCaption, platform::MB_ICONSTOP);
+  // The local port reads neither entry.
+  const TypedRemotePort typed = choice.localPort ? TypedRemotePort{RemotePort{}} :
+                                                   ReadRemotePort(choice.rtuAddress, choice.portNumber);
+  if (!typed.port) {
+    Tell(typed.refusal, kAnalyserCaption, platform::MB_ICONSTOP);
     return std::nullopt;
   }
-  const int address = typedAddress.value_or(0);
-  const int port = typedPort.value_or(0);
-  KLOG_DEBUG("Comms analyser: addr=" << address << " port=" << port << " local="
-                                     << (choice.localPort ? 1 : 0) << " parser="
+  KLOG_DEBUG("Comms analyser: addr=" << typed.port->rtu << " port=" << (choice.localPort ? 0 : typed.port->portIndex + 1)
+                                     << " local=" << (choice.localPort ? 1 : 0) << " parser="
                                      << (choice.parser ? 1 : 0));
   AnalyserSettings settings;
   settings.parser = choice.parser;
   settings.dataFolder = dataFolder;
   if (!choice.localPort) {
     settings.mode = AnalyserMode::kRtuCapture;
-    settings.rtu = TerminalRtuAddress(address);
-    settings.portIndex = TerminalPortIndex(port);
+    settings.rtu = typed.port->rtu;
+    settings.portIndex = typed.port->portIndex;
     comms.SetRtuAddress(settings.rtu);
     LinkCheck(comms, context.noDocumentViews());
     ShowPicture(comms, kGadgetIdle);

@@ -98,13 +98,9 @@ PreparedDriver::~PreparedDriver() {
 
 namespace {
 
-// The address text as a decimal number; text that does not begin with a
-// number gives 0, a number followed by anything else nothing.
-std::optional<int> OffsetOf(const std::string& text) {
-  const std::optional<std::int64_t> offset = ReadTypedIntegerOrZero(text);
-  if (!offset) return std::nullopt;
-  return static_cast<int>(std::clamp<std::int64_t>(*offset, -9999999, 9999999));
-}
+// The address offset in kB: what its seven characters hold; where the
+// driver then lies is checked against the RTU's areas.
+constexpr std::int64_t kMostOffsetKb = 9999999;
 
 }  // namespace
 
@@ -236,13 +232,13 @@ bool DriverDownloadCommand::DownloadFirmwareModulePrelim(const std::string& path
   transfer.places = DriverPlaces(params.type);
   DescribeAreas(params, transfer);
   if (!host.RunDriverDialog(params.type, transfer)) return false;
-  const std::optional<int> offsetKb = OffsetOf(transfer.addressText);
-  if (!offsetKb) {
-    Tell("Invalid address offset.", "Download Module", MB_ICONSTOP);
-    KLOG_WARN("Driver download: an address offset that is no number refused.");
+  const TypedEntry offsetKb = ReadTypedEntry(transfer.addressText, -kMostOffsetKb, kMostOffsetKb);
+  if (!offsetKb.value) {
+    Tell(RefusalUnder("Invalid address offset.", offsetKb), "Download Module", MB_ICONSTOP);
+    KLOG_WARN("Driver download: address offset refused: " << offsetKb.refusal);
     return false;
   }
-  params.offsetKb = *offsetKb;
+  params.offsetKb = static_cast<int>(*offsetKb.value);
   params.toSram = params.type == 2 || params.type == 3 || transfer.selection == 1;
   return true;
 }

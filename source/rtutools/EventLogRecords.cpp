@@ -9,6 +9,7 @@
 #include "shell/NumberText.h"
 #include "shell/ProgramLogger.h"
 #include "shell/SafeFile.h"
+#include "rtutools/RtuClockCommand.h"
 #include "shell/TypedNumber.h"
 
 namespace Korvane32 {
@@ -30,8 +31,6 @@ std::string Format(const char* format, Args... args) {
 
 // The leading decimal number of a text as atoi reads it: blanks, a sign, digits.
 long AtoiNumber(std::string_view text) { return static_cast<long>(ReadSigned(text, 100000000L).value); }
-
-long NumberAt(std::string_view text, std::size_t at) { return at < text.size() ? AtoiNumber(text.substr(at)) : 0; }
 
 struct Civil {
   int year, month, day, hour, minute, second;
@@ -328,9 +327,11 @@ std::int64_t SecondsSince1970(int year, int month, int day, int hour, int minute
 }
 
 std::int64_t EventLogFilterTime(std::string_view date, std::string_view time) {
-  return SecondsSince1970(static_cast<int>(NumberAt(date, 6)), static_cast<int>(NumberAt(date, 3)) - 1,
-                          static_cast<int>(NumberAt(date, 0)), static_cast<int>(NumberAt(time, 0)),
-                          static_cast<int>(NumberAt(time, 3)), static_cast<int>(NumberAt(time, 6)));
+  // Checked by the dialog whenever a date filter applies; none reads as 0.
+  const ClockEntry entry = CheckClockEntry(std::string(date), std::string(time));
+  if (!entry.setting) return 0;
+  const ClockSetting& at = *entry.setting;
+  return SecondsSince1970(at.year, at.month - 1, at.day, at.hour, at.minute, at.second);
 }
 
 std::uint8_t EventLogFilterByte(int comparison, std::string_view value) {
@@ -340,8 +341,7 @@ std::uint8_t EventLogFilterByte(int comparison, std::string_view value) {
 }
 
 std::uint8_t EventLogRtuFilter(std::string_view text) {
-  const std::int64_t value = ReadTypedIntegerOrZero(text).value_or(0);
-  return value < 0 || value > 255 ? 0 : static_cast<std::uint8_t>(value);
+  return static_cast<std::uint8_t>(ReadTypedEntryOrEmpty(text, 0, 0, kHighestRtuFilter).value.value_or(0));
 }
 
 bool EventLogAddressName(int rtu, int address, int bit, const IProjectLookup* labels, std::string& name) {

@@ -49,13 +49,15 @@ int EventLogFirmwareLevel(std::uint8_t data0, std::uint8_t data1);
 
 // The filter time: month 0-11, no time-zone conversion.
 std::int64_t SecondsSince1970(int year, int month, int day, int hour, int minute, int second);
-// The filter time from the upload dialog's "dd/mm/yyyy" and "hh:mm:ss" texts.
+// The filter time from the upload dialog's "dd/mm/yyyy" and "hh:mm:ss" texts
+// as the clock entry reads them; 0 for an entry it refuses.
 std::int64_t EventLogFilterTime(std::string_view date, std::string_view time);
 
 // Comparison 0 "ALL", 1 ">=", 2 "<=", 3 "="; the value is a decimal text.
 std::uint8_t EventLogFilterByte(int comparison, std::string_view value);
-// The RTU filter from the dialog's RTU text (checked there to be a number,
-// or none): 0 unless 0-255.
+// The RTU filter from the dialog's RTU text, checked there to be 0 to 255
+// or empty (0).
+inline constexpr std::int64_t kHighestRtuFilter = 255;
 std::uint8_t EventLogRtuFilter(std::string_view text);
 
 // The name of a logged register (#R5.3, #YSYS.SCAN1, ...); "#????" and false

@@ -20,6 +20,7 @@
 #include "shell/ProgramLogger.h"
 #include "shell/ReadWholeFile.h"
 #include "shell/SafeFile.h"
+#include "rtutools/RtuClockCommand.h"
 #include "shell/TypedNumber.h"
 
 namespace Korvane32 {
@@ -77,18 +78,25 @@ EventLogUploadData& TheEventLogUploadData() {
 }
 
 std::string CheckEventLogUploadData(const EventLogUploadData& data) {
-  // Each the whole text typed: a number followed by anything else is none.
+  // Each the whole text typed: a number followed by anything else is none,
+  // and only the RTU and the maximum have a meaning when empty (0: every
+  // RTU, every log).
   if (data.priorityComparison != 0) {
-    const std::optional<std::int64_t> priority = ReadTypedIntegerOrZero(data.priority);
-    if (!priority || *priority > 7 || *priority < 0) return "Incorrect priority.";
+    const TypedEntry priority = ReadTypedEntry(data.priority, 0, 7);
+    if (!priority.value) return RefusalUnder("Incorrect priority.", priority);
   }
   if (data.userTypeComparison != 0) {
-    const std::optional<std::int64_t> userType = ReadTypedInteger(data.userType);
-    if (!userType || *userType == 0 || *userType > 32) return "Incorrect user type";
+    const TypedEntry userType = ReadTypedEntry(data.userType, 1, 32);
+    if (!userType.value) return RefusalUnder("Incorrect user type", userType);
   }
-  if (!ReadTypedIntegerOrZero(data.rtu)) return "Incorrect RTU number.";
-  const std::optional<std::int64_t> maxLogs = ReadTypedIntegerOrZero(data.maxLogs);
-  if (!maxLogs || *maxLogs < 0 || *maxLogs > UINT32_MAX) return "Incorrect maximum number of logs.";
+  if (data.dateFilter != kAllDates) {
+    const ClockEntry when = CheckClockEntry(data.date, data.time, "Incorrect date or time.");
+    if (!when.setting) return when.refusal;
+  }
+  const TypedEntry rtu = ReadTypedEntryOrEmpty(data.rtu, 0, 0, kHighestRtuFilter);
+  if (!rtu.value) return RefusalUnder("Incorrect RTU number.", rtu);
+  const TypedEntry maxLogs = ReadTypedEntryOrEmpty(data.maxLogs, 0, 0, UINT32_MAX);
+  if (!maxLogs.value) return RefusalUnder("Incorrect maximum number of logs.", maxLogs);
   return {};
 }
 
@@ -373,7 +381,7 @@ void EventLogSession::CmUpload(EventLogUploadHost& host) {
   const EventLogUploadData& data = TheEventLogUploadData();
   rtuFilter = EventLogRtuFilter(data.rtu);
   // Checked by the dialog (CheckEventLogUploadData).
-  maxLogs = static_cast<std::uint32_t>(std::clamp<std::int64_t>(ReadTypedIntegerOrZero(data.maxLogs).value_or(0), 0, UINT32_MAX));
+  maxLogs = static_cast<std::uint32_t>(ReadTypedEntryOrEmpty(data.maxLogs, 0, 0, UINT32_MAX).value.value_or(0));
   if (maxLogs != 0) logCount = std::min(logCount, maxLogs);
   records.clear();
   recordCount = 0;

@@ -44,15 +44,14 @@ constexpr int kStatusData = 7;
 std::optional<int> FirmwareCommands::AskRtuAddress() {
   const auto text = context.askAddress();
   if (!text) return std::nullopt;
-  // The whole text is the address; an empty one is 0 (the local RTU).
-  const std::optional<std::int64_t> address = ReadTypedIntegerOrZero(*text);
-  if (!address || *address < 0 || *address > kHighestNetworkRtu) {
-    // A larger number would reach another RTU through its low byte, and a
-    // number with anything after it is none.
-    Tell("RTU address must be 0 to 249.", kFirmwareCaption, MB_ICONEXCLAMATION);
+  // The whole text is the address; only an empty one is 0 (the local RTU):
+  // a slip of the keyboard must not flash another RTU.
+  const TypedEntry address = ReadTypedEntryOrEmpty(*text, 0, 0, kHighestNetworkRtu);
+  if (!address.value) {
+    Tell(RefusalUnder("RTU address must be 0 to 249.", address), kFirmwareCaption, MB_ICONEXCLAMATION);
     return std::nullopt;
   }
-  return static_cast<int>(*address);
+  return static_cast<int>(*address.value);
 }
 
 bool FirmwareCommands::ReadStatusOrMonitor(std::uint8_t* status) {

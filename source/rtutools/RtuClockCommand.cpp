@@ -1,8 +1,9 @@
 #include "rtutools/RtuClockCommand.h"
 
+#include <algorithm>
+#include <array>
+#include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <iterator>
 #include <optional>
 #include <string_view>
 
@@ -17,26 +18,42 @@ namespace Korvane32 {
 namespace {
 
 constexpr const char* kCaption = "Real Time Clock";
+constexpr int kFirstYear = 1970;  // the RTU's clock starts with 1970
+constexpr int kLastYear = 2100;
 
-// The three numbers of "a<sep>b<sep>c", each the whole text between its
-// separators (blanks around it allowed); a missing separator leaves the
-// numbers after it 0, and a part that is no number (a third separator
-// among it) is none.
-void ReadThree(const std::string& text, char separator, std::optional<std::int64_t> (&parts)[3]) {
-  std::optional<std::string_view> rest = text;
-  for (std::size_t i = 0; i < std::size(parts); ++i) {
-    if (!rest) {
-      parts[i] = 0;
-      continue;
-    }
-    const std::size_t end = i + 1 < std::size(parts) ? rest->find(separator) : std::string_view::npos;
-    parts[i] = ReadTypedIntegerOrZero(rest->substr(0, end));
-    rest = end == std::string_view::npos ? std::nullopt : std::optional(rest->substr(end + 1));
+using Year = std::chrono::year;
+using Month = std::chrono::month;
+using Day = std::chrono::day;
+
+// The three parts of "a<sep>b<sep>c"; nothing when there are more or fewer.
+std::optional<std::array<std::string_view, 3>> ThreeParts(std::string_view text, char separator) {
+  std::array<std::string_view, 3> parts;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const std::size_t end = text.find(separator);
+    if ((end == std::string_view::npos) != (i + 1 == parts.size())) return std::nullopt;
+    parts[i] = text.substr(0, end);
+    if (end != std::string_view::npos) text.remove_prefix(end + 1);
   }
+  return parts;
 }
 
-bool InRange(const std::optional<std::int64_t>& value, int low, int high) {
-  return value && *value >= low && *value <= high;
+// One part of the entry, whole and in its range, or the refusal naming it.
+struct ClockPart {
+  const char* name;
+  std::int64_t lowest;
+  std::int64_t highest;
+};
+
+std::optional<int> ReadPart(std::string_view text, const ClockPart& part, const char* heading,
+                            std::string& refusal) {
+  const TypedEntry typed = ReadTypedEntry(text, part.lowest, part.highest);
+  if (!typed.value) refusal = std::string(heading) + '\n' + part.name + ": " + typed.refusal;
+  return typed.value ? std::optional<int>(static_cast<int>(*typed.value)) : std::nullopt;
+}
+
+unsigned DaysIn(int year, int month) {
+  using namespace std::chrono;
+  return static_cast<unsigned>((year_month_day_last{Year(year), month_day_last{Month(month)}}).day());
 }
 
 }  // namespace
@@ -46,27 +63,29 @@ RtClockTransfer& SharedClockTransfer() {
   return transfer;
 }
 
-std::optional<ClockSetting> CheckClockEntry(const std::string& date, const std::string& time, int isDst) {
-  std::optional<std::int64_t> dates[3];  // day, month, year
-  std::optional<std::int64_t> times[3];  // hour, minute, second
-  ReadThree(date, '/', dates);
-  ReadThree(time, ':', times);
-  if (!InRange(dates[0], 1, 31) || !InRange(dates[1], 1, 12) || !InRange(dates[2], 1900, 2100) ||
-      !InRange(times[0], 0, 23) || !InRange(times[1], 0, 59) || !InRange(times[2], 0, 59))
-    return std::nullopt;
-  std::tm calendar{};
-  calendar.tm_mday = static_cast<int>(*dates[0]);
-  calendar.tm_mon = static_cast<int>(*dates[1]) - 1;
-  calendar.tm_year = static_cast<int>(*dates[2]) - 1900;
-  calendar.tm_hour = static_cast<int>(*times[0]);
-  calendar.tm_min = static_cast<int>(*times[1]);
-  calendar.tm_sec = static_cast<int>(*times[2]);
-  calendar.tm_isdst = isDst;
-  // The conversion refuses times before the start of 1970.
-  const std::time_t converted = std::mktime(&calendar);
-  if (converted < 0) return std::nullopt;
-  return ClockSetting{calendar.tm_year + 1900, calendar.tm_mon + 1, calendar.tm_mday, calendar.tm_hour,
-                      calendar.tm_min,         calendar.tm_sec,     calendar.tm_wday + 1};
+ClockEntry CheckClockEntry(const std::string& date, const std::string& time, const char* heading) {
+  const auto dates = ThreeParts(date, '/');
+  if (!dates) return {std::nullopt, std::string(heading) + "\nEnter the date as DD/MM/YYYY."};
+  const auto times = ThreeParts(time, ':');
+  if (!times) return {std::nullopt, std::string(heading) + "\nEnter the time as HH:MM:SS."};
+  ClockEntry entry;
+  // The month and year first: they give the day its range.
+  const auto year = ReadPart((*dates)[2], {"Year", kFirstYear, kLastYear}, heading, entry.refusal);
+  if (!year) return entry;
+  const auto month = ReadPart((*dates)[1], {"Month", 1, 12}, heading, entry.refusal);
+  if (!month) return entry;
+  const auto day = ReadPart((*dates)[0], {"Day", 1, DaysIn(*year, *month)}, heading, entry.refusal);
+  if (!day) return entry;
+  const auto hour = ReadPart((*times)[0], {"Hours", 0, 23}, heading, entry.refusal);
+  if (!hour) return entry;
+  const auto minute = ReadPart((*times)[1], {"Minutes", 0, 59}, heading, entry.refusal);
+  if (!minute) return entry;
+  const auto second = ReadPart((*times)[2], {"Seconds", 0, 59}, heading, entry.refusal);
+  if (!second) return entry;
+  using namespace std::chrono;
+  const weekday weekday{sys_days{Year(*year) / Month(*month) / Day(*day)}};
+  entry.setting = ClockSetting{*year, *month, *day, *hour, *minute, *second, static_cast<int>(weekday.c_encoding()) + 1};
+  return entry;
 }
 
 void CmRTClock(korvaneV2Comms& comms, IRtClockDialog& dialog, const std::tm& pcTime) {
@@ -81,10 +100,13 @@ void CmRTClock(korvaneV2Comms& comms, IRtClockDialog& dialog, const std::tm& pcT
   std::optional<ClockSetting> setting;
   for (;;) {
     if (!dialog.Execute(transfer)) return;
-    setting = CheckClockEntry(transfer.date, transfer.time, pcTime.tm_isdst);
+    const ClockEntry entry = CheckClockEntry(transfer.date, transfer.time);
+    setting = entry.setting;
     if (setting) break;
-    Tell("Incorrect format entered.", kCaption, platform::MB_ICONEXCLAMATION);
-    KLOG_WARN("Incorrect format entered.");
+    Tell(entry.refusal, kCaption, platform::MB_ICONEXCLAMATION);
+    std::string line = entry.refusal;
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    KLOG_WARN(line);
   }
 
   RtuRequest request = DirectRequest(comms, SetRealTimeClock::kCode);

@@ -1,7 +1,6 @@
 #pragma once
 // Setting the RTU's real-time clock: the clock dialog's date and time texts,
-// their check (the standard library's calendar conversion normalises the
-// date and works out the weekday), and the Set Real Time Clock request.
+// their check, and the Set Real Time Clock request.
 #include <ctime>
 #include <optional>
 #include <string>
@@ -26,7 +25,7 @@ class IRtClockDialog {
   virtual bool Execute(RtClockTransfer& transfer) = 0;
 };
 
-// A checked clock entry, normalised as the calendar conversion leaves it.
+// A checked clock entry: the date and time as typed, with their weekday.
 struct ClockSetting {
   int year = 0;   // four digits
   int month = 0;  // 1-12
@@ -37,11 +36,18 @@ struct ClockSetting {
   int weekday = 0;  // 1-7, 1 = Sunday
 };
 
-// The entry read as the dialog's check reads it: numbers from the text's
-// start and after each separator, checked against their ranges and then
-// converted as local calendar time with the PC's daylight-saving flag
-// `isDst`; nothing when any check fails (dates before 1970 included).
-std::optional<ClockSetting> CheckClockEntry(const std::string& date, const std::string& time, int isDst);
+// The entry: "DD/MM/YYYY" and "HH:MM:SS", each part the whole text between
+// its separators (blanks around it allowed) and in its range: a day of that
+// month (no date is moved to another), months 1-12, years 1970-2100, hours
+// 0-23, minutes and seconds 0-59. Otherwise nothing, and `heading` over
+// the line that names the first part refused and its range.
+inline constexpr const char* kClockEntryHeading = "Incorrect format entered.";
+struct ClockEntry {
+  std::optional<ClockSetting> setting;
+  std::string refusal = {};
+};
+ClockEntry CheckClockEntry(const std::string& date, const std::string& time,
+                           const char* heading = kClockEntryHeading);
 
 // The Set RTC command: the dialog filled from `pcTime`, repeated until the
 // entry passes or the user cancels, then the request and its outcome.

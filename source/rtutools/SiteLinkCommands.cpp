@@ -33,9 +33,9 @@ std::optional<int> AskNumberInRange(platform::InputRequest question, int low, in
     const auto answer = platform::CurrentPrompter().InputText(question);
     if (!answer) return std::nullopt;
     question.initial = *answer;
-    const std::optional<std::int64_t> number = ReadTypedIntegerOrZero(*answer);
-    if (number && *number >= low && *number <= high) return static_cast<int>(*number);
-    Tell(refusal, question.caption, platform::MB_ICONSTOP);
+    const TypedEntry number = ReadTypedEntry(*answer, low, high);
+    if (number.value) return static_cast<int>(*number.value);
+    Tell(RefusalUnder(refusal, number), question.caption, platform::MB_ICONSTOP);
   }
 }
 
@@ -70,21 +70,21 @@ void CmCarrierTest(korvaneV2Comms& comms) {
   if (!portEntry) return ShowPicture(comms, 0);
   // The port goes to the RTU as a byte (port - 1): a number outside what it
   // carries would name another port, and text that is no number none.
-  const std::optional<std::int64_t> port = ReadTypedIntegerOrZero(*portEntry);
-  if (!port || *port < 1 || *port > 256) {
-    Tell("Incorrect port number entered.", kCarrierCaption, platform::MB_ICONEXCLAMATION);
+  const TypedEntry port = ReadTypedEntry(*portEntry, 1, 256);
+  if (!port.value) {
+    Tell(RefusalUnder("Incorrect port number entered.", port), kCarrierCaption, platform::MB_ICONEXCLAMATION);
     KLOG_WARN("Incorrect port number entered.");
     return ShowPicture(comms, 0);
   }
   const auto seconds = Ask(kCarrierCaption, "Enter duration of test (in seconds): ", "30", 3);
   if (!seconds) return ShowPicture(comms, 0);
-  const std::optional<std::int64_t> duration = ReadTypedIntegerOrZero(*seconds);
-  if (!duration || *duration < 0 || *duration > 0xFFFF) {
-    Tell("Incorrect duration entered.", kCarrierCaption, platform::MB_ICONEXCLAMATION);
+  const TypedEntry duration = ReadTypedEntry(*seconds, 0, 0xFFFF);
+  if (!duration.value) {
+    Tell(RefusalUnder("Incorrect duration entered.", duration), kCarrierCaption, platform::MB_ICONEXCLAMATION);
     KLOG_WARN("Incorrect duration entered.");
     return ShowPicture(comms, 0);
   }
-  SendCarrierTest(comms, static_cast<int>(*port), static_cast<int>(*duration));
+  SendCarrierTest(comms, static_cast<int>(*port.value), static_cast<int>(*duration.value));
   ShowPicture(comms, 0);
 }
 

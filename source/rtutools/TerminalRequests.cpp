@@ -1,22 +1,17 @@
 #include "rtutools/TerminalRequests.h"
 
-#include <limits>
-
 #include "comms/FunctionCode.h"
 #include "shell/TypedNumber.h"
 
 namespace Korvane32 {
 
-std::optional<int> TypedTerminalEntry(const std::string& text) {
-  const std::optional<std::int64_t> number = ReadTypedIntegerOrZero(text);
-  if (!number || *number < std::numeric_limits<int>::min() || *number > std::numeric_limits<int>::max())
-    return std::nullopt;
-  return static_cast<int>(*number);
+TypedRemotePort ReadRemotePort(const std::string& rtuAddress, const std::string& portNumber) {
+  const TypedEntry rtu = ReadTypedEntryOrEmpty(rtuAddress, 0, 0, kHighestTerminalRtu);
+  if (!rtu.value) return {std::nullopt, RefusalUnder(kInvalidRtuAddressText, rtu)};
+  const TypedEntry port = ReadTypedEntry(portNumber, 1, kTerminalPorts);
+  if (!port.value) return {std::nullopt, RefusalUnder(kInvalidPortNumberText, port)};
+  return {RemotePort{static_cast<int>(*rtu.value), static_cast<int>(*port.value) - 1}};
 }
-
-int TerminalRtuAddress(int entered) { return entered > 249 || entered < 0 ? 0 : entered; }
-
-int TerminalPortIndex(int portNumber) { return (portNumber - 1) & 0x0F; }
 
 RtuRequest PortModeRequest(const korvaneV2Comms& comms, int rtu, PortMode mode, int portIndex) {
   RtuRequest request({rtu, 0}, comms.PcAddress(), CommsAnalyser::kCode);

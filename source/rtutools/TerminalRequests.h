@@ -21,17 +21,25 @@ constexpr std::uint8_t kTerminalSend = 3;
 // Frame data byte 0 of a frame the analysing port sent itself.
 constexpr std::uint8_t kAnalyserSent = 3;
 
-// An RTU address or port number typed for a remote terminal or analyser:
-// the whole text is the number (an empty one is 0); nullopt for a text that
-// is no number, "12abc" and "1,5" among them.
-std::optional<int> TypedTerminalEntry(const std::string& text);
+// The RTU port a remote terminal or analyser reaches.
+struct RemotePort {
+  int rtu = 0;
+  int portIndex = 0;  // the port number 1 to 16 less 1
+};
 inline constexpr const char* kInvalidRtuAddressText = "Invalid RTU address.";
 inline constexpr const char* kInvalidPortNumberText = "Invalid port number.";
+inline constexpr int kHighestTerminalRtu = 249;
+inline constexpr int kTerminalPorts = 16;
 
-// The address the user typed: addresses above 249 are not RTUs and mean 0.
-int TerminalRtuAddress(int entered);
-// The port number 1 to 16 the user typed as the RTU's port index 0 to 15.
-int TerminalPortIndex(int portNumber);
+// The RTU address 0 to 249 (an empty one is 0, the RTU on the PC's link)
+// and the port number 1 to 16 as typed, each the whole text; or the message
+// that refuses the first of them that is no such number. Nothing is wrapped
+// or taken as another RTU or port.
+struct TypedRemotePort {
+  std::optional<RemotePort> port;
+  std::string refusal = {};
+};
+TypedRemotePort ReadRemotePort(const std::string& rtuAddress, const std::string& portNumber);
 
 // The mode request to `rtu` from the PC (data 1, mode, port index).
 RtuRequest PortModeRequest(const korvaneV2Comms& comms, int rtu, PortMode mode, int portIndex);

@@ -143,13 +143,12 @@ void RemoteTerminal::Leave() {
 
 std::optional<RemoteTerminalTarget> EnterRemoteTerminal(korvaneV2Comms& comms, const TerminalChoice& choice,
                                                         bool noDocumentViews) {
-  const std::optional<int> address = TypedTerminalEntry(choice.rtuAddress);
-  const std::optional<int> port = TypedTerminalEntry(choice.portNumber);
-  if (!address || !port) {
-    Tell(address ? kInvalidPortNumberText : kInvalidRtuAddressText, kTerminalCaption, platform::MB_ICONSTOP);
+  const TypedRemotePort typed = ReadRemotePort(choice.rtuAddress, choice.portNumber);
+  if (!typed.port) {
+    Tell(typed.refusal, kTerminalCaption, platform::MB_ICONSTOP);
     return std::nullopt;
   }
-  const RemoteTerminalTarget target{TerminalRtuAddress(*address), TerminalPortIndex(*port)};
+  const RemoteTerminalTarget target = *typed.port;
   comms.SetRtuAddress(target.rtu);
   platform::RunAway([&] { comms.ReDetectPort(noDocumentViews); });
   ShowPicture(comms, 0);

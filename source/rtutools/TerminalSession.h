@@ -17,6 +17,7 @@
 
 #include "comms/KorvaneV2Comms.h"
 #include "monitor/PollTimer.h"
+#include "rtutools/TerminalRequests.h"
 #include "rtutools/TerminalScreen.h"
 
 namespace Korvane32 {
@@ -115,10 +116,7 @@ class RemoteTerminal : public TerminalSession {
   bool left = false;
 };
 
-struct RemoteTerminalTarget {
-  int rtu = 0;
-  int portIndex = 0;
-};
+using RemoteTerminalTarget = RemotePort;
 
 // The remote half of the terminal command: the RTU and port from `choice`
 // (korvaneV2Comms::rtuAddress becomes that RTU), the link check, and the

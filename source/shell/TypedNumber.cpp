@@ -37,16 +37,30 @@ bool StartsAsDecimal(std::string_view digits) {
   return !digits.empty() && (IsDigit(digits.front()) || digits.front() == '.');
 }
 
+// A real's reading: its value, or whether the text was still a number
+// (one past the type's range, or too small for it) or none.
 template <typename Real>
-std::optional<Real> ReadTypedReal(std::string_view text) {
+struct RealReading {
+  std::optional<Real> value;
+  bool number = false;
+};
+
+template <typename Real>
+RealReading<Real> ReadReal(std::string_view text) {
   const Unsigned number = WithoutBlanksAndSign(text);
-  if (!StartsAsDecimal(number.digits)) return std::nullopt;
+  if (!StartsAsDecimal(number.digits)) return {};
   const char* const first = number.digits.data();
   const char* const last = first + number.digits.size();
   Real value = 0;
   const auto [stop, error] = std::from_chars(first, last, value, std::chars_format::general);
-  if (error != std::errc() || stop != last || !std::isfinite(value)) return std::nullopt;
-  return number.negative ? -value : value;
+  if (stop != last || error == std::errc::invalid_argument) return {};
+  if (error != std::errc() || !std::isfinite(value)) return {std::nullopt, true};
+  return {number.negative ? -value : value, true};
+}
+
+template <typename Real>
+std::optional<Real> ReadTypedReal(std::string_view text) {
+  return ReadReal<Real>(text).value;
 }
 
 }  // namespace
@@ -95,6 +109,23 @@ TypedEntry ReadTypedEntry(std::string_view text, std::int64_t lowest, std::int64
   if (*number < lowest || *number > highest)
     return {std::nullopt, std::string(kOutOfRangeText) + ' ' + RangeText(lowest, highest, base)};
   return {number, {}};
+}
+
+TypedEntry ReadTypedEntryOrEmpty(std::string_view text, std::int64_t empty, std::int64_t lowest,
+                                 std::int64_t highest, int base) {
+  if (SkipWhiteSpace(text).empty()) return {empty, {}};
+  return ReadTypedEntry(text, lowest, highest, base);
+}
+
+std::string RefusalUnder(std::string_view heading, const TypedEntry& typed) {
+  return std::string(heading) + '\n' + typed.refusal;
+}
+
+TypedRealEntry ReadTypedFloatEntry(std::string_view text) {
+  const std::string range = RealRangeText(std::numeric_limits<float>::lowest(), std::numeric_limits<float>::max());
+  const RealReading<float> real = ReadReal<float>(text);
+  if (real.value) return {real.value, {}};
+  return {std::nullopt, (real.number ? std::string(kOutOfRangeText) : NotANumberText()) + ' ' + range};
 }
 
 std::string NotANumberText(int base) { return base == 16 ? "Not a hexadecimal number." : "Not a number."; }

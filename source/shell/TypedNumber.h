@@ -46,6 +46,25 @@ TypedEntry ReadTypedEntry(std::string_view text, std::int64_t lowest, std::int64
 // A 16-bit word typed in hexadecimal: one to four hex digits' worth.
 inline TypedEntry ReadHexWordEntry(std::string_view text) { return ReadTypedEntry(text, 0, 0xFFFF, 16); }
 
+// The same for a field whose empty text has a meaning of its own (0 for
+// the local RTU): a text of nothing but blanks is `empty`; anything else is
+// read as above.
+TypedEntry ReadTypedEntryOrEmpty(std::string_view text, std::int64_t empty, std::int64_t lowest,
+                                 std::int64_t highest, int base = 10);
+
+// A refusal under the message that names the field: "Invalid RTU address.\n
+// Not a number. Enter a number from 0 to 249."
+std::string RefusalUnder(std::string_view heading, const TypedEntry& typed);
+
+// A float entry: the nearest float, or the refusal with the float's range;
+// a number past that range, or too small for a float ("1e999", "1e-999"),
+// is "Out of range.", anything else that is no number "Not a number.".
+struct TypedRealEntry {
+  std::optional<float> value;
+  std::string refusal = {};
+};
+TypedRealEntry ReadTypedFloatEntry(std::string_view text);
+
 // The texts of such a refusal: "Not a number." ("Not a hexadecimal number."),
 // "Out of range.", and the range: "Enter a number from 0 to 65535." ("Enter a
 // hexadecimal number from 0 to FFFF.").

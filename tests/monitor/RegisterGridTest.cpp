@@ -398,6 +398,8 @@ TEST_F(RegisterGridFixture, TheRtuGetsTheValueTypedOrNothing) {
       {kFormatFloat, "3.5e38", {}, out + floatRange},
       {kFormatFloat, "-3.5e38", {}, out + floatRange},
       {kFormatFloat, "1e-50", {}, out + floatRange},
+      {kFormatFloat, "1e999", {}, out + floatRange},
+      {kFormatFloat, "-1e999", {}, out + floatRange},
       {kFormatFloat, "1.5x", {}, nan + floatRange},
       {kFormatFloat, "1,5", {}, nan + floatRange},
       {kFormatFloat, "inf", {}, nan + floatRange},

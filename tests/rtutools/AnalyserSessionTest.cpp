@@ -279,9 +279,9 @@ TEST_F(Analyser, AddressAndPortEntriesAndTheCaption) {
   };
   link.sim.WithState([](rtusim::RtuState& s) { s.networkRtus = {7}; });
   for (const Case& c : {Case{"7", "16", 7, 15, "Comms Analyser : RTU 7, port 16"},
-                        Case{"250", "1", 0, 0, "Comms Analyser : RTU 0, port 1"},
-                        Case{"0", "0", 0, 15, "Comms Analyser : RTU 0, port 16"},
-                        Case{"0", "17", 0, 0, "Comms Analyser : RTU 0, port 1"}}) {
+                        Case{"", "1", 0, 0, "Comms Analyser : RTU 0, port 1"},
+                        Case{" 0", "16 ", 0, 15, "Comms Analyser : RTU 0, port 16"},
+                        Case{"+7", "1", 7, 0, "Comms Analyser : RTU 7, port 1"}}) {
     const AnalyserSettings settings = RemotePort(c.address, c.port);
     EXPECT_EQ(settings.mode, AnalyserMode::kRtuCapture);
     EXPECT_EQ(settings.rtu, c.rtu) << c.address;
@@ -304,10 +304,14 @@ TEST_F(Analyser, EntriesThatAreNoNumberAreRefusedBeforeAnyRequest) {
   struct Case {
     const char* address;
     const char* port;
-    const char* message;
+    std::string message;
   };
-  for (const Case& c : {Case{"7abc", "2", "Invalid RTU address."}, Case{"1,5", "2", "Invalid RTU address."},
-                        Case{"7", "3 4", "Invalid port number."}, Case{"7", "2.", "Invalid port number."}}) {
+  const std::string rtus = "Invalid RTU address.\nNot a number. Enter a number from 0 to 249.";
+  const std::string ports = "Invalid port number.\nNot a number. Enter a number from 1 to 16.";
+  for (const Case& c : {Case{"7abc", "2", rtus}, Case{"1,5", "2", rtus}, Case{"abc", "2", rtus},
+                        Case{"999", "2", "Invalid RTU address.\nOut of range. Enter a number from 0 to 249."},
+                        Case{"7", "17", "Invalid port number.\nOut of range. Enter a number from 1 to 16."},
+                        Case{"7", "3 4", ports}, Case{"7", "2.", ports}, Case{"7", "", ports}}) {
     const CommsAnalyserChoice choice{false, c.address, c.port, false};
     EXPECT_FALSE(PrepareCommsAnalyser(Context(), choice, "")) << c.address;
     EXPECT_EQ(prompter.Questions().back().text, c.message);

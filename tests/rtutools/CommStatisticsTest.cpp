@@ -112,15 +112,15 @@ TEST_F(CommStats, PcTextsBeforeTrafficAndAfterThreeGoodAndOneFailed) {
 TEST_F(CommStats, PromptRefusesNumbersOutsideTheRangeAndKeepsTheEntry) {
   struct Case {
     const char* entry;
-    const char* message;
+    std::string message;
   };
   std::string last;
-  for (const Case& c : {Case{"0", "Incorrect RTU number entered (0)."},
-                        Case{"256", "Incorrect RTU number entered (256)."},
-                        Case{"33abc", "Incorrect RTU number entered (0)."},  // no number: read as 0
-                        Case{"3,3", "Incorrect RTU number entered (0)."},
-                        Case{"3 3", "Incorrect RTU number entered (0)."},
-                        Case{"abc", "Incorrect RTU number entered (0)."}}) {
+  const std::string range = "Enter a number from 1 to 255.";
+  const std::string none = "Incorrect RTU number entered.\nNot a number. " + range;
+  for (const Case& c : {Case{"0", "Incorrect RTU number entered (0).\nOut of range. " + range},
+                        Case{"256", "Incorrect RTU number entered (256).\nOut of range. " + range},
+                        Case{"", none}, Case{"33abc", none}, Case{"3,3", none}, Case{"3 3", none},
+                        Case{"abc", none}}) {
     prompter.AnswerText(c.entry).Answer(platform::IDOK);
     EXPECT_FALSE(AskNetworkRtuNumber(*link.link, last)) << c.entry;
     EXPECT_EQ(prompter.Messages().back(), c.message);

@@ -107,7 +107,7 @@ TEST_F(DialSiteTest, RefusesNumbersOutsideOneTo249ThenDials) {
   const auto questions = prompter.Questions();
   ASSERT_EQ(questions.size(), 7u);
   for (int i : {1, 3, 5}) {
-    EXPECT_EQ(questions[i].text, "Invalid RTU number.");
+    EXPECT_EQ(questions[i].text, "Invalid RTU number.\nOut of range. Enter a number from 1 to 249.");
     EXPECT_EQ(questions[i].caption, "Dial Site");
     EXPECT_EQ(questions[i].icon, platform::Icon::Stop);
   }
@@ -118,6 +118,19 @@ TEST_F(DialSiteTest, RefusesNumbersOutsideOneTo249ThenDials) {
   EXPECT_EQ(Sent(kDialCode)[0][1], 9);  // length byte
   EXPECT_EQ(Sent(kDialCode)[0][6], 7);
   EXPECT_EQ(poller.StatusText(), "Dialing RTU 7 ...");
+  EXPECT_EQ(link.sim.State().dial.dialled, std::vector<int>{7});
+}
+
+TEST_F(DialSiteTest, RefusesTextThatIsNoNumberThenDials) {
+  const char* refused[] = {"abc", "12abc", "1,5", ""};
+  for (const char* text : refused) prompter.AnswerText(text).Answer(platform::IDOK);
+  prompter.AnswerText(" 7");
+  ASSERT_TRUE(poller.Dial());
+  const auto questions = prompter.Questions();
+  ASSERT_EQ(questions.size(), 2 * std::size(refused) + 1);
+  for (std::size_t i = 0; i < std::size(refused); ++i)
+    EXPECT_EQ(questions[2 * i + 1].text, "Invalid RTU number.\nNot a number. Enter a number from 1 to 249.")
+        << refused[i];
   EXPECT_EQ(link.sim.State().dial.dialled, std::vector<int>{7});
 }
 

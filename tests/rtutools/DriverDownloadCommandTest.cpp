@@ -179,15 +179,23 @@ TEST_F(DriverDownloadRun, ADriverPastTheSramAreaIsRefusedBeforeTheRtuIsTouched) 
   EXPECT_EQ(runner.Closes(), 1);
 }
 
-// "2k" is no offset: the driver does not go 2 kB in, nor anywhere.
+// "2k" is no offset: the driver does not go 2 kB in, nor anywhere; nor does
+// "abc" or an empty offset put it at 0.
 TEST_F(DriverDownloadRun, AnOffsetFollowedByAnythingElseIsRefusedBeforeTheRtuIsTouched) {
-  for (const char* offset : {"2k", "1,5", "2 4"}) {
-    SCOPED_TRACE(offset);
+  const std::string range = "Enter a number from -9999999 to 9999999.";
+  const struct {
+    const char* text;
+    const char* why;
+  } offsets[] = {{"2k", "Not a number. "},  {"1,5", "Not a number. "},      {"2 4", "Not a number. "},
+                 {"abc", "Not a number. "}, {"12abc", "Not a number. "},    {"", "Not a number. "},
+                 {"10000000", "Out of range. "}, {"-10000000", "Out of range. "}};
+  for (const auto& offset : offsets) {
+    SCOPED_TRACE(offset.text);
     Driver(DriverBytes("MODBUS", 0x0105, 1024, false));
     host.selection = 1;
-    host.addressText = offset;
+    host.addressText = offset.text;
     Run();
-    EXPECT_EQ(prompter.Messages().back(), "Invalid address offset.");
+    EXPECT_EQ(prompter.Messages().back(), "Invalid address offset.\n" + std::string(offset.why) + range);
     EXPECT_EQ(prompter.Questions().back().caption, "Download Module");
   }
   EXPECT_TRUE(runner.Captions().empty());

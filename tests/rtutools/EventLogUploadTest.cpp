@@ -458,19 +458,32 @@ TEST_F(EventLogUpload, ClearIsForLevelZeroAfterTheQuestion) {
   EXPECT_TRUE(link.sim.State().eventLogs.ring.empty());
 }
 
-// The RTU and the most logs to read: a text that does not begin with a
-// number is none (0: every RTU, every log), a number followed by anything
-// else is refused.
+// The RTU and the most logs to read: only an empty text is none (0: every
+// RTU, every log); anything else must be one number in its range.
 TEST(EventLogUploadDialog, OkChecksTheRtuAndTheMostLogsAsWholeNumbers) {
+  const std::string rtu = "Incorrect RTU number.\n";
+  const std::string rtus = "Enter a number from 0 to 255.";
+  const std::string most = "Incorrect maximum number of logs.\n";
+  const std::string counts = "Enter a number from 0 to 4294967295.";
   struct Case {
     const char* rtu;
     const char* maxLogs;
-    const char* message;
+    std::string message;
   } cases[] = {
-      {"", "", ""},           {" 17 ", "500", ""},    {"300", "4294967295", ""},
-      {"x", "all", ""},       {"17x", "", "Incorrect RTU number."},
-      {"1,5", "", "Incorrect RTU number."},           {"", "50 0", "Incorrect maximum number of logs."},
-      {"", "-1", "Incorrect maximum number of logs."}, {"", "4294967296", "Incorrect maximum number of logs."},
+      {"", "", ""},
+      {" 17 ", "500", ""},
+      {"255", "4294967295", ""},
+      {"0", "0", ""},
+      {"256", "", rtu + "Out of range. " + rtus},
+      {"-1", "", rtu + "Out of range. " + rtus},
+      {"abc", "", rtu + "Not a number. " + rtus},
+      {"x", "all", rtu + "Not a number. " + rtus},
+      {"17x", "", rtu + "Not a number. " + rtus},
+      {"1,5", "", rtu + "Not a number. " + rtus},
+      {"", "lots", most + "Not a number. " + counts},
+      {"", "50 0", most + "Not a number. " + counts},
+      {"", "-1", most + "Out of range. " + counts},
+      {"", "4294967296", most + "Out of range. " + counts},
   };
   for (const Case& c : cases) {
     EventLogUploadData data;
@@ -481,21 +494,35 @@ TEST(EventLogUploadDialog, OkChecksTheRtuAndTheMostLogsAsWholeNumbers) {
 }
 
 TEST(EventLogUploadDialog, OkChecksPriorityThenUserType) {
+  const std::string priority = "Incorrect priority.\n";
+  const std::string priorities = "Enter a number from 0 to 7.";
+  const std::string userType = "Incorrect user type\n";
+  const std::string userTypes = "Enter a number from 1 to 32.";
   struct Case {
     int priorityComparison;
     const char* priority;
     int userTypeComparison;
     const char* userType;
-    const char* message;
+    std::string message;
   } cases[] = {
-      {0, "9", 0, "", ""},  {1, "7", 3, "32", ""},  {1, "8", 1, "0", "Incorrect priority."},
-      {2, "-1", 0, "", "Incorrect priority."},      {3, "0", 2, "", "Incorrect user type"},
-      {0, "", 1, "0", "Incorrect user type"},       {0, "", 1, "33", "Incorrect user type"},
+      {0, "9", 0, "", ""},
+      {1, "7", 3, "32", ""},
+      {1, "0", 3, "1", ""},
+      {1, "8", 1, "0", priority + "Out of range. " + priorities},
+      {2, "-1", 0, "", priority + "Out of range. " + priorities},
+      {3, "0", 2, "", userType + "Not a number. " + userTypes},
+      {0, "", 1, "0", userType + "Out of range. " + userTypes},
+      {0, "", 1, "33", userType + "Out of range. " + userTypes},
       // The whole text is the number; without a comparison the text is not read.
-      {1, "7x", 0, "", "Incorrect priority."},      {1, "1,5", 0, "", "Incorrect priority."},
-      {1, " +7 ", 1, " 32 ", ""},                  {0, "7x", 0, "3 2", ""},
-      {0, "", 1, "32abc", "Incorrect user type"},   {0, "", 1, "3 2", "Incorrect user type"},
-      {0, "", 1, "1.0", "Incorrect user type"},
+      {1, "x", 0, "", priority + "Not a number. " + priorities},
+      {1, "", 0, "", priority + "Not a number. " + priorities},
+      {1, "7x", 0, "", priority + "Not a number. " + priorities},
+      {1, "1,5", 0, "", priority + "Not a number. " + priorities},
+      {1, " +7 ", 1, " 32 ", ""},
+      {0, "7x", 0, "3 2", ""},
+      {0, "", 1, "32abc", userType + "Not a number. " + userTypes},
+      {0, "", 1, "3 2", userType + "Not a number. " + userTypes},
+      {0, "", 1, "1.0", userType + "Not a number. " + userTypes},
   };
   for (const Case& c : cases) {
     EventLogUploadData data;
@@ -505,6 +532,34 @@ TEST(EventLogUploadDialog, OkChecksPriorityThenUserType) {
     data.userType = c.userType;
     EXPECT_EQ(CheckEventLogUploadData(data), c.message) << c.priority << " " << c.userType;
   }
+}
+
+// A date filter reads the date and time as the clock entry does: each part
+// whole and in its range; without a filter they are not read.
+TEST(EventLogUploadDialog, OkChecksTheDateAndTimeOfADateFilter) {
+  struct Case {
+    int dateFilter;
+    const char* date;
+    const char* time;
+    std::string message;
+  } cases[] = {
+      {kBeforeDate, "09/09/2001", "01:46:40", ""},
+      {kSinceDate, " 9/9/2001", "1:46:40", ""},
+      {kAllDates, "x", "y", ""},
+      {kBeforeDate, "09/09/2001", "12:ab:cd",
+       "Incorrect date or time.\nMinutes: Not a number. Enter a number from 0 to 59."},
+      {kSinceDate, "31/09/2001", "00:00:00",
+       "Incorrect date or time.\nDay: Out of range. Enter a number from 1 to 30."},
+      {kBeforeDate, "9-9-2001", "00:00:00", "Incorrect date or time.\nEnter the date as DD/MM/YYYY."},
+  };
+  for (const Case& c : cases) {
+    EventLogUploadData data;
+    data.dateFilter = c.dateFilter;
+    data.date = c.date;
+    data.time = c.time;
+    EXPECT_EQ(CheckEventLogUploadData(data), c.message) << c.date << " " << c.time;
+  }
+  EXPECT_EQ(EventLogFilterTime(" 9/9/2001", "1:46:40"), 1000000000);
 }
 
 TEST(EventLogUploadDialog, ANewWindowResetsAllButPriorityAndUserType) {

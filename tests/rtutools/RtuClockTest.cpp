@@ -3,6 +3,7 @@
 // simulated RTU.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <deque>
 
@@ -29,6 +30,7 @@ struct EntryCase {
   const char* date;
   const char* time;
   std::optional<ClockSetting> expected;  // year, month, day, hour, minute, second, weekday
+  std::string refusal = {};               // after "Incorrect format entered.\n"
 };
 
 class ClockEntry : public testing::TestWithParam<EntryCase> {};
@@ -38,41 +40,65 @@ bool operator==(const ClockSetting& a, const ClockSetting& b) {
          a.second == b.second && a.weekday == b.weekday;
 }
 
-TEST_P(ClockEntry, IsCheckedAndNormalisedAsTheCalendarDoes) {
+TEST_P(ClockEntry, IsTheDateAndTimeTypedOrRefusedNamingThePart) {
   const EntryCase& c = GetParam();
-  const auto setting = CheckClockEntry(c.date, c.time, 0);
-  ASSERT_EQ(setting.has_value(), c.expected.has_value()) << c.date << " " << c.time;
-  if (setting) {
-    EXPECT_TRUE(*setting == *c.expected) << setting->year << "-" << setting->month << "-" << setting->day << " wd " << setting->weekday;
+  const auto entry = CheckClockEntry(c.date, c.time);
+  ASSERT_EQ(entry.setting.has_value(), c.expected.has_value()) << c.date << " " << c.time << ": " << entry.refusal;
+  if (entry.setting) {
+    EXPECT_TRUE(*entry.setting == *c.expected)
+        << entry.setting->year << "-" << entry.setting->month << "-" << entry.setting->day << " wd "
+        << entry.setting->weekday;
+  } else {
+    EXPECT_EQ(entry.refusal, "Incorrect format entered.\n" + c.refusal) << c.date << " " << c.time;
   }
 }
+
+const std::string kDays = "Day: Out of range. Enter a number from 1 to ";
+const std::string kNoHours = "Hours: Not a number. Enter a number from 0 to 23.";
+const std::string kNoMinutes = "Minutes: Not a number. Enter a number from 0 to 59.";
+const std::string kNoDay = "Day: Not a number. Enter a number from 1 to 30.";
+const std::string kNoYear = "Year: Not a number. Enter a number from 1970 to 2100.";
+const std::string kYears = "Year: Out of range. Enter a number from 1970 to 2100.";
+const std::string kDateForm = "Enter the date as DD/MM/YYYY.";
+const std::string kTimeForm = "Enter the time as HH:MM:SS.";
 
 INSTANTIATE_TEST_SUITE_P(
     Entries, ClockEntry,
     testing::Values(
-        // 29 February 2023 is 1 March, a Wednesday.
-        EntryCase{"29/02/2023", "10:00:00", ClockSetting{2023, 3, 1, 10, 0, 0, 4}},
-        EntryCase{"31/04/2023", "08:15:30", ClockSetting{2023, 5, 1, 8, 15, 30, 2}},
+        // 29 February 2024 is a Thursday; 2023 has no such day.
+        EntryCase{"29/02/2024", "10:00:00", ClockSetting{2024, 2, 29, 10, 0, 0, 5}},
+        EntryCase{"29/02/2023", "10:00:00", std::nullopt, kDays + "28."},
+        EntryCase{"31/04/2023", "08:15:30", std::nullopt, kDays + "30."},
+        EntryCase{"30/04/2023", "08:15:30", ClockSetting{2023, 4, 30, 8, 15, 30, 1}},
         EntryCase{"31/12/2100", "23:59:59", ClockSetting{2100, 12, 31, 23, 59, 59, 6}},
-        EntryCase{"15/6/2024", "10:00:00pm", std::nullopt},  // a number followed by text is none
+        EntryCase{"15/6/2024", "10:00:00pm", std::nullopt,
+                  "Seconds: Not a number. Enter a number from 0 to 59."},  // a number followed by text is none
         EntryCase{"15/6/2024", " 10 : 0 : 00 ", ClockSetting{2024, 6, 15, 10, 0, 0, 7}},
-        EntryCase{"15/6/2024", "10::", ClockSetting{2024, 6, 15, 10, 0, 0, 7}},  // empty parts are 0
-        EntryCase{"15/6/2024x", "10:00:00", std::nullopt},
-        EntryCase{"15/6/2024/1", "10:00:00", std::nullopt},
-        EntryCase{"1,5/6/2024", "10:00:00", std::nullopt},
-        EntryCase{"15/6/2024", "10:30.5:00", std::nullopt},
-        EntryCase{"15/6/20 24", "10:00:00", std::nullopt},
+        EntryCase{"15/6/2024", "12:ab:cd", std::nullopt, kNoMinutes},
+        EntryCase{"15/6/2024", "zz:30:00", std::nullopt, kNoHours},
+        EntryCase{"15/6/2024", "10::", std::nullopt, kNoMinutes},  // an empty part is no number
+        EntryCase{"15/6/2024", "1,5:00:00", std::nullopt, "Hours: Not a number. Enter a number from 0 to 23."},
+        EntryCase{"15/6/2024x", "10:00:00", std::nullopt, kNoYear},
+        EntryCase{"15/6/2024/1", "10:00:00", std::nullopt, kDateForm},
+        EntryCase{"1,5/6/2024", "10:00:00", std::nullopt, kNoDay},
+        EntryCase{"abc/6/2024", "10:00:00", std::nullopt, kNoDay},
+        EntryCase{"15/6/2024", "10:30.5:00", std::nullopt, kNoMinutes},
+        EntryCase{"15/6/20 24", "10:00:00", std::nullopt, kNoYear},
         EntryCase{" 1/01/1970", "00:00:00", ClockSetting{1970, 1, 1, 0, 0, 0, 5}},
-        EntryCase{"1/1/1969", "12:00:00", std::nullopt},    // before 1970
-        EntryCase{"01012024", "12:00:00", std::nullopt},    // day 1012024
-        EntryCase{"1/1", "12:00:00", std::nullopt},         // no year: 0
-        EntryCase{"0/1/2024", "12:00:00", std::nullopt},
-        EntryCase{"1/13/2024", "12:00:00", std::nullopt},
-        EntryCase{"1/1/2101", "12:00:00", std::nullopt},
-        EntryCase{"1/1/2024", "24:00:00", std::nullopt},
-        EntryCase{"1/1/2024", "12:60:00", std::nullopt},
-        EntryCase{"1/1/2024", "12:00:60", std::nullopt},
-        EntryCase{"1/1/2024", "12", ClockSetting{2024, 1, 1, 12, 0, 0, 2}}));
+        EntryCase{"1/1/1969", "12:00:00", std::nullopt, kYears},
+        EntryCase{"1/1/2101", "12:00:00", std::nullopt, kYears},
+        EntryCase{"01012024", "12:00:00", std::nullopt, kDateForm},
+        EntryCase{"1/1", "12:00:00", std::nullopt, kDateForm},
+        EntryCase{"0/1/2024", "12:00:00", std::nullopt, kDays + "31."},
+        EntryCase{"1/0/2024", "12:00:00", std::nullopt, "Month: Out of range. Enter a number from 1 to 12."},
+        EntryCase{"1/13/2024", "12:00:00", std::nullopt, "Month: Out of range. Enter a number from 1 to 12."},
+        EntryCase{"1/1/2024", "24:00:00", std::nullopt, "Hours: Out of range. Enter a number from 0 to 23."},
+        EntryCase{"1/1/2024", "-1:00:00", std::nullopt, "Hours: Out of range. Enter a number from 0 to 23."},
+        EntryCase{"1/1/2024", "12:60:00", std::nullopt, "Minutes: Out of range. Enter a number from 0 to 59."},
+        EntryCase{"1/1/2024", "12:00:60", std::nullopt, "Seconds: Out of range. Enter a number from 0 to 59."},
+        EntryCase{"1/1/2024", "23:59:59", ClockSetting{2024, 1, 1, 23, 59, 59, 2}},
+        EntryCase{"1/1/2024", "12", std::nullopt, kTimeForm},
+        EntryCase{"", "12:00:00", std::nullopt, kDateForm}));
 
 // Answers the dialog from a queue of entries (nothing: Cancel) and records
 // what it showed each time.
@@ -106,7 +132,7 @@ class ClockCommand : public CommandFixture, public testing::Test {
 
 TEST_F(ClockCommand, RefusedEntriesAreShownAgainThenTheRtuIsSet) {
   commstest::LogCapture log;
-  dialog.entries = {{"1/1/1969", "12:00:00"}, {"29/02/2023", "10:00:00"}};
+  dialog.entries = {{"1/1/1969", "12:00:00"}, {"01/03/2023", "10:00:00"}};
   CmRTClock(*link.link, dialog, pcTime);
 
   ASSERT_EQ(dialog.shown.size(), 2u);
@@ -114,13 +140,14 @@ TEST_F(ClockCommand, RefusedEntriesAreShownAgainThenTheRtuIsSet) {
   EXPECT_EQ(dialog.shown[0].time, "04:05:06");
   EXPECT_EQ(dialog.shown[1].date, "1/1/1969");    // then the refused entry as typed
   EXPECT_TRUE(log.Contains("INFO", "Set RTC: 03/02/2024 : 04:05:06"));
-  EXPECT_TRUE(log.Contains("WARN", "Incorrect format entered."));
+  EXPECT_TRUE(log.Contains("WARN", "Incorrect format entered. Year: Out of range. Enter a number from 1970 to 2100."));
 
   const auto requests = Sent(36);
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0], (rtusim::Bytes{0, 16, 254, 0, requests[0][4], 36, 123, 3, 1, 10, 0, 0, 4, 0}));
   ASSERT_EQ(prompter.Questions().size(), 2u);
-  EXPECT_EQ(prompter.Questions()[0].text, "Incorrect format entered.");
+  EXPECT_EQ(prompter.Questions()[0].text,
+            "Incorrect format entered.\nYear: Out of range. Enter a number from 1970 to 2100.");
   EXPECT_EQ(prompter.Questions()[0].icon, platform::Icon::Exclamation);
   EXPECT_EQ(prompter.Questions()[1].text, "The clock has been set.");
   EXPECT_EQ(prompter.Questions()[1].icon, platform::Icon::Information);
@@ -132,12 +159,54 @@ TEST_F(ClockCommand, RefusedEntriesAreShownAgainThenTheRtuIsSet) {
   EXPECT_TRUE(Sent(34).empty());  // no link check
 }
 
+// Typed time -> the hour, minute and second the RTU's clock received, or
+// the message and nothing sent.
+TEST_F(ClockCommand, TheRtuGetsTheTimeTypedOrNothing) {
+  const struct {
+    const char* time;
+    std::optional<std::array<int, 3>> received;
+    std::string message;
+  } cases[] = {
+      {"12:ab:cd", std::nullopt, "Minutes: Not a number. Enter a number from 0 to 59."},
+      {"abc", std::nullopt, "Enter the time as HH:MM:SS."},
+      {"12abc:00:00", std::nullopt, "Hours: Not a number. Enter a number from 0 to 23."},
+      {"1,5:00:00", std::nullopt, "Hours: Not a number. Enter a number from 0 to 23."},
+      {"", std::nullopt, "Enter the time as HH:MM:SS."},
+      {"24:00:00", std::nullopt, "Hours: Out of range. Enter a number from 0 to 23."},
+      {"00:00:60", std::nullopt, "Seconds: Out of range. Enter a number from 0 to 59."},
+      {" 7:00:00", std::array{7, 0, 0}, {}},
+      {"00:00:00", std::array{0, 0, 0}, {}},
+      {"23:59:59", std::array{23, 59, 59}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.time);
+    const std::size_t sentBefore = Sent(36).size();
+    const std::size_t toldBefore = prompter.Messages().size();
+    dialog.entries = {{"01/06/2024", c.time}};
+    CmRTClock(*link.link, dialog, pcTime);
+    const auto messages = prompter.Messages();
+    ASSERT_EQ(messages.size(), toldBefore + 1);
+    if (!c.received) {
+      EXPECT_EQ(messages.back(), "Incorrect format entered.\n" + c.message);
+      EXPECT_EQ(Sent(36).size(), sentBefore);
+      continue;
+    }
+    EXPECT_EQ(messages.back(), "The clock has been set.");
+    ASSERT_EQ(Sent(36).size(), sentBefore + 1);
+    const rtusim::Bytes request = Sent(36).back();
+    EXPECT_EQ(rtusim::Bytes(request.begin() + 6, request.begin() + 12),
+              (rtusim::Bytes{124, 6, 1, static_cast<std::uint8_t>((*c.received)[0]),
+                             static_cast<std::uint8_t>((*c.received)[1]), static_cast<std::uint8_t>((*c.received)[2])}));
+  }
+}
+
 TEST_F(ClockCommand, CancelSendsNothing) {
   dialog.entries = {{"1/1/1969", "12:00:00"}};
   CmRTClock(*link.link, dialog, pcTime);
   EXPECT_EQ(dialog.shown.size(), 2u);
   EXPECT_TRUE(link.sim.Received().empty());
-  EXPECT_EQ(prompter.Messages(), std::vector<std::string>{"Incorrect format entered."});
+  EXPECT_EQ(prompter.Messages(),
+            std::vector<std::string>{"Incorrect format entered.\nYear: Out of range. Enter a number from 1970 to 2100."});
 }
 
 TEST_F(ClockCommand, TheRtusRefusalAndSilenceHaveTheirTexts) {

@@ -27,7 +27,7 @@ TEST_F(SiteLink, HangUpRefusesPort17ThenSendsPort16AsFifteen) {
   HangUpSitePort(*link.link);
   const auto questions = prompter.Questions();
   ASSERT_EQ(questions.size(), 4u);
-  EXPECT_EQ(questions[1].text, "Invalid port number.");
+  EXPECT_EQ(questions[1].text, "Invalid port number.\nOut of range. Enter a number from 1 to 16.");
   EXPECT_EQ(questions[2].initial, "17");  // the question again shows the last entry
   EXPECT_EQ(questions[3].text, "Disconnected from site.");
   EXPECT_EQ(questions[3].icon, Icon::Information);
@@ -35,14 +35,22 @@ TEST_F(SiteLink, HangUpRefusesPort17ThenSendsPort16AsFifteen) {
   EXPECT_EQ(DataOf(66), rtusim::Bytes{15});
 }
 
-TEST_F(SiteLink, HangUpRefusesANumberFollowedByAnythingElse) {
-  prompter.AnswerText("1x").Answer(platform::IDOK).AnswerText("1,5").Answer(platform::IDOK).AnswerText(" 2 ");
-  prompter.Answer(platform::IDOK);
+// Each entry is asked again until it is one number from 1 to 16; only that
+// number's port is hung up.
+TEST_F(SiteLink, HangUpRefusesWhatIsNoPortNumber) {
+  const std::string notANumber = "Invalid port number.\nNot a number. Enter a number from 1 to 16.";
+  const std::string outOfRange = "Invalid port number.\nOut of range. Enter a number from 1 to 16.";
+  const struct {
+    const char* text;
+    std::string refusal;
+  } refused[] = {{"abc", notANumber}, {"1x", notANumber}, {"12abc", notANumber}, {"1,5", notANumber},
+                 {"", notANumber},    {"0", outOfRange},  {"17", outOfRange}};
+  for (const auto& c : refused) prompter.AnswerText(c.text).Answer(platform::IDOK);
+  prompter.AnswerText(" 2 ").Answer(platform::IDOK);
   HangUpSitePort(*link.link);
   const auto questions = prompter.Questions();
-  ASSERT_EQ(questions.size(), 6u);
-  EXPECT_EQ(questions[1].text, "Invalid port number.");
-  EXPECT_EQ(questions[3].text, "Invalid port number.");
+  ASSERT_EQ(questions.size(), 2 * std::size(refused) + 2);
+  for (std::size_t i = 0; i < std::size(refused); ++i) EXPECT_EQ(questions[2 * i + 1].text, refused[i].refusal) << refused[i].text;
   ASSERT_EQ(Sent(66).size(), 1u);
   EXPECT_EQ(DataOf(66), rtusim::Bytes{1});
 }
@@ -72,20 +80,33 @@ TEST_F(SiteLink, CarrierTestOnPortOneForFiveMinutes) {
 // The port goes out as the byte port - 1: a port past what it carries, or a
 // number followed by anything else, is refused rather than sent as another.
 TEST_F(SiteLink, CarrierTestRefusesPortZeroAndText) {
-  for (const char* entry : {"0", "x", "", "2x", "1,5", "2 3", "-1", "257"}) {
+  const std::string range = "Enter a number from 1 to 256.";
+  for (const char* entry : {"0", "-1", "257"}) {
     prompter.AnswerText(entry).Answer(platform::IDOK);
     CmCarrierTest(*link.link);
-    EXPECT_EQ(prompter.Messages().back(), "Incorrect port number entered.");
+    EXPECT_EQ(prompter.Messages().back(), "Incorrect port number entered.\nOut of range. " + range) << entry;
     EXPECT_EQ(prompter.Questions().back().icon, Icon::Exclamation);
+  }
+  for (const char* entry : {"x", "abc", "", "2x", "12abc", "1,5", "2 3"}) {
+    prompter.AnswerText(entry).Answer(platform::IDOK);
+    CmCarrierTest(*link.link);
+    EXPECT_EQ(prompter.Messages().back(), "Incorrect port number entered.\nNot a number. " + range) << entry;
   }
   EXPECT_TRUE(Sent(51).empty());
 }
 
 TEST_F(SiteLink, CarrierTestRefusesADurationThatIsNoSixteenBitNumber) {
-  for (const char* entry : {"30s", "1,5", "3 0", "-1", "65536"}) {
-    prompter.AnswerText("1").AnswerText(entry).Answer(platform::IDOK);
+  const std::string range = "Enter a number from 0 to 65535.";
+  const struct {
+    const char* text;
+    const char* why;
+  } refused[] = {{"30s", "Not a number. "}, {"abc", "Not a number. "}, {"", "Not a number. "},
+                 {"1,5", "Not a number. "}, {"3 0", "Not a number. "}, {"-1", "Out of range. "},
+                 {"65536", "Out of range. "}};
+  for (const auto& c : refused) {
+    prompter.AnswerText("1").AnswerText(c.text).Answer(platform::IDOK);
     CmCarrierTest(*link.link);
-    EXPECT_EQ(prompter.Messages().back(), "Incorrect duration entered.") << entry;
+    EXPECT_EQ(prompter.Messages().back(), "Incorrect duration entered.\n" + std::string(c.why) + range) << c.text;
     EXPECT_EQ(prompter.Questions().back().caption, "Carrier Test");
   }
   EXPECT_TRUE(Sent(51).empty());

@@ -11,15 +11,47 @@ using namespace Korvane32;
 
 namespace {
 
-TEST(TerminalRequests, AddressAndPortIndex) {
-  EXPECT_EQ(TerminalRtuAddress(249), 249);
-  EXPECT_EQ(TerminalRtuAddress(250), 0);
-  EXPECT_EQ(TerminalRtuAddress(999), 0);
-  EXPECT_EQ(TerminalRtuAddress(-1), 0);
-  EXPECT_EQ(TerminalPortIndex(1), 0);
-  EXPECT_EQ(TerminalPortIndex(16), 15);
-  EXPECT_EQ(TerminalPortIndex(0), 15);
-  EXPECT_EQ(TerminalPortIndex(17), 0);
+// The typed RTU address and port number: each the whole text and in its
+// range, or the message naming the field; only an empty address has a
+// meaning (the RTU on the PC's link). Nothing is wrapped to another port.
+TEST(TerminalRequests, TypedRtuAddressAndPortNumber) {
+  const std::string address = "Invalid RTU address.\n";
+  const std::string port = "Invalid port number.\n";
+  const std::string rtus = "Enter a number from 0 to 249.";
+  const std::string ports = "Enter a number from 1 to 16.";
+  const struct {
+    const char* rtuAddress;
+    const char* portNumber;
+    std::optional<RemotePort> target;
+    std::string refusal;
+  } cases[] = {
+      {"0", "1", RemotePort{0, 0}, {}},
+      {"249", "16", RemotePort{249, 15}, {}},
+      {" 7", " 2 ", RemotePort{7, 1}, {}},
+      {"", "3", RemotePort{0, 2}, {}},
+      {"250", "1", std::nullopt, address + "Out of range. " + rtus},
+      {"-1", "1", std::nullopt, address + "Out of range. " + rtus},
+      {"abc", "1", std::nullopt, address + "Not a number. " + rtus},
+      {"12abc", "1", std::nullopt, address + "Not a number. " + rtus},
+      {"1,5", "1", std::nullopt, address + "Not a number. " + rtus},
+      {"x5", "1", std::nullopt, address + "Not a number. " + rtus},
+      {"-", "1", std::nullopt, address + "Not a number. " + rtus},
+      {"7", "0", std::nullopt, port + "Out of range. " + ports},
+      {"7", "17", std::nullopt, port + "Out of range. " + ports},
+      {"7", "", std::nullopt, port + "Not a number. " + ports},
+      {"7", "abc", std::nullopt, port + "Not a number. " + ports},
+      {"7", "1,5", std::nullopt, port + "Not a number. " + ports},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.rtuAddress) + "/" + c.portNumber);
+    const TypedRemotePort typed = ReadRemotePort(c.rtuAddress, c.portNumber);
+    ASSERT_EQ(typed.port.has_value(), c.target.has_value());
+    if (c.target) {
+      EXPECT_EQ(typed.port->rtu, c.target->rtu);
+      EXPECT_EQ(typed.port->portIndex, c.target->portIndex);
+    }
+    EXPECT_EQ(typed.refusal, c.refusal);
+  }
 }
 
 TEST(TerminalRequests, ModeRequestCarriesModeAndPort) {

@@ -81,8 +81,8 @@ struct EnterCase {
 };
 
 TEST_F(RemoteTerminalTest, ModeRequestGoesToTheTypedRtuAndPort) {
-  for (const EnterCase& c : {EnterCase{"250", "0", 0, 15}, EnterCase{"7", "17", 7, 0},
-                             EnterCase{"999", "3", 0, 2}, EnterCase{"", "16", 0, 15}}) {
+  for (const EnterCase& c : {EnterCase{"1", "1", 1, 0}, EnterCase{"7", "16", 7, 15},
+                             EnterCase{"0", "3", 0, 2}, EnterCase{"", "16", 0, 15}}) {
     SCOPED_TRACE(c.address + "/" + c.port);
     const auto target = Enter(c.address, c.port);
     ASSERT_TRUE(target);
@@ -99,15 +99,19 @@ TEST_F(RemoteTerminalTest, ModeRequestGoesToTheTypedRtuAndPort) {
   EXPECT_TRUE(f.prompter.Questions().empty());
 }
 
-// An entry that is no number ("7x", "1,5") is refused before anything is
-// sent, never taken as the number it starts with.
+// An entry that is no number ("abc", "7x", "1,5") or one out of its range
+// is refused before anything is sent, never taken as another RTU or port.
 TEST_F(RemoteTerminalTest, EntriesThatAreNoNumberSendNothing) {
   struct Case {
     std::string address, port;
-    const char* message;
+    std::string message;
   };
-  for (const Case& c : {Case{"7x", "2", "Invalid RTU address."}, Case{"1,5", "2", "Invalid RTU address."},
-                        Case{"7", "2 3", "Invalid port number."}, Case{"7", "2x", "Invalid port number."}}) {
+  const std::string rtus = "Invalid RTU address.\nNot a number. Enter a number from 0 to 249.";
+  const std::string ports = "Invalid port number.\nNot a number. Enter a number from 1 to 16.";
+  for (const Case& c : {Case{"7x", "2", rtus}, Case{"1,5", "2", rtus}, Case{"abc", "2", rtus},
+                        Case{"250", "2", "Invalid RTU address.\nOut of range. Enter a number from 0 to 249."},
+                        Case{"7", "0", "Invalid port number.\nOut of range. Enter a number from 1 to 16."},
+                        Case{"7", "", ports}, Case{"7", "2 3", ports}, Case{"7", "2x", ports}}) {
     SCOPED_TRACE(c.address + "/" + c.port);
     EXPECT_FALSE(Enter(c.address, c.port));
     EXPECT_EQ(f.prompter.Questions().back().text, c.message);
@@ -162,7 +166,7 @@ TEST_F(RemoteTerminalTest, SilentRtuAsksAbortRetryIgnore) {
 }
 
 TEST_F(RemoteTerminalTest, KeyGoesAsOneWholeFrameAndItsEchoIsShown) {
-  const auto target = Enter("250", "0");
+  const auto target = Enter("0", "16");
   ASSERT_TRUE(target);
   RemoteTerminal terminal(Link(), timer, display, target->rtu, target->portIndex, false, false);
   const std::size_t before = f.link.sim.Received().size();
@@ -212,7 +216,7 @@ TEST_F(RemoteTerminalTest, Vt100ScreenShowsTheScriptedDevice) {
 }
 
 TEST_F(RemoteTerminalTest, LeaveSendsModeZeroForThePort) {
-  const auto target = Enter("250", "0");
+  const auto target = Enter("0", "16");
   ASSERT_TRUE(target);
   RemoteTerminal terminal(Link(), timer, display, target->rtu, target->portIndex, false, false);
   terminal.StartTimer();

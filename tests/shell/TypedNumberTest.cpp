@@ -144,6 +144,61 @@ TEST(TypedNumber, EntriesAreOneNumberInTheirRangeOrTheirRefusal) {
   }
 }
 
+// An empty field has its own meaning only where it is given one, and only
+// nothing but blanks is empty; the refusal goes under the field's message.
+TEST(TypedNumber, EntriesWithAMeaningOfEmpty) {
+  const std::string range = "Enter a number from 1 to 249.";
+  const struct {
+    std::string_view text;
+    std::optional<std::int64_t> value;
+    std::string refusal;
+  } cases[] = {
+      {"", 0, {}},
+      {"  ", 0, {}},
+      {"abc", std::nullopt, "Not a number. " + range},
+      {"12abc", std::nullopt, "Not a number. " + range},
+      {"1,5", std::nullopt, "Not a number. " + range},
+      {"0", std::nullopt, "Out of range. " + range},
+      {" 7", 7, {}},
+      {"249", 249, {}},
+      {"250", std::nullopt, "Out of range. " + range},
+  };
+  for (const auto& c : cases) {
+    const auto typed = Korvane32::ReadTypedEntryOrEmpty(c.text, 0, 1, 249);
+    EXPECT_EQ(typed.value, c.value) << '"' << c.text << '"';
+    EXPECT_EQ(typed.refusal, c.refusal) << '"' << c.text << '"';
+  }
+  EXPECT_EQ(Korvane32::RefusalUnder("Invalid RTU address.", Korvane32::ReadTypedEntryOrEmpty("x", 0, 0, 249)),
+            "Invalid RTU address.\nNot a number. Enter a number from 0 to 249.");
+}
+
+// A float entry: a number too large or too small for a float is out of its
+// range, never "not a number".
+TEST(TypedNumber, FloatEntriesTellANumberPastTheRangeFromNoNumber) {
+  const std::string range = "Enter a number from -3.40282e+38 to 3.40282e+38.";
+  const struct {
+    std::string_view text;
+    std::optional<float> value;
+    std::string refusal;
+  } cases[] = {
+      {"1.5", 1.5f, {}},
+      {" -2e3 ", -2000.0f, {}},
+      {"1e999", std::nullopt, "Out of range. " + range},
+      {"-1e999", std::nullopt, "Out of range. " + range},
+      {"1e39", std::nullopt, "Out of range. " + range},
+      {"1e-999", std::nullopt, "Out of range. " + range},
+      {"inf", std::nullopt, "Not a number. " + range},
+      {"1e", std::nullopt, "Not a number. " + range},
+      {"1,5", std::nullopt, "Not a number. " + range},
+      {"", std::nullopt, "Not a number. " + range},
+  };
+  for (const auto& c : cases) {
+    const auto typed = Korvane32::ReadTypedFloatEntry(c.text);
+    EXPECT_EQ(typed.value, c.value) << '"' << c.text << '"';
+    EXPECT_EQ(typed.refusal, c.refusal) << '"' << c.text << '"';
+  }
+}
+
 struct TypedRealCase {
   std::string_view text;
   std::optional<double> value;

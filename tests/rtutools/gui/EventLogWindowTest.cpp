@@ -205,7 +205,8 @@ TEST_F(EventLogWindow, TheUploadDialogRefusesABadPriorityAndStaysOpen) {
         });
   });
   window->CmUpload();
-  EXPECT_EQ(prompter.Messages(), std::vector<std::string>{"Incorrect priority."});
+  EXPECT_EQ(prompter.Messages(),
+            std::vector<std::string>{"Incorrect priority.\nOut of range. Enter a number from 0 to 7."});
   EXPECT_EQ(window->Session().recordCount, 5u);
   const auto firsts = sim.Received();
   bool sentPriority = false;

@@ -75,7 +75,7 @@ class TerminalWindow : public LiveWindowFixture {
 }  // namespace
 
 TEST_F(TerminalWindow, RemoteTerminalTypesEchoesAndLeavesOnClose) {
-  ASSERT_TRUE(Open({true, "250", "0", false, true}));
+  ASSERT_TRUE(Open({true, "0", "16", false, true}));
   ASSERT_EQ(Children().size(), 1);
   QPointer<QMdiSubWindow> child = Children()[0];
   EXPECT_EQ(child->windowTitle(), "Comms Terminal : RTU 0, port 16");
