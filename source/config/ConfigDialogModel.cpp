@@ -135,24 +135,36 @@ ConfigDialogModel::Control& ConfigDialogModel::AddListBox(int id, std::vector<st
 
 namespace {
 
-// A typed number brought within the saturation bounds; `notANumber` for a
-// text that begins as a number and is none.
-long long ReadField(std::string_view text, int base, long long notANumber) {
-  const std::optional<std::int64_t> number = ReadTypedIntegerOrZero(text, base);
+// Which texts read 0: those that do not begin as a number ("abc" too), or
+// only an empty one.
+enum class Zero { kNoNumber, kEmpty };
+
+// A typed number brought within the saturation bounds; `notANumber` for
+// any other text that is no number.
+long long ReadField(std::string_view text, int base, long long notANumber, Zero zero) {
+  const std::optional<std::int64_t> number =
+      zero == Zero::kEmpty ? (SkipWhiteSpace(text).empty() ? 0 : ReadTypedInteger(text, base))
+                           : ReadTypedIntegerOrZero(text, base);
   return number ? std::clamp<long long>(*number, -kSaturation, kSaturation) : notANumber;
+}
+
+long long ReadHexField(std::string_view text, Zero zero) {
+  // A sign is no part of a hexadecimal field: "-1" is no number, never 0 or 1.
+  const std::string_view number = SkipWhiteSpace(text);
+  const bool sign = number.starts_with('+') || number.starts_with('-');
+  if (sign && (zero == Zero::kEmpty || ReadTypedIntegerOrZero(text, 16) != 0)) return kSaturation;
+  return ReadField(text, 16, kSaturation, zero);
 }
 
 }  // namespace
 
-long long ReadDecimal(std::string_view text) { return ReadField(text, 10, -kSaturation); }
+long long ReadDecimal(std::string_view text) { return ReadField(text, 10, -kSaturation, Zero::kNoNumber); }
 
-long long ReadHex(std::string_view text) {
-  // A sign is no part of a hexadecimal field: "-1" is no number, never 0 or 1.
-  const std::string_view number = SkipWhiteSpace(text);
-  const bool sign = number.starts_with('+') || number.starts_with('-');
-  if (sign && ReadTypedIntegerOrZero(text, 16) != 0) return kSaturation;
-  return ReadField(text, 16, kSaturation);
-}
+long long ReadHex(std::string_view text) { return ReadHexField(text, Zero::kNoNumber); }
+
+long long ReadDecimalEntry(std::string_view text) { return ReadField(text, 10, -kSaturation, Zero::kEmpty); }
+
+long long ReadHexEntry(std::string_view text) { return ReadHexField(text, Zero::kEmpty); }
 
 FieldFailure RangeFailure(std::string_view label, long long lowest, long long highest, std::string caption,
                           int focus, unsigned icon) {
@@ -164,7 +176,7 @@ FieldFailure RangeFailure(std::string_view label, long long lowest, long long hi
 Refusal FirstOutOfRange(const ConfigDialogModel& model, std::span<const NumberRange> ranges,
                         std::string_view caption, unsigned icon) {
   for (const NumberRange& range : ranges) {
-    const long long value = ReadDecimal(model.Text(range.id));
+    const long long value = ReadDecimalEntry(model.Text(range.id));
     if (value < range.lowest || value > range.highest)
       return RangeFailure(range.label, range.lowest, range.highest,
                           std::string(caption.empty() ? std::string_view(range.label) : caption), range.id, icon);

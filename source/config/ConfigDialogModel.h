@@ -124,6 +124,13 @@ long long ReadDecimal(std::string_view text);
 // above every range.
 long long ReadHex(std::string_view text);
 
+// The readings of a field whose value goes to an RTU (through a site's
+// configuration download): only an empty field (or one of blanks) reads 0;
+// any other text that is no number ("abc" too) reads outside every range, so
+// that the field's range check refuses it.
+long long ReadDecimalEntry(std::string_view text);
+long long ReadHexEntry(std::string_view text);
+
 // A refusal of a number field that does not fit its record field.
 FieldFailure RangeFailure(std::string_view label, long long lowest, long long highest,
                           std::string caption, int focus, unsigned icon = platform::MB_ICONSTOP);
@@ -137,9 +144,9 @@ struct NumberRange {
   long long highest;
 };
 
-// The first of `ranges`, in order, whose text reads as a number outside its
-// range: refused with RangeFailure, under `caption` or, when it is empty,
-// under the field's own label.
+// The first of `ranges`, in order, whose text reads (ReadDecimalEntry) as a
+// number outside its range or as none: refused with RangeFailure, under
+// `caption` or, when it is empty, under the field's own label.
 Refusal FirstOutOfRange(const ConfigDialogModel& model, std::span<const NumberRange> ranges,
                         std::string_view caption, unsigned icon = platform::MB_ICONSTOP);
 

@@ -43,7 +43,7 @@ void korvanePhoneDirCfgModel::LoadRecord(const PhoneDirectoryEntry& entry) {
 }
 
 Refusal korvanePhoneDirCfgModel::Ok() {
-  const long long target = ReadDecimal(Text(kTarget));
+  const long long target = ReadDecimalEntry(Text(kTarget));
   if (target < 0 || target > kByteMax) return RangeFailure("Target RTU", 0, kByteMax, caption, kTarget);
   PhoneDirectoryEntry entry;
   entry.rtu = static_cast<std::uint8_t>(target);
@@ -131,9 +131,9 @@ Refusal korvaneTMRDirCfgModel::Ok() {
                                 {kIdentity, "TMR Identity", 0, 0xFFFF}};
   if (Refusal refused = FirstOutOfRange(*this, ranges, caption)) return refused;
   TmrDirectoryEntry entry;
-  entry.rtu = static_cast<std::uint8_t>(ReadDecimal(Text(kTarget)));
-  entry.prefix = static_cast<std::uint8_t>(ReadDecimal(Text(kPrefix)));
-  entry.identity = static_cast<std::int32_t>(ReadDecimal(Text(kIdentity)));
+  entry.rtu = static_cast<std::uint8_t>(ReadDecimalEntry(Text(kTarget)));
+  entry.prefix = static_cast<std::uint8_t>(ReadDecimalEntry(Text(kPrefix)));
+  entry.identity = static_cast<std::int32_t>(ReadDecimalEntry(Text(kIdentity)));
   typed = entry;
   return std::nullopt;
 }

@@ -4,6 +4,8 @@
 #include <iterator>
 #include <vector>
 
+#include "shell/NumberText.h"
+
 namespace Korvane32 {
 
 namespace {
@@ -84,7 +86,7 @@ int PositionOr0(int position) { return position < 0 ? 0 : position; }
 }  // namespace
 
 int ReadSlotNumber(std::string_view text) {
-  const long long number = ReadDecimal(text);
+  const long long number = ReadDecimalEntry(text);
   if (number >= 0 && number <= kSlotByteRange) return static_cast<int>((number + kSlotByteRange - 1) % kSlotByteRange) + 1;
   // Out of every slot's range; bounded so that it stays an int.
   return number < 0 ? -1 : static_cast<int>(number > 99999 ? 99999 : number);
@@ -155,13 +157,13 @@ QA34ModuleConfigModel::QA34ModuleConfigModel(IOModuleEntry& entry)
 }
 
 Refusal QA34ModuleConfigModel::CheckParameters() {
-  const long long rate = ReadDecimal(Text(kScanRate));
+  const long long rate = ReadDecimalEntry(Text(kScanRate));
   if (rate < 0 || rate > 255) return RangeFailure("Scan Rate", 0, 255, Caption(), kScanRate);
   return std::nullopt;
 }
 
 void QA34ModuleConfigModel::StoreParameters(IOModuleRecord& record) {
-  record.params[0] = static_cast<std::uint8_t>(ReadDecimal(Text(kScanRate)));
+  record.params[0] = static_cast<std::uint8_t>(ReadDecimalEntry(Text(kScanRate)));
 }
 
 // ---- Output modules.
@@ -213,9 +215,14 @@ void FY41ModuleConfigModel::StoreParameters(IOModuleRecord& record) {
 namespace {
 
 // What stands before the first digit ("#R") is skipped; from there on the
-// text must be the whole number.
+// text must be the whole number. An empty text, or "#R" alone, is none (0);
+// another text without a digit ("abc") is no register.
 long long QD40RegisterNumber(std::string_view text) {
-  return ReadDecimal(text.substr(std::min(text.find_first_of("0123456789"), text.size())));
+  const std::size_t digit = text.find_first_of("0123456789");
+  if (digit != std::string_view::npos) return ReadDecimalEntry(text.substr(digit));
+  text = SkipWhiteSpace(text);
+  if (text.starts_with("#R") || text.starts_with("#r")) text.remove_prefix(2);
+  return ReadDecimalEntry(text);
 }
 
 bool IsQD40Register(long long number) { return number >= 0 && number <= kHighestRegister; }
@@ -242,9 +249,9 @@ void StoreQD40Transfer(const QD40ConfigTransfer& transfer, IOModuleRecord& recor
   record.params[5] = static_cast<std::uint8_t>(transfer.filters[3] * 16 + transfer.filters[2]);
   for (int k = 0; k < kQd40Counters; ++k)
     record.params[kFirstCounterByte + k] = static_cast<std::uint8_t>(
-        ReadDecimal(transfer.counterChannels[k]) + transfer.counterTypes[k] * 16 - 1);
+        ReadDecimalEntry(transfer.counterChannels[k]) + transfer.counterTypes[k] * 16 - 1);
   record.params[kLogByte] =
-      static_cast<std::uint8_t>(ReadDecimal(transfer.userType) + ReadDecimal(transfer.priority) * 32);
+      static_cast<std::uint8_t>(ReadDecimalEntry(transfer.userType) + ReadDecimalEntry(transfer.priority) * 32);
   PutWord(record, 14, transfer.mapping * 4096 + ReadQD40Register(transfer.baseRegister));
   PutWord(record, 16, ReadQD40Register(transfer.onRegister));
   PutWord(record, 18, ReadQD40Register(transfer.offRegister));
@@ -357,14 +364,14 @@ QD40ConfigTransfer QD40ModuleConfigModel::Transfer() const {
 // the neighbouring field.
 Refusal QD40ModuleConfigModel::CheckParameters() {
   for (int k = 0; k < kQd40Counters; ++k) {
-    const long long channel = ReadDecimal(Text(kFirstCounterChannel + k));
+    const long long channel = ReadDecimalEntry(Text(kFirstCounterChannel + k));
     if (channel < 1 || channel > kQd40Channels)
       return RangeFailure("DI Channel", 1, kQd40Channels, kQd40Caption, kFirstCounterChannel + k);
   }
-  const long long userType = ReadDecimal(Text(kUserType));
+  const long long userType = ReadDecimalEntry(Text(kUserType));
   if (userType < 0 || userType > kHighestUserType)
     return RangeFailure("User Type", 0, kHighestUserType, kQd40Caption, kUserType);
-  const long long priority = ReadDecimal(Text(kPriority));
+  const long long priority = ReadDecimalEntry(Text(kPriority));
   if (priority < 0 || priority > kHighestPriority)
     return RangeFailure("Priority", 0, kHighestPriority, kQd40Caption, kPriority);
   // A register past #R2048, or with text after its number, would be stored

@@ -33,7 +33,7 @@ struct PointFields {
 PointFields FieldsOf(const ConfigDialogModel& dialog) {
   PointFields fields;
   fields.label = dialog.Text(IOPointAddModel::kLabel).substr(0, kLabelRoom);
-  fields.site = static_cast<std::uint8_t>(ReadDecimal(dialog.Text(IOPointAddModel::kRtu)));
+  fields.site = static_cast<std::uint8_t>(ReadDecimalEntry(dialog.Text(IOPointAddModel::kRtu)));
   fields.address = UpperCased(dialog.Text(IOPointAddModel::kParameter).substr(0, kAddressRoom));
   fields.description = dialog.Text(IOPointAddModel::kDescription).substr(0, kDescriptionRoom);
   return fields;
@@ -50,7 +50,7 @@ IOPointAddModel::IOPointAddModel() : ConfigDialogModel(kPointCaption) {
 
 // An RTU address beyond a byte would name another RTU.
 Refusal IOPointAddModel::Ok() {
-  const long long rtu = ReadDecimal(Text(kRtu));
+  const long long rtu = ReadDecimalEntry(Text(kRtu));
   if (rtu < 0 || rtu > kHighestRtu) return RangeFailure("RTU", 0, kHighestRtu, kPointCaption, kRtu);
   return std::nullopt;
 }

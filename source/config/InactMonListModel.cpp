@@ -36,8 +36,8 @@ Refusal korvaneInactMonPortCfgModel::Ok() {
   const long long perUnit = units == 1 ? 60 : units == 2 ? 3600 : 1;
   const NumberRange ranges[] = {{kPort, "Target Port", 0, 0xFF}, {kTime, "Inactivity Time", 0, UINT_MAX / perUnit}};
   if (Refusal refused = FirstOutOfRange(*this, ranges, caption)) return refused;
-  const long long port = ReadDecimal(Text(kPort));
-  const long long time = ReadDecimal(Text(kTime));
+  const long long port = ReadDecimalEntry(Text(kPort));
+  const long long time = ReadDecimalEntry(Text(kTime));
   typed = {static_cast<std::int32_t>(port), static_cast<std::uint32_t>(time), Selection(kUnits)};
   return std::nullopt;
 }

@@ -74,7 +74,7 @@ std::int32_t korvaneMemoryCfgModel::LadderSourceKb() const {
 
 void korvaneMemoryCfgModel::ConvertCfgBuffers() {
   MemoryConfig& m = workingConfig;
-  auto size = [this](Id id) { return static_cast<std::int32_t>(std::clamp<long long>(ReadDecimal(Text(id)), 0, INT_MAX)); };
+  auto size = [this](Id id) { return static_cast<std::int32_t>(std::clamp<long long>(ReadDecimalEntry(Text(id)), 0, INT_MAX)); };
   m.eventLogSize = size(kEventLogs);
   m.logicSize = size(kCompiledLogic);
   m.networkSize = WithFlag(size(kNetworkBlocks), Checked(kOptimizeSpeed));

@@ -40,7 +40,7 @@ bool ReadIpAddress(std::string_view text, std::uint8_t (&ip)[4]) {
     text = SkipWhiteSpace(text);
     std::size_t end = text.starts_with('+') || text.starts_with('-') ? 1 : 0;
     while (end < text.size() && IsDigit(text[end])) ++end;
-    const long long value = ReadDecimal(text.substr(0, end));
+    const long long value = ReadDecimalEntry(text.substr(0, end));
     if (value < 0 || value > kByteMax) return false;
     part = static_cast<std::uint8_t>(value);
     text.remove_prefix(end);
@@ -94,7 +94,7 @@ Refusal korvaneNetPortCfgModel::Ok() {
   const NumberRange target[] = {{kTarget, "Target RTU", 0, kByteMax}};
   if (Refusal refused = FirstOutOfRange(*this, target, caption)) return refused;
   // The system id is one byte: a longer number is refused, not cut.
-  const long long systemId = ReadHex(Text(kSystemId));
+  const long long systemId = ReadHexEntry(Text(kSystemId));
   if (systemId > kByteMax)
     return FieldFailure{"System Id must be a hexadecimal number from 0 to FF.", caption, kSystemId};
   const NumberRange numbers[] = {{kPortOrVia, "Port # / Via RTU #", 0, kByteMax},
@@ -104,12 +104,12 @@ Refusal korvaneNetPortCfgModel::Ok() {
   NetworkLinkEntry link;
   if (!ReadIpAddress(Text(kIpAddress), link.ipAddress))
     return FieldFailure{"IP Address must be four numbers from 0 to 255.", caption, kIpAddress};
-  link.targetRtu = static_cast<std::uint8_t>(ReadDecimal(Text(kTarget)));
+  link.targetRtu = static_cast<std::uint8_t>(ReadDecimalEntry(Text(kTarget)));
   link.systemId = static_cast<std::int32_t>(systemId);
   link.direct = Selection(kRoute) == 0 ? 1 : 0;
-  link.portOrVia = static_cast<std::uint8_t>(ReadDecimal(Text(kPortOrVia)));
-  link.retries = static_cast<std::uint8_t>(ReadDecimal(Text(kRetries)));
-  link.timeoutMs = static_cast<std::int32_t>(ReadDecimal(Text(kTimeout)));
+  link.portOrVia = static_cast<std::uint8_t>(ReadDecimalEntry(Text(kPortOrVia)));
+  link.retries = static_cast<std::uint8_t>(ReadDecimalEntry(Text(kRetries)));
+  link.timeoutMs = static_cast<std::int32_t>(ReadDecimalEntry(Text(kTimeout)));
   link.ctcss = std::max(Selection(kTone), 0) + (Checked(kWakeUp) ? kCtcssWakeUp : 0);
   typed = link;
   return std::nullopt;

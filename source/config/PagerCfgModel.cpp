@@ -102,7 +102,7 @@ void PagerCfgModel::LoadRecord() {
 Refusal PagerCfgModel::CheckFields(bool paging) {
   // Every number must fit its byte; with a pager type Via must not be 0, the
   // groups must parse and every wait, also of an empty group, be at least 1.
-  const long long via = ReadDecimal(Text(kVia));
+  const long long via = ReadDecimalEntry(Text(kVia));
   if (via < 0 || via > 255 || (paging && via == 0)) return Refuse("Invalid Via.", kVia);
   for (int sequence = 1; sequence <= kPagerSequenceCount; ++sequence)
     for (int call = 0; call < kPagerCallsPerSequence; ++call) {
@@ -114,7 +114,7 @@ Refusal PagerCfgModel::CheckFields(bool paging) {
         SetText(groupId, group);  // the group stays in upper case
         if (value == -1) return Refuse(kCallMessages[call].group, groupId);
       }
-      const long long wait = ReadDecimal(Text(WaitId(sequence, call)));
+      const long long wait = ReadDecimalEntry(Text(WaitId(sequence, call)));
       if (wait < (paging ? 1 : 0) || wait > kLongestWait)
         return Refuse(kCallMessages[call].wait, WaitId(sequence, call));
     }
@@ -143,13 +143,13 @@ void PagerCfgModel::StoreRecord() {
   PagerConfig& pager = site.pagerConfig;
   pager.pagerType = PagerTypeOfChoice(Selection(kPagerType));
   pager.routing = static_cast<std::uint8_t>(Selection(kRouting) == 1 ? 1 : 0);
-  pager.via = static_cast<std::uint8_t>(ReadDecimal(Text(kVia)));
+  pager.via = static_cast<std::uint8_t>(ReadDecimalEntry(Text(kVia)));
   CopyField(pager.phone, WithoutBlanks(Text(kPhone)));
   for (int sequence = 1; sequence <= kPagerSequenceCount; ++sequence)
     for (int call = 0; call < kPagerCallsPerSequence; ++call) {
       PagerCall& stored = pager.sequences[sequence - 1][call];
       CopyField(stored.group, Text(GroupId(sequence, call)));
-      stored.waitMinutes = static_cast<std::uint8_t>(ReadDecimal(Text(WaitId(sequence, call))));
+      stored.waitMinutes = static_cast<std::uint8_t>(ReadDecimalEntry(Text(WaitId(sequence, call))));
     }
   for (int n = 0; n < kPagerNumberCount; ++n) CopyField(pager.numbers[n], WithoutBlanks(Text(kFirstPagerNumber + n)));
   CopyField(pager.password, Text(kPassword));

@@ -170,13 +170,13 @@ std::uint8_t PortConfigModel::ModuleCodeOfSelection() const {
 }
 
 void PortConfigModel::StoreRecord(PortRecord& record) const {
-  record.slot = static_cast<std::uint8_t>(ReadDecimal(Text(kSlot)));
+  record.slot = static_cast<std::uint8_t>(ReadDecimalEntry(Text(kSlot)));
   record.portType = PortTypeCodeOfPosition(Selection(kType));
   record.moduleCode = ModuleCodeOfSelection();
   if (record.moduleCode == 0) record.portType = kPortUnused;  // a port without a module is not in use
   record.baudRate = BaudRateOfPosition(Selection(kBaud));
-  record.preTxMs = static_cast<std::uint32_t>(ReadDecimal(Text(kPreTx)));
-  record.postTxMs = static_cast<std::uint32_t>(ReadDecimal(Text(kPostTx)));
+  record.preTxMs = static_cast<std::uint32_t>(ReadDecimalEntry(Text(kPreTx)));
+  record.postTxMs = static_cast<std::uint32_t>(ReadDecimalEntry(Text(kPostTx)));
   const int protocol = Selection(kProtocol);
   const auto list = ProtocolDialogList();
   if (protocol >= 0 && protocol < static_cast<int>(list.size())) {
@@ -191,7 +191,7 @@ void PortConfigModel::StoreRecord(PortRecord& record) const {
 }
 
 Refusal PortConfigModel::CheckNumbers() const {
-  const long long slot = ReadDecimal(Text(kSlot));
+  const long long slot = ReadDecimalEntry(Text(kSlot));
   if (slot < 0 || slot > 255) return RangeFailure("Slot", 0, 255, kCaption, kSlot);
   // The download sends both delays as 16-bit words; an Ethernet port's
   // time-out is at most 600 s.

@@ -66,10 +66,10 @@ void PstnCfgModel::LoadRecord(const PortModemConfig& record) {
 }
 
 void PstnCfgModel::StoreRecord(PortModemConfig& record) const {
-  record.value1 = static_cast<std::uint32_t>(ReadDecimal(Text(kRetries)));
-  record.value2 = static_cast<std::uint32_t>(ReadDecimal(Text(kTimeout)));
-  record.value3 = static_cast<std::uint32_t>(ReadDecimal(Text(kInactivity)));
-  record.value4 = static_cast<std::uint32_t>(ReadDecimal(Text(kHangUp)));
+  record.value1 = static_cast<std::uint32_t>(ReadDecimalEntry(Text(kRetries)));
+  record.value2 = static_cast<std::uint32_t>(ReadDecimalEntry(Text(kTimeout)));
+  record.value3 = static_cast<std::uint32_t>(ReadDecimalEntry(Text(kInactivity)));
+  record.value4 = static_cast<std::uint32_t>(ReadDecimalEntry(Text(kHangUp)));
   CopyField(record.initString, Text(kInitString));
 }
 
@@ -114,7 +114,7 @@ PLineCfgModel::PLineCfgModel(PortModemConfig& entry)
 }
 
 void PLineCfgModel::StoreRecord(PortModemConfig& record) const {
-  record.value1 = static_cast<std::uint32_t>(ReadDecimal(Text(kAttenuation)));
+  record.value1 = static_cast<std::uint32_t>(ReadDecimalEntry(Text(kAttenuation)));
   record.value2 = record.value3 = record.value4 = 0;
   record.initString[0] = '\0';
 }
@@ -157,11 +157,11 @@ void Y2RadioCfgModel::LoadRecord(const PortModemConfig& record) {
 }
 
 void Y2RadioCfgModel::StoreRecord(PortModemConfig& record) const {
-  const long long rx = ReadDecimal(Text(kRxFrequency));
-  const long long tx = ReadDecimal(Text(kTxFrequency));
+  const long long rx = ReadDecimalEntry(Text(kRxFrequency));
+  const long long tx = ReadDecimalEntry(Text(kTxFrequency));
   record.value3 = ChannelOf(static_cast<std::uint32_t>(rx));
   record.value2 = ChannelOf(static_cast<std::uint32_t>(tx));
-  record.value1 = static_cast<std::uint32_t>(ReadDecimal(Text(kDetectLevel)));
+  record.value1 = static_cast<std::uint32_t>(ReadDecimalEntry(Text(kDetectLevel)));
   const int bandwidth = Selection(kBandwidth) < 0 ? 0 : Selection(kBandwidth);
   const int mode = Selection(kRadioMode) < 0 ? 0 : Selection(kRadioMode);
   record.value4 = static_cast<std::uint32_t>(mode * 16 + bandwidth);
@@ -206,16 +206,16 @@ void SSRadioCfgModel::LoadRecord(const PortModemConfig& record) {
 }
 
 void SSRadioCfgModel::StoreRecord(PortModemConfig& record) const {
-  record.value2 = static_cast<std::uint32_t>(ReadDecimal(Text(kVendorId)));
-  record.value3 = static_cast<std::uint32_t>(ReadDecimal(Text(kDestination)));
-  record.value4 = static_cast<std::uint32_t>(ReadDecimal(Text(kHopping)));
+  record.value2 = static_cast<std::uint32_t>(ReadDecimalEntry(Text(kVendorId)));
+  record.value3 = static_cast<std::uint32_t>(ReadDecimalEntry(Text(kDestination)));
+  record.value4 = static_cast<std::uint32_t>(ReadDecimalEntry(Text(kHopping)));
   record.value1 = 0;
   CopyField(record.initString, Text(kDefaultString));
 }
 
 Refusal SSRadioCfgModel::ValidateFields() const {
   auto outside = [this](int id, long long lowest, long long highest) {
-    const long long value = ReadDecimal(Text(id));
+    const long long value = ReadDecimalEntry(Text(id));
     return value < lowest || value > highest;
   };
   auto refuse = [](const char* message, int id) {
@@ -262,8 +262,8 @@ TmrCfgModel::TmrCfgModel(TmrPortConfig& entry) : ConfigDialogModel("TMR Configur
 }
 
 void TmrCfgModel::StoreRecord(TmrPortConfig& record) const {
-  record.inactivity = static_cast<std::int32_t>(ReadDecimal(Text(kInactivity)));
-  record.hangUp = static_cast<std::int32_t>(ReadDecimal(Text(kHangUp)));
+  record.inactivity = static_cast<std::int32_t>(ReadDecimalEntry(Text(kInactivity)));
+  record.hangUp = static_cast<std::int32_t>(ReadDecimalEntry(Text(kHangUp)));
 }
 
 Refusal TmrCfgModel::Ok() {

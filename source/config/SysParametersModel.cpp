@@ -16,7 +16,7 @@ std::string Normalised(std::string_view text) {
 bool IsLocalRegister(const std::string& text) {
   if (text.empty()) return true;
   if (!text.starts_with("#R")) return false;
-  const long long number = ReadDecimal(std::string_view(text).substr(2));
+  const long long number = ReadDecimalEntry(std::string_view(text).substr(2));
   return number >= 1 && number <= SysParametersModel::kHighestRegister;
 }
 
@@ -46,7 +46,7 @@ constexpr BlockMaskField kBlockMasks[] = {
 Refusal CheckNumbers(const SysParametersModel& model) {
   if (Refusal refused = FirstOutOfRange(model, kDecimalsBeforeSystemId, {}, platform::MB_ICONHAND)) return refused;
   // The site file and the RTU hold the system id in one byte.
-  if (ReadHex(model.Text(SysParametersModel::kSystemId)) > SysParametersModel::kHighestSystemId)
+  if (ReadHexEntry(model.Text(SysParametersModel::kSystemId)) > SysParametersModel::kHighestSystemId)
     return FieldFailure{"System Id must be a hexadecimal number from 0 to FF.", "System Id",
                         SysParametersModel::kSystemId, platform::MB_ICONHAND};
   if (Refusal refused = FirstOutOfRange(model, kDecimalsAfterSystemId, {}, platform::MB_ICONHAND)) return refused;
@@ -65,8 +65,8 @@ long long ReadBlockMask(std::string_view text) {
   text = SkipWhiteSpace(text);
   if (!text.empty() && (text.front() == 'N' || text.front() == 'n')) return 0;
   if (!text.empty() && (text.front() == 'A' || text.front() == 'a')) return SysParametersModel::kHighestWord;
-  if (text.starts_with("16#")) return ReadHex(text.substr(3));
-  return ReadDecimal(text);
+  if (text.starts_with("16#")) return ReadHexEntry(text.substr(3));
+  return ReadDecimalEntry(text);
 }
 
 SysParametersModel::SysParametersModel(SysParameterFields& fields)

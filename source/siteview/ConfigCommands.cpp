@@ -57,7 +57,7 @@ bool RunSiteAddress(korvaneSiteDocument& site, const DialogRun<SiteAddressFields
   long long address = 0;
   do {
     if (!run(fields)) return false;
-    address = ReadDecimal(fields.address);
+    address = ReadDecimalEntry(fields.address);
   } while (address < 0 || address > kHighestSiteAddress);
   site.siteAddress = static_cast<int>(address);
   CopyField(site.description, fields.description);
@@ -101,7 +101,7 @@ std::string FormatRegister(int stored) {
 
 int ParseRegister(std::string_view text) {
   if (text.empty()) return 0;
-  return ClampToInt(ReadDecimal(text.size() > 2 ? text.substr(2) : std::string_view{}) + kRegisterBase);
+  return ClampToInt(ReadDecimalEntry(text.size() > 2 ? text.substr(2) : std::string_view{}) + kRegisterBase);
 }
 
 SysParameterFields SysParametersIn(const korvaneSiteDocument& site) {
@@ -126,15 +126,15 @@ SysParameterFields SysParametersIn(const korvaneSiteDocument& site) {
 }
 
 void SysParametersBack(const SysParameterFields& fields, korvaneSiteDocument& site) {
-  site.systemId = ClampToInt(ReadHex(fields.systemId));
-  site.commsPriority = ClampToInt(ReadDecimal(fields.commsPriority));
-  site.quietBeforeTx = ClampToInt(ReadDecimal(fields.quietBeforeTx));
-  site.commsRetries = ClampToInt(ReadDecimal(fields.commsRetries));
-  site.commsTimeout = ClampToInt(ReadDecimal(fields.commsTimeout));
-  site.ioScanInterval = ClampToUnsigned(ReadDecimal(fields.ioScanInterval));
-  site.powerSaving[0] = ClampToUnsigned(ReadDecimal(fields.powerInterval));
-  site.powerSaving[1] = ClampToUnsigned(ReadDecimal(fields.warmUpTime));
-  site.powerSaving[2] = ClampToUnsigned(ReadDecimal(fields.sampleTime));
+  site.systemId = ClampToInt(ReadHexEntry(fields.systemId));
+  site.commsPriority = ClampToInt(ReadDecimalEntry(fields.commsPriority));
+  site.quietBeforeTx = ClampToInt(ReadDecimalEntry(fields.quietBeforeTx));
+  site.commsRetries = ClampToInt(ReadDecimalEntry(fields.commsRetries));
+  site.commsTimeout = ClampToInt(ReadDecimalEntry(fields.commsTimeout));
+  site.ioScanInterval = ClampToUnsigned(ReadDecimalEntry(fields.ioScanInterval));
+  site.powerSaving[0] = ClampToUnsigned(ReadDecimalEntry(fields.powerInterval));
+  site.powerSaving[1] = ClampToUnsigned(ReadDecimalEntry(fields.warmUpTime));
+  site.powerSaving[2] = ClampToUnsigned(ReadDecimalEntry(fields.sampleTime));
   site.updateRegBlocks = ParseBlockMask(fields.updateRegBlocks);
   site.updateHwBlocks = ParseBlockMask(fields.updateHwBlocks);
   site.statusRegister = ParseRegister(fields.statusRegister);

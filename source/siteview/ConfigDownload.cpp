@@ -134,7 +134,7 @@ bool ConfigDownload::ChooseNetworkTarget() {
       KLOG_WARN("  Cancelled download.");
       return false;
     }
-    typed = ReadDecimal(*answer);
+    typed = ReadDecimalEntry(*answer);
   }
   const int rtu = static_cast<int>(typed);
   if (!RequestStatus(rtu, "Cannot communicate with RTU.")) return false;

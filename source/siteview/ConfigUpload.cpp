@@ -23,6 +23,7 @@
 #include "site/TextField.h"
 #include "siteview/DownloadDirectoryBlocks.h"
 #include "siteview/RtuParameterItems.h"
+#include "shell/TypedNumber.h"
 #include "siteview/UnkeptSiteValues.h"
 
 namespace Korvane32 {
@@ -576,10 +577,11 @@ bool RunUploadConfigCommand(korvaneSiteDocument& site, korvaneV2Comms& comms,
   while (rtu < 0) {
     const auto answer = platform::CurrentPrompter().InputText(question);
     if (!answer) return false;
-    const long long typed = ReadDecimal(*answer);
-    rtu = typed >= 0 && typed <= kMaxRtuNumber ? static_cast<int>(typed) : -1;
+    // Only an empty entry is the local RTU.
+    const TypedEntry typed = ReadTypedEntryOrEmpty(*answer, 0, 0, kMaxRtuNumber);
+    rtu = typed.value ? static_cast<int>(*typed.value) : -1;
     if (rtu < 0) {
-      platform::MessageBox("RTU number must be 0 to 255.", "Upload RTU Configuration",
+      platform::MessageBox(RefusalUnder("RTU number must be 0 to 255.", typed), "Upload RTU Configuration",
                            platform::MB_OK | platform::MB_ICONERROR);
     }
   }

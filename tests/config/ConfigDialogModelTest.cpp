@@ -51,3 +51,19 @@ TEST(ConfigDialogModel, NumberFieldsReadTheWholeText) {
   };
   for (const auto& [text, value] : hexes) EXPECT_EQ(Korvane32::ReadHex(text), value) << text;
 }
+
+// A field whose value goes to an RTU: only an empty field reads 0; any other
+// text that is no number reads outside every range, as "12abc" does.
+TEST(ConfigDialogModel, EntryFieldsReadOnlyAnEmptyTextAsZero) {
+  constexpr long long kFar = 1LL << 62;
+  const std::pair<std::string_view, long long> decimals[] = {
+      {"  -12 ", -12}, {"+7", 7}, {" 7", 7}, {"", 0}, {"   ", 0}, {"abc", -kFar}, {"-", -kFar}, {"x5", -kFar},
+      {"- 5", -kFar}, {"12abc", -kFar}, {"1,5", -kFar}, {"99999999999999999999999", kFar},
+  };
+  for (const auto& [text, value] : decimals) EXPECT_EQ(Korvane32::ReadDecimalEntry(text), value) << text;
+  const std::pair<std::string_view, long long> hexes[] = {
+      {" 1f", 0x1F}, {"abc", 0xABC}, {"", 0},   {"  ", 0},   {"xyz", kFar}, {"G1", kFar},
+      {"-x", kFar},  {"-1", kFar},   {"+1", kFar}, {"FFz", kFar}, {"0x12", kFar},
+  };
+  for (const auto& [text, value] : hexes) EXPECT_EQ(Korvane32::ReadHexEntry(text), value) << text;
+}

@@ -160,7 +160,7 @@ TEST(QD40Dialog, RegistersPastR2048OrWithTextAfterTheNumberAreRefused) {
   } fields[] = {{Q::kBaseRegister, "Base Reg"}, {Q::kOnRegister, "ON Status Reg"}, {Q::kOffRegister, "OFF Status Reg"}};
   for (const auto& field : fields)
     for (const char* text : {"#R2049", "2049", "#R20480", "#R4294967297", "99999999999999999999", "#R12abc",
-                             "#R1,5", "#R3 4", "12x", "#R2048", "2048 ", "#R", ""}) {
+                             "#R1,5", "#R3 4", "12x", "abc", "#Rx", "#R2048", "2048 ", "#R", ""}) {
       IOModuleEntry entry = Entry(9);
       Q model(entry);
       for (int k = 0; k < 7; ++k) model.SetText(Q::kFirstCounterChannel + k, "1");

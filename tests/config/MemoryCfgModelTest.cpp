@@ -84,7 +84,7 @@ TEST_F(MemoryDialog, SizesAreReadAsTypedWithTheOptimiseBit) {
   commstest::LogCapture log;
   M model(working, site);
   Type(model, {{M::kEventLogs, "32"}, {M::kCompiledLogic, "48"}, {M::kNetworkBlocks, "20"},
-               {M::kImageBuffer, "x"}, {M::kFirmwareDrivers, "8"}});
+               {M::kImageBuffer, ""}, {M::kFirmwareDrivers, "8"}});
   model.SetChecked(M::kOptimizeSpeed, true);
   EXPECT_EQ(Describe(model.Ok()), "accepted");
   EXPECT_EQ(working.eventLogSize, 32);
@@ -98,9 +98,12 @@ TEST_F(MemoryDialog, SizesAreReadAsTypedWithTheOptimiseBit) {
   EXPECT_EQ(again.Text(M::kNetworkBlocks), "20");
   EXPECT_TRUE(again.Checked(M::kOptimizeSpeed));
 
-  Type(again, {{M::kEventLogs, "-5"}});
-  EXPECT_EQ(Describe(again.Ok()),
-            Refused("Event Logs must be a number from 0 to 9999.", "RTU Memory Configuration", M::kEventLogs));
+  for (const char* refused : {"-5", "x", "12abc"}) {
+    Type(again, {{M::kEventLogs, refused}});
+    EXPECT_EQ(Describe(again.Ok()),
+              Refused("Event Logs must be a number from 0 to 9999.", "RTU Memory Configuration", M::kEventLogs))
+        << refused;
+  }
   EXPECT_EQ(working.eventLogSize, 32) << "a refused OK changes nothing";
 }
 

@@ -231,8 +231,13 @@ TEST(NumberFields, EveryFieldKeepsItsRangeAndRefusesEveryNumberPastIt) {
         EXPECT_EQ(result, refused) << text << " " << EntryName(entry);
       }
       EXPECT_EQ(outcome(" " + highest + " ").first, "accepted") << EntryName(entry);
-      // A text that does not begin with a number reads 0.
-      const auto [result, refused] = outcome("x5");
+      // Nor is a text that does not begin with a number kept as 0: only an
+      // empty field reads 0.
+      for (const std::string& text : std::vector<std::string>{"x5", "abc", "-", "x"}) {
+        const auto [result, refused] = outcome(text);
+        EXPECT_EQ(result, refused) << text << " " << EntryName(entry);
+      }
+      const auto [result, refused] = outcome("");
       EXPECT_EQ(result, field.lowest <= 0 ? "accepted" : refused) << EntryName(entry);
     }
   }

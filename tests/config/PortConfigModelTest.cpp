@@ -115,7 +115,7 @@ TEST_F(PortDialog, OkStoresTheFieldsIntoThePortRecord) {
       {"serial post Tx 900 stays", 3, "HB-x P1", "RS-232", "  4800", "DNP-3 Local", {{Id::kPostTx, "900"}}, 59,
        kPortTypeRs232, 4800, 0, 900, 38, 3, 38, 3},
       {"user-defined with its first format", 4, "VK-x P4", "RS-232", "  9600", "User-Defined",
-       {{Id::kSlot, "abc"}, {Id::kPreTx, " 12 "}}, 222, kPortTypeRs232, 9600, 12, 0, 57, 1, 0, 0},
+       {{Id::kSlot, ""}, {Id::kPreTx, " 12 "}}, 222, kPortTypeRs232, 9600, 12, 0, 57, 1, 0, 0},
       {"port 1's second module", 1, "RW-31 P1", "GPRS2", "115200", "ALERT", {}, 45, kPortTypeGprs2, 115200, 0, 0,
        71, 0, 0, 0},
   };

@@ -93,7 +93,8 @@ TEST(PLineSettings, AttenuationIsKeptFrom0To15AndRefusedPastThem) {
     const char* typed;
     std::string result;
     std::uint32_t stored;
-  } cases[] = {{"15", "accepted", 15}, {"0", "accepted", 0}, {"7", "accepted", 7},     {"x", "accepted", 0},
+  } cases[] = {{"15", "accepted", 15}, {"0", "accepted", 0}, {"7", "accepted", 7},     {"", "accepted", 0},
+               {"x", refused, 1},      {"12abc", refused, 1}, {"1,5", refused, 1},
                {"16", refused, 1},     {"-1", refused, 1},   {"999", refused, 1},      {"4294967311", refused, 1}};
   for (const auto& c : cases) {
     PortModemConfig entry{3, 1, 2, 3, 4, "AT"};
@@ -251,6 +252,8 @@ TEST(TmrSettings, FreeRecordOpensWith30And30AndStoresTheTypedValues) {
   EXPECT_EQ(model.Text(TmrCfgModel::kInactivity), "30");
   EXPECT_EQ(model.Text(TmrCfgModel::kHangUp), "30");
   Type(model, {{TmrCfgModel::kInactivity, "120"}, {TmrCfgModel::kHangUp, "abc"}});
+  ASSERT_TRUE(model.Ok()) << "a text that is no number is refused";
+  Type(model, {{TmrCfgModel::kHangUp, ""}});
   ASSERT_FALSE(model.Ok());
   EXPECT_EQ(entry.inactivity, 120);
   EXPECT_EQ(entry.hangUp, 0);

@@ -165,7 +165,7 @@ TEST(SysParametersDialog, EveryNumberKeepsItsRangeAndRefusesWhatIsPastIt) {
       };
       for (const long long kept : {0LL, field.highest}) EXPECT_EQ(outcome(std::to_string(kept)), "accepted") << kept;
       EXPECT_EQ(outcome(" " + std::to_string(field.highest) + " "), "accepted") << "blanks around the number";
-      EXPECT_EQ(outcome("abc"), "accepted") << "a text that does not begin with a number reads 0";
+      EXPECT_EQ(outcome(""), "accepted") << "only an empty field reads 0";
       const std::string refused = Refused(std::string(field.label) + " must be a number from 0 to " +
                                               std::to_string(field.highest) + ".",
                                           field.label, field.id);
@@ -173,7 +173,8 @@ TEST(SysParametersDialog, EveryNumberKeepsItsRangeAndRefusesWhatIsPastIt) {
                                      std::string("2147483648"), std::string("4294967295"),
                                      std::string("-2147483649"), std::string("99999999999999999999"),
                                      std::to_string(field.highest) + "abc", std::string("1,5"),
-                                     std::string("1.5"), std::string("3 4"), std::string("-1x")})
+                                     std::string("1.5"), std::string("3 4"), std::string("-1x"),
+                                     std::string("abc"), std::string("x5"), std::string("-")})
         EXPECT_EQ(outcome(text), refused) << text;
     }
 }

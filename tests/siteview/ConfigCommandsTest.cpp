@@ -29,9 +29,10 @@ TEST(SysParameterText, BlockMasks) {
     const char* text;
     int mask;
   } cases[] = {{"all", 0xFFFF}, {"ALL", 0xFFFF}, {"16#00FF", 0x00FF}, {"16#  FF", 0xFF}, {"255", 255},
-               {"none", 0},     {"N", 0},        {"", 0},             {"x12", 0},         {" a", 0xFFFF},
-               {"16#abcd", 0xABCD}};
+               {"none", 0},     {"N", 0},        {"", 0},             {" a", 0xFFFF},     {"16#abcd", 0xABCD}};
   for (const auto& c : cases) EXPECT_EQ(ParseBlockMask(c.text), c.mask) << '"' << c.text << '"';
+  for (const char* text : {"x12", "12abc", "16#xy"})
+    EXPECT_FALSE(ParseBlockMask(text) >= 0 && ParseBlockMask(text) <= 0xFFFF) << "no mask, never 0: " << text;
   EXPECT_EQ(FormatBlockMask(0), "NONE");
   EXPECT_EQ(FormatBlockMask(0xFFFF), "ALL");
   EXPECT_EQ(FormatBlockMask(0xFF), "16#  FF");
@@ -67,10 +68,10 @@ TEST_F(ConfigCommand, SystemParametersGoOutAsTextsAndComeBackConverted) {
   commstest::LogCapture log;
   const bool accepted = RunSysParameters(site, [](SysParameterFields& fields) {
     fields.rtuTypeItem = 7;  // "RW-31"
-    fields.systemId = "G1";
+    fields.systemId = "";
     fields.commsPriority = "2";
     fields.quietBeforeTx = " 40 ";
-    fields.commsTimeout = "abc";
+    fields.commsTimeout = "";
     fields.powerInterval = "600";
     fields.updateRegBlocks = "all";
     fields.updateHwBlocks = "16#00FF";  // forced to 0 by "all"
@@ -136,15 +137,17 @@ TEST_F(ConfigCommand, SiteAddressCancelChangesNothingEvenAfterAReopen) {
   EXPECT_FALSE(site.IsModified());
 }
 
-// The address is the whole number typed, blanks around it aside; a text
-// that does not begin with a number is 0. A number past 0-249 or followed by
-// anything else reopens the dialog, never kept as the number it begins with.
+// The address is the whole number typed, blanks around it aside; only an
+// empty text is 0. A number past 0-249, one followed by anything else or a
+// text that is no number reopens the dialog, never kept as 0 or as the
+// number it begins with.
 TEST_F(ConfigCommand, SiteAddressIsTheWholeNumberTyped) {
   const struct {
     const char* typed;
     int stored;
     int runs;
-  } cases[] = {{"12", 12, 1},  {" 12 ", 12, 1}, {"", 0, 1},     {"x5", 0, 1},   {"0", 0, 1},
+  } cases[] = {{"12", 12, 1},  {" 12 ", 12, 1}, {"", 0, 1},     {"x5", 249, 2}, {"abc", 249, 2}, {"0", 0, 1},
+               {"250", 249, 2},
                {"7x", 249, 2}, {"1,5", 249, 2}, {"3 4", 249, 2}, {"-1", 249, 2}, {"99999999999999999999", 249, 2}};
   for (const auto& c : cases) {
     int runs = 0;

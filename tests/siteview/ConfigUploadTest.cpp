@@ -718,15 +718,19 @@ TEST_F(UploadFromSimulator, PromptCancelSendsNothingAndNumbersAboveAByteAreRefus
   EXPECT_EQ(prompter.Questions()[0].text, "Enter RTU number (1-255, or 0 for local RTU): ");
   EXPECT_EQ(prompter.Questions()[0].initial, "0");
 
-  // Past a byte, below 0 or followed by anything else: never another RTU.
-  for (const char* typed : {"300", "-1", "12abc", "1,5"}) prompter.AnswerText(typed).Answer(platform::IDOK);
+  // Past a byte, below 0, no number or followed by anything else: never
+  // another RTU, nor the local one.
+  const std::string outOfRange = "RTU number must be 0 to 255.\nOut of range. Enter a number from 0 to 255.";
+  const std::string notANumber = "RTU number must be 0 to 255.\nNot a number. Enter a number from 0 to 255.";
+  for (const char* typed : {"300", "256", "-1", "12abc", "1,5", "abc"}) prompter.AnswerText(typed).Answer(platform::IDOK);
   prompter.Cancel();
   EXPECT_FALSE(RunUploadConfigCommand(uploaded, *link));
-  EXPECT_EQ(prompter.Messages(), std::vector<std::string>(4, "RTU number must be 0 to 255."));
+  EXPECT_EQ(prompter.Messages(),
+            (std::vector<std::string>{outOfRange, outOfRange, outOfRange, notANumber, notANumber, notANumber}));
   EXPECT_TRUE(sim.Received().empty());
 
-  // "abc" is the local RTU.
-  ASSERT_TRUE(Upload("abc"));
+  // Only an empty entry is the local RTU.
+  ASSERT_TRUE(Upload(""));
   EXPECT_EQ(link->RtuAddress(), 0);
 }
 
