@@ -6,7 +6,9 @@
 #include "comms/FunctionCode.h"
 #include "comms/KorvaneV2Comms.h"
 #include "comms/IpAddressTypes.h"
+#include "config/SysParametersModel.h"
 #include "site/KorvaneSiteDocument.h"
+#include "siteview/ConfigCommands.h"
 
 namespace Korvane32 {
 
@@ -119,48 +121,71 @@ bool EthernetItemsApply(int rtuType, int firmware) {
 
 namespace {
 
-// The system parameters the download sends, by item: the width the RTU keeps
-// of each (a byte or 16 bits) and the name the site window gives it.
+// The system parameters the download sends, by item: the name the site
+// window gives each, the width of its item (a byte or 16 bits) and the range
+// its dialog keeps it in, which a site file may have left.
 struct SystemValue {
   std::uint8_t item;
   const char* name;
+  std::int64_t width;
+  std::int64_t lowest;
   std::int64_t highest;
   std::int64_t (*read)(const korvaneSiteDocument&);
 };
 
 constexpr std::int64_t kByte = 0xFF;
 constexpr std::int64_t kWord = 0xFFFF;
+using Sys = SysParametersModel;
+// A local register #R1 to #R2048 as the site keeps it; 0 is none.
+constexpr std::int64_t kFirstRegister = kRegisterBase + 1;
+constexpr std::int64_t kLastRegister = kRegisterBase + Sys::kHighestRegister;
 
 constexpr SystemValue kSystemValues[] = {
-    {0x00, "ADDRESS", kByte, [](const korvaneSiteDocument& s) -> std::int64_t { return s.siteAddress; }},
-    {0x01, "COMMS PRIORITY", kByte, [](const korvaneSiteDocument& s) -> std::int64_t { return s.commsPriority; }},
-    {0x02, "COMMS RETRIES", kByte, [](const korvaneSiteDocument& s) -> std::int64_t { return s.commsRetries; }},
-    {0x03, "GLOBAL TIMEOUT", kWord, [](const korvaneSiteDocument& s) -> std::int64_t { return s.commsTimeout; }},
-    {0x04, "QUIET BEFORE Tx", kWord, [](const korvaneSiteDocument& s) -> std::int64_t { return s.quietBeforeTx; }},
-    {0x05, "SYSTEM ID", kWord, [](const korvaneSiteDocument& s) -> std::int64_t { return s.systemId; }},
-    {0x19, "I/O SCAN INTERVAL", kWord,
+    {0x00, "ADDRESS", kByte, 0, kHighestSiteAddress,
+     [](const korvaneSiteDocument& s) -> std::int64_t { return s.siteAddress; }},
+    {0x01, "COMMS PRIORITY", kByte, 0, Sys::kLowestPriority,
+     [](const korvaneSiteDocument& s) -> std::int64_t { return s.commsPriority; }},
+    {0x02, "COMMS RETRIES", kByte, 0, Sys::kHighestByte,
+     [](const korvaneSiteDocument& s) -> std::int64_t { return s.commsRetries; }},
+    {0x03, "GLOBAL TIMEOUT", kWord, 0, Sys::kHighestWord,
+     [](const korvaneSiteDocument& s) -> std::int64_t { return s.commsTimeout; }},
+    {0x04, "QUIET BEFORE Tx", kWord, 0, Sys::kHighestWord,
+     [](const korvaneSiteDocument& s) -> std::int64_t { return s.quietBeforeTx; }},
+    {0x05, "SYSTEM ID", kWord, 0, Sys::kHighestSystemId,
+     [](const korvaneSiteDocument& s) -> std::int64_t { return s.systemId; }},
+    {0x19, "I/O SCAN INTERVAL", kWord, 0, Sys::kHighestWord,
      [](const korvaneSiteDocument& s) -> std::int64_t { return s.ioScanInterval; }},
-    {0x1B, "INTERVAL", kWord, [](const korvaneSiteDocument& s) -> std::int64_t { return s.powerSaving[0]; }},
-    {0x1C, "WARMUP TIME", kWord, [](const korvaneSiteDocument& s) -> std::int64_t { return s.powerSaving[1]; }},
-    {0x1D, "SAMPLE TIME", kWord, [](const korvaneSiteDocument& s) -> std::int64_t { return s.powerSaving[2]; }},
-    {0x33, "UPDATE REG BLOCKS", kWord,
+    {0x1B, "INTERVAL", kWord, 0, Sys::kHighestWord,
+     [](const korvaneSiteDocument& s) -> std::int64_t { return s.powerSaving[0]; }},
+    {0x1C, "WARMUP TIME", kWord, 0, Sys::kHighestWord,
+     [](const korvaneSiteDocument& s) -> std::int64_t { return s.powerSaving[1]; }},
+    {0x1D, "SAMPLE TIME", kWord, 0, Sys::kHighestWord,
+     [](const korvaneSiteDocument& s) -> std::int64_t { return s.powerSaving[2]; }},
+    {0x33, "UPDATE REG BLOCKS", kWord, 0, Sys::kHighestWord,
      [](const korvaneSiteDocument& s) -> std::int64_t { return s.updateRegBlocks; }},
-    {0x34, "UPDATE H/W BLOCKS", kWord,
+    {0x34, "UPDATE H/W BLOCKS", kWord, 0, Sys::kHighestWord,
      [](const korvaneSiteDocument& s) -> std::int64_t { return s.updateHwBlocks; }},
-    {0x35, "STATUS REGISTER", kWord,
+    {0x35, "STATUS REGISTER", kWord, kFirstRegister, kLastRegister,
      [](const korvaneSiteDocument& s) -> std::int64_t { return s.statusRegister; }},
-    {0x3B, "DNP3 BASE REGISTER", kWord,
+    {0x3B, "DNP3 BASE REGISTER", kWord, kFirstRegister, kLastRegister,
      [](const korvaneSiteDocument& s) -> std::int64_t { return s.dnp3BaseRegister; }},
 };
+
+bool IsRegister(const SystemValue& value) { return value.lowest == kFirstRegister; }
 
 }  // namespace
 
 std::string SystemValueTooWide(const korvaneSiteDocument& site) {
   for (const SystemValue& value : kSystemValues) {
     const std::int64_t number = value.read(site);
-    if (number < 0 || number > value.highest)
-      return std::string(value.name) + " " + std::to_string(number) + " does not fit the RTU (0 to " +
-             std::to_string(value.highest) + ").";
+    if (IsRegister(value)) {
+      if (number == 0 || (number >= value.lowest && number <= value.highest)) continue;
+      return std::string(value.name) + " " + std::to_string(number) +
+             " is no local register (none, or #R1 to #R" + std::to_string(Sys::kHighestRegister) + ").";
+    }
+    if (number < value.lowest || number > value.highest)
+      return std::string(value.name) + " " + std::to_string(number) + " is out of its range (" +
+             std::to_string(value.lowest) + " to " + std::to_string(value.highest) + ").";
   }
   return {};
 }
@@ -168,7 +193,7 @@ std::string SystemValueTooWide(const korvaneSiteDocument& site) {
 std::vector<MultiDataItem> SystemItems(const korvaneSiteDocument& site, int rtuType, int firmware) {
   std::vector<MultiDataItem> items;
   for (const SystemValue& value : kSystemValues)
-    items.push_back({ParameterItem(value.item), Low16(value.read(site) & value.highest)});
+    items.push_back({ParameterItem(value.item), Low16(value.read(site) & value.width)});
   if (!EthernetItemsApply(rtuType, firmware)) return items;
   const EthernetPortConfig& port2 = site.ethernetConfigs[1];
   const IpAddressType address;

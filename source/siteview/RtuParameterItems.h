@@ -67,9 +67,10 @@ bool EthernetItemsApply(int rtuType, int firmware);
 // the Ethernet items apply and all three addresses of port 2 are good.
 // Each value goes whole: a download first asks SystemValueTooWide.
 std::vector<MultiDataItem> SystemItems(const korvaneSiteDocument& site, int rtuType, int firmware);
-// The first system value the RTU cannot take whole (a site file may hold
-// COMMS RETRIES 256, which its byte would keep as 0), as the line a download
-// stops with; empty when every value fits.
+// The first system value outside the range its dialog keeps it in, which
+// the RTU would take as another or cannot take whole (a site file may hold
+// COMMS PRIORITY 3, or COMMS RETRIES 256, which its byte would keep as 0),
+// as the line a download stops with; empty when every value is in range.
 std::string SystemValueTooWide(const korvaneSiteDocument& site);
 
 // The memory partition items in their order, with the download's units

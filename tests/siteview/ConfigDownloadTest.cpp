@@ -199,21 +199,26 @@ TEST_F(DownloadToSimulator, WrongRtuTypeStopsBeforeAnyWrite) {
   for (const Bytes& frame : FramesReceived()) EXPECT_EQ(frame[6], kStatusRequest);
 }
 
-// A site file may hold a value its item cannot carry (COMMS RETRIES 256
-// would reach the RTU as 0): the download names it and sends nothing.
-TEST_F(DownloadToSimulator, ValueTheRtuCannotTakeWholeStopsBeforeAnyWrite) {
+// A site file may hold a value out of its range (COMMS PRIORITY 3), or one
+// its item cannot carry (COMMS RETRIES 256 would reach the RTU as 0): the
+// download names it and sends nothing.
+TEST_F(DownloadToSimulator, ValueOutOfItsRangeStopsBeforeAnyWrite) {
   const struct {
     void (*set)(korvaneSiteDocument&);
     const char* message;
   } cases[] = {
+      {[](korvaneSiteDocument& s) { s.commsPriority = 3; },
+       "COMMS PRIORITY 3 is out of its range (0 to 2).\nDownload stopped."},
       {[](korvaneSiteDocument& s) { s.commsRetries = 256; },
-       "COMMS RETRIES 256 does not fit the RTU (0 to 255).\nDownload stopped."},
+       "COMMS RETRIES 256 is out of its range (0 to 255).\nDownload stopped."},
       {[](korvaneSiteDocument& s) { s.commsPriority = -1; },
-       "COMMS PRIORITY -1 does not fit the RTU (0 to 255).\nDownload stopped."},
+       "COMMS PRIORITY -1 is out of its range (0 to 2).\nDownload stopped."},
       {[](korvaneSiteDocument& s) { s.commsTimeout = 65536; },
-       "GLOBAL TIMEOUT 65536 does not fit the RTU (0 to 65535).\nDownload stopped."},
+       "GLOBAL TIMEOUT 65536 is out of its range (0 to 65535).\nDownload stopped."},
       {[](korvaneSiteDocument& s) { s.powerSaving[2] = 4294967295u; },
-       "SAMPLE TIME 4294967295 does not fit the RTU (0 to 65535).\nDownload stopped."},
+       "SAMPLE TIME 4294967295 is out of its range (0 to 65535).\nDownload stopped."},
+      {[](korvaneSiteDocument& s) { s.statusRegister = 100; },
+       "STATUS REGISTER 100 is no local register (none, or #R1 to #R2048).\nDownload stopped."},
   };
   for (const auto& c : cases) {
     korvaneSiteDocument& held = site;
@@ -221,6 +226,7 @@ TEST_F(DownloadToSimulator, ValueTheRtuCannotTakeWholeStopsBeforeAnyWrite) {
     held.commsPriority = 0;
     held.commsTimeout = 1000;
     held.powerSaving[2] = 0;
+    held.statusRegister = 0;
     c.set(held);
     EXPECT_FALSE(Download());
     ASSERT_FALSE(prompter.Messages().empty());
@@ -228,6 +234,23 @@ TEST_F(DownloadToSimulator, ValueTheRtuCannotTakeWholeStopsBeforeAnyWrite) {
   }
   EXPECT_EQ(prompter.Messages().size(), std::size(cases));
   for (const Bytes& frame : FramesReceived()) EXPECT_NE(frame[6], kSetMultiData);
+}
+
+// A site file holding COMMS PRIORITY 3 opens as it is, nothing lost; its
+// download names the value and sends none of the site.
+TEST_F(DownloadToSimulator, SiteFileWithAPriorityPastItsRangeOpensAndIsNeverSent) {
+  site.commsPriority = 3;
+  ASSERT_EQ(site.SaveSiteFiles(), 0);
+  korvaneSiteDocument opened;
+  ASSERT_TRUE(opened.Open(folder.path() / "Pump.SDB"));
+  EXPECT_EQ(opened.commsPriority, 3);
+  EXPECT_EQ(opened.FormatSite_INIFormat(), site.FormatSite_INIFormat());
+  ConfigDownload download(opened, *link, dialog);
+  download.Context().wait = [this](int ms) { waits.push_back(ms); };
+  EXPECT_FALSE(download.DownloadConfigOnly());
+  EXPECT_EQ(prompter.Messages(),
+            std::vector<std::string>{"COMMS PRIORITY 3 is out of its range (0 to 2).\nDownload stopped."});
+  EXPECT_TRUE(FramesWithCode(kSetMultiData).empty());
 }
 
 // 1024 kB of logic would reach the RTU as 0 units: the download names the

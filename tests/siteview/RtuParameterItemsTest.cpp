@@ -123,12 +123,13 @@ TEST(SystemItems, FourteenOrTwentyItems) {
   EXPECT_EQ(SystemItems(site, 3, 0x32F).size(), 14u);
 }
 
-// What a download asks before it sends the items: every value whole in its
-// byte or word, the first that is not named as the site window names it.
-TEST(SystemItems, ValuesPastTheirItemAreNamed) {
+// What a download asks before it sends the items: every value in the range
+// its dialog keeps it in (and so whole in its byte or word), the first that
+// is not named as the site window names it.
+TEST(SystemItems, ValuesPastTheirRangeAreNamed) {
   downloadtest::ScriptedExchange x;
   korvaneSiteDocument& site = x.site;
-  site.commsPriority = 255;
+  site.commsPriority = 2;
   site.commsRetries = 255;
   site.commsTimeout = 65535;
   site.quietBeforeTx = 65535;
@@ -137,10 +138,31 @@ TEST(SystemItems, ValuesPastTheirItemAreNamed) {
   EXPECT_EQ(SystemValueTooWide(site), "");
   EXPECT_EQ(ValueOf(SystemItems(site, 0, 0x32F), 0x02), 255);
   EXPECT_EQ(ValueOf(SystemItems(site, 0, 0x32F), 0x03), 0xFFFF);
-  site.quietBeforeTx = 65536;
-  EXPECT_EQ(SystemValueTooWide(site), "QUIET BEFORE Tx 65536 does not fit the RTU (0 to 65535).");
-  site.commsRetries = 256;
-  EXPECT_EQ(SystemValueTooWide(site), "COMMS RETRIES 256 does not fit the RTU (0 to 255).");
+  const struct {
+    void (*set)(korvaneSiteDocument&);
+    const char* named;  // empty: in range
+  } cases[] = {
+      {[](korvaneSiteDocument& s) { s.quietBeforeTx = 65536; }, "QUIET BEFORE Tx 65536 is out of its range (0 to 65535)."},
+      {[](korvaneSiteDocument& s) { s.commsRetries = 256; }, "COMMS RETRIES 256 is out of its range (0 to 255)."},
+      {[](korvaneSiteDocument& s) { s.commsPriority = 3; }, "COMMS PRIORITY 3 is out of its range (0 to 2)."},
+      {[](korvaneSiteDocument& s) { s.commsPriority = -1; }, "COMMS PRIORITY -1 is out of its range (0 to 2)."},
+      {[](korvaneSiteDocument& s) { s.siteAddress = 250; }, "ADDRESS 250 is out of its range (0 to 249)."},
+      {[](korvaneSiteDocument& s) { s.systemId = 0x100; }, "SYSTEM ID 256 is out of its range (0 to 255)."},
+      {[](korvaneSiteDocument& s) { s.statusRegister = 4095; },
+       "STATUS REGISTER 4095 is no local register (none, or #R1 to #R2048)."},
+      {[](korvaneSiteDocument& s) { s.dnp3BaseRegister = 6144; },
+       "DNP3 BASE REGISTER 6144 is no local register (none, or #R1 to #R2048)."},
+      {[](korvaneSiteDocument& s) { s.statusRegister = 0; }, ""},
+      {[](korvaneSiteDocument& s) { s.statusRegister = 4096; }, ""},
+      {[](korvaneSiteDocument& s) { s.dnp3BaseRegister = 6143; }, ""},
+      {[](korvaneSiteDocument& s) { s.siteAddress = 249; }, ""},
+      {[](korvaneSiteDocument& s) { s.systemId = 0xFF; }, ""},
+  };
+  for (const auto& c : cases) {
+    korvaneSiteDocument held = site;
+    c.set(held);
+    EXPECT_EQ(SystemValueTooWide(held), c.named);
+  }
 }
 
 TEST(MemoryItems, UnitsOfEachRtuType) {
