@@ -62,6 +62,13 @@ ConfigDownload::ConfigDownload(korvaneSiteDocument& site, korvaneV2Comms& comms,
     : site(site), comms(comms), dialog(dialog), context(site, comms) {}
 
 bool ConfigDownload::DownloadConfigOnly() {
+  // A value the site holds past its range is named before the RTU is asked
+  // anything: the download would never send it.
+  if (const std::string outOfRange = SystemValueTooWide(site); !outOfRange.empty()) {
+    KLOG_WARN("DownloadConfig: " << outOfRange);
+    ShowDownloadError((outOfRange + "\nDownload stopped.").c_str(), false);
+    return false;
+  }
   const TransferGuard guard(comms);
   context.eventLogSize = DownloadEventLogSize(site);
   UpdateMemoryConfig(site);
@@ -177,11 +184,6 @@ bool ConfigDownload::CheckRtuType() {
 }
 
 bool ConfigDownload::SendSystemItems() {
-  if (const std::string tooWide = SystemValueTooWide(site); !tooWide.empty()) {
-    KLOG_WARN("DownloadConfig: " << tooWide);
-    ShowDownloadError((tooWide + "\nDownload stopped.").c_str(), false);
-    return false;
-  }
   const int t = context.rtuType;
   if (EthernetItemsApply(t, context.firmware) && site.ethernetConfigs[1].ipType == kIpTypeUdp &&
       t != 9 && !AskDownloadQuestion("Ethernet IP type not supported.\nContinue with download anyway?")) {

@@ -201,7 +201,7 @@ TEST_F(DownloadToSimulator, WrongRtuTypeStopsBeforeAnyWrite) {
 
 // A site file may hold a value out of its range (COMMS PRIORITY 3), or one
 // its item cannot carry (COMMS RETRIES 256 would reach the RTU as 0): the
-// download names it and sends nothing.
+// download names it before it asks the RTU anything, and sends nothing.
 TEST_F(DownloadToSimulator, ValueOutOfItsRangeStopsBeforeAnyWrite) {
   const struct {
     void (*set)(korvaneSiteDocument&);
@@ -233,7 +233,7 @@ TEST_F(DownloadToSimulator, ValueOutOfItsRangeStopsBeforeAnyWrite) {
     EXPECT_EQ(prompter.Messages().back(), c.message);
   }
   EXPECT_EQ(prompter.Messages().size(), std::size(cases));
-  for (const Bytes& frame : FramesReceived()) EXPECT_NE(frame[6], kSetMultiData);
+  EXPECT_TRUE(FramesReceived().empty()) << "named before the RTU is asked anything";
 }
 
 // A site file holding COMMS PRIORITY 3 opens as it is, nothing lost; its
@@ -250,7 +250,7 @@ TEST_F(DownloadToSimulator, SiteFileWithAPriorityPastItsRangeOpensAndIsNeverSent
   EXPECT_FALSE(download.DownloadConfigOnly());
   EXPECT_EQ(prompter.Messages(),
             std::vector<std::string>{"COMMS PRIORITY 3 is out of its range (0 to 2).\nDownload stopped."});
-  EXPECT_TRUE(FramesWithCode(kSetMultiData).empty());
+  EXPECT_TRUE(FramesReceived().empty());
 }
 
 // 1024 kB of logic would reach the RTU as 0 units: the download names the
