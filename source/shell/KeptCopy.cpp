@@ -2,7 +2,7 @@
 
 #include <fcntl.h>
 #include <limits.h>
-#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,6 +53,15 @@ std::filesystem::path Temporary(const std::filesystem::path& file, const std::st
   return Beside(file, "." + OwnPart(file) + "." + mark + ".tmp");
 }
 
+std::filesystem::path OldName(const std::filesystem::path& file, const std::string& mark) {
+  return Beside(file, "." + OwnPart(file) + "." + mark + ".tmp.old");
+}
+
+std::filesystem::path BackupSpare(const std::filesystem::path& folder, const std::filesystem::path& file,
+                                  const std::string& mark) {
+  return folder / ("." + OwnPart(file) + "." + mark + ".tmp.bak");
+}
+
 std::filesystem::path KeptCopy(const std::filesystem::path& file, const std::string& mark) {
   return Beside(file, OwnPart(file) + ".kept-" + mark);
 }
@@ -65,41 +74,44 @@ std::filesystem::path Record(const std::filesystem::path& file, const std::strin
   return Beside(file, "." + OwnPart(file) + "." + mark + ".save");
 }
 
+bool IsMark(std::string_view text) {
+  const std::size_t dash = text.find('-');
+  const auto digits = [](std::string_view part) {
+    return !part.empty() && part.size() <= 10 &&
+           std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  return dash != std::string_view::npos && digits(text.substr(0, dash)) && digits(text.substr(dash + 1));
+}
+
+std::optional<SaveName> ReadName(std::string_view name) {
+  const auto endsWith = [&name](std::string_view end) {
+    return name.size() > end.size() && name.substr(name.size() - end.size()) == end;
+  };
+  // "<own>" and "<mark>" split at `separator`, the last one in `body`.
+  const auto split = [](std::string_view body, std::string_view separator, Kind kind) -> std::optional<SaveName> {
+    const std::size_t at = body.rfind(separator);
+    if (at == std::string_view::npos || at == 0) return std::nullopt;
+    const std::string_view mark = body.substr(at + separator.size());
+    if (!IsMark(mark)) return std::nullopt;
+    return SaveName{std::string(body.substr(0, at)), std::string(mark), kind};
+  };
+  if (name.empty()) return std::nullopt;
+  if (name.front() != '.') return split(name, ".kept-", Kind::kKeptCopy);
+  const std::string_view hidden = name.substr(1);
+  static constexpr struct {
+    std::string_view end;
+    Kind kind;
+  } kEnds[] = {{".save.part", Kind::kRecordPart}, {".tmp.old", Kind::kOldName}, {".tmp.bak", Kind::kBackupSpare},
+               {".save", Kind::kRecord},          {".tmp", Kind::kTemporary}};
+  for (const auto& [end, kind] : kEnds)
+    if (endsWith(end)) return split(hidden.substr(0, hidden.size() - end.size()), ".", kind);
+  if (endsWith(".part")) return split(hidden.substr(0, hidden.size() - 5), ".kept-", Kind::kKeptCopyPart);
+  return std::nullopt;
+}
+
 }  // namespace savenames
 
 namespace {
-
-// The process id of a save's mark "<pid>-<n>"; none when `text` is no mark.
-std::optional<pid_t> MarkProcess(std::string_view text) {
-  const std::size_t dash = text.find('-');
-  if (dash == 0 || dash == std::string_view::npos || dash + 1 == text.size()) return std::nullopt;
-  const auto digits = [](std::string_view part) {
-    return std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
-  };
-  if (!digits(text.substr(0, dash)) || !digits(text.substr(dash + 1)) || dash > 9) return std::nullopt;
-  return static_cast<pid_t>(std::stol(std::string(text.substr(0, dash))));
-}
-
-bool StillRunning(pid_t process) {
-  return process == ::getpid() || ::kill(process, 0) == 0 || errno == EPERM;
-}
-
-bool StartsWith(std::string_view text, std::string_view start) { return text.substr(0, start.size()) == start; }
-
-// The process of a save's own file beside the file that no one needs once
-// that save is gone (new contents that never took the name, a half-made
-// copy, a half-written record, an old backup's spare name); none for any
-// other name.
-std::optional<pid_t> LeftoverProcess(const std::string& own, std::string_view name) {
-  if (!StartsWith(name, "." + own + ".")) return std::nullopt;
-  name.remove_prefix(own.size() + 2);
-  for (const std::string_view end : {".tmp", ".tmp.old", ".tmp.bak", ".save.part"})
-    if (name.size() > end.size() && name.substr(name.size() - end.size()) == end)
-      if (const auto process = MarkProcess(name.substr(0, name.size() - end.size()))) return process;
-  if (StartsWith(name, "kept-") && name.size() > 10 && name.substr(name.size() - 5) == ".part")
-    return MarkProcess(name.substr(5, name.size() - 10));
-  return std::nullopt;
-}
 
 // A lock file left by a save of files that belong together (the first of
 // them `file`): taken once and let go, it goes as it does after every save.
@@ -110,24 +122,61 @@ void TidyPairLock(const std::filesystem::path& file) {
   }
 }
 
-// Removes what dead saves left beside `file` that no record names.
-void RemoveLeftovers(const std::filesystem::path& file) {
-  const std::string own = savenames::OwnPart(file);
-  const std::vector<std::filesystem::path> needed = PathsRecordedIn(file.parent_path());
-  std::error_code error;
-  for (std::filesystem::directory_iterator entry(file.parent_path(), error), end; !error && entry != end;
-       entry.increment(error)) {
-    const auto process = LeftoverProcess(own, entry->path().filename().string());
-    if (process && !StillRunning(*process) &&
-        std::find(needed.begin(), needed.end(), entry->path()) == needed.end())
-      std::remove(entry->path().c_str());
-  }
-  TidyPairLock(file);
-}
-
 bool Exists(const std::filesystem::path& path) {
   struct stat facts {};
   return !path.empty() && ::lstat(path.c_str(), &facts) == 0;
+}
+
+void RemoveStep(const std::filesystem::path& path) {
+  if (path.empty()) return;
+  SaveStep();
+  std::remove(path.c_str());
+}
+
+// Removes the regular file `path` unless a save holds its lock (it lives).
+void RemoveIfDead(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat facts {};
+  if (::fstat(fd, &facts) == 0 && S_ISREG(facts.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && IsFileAt(fd, path))
+    RemoveStep(path);
+  ::close(fd);
+}
+
+bool Among(const std::vector<std::string>& list, const std::string& item) {
+  return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+// Removes what dead saves left in `folder` of the files whose own parts
+// are `owns`, or with one of the marks `marks`: new contents that never
+// took their name, spare and half-made names. The other files of such a
+// save carry its mark and go too. What a save with a record there left
+// stays for that record, which says what it is.
+void RemoveDeadLeftovers(const std::filesystem::path& folder, const std::vector<std::string>& owns,
+                         std::vector<std::string> marks) {
+  std::vector<std::string> recorded;
+  std::vector<std::pair<std::string, savenames::SaveName>> found;
+  for (const std::string& name : NamesIn(folder)) {
+    const auto read = savenames::ReadName(name);
+    if (!read) continue;
+    if (read->kind == savenames::Kind::kRecord) recorded.push_back(read->mark);
+    else if (read->kind != savenames::Kind::kKeptCopy) found.emplace_back(name, *read);
+  }
+  for (const auto& [name, read] : found)
+    if (Among(owns, read.own)) marks.push_back(read.mark);
+  for (const auto& [name, read] : found)
+    if ((Among(owns, read.own) || Among(marks, read.mark)) && !Among(recorded, read.mark)) RemoveIfDead(folder / name);
+}
+
+// What dead saves of the file `file` (a recorded path) left in `places`
+// that no record needs goes; so do the data folder's links that lead to
+// nothing any more.
+void RemoveLeftovers(const std::filesystem::path& file, const std::vector<SavePlace>& places) {
+  for (const SavePlace& place : places) {
+    if (place.mark) RemoveDeadLeftovers(place.folder, {}, {*place.mark});
+    else RemoveDeadLeftovers(place.folder, {savenames::OwnPart(file)}, {});
+    if (!place.link.empty() && !Exists(place.leadsTo)) std::remove(place.link.c_str());
+  }
 }
 
 // Whether the files `a` and `b` hold the same bytes.
@@ -183,6 +232,7 @@ int Failed(int error, const SavedFile& f, std::filesystem::path* failed) {
 }
 
 int RenameOrError(const std::filesystem::path& from, const std::filesystem::path& to) {
+  SaveStep();
   return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
@@ -191,9 +241,9 @@ int PutBackFile(const SavedFile& f) {
   if (Exists(f.kept)) return WriteInPlaceFrom(f.kept, f.file);
   // Renamed over: the new file takes its temporary name again first, so
   // that the record tells the truth at every step.
-  if (!Exists(f.temporary) && ::link(f.file.c_str(), f.temporary.c_str()) != 0) return errno;
+  if (!Exists(f.temporary) && (SaveStep(), ::link(f.file.c_str(), f.temporary.c_str()) != 0)) return errno;
   if (Exists(f.oldName)) return RenameOrError(f.oldName, f.file);
-  if (!f.before.Known()) return std::remove(f.file.c_str()) == 0 ? 0 : errno;  // there was none
+  if (!f.before.Known()) return (SaveStep(), std::remove(f.file.c_str()) == 0) ? 0 : errno;  // there was none
   return ENOENT;
 }
 
@@ -214,8 +264,19 @@ bool SameFile(const std::filesystem::path& saved, const std::filesystem::path& f
   return one && one == IdentityOf(file);
 }
 
-void RemoveIfThere(const std::filesystem::path& path) {
-  if (!path.empty()) std::remove(path.c_str());
+// The own parts of the files of a save.
+std::vector<std::string> OwnParts(const std::vector<SavedFile>& files) {
+  std::vector<std::string> owns;
+  for (const SavedFile& f : files) owns.push_back(savenames::OwnPart(f.file));
+  return owns;
+}
+
+// Every name but the record's that the save of `mark` gives the file `f`
+// while it still needs its old contents: what it kept of them, its spare
+// and half-made names.
+std::vector<std::filesystem::path> OldContentsNames(const SavedFile& f, const std::string& mark) {
+  return {f.kept, f.oldName, savenames::KeptCopyPart(f.file, mark),
+          savenames::BackupSpare(f.file.parent_path(), f.file, mark)};
 }
 
 std::string TimeText(std::time_t when) {
@@ -292,15 +353,25 @@ int UnfinishedSave::Finish(std::filesystem::path* failed) {
 }
 
 int UnfinishedSave::Discard() {
-  // The old contents go first and the new contents' temporary names last,
-  // once the record is gone: the record stays true at every step.
+  // The files' names as they now stand are kept before anything of the
+  // save goes. The old contents go first and the new contents' temporary
+  // names last, once the record is gone: the record stays true at every
+  // step, so that an opening after a cut anywhere here finishes the job.
   const std::vector<SavedFile> files = Files();
-  for (const SavedFile& f : files) {
-    RemoveIfThere(f.kept);
-    RemoveIfThere(f.oldName);
-  }
+  const std::string mark = record.Mark();
+  const std::filesystem::path folder = record.Path().parent_path();
+  SyncFolderOf(files.front().file);
+  for (const SavedFile& f : files)
+    for (const std::filesystem::path& left : OldContentsNames(f, mark)) RemoveStep(left);
+  std::filesystem::path part = record.Path();
+  part += ".part";
+  RemoveStep(part);
   record.Remove();
-  for (const SavedFile& f : files) RemoveIfThere(f.temporary);
+  for (const SavedFile& f : files) {
+    RemoveStep(f.temporary);
+    RemoveSaveLink(f.before, f.temporary);
+  }
+  RemoveDeadLeftovers(folder, OwnParts(files), {mark});
   TidyPairLock(files.front().file);
   return 0;
 }
@@ -313,32 +384,48 @@ int UnfinishedSave::LetGoOf(std::span<const std::filesystem::path> saved) {
     (replaced ? gone : rest).push_back(f);
   }
   if (gone.empty()) return 0;
+  const std::string mark = record.Mark();
   if (const int error = record.KeepOnly(rest); error != 0) return error;
   for (const SavedFile& f : gone) {
     KLOG_INFO("A save that did not finish is replaced by a new one: " << f.file.string());
-    for (const std::filesystem::path& left : {f.kept, f.oldName, f.temporary}) RemoveIfThere(left);
+    for (const std::filesystem::path& left : OldContentsNames(f, mark)) RemoveStep(left);
+    RemoveStep(f.temporary);
+    RemoveSaveLink(f.before, f.temporary);
   }
   return 0;
 }
 
 std::vector<UnfinishedSave> FindUnfinishedSaves(const std::filesystem::path& path) {
+  const std::filesystem::path file = RecordedPath(FileThePathNames(path));
+  const std::vector<SavePlace> places = PlacesOf(file);
   std::vector<UnfinishedSave> saves;
-  for (DeadSaveRecord& record : FindDeadSaveRecords(path)) saves.emplace_back(std::move(record));
-  RemoveLeftovers(RecordedPath(FileThePathNames(path)));
+  for (DeadSaveRecord& record : FindDeadSaveRecords(file, places)) saves.emplace_back(std::move(record));
+  RemoveLeftovers(file, places);
+  for (const SavePlace& place : places)
+    if (const auto name = savenames::ReadName(place.leadsTo.filename().string()))
+      TidyPairLock(place.folder / name->own);
+  TidyPairLock(file);
   return saves;
 }
 
 int LetGoOfUnfinishedSaves(std::span<const std::filesystem::path> files) {
-  return WaitForTurn([files] {
-    for (const std::filesystem::path& file : files) {
+  std::vector<std::filesystem::path> recorded;
+  for (const std::filesystem::path& file : files) recorded.push_back(RecordedPath(file));
+  std::vector<std::vector<SavePlace>> places;
+  for (const std::filesystem::path& file : recorded) places.push_back(PlacesOf(file));
+  const int error = WaitForTurn([&] {
+    for (std::size_t i = 0; i < recorded.size(); ++i) {
       bool busy = false;
-      std::vector<DeadSaveRecord> records = FindDeadSaveRecords(file, &busy);
+      std::vector<DeadSaveRecord> records = FindDeadSaveRecords(recorded[i], places[i], &busy);
       if (busy) return EWOULDBLOCK;
       for (DeadSaveRecord& record : records)
         if (const int error = UnfinishedSave(std::move(record)).LetGoOf(files); error != 0) return error;
     }
     return 0;
   });
+  if (error == 0)
+    for (std::size_t i = 0; i < recorded.size(); ++i) RemoveLeftovers(recorded[i], places[i]);
+  return error;
 }
 
 void OfferUnfinishedSaves(const std::filesystem::path& path) {

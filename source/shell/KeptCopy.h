@@ -4,16 +4,21 @@
 //
 // Every such file is named after the file saved, so that whoever finds one
 // knows whose it is, and carries the save's own mark (process id and a
-// running number), so that two saves never share one:
+// running number; one for all the files of a save), so that two saves never
+// share one:
 //   ".<name>.<mark>.tmp"        the new contents, until they take the name
 //   ".<name>.<mark>.tmp.old"    the old file, while files saved together
 //                               are put in place
+//   ".<name>.<mark>.tmp.bak"    the older backup, while a new one is made
 //   ".<name>.kept-<mark>.part"  the old contents being copied
 //   "<name>.kept-<mark>"        the old contents kept whole while the file is
 //                               written in place
-//   ".<name>.<mark>.save"       the save's record (SaveRecord.h)
+//   ".<name>.<mark>.save"       the save's record (SaveRecord.h), and
+//   ".<name>.<mark>.save.part"  while it is written
 // A name too long for all that is cut and given a digest of the whole name,
 // so that two files never share these names however alike their names are.
+// A save holds a lock on each of these files, or on its record, for as long
+// as it needs them: one no one holds is a dead save's.
 //
 // After a crash the save's record says what became of each of its files:
 // still as before the save, as the save wrote it, or written in part. Files
@@ -21,6 +26,7 @@
 // wrote them.
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -36,9 +42,26 @@ std::string NameHash(std::string_view text);
 // that every name above fits the file system's limit.
 std::string OwnPart(const std::filesystem::path& file);
 std::filesystem::path Temporary(const std::filesystem::path& file, const std::string& mark);
+std::filesystem::path OldName(const std::filesystem::path& file, const std::string& mark);
+// The older backup's spare name, in the backup's folder `folder`.
+std::filesystem::path BackupSpare(const std::filesystem::path& folder, const std::filesystem::path& file,
+                                  const std::string& mark);
 std::filesystem::path KeptCopy(const std::filesystem::path& file, const std::string& mark);
 std::filesystem::path KeptCopyPart(const std::filesystem::path& file, const std::string& mark);
 std::filesystem::path Record(const std::filesystem::path& file, const std::string& mark);
+
+// Whether `text` is a save's mark ("<digits>-<digits>").
+bool IsMark(std::string_view text);
+
+// What a name above is.
+enum class Kind { kTemporary, kOldName, kBackupSpare, kKeptCopy, kKeptCopyPart, kRecord, kRecordPart };
+struct SaveName {
+  std::string own;   // the file's own part
+  std::string mark;  // the save's mark
+  Kind kind;
+};
+// A name a save gives its files, read back; none for any other name.
+std::optional<SaveName> ReadName(std::string_view name);
 
 }  // namespace savenames
 
@@ -79,13 +102,13 @@ class UnfinishedSave {
 
 // The saves of the file `path` that died (links followed; found whatever
 // name of the file it is opened under), none while a save of it is under
-// way. What else dead saves left beside it that no record needs (a
-// temporary file, a half-made copy) is removed.
+// way. What else dead saves of it left that no record needs (a temporary
+// file, a half-made copy, a spare name) is removed.
 std::vector<UnfinishedSave> FindUnfinishedSaves(const std::filesystem::path& path);
 
 // Before a save of `files` puts anything in place: what dead saves left of
-// them is let go (their new contents replace it all). 0; EBUSY while
-// another process holds such a save (it waits a short time).
+// them is let go (their new contents replace it all) and removed. 0; EBUSY
+// while another process holds such a save (it waits a short time).
 int LetGoOfUnfinishedSaves(std::span<const std::filesystem::path> files);
 
 // At the opening of `path`: a dead save that left its files whole is

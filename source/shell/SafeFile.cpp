@@ -188,21 +188,63 @@ Likeness TakeTheFileAsItIs(int fd, const std::filesystem::path& old, FileAccess 
 
 // A new file beside `path` that no other writer, in this process or another,
 // has: named after the file, with the process id and a running number (the
-// save's mark), and created exclusively.
-int CreateTemporary(const std::filesystem::path& path, std::filesystem::path& temporary, std::string* mark = nullptr) {
+// save's mark, or `wanted` where that name is free), created exclusively and
+// locked for as long as it is open, so that it is known as a live save's.
+// A mark no other save has: the process id and a running number.
+std::string NewMark() {
   static std::atomic<unsigned> counter{0};
+  return std::to_string(::getpid()) + "-" + std::to_string(counter++);
+}
+
+int CreateTemporary(const std::filesystem::path& path, std::filesystem::path& temporary, std::string* mark = nullptr,
+                    const std::string& wanted = {}) {
   for (int attempt = 0; attempt < 1000; ++attempt) {
-    const std::string own = std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    const std::string own = attempt == 0 && !wanted.empty() ? wanted : NewMark();
     temporary = savenames::Temporary(path, own);
-    const int fd = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 && mark) *mark = own;
-    if (fd >= 0 || errno != EEXIST) return fd;
+    const int fd = CreateLocked(temporary, 0666);
+    if (fd >= 0) {
+      if (mark) *mark = own;
+      return fd;
+    }
+    if (errno != EEXIST) return fd;
   }
   errno = EEXIST;
   return -1;
 }
 
 }  // namespace
+
+int CreateLocked(const std::filesystem::path& path, mode_t mode) {
+  const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+  // A file without a name first, locked and then named; where the file
+  // system cannot make one, the name and the lock come one after the other.
+  int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+  if (fd >= 0) {
+    ::flock(fd, LOCK_EX | LOCK_NB);
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return fd;
+    const int why = errno;
+    ::close(fd);
+    errno = why;
+    if (why != ENOENT) return -1;  // no /proc to name it through
+  } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+    return -1;
+  }
+  fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+  if (fd >= 0) ::flock(fd, LOCK_EX | LOCK_NB);
+  return fd;
+}
+
+// Some file systems cannot sync a folder; the names are in place either
+// way, so that is no failure of the save.
+void SyncFolderOf(const std::filesystem::path& path) {
+  const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  SaveStep();
+  ::fsync(fd);
+  ::close(fd);
+}
 
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -256,17 +298,6 @@ void RemoveFile(const std::filesystem::path& path) {
   std::remove(path.c_str());
 }
 
-// Makes the rename itself survive a crash. Some file systems cannot sync a
-// folder; the file is in place either way, so that is no failure of the save.
-void SyncFolder(const std::filesystem::path& path) {
-  const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  SaveStep();
-  ::fsync(fd);
-  ::close(fd);
-}
-
 // Whether `path` names a folder (not followed when it is a link).
 bool IsFolder(const std::filesystem::path& path) {
   struct stat facts {};
@@ -301,7 +332,11 @@ class BackupRotation {
     // is a link, and links stay within one file system.
     spare = backup.parent_path() / spareBase.filename();
     spare += ".bak";
-    if (::link(backup.c_str(), spare.c_str()) != 0) spare.clear();  // no older backup
+    // Locked before it has the spare name and while that is needed: it is
+    // a live save's.
+    spareLock = FileDescriptor(::open(backup.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (spareLock.IsOpen()) ::flock(spareLock.Get(), LOCK_EX | LOCK_NB);
+    if (!spareLock.IsOpen() || ::link(backup.c_str(), spare.c_str()) != 0) spare.clear();  // no older backup
     active = true;
     const int why = CopyFileWhole(target, backup);
     made = why == 0;
@@ -329,6 +364,7 @@ class BackupRotation {
  private:
   std::filesystem::path backup;
   std::filesystem::path spare;
+  FileDescriptor spareLock;
   bool active = false;
   bool made = false;
   int error = 0;
@@ -371,6 +407,7 @@ class Placement {
   void SettleOld() {
     if (!kept.empty()) RemoveFile(kept);
   }
+  bool Renamed() const { return done == Done::kRenamed; }
   void SettleTemporary() {
     if (done == Done::kWrittenInPlace) RemoveFile(temporary);
     done = Done::kNothing;
@@ -381,8 +418,7 @@ class Placement {
 
   int RenameIntoPlace() {
     if (keepOldName) {
-      kept = temporary;
-      kept += ".old";
+      kept = savenames::OldName(target, mark);
       if (::link(target.c_str(), kept.c_str()) != 0) kept.clear();
     }
     if (const int error = RenameFile(temporary, target); error != 0) {
@@ -474,7 +510,7 @@ class Placement {
       return error;
     }
     kept = whole;
-    SyncFolder(target);
+    SyncFolderOf(target);
     return 0;
   }
 
@@ -609,7 +645,8 @@ int WriteFilesSafely(std::span<const SafeFileContent> files, std::size_t* failed
   std::vector<std::unique_ptr<SafeFileWriter>> writers;
   std::vector<SafeFileWriter*> order;
   for (std::size_t i = 0; i < files.size(); ++i) {
-    writers.push_back(std::make_unique<SafeFileWriter>(files[i].path));
+    writers.push_back(i == 0 ? std::make_unique<SafeFileWriter>(files[i].path)
+                             : std::make_unique<SafeFileWriter>(files[i].path, *writers.front()));
     order.push_back(writers.back().get());
     // Every file complete first; a full disk stops here with all the old
     // files as they were.
@@ -622,6 +659,12 @@ int WriteFilesSafely(std::span<const SafeFileContent> files, std::size_t* failed
 }
 
 SafeFileWriter::SafeFileWriter(std::filesystem::path name, FileAccess fileAccess)
+    : SafeFileWriter(std::move(name), fileAccess, std::string()) {}
+
+SafeFileWriter::SafeFileWriter(std::filesystem::path name, const SafeFileWriter& first)
+    : SafeFileWriter(std::move(name), FileAccess::kAsBefore, first.mark) {}
+
+SafeFileWriter::SafeFileWriter(std::filesystem::path name, FileAccess fileAccess, const std::string& wantedMark)
     : path(std::move(name)), access(fileAccess) {
   int loop = 0;
   target = FileThePathNames(path, &loop);
@@ -629,12 +672,23 @@ SafeFileWriter::SafeFileWriter(std::filesystem::path name, FileAccess fileAccess
     Fail(loop);
     return;
   }
-  fd = CreateTemporary(target, temporary, &mark);
+  // A file with other hard links is led to from the data folder before its
+  // save leaves anything beside it, so that every name of it finds that.
+  struct stat facts {};
+  std::optional<FileIdentity> linked;
+  if (::stat(target.c_str(), &facts) == 0 && S_ISREG(facts.st_mode) && facts.st_nlink > 1)
+    linked = FileIdentity{facts.st_dev, facts.st_ino};
+  const std::string wanted = wantedMark.empty() && linked ? NewMark() : wantedMark;
+  if (linked) identityLink = std::make_unique<SaveLink>(*linked, RecordedPath(savenames::Temporary(target, wanted)));
+  fd = CreateTemporary(target, temporary, &mark, wanted);
   if (fd < 0) {
     Fail(LastError());
     temporary.clear();
+    identityLink.reset();
     return;
   }
+  if (linked && mark != wanted)
+    identityLink = std::make_unique<SaveLink>(*linked, RecordedPath(temporary));
   const Likeness likeness = TakeTheFileAsItIs(fd, target, access);
   mode = likeness.mode;
   tookAll = likeness.whole;
@@ -645,8 +699,14 @@ void SafeFileWriter::Fail(int why) {
 }
 
 SafeFileWriter::~SafeFileWriter() {
-  if (fd >= 0) ::close(fd);
+  // The temporary file goes while it is still locked, then its link.
   if (!committed && !temporary.empty()) RemoveFile(temporary);
+  Close();
+  identityLink.reset();
+}
+
+void SafeFileWriter::Close() {
+  if (fd >= 0) ::close(std::exchange(fd, -1));
 }
 
 bool SafeFileWriter::Write(std::string_view bytes) {
@@ -655,13 +715,28 @@ bool SafeFileWriter::Write(std::string_view bytes) {
 }
 
 int SafeFileWriter::Finish() {
-  if (error != 0 || fd < 0) return error;
+  if (error != 0 || fd < 0 || synced) return error;
   if (!GiveMode(fd, mode)) tookAll = false;
   SaveStep();
   if (::fsync(fd) != 0) Fail(LastError());
-  if (::close(fd) != 0) Fail(LastError());
-  fd = -1;
+  synced = error == 0;
   return error;
+}
+
+int SafeFileWriter::TakeMark(const std::string& shared) {
+  if (shared == mark) return 0;
+  const std::filesystem::path renamed = savenames::Temporary(target, shared);
+  // A second name first, so that no file of that name is replaced.
+  SaveStep();
+  if (::link(temporary.c_str(), renamed.c_str()) != 0) return LastError();
+  RemoveFile(temporary);
+  const bool linked = identityLink != nullptr;
+  identityLink.reset();
+  temporary = renamed;
+  mark = shared;
+  if (linked)
+    if (const auto id = IdentityOf(target)) identityLink = std::make_unique<SaveLink>(*id, RecordedPath(temporary));
+  return 0;
 }
 
 bool SafeFileWriter::WritesInPlace() const {
@@ -685,7 +760,7 @@ std::vector<SavedFile> SafeFileWriter::RecordOf(std::span<SafeFileWriter* const>
     SavedFile saved;
     saved.file = RecordedPath(file.target);
     saved.temporary = RecordedPath(file.temporary);
-    if (together) saved.oldName = saved.temporary.string() + ".old";
+    if (together) saved.oldName = savenames::OldName(saved.file, file.mark);
     if (inPlace[i]) saved.kept = savenames::KeptCopy(saved.file, file.mark);
     saved.inPlace = inPlace[i];
     saved.before = IdentityOf(file.target).value_or(FileIdentity{});
@@ -702,6 +777,8 @@ int SafeFileWriter::CommitTogether(std::span<SafeFileWriter* const> files, std::
   };
   for (std::size_t i = 0; i < files.size(); ++i)
     if (const int error = files[i]->Finish(); error != 0) return fail(i, error);
+  for (std::size_t i = 1; i < files.size(); ++i)
+    if (const int error = files[i]->TakeMark(files[0]->mark); error != 0) return fail(i, error);
   // One file alone takes no pair lock: its rename is one step already, and a
   // write in place takes the file's own lock.
   const bool together = files.size() > 1;
@@ -757,10 +834,23 @@ int SafeFileWriter::CommitTogether(std::span<SafeFileWriter* const> files, std::
     backups[i].Settle();
   }
   record.Remove();
+  // The renames made for good, once for each folder; a file written in
+  // place is on the disk already, and a record that came back after a power
+  // cut would find its save finished.
+  std::vector<std::filesystem::path> renamedIn;
   for (std::size_t i = 0; i < files.size(); ++i) {
+    const bool renamed = placements[i].Renamed();
     placements[i].SettleTemporary();
     files[i]->committed = true;
-    SyncFolder(files[i]->target);
+    const std::filesystem::path folder = files[i]->target.parent_path();
+    if (renamed && std::find(renamedIn.begin(), renamedIn.end(), folder) == renamedIn.end()) {
+      renamedIn.push_back(folder);
+      SyncFolderOf(files[i]->target);
+    }
+  }
+  for (SafeFileWriter* file : files) {
+    file->Close();
+    file->identityLink.reset();
   }
   return 0;
 }

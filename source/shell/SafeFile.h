@@ -26,6 +26,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -34,6 +35,7 @@
 #include <vector>
 
 struct SavedFile;
+class SaveLink;
 
 // The file a save of `path` replaces: `path` followed through every symbolic
 // link (absolute or relative, chains of them) to what it names, whether
@@ -68,6 +70,16 @@ void SaveStep();
 // Writes every byte to the open file `fd`, each write a save step: false
 // (errno set) when not all were written.
 bool WriteAll(int fd, std::string_view bytes);
+
+// Makes the new file `path` (none of that name there before: EEXIST), open
+// to read and write and locked (flock) from before its name appears, so
+// that no one ever finds it unlocked while its maker lives: the descriptor,
+// or -1 with errno set.
+int CreateLocked(const std::filesystem::path& path, mode_t mode);
+
+// Syncs the folder holding `path`, so that the names changed in it stay
+// after a power cut; a file system that cannot sync a folder is no failure.
+void SyncFolderOf(const std::filesystem::path& path);
 
 // Keeps a copy of the file `file` under `copy`: a file of its own with the
 // file's bytes and all it is besides, put in place whole by a rename. Never
@@ -125,6 +137,9 @@ int WriteFilesSafely(std::span<const SafeFileContent> files, std::size_t* failed
 class SafeFileWriter {
  public:
   explicit SafeFileWriter(std::filesystem::path path, FileAccess access = FileAccess::kAsBefore);
+  // A writer of a file to be committed together with `first`'s
+  // (CommitTogether): the files of one save carry one mark.
+  SafeFileWriter(std::filesystem::path path, const SafeFileWriter& first);
   ~SafeFileWriter();
   SafeFileWriter(const SafeFileWriter&) = delete;
   SafeFileWriter& operator=(const SafeFileWriter&) = delete;
@@ -154,9 +169,14 @@ class SafeFileWriter {
   static int CommitTogether(std::span<SafeFileWriter* const> files, std::size_t* failed = nullptr);
 
  private:
-  // Syncs and closes the temporary file: the data reaches the disk before
-  // the name points at it, so a crash leaves the old file or the new one.
+  SafeFileWriter(std::filesystem::path path, FileAccess access, const std::string& wantedMark);
+  // Syncs the temporary file: the data reaches the disk before the name
+  // points at it, so a crash leaves the old file or the new one.
   int Finish();
+  // Takes the mark `shared` of the files it is saved with: 0 or the error.
+  int TakeMark(const std::string& shared);
+  // Closes the temporary file, and so lets go of its lock.
+  void Close();
   // Whether a rename would not keep the whole file the path names.
   bool WritesInPlace() const;
   static std::vector<SavedFile> RecordOf(std::span<SafeFileWriter* const> files, const std::vector<bool>& inPlace);
@@ -176,7 +196,12 @@ class SafeFileWriter {
   // file.
   std::optional<mode_t> mode;
   bool tookAll = true;  // the temporary file took all the old file is
+  // Open (and locked) until the save is over, so that no one takes the
+  // temporary file for a dead save's.
   int fd = -1;
+  bool synced = false;
+  // Where the file has other hard links, the way from them to this save.
+  std::unique_ptr<SaveLink> identityLink;
   int error = 0;
   bool committed = false;
   bool backupFailed = false;

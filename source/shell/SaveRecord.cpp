@@ -21,6 +21,8 @@ namespace {
 constexpr std::string_view kHead = "korvane32 save record 1";
 constexpr std::string_view kEnd = "end";
 constexpr const char* kPartEnd = ".part";
+// Far above the record of any save the program makes.
+constexpr off_t kLongestRecord = 1 << 20;
 
 int RecordError() { return errno ? errno : EIO; }
 
@@ -96,32 +98,16 @@ std::optional<std::string> ReadAll(int fd) {
   }
 }
 
-std::optional<std::vector<SavedFile>> ReadRecord(const std::filesystem::path& record) {
-  const int fd = ::open(record.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return std::nullopt;
-  const std::optional<std::string> text = ReadAll(fd);
-  ::close(fd);
-  return text ? ParseRecord(*text) : std::nullopt;
-}
-
-void SyncFolderOf(const std::filesystem::path& path) {
-  const int fd = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  SaveStep();
-  ::fsync(fd);
-  ::close(fd);
-}
-
 // Writes `files` to a new record file that takes the name `record`, locked
-// by the returned descriptor from before anyone can open it by that name:
-// the descriptor, or -1 with errno set.
+// by the returned descriptor from before anyone can open it by that name,
+// and syncs it with its folder entry: the descriptor, or -1 with errno set.
 int WriteLockedRecord(const std::filesystem::path& record, const std::vector<SavedFile>& files) {
   std::filesystem::path part = record;
   part += kPartEnd;
   SaveStep();
-  const int fd = ::open(part.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  const int fd = CreateLocked(part, 0600);
   if (fd < 0) return -1;
-  const bool written = ::flock(fd, LOCK_EX) == 0 && WriteAll(fd, RecordText(files)) && (SaveStep(), ::fsync(fd) == 0);
+  const bool written = WriteAll(fd, RecordText(files)) && (SaveStep(), ::fsync(fd) == 0);
   SaveStep();
   if (!written || std::rename(part.c_str(), record.c_str()) != 0) {
     const int why = RecordError();
@@ -134,8 +120,8 @@ int WriteLockedRecord(const std::filesystem::path& record, const std::vector<Sav
   return fd;
 }
 
-// The data folder's links to records, by the identities of their files;
-// none where it cannot be made (a user without a home of their own).
+// The data folder's links from file identities to saves; none where it
+// cannot be made (a user without a home of their own).
 std::filesystem::path LinkFolder() {
   const std::string data = LocalAppDataPathName();
   if (data.empty()) return {};
@@ -150,37 +136,54 @@ std::string LinkPrefix(const FileIdentity& id) {
          std::to_string(static_cast<unsigned long long>(id.inode)) + "-";
 }
 
-// The links of the record `record` of `files`: one for each identity its
-// files had or have.
-std::vector<std::filesystem::path> LinksOf(const std::filesystem::path& folder, const std::filesystem::path& record,
-                                           const std::vector<SavedFile>& files) {
-  std::vector<std::filesystem::path> links;
-  if (folder.empty()) return links;
-  const std::string own = savenames::NameHash(record.string());
-  for (const SavedFile& f : files)
-    for (const FileIdentity& id : {f.before, f.after})
-      if (id.Known()) links.push_back(folder / (LinkPrefix(id) + own));
-  return links;
+std::filesystem::path LinkName(const std::filesystem::path& folder, const FileIdentity& id,
+                               const std::filesystem::path& temporary) {
+  return folder / (LinkPrefix(id) + savenames::NameHash(temporary.string()));
 }
 
-void RemoveLinks(const std::vector<std::filesystem::path>& links) {
-  for (const std::filesystem::path& link : links) {
-    SaveStep();
-    std::remove(link.c_str());
-  }
+bool Absent(const std::filesystem::path& path) {
+  struct stat facts {};
+  return ::lstat(path.c_str(), &facts) != 0 && errno == ENOENT;
 }
 
-// Whether the record open as `fd` may be acted on: a regular file of this
-// user's saves, whose every leftover lies beside the file it belongs to. A
-// record another user could have written names nothing this process
-// writes over or removes.
-bool Trusted(int fd, const std::vector<SavedFile>& files) {
+// Whether `path` is no name, names nothing, or names a regular file (not a
+// link, a folder or a device).
+bool RegularOrNone(const std::filesystem::path& path) {
+  struct stat facts {};
+  if (path.empty()) return true;
+  if (::lstat(path.c_str(), &facts) != 0) return errno == ENOENT;
+  return S_ISREG(facts.st_mode);
+}
+
+// Whether the record `record`, open as `fd` and holding `files`, may be
+// acted on: this user's regular file, of the save of `mark`, named after
+// one of its files, every file it names a regular file (or none) of its own
+// folder, each named once, and every leftover it names exactly the name a
+// save of that file with that mark gives it. A record that anyone else
+// could have written, or that names other files, names nothing this
+// process writes over or removes.
+bool Trusted(int fd, const std::filesystem::path& record, const std::string& mark,
+             const std::vector<SavedFile>& files) {
   struct stat facts {};
   if (::fstat(fd, &facts) != 0 || !S_ISREG(facts.st_mode) || facts.st_uid != ::geteuid()) return false;
-  return std::all_of(files.begin(), files.end(), [](const SavedFile& f) {
-    const auto beside = [&f](const std::filesystem::path& p) { return p.empty() || p.parent_path() == f.file.parent_path(); };
-    return f.file.is_absolute() && !f.temporary.empty() && beside(f.temporary) && beside(f.oldName) && beside(f.kept);
+  const std::filesystem::path folder = RecordedPath(record).parent_path();
+  const bool namedAfterOne = std::any_of(files.begin(), files.end(), [&](const SavedFile& f) {
+    return record.filename() == savenames::Record(f.file, mark).filename();
   });
+  if (!namedAfterOne) return false;
+  std::vector<std::filesystem::path> seen;
+  for (const SavedFile& f : files) {
+    const std::filesystem::path name = f.file.filename();
+    if (name.empty() || name == "." || name == ".." || f.file != folder / name) return false;
+    if (std::find(seen.begin(), seen.end(), f.file) != seen.end()) return false;
+    seen.push_back(f.file);
+    if (f.temporary != savenames::Temporary(f.file, mark)) return false;
+    if (!f.oldName.empty() && f.oldName != savenames::OldName(f.file, mark)) return false;
+    if (!f.kept.empty() && f.kept != savenames::KeptCopy(f.file, mark)) return false;
+    for (const std::filesystem::path& p : {f.file, f.temporary, f.oldName, f.kept})
+      if (!RegularOrNone(p)) return false;
+  }
+  return true;
 }
 
 bool Concerns(const std::vector<SavedFile>& files, const std::filesystem::path& file,
@@ -188,38 +191,6 @@ bool Concerns(const std::vector<SavedFile>& files, const std::filesystem::path& 
   return std::any_of(files.begin(), files.end(), [&](const SavedFile& f) {
     return f.file == file || (id && IdentityOf(f.file) == id);
   });
-}
-
-bool IsRecordName(std::string_view name, std::string_view start) {
-  constexpr std::string_view end = ".save";
-  return name.size() > start.size() + end.size() && name.substr(0, start.size()) == start &&
-         name.substr(name.size() - end.size()) == end;
-}
-
-// The records beside `file`, and those the data folder links to its
-// identity; links to records that are gone are taken away on the way.
-std::vector<std::filesystem::path> RecordsOf(const std::filesystem::path& file, const std::optional<FileIdentity>& id) {
-  std::vector<std::filesystem::path> records;
-  const std::string start = "." + savenames::OwnPart(file) + ".";
-  std::error_code error;
-  for (std::filesystem::directory_iterator entry(file.parent_path(), error), end; !error && entry != end;
-       entry.increment(error))
-    if (IsRecordName(entry->path().filename().string(), start)) records.push_back(entry->path());
-  const std::filesystem::path links = LinkFolder();
-  if (links.empty()) return records;
-  const std::string prefix = id ? LinkPrefix(*id) : std::string();
-  for (std::filesystem::directory_iterator entry(links, error), end; !error && entry != end;
-       entry.increment(error)) {
-    std::error_code unreadable;
-    const std::filesystem::path to = std::filesystem::read_symlink(entry->path(), unreadable);
-    struct stat facts {};
-    if (!unreadable && ::lstat(to.c_str(), &facts) != 0 && errno == ENOENT) std::remove(entry->path().c_str());
-    else if (!prefix.empty() && entry->path().filename().string().rfind(prefix, 0) == 0 && !unreadable)
-      records.push_back(to);
-  }
-  std::sort(records.begin(), records.end());
-  records.erase(std::unique(records.begin(), records.end()), records.end());
-  return records;
 }
 
 std::time_t ChangedAt(int fd) {
@@ -261,34 +232,79 @@ int SaveRecord::Write(const std::vector<SavedFile>& files, const std::string& ma
     path.clear();
     return RecordError();
   }
-  // Where the data folder cannot take a link, the record is still found by
-  // the name the file was saved under.
-  const std::filesystem::path folder = LinkFolder();
-  for (const std::filesystem::path& link : LinksOf(folder, path, files)) {
-    std::filesystem::path made = link;
-    made += kPartEnd;
-    SaveStep();
-    std::remove(made.c_str());
-    if (::symlink(path.c_str(), made.c_str()) == 0 && std::rename(made.c_str(), link.c_str()) == 0)
-      links.push_back(link);
-  }
-  if (!links.empty()) SyncFolderOf(links.front());
   return 0;
 }
 
 void SaveRecord::Remove() {
   if (path.empty()) return;
-  RemoveLinks(links);
   SaveStep();
   std::remove(path.c_str());
-  SyncFolderOf(path);
   path.clear();
   ::close(std::exchange(fd, -1));
 }
 
+SaveLink::SaveLink(const FileIdentity& id, const std::filesystem::path& temporary) {
+  const std::filesystem::path folder = LinkFolder();
+  if (folder.empty()) return;  // the file is still found under the name it was saved under
+  const std::filesystem::path name = LinkName(folder, id, temporary);
+  SaveStep();
+  if (::symlink(temporary.c_str(), name.c_str()) == 0) link = name;
+}
+
+SaveLink::~SaveLink() {
+  if (link.empty()) return;
+  SaveStep();
+  std::remove(link.c_str());
+}
+
+void RemoveSaveLink(const FileIdentity& id, const std::filesystem::path& temporary) {
+  const std::filesystem::path folder = LinkFolder();
+  if (folder.empty() || !id.Known()) return;
+  const std::filesystem::path name = LinkName(folder, id, temporary);
+  SaveStep();
+  std::remove(name.c_str());
+}
+
+std::vector<SavePlace> PlacesOf(const std::filesystem::path& file) {
+  std::vector<SavePlace> places = {{file.parent_path(), std::nullopt, {}, {}}};
+  // A file with one name is found beside it; only other hard links need
+  // the data folder's way to it.
+  struct stat facts {};
+  if (::stat(file.c_str(), &facts) != 0 || facts.st_nlink < 2) return places;
+  const std::filesystem::path links = LinkFolder();
+  if (links.empty()) return places;
+  const std::string prefix = LinkPrefix(FileIdentity{facts.st_dev, facts.st_ino});
+  for (const std::string& name : NamesIn(links)) {
+    const std::filesystem::path link = links / name;
+    std::error_code unreadable;
+    const std::filesystem::path to = std::filesystem::read_symlink(link, unreadable);
+    if (unreadable) continue;
+    const auto leftover = savenames::ReadName(to.filename().string());
+    const bool own = name.rfind(prefix, 0) == 0;
+    // Links to saves that are over go, whichever file they were of; this
+    // file's once what their save left is dealt with.
+    if (!to.is_absolute() || !leftover || (!own && Absent(to))) {
+      std::remove(link.c_str());
+      continue;
+    }
+    if (own) places.push_back({RecordedPath(to).parent_path(), leftover->mark, link, to});
+  }
+  return places;
+}
+
+std::vector<std::string> NamesIn(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error))
+    names.push_back(entry->path().filename().string());
+  return names;
+}
+
 DeadSaveRecord::DeadSaveRecord(std::filesystem::path recordPath, int lockedFd, std::vector<SavedFile> savedFiles,
                                std::time_t startedAt)
-    : path(std::move(recordPath)), fd(lockedFd), files(std::move(savedFiles)), started(startedAt) {}
+    : path(std::move(recordPath)), fd(lockedFd), files(std::move(savedFiles)), started(startedAt) {
+  if (const auto name = savenames::ReadName(path.filename().string())) mark = name->mark;
+}
 
 DeadSaveRecord::~DeadSaveRecord() {
   if (fd >= 0) ::close(fd);
@@ -296,6 +312,7 @@ DeadSaveRecord::~DeadSaveRecord() {
 
 DeadSaveRecord::DeadSaveRecord(DeadSaveRecord&& other) noexcept
     : path(std::move(other.path)),
+      mark(std::move(other.mark)),
       fd(std::exchange(other.fd, -1)),
       files(std::move(other.files)),
       started(other.started) {}
@@ -304,6 +321,7 @@ DeadSaveRecord& DeadSaveRecord::operator=(DeadSaveRecord&& other) noexcept {
   if (this != &other) {
     if (fd >= 0) ::close(fd);
     path = std::move(other.path);
+    mark = std::move(other.mark);
     fd = std::exchange(other.fd, -1);
     files = std::move(other.files);
     started = other.started;
@@ -316,60 +334,54 @@ int DeadSaveRecord::KeepOnly(const std::vector<SavedFile>& rest) {
     Remove();
     return 0;
   }
-  const std::vector<std::filesystem::path> gone = LinksOf(LinkFolder(), path, files);
   const int replaced = WriteLockedRecord(path, rest);
   if (replaced < 0) return RecordError();
   ::close(std::exchange(fd, replaced));
   files = rest;
-  const std::vector<std::filesystem::path> kept = LinksOf(LinkFolder(), path, files);
-  std::vector<std::filesystem::path> stale;
-  for (const std::filesystem::path& link : gone)
-    if (std::find(kept.begin(), kept.end(), link) == kept.end()) stale.push_back(link);
-  RemoveLinks(stale);
   return 0;
 }
 
 void DeadSaveRecord::Remove() {
   if (path.empty()) return;
-  RemoveLinks(LinksOf(LinkFolder(), path, files));
   SaveStep();
   std::remove(path.c_str());
-  SyncFolderOf(path);
   path.clear();
 }
 
-std::vector<DeadSaveRecord> FindDeadSaveRecords(const std::filesystem::path& path, bool* busy) {
-  const std::filesystem::path file = RecordedPath(FileThePathNames(path));
+std::vector<DeadSaveRecord> FindDeadSaveRecords(const std::filesystem::path& file,
+                                                const std::vector<SavePlace>& places, bool* busy) {
   const std::optional<FileIdentity> id = IdentityOf(file);
   std::vector<DeadSaveRecord> found;
-  for (const std::filesystem::path& record : RecordsOf(file, id)) {
-    const int fd = ::open(record.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) continue;
-    const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-    const std::optional<std::string> text = ReadAll(fd);
-    const auto files = text ? ParseRecord(*text) : std::nullopt;
-    if (!files || !Trusted(fd, *files) || !Concerns(*files, file, id)) {
-      ::close(fd);
-      continue;
+  std::vector<std::filesystem::path> seen;
+  for (const SavePlace& place : places) {
+    for (const std::string& name : NamesIn(place.folder)) {
+      const auto read = savenames::ReadName(name);
+      if (!read || read->kind != savenames::Kind::kRecord || (place.mark && read->mark != *place.mark)) continue;
+      const std::filesystem::path record = place.folder / name;
+      if (std::find(seen.begin(), seen.end(), record) != seen.end()) continue;
+      seen.push_back(record);
+      // A record that is a link is no record.
+      const int fd = ::open(record.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+      if (fd < 0) continue;
+      struct stat facts {};
+      if (::fstat(fd, &facts) != 0 || !S_ISREG(facts.st_mode) || facts.st_size > kLongestRecord) {
+        ::close(fd);
+        continue;
+      }
+      const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+      const std::optional<std::string> text = ReadAll(fd);
+      const auto files = text ? ParseRecord(*text) : std::nullopt;
+      if (!files || !Concerns(*files, file, id) || !Trusted(fd, record, read->mark, *files)) {
+        ::close(fd);
+        continue;
+      }
+      if (!locked || !IsFileAt(fd, record)) {
+        if (!locked && busy) *busy = true;
+        ::close(fd);
+        continue;
+      }
+      found.emplace_back(record, fd, *files, ChangedAt(fd));
     }
-    if (!locked || !IsFileAt(fd, record)) {
-      if (!locked && busy) *busy = true;
-      ::close(fd);
-      continue;
-    }
-    found.emplace_back(record, fd, *files, ChangedAt(fd));
   }
   return found;
-}
-
-std::vector<std::filesystem::path> PathsRecordedIn(const std::filesystem::path& folder) {
-  std::vector<std::filesystem::path> paths;
-  std::error_code error;
-  for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
-       entry.increment(error)) {
-    if (!IsRecordName(entry->path().filename().string(), ".")) continue;
-    for (const SavedFile& f : ReadRecord(entry->path()).value_or(std::vector<SavedFile>()))
-      for (const std::filesystem::path& p : {f.temporary, f.oldName, f.kept}) paths.push_back(p);
-  }
-  return paths;
 }

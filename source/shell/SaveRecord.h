@@ -8,10 +8,12 @@
 // The saving process holds a lock on the record while it lives: a record
 // no one holds is a dead save's.
 //
-// A record is found by the file itself, whatever name it is opened under:
-// it lies beside the first file, named after it, and the user's data folder
-// holds a link to it named after the identity (device and inode) of each
-// of its files, old and new, so that every hard link of a file leads to it.
+// A record lies beside its files, all of which lie in its folder, and
+// carries the save's mark (KeptCopy.h), as every file the save made does.
+// A file with other hard links is found from each of them through the
+// user's data folder: while a save of it lives, a link there named after
+// the file's identity (device and inode) leads to the save's new contents
+// beside the file, and so to the folder and mark of the save.
 #include <sys/types.h>
 
 #include <ctime>
@@ -39,6 +41,9 @@ bool IsFileAt(int fd, const std::filesystem::path& path);
 // to its folder resolved (the name itself is not followed).
 std::filesystem::path RecordedPath(const std::filesystem::path& path);
 
+// The names in the folder `folder` (one reading of it).
+std::vector<std::string> NamesIn(const std::filesystem::path& folder);
+
 // One file of a save, by absolute paths.
 struct SavedFile {
   std::filesystem::path file;       // the file saved (its links followed)
@@ -58,17 +63,48 @@ class SaveRecord {
   SaveRecord(const SaveRecord&) = delete;
   SaveRecord& operator=(const SaveRecord&) = delete;
 
-  // Writes the record of the save marked `mark` of `files`, synced, beside
-  // the first file, and links it from the data folder: 0 or the error.
+  // Writes the record of the save marked `mark` of `files`, synced with its
+  // folder entry, beside the first file: 0 or the error.
   int Write(const std::vector<SavedFile>& files, const std::string& mark);
-  // Takes the record and its links away (the save is over).
+  // Takes the record away (the save is over); the caller syncs the folder
+  // where it needs the removal kept.
   void Remove();
 
  private:
   std::filesystem::path path;
-  std::vector<std::filesystem::path> links;
   int fd = -1;
 };
+
+// While a save of a file with other hard links lives: the data folder's
+// link from the file's identity to the save's new contents `temporary`.
+class SaveLink {
+ public:
+  SaveLink(const FileIdentity& id, const std::filesystem::path& temporary);
+  ~SaveLink();
+  SaveLink(const SaveLink&) = delete;
+  SaveLink& operator=(const SaveLink&) = delete;
+
+ private:
+  std::filesystem::path link;
+};
+
+// Takes away the data folder's link from `id` to `temporary`, if any.
+void RemoveSaveLink(const FileIdentity& id, const std::filesystem::path& temporary);
+
+// A folder where saves of a file may have left something: the file's own,
+// or one a link of its identity leads to (then only the save of `mark`
+// concerns it, `link` is that link and `leadsTo` what it leads to).
+struct SavePlace {
+  std::filesystem::path folder;
+  std::optional<std::string> mark;
+  std::filesystem::path link;
+  std::filesystem::path leadsTo;
+};
+
+// Where saves of the file `file` (a recorded path) may have left something:
+// its folder and, for a file with other hard links, the folders the data
+// folder's links lead to. Links that lead nowhere any more go.
+std::vector<SavePlace> PlacesOf(const std::filesystem::path& file);
 
 // The record of a save that died, locked by this process until it goes, so
 // that no one else deals with it meanwhile.
@@ -84,25 +120,29 @@ class DeadSaveRecord {
 
   const std::vector<SavedFile>& Files() const { return files; }
   const std::filesystem::path& Path() const { return path; }
+  // The mark of the save, which every file it made carries.
+  const std::string& Mark() const { return mark; }
   std::time_t StartedAt() const { return started; }
   // Keeps only `rest` of its files (the others were saved anew): 0 or the
   // error. With none left the record goes.
   int KeepOnly(const std::vector<SavedFile>& rest);
-  // Takes the record and its links away.
+  // Takes the record away.
   void Remove();
 
  private:
   std::filesystem::path path;
+  std::string mark;
   int fd = -1;
   std::vector<SavedFile> files;
   std::time_t started = 0;
 };
 
-// The records of dead saves that concern the file `path` (links followed):
-// those beside it and those its identity leads to. `busy` is set when a
-// record of it is held by someone else (a save under way, or another
-// process dealing with it).
-std::vector<DeadSaveRecord> FindDeadSaveRecords(const std::filesystem::path& path, bool* busy = nullptr);
-
-// Every path that a record in the folder `folder` names, locked or not.
-std::vector<std::filesystem::path> PathsRecordedIn(const std::filesystem::path& folder);
+// The records of dead saves in `places` that concern the file `file` (a
+// recorded path). A record is acted on only where it is this user's
+// regular file, every file it names lies in its own folder and is a regular
+// file or none, and every leftover it names carries exactly the name a save
+// of that file with the record's mark makes; any other is left alone.
+// `busy` is set when a record of the file is held by someone else (a save
+// under way, or another process dealing with it).
+std::vector<DeadSaveRecord> FindDeadSaveRecords(const std::filesystem::path& file,
+                                                const std::vector<SavePlace>& places, bool* busy = nullptr);

@@ -19,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -221,6 +222,8 @@ TEST(KeptCopy, ASaveKilledAtAnyStepComesBackWholeUnderEachOfItsNames) {
         }
         EXPECT_TRUE(nowSite == (answer == platform::IDYES ? site.oldSite : site.newSite));
       }
+      EXPECT_EQ(NamesLeft(site), site.Names()) << "nothing of the save left by the opening under that name";
+      EXPECT_EQ(site.RecordLinks(), std::set<std::string>());
       OpenSite(name);
       OpenSite(site.site);
       EXPECT_EQ(prompter.Questions().size(), questions.size()) << "dealt with once";
@@ -604,9 +607,139 @@ TEST(KeptCopy, TheRecentFilesListOffersWhatASaveOfItKeptBeforeItIsRead) {
   }
 }
 
-// A record the opening did not write for this user, or one naming a file
-// outside the folder of the file it belongs to, is never acted on: nothing
-// is asked, and no file is written over or removed.
+// Every regular file below `folder` with a digest of its bytes, but for a
+// lock file that saves of files together leave and take away.
+std::map<std::string, std::string> FilesBelow(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder))
+    if (entry.is_regular_file() && !entry.is_symlink() && entry.path().extension() != ".lock")
+      files[entry.path().lexically_relative(folder).string()] = savenames::NameHash(ReadFileBytes(entry.path()));
+  return files;
+}
+
+// A save record's bytes as a save writes them: NUL-ended fields, for each
+// file its path, new contents, old file's second name, kept copy, written
+// in place or not, and identities before and after.
+struct PlantedFile {
+  fs::path file;
+  fs::path temporary;
+  fs::path kept;
+};
+std::string RecordBytes(const std::vector<PlantedFile>& files) {
+  std::string text;
+  const auto field = [&text](const std::string& value) {
+    text += value;
+    text += '\0';
+  };
+  field("korvane32 save record 1");
+  for (const PlantedFile& f : files) {
+    for (const fs::path& p : {f.file, f.temporary, fs::path(), f.kept}) field(p.string());
+    field("1");
+    field("0 0");
+    field("0 0");
+  }
+  field("end");
+  return text;
+}
+
+// Records planted beside a site (a project folder unpacked from an archive,
+// another user's file) that a save of the program never writes: each would
+// have the opening take a file that is not its own leftover for one, were
+// it acted on. Its files are as the record's save would have left them
+// whole, so that acting on it would tidy without a word. The opening asks
+// nothing, deletes and overwrites nothing.
+TEST(KeptCopy, APlantedRecordIsNeverActedOn) {
+  const std::string mark = "4242-1";
+  const struct {
+    const char* name;
+    // Plants the record (and what it names) in `root`.
+    std::function<void(const fs::path& root, const std::string& mark)> plant;
+  } cases[] = {
+      {"naming a file in another folder, with a kept copy there",
+       [](const fs::path& root, const std::string& m) {
+         const fs::path notes = root / "home/docs/notes.txt";
+         const fs::path site = root / "proj/f.SDB";
+         WriteFileBytes(root / ("proj/.f.SDB." + m + ".tmp"), ReadFileBytes(site));
+         WriteFileBytes(root / ("home/docs/.notes.txt." + m + ".tmp"), ReadFileBytes(notes));
+         WriteFileBytes(root / ("proj/.f.SDB." + m + ".save"),
+                        RecordBytes({{site, root / ("proj/.f.SDB." + m + ".tmp"), {}},
+                                     {notes, root / ("home/docs/.notes.txt." + m + ".tmp"),
+                                      root / "home/docs/precious.doc"}}));
+       }},
+      {"with another file of its folder as the kept copy",
+       [](const fs::path& root, const std::string& m) {
+         const fs::path site = root / "proj/f.SDB";
+         WriteFileBytes(root / ("proj/.f.SDB." + m + ".tmp"), ReadFileBytes(site));
+         WriteFileBytes(root / ("proj/.f.SDB." + m + ".save"),
+                        RecordBytes({{site, root / ("proj/.f.SDB." + m + ".tmp"), root / "proj/f.VAR"}}));
+       }},
+      {"with a kept copy of another save's mark",
+       [](const fs::path& root, const std::string& m) {
+         const fs::path site = root / "proj/f.SDB";
+         WriteFileBytes(root / ("proj/.f.SDB." + m + ".tmp"), ReadFileBytes(site));
+         WriteFileBytes(root / "proj/f.SDB.kept-1-1", "a kept copy of another save");
+         WriteFileBytes(root / ("proj/.f.SDB." + m + ".save"),
+                        RecordBytes({{site, root / ("proj/.f.SDB." + m + ".tmp"), root / "proj/f.SDB.kept-1-1"}}));
+       }},
+      {"another user's",
+       [](const fs::path& root, const std::string& m) {
+         const fs::path site = root / "proj/f.SDB";
+         const fs::path record = root / ("proj/.f.SDB." + m + ".save");
+         WriteFileBytes(root / ("proj/.f.SDB." + m + ".tmp"), ReadFileBytes(site));
+         WriteFileBytes(root / ("proj/f.SDB.kept-" + m), "kept by another user's save");
+         WriteFileBytes(record, RecordBytes({{site, root / ("proj/.f.SDB." + m + ".tmp"),
+                                              root / ("proj/f.SDB.kept-" + m)}}));
+         if (::geteuid() == 0) ASSERT_EQ(::chown(record.c_str(), 65534, 65534), 0);
+         else ::chmod(record.c_str(), 0);  // unreadable: still not acted on
+       }},
+      {"a symbolic link to a record",
+       [](const fs::path& root, const std::string& m) {
+         const fs::path site = root / "proj/f.SDB";
+         WriteFileBytes(root / ("proj/.f.SDB." + m + ".tmp"), ReadFileBytes(site));
+         WriteFileBytes(root / ("proj/f.SDB.kept-" + m), "kept by a save");
+         WriteFileBytes(root / "home/docs/record", RecordBytes({{site, root / ("proj/.f.SDB." + m + ".tmp"),
+                                                                 root / ("proj/f.SDB.kept-" + m)}}));
+         fs::create_symlink(root / "home/docs/record", root / ("proj/.f.SDB." + m + ".save"));
+       }},
+      {"naming a link to a file elsewhere as its file",
+       [](const fs::path& root, const std::string& m) {
+         const fs::path link = root / "proj/notes.txt";
+         fs::create_symlink(root / "home/docs/notes.txt", link);
+         WriteFileBytes(root / ("proj/.notes.txt." + m + ".tmp"), "the planted bytes");
+         WriteFileBytes(root / ("proj/.f.SDB." + m + ".tmp"), "the planted bytes");
+         WriteFileBytes(root / ("proj/.f.SDB." + m + ".save"),
+                        RecordBytes({{root / "proj/f.SDB", root / ("proj/.f.SDB." + m + ".tmp"), {}},
+                                     {link, root / ("proj/.notes.txt." + m + ".tmp"), {}}}));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder data;
+    const testsupport::ScopedEnv dataHome("XDG_DATA_HOME", data.path().string());
+    TempFolder root;
+    fs::create_directories(root / "proj");
+    fs::create_directories(root / "home/docs");
+    WriteFileBytes(root / "proj/f.SDB", "the site");
+    WriteFileBytes(root / "proj/f.VAR", "its variables");
+    WriteFileBytes(root / "home/docs/notes.txt", "notes");
+    WriteFileBytes(root / "home/docs/precious.doc", "a precious document");
+    c.plant(root.path(), mark);
+    const std::map<std::string, std::string> before = FilesBelow(root.path());
+    testsupport::ScriptedPrompter prompter;
+    const platform::ScopedPrompter scoped(prompter);
+    prompter.Answer(platform::IDNO);
+
+    OpenSite(root / "proj/f.SDB");
+    OpenSite(root / "proj/f.VAR");
+
+    EXPECT_EQ(prompter.Questions().size(), 0u);
+    EXPECT_EQ(FilesBelow(root.path()), before) << "nothing deleted or overwritten";
+  }
+}
+
+// A record found beside a site after a real save died, made another
+// user's or made to name a file elsewhere, is left alone: nothing is
+// asked, and no file is written over or removed.
 TEST(KeptCopy, ARecordOfAnotherUserOrNamingFilesElsewhereIsNotActedOn) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs a process that may give files away";
   const struct {
@@ -642,16 +775,14 @@ TEST(KeptCopy, ARecordOfAnotherUserOrNamingFilesElsewhereIsNotActedOn) {
       if (entry.path().extension() == ".save") record = entry.path();
     ASSERT_FALSE(record.empty());
     c.tamper(record, site);
+    const std::map<std::string, std::string> before = FilesBelow(site.folder.path());
     testsupport::ScriptedPrompter prompter;
     const platform::ScopedPrompter scoped(prompter);
 
     OpenSite(site.site);
 
     EXPECT_EQ(prompter.Questions().size(), 0u);
-    EXPECT_EQ(ReadFileBytes(site.folder / "link/victim"), "the victim's bytes");
-    EXPECT_TRUE(ReadFileBytes(site.site) == site.newSite);
-    EXPECT_EQ(ReadFileBytes(site.variables), site.oldVariables);
-    EXPECT_TRUE(fs::exists(record)) << "left for its own user";
+    EXPECT_EQ(FilesBelow(site.folder.path()), before) << "nothing deleted or overwritten";
   }
 }
 
