@@ -17,6 +17,7 @@
 #include "siteview/DownloadModuleBlocks.h"
 #include "siteview/DownloadPortBlocks.h"
 #include "siteview/MemoryPartition.h"
+#include "siteview/SiteValueRanges.h"
 
 namespace Korvane32 {
 
@@ -64,7 +65,7 @@ ConfigDownload::ConfigDownload(korvaneSiteDocument& site, korvaneV2Comms& comms,
 bool ConfigDownload::DownloadConfigOnly() {
   // A value the site holds past its range is named before the RTU is asked
   // anything: the download would never send it.
-  if (const std::string outOfRange = SystemValueTooWide(site); !outOfRange.empty()) {
+  if (const std::string outOfRange = SiteValueOutOfRange(site); !outOfRange.empty()) {
     KLOG_WARN("DownloadConfig: " << outOfRange);
     ShowDownloadError((outOfRange + "\nDownload stopped.").c_str(), false);
     return false;

@@ -187,10 +187,9 @@ TEST_F(UploadFromSimulator, DownloadedSiteComesBackExceptForWhatTheRtuDoesNotKee
       "- 21\t3\t4660\r",
       "- 22\t0\t7\r",
       "- 249\t255\t65535\r",
-      "- 3\t3\t45\t120\t65584\tATZ&F\r",  // modem values are 16-bit words in the RTU
       "- 5\t600\t45\r",
       "- 6\tHB-x P3\t3\tETHER\t74565\t16\t26\tUser-Defined 8E2\t0\r",  // speeds above 16 bits read as 115200
-      "- 7\t70000\t30\r",
+      "- 7\t65535\t30\r",
       "- 9\t10.0.0.9\t\t255.0.0.0\tUDP\\IP\r",  // an empty address is stored as 0.0.0.0
       "- Port\tInact\tHangup\r",
       "- RTU\tPrefix\tIdentity\r",
@@ -198,7 +197,6 @@ TEST_F(UploadFromSimulator, DownloadedSiteComesBackExceptForWhatTheRtuDoesNotKee
       "- [TMR DIRECTORY]\r",
       "+ 1\t0.0.0.0\t0.0.0.0\t0.0.0.0\tTCP\\IP\r",  // port 2's address items always make a record
       "+ 2\tVK-x P3\t0\tRADIO\t115200\t12\t22\tMbus SCADA&parity\t2\r",
-      "+ 3\t3\t45\t120\t48\tATZ&F\r",
       "+ 6\tHB-x P3\t3\tETHER\t115200\t16\t26\tUser-Defined 8E2\t0\r",
       "+ 9\t10.0.0.9\t0.0.0.0\t255.0.0.0\tUDP\\IP\r",
   };

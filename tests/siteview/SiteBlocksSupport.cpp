@@ -43,12 +43,12 @@ void FillSideRecords(korvaneSiteDocument& site) {
     site.tmrPortConfigs[i].port = kSideRecordUnused;
     site.ethernetConfigs[i].port = kSideRecordUnused;
   }
-  site.portModemConfigs[3] = {3, 3, 45, 120, 0x10030};
+  site.portModemConfigs[3] = {3, 3, 45, 120, 0xFFFF};  // a download refuses what its word cannot carry
   CopyField(site.portModemConfigs[3].initString, "ATZ&F");
   site.portModemConfigs[4] = {4, 0, 300, 10, 2};
   CopyField(site.portModemConfigs[4].initString, "ATS");
   site.tmrPortConfigs[5] = {5, 600, 45};
-  site.tmrPortConfigs[7] = {7, 70000, 30};
+  site.tmrPortConfigs[7] = {7, 65535, 30};
   const char* texts[2][3] = {{"192.168.1.20", "192.168.1.254", "255.255.255.0"},
                              {"10.0.0.9", "", "255.0.0.0"}};
   for (int k = 0; k < 2; ++k) {
