@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 
 #include "LinkFixture.h"
 #include "ScriptedPrompter.h"
 #include "SiteBlocksSupport.h"
+#include "config/SysParametersModel.h"
 #include "config/tables/PortTables.h"
 #include "TempFolder.h"
 #include "site/KorvaneSiteDocument.h"
+#include "siteview/ConfigCommands.h"
 #include "siteview/ConfigDownload.h"
 #include "siteview/DownloadModuleBlocks.h"
 #include "siteview/MemoryPartition.h"
@@ -251,6 +254,45 @@ TEST_F(DownloadToSimulator, SiteFileWithAPriorityPastItsRangeOpensAndIsNeverSent
   EXPECT_EQ(prompter.Messages(),
             std::vector<std::string>{"COMMS PRIORITY 3 is out of its range (0 to 2).\nDownload stopped."});
   EXPECT_TRUE(FramesReceived().empty());
+}
+
+// Typed in the System Parameters dialog -> what the RTU's COMMS PRIORITY
+// item holds after the next download, or the dialog's message and the site
+// unchanged. Only an empty field is 0.
+TEST_F(DownloadToSimulator, TypedCommsPriorityReachesTheRtuAsTypedOrIsRefused) {
+  const std::string refused = "Comms Priority must be a number from 0 to 2.";
+  const struct {
+    const char* typed;
+    std::optional<int> received;
+    std::string message;
+  } cases[] = {
+      {"0", 0, {}},        {"2", 2, {}},           {" 1", 1, {}},           {"", 0, {}},
+      {"3", {}, refused},  {"-1", {}, refused},    {"abc", {}, refused},    {"12abc", {}, refused},
+      {"1,5", {}, refused},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("\"") + c.typed + '"');
+    site.commsPriority = 1;
+    std::string message;
+    const bool accepted = RunSysParameters(site, [&](SysParameterFields& fields) {
+      SysParametersModel model(fields);
+      model.SetText(SysParametersModel::kCommsPriority, c.typed);
+      const Refusal refusal = model.Ok();
+      if (refusal) message = refusal->message;
+      return !refusal;
+    });
+    EXPECT_EQ(message, c.message);
+    ASSERT_EQ(accepted, c.received.has_value());
+    if (!accepted) {
+      EXPECT_EQ(site.commsPriority, 1);
+      continue;
+    }
+    ASSERT_TRUE(Download());
+    const auto words = State().config.words;
+    const auto held = words.find(ParameterItem(0x01));
+    ASSERT_NE(held, words.end());
+    EXPECT_EQ(held->second, *c.received);
+  }
 }
 
 // 1024 kB of logic would reach the RTU as 0 units: the download names the
