@@ -319,6 +319,12 @@ class korvaneV2Comms {
   // Appends the CRC to `request` (frame bytes 1 onward, `len` of them) and
   // makes it the frame the exchange's attempts send.
   void FrameRequest(Korvane32::LinkExchange& exchange, std::uint8_t* request, int len);
+  // For a request that is no poll's: its number, after the status requests
+  // that pass the copy watch where its reply tells nothing of what it asked
+  // (UnansweredRequests::NextTurn). False when the link could not make a
+  // number sure within its bound, or the exchanges were cancelled: the
+  // exchange has ended as unanswered.
+  bool TakeTurn(Korvane32::LinkExchange& exchange);
   // The status request that made the number the request's own was answered: the request goes.
   void MadeOwn(Korvane32::LinkExchange& exchange);
   // Reads and judges what comes before `until` (a time passed: only what has

@@ -133,8 +133,8 @@ void korvaneV2Comms::BeginExchange(LinkExchange& exchange) {
   if (cancel.Cancelled()) return GiveUpCancelled(exchange);
   if (!isOpen && Open() != 0) return cancel.Cancelled() ? GiveUpCancelled(exchange) : exchange.End(false);
   SetPicture(exchange.flags, BusyPicture(lastResult));
-  if (exchange.holder == 0)
-    exchange.number = exchange.given != 0 ? exchange.given : unanswered.Choose(exchange.request, exchange.len);
+  if (exchange.holder == 0 && exchange.given != 0) exchange.number = exchange.given;
+  else if (exchange.holder == 0 && !TakeTurn(exchange)) return;
   if (exchange.clearFirst) {
     const auto clearing = UnansweredRequests::ClearingRequest(exchange.request);
     std::copy(clearing.begin(), clearing.end(), exchange.clearing);
@@ -145,6 +145,7 @@ void korvaneV2Comms::BeginExchange(LinkExchange& exchange) {
     unanswered.Begin(exchange.request, exchange.len, exchange.number, exchange.holder);
     FrameRequest(exchange, exchange.request, exchange.len);
   }
+  exchange.attempt = 0;
   exchange.attempts = retries + 1;
   if (exchange.attempts <= 0) return exchange.End(false);
   lineDropped = false;
@@ -154,6 +155,34 @@ void korvaneV2Comms::BeginExchange(LinkExchange& exchange) {
   constexpr std::size_t kMostDrained = 64 * kMaxFrameSize;
   DropInputUntilQuiet(std::chrono::milliseconds(0), kMostDrained);
   SendAttempt(exchange);
+}
+
+bool korvaneV2Comms::TakeTurn(LinkExchange& exchange) {
+  using Kind = UnansweredRequests::Turn::Kind;
+  // Every status request sends the watch one attempt on; each may also
+  // clear a number, and one retires what a dropped request left listed.
+  constexpr int kMostPasses = static_cast<int>(UnansweredRequests::kCopyHorizon) + 2 * UnansweredRequests::kNumbers;
+  for (int passes = 0;; ++passes) {
+    // An exchange stepped by an event loop never waits for a run of them.
+    const auto turn = exchange.stepped ? UnansweredRequests::Turn{Kind::kGo, unanswered.Choose(exchange.request, exchange.len)}
+                                       : unanswered.NextTurn(exchange.request, exchange.len);
+    if (turn.kind != Kind::kPass) {
+      exchange.number = turn.number;
+      exchange.clearFirst = turn.kind == Kind::kClearFirst;
+      return true;
+    }
+    if (passes == kMostPasses || cancel.Cancelled() || !isOpen) break;
+    auto status = UnansweredRequests::ClearingRequest(exchange.request);
+    std::uint8_t reply[kMaxFrameSize];
+    LinkExchange pass(status.data(), static_cast<int>(status.size()) - 2, reply, exchange.flags | kQuiet);
+    pass.UnderNumber(turn.number);
+    BeginExchange(pass);
+    RunToEnd(pass);
+  }
+  KLOG_DEBUG("No message number could be made sure for the request.");
+  if (cancel.Cancelled()) GiveUpCancelled(exchange);
+  else exchange.End(false);
+  return false;
 }
 
 void korvaneV2Comms::FrameRequest(LinkExchange& exchange, std::uint8_t* request, int len) {
@@ -176,8 +205,13 @@ void korvaneV2Comms::MadeOwn(LinkExchange& exchange) {
   if (cancel.Cancelled()) return GiveUpCancelled(exchange);
   // A reply that may be a copy of an older one says nothing of the RTU's
   // last reply under the number: the poll is not sent, and its next one
-  // makes the number its own again.
-  if (unanswered.NeedsClearing(exchange.number, exchange.request, exchange.len)) return exchange.End(false);
+  // makes the number its own again; a request that is no poll's takes its
+  // turn again.
+  if (unanswered.NeedsClearing(exchange.number, exchange.request, exchange.len)) {
+    if (exchange.holder != 0 || exchange.stepped || ++exchange.turnsAgain > UnansweredRequests::kNumbers)
+      return exchange.End(false);
+    return BeginExchange(exchange);
+  }
   unanswered.Begin(exchange.request, exchange.len, exchange.number, exchange.holder);
   FrameRequest(exchange, exchange.request, exchange.len);
   exchange.attempt = 0;

@@ -99,6 +99,7 @@ class LinkExchange {
   // The attempts on the wire carry the status request that makes the
   // request's number its own; the request goes once it is answered.
   bool makingOwn = false;
+  int turnsAgain = 0;  // a request that is no poll's took its turn again after an unsure clearing
   std::uint8_t clearing[kMinFrameSize] = {};
   int attempt = 0;
   int attempts = 0;

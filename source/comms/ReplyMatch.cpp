@@ -256,6 +256,11 @@ bool RepliesMayMatch(const std::vector<std::uint8_t>& request, const std::vector
   return RepliesMayMatch(request.data(), static_cast<int>(request.size()), other.data(), static_cast<int>(other.size()));
 }
 
+bool RepliesTellNothingApart(const std::uint8_t* request, int) {
+  const ReplyForm* form = FormOf(request);
+  return form && form->replyCode != SimpleAck::kCode && form->alike == AlwaysAlike;
+}
+
 bool FunctionRepliesMayMatch(const std::vector<std::uint8_t>& request, const std::vector<std::uint8_t>& other) {
   if (request[kRequestCodeAt] != other[kRequestCodeAt]) return RepliesMayMatch(request, other);
   return SameRtuMayAnswer(request.data(), other.data());

@@ -36,6 +36,10 @@ ReplyVerdict JudgeReply(const std::uint8_t* request, int len, const std::uint8_t
 bool RepliesMayMatch(const std::uint8_t* request, int len, const std::uint8_t* other, int otherLen);
 // The same of two requests kept as their bytes.
 bool RepliesMayMatch(const std::vector<std::uint8_t>& request, const std::vector<std::uint8_t>& other);
+// Whether `request` asks for data its reply does not tell apart from another
+// request's (a block read, a status or file read): any reply of its form, or
+// of a form sharing its reply code, could be taken for it.
+bool RepliesTellNothingApart(const std::uint8_t* request, int len);
 // Whether the reply to some request of `request`'s function to its RTU,
 // whatever it asks, could answer `other`.
 bool FunctionRepliesMayMatch(const std::vector<std::uint8_t>& request, const std::vector<std::uint8_t>& other);

@@ -83,11 +83,7 @@ UnansweredRequests::Bytes UnansweredRequests::Unnumbered(const std::uint8_t* req
 int UnansweredRequests::Choose(const std::uint8_t* request, int len, int avoid) const {
   const auto firstAt = FirstListed();
   const Bytes asked = Unnumbered(request, len);
-  // A number resting between two windows carries nothing meanwhile.
-  const auto mayTake = [&](int number) {
-    return number != avoid && !KeptForWindows(asked, number) && At(number).restingFor.empty() &&
-           !HeldByAlike(asked, number);
-  };
+  const auto mayTake = [&](int number) { return MayTakeFree(asked, number, avoid); };
   const auto any = [&](int number) { return number != avoid; };
   int skipped = 0;
   if (const int number = LeastRecentFree(firstAt, skipped, mayTake)) return number;
@@ -102,6 +98,58 @@ int UnansweredRequests::Choose(const std::uint8_t* request, int len, int avoid) 
   // to every RTU at once): it goes as the least recently used.
   if (const int number = LeastRecentFree(firstAt, skipped, any)) return number;
   return order.front() != avoid ? order.front() : order[1];
+}
+
+bool UnansweredRequests::MayTakeFree(const Bytes& request, int number, int avoid) const {
+  return number != avoid && !KeptForWindows(request, number) && MayCarry(request, number);
+}
+
+bool UnansweredRequests::MayCarry(const Bytes& request, int number) const {
+  // A number resting between two windows carries nothing meanwhile.
+  return At(number).restingFor.empty() && !HeldByAlike(request, number);
+}
+
+UnansweredRequests::Turn UnansweredRequests::NextTurn(const std::uint8_t* request, int len) const {
+  const Bytes asked = Unnumbered(request, len);
+  const Bytes clearing = ClearingOf(asked);
+  // A status request's reply, taken for another status request of the same
+  // RTU, is at worst its own older status.
+  if (!RepliesTellNothingApart(request, len) || RepliesMayMatch(clearing, asked))
+    return {Turn::Kind::kGo, Choose(request, len)};
+  // Nothing like its reply but its own may come under it as a late answer
+  // or a copy within the watch.
+  const auto watchPassed = [&](int number) {
+    return MayTakeFree(asked, number, 0) && !MayCome(asked, number, listed.cend(), true);
+  };
+  // The status request under it would make the RTU's last reply there one
+  // the read cannot take, and its answer could not be an older one's copy.
+  const auto clearable = [&](int number) {
+    return MayTakeFree(asked, number, 0) && MayCarry(clearing, number) &&
+           LastReplyAlike(asked, number, false) && !ClearingMayCome(asked, number, listed.cend());
+  };
+  const auto firstOf = [&](const auto& fits) {
+    for (const int number : order)
+      if (fits(number)) return number;
+    return 0;
+  };
+  if (const int number = firstOf([&](int n) { return watchPassed(n) && !LastReplyAlike(asked, n, false); }))
+    return {Turn::Kind::kGo, number};
+  if (const int number = firstOf([&](int n) { return watchPassed(n) && clearable(n); }))
+    return {Turn::Kind::kClearFirst, number};
+  // Every number is within a watch: a status request passes it, clearing
+  // a number for a later read where one can be cleared, else under one
+  // the read cannot take or whose last reply is clean already, where it
+  // delays no later clearing.
+  if (const int number = firstOf(clearable)) return {Turn::Kind::kPass, number};
+  if (const int number = firstOf([&](int n) {
+        return MayCarry(clearing, n) && (!MayTakeFree(asked, n, 0) || !LastReplyAlike(asked, n, false));
+      }))
+    return {Turn::Kind::kPass, number};
+  // Else under the number used last, again and again, so that the status
+  // requests under the others leave their watch and those can be cleared.
+  for (auto number = order.rbegin(); number != order.rend(); ++number)
+    if (MayCarry(clearing, *number)) return {Turn::Kind::kPass, *number};
+  return {Turn::Kind::kPass, Choose(clearing.data(), static_cast<int>(clearing.size()))};
 }
 
 bool UnansweredRequests::KeptForWindows(const Bytes& request, int number) const {

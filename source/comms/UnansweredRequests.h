@@ -48,6 +48,14 @@
 // so that windows opened or turned to another page after a transfer find
 // numbers that bring nothing like their replies.
 //
+// A transfer's read or a single read is no poll's, yet its reply may tell
+// nothing of what it asked either (a register block, a memory block): it
+// goes only under a number where nothing like its reply but its own may
+// still come, within the copy watch or as the RTU's last reply there
+// (NextTurn). Where the numbers it may take are all within such a watch,
+// status requests pass it first, each clearing a number for a later read
+// where one can be cleared.
+//
 // A number a poll takes may still bring something like its reply for a
 // while (a transfer of its kind went under it): the poll waits until the
 // copy watch under it has passed (MustWaitFor), counted in attempts sent,
@@ -118,6 +126,22 @@ class UnansweredRequests {
   // onward, `len` of them (CRC excluded, at least up to the function code).
   // `avoid`: a number it must not take (0: none).
   int Choose(const std::uint8_t* request, int len, int avoid = 0) const;
+
+  // How a request that is no poll's goes. One whose reply tells nothing of
+  // what it asked (RepliesTellNothingApart: a block read, a file read) goes
+  // only where nothing like its reply may still come but its own: no such
+  // attempt listed or left within the copy watch under the number, and the
+  // RTU's last reply there no such one (or made so first by the status
+  // request under it, kClearFirst). Where every number it may take is still
+  // within such a watch, a status request passes it (kPass, under
+  // `number`), preferably one that clears a number for a later read, and
+  // the request asks again. Any other request goes as Choose says.
+  struct Turn {
+    enum class Kind { kGo, kClearFirst, kPass };
+    Kind kind = Kind::kGo;
+    int number = 0;
+  };
+  Turn NextTurn(const std::uint8_t* request, int len) const;
 
   // Some poll holds `number`.
   bool Held(int number) const { return !At(number).held.empty(); }
@@ -273,6 +297,11 @@ class UnansweredRequests {
   bool LastReplyAlike(const Bytes& request, int number, bool exceptSame = true) const;
   // A poll of the identical request holds `number`.
   int HeldForSame(const Bytes& request) const;
+  // A request that is no poll's may take `number` (Choose's rule).
+  bool MayTakeFree(const Bytes& request, int number, int avoid) const;
+  // A request that is no poll's may go under `number` at all: no poll of
+  // its kind holds it and it does not rest.
+  bool MayCarry(const Bytes& request, int number) const;
   // Requests of `request`'s kind that are no poll's leave `number` alone.
   bool KeptForWindows(const Bytes& request, int number) const;
   // A reply to a request like `request` (itself included) may still come

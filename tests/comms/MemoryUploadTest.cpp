@@ -108,8 +108,11 @@ TEST_F(MemoryUpload, PagedRtusReadFromTheirOwnSpace) {
 
 TEST_F(MemoryUpload, IgnoredBlockIsWrittenAsZerosAndTheUploadFails) {
   FillMemory(0x60 | 0x0C, 0x10000, 1024);
-  // Status, then blocks 0 and 1 answered, block 2 silent.
-  sim.QueuePlans({{{rtusim::Step::kReply}}, {{rtusim::Step::kReply}}, {{rtusim::Step::kReply}}, rtusim::kSilence});
+  // Block 2 (offset 0x100) is never answered.
+  sim.SetHandler(rtusim::kRequestFile, [](const Bytes& request, RtuState& state) -> std::optional<rtusim::Reply> {
+    if ((request[9] << 8 | request[10]) == 0x100) return std::nullopt;
+    return rtusim::DefaultHandlers().at(rtusim::kRequestFile)(request, state);
+  });
   prompter.Answer(platform::IDIGNORE);
   EXPECT_FALSE(Upload(0x10000, 1));
   std::string expected = Expected(1024);

@@ -118,10 +118,12 @@ class ReplyLink : public LinkToSimulator {
     link->SetRetries(0);
   }
 
-  // The request exchanged into rxFrame; `number` gets the message number it carried.
+  // The request exchanged into rxFrame; `number` gets the message number it
+  // carried (the last frame the RTU received is the request).
   bool Exchange(RtuRequest request, int* number = nullptr, unsigned flags = 0) {
-    if (number) *number = link->NextMessageNumber();
-    return link->ConverseWait(request.Frame(), request.Length(), link->rxFrame, flags);
+    const bool answered = link->ConverseWait(request.Frame(), request.Length(), link->rxFrame, flags);
+    if (number) *number = sim.Received().back().bytes.at(kFrameNumberAt) & 0x0F;
+    return answered;
   }
 
   // The reply in rxFrame, from its source byte to its last data byte.

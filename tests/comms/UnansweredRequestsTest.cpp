@@ -335,11 +335,11 @@ TEST(UnansweredRequests, AListThatLostTrackPlacesNothingUntilCleared) {
 // An RTU and a network misbehaving at random (ModelRtu): drops, stalls,
 // repeats of the last reply under a number, replies delivered again 1-60
 // requests later, and now and then a copy of any reply ever carried.
-commstest::ModelRtu MisbehavingRtu(std::uint32_t seed) {
+commstest::ModelRtu MisbehavingRtu(std::uint32_t seed, int copyOneIn = 200) {
   commstest::Faults faults;
   faults.dropOneIn = 20;
   faults.repeatOneIn = 20;
-  faults.copyOneIn = 200;
+  faults.copyOneIn = copyOneIn;
   faults.stallOneIn = 300;
   faults.lateCopyOneIn = 10;
   return commstest::ModelRtu(seed, faults);
@@ -355,12 +355,15 @@ struct TurnsRun {
   int wrong = 0;
   int waited = 0;
   std::map<int, int> byWindow;
+  int reads = 0;       // a transfer's block reads that took a block
+  int readsWrong = 0;  // of them another block's
+  long frames = 0;     // attempts sent in all
 };
 
 class LinkModel {
  public:
-  LinkModel(int windows, std::uint32_t seed)
-      : rtu(MisbehavingRtu(seed)), random(seed), owners(static_cast<std::size_t>(windows) + 1) {}
+  LinkModel(int windows, std::uint32_t seed, int copyOneIn = 200)
+      : rtu(MisbehavingRtu(seed, copyOneIn)), random(seed), owners(static_cast<std::size_t>(windows) + 1) {}
 
   // The windows open, then poll in turn among the other requests.
   TurnsRun Run(int polls) {
@@ -381,11 +384,13 @@ class LinkModel {
   bool Chance(int oneIn) { return std::uniform_int_distribution<int>(1, oneIn)(random) == 1; }
   int Between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); }
 
-  // One attempt of `request` under `number`; the frame it took, if any.
+  // One attempt of `request` under `number` (0: as the link takes its
+  // turn for a request that is no poll's); the frame it took, if any.
   std::optional<rtusim::Bytes> Exchange(std::vector<std::uint8_t> request, int number, UnansweredRequests::Holder holder) {
     const int len = static_cast<int>(request.size()) - 2;
-    if (number == 0) number = list.Choose(request.data(), len);
+    if (number == 0) return Read(request);
     list.Begin(request.data(), len, number, holder);
+    ++run.frames;
     if (!list.HasRoom()) list.Clear();
     list.Sent();
     now += std::chrono::milliseconds(30);
@@ -394,14 +399,43 @@ class LinkModel {
     return std::nullopt;
   }
 
-  void SingleRead() { Exchange(PageRequest(Between(20, 60)), 0, 0); }
+  // A request that is no poll's, as the link sends it: the status
+  // requests its turn asks for first, then up to two attempts.
+  std::optional<rtusim::Bytes> Read(const std::vector<std::uint8_t>& request) {
+    using ReadKind = UnansweredRequests::Turn::Kind;
+    const int len = static_cast<int>(request.size()) - 2;
+    const auto status = UnansweredRequests::ClearingRequest(request.data());
+    // As the link gives up: once the watch and a clearing of every number could have passed.
+    const int mostPasses = static_cast<int>(UnansweredRequests::kCopyHorizon) + 2 * UnansweredRequests::kNumbers;
+    for (int passes = 0; passes <= mostPasses; ++passes) {
+      const auto turn = list.NextTurn(request.data(), len);
+      if (turn.kind != ReadKind::kGo) {
+        Exchange(status, turn.number, 0);
+        if (turn.kind == ReadKind::kPass || list.NeedsClearing(turn.number, request.data(), len)) continue;
+      }
+      for (int attempt = 0; attempt < 2; ++attempt)
+        if (auto frame = Exchange(request, turn.number, 0)) return frame;
+      return std::nullopt;
+    }
+    return std::nullopt;
+  }
+
+  // Each block read that took a reply is checked for its page's word.
+  void ReadPage(int page) {
+    const auto frame = Exchange(PageRequest(page), 0, 0);
+    if (!frame || (*frame)[6] != 13) return;
+    ++run.reads;
+    if ((*frame)[7 + 4] != page) ++run.readsWrong;
+  }
+
+  void SingleRead() { ReadPage(Between(20, 60)); }
 
   void Transfer() {
     const int blocks = Between(20, 200);
     const bool upload = Chance(2);
     for (int block = 0; block < blocks; ++block) {
       if (upload)
-        Exchange(PageRequest(20 + block % 40), 0, 0);
+        ReadPage(20 + block % 40);
       else
         Exchange({1, 11, 254, 0, 0, 22, static_cast<std::uint8_t>(block), 0, 0, 0, 0}, 0, 0);
     }
@@ -465,6 +499,27 @@ TEST(UnansweredRequests, NoWindowTakesAnothersValueFromAMisbehavingRtuAndNetwork
     }
   }
   if (std::getenv("K32_REQUEST_LIST_POLLS")) std::cout << total << " polls in all\n";
+}
+
+// The single reads and uploads of register blocks between the windows'
+// polls take their turns as the link takes them: against an RTU that drops,
+// repeats its last reply under a number and stalls, and a network that
+// delivers replies again within the copy watch, none takes another block's
+// reply. (A copy of a reply older than the watch is beyond what the link can
+// tell apart.)
+TEST(UnansweredRequests, NoTransferReadTakesAnotherBlocksReply) {
+  const int polls = PollsPerRun(3000);
+  for (const int windows : {1, 2, 6, 14}) {
+    for (std::uint32_t seed = 1; seed <= 3; ++seed) {
+      const TurnsRun run = LinkModel(windows, seed * 104729 + static_cast<std::uint32_t>(windows), 0).Run(polls);
+      EXPECT_EQ(run.readsWrong, 0) << windows << " windows, seed " << seed;
+      EXPECT_GT(run.reads, polls / 40) << windows << " windows, seed " << seed;
+      EXPECT_EQ(run.wrong, 0) << windows << " windows, seed " << seed;
+      if (std::getenv("K32_REQUEST_LIST_POLLS"))
+        std::cout << windows << " windows, seed " << seed << ": " << run.reads << " block reads, " << run.readsWrong
+                  << " another's, " << run.frames << " frames\n";
+    }
+  }
 }
 
 // Beyond the numbers of one kind the windows take turns: every window gets

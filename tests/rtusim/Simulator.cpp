@@ -75,6 +75,11 @@ void Simulator::CopyAheadEvery(int every) {
   copyAheadEvery = every;
 }
 
+void Simulator::LateCopyEvery(int every) {
+  std::lock_guard lock(mutex);
+  lateCopyEvery = every;
+}
+
 int Simulator::LineSpeed() const {
   std::lock_guard lock(mutex);
   return lineBaud;
@@ -486,6 +491,13 @@ void Simulator::Respond(Channel& channel, const Bytes& request) {
         plan = {{Step::kCutShort, kLostReplyKept}};
       }
       if (copyAhead) plan.insert(plan.begin(), Action{Step::kCopyOfOtherRequest});
+      if (EveryNth(lateCopyEvery, lateCopyCounted)) {
+        // 1 to 60 replies back, in steps that reach every distance.
+        constexpr int kFurthestBack = 60;
+        lateCopyBack = lateCopyBack % kFurthestBack + 7;
+        if (lateCopyBack > kFurthestBack) lateCopyBack -= kFurthestBack;
+        plan.insert(plan.begin(), Action{Step::kCopyOfReplyBefore, lateCopyBack});
+      }
     }
   }
   if (reply.cutConnection) {

@@ -160,6 +160,12 @@ class Simulator {
   // that request's message number to another request (Step::kCopyOfOtherRequest);
   // 0: never. Counted apart from the two above, so it adds to them.
   void CopyAheadEvery(int every);
+  // Every `every`-th request it answers with no plan queued first gets,
+  // ahead of whatever it is sent otherwise, a copy of the reply it sent
+  // `back` replies before (1 to 60, turning through them), as a network that
+  // delivers a frame again later (Step::kCopyOfReplyBefore); 0: never.
+  // Counted apart from the others.
+  void LateCopyEvery(int every);
 
  private:
   struct Channel {
@@ -242,10 +248,13 @@ class Simulator {
   int repeatEvery = 0;     // RepeatLastReplyEvery
   int loseEvery = 0;       // LoseReplyEvery
   int copyAheadEvery = 0;  // CopyAheadEvery
+  int lateCopyEvery = 0;   // LateCopyEvery
+  int lateCopyBack = 0;    // how far back the last late copy reached
   // Requests with a reply and no plan queued, counted while each is set.
   std::uint64_t repeatCounted = 0;
   std::uint64_t loseCounted = 0;
   std::uint64_t copyAheadCounted = 0;
+  std::uint64_t lateCopyCounted = 0;
   std::thread thread;
 };
 
