@@ -50,6 +50,12 @@ void CmUploadMemory(korvaneV2Comms& comms, const std::string& dataFolder) {
   if (!sizeKb) return;
   const auto name = Ask("Enter Filename: ");
   if (!name) return;
+  // An empty name would make hidden files ".BIN" and ".TXT".
+  if (name->empty()) {
+    Tell("No file name was entered.\nNothing was uploaded.", kCaption, platform::MB_ICONEXCLAMATION);
+    KLOG_WARN("Upload memory: no file name, nothing uploaded.");
+    return;
+  }
   if (name->find_first_of("/\\") != std::string::npos) {
     Tell("The file name must not name a folder:\nthe dump files are kept in the data folder.", kCaption,
          platform::MB_ICONEXCLAMATION);

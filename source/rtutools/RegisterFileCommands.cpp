@@ -107,6 +107,39 @@ class UploadedValues {
   std::array<std::vector<std::optional<std::uint16_t>>, kRegisterVariableKinds> values;
 };
 
+// What an upload could not read (the user answered Ignore): named for the
+// message that replaces the success message, the file left as it was.
+class Unread {
+ public:
+  void Add(std::string what) { names.push_back(std::move(what)); }
+  bool Any() const { return !names.empty(); }
+  // Says what was not read and that the file was not written.
+  void Report(const std::filesystem::path& path) const {
+    std::string text = "Not every RTU Variable could be read:";
+    for (const std::string& name : names) text += "\n" + name;
+    text += "\n" + path.string() + " was not written.";
+    KLOG_WARN("Read RTU Variables: " << names.size() << " request(s) unanswered, " << path.string() << " not written.");
+    Tell(text, kReadCaption, MB_ICONSTOP);
+  }
+
+ private:
+  std::vector<std::string> names;
+};
+
+// A variable as its file line names it ("#R12").
+std::string VariableName(VariableRef variable) {
+  const std::string line = VariableText(variable, 0);
+  return line.substr(0, line.find('\t'));
+}
+
+// The variables of a request of items, as the message names them.
+std::string ItemsName(const std::vector<std::uint16_t>& addresses) {
+  const auto first = VariableAtAddress(addresses.front());
+  const auto last = VariableAtAddress(addresses.back());
+  if (!first || !last) return "a request of " + std::to_string(addresses.size()) + " variables";
+  return VariableName(*first) + " to " + VariableName(*last);
+}
+
 std::vector<MultiDataItem> ReplyItems(const std::uint8_t* reply) {
   if (FrameCode(reply) != SendMultiData::kCode) return {};
   return ParseMultiDataReply(reply, kMaxFrameSize);
@@ -116,14 +149,18 @@ std::vector<MultiDataItem> ReplyItems(const std::uint8_t* reply) {
 
 // Asks for the values of `addresses` and stores what comes back; false when
 // the user aborted.
-bool FetchValues(korvaneV2Comms& comms, std::vector<std::uint16_t>& addresses, UploadedValues& values) {
+bool FetchValues(korvaneV2Comms& comms, std::vector<std::uint16_t>& addresses, UploadedValues& values, Unread& unread) {
   if (addresses.empty()) return true;
   RtuRequest request = BuildGetMultiData({comms.RtuAddress(), 0}, comms.PcAddress(), addresses);
+  const std::string name = ItemsName(addresses);
   addresses.clear();
   std::uint8_t reply[kMaxFrameSize];
   const Outcome outcome = Converse(comms, request, 0, reply, kReadCaption, true);
   if (outcome == Outcome::kAborted) return false;
-  if (outcome == Outcome::kIgnored) return true;
+  if (outcome == Outcome::kIgnored) {
+    unread.Add(name);
+    return true;
+  }
   for (const MultiDataItem& item : ReplyItems(reply))
     if (const auto variable = VariableAtAddress(item.address)) values.Store(*variable, item.value);
   return true;
@@ -174,15 +211,22 @@ bool RefreshFile(korvaneV2Comms& comms, const fs::path& path, const std::string&
   KLOG_DEBUG("Read local registers: " << path.string());
   const std::vector<std::string_view> lines = SplitLines(bytes);
   UploadedValues values;
+  Unread unread;
   std::vector<std::uint16_t> addresses;
   for (const std::string_view line : lines) {
     const auto read = ReadRegisterLine(line);
     if (!read) continue;
     addresses.push_back(VariableAddress(read->variable.kind, read->variable.number));
-    if (addresses.size() == static_cast<std::size_t>(kMaxItemsPerRequest) && !FetchValues(comms, addresses, values))
+    if (addresses.size() == static_cast<std::size_t>(kMaxItemsPerRequest) &&
+        !FetchValues(comms, addresses, values, unread))
       return false;
   }
-  if (!FetchValues(comms, addresses, values)) return false;
+  if (!FetchValues(comms, addresses, values, unread)) return false;
+  // The file takes the RTU's values only when every one was read.
+  if (unread.Any()) {
+    unread.Report(path);
+    return false;
+  }
 
   // The old bytes become the ".BAK" as the new file takes their place, and
   // only then: nothing replaces the file without its backup (a file named as
@@ -202,7 +246,7 @@ bool RefreshFile(korvaneV2Comms& comms, const fs::path& path, const std::string&
 
 // ---- writing a new file ----
 
-bool AppendLocalRegisters(korvaneV2Comms& comms, std::string& text) {
+bool AppendLocalRegisters(korvaneV2Comms& comms, std::string& text, Unread& unread) {
   text += kLocalRegistersHead;
   for (int b = 0; b < kRegisterBlocks; ++b) {
     RtuRequest request = DirectRequest(comms, GetDataBlocks::kCode);
@@ -212,9 +256,12 @@ bool AppendLocalRegisters(korvaneV2Comms& comms, std::string& text) {
     std::uint8_t reply[kMaxFrameSize];
     const Outcome outcome = Converse(comms, request, 0, reply, kReadCaption, false);
     if (outcome == Outcome::kAborted) return false;
-    // No reply, no values: the block's lines are left out rather than
-    // written with values the RTU never gave.
-    if (outcome == Outcome::kIgnored) continue;
+    // No reply, no values: the file is not written.
+    if (outcome == Outcome::kIgnored) {
+      unread.Add(VariableName({RegisterVariable::kLocal, b * kBlockWords + 1}) + " to " +
+                 VariableName({RegisterVariable::kLocal, (b + 1) * kBlockWords}));
+      continue;
+    }
     if (OwnNumber(reply)) comms.SendSimpleAck(comms.RtuAddress(), 0, reply[kFrameNumberAt]);
     const RegisterBlockReply words(reply, kMaxFrameSize);
     for (int i = 0; i < kBlockWords; ++i) {
@@ -226,7 +273,7 @@ bool AppendLocalRegisters(korvaneV2Comms& comms, std::string& text) {
 }
 
 // The 256 variables of one kind, 32 a request, numbered by their place in it.
-bool AppendItems(korvaneV2Comms& comms, RegisterVariable kind, std::string& text) {
+bool AppendItems(korvaneV2Comms& comms, RegisterVariable kind, std::string& text, Unread& unread) {
   for (int r = 0; r < kItemRequests; ++r) {
     const int first = r * kMaxItemsPerRequest;
     std::vector<std::uint16_t> addresses;
@@ -235,7 +282,10 @@ bool AppendItems(korvaneV2Comms& comms, RegisterVariable kind, std::string& text
     std::uint8_t reply[kMaxFrameSize];
     const Outcome outcome = Converse(comms, request, 0, reply, kReadCaption, true);
     if (outcome == Outcome::kAborted) return false;
-    if (outcome == Outcome::kIgnored) continue;
+    if (outcome == Outcome::kIgnored) {
+      unread.Add(ItemsName(addresses));
+      continue;
+    }
     const std::vector<MultiDataItem> items = ReplyItems(reply);
     for (std::size_t i = 0; i < items.size() && i < addresses.size(); ++i)
       text += VariableText({kind, first + static_cast<int>(i)}, items[i].value) + "\n";
@@ -244,16 +294,16 @@ bool AppendItems(korvaneV2Comms& comms, RegisterVariable kind, std::string& text
 }
 
 // The groups the user ticked; false when the user aborted.
-bool UploadGroups(korvaneV2Comms& comms, const korvaneReadLocalRegsXfer& groups, std::string& text) {
-  if (groups.localRegisters && !AppendLocalRegisters(comms, text)) return false;
+bool UploadGroups(korvaneV2Comms& comms, const korvaneReadLocalRegsXfer& groups, std::string& text, Unread& unread) {
+  if (groups.localRegisters && !AppendLocalRegisters(comms, text, unread)) return false;
   if (groups.eventLogPointers) {
     text += kLogIndexHead;
-    if (!AppendItems(comms, RegisterVariable::kLogIndex, text)) return false;
+    if (!AppendItems(comms, RegisterVariable::kLogIndex, text, unread)) return false;
   }
   if (groups.commsCounters) {
     text += kCommsCountersHead;
-    if (!AppendItems(comms, RegisterVariable::kCommsSuccess, text)) return false;
-    if (!AppendItems(comms, RegisterVariable::kCommsFailure, text)) return false;
+    if (!AppendItems(comms, RegisterVariable::kCommsSuccess, text, unread)) return false;
+    if (!AppendItems(comms, RegisterVariable::kCommsFailure, text, unread)) return false;
   }
   return true;
 }
@@ -261,6 +311,11 @@ bool UploadGroups(korvaneV2Comms& comms, const korvaneReadLocalRegsXfer& groups,
 bool CreateFile(korvaneV2Comms& comms, IReadLocalRegsDialog& dialog, const fs::path& path) {
   korvaneReadLocalRegsXfer& groups = SharedReadLocalRegsXfer();
   if (!dialog.Execute(groups)) return false;
+  if (!groups.localRegisters && !groups.eventLogPointers && !groups.commsCounters) {
+    Tell("No group of RTU Variables was ticked.\nNothing was read and no file was written.", kReadCaption,
+         platform::MB_ICONEXCLAMATION);
+    return false;
+  }
   KLOG_DEBUG("Read local registers creating: " << path.string());
   // The file's temporary is made before any request, so a folder that
   // cannot hold it is known at once; the file itself appears only whole.
@@ -270,14 +325,20 @@ bool CreateFile(korvaneV2Comms& comms, IReadLocalRegsDialog& dialog, const fs::p
     return false;
   }
   std::string text;
-  // After an Abort the file keeps what was read so far.
-  const bool complete = UploadGroups(comms, groups, text);
+  // The file appears only when every variable asked for was read: an Abort
+  // or an Ignore leaves nothing under its name.
+  Unread unread;
+  if (!UploadGroups(comms, groups, text, unread)) return false;
+  if (unread.Any()) {
+    unread.Report(path);
+    return false;
+  }
   file.Write(TextLines(text));
   if (const int error = file.Commit(); error != 0) {
     CannotWrite(path, kProgramCaption, error);
     return false;
   }
-  return complete;
+  return true;
 }
 
 // ---- download ----

@@ -177,7 +177,10 @@ ConfigUpload::Outcome ConfigUpload::Run(RtuRequest& request, const UploadFailure
       comms.gadgetNotifier.Notify(kGadgetIdle);
       return Outcome::kAborted;
     }
-    if (answer == platform::IDIGNORE) return Outcome::kIgnored;
+    if (answer == platform::IDIGNORE) {
+      if (std::find(ignored.begin(), ignored.end(), failure.message) == ignored.end()) ignored.push_back(failure.message);
+      return Outcome::kIgnored;
+    }
   }
 }
 
@@ -606,8 +609,16 @@ bool RunUploadConfigCommand(korvaneSiteDocument& site, korvaneV2Comms& comms,
   if (!upload.UploadSteps()) return false;
   if (const std::vector<UnkeptValue> unkept = ValuesTheSiteFileCannotKeep(site); !unkept.empty())
     TellUnkeptValues(unkept);
-  platform::MessageBox("RTU configuration uploaded.", kUploadCaption,
-                       platform::MB_OK | platform::MB_ICONINFORMATION | platform::MB_TASKMODAL);
+  if (!upload.ignored.empty()) {
+    // Reads the user ignored left their values out: no success is told.
+    std::string text = "The RTU configuration was uploaded in part; the site lacks what these reads would have brought:";
+    for (const std::string& failure : upload.ignored) text += "\n" + failure;
+    KLOG_WARN("Upload Config: " << upload.ignored.size() << " kind(s) of read ignored.");
+    platform::MessageBox(text, kUploadCaption, platform::MB_OK | platform::MB_ICONWARNING | platform::MB_TASKMODAL);
+  } else {
+    platform::MessageBox("RTU configuration uploaded.", kUploadCaption,
+                         platform::MB_OK | platform::MB_ICONINFORMATION | platform::MB_TASKMODAL);
+  }
   comms.gadgetNotifier.Notify(kGadgetIdle);
   return true;
 }

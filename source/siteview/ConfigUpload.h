@@ -45,6 +45,10 @@ class ConfigUpload {
   ConverseFunction converse;
   WaitFunction wait;
 
+  // The failures the user answered Ignore to, each once, in order: what
+  // the site lacks.
+  std::vector<std::string> ignored;
+
   int destination = 0;   // the RTU number entered; frames carry its low 8 bits
   int firmware = 0;      // F
   int rtuType = 0;       // T

@@ -353,14 +353,15 @@ TEST_F(RegisterFiles, RefreshAbortLeavesTheFileUntouchedAndIgnoreKeepsOldValues)
   EXPECT_EQ(prompter.Messages(), std::vector<std::string>{"Unable to communicate with RTU."});
   EXPECT_EQ(prompter.Questions().at(1).caption, "Read RTU Variables");
 
+  // Ignored, the first 32 names have no values: the file stays as it was,
+  // and the message names them instead of a success.
   for (int n = 1; n <= 40; ++n) SetWord(static_cast<std::uint16_t>(0x0FFF + n), 7);
   QueueAfterLinkCheck({rtusim::kSilence});
   Upload(path, {platform::IDIGNORE});
-  // The first 32 names had no reply and keep their values; the rest are new.
-  std::string expected;
-  for (int n = 1; n <= 40; ++n) expected += "#R" + std::to_string(n) + "\t" + std::to_string(n <= 32 ? n : 7) + "\r\n";
-  EXPECT_EQ(ReadFileBytes(path), expected);
-  EXPECT_EQ(prompter.Messages().back(), "RTU Variables successfully read");
+  EXPECT_EQ(ReadFileBytes(path), old);
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"abort.reg"});
+  ExpectLastMessage("Not every RTU Variable could be read:\n#R1 to #R32\n" + path.string() + " was not written.",
+                    "Read RTU Variables", Icon::Stop);
 }
 
 TEST_F(RegisterFiles, AnUnwritableFolderLeavesTheFileUntouchedWithAMessage) {
@@ -470,7 +471,7 @@ TEST_F(RegisterFiles, ANewFileOfLocalRegistersReadsTheThirtyTwoBlocks) {
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3 + 2048 + 3 + 256);
 }
 
-TEST_F(RegisterFiles, AShortBlockFillsWithZerosAndAnIgnoredBlockIsLeftOut) {
+TEST_F(RegisterFiles, AShortBlockFillsWithZeros) {
   link.sim.WithState([](rtusim::RtuState& s) {
     s.registers.wordsPerBlock = 2;
     s.config.words[0x1000] = 5;
@@ -478,26 +479,44 @@ TEST_F(RegisterFiles, AShortBlockFillsWithZerosAndAnIgnoredBlockIsLeftOut) {
     s.config.words[0x1002] = 7;  // beyond the two words the RTU returns
   });
   dialog.choice = korvaneReadLocalRegsXfer{1, 0, 0};
-  QueueAfterLinkCheck({kAnswer, rtusim::kSilence});  // block 65 goes unanswered
   const auto path = folder / "short.reg";
-  Upload(path, {platform::IDIGNORE});
+  Upload(path);
 
   const std::string text = ReadFileBytes(path);
   EXPECT_EQ(text.rfind(kHeads + "#R1\t5\r\n#R2\t6\r\n#R3\t0\r\n", 0), 0u);
-  EXPECT_NE(text.find("#R64\t0\r\n#R129\t0\r\n"), std::string::npos);
-  EXPECT_EQ(text.find("#R65\t"), std::string::npos);
-  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3 + 2048 - 64);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3 + 2048);
+  ExpectLastMessage("RTU Variables successfully read", "Read RTU Variables", Icon::Information);
 }
 
-TEST_F(RegisterFiles, AbortWhileMakingANewFileKeepsWhatWasRead) {
-  dialog.choice = korvaneReadLocalRegsXfer{0, 1, 1};
-  QueueAfterLinkCheck({kAnswer, rtusim::kSilence});
-  const auto path = folder / "partial.reg";
+// A block that never comes, ignored, or an upload aborted: no file appears
+// under the name (one there before keeps its bytes), and an ignored block
+// is named instead of a success.
+TEST_F(RegisterFiles, AnIgnoredOrAbortedNewFileIsNotWrittenAndTheUnreadBlockIsNamed) {
+  link.sim.SetHandler(kGetDataBlocks, [](const rtusim::Bytes& request, rtusim::RtuState& state) {
+    if (request[9] == 65) return std::optional<rtusim::Reply>();  // #R65 to #R128 never come
+    return rtusim::DefaultHandlers().at(kGetDataBlocks)(request, state);
+  });
+  dialog.choice = korvaneReadLocalRegsXfer{1, 1, 0};
+  const auto path = folder / "new.reg";
+  Upload(path, {platform::IDIGNORE});
+  EXPECT_TRUE(FolderEntries().empty());
+  ExpectLastMessage("Not every RTU Variable could be read:\n#R65 to #R128\n" + path.string() + " was not written.",
+                    "Read RTU Variables", Icon::Stop);
+  EXPECT_EQ(Sent(kGetMultiData).size(), 8u);  // the rest was still read
+
   Upload(path, {platform::IDABORT});
-  const std::string text = ReadFileBytes(path);
-  EXPECT_EQ(text.rfind(";\r\n; LOG INDEX POINTER REGISTERS\r\n;\r\n#YLLOGIDX0\t0\r\n", 0), 0u);
-  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3 + 32);
-  EXPECT_EQ(prompter.Messages(), std::vector<std::string>{"Unable to communicate with RTU."});
+  EXPECT_TRUE(FolderEntries().empty());
+  EXPECT_EQ(prompter.Messages().back(), "Unable to communicate with RTU.");
+}
+
+TEST_F(RegisterFiles, NothingTickedSaysSoAndWritesNothing) {
+  dialog.choice = korvaneReadLocalRegsXfer{0, 0, 0};
+  Upload(folder / "empty.reg");
+  EXPECT_TRUE(FolderEntries().empty());
+  EXPECT_TRUE(Sent(kGetDataBlocks).empty());
+  EXPECT_TRUE(Sent(kGetMultiData).empty());
+  ExpectLastMessage("No group of RTU Variables was ticked.\nNothing was read and no file was written.",
+                    "Read RTU Variables", Icon::Exclamation);
 }
 
 TEST_F(RegisterFiles, ANewFileThatCannotBeMadeSaysSoBeforeAnyRequest) {

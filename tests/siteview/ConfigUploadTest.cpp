@@ -768,6 +768,11 @@ TEST_F(UploadFromSimulator, IgnoredStepStoresNothingFromAStaleReply) {
   ASSERT_TRUE(Run());
   for (const InactivityMonitorEntry& monitor : uploaded.inactivityMonitors) EXPECT_EQ(monitor.port, 0);
   EXPECT_EQ(prompter.Messages().front(), "Comms failure uploading inactivity monitor.");
+  // The end names what the site lacks instead of a success.
+  EXPECT_EQ(prompter.Messages().back(),
+            "The RTU configuration was uploaded in part; the site lacks what these reads would have brought:\n"
+            "Comms failure uploading inactivity monitor.");
+  EXPECT_EQ(prompter.Questions().back().icon, platform::Icon::Exclamation);
 }
 
 TEST_F(UploadFromSimulator, InactivityTimesAndTonesAreReadBack) {
