@@ -208,13 +208,16 @@ void korvaneV2Comms::MadeOwn(LinkExchange& exchange) {
   // makes the number its own again; a request that is no poll's takes its
   // turn again.
   if (unanswered.NeedsClearing(exchange.number, exchange.request, exchange.len)) {
-    if (exchange.holder != 0 || exchange.stepped || ++exchange.turnsAgain > UnansweredRequests::kNumbers)
-      return exchange.End(false);
-    return BeginExchange(exchange);
+    if (exchange.holder == 0 && !exchange.stepped && ++exchange.turnsAgain <= UnansweredRequests::kNumbers)
+      return BeginExchange(exchange);
+    exchange.unsettled = true;
+    return exchange.End(false);
   }
   unanswered.Begin(exchange.request, exchange.len, exchange.number, exchange.holder);
   FrameRequest(exchange, exchange.request, exchange.len);
   exchange.attempt = 0;
+  exchange.attempts = retries + 1;
+  exchange.otherReplies = 0;
   SendAttempt(exchange);
 }
 
@@ -300,6 +303,7 @@ void korvaneV2Comms::JudgeFrame(LinkExchange& exchange) {
   // RTU that stopped answers the requests it kept, in order, before this
   // one. Only this request's reply ends the wait.
   const auto placement = unanswered.Take(frame);
+  if (placement == UnansweredRequests::Placement::kNotThisReply) ++exchange.otherReplies;
   if (placement != UnansweredRequests::Placement::kCurrent) return RefuseFrame(placement, exchange.flags);
   KLOG_TRACE("Message number correct");
   KLOG_TRACE("CRC correct");
@@ -360,7 +364,8 @@ void korvaneV2Comms::AttemptFailed(LinkExchange& exchange) {
   // A line lost (a serial line that hung up, a poll's broken connection)
   // was closed, or the link could not resynchronise: no further attempt
   // can get through.
-  if (lineDropped || exchange.unsent || ++exchange.attempt >= exchange.attempts) return exchange.End(false);
+  if (lineDropped || exchange.unsent) return exchange.End(false);
+  if (++exchange.attempt >= exchange.attempts && !exchange.OnceMore()) return exchange.End(false);
   SendAttempt(exchange);
 }
 

@@ -47,6 +47,14 @@ class LinkExchange {
   bool Answered() const { return answered; }
   // Once ended: the link's exchanges were cancelled (the program ends).
   bool Cancelled() const { return cancelled; }
+  // Once ended unanswered: the RTU answered under its number with replies
+  // that are not the request's (such as a repeat of an older one), or the
+  // status request that makes the number a poll's own did not settle the
+  // RTU's last reply there. A silence is no such failure.
+  bool NumberFailed() const { return !answered && !cancelled && (otherReplies > 0 || unsettled); }
+  // Once ended: it ended before its request went, the status request that
+  // makes its number the poll's own unanswered.
+  bool EndedClearing() const { return makingOwn; }
   // The bytes a listen took.
   int Received() const { return count; }
   // When the attempt under way gives up, on the link's clock.
@@ -72,6 +80,17 @@ class LinkExchange {
 
  private:
   friend class ::korvaneV2Comms;
+
+  // Out of attempts: the status request that makes a poll's number its own
+  // was answered there with another request's reply (an RTU that repeats
+  // its last reply under a number every so many requests) and goes once
+  // more, at once: the next request the RTU takes is not the repeated one.
+  bool OnceMore() {
+    if (holder == 0 || !makingOwn || otherReplies == 0 || askedOnceMore) return false;
+    askedOnceMore = true;
+    ++attempts;
+    return true;
+  }
 
   void End(bool result) {
     answered = result;
@@ -100,6 +119,9 @@ class LinkExchange {
   // request's number its own; the request goes once it is answered.
   bool makingOwn = false;
   int turnsAgain = 0;  // a request that is no poll's took its turn again after an unsure clearing
+  int otherReplies = 0;    // frames under its number answering another request
+  bool askedOnceMore = false;
+  bool unsettled = false;  // the status request was answered, yet the number is not the poll's own
   std::uint8_t clearing[kMinFrameSize] = {};
   int attempt = 0;
   int attempts = 0;

@@ -174,6 +174,7 @@ bool LinkPoller::StartStep() {
     }
   }
   passing = turn.kind == PollTurns::Turn::Kind::kPass;
+  passedHeld = passing && turn.number == link.Numbers().HeldBy(holder);
   if (passing) {
     ++passed;
     const auto status = UnansweredRequests::ClearingRequest(step.request);
@@ -262,6 +263,17 @@ void LinkPoller::OnSettled() {
   if (over) Deliver();
 }
 
+PollTurns::Heard LinkPoller::HeardIn(const LinkExchange& exchange, bool clearing) const {
+  if (exchange.Answered()) return PollTurns::Heard::kAnswer;
+  if (exchange.NumberFailed()) return PollTurns::Heard::kOtherReply;
+  // A status request that clears a number goes unanswered while the RTU
+  // answers the other windows' polls: the number fails as well. A window's
+  // own request unanswered is a silence, which moves no number.
+  const bool cleared = clearing || exchange.EndedClearing();
+  return cleared && !exchange.Cancelled() && lastPollAnswered ? PollTurns::Heard::kOtherReply
+                                                               : PollTurns::Heard::kSilence;
+}
+
 void LinkPoller::StepEnded() {
   const LinkExchange& exchange = current->exchange;
   cancelled = exchange.Cancelled();
@@ -270,13 +282,14 @@ void LinkPoller::StepEnded() {
     passing = false;
     givenUp = !exchange.Answered();
     if (givenUp) lastAnswered = false;
+    if (!cancelled && passedHeld) turns.Polled(holder, HeardIn(exchange, true), clock(), link.Numbers(), false);
     current.reset();
     return;
   }
   ++stepsDone;
   stepPending = false;
   lastAnswered = exchange.Answered();
-  if (holder != 0 && !cancelled) turns.Polled(holder);
+  if (holder != 0 && !cancelled) turns.Polled(holder, HeardIn(exchange, false), clock(), link.Numbers());
   if (step.reply) std::memcpy(step.reply, current->reply.data(), static_cast<std::size_t>(Exchange::Fit(step)));
   current.reset();
 }

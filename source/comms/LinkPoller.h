@@ -145,6 +145,9 @@ class LinkPoller {
   // Another conversation stepped the exchange to its end.
   void OnSettled();
   void StepEnded();
+  // What the step's number brought; `clearing`: the exchange was a status
+  // request passing the number's copy watch.
+  PollTurns::Heard HeardIn(const LinkExchange& exchange, bool clearing) const;
   void Deliver();
   void ServeLine();
   // Makes the link ready for polls on a thread of its own, unless one is at it.
@@ -175,6 +178,7 @@ class LinkPoller {
   PollTurns::Holder holder = 0;  // the step's, 0 for a listen
   bool passing = false;       // the exchange under way passes a number's copy watch before the step
   int passed = 0;             // status requests this poll sent to pass it
+  bool passedHeld = false;    // the one under way goes under the step's own number
   Clock clock = [] { return std::chrono::steady_clock::now(); };
   std::shared_ptr<Exchange> current;  // the step under way
   Deadline until{};                    // when its attempt gives up

@@ -109,6 +109,7 @@ void PollTurns::EndTurns(Time now, UnansweredRequests& numbers) {
     numbers.Rested(r.number);
     return true;
   });
+  std::erase_if(setAside, [&](const Resting& r) { return r.until <= now; });
   std::erase_if(line, [&](Holder waiting) {
     const Poll* p = Find(waiting);
     return !p || Absent(*p, now);
@@ -149,16 +150,35 @@ PollTurns::Turn PollTurns::Next(Holder holder, const std::uint8_t* request, int 
   // Only where the kind has more polls than numbers do they wait in line.
   if (Crowded(poll->request) && OthersAhead(poll->request, holder)) return {};
   const Bytes& polled = poll->request;
-  const auto held = numbers.Hold(holder, polled.data(), static_cast<int>(polled.size()));
+  const auto held = numbers.Hold(holder, polled.data(), static_cast<int>(polled.size()), SetAsideFor(polled));
   if (held.number == 0) return {};
   std::erase(line, holder);
   poll->turnPolls = 0;
+  poll->failures = 0;
   poll->heldSince = now;
   return Go(*poll, held.number, numbers);
 }
 
-void PollTurns::Polled(Holder holder) {
-  if (Poll* poll = Find(holder)) ++poll->turnPolls;
+std::uint32_t PollTurns::SetAsideFor(const Bytes& request) const {
+  std::uint32_t avoid = 0;
+  for (const Resting& r : setAside)
+    if (RepliesMayMatch(r.request, request)) avoid |= 1u << r.number;
+  return avoid;
+}
+
+void PollTurns::Polled(Holder holder, Heard heard, Time now, UnansweredRequests& numbers, bool ownRequest) {
+  Poll* poll = Find(holder);
+  if (!poll) return;
+  if (ownRequest) ++poll->turnPolls;
+  if (heard == Heard::kAnswer) poll->failures = 0;
+  const int number = numbers.HeldBy(holder);
+  if (heard != Heard::kOtherReply || number == 0 || ++poll->failures < kMostFailures) return;
+  // The RTU keeps answering something else there: another number, clean or
+  // made the poll's own, breaks the pattern.
+  numbers.Release(holder);
+  poll->turnPolls = 0;
+  poll->failures = 0;
+  setAside.push_back({number, poll->request, now + kSetAside});
 }
 
 void PollTurns::PolledSteps(const void* owner, int steps, UnansweredRequests& numbers) {

@@ -24,6 +24,14 @@
 // goes to the first in line, whatever the line's speed; at most kMostResting numbers of a kind rest at
 // once, so the others carry the polls meanwhile.
 //
+// A number whose RTU keeps answering a poll's requests under it with
+// replies that are not theirs (an RTU that repeats its last reply there:
+// the status request that clears it takes a block, or the poll's block
+// request the status reply) fails the poll kMostFailures times in a row:
+// the poll lets it go and takes another at its next ask, and the number is
+// set aside for the polls of its kind for kSetAside. A silence is no such
+// failure: a window keeps its number through it.
+//
 // Used by the link's poller, with the link held.
 #include <chrono>
 #include <cstdint>
@@ -46,6 +54,10 @@ class PollTurns {
   static constexpr Period kRest{2000};
   // Numbers of one kind resting between two holders at once.
   static constexpr int kMostResting = 4;
+  // Polls in a row a number fails before its holder takes another.
+  static constexpr int kMostFailures = 2;
+  // A number that failed a poll is left alone by the polls of its kind so long.
+  static constexpr Period kSetAside{10000};
 
   // How a poll's step goes.
   struct Turn {
@@ -75,8 +87,15 @@ class PollTurns {
   // `len` of them) now, every `period`.
   Turn Next(Holder holder, const std::uint8_t* request, int len, Period period, Time now,
             UnansweredRequests& numbers);
-  // The holder's poll went under its number.
-  void Polled(Holder holder);
+  // What a holder's request under its number brought.
+  enum class Heard {
+    kAnswer,
+    kSilence,
+    kOtherReply,  // replies under the number that are not the request's, or a number not settled
+  };
+  // The holder's poll went under its number (`ownRequest`), or a status
+  // request passed the number's copy watch for it, and brought `heard`.
+  void Polled(Holder holder, Heard heard, Time now, UnansweredRequests& numbers, bool ownRequest = true);
   // `owner`'s poll went through its steps before `steps`: any step after
   // them it held a number for is over.
   void PolledSteps(const void* owner, int steps, UnansweredRequests& numbers);
@@ -92,6 +111,7 @@ class PollTurns {
     Bytes request;  // its number zero
     Period period{0};
     int turnPolls = 0;  // polls under its number since it took it
+    int failures = 0;   // polls in a row its number failed
     Time heldSince{};   // when it took its number
     Time askedAt{};     // when it last asked
     std::uint64_t askNumber = 0;  // the polls' asks, its last one
@@ -120,10 +140,14 @@ class PollTurns {
   void LetGo(Poll& poll, Time now, UnansweredRequests& numbers);
   Turn Go(const Poll& poll, int number, UnansweredRequests& numbers) const;
   void Drop(Holder holder, UnansweredRequests& numbers);
+  // Bit n set for each number n set aside for polls like `request`.
+  std::uint32_t SetAsideFor(const Bytes& request) const;
 
   std::vector<Poll> polls;
   std::deque<Holder> line;
   std::vector<Resting> resting;
+  // Numbers that failed a poll, left alone by polls like `request` until `until`.
+  std::vector<Resting> setAside;
   Holder lastHolder = 0;
   std::uint64_t asks = 0;  // Next() calls so far
 };

@@ -230,18 +230,23 @@ bool UnansweredRequests::MustWaitFor(int number, const std::uint8_t* request, in
   return LastReplyAlike(poll, number, polledBefore) && ClearingMayCome(poll, number, listed.cend());
 }
 
-int UnansweredRequests::HeldForSame(const Bytes& request) const {
+namespace {
+bool Avoided(std::uint32_t avoid, int number) { return (avoid >> number & 1u) != 0; }
+}  // namespace
+
+int UnansweredRequests::HeldForSame(const Bytes& request, std::uint32_t avoid) const {
   for (int number = 1; number <= kNumbers; ++number)
     for (const HeldPoll& h : At(number).held)
-      if (h.request == request) return number;
+      if (h.request == request && !Avoided(avoid, number)) return number;
   return 0;
 }
 
-UnansweredRequests::HoldResult UnansweredRequests::Hold(Holder holder, const std::uint8_t* request, int len) {
+UnansweredRequests::HoldResult UnansweredRequests::Hold(Holder holder, const std::uint8_t* request, int len,
+                                                        std::uint32_t avoid) {
   if (const int number = HeldBy(holder)) return {number};
   const Bytes poll = Unnumbered(request, len);
   // A poll of the identical request shares its number: either reply is its own.
-  if (const int number = HeldForSame(poll)) {
+  if (const int number = HeldForSame(poll, avoid)) {
     At(number).held.push_back({holder, poll, sent});
     return {number};
   }
@@ -253,7 +258,7 @@ UnansweredRequests::HoldResult UnansweredRequests::Hold(Holder holder, const std
   const Bytes clearing = ClearingOf(poll);
   const bool clears = !RepliesMayMatch(clearing, poll);
   const auto open = [&](int number) {
-    return !HeldByAlike(poll, number) && (clears || !LastReplyAlike(poll, number));
+    return !Avoided(avoid, number) && !HeldByAlike(poll, number) && (clears || !LastReplyAlike(poll, number));
   };
   const auto clean = [&](int number) {
     return open(number) && CleanFor(poll, number) && !LastReplyAlike(poll, number, false);

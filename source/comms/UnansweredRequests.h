@@ -150,11 +150,11 @@ class UnansweredRequests {
   // The request `holder` polls under its number (frame bytes 1 onward, its
   // number zero); empty when it holds none.
   const std::vector<std::uint8_t>& HeldFor(Holder holder) const;
-  // Gives `holder`, polling `request` (as Choose's), a number of its own.
-  // The number may still bring something like the poll's reply for a while
-  // (MustWaitFor): it is the poll's all the same, and nothing else of its
-  // kind goes under it.
-  HoldResult Hold(Holder holder, const std::uint8_t* request, int len);
+  // Gives `holder`, polling `request` (as Choose's), a number of its own,
+  // none whose bit is set in `avoid` (bit n for number n). The number may
+  // still bring something like the poll's reply for a while (MustWaitFor):
+  // it is the poll's all the same, and nothing else of its kind goes under it.
+  HoldResult Hold(Holder holder, const std::uint8_t* request, int len, std::uint32_t avoid = 0);
   // The holder's window closed, or polls another request now.
   void Release(Holder holder);
   // How many numbers polls whose replies could look like `request`'s hold.
@@ -295,8 +295,8 @@ class UnansweredRequests {
   // The RTU's last reply under `number` may answer a request like `request`.
   // `exceptSame`: a reply to `request` itself does not count.
   bool LastReplyAlike(const Bytes& request, int number, bool exceptSame = true) const;
-  // A poll of the identical request holds `number`.
-  int HeldForSame(const Bytes& request) const;
+  // A poll of the identical request holds `number`, none in `avoid`.
+  int HeldForSame(const Bytes& request, std::uint32_t avoid) const;
   // A request that is no poll's may take `number` (Choose's rule).
   bool MayTakeFree(const Bytes& request, int number, int avoid) const;
   // A request that is no poll's may go under `number` at all: no poll of

@@ -248,7 +248,7 @@ class Schedule {
       if (list.NeedsClearing(turn.number, request.data(), len)) return;
     }
     const auto frame = Exchange(request, turn.number, holder);
-    turns.Polled(holder);
+    turns.Polled(holder, frame ? PollTurns::Heard::kAnswer : PollTurns::Heard::kSilence, now, list);
     if (!frame) return;
     ++figures.values;
     if (!w.status && (*frame)[kPageWordAt] != w.page) ++(room ? figures.wrongWithinCount : figures.wrongBeyondCount);

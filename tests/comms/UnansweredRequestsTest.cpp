@@ -459,7 +459,7 @@ class LinkModel {
       if (list.NeedsClearing(turn.number, request.data(), 9)) return;
     }
     const auto frame = Exchange(request, turn.number, holder);
-    turns.Polled(holder);
+    turns.Polled(holder, frame ? PollTurns::Heard::kAnswer : PollTurns::Heard::kSilence, now, list);
     if (!frame) return;
     const bool own = (*frame)[7 + 4] == window;
     ++(own ? run.answered : run.wrong);
@@ -524,6 +524,61 @@ TEST(UnansweredRequests, NoTransferReadTakesAnotherBlocksReply) {
 
 // Beyond the numbers of one kind the windows take turns: every window gets
 // values, at a share of the polls near the others'.
+// A number under which the RTU keeps answering a poll with another
+// request's reply (it repeats its last reply there) is let go after a small
+// bound and set aside a while for the polls of its kind; a silence moves no
+// number, and an answer between failures starts the count again.
+TEST(UnansweredRequests, ANumberThatKeepsBringingOtherRepliesIsLetGoAndSetAside) {
+  using Heard = PollTurns::Heard;
+  UnansweredRequests list;
+  PollTurns turns;
+  PollTurns::Time now{};
+  const PollTurns::Period period{500};
+  int owner = 0;
+  const auto page = PageRequest(1);
+  const auto holder = turns.HolderFor(&owner, 0);
+  const auto next = [&] { return turns.Next(holder, page.data(), 9, period, now, list); };
+  const int first = next().number;
+  ASSERT_NE(first, 0);
+  struct Case {
+    std::vector<Heard> heard;
+    bool keeps;
+  };
+  const Case cases[] = {
+      {{Heard::kSilence, Heard::kSilence, Heard::kSilence, Heard::kSilence}, true},
+      {{Heard::kOtherReply, Heard::kAnswer, Heard::kOtherReply}, true},
+      {{Heard::kOtherReply, Heard::kSilence}, true},
+  };
+  for (const Case& c : cases) {
+    for (const Heard heard : c.heard) turns.Polled(holder, heard, now, list);
+    EXPECT_EQ(list.HeldBy(holder), first);
+    turns.Polled(holder, Heard::kAnswer, now, list);
+  }
+  turns.Polled(holder, Heard::kOtherReply, now, list);
+  turns.Polled(holder, Heard::kOtherReply, now, list, false);  // a status request passing its copy watch
+  EXPECT_EQ(list.HeldBy(holder), 0) << "let go after " << PollTurns::kMostFailures << " in a row";
+  const int second = next().number;
+  EXPECT_NE(second, 0);
+  EXPECT_NE(second, first);
+  // Set aside for the poll's kind: another page does not take it either, until its time is up.
+  int other = 0;
+  const auto otherPage = PageRequest(2);
+  for (int takes = 0; takes < 2 * UnansweredRequests::kNumbers; ++takes) {
+    const int number = turns.Next(turns.HolderFor(&other, 0), otherPage.data(), 9, period, now, list).number;
+    EXPECT_NE(number, 0);
+    EXPECT_NE(number, first);
+    turns.Forget(&other, list);
+  }
+  now += PollTurns::kSetAside;
+  turns.Forget(&owner, list);
+  std::set<int> taken;
+  for (int takes = 0; takes < 2 * UnansweredRequests::kNumbers; ++takes) {
+    taken.insert(turns.Next(turns.HolderFor(&other, 0), otherPage.data(), 9, period, now, list).number);
+    turns.Forget(&other, list);
+  }
+  EXPECT_TRUE(taken.contains(first)) << "back once its time is up";
+}
+
 TEST(UnansweredRequests, WindowsBeyondTheNumbersOfTheirKindTakeTurns) {
   const int polls = PollsPerRun(12000);
   for (const int windows : {15, 16, 20, 30}) {

@@ -768,6 +768,100 @@ class LiveWindowsTakingTurns : public WindowsOnOneLink, public testing::WithPara
   std::vector<int> greyed;
 };
 
+// Local Registers windows turning pages on an RTU that answers every N-th
+// request with the last reply it gave under that request's number, however
+// old: a window's first poll under a number it takes sends the status
+// request that clears it, and with the windows polling in a fixed order that
+// request may land on the repeated one every time.
+class LiveWindowsOnARepeatingRtu : public WindowsOnOneLink, public testing::WithParamInterface<int> {
+ protected:
+  static constexpr int kWindows = 4;
+  static constexpr int kPages = 32;
+
+  LiveWindowsOnARepeatingRtu() : WindowsOnOneLink(Road::kTcp) { link.sim.RepeatLastReplyEvery(GetParam()); }
+
+  RegisterGrid& Grid(std::size_t i) const { return static_cast<RegisterGrid&>(*windows[i].window); }
+  // Every cell shows its own register of the window's page.
+  bool ShowsOwnPage(std::size_t i) const {
+    const RegisterGrid& g = Grid(i);
+    for (int k = 1; k <= kGridCells; ++k)
+      if (g.ValueText(k) != std::to_string(RegisterValue(64 * (g.Page() - 1) + k, 0))) return false;
+    return true;
+  }
+  bool ShowsNothing(std::size_t i) const {
+    const RegisterGrid& g = Grid(i);
+    for (int k = 1; k <= kGridCells; ++k)
+      if (g.ValueText(k).find_first_not_of(' ') != std::string::npos) return false;
+    return true;
+  }
+  // Whatever page a window is on, it shows that page's values or none.
+  void FollowPages() {
+    for (std::size_t i = 0; i < windows.size(); ++i)
+      windows[i].generation = [this, i] { return ShowsOwnPage(i) ? 0 : ShowsNothing(i) ? kNothing : kOthers; };
+  }
+  // One period; per window, whether it took a value of its page in it.
+  std::vector<bool> Period(const std::string& when) {
+    std::vector<bool> took(windows.size());
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+      PollingWindow* window = windows[i].window;
+      window->SetPollListener([this, &took, i, window](Tick tick) {
+        if (tick == Tick::kPolled && !window->Stale() && ShowsOwnPage(i)) took[i] = true;
+      });
+    }
+    Round(when);
+    for (const LiveWindow& w : windows) w.window->SetPollListener(nullptr);
+    return took;
+  }
+};
+
+}  // namespace live_windows_after_transfers
+
+using live_windows_after_transfers::LiveWindowsOnARepeatingRtu;
+
+// Each window in turn goes to its next page while the others poll on: each
+// takes its new page's values within a few periods, shows its empty page
+// grey once it has waited three periods for them, and, left alone, every
+// window keeps taking values.
+TEST_P(LiveWindowsOnARepeatingRtu, WindowsTurningPagesKeepTakingValues) {
+  OpenWindows({"FourLocalPages", kWindows, false});
+  FollowPages();
+  RoundsUntilAllShow(0, kMostPeriodsUntilValues);
+  ASSERT_TRUE(AllShow(0));
+  // Numbers that fail go by two polls each: where every other request is
+  // a repeat, a window may try several before one takes.
+  constexpr int kMostPeriodsAfterATurn = 30;
+  for (int turn = 0; turn < 3 * kPages && !HasFailure(); ++turn) {
+    const std::size_t turned = static_cast<std::size_t>(turn) % windows.size();
+    RegisterGrid& grid = Grid(turned);
+    if (grid.Page() == kPages) grid.FirstPage(); else grid.NextPage();
+    int periods = 0;
+    for (bool took = false; !took && periods < kMostPeriodsAfterATurn;) {
+      took = Period("after turn " + std::to_string(turn))[turned];
+      ++periods;
+      if (!took && periods > 4 && ShowsNothing(turned)) {
+        EXPECT_TRUE(Grid(turned).Stale()) << "page " << grid.Page() << " after " << periods
+                                          << " periods without a value is shown empty and live";
+      }
+    }
+    EXPECT_TRUE(ShowsOwnPage(turned)) << "turn " << turn << ": " << windows[turned].name << " on page "
+                                      << grid.Page() << " took no value in " << periods << " periods";
+  }
+  // Left alone, every window takes values in every few periods.
+  std::vector<int> lastValue(windows.size(), 0);
+  for (int period = 1; period <= 100 && !HasFailure(); ++period) {
+    const std::vector<bool> took = Period("left alone, period " + std::to_string(period));
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+      if (took[i]) lastValue[i] = period;
+      EXPECT_LE(period - lastValue[i], kMostPeriodsAfterATurn) << windows[i].name << " stopped taking values";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(RepeatEvery, LiveWindowsOnARepeatingRtu, testing::Values(0, 2, 3, 5, 7),
+                         [](const testing::TestParamInfo<int>& info) { return "Every" + std::to_string(info.param); });
+
+namespace live_windows_after_transfers {
+
 const WindowSet kTurnTakingSets[] = {
     {"FourteenRegisterWindows", 14, true},  // with the timers and the overview, 16 polls of one kind
     {"TwentyLocalPages", 20, false},
