@@ -151,9 +151,12 @@ bool Among(const std::vector<std::string>& list, const std::string& item) {
 // are `owns`, or with one of the marks `marks`: new contents that never
 // took their name, spare and half-made names. The other files of such a
 // save carry its mark and go too. What a save with a record there left
-// stays for that record, which says what it is.
-void RemoveDeadLeftovers(const std::filesystem::path& folder, const std::vector<std::string>& owns,
-                         std::vector<std::string> marks) {
+// stays for that record, which says what it is. With `tidyLocks` (never
+// while this process holds a pair lock: a save), the lock a save of files
+// together leaves beside the first goes before that file's leftovers.
+// Whether a record of one of `marks` is there.
+bool RemoveDeadLeftovers(const std::filesystem::path& folder, const std::vector<std::string>& owns,
+                         std::vector<std::string> marks, bool tidyLocks, const std::string& last = {}) {
   std::vector<std::string> recorded;
   std::vector<std::pair<std::string, savenames::SaveName>> found;
   for (const std::string& name : NamesIn(folder)) {
@@ -164,18 +167,45 @@ void RemoveDeadLeftovers(const std::filesystem::path& folder, const std::vector<
   }
   for (const auto& [name, read] : found)
     if (Among(owns, read.own)) marks.push_back(read.mark);
-  for (const auto& [name, read] : found)
-    if ((Among(owns, read.own) || Among(marks, read.mark)) && !Among(recorded, read.mark)) RemoveIfDead(folder / name);
+  // The file's own leftovers go last, and `last` (what the data folder
+  // leads to) the very last: they lead to the others of their save, should
+  // this be cut.
+  std::stable_partition(found.begin(), found.end(), [&owns](const auto& f) { return !Among(owns, f.second.own); });
+  std::stable_partition(found.begin(), found.end(), [&last](const auto& f) { return f.first != last; });
+  std::vector<std::string> tidied;
+  std::vector<std::pair<FileIdentity, std::string>> links;
+  for (const auto& [name, read] : found) {
+    if (!(Among(owns, read.own) || Among(marks, read.mark)) || Among(recorded, read.mark)) continue;
+    if (tidyLocks && !Among(tidied, read.own)) {
+      TidyPairLock(folder / read.own);
+      tidied.push_back(read.own);
+    }
+    RemoveIfDead(folder / name);
+    // A file with other hard links was led to from the data folder; that
+    // way goes once nothing is left for it to lead to.
+    if (read.kind == savenames::Kind::kTemporary && !Exists(folder / name))
+      if (const auto id = IdentityOf(folder / read.own)) links.emplace_back(*id, read.mark);
+  }
+  for (const auto& [id, mark] : links) RemoveSaveLink(id, mark);
+  return std::any_of(marks.begin(), marks.end(), [&recorded](const std::string& m) { return Among(recorded, m); });
 }
 
 // What dead saves of the file `file` (a recorded path) left in `places`
-// that no record needs goes; so do the data folder's links that lead to
-// nothing any more.
-void RemoveLeftovers(const std::filesystem::path& file, const std::vector<SavePlace>& places) {
+// that no record needs goes (`tidyLocks` as above); so do the data folder's
+// links that lead to nothing any more.
+void RemoveLeftovers(const std::filesystem::path& file, const std::vector<SavePlace>& places, bool tidyLocks) {
   for (const SavePlace& place : places) {
-    if (place.mark) RemoveDeadLeftovers(place.folder, {}, {*place.mark});
-    else RemoveDeadLeftovers(place.folder, {savenames::OwnPart(file)}, {});
-    if (!place.link.empty() && !Exists(place.leadsTo)) std::remove(place.link.c_str());
+    if (!place.mark) {
+      RemoveDeadLeftovers(place.folder, {savenames::OwnPart(file)}, {}, tidyLocks);
+      continue;
+    }
+    // The link leads to the save's first file, beside which its lock lies.
+    if (const auto lead = savenames::ReadName(place.leadsTo.filename().string()); lead && tidyLocks)
+      TidyPairLock(place.folder / lead->own);
+    // A link stays while its save's record is there to be dealt with.
+    const bool recorded =
+        RemoveDeadLeftovers(place.folder, {}, {*place.mark}, tidyLocks, place.leadsTo.filename().string());
+    if (!recorded && !Exists(place.leadsTo)) std::remove(place.link.c_str());
   }
 }
 
@@ -361,18 +391,17 @@ int UnfinishedSave::Discard() {
   const std::string mark = record.Mark();
   const std::filesystem::path folder = record.Path().parent_path();
   SyncFolderOf(files.front().file);
+  TidyPairLock(files.front().file);
   for (const SavedFile& f : files)
     for (const std::filesystem::path& left : OldContentsNames(f, mark)) RemoveStep(left);
   std::filesystem::path part = record.Path();
   part += ".part";
   RemoveStep(part);
   record.Remove();
-  for (const SavedFile& f : files) {
-    RemoveStep(f.temporary);
-    RemoveSaveLink(f.before, f.temporary);
-  }
-  RemoveDeadLeftovers(folder, OwnParts(files), {mark});
-  TidyPairLock(files.front().file);
+  // The data folder's links last: they lead here from other names.
+  for (const SavedFile& f : files) RemoveStep(f.temporary);
+  for (const SavedFile& f : files) RemoveSaveLink(f.before, mark);
+  RemoveDeadLeftovers(folder, OwnParts(files), {mark}, true);
   return 0;
 }
 
@@ -390,21 +419,18 @@ int UnfinishedSave::LetGoOf(std::span<const std::filesystem::path> saved) {
     KLOG_INFO("A save that did not finish is replaced by a new one: " << f.file.string());
     for (const std::filesystem::path& left : OldContentsNames(f, mark)) RemoveStep(left);
     RemoveStep(f.temporary);
-    RemoveSaveLink(f.before, f.temporary);
+    RemoveSaveLink(f.before, mark);
   }
   return 0;
 }
 
 std::vector<UnfinishedSave> FindUnfinishedSaves(const std::filesystem::path& path) {
   const std::filesystem::path file = RecordedPath(FileThePathNames(path));
-  const std::vector<SavePlace> places = PlacesOf(file);
+  const std::vector<SavePlace> places = PlacesOf(file, true);
   std::vector<UnfinishedSave> saves;
   for (DeadSaveRecord& record : FindDeadSaveRecords(file, places)) saves.emplace_back(std::move(record));
-  RemoveLeftovers(file, places);
-  for (const SavePlace& place : places)
-    if (const auto name = savenames::ReadName(place.leadsTo.filename().string()))
-      TidyPairLock(place.folder / name->own);
   TidyPairLock(file);
+  RemoveLeftovers(file, places, true);
   return saves;
 }
 
@@ -412,7 +438,7 @@ int LetGoOfUnfinishedSaves(std::span<const std::filesystem::path> files) {
   std::vector<std::filesystem::path> recorded;
   for (const std::filesystem::path& file : files) recorded.push_back(RecordedPath(file));
   std::vector<std::vector<SavePlace>> places;
-  for (const std::filesystem::path& file : recorded) places.push_back(PlacesOf(file));
+  for (const std::filesystem::path& file : recorded) places.push_back(PlacesOf(file, false));
   const int error = WaitForTurn([&] {
     for (std::size_t i = 0; i < recorded.size(); ++i) {
       bool busy = false;
@@ -424,7 +450,7 @@ int LetGoOfUnfinishedSaves(std::span<const std::filesystem::path> files) {
     return 0;
   });
   if (error == 0)
-    for (std::size_t i = 0; i < recorded.size(); ++i) RemoveLeftovers(recorded[i], places[i]);
+    for (std::size_t i = 0; i < recorded.size(); ++i) RemoveLeftovers(recorded[i], places[i], false);
   return error;
 }
 

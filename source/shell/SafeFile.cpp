@@ -659,12 +659,13 @@ int WriteFilesSafely(std::span<const SafeFileContent> files, std::size_t* failed
 }
 
 SafeFileWriter::SafeFileWriter(std::filesystem::path name, FileAccess fileAccess)
-    : SafeFileWriter(std::move(name), fileAccess, std::string()) {}
+    : SafeFileWriter(std::move(name), fileAccess, std::string(), {}) {}
 
 SafeFileWriter::SafeFileWriter(std::filesystem::path name, const SafeFileWriter& first)
-    : SafeFileWriter(std::move(name), FileAccess::kAsBefore, first.mark) {}
+    : SafeFileWriter(std::move(name), FileAccess::kAsBefore, first.mark, first.target) {}
 
-SafeFileWriter::SafeFileWriter(std::filesystem::path name, FileAccess fileAccess, const std::string& wantedMark)
+SafeFileWriter::SafeFileWriter(std::filesystem::path name, FileAccess fileAccess, const std::string& wantedMark,
+                               const std::filesystem::path& lead)
     : path(std::move(name)), access(fileAccess) {
   int loop = 0;
   target = FileThePathNames(path, &loop);
@@ -675,11 +676,12 @@ SafeFileWriter::SafeFileWriter(std::filesystem::path name, FileAccess fileAccess
   // A file with other hard links is led to from the data folder before its
   // save leaves anything beside it, so that every name of it finds that.
   struct stat facts {};
-  std::optional<FileIdentity> linked;
   if (::stat(target.c_str(), &facts) == 0 && S_ISREG(facts.st_mode) && facts.st_nlink > 1)
     linked = FileIdentity{facts.st_dev, facts.st_ino};
   const std::string wanted = wantedMark.empty() && linked ? NewMark() : wantedMark;
-  if (linked) identityLink = std::make_unique<SaveLink>(*linked, RecordedPath(savenames::Temporary(target, wanted)));
+  const std::filesystem::path& leadFile = lead.empty() ? target : lead;
+  if (linked)
+    identityLink = std::make_unique<SaveLink>(*linked, wanted, RecordedPath(savenames::Temporary(leadFile, wanted)));
   fd = CreateTemporary(target, temporary, &mark, wanted);
   if (fd < 0) {
     Fail(LastError());
@@ -688,7 +690,7 @@ SafeFileWriter::SafeFileWriter(std::filesystem::path name, FileAccess fileAccess
     return;
   }
   if (linked && mark != wanted)
-    identityLink = std::make_unique<SaveLink>(*linked, RecordedPath(temporary));
+    identityLink = std::make_unique<SaveLink>(*linked, mark, RecordedPath(savenames::Temporary(leadFile, mark)));
   const Likeness likeness = TakeTheFileAsItIs(fd, target, access);
   mode = likeness.mode;
   tookAll = likeness.whole;
@@ -723,19 +725,17 @@ int SafeFileWriter::Finish() {
   return error;
 }
 
-int SafeFileWriter::TakeMark(const std::string& shared) {
-  if (shared == mark) return 0;
-  const std::filesystem::path renamed = savenames::Temporary(target, shared);
+int SafeFileWriter::TakeMark(const SafeFileWriter& first) {
+  if (first.mark == mark) return 0;
+  const std::filesystem::path renamed = savenames::Temporary(target, first.mark);
   // A second name first, so that no file of that name is replaced.
   SaveStep();
   if (::link(temporary.c_str(), renamed.c_str()) != 0) return LastError();
   RemoveFile(temporary);
-  const bool linked = identityLink != nullptr;
-  identityLink.reset();
   temporary = renamed;
-  mark = shared;
+  mark = first.mark;
   if (linked)
-    if (const auto id = IdentityOf(target)) identityLink = std::make_unique<SaveLink>(*id, RecordedPath(temporary));
+    identityLink = std::make_unique<SaveLink>(*linked, mark, RecordedPath(first.temporary));
   return 0;
 }
 
@@ -778,7 +778,7 @@ int SafeFileWriter::CommitTogether(std::span<SafeFileWriter* const> files, std::
   for (std::size_t i = 0; i < files.size(); ++i)
     if (const int error = files[i]->Finish(); error != 0) return fail(i, error);
   for (std::size_t i = 1; i < files.size(); ++i)
-    if (const int error = files[i]->TakeMark(files[0]->mark); error != 0) return fail(i, error);
+    if (const int error = files[i]->TakeMark(*files[0]); error != 0) return fail(i, error);
   // One file alone takes no pair lock: its rename is one step already, and a
   // write in place takes the file's own lock.
   const bool together = files.size() > 1;

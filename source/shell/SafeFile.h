@@ -34,8 +34,8 @@
 #include <utility>
 #include <vector>
 
-struct SavedFile;
-class SaveLink;
+#include "shell/SaveRecord.h"
+
 
 // The file a save of `path` replaces: `path` followed through every symbolic
 // link (absolute or relative, chains of them) to what it names, whether
@@ -169,12 +169,15 @@ class SafeFileWriter {
   static int CommitTogether(std::span<SafeFileWriter* const> files, std::size_t* failed = nullptr);
 
  private:
-  SafeFileWriter(std::filesystem::path path, FileAccess access, const std::string& wantedMark);
+  // `lead`: the first file of the save it belongs to, where not itself.
+  SafeFileWriter(std::filesystem::path path, FileAccess access, const std::string& wantedMark,
+                 const std::filesystem::path& lead);
   // Syncs the temporary file: the data reaches the disk before the name
   // points at it, so a crash leaves the old file or the new one.
   int Finish();
-  // Takes the mark `shared` of the files it is saved with: 0 or the error.
-  int TakeMark(const std::string& shared);
+  // Takes the mark of `first`, the first of the files it is saved with: 0
+  // or the error.
+  int TakeMark(const SafeFileWriter& first);
   // Closes the temporary file, and so lets go of its lock.
   void Close();
   // Whether a rename would not keep the whole file the path names.
@@ -200,7 +203,9 @@ class SafeFileWriter {
   // temporary file for a dead save's.
   int fd = -1;
   bool synced = false;
-  // Where the file has other hard links, the way from them to this save.
+  // Where the file has other hard links (its identity), the way from them
+  // to this save.
+  std::optional<FileIdentity> linked;
   std::unique_ptr<SaveLink> identityLink;
   int error = 0;
   bool committed = false;

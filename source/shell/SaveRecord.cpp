@@ -136,9 +136,8 @@ std::string LinkPrefix(const FileIdentity& id) {
          std::to_string(static_cast<unsigned long long>(id.inode)) + "-";
 }
 
-std::filesystem::path LinkName(const std::filesystem::path& folder, const FileIdentity& id,
-                               const std::filesystem::path& temporary) {
-  return folder / (LinkPrefix(id) + savenames::NameHash(temporary.string()));
+std::filesystem::path LinkName(const std::filesystem::path& folder, const FileIdentity& id, const std::string& mark) {
+  return folder / (LinkPrefix(id) + mark);
 }
 
 bool Absent(const std::filesystem::path& path) {
@@ -243,12 +242,12 @@ void SaveRecord::Remove() {
   ::close(std::exchange(fd, -1));
 }
 
-SaveLink::SaveLink(const FileIdentity& id, const std::filesystem::path& temporary) {
+SaveLink::SaveLink(const FileIdentity& id, const std::string& mark, const std::filesystem::path& lead) {
   const std::filesystem::path folder = LinkFolder();
   if (folder.empty()) return;  // the file is still found under the name it was saved under
-  const std::filesystem::path name = LinkName(folder, id, temporary);
+  const std::filesystem::path name = LinkName(folder, id, mark);
   SaveStep();
-  if (::symlink(temporary.c_str(), name.c_str()) == 0) link = name;
+  if (::symlink(lead.c_str(), name.c_str()) == 0) link = name;
 }
 
 SaveLink::~SaveLink() {
@@ -257,23 +256,25 @@ SaveLink::~SaveLink() {
   std::remove(link.c_str());
 }
 
-void RemoveSaveLink(const FileIdentity& id, const std::filesystem::path& temporary) {
+void RemoveSaveLink(const FileIdentity& id, const std::string& mark) {
+  if (!id.Known()) return;
   const std::filesystem::path folder = LinkFolder();
-  if (folder.empty() || !id.Known()) return;
-  const std::filesystem::path name = LinkName(folder, id, temporary);
+  if (folder.empty()) return;
+  const std::filesystem::path name = LinkName(folder, id, mark);
   SaveStep();
   std::remove(name.c_str());
 }
 
-std::vector<SavePlace> PlacesOf(const std::filesystem::path& file) {
+std::vector<SavePlace> PlacesOf(const std::filesystem::path& file, bool sweep) {
   std::vector<SavePlace> places = {{file.parent_path(), std::nullopt, {}, {}}};
   // A file with one name is found beside it; only other hard links need
   // the data folder's way to it.
   struct stat facts {};
-  if (::stat(file.c_str(), &facts) != 0 || facts.st_nlink < 2) return places;
+  const bool linked = ::stat(file.c_str(), &facts) == 0 && facts.st_nlink > 1;
+  if (!linked && !sweep) return places;
   const std::filesystem::path links = LinkFolder();
   if (links.empty()) return places;
-  const std::string prefix = LinkPrefix(FileIdentity{facts.st_dev, facts.st_ino});
+  const std::string prefix = linked ? LinkPrefix(FileIdentity{facts.st_dev, facts.st_ino}) : std::string("-");
   for (const std::string& name : NamesIn(links)) {
     const std::filesystem::path link = links / name;
     std::error_code unreadable;

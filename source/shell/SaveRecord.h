@@ -12,8 +12,8 @@
 // carries the save's mark (KeptCopy.h), as every file the save made does.
 // A file with other hard links is found from each of them through the
 // user's data folder: while a save of it lives, a link there named after
-// the file's identity (device and inode) leads to the save's new contents
-// beside the file, and so to the folder and mark of the save.
+// the file's identity (device and inode) leads to the new contents of the
+// save's first file, and so to the folder and mark of the save.
 #include <sys/types.h>
 
 #include <ctime>
@@ -76,10 +76,12 @@ class SaveRecord {
 };
 
 // While a save of a file with other hard links lives: the data folder's
-// link from the file's identity to the save's new contents `temporary`.
+// link, named after the file's identity and the save's mark `mark`, to the
+// new contents `lead` of the save's first file (beside which the save's
+// record and lock lie).
 class SaveLink {
  public:
-  SaveLink(const FileIdentity& id, const std::filesystem::path& temporary);
+  SaveLink(const FileIdentity& id, const std::string& mark, const std::filesystem::path& lead);
   ~SaveLink();
   SaveLink(const SaveLink&) = delete;
   SaveLink& operator=(const SaveLink&) = delete;
@@ -88,8 +90,8 @@ class SaveLink {
   std::filesystem::path link;
 };
 
-// Takes away the data folder's link from `id` to `temporary`, if any.
-void RemoveSaveLink(const FileIdentity& id, const std::filesystem::path& temporary);
+// Takes away the data folder's link from `id` to the save of `mark`, if any.
+void RemoveSaveLink(const FileIdentity& id, const std::string& mark);
 
 // A folder where saves of a file may have left something: the file's own,
 // or one a link of its identity leads to (then only the save of `mark`
@@ -103,8 +105,9 @@ struct SavePlace {
 
 // Where saves of the file `file` (a recorded path) may have left something:
 // its folder and, for a file with other hard links, the folders the data
-// folder's links lead to. Links that lead nowhere any more go.
-std::vector<SavePlace> PlacesOf(const std::filesystem::path& file);
+// folder's links lead to. Links that lead nowhere any more go (with
+// `sweep`, whatever the file).
+std::vector<SavePlace> PlacesOf(const std::filesystem::path& file, bool sweep);
 
 // The record of a save that died, locked by this process until it goes, so
 // that no one else deals with it meanwhile.

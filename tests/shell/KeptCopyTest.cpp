@@ -67,8 +67,9 @@ void CountStep() {
 }
 
 // A site and its variables file in "work", with a symbolic link to the site
-// in "link" and, where hard-linked, a second name of it in "other"; the
-// data folder (where saves link their records) of its own.
+// in "link" and, where hard-linked, a second name of it (or of its
+// variables file) in "other"; the data folder (where saves link their
+// records) of its own.
 struct Site {
   TempFolder folder;
   TempFolder data;
@@ -80,28 +81,40 @@ struct Site {
   std::string oldVariables = "old variables";
   std::string newVariables = "new variables";
   bool linked;
-  explicit Site(bool hardLinked) : linked(hardLinked) {
+  bool variablesLinked;
+  explicit Site(bool hardLinked, bool variablesHardLinked = false)
+      : linked(hardLinked), variablesLinked(variablesHardLinked) {
     fs::create_directories(folder / "work");
     fs::create_directories(folder / "link");
     WriteFileBytes(site, oldSite);
     ::chmod(site.c_str(), 0640);
     WriteFileBytes(variables, oldVariables);
     fs::create_symlink("../work/s.SDB", folder / "link/s.SDB");
-    if (linked) {
-      fs::create_directories(folder / "other");
-      fs::create_hard_link(site, folder / "other/s.SDB");
-    }
+    if (linked || variablesLinked) fs::create_directories(folder / "other");
+    if (linked) fs::create_hard_link(site, folder / "other/s.SDB");
+    if (variablesLinked) fs::create_hard_link(variables, folder / "other/s.VAR");
   }
-  // Every name the site is opened under.
+  // Every name the site is opened under, its variables file's among them.
   std::vector<fs::path> SiteNames() const {
-    std::vector<fs::path> names = {site, folder / "link/s.SDB"};
+    std::vector<fs::path> names = {site, folder / "link/s.SDB", variables};
     if (linked) names.push_back(folder / "other/s.SDB");
+    if (variablesLinked) names.push_back(folder / "other/s.VAR");
     return names;
   }
   std::set<std::string> Names() const {
     std::set<std::string> names = {"work", "link", "work/s.SDB", "work/s.VAR", "link/s.SDB"};
-    if (linked) names.insert({"other", "other/s.SDB"});
+    if (linked || variablesLinked) names.insert("other");
+    if (linked) names.insert("other/s.SDB");
+    if (variablesLinked) names.insert("other/s.VAR");
     return names;
+  }
+  // Each hard-linked file and its inode: still one file under both names.
+  std::vector<std::pair<fs::path, ino_t>> Linked() const {
+    std::vector<std::pair<fs::path, ino_t>> files;
+    struct stat facts {};
+    if (linked && ::stat(site.c_str(), &facts) == 0) files.emplace_back(site, facts.st_ino);
+    if (variablesLinked && ::stat(variables.c_str(), &facts) == 0) files.emplace_back(variables, facts.st_ino);
+    return files;
   }
   // The links to save records left in the data folder.
   std::set<std::string> RecordLinks() const {
@@ -121,6 +134,7 @@ struct CrashCase {
   const char* name;
   bool hardLinked;
   bool withVariables;
+  bool variablesHardLinked;
   std::function<int(const Site&)> save;
 };
 
@@ -130,10 +144,11 @@ int SaveBoth(const Site& s) {
 }
 
 const CrashCase kCrashCases[] = {
-    {"plain site with its variables", false, true, SaveBoth},
-    {"hard-linked site with its variables", true, true, SaveBoth},
-    {"hard-linked site alone", true, false, [](const Site& s) { return WriteFileSafely(s.site, s.newSite); }},
-    {"hard-linked site with its backup", true, false,
+    {"plain site with its variables", false, true, false, SaveBoth},
+    {"hard-linked site with its variables", true, true, false, SaveBoth},
+    {"plain site with hard-linked variables", false, true, true, SaveBoth},
+    {"hard-linked site alone", true, false, false, [](const Site& s) { return WriteFileSafely(s.site, s.newSite); }},
+    {"hard-linked site with its backup", true, false, false,
      [](const Site& s) { return WriteFileSafely(s.site, s.newSite, s.folder / "work/s.BAK"); }},
 };
 
@@ -170,49 +185,83 @@ void OpenSite(const fs::path& name) {
   OfferUnfinishedSaves(fs::path(name).replace_extension(".VAR"));
 }
 
-// Killed at each step, a site (with its variables file, plain or
+// The site's files all as before the save or all as it wrote them, each
+// hard-linked file still one file under both names, and nothing of the save
+// left, in the folders or in the data folder.
+void ExpectWholeAndNothingLeft(const Site& site, const CrashCase& c,
+                               const std::vector<std::pair<fs::path, ino_t>>& linked) {
+  const std::string nowSite = ReadFileBytes(site.site);
+  const std::string nowVariables = ReadFileBytes(site.variables);
+  EXPECT_TRUE(nowSite == site.oldSite || nowSite == site.newSite) << nowSite.size() << " bytes";
+  if (c.withVariables) {
+    EXPECT_TRUE(nowVariables == site.oldVariables || nowVariables == site.newVariables) << nowVariables;
+    EXPECT_EQ(nowSite == site.newSite, nowVariables == site.newVariables) << "the pair belongs together";
+  }
+  for (const auto& [file, inode] : linked) {
+    EXPECT_EQ(Facts(file).st_ino, inode) << file;
+    EXPECT_EQ(Facts(file).st_nlink, 2u) << file << " still one file under both names";
+  }
+  EXPECT_EQ(NamesLeft(site), site.Names()) << "nothing of the save left";
+  EXPECT_EQ(site.RecordLinks(), std::set<std::string>());
+}
+
+// After an opening of the variables file: nothing of its save is left.
+// What a save of the site left before the variables file's save began (a
+// kill between the two) is the site's, for the site's opening.
+void ExpectNothingOfTheVariablesSaveLeft(const Site& site) {
+  std::set<std::string> left = NamesLeft(site);
+  for (const std::string& name : site.Names()) left.erase(name);
+  for (const std::string& name : left) {
+    EXPECT_EQ(name.find("s.VAR"), std::string::npos) << name;
+    EXPECT_NE(name.substr(name.size() - 5), ".save") << name;
+  }
+}
+
+// Killed at each step, a site (with its variables file, plain or either
 // hard-linked) opened afterwards under each of its names comes back whole:
 // both files old or both new. Where they were not (half written, or one
 // new beside the other old), the opening says so naming every file, and
 // Yes puts them all back, No finishes the save; nothing of the save is
-// left, nothing is asked twice, and a hard-linked site stays one file.
+// left by that opening, nothing is asked twice, and a hard-linked file
+// stays one file.
 TEST(KeptCopy, ASaveKilledAtAnyStepComesBackWholeUnderEachOfItsNames) {
   for (const CrashCase& c : kCrashCases) {
     SCOPED_TRACE(c.name);
     int steps = 0;
     {
-      const Site counted(c.hardLinked);
+      const Site counted(c.hardLinked, c.variablesHardLinked);
       steps = StepsOf([&] { return c.save(counted); });
     }
     ASSERT_GT(steps, 10);
     int asked = 0;
     for (int at = 1; at <= steps; ++at) {
-      const Site site(c.hardLinked);
-      const std::vector<fs::path> names = site.SiteNames();
+      const Site site(c.hardLinked, c.variablesHardLinked);
+      std::vector<fs::path> names = site.SiteNames();
+      if (!c.withVariables) std::erase_if(names, [](const fs::path& n) { return n.filename() == "s.VAR"; });
       const fs::path name = names[static_cast<std::size_t>(at) % names.size()];
       const int answer = (at / static_cast<int>(names.size())) % 2 ? platform::IDYES : platform::IDNO;
       SCOPED_TRACE("killed at step " + std::to_string(at) + " of " + std::to_string(steps) + ", opened as " +
                    name.string() + (answer == platform::IDYES ? ", Yes" : ", No"));
-      const ino_t inode = Facts(site.site).st_ino;
+      const auto linked = site.Linked();
       ASSERT_TRUE(SaveKilledAt([&] { return c.save(site); }, at));
       const std::string leftSite = ReadFileBytes(site.site);
+      const std::string leftVariables = ReadFileBytes(site.variables);
       testsupport::ScriptedPrompter prompter;
       const platform::ScopedPrompter scoped(prompter);
       prompter.Answer(answer);
 
       OpenSite(name);
 
-      const std::string nowSite = ReadFileBytes(site.site);
-      const std::string nowVariables = ReadFileBytes(site.variables);
-      EXPECT_TRUE(nowSite == site.oldSite || nowSite == site.newSite) << nowSite.size() << " bytes";
-      if (c.withVariables) {
-        EXPECT_TRUE(nowVariables == site.oldVariables || nowVariables == site.newVariables) << nowVariables;
-        EXPECT_EQ(nowSite == site.newSite, nowVariables == site.newVariables) << "the pair belongs together";
+      if (name.filename() == "s.VAR") {
+        ExpectNothingOfTheVariablesSaveLeft(site);
+      } else {
+        ExpectWholeAndNothingLeft(site, c, linked);
       }
       const std::vector<testsupport::RecordedQuestion> questions = prompter.Questions();
       ASSERT_LE(questions.size(), 1u);
       if (questions.empty()) {
-        EXPECT_TRUE(nowSite == leftSite) << "nothing to decide, nothing changed";
+        EXPECT_TRUE(ReadFileBytes(site.site) == leftSite) << "nothing to decide, nothing changed";
+        EXPECT_EQ(ReadFileBytes(site.variables), leftVariables);
       } else {
         ++asked;
         const std::string& text = questions[0].text;
@@ -220,21 +269,66 @@ TEST(KeptCopy, ASaveKilledAtAnyStepComesBackWholeUnderEachOfItsNames) {
         if (c.withVariables) {
           EXPECT_NE(text.find("\n" + site.variables.string() + "\n"), std::string::npos) << text;
         }
-        EXPECT_TRUE(nowSite == (answer == platform::IDYES ? site.oldSite : site.newSite));
+        EXPECT_TRUE(ReadFileBytes(site.site) == (answer == platform::IDYES ? site.oldSite : site.newSite));
       }
-      EXPECT_EQ(NamesLeft(site), site.Names()) << "nothing of the save left by the opening under that name";
-      EXPECT_EQ(site.RecordLinks(), std::set<std::string>());
       OpenSite(name);
       OpenSite(site.site);
       EXPECT_EQ(prompter.Questions().size(), questions.size()) << "dealt with once";
-      EXPECT_EQ(NamesLeft(site), site.Names()) << "nothing of the save left";
-      EXPECT_EQ(site.RecordLinks(), std::set<std::string>());
-      if (c.hardLinked) {
-        EXPECT_EQ(Facts(site.site).st_ino, inode);
-        EXPECT_EQ(Facts(site.site).st_nlink, 2u) << "still one file under both names";
-      }
+      ExpectWholeAndNothingLeft(site, c, linked);
     }
     EXPECT_GT(asked, 0);
+  }
+}
+
+// The opening that deals with a dead save that left its files to be
+// decided on (putting them back or finishing the save, then tidying what it
+// left) killed in its turn at each of its steps: the next opening finishes
+// the job. The files are all as before the save or all as it wrote them,
+// and nothing of either is left.
+TEST(KeptCopy, ARecoveryKilledAtAnyStepIsFinishedByTheNextOpening) {
+  for (const CrashCase& c : kCrashCases) {
+    if (!c.withVariables) continue;
+    SCOPED_TRACE(c.name);
+    int steps = 0;
+    {
+      const Site counted(c.hardLinked, c.variablesHardLinked);
+      steps = StepsOf([&] { return c.save(counted); });
+    }
+    int cut = 0;
+    for (int at = 1; at <= steps; ++at) {
+      const fs::path name = c.variablesHardLinked ? "other/s.VAR" : c.hardLinked ? "other/s.SDB" : "work/s.VAR";
+      const int answer = at % 2 ? platform::IDYES : platform::IDNO;
+      std::size_t asked = 0;
+      const auto recover = [&](const Site& site) {
+        testsupport::ScriptedPrompter prompter;
+        const platform::ScopedPrompter scoped(prompter);
+        prompter.Answer(answer);
+        OpenSite(site.folder / name);
+        asked = prompter.Questions().size();
+        return 0;
+      };
+      int recoverySteps = 0;
+      {
+        const Site counted(c.hardLinked, c.variablesHardLinked);
+        ASSERT_TRUE(SaveKilledAt([&] { return c.save(counted); }, at));
+        recoverySteps = StepsOf([&] { return recover(counted); });
+      }
+      if (asked == 0) continue;
+      for (int step = 1; step <= recoverySteps; ++step) {
+        SCOPED_TRACE("save killed at step " + std::to_string(at) + ", its recovery at step " + std::to_string(step) +
+                     " of " + std::to_string(recoverySteps) + (answer == platform::IDYES ? ", Yes" : ", No"));
+        const Site site(c.hardLinked, c.variablesHardLinked);
+        const auto linked = site.Linked();
+        ASSERT_TRUE(SaveKilledAt([&] { return c.save(site); }, at));
+        ASSERT_TRUE(SaveKilledAt([&] { return recover(site); }, step));
+        ++cut;
+
+        recover(site);
+
+        ExpectWholeAndNothingLeft(site, c, linked);
+      }
+    }
+    EXPECT_GT(cut, 0);
   }
 }
 
