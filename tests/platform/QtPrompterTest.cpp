@@ -87,6 +87,52 @@ TEST(QtPrompter, LinesOfALaidOutTextStayWhole) {
   EXPECT_GE(labelWidth, lineWidth);  // so no line wraps
 }
 
+// A file's name far wider than any box (a deep folder, a long file name)
+// shows whole: the box stays within the screen and its text wraps inside
+// the name, on lines that all fit the label.
+TEST(QtPrompter, ALongFileNameWrapsAndShowsWhole) {
+  App();
+  gui::QtPrompter prompter;
+  ScopedPrompter installed(prompter);
+  const std::string folder = "/home/engineer/projects/" + std::string(40, 'f') + "/stations/north";
+  const std::string name = std::string(150, 'n') + ".SDB";
+  const std::string text = "A save of these files did not finish:\n" + folder + "/" + name +
+                           "\n    written in part\n\nPut them all back as they were before that save?";
+
+  int boxWidth = -1, labelWidth = -1, labelHeight = -1, screenWidth = 0;
+  QRect needed;
+  bool wraps = false;
+  QString shown;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible()) return;
+    auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (label) {
+      wraps = label->wordWrap();
+      labelWidth = label->width();
+      labelHeight = label->height();
+      shown = label->text();
+      // Where the text's lines fall within the label's width, and how wide
+      // the widest of them is: a word that cannot break sticks out.
+      needed = QFontMetrics(label->font())
+                   .boundingRect(QRect(0, 0, label->width(), 100000), Qt::TextWordWrap | label->alignment(), shown);
+    }
+    boxWidth = box->width();
+    screenWidth = box->screen()->availableGeometry().width();
+    box->button(QMessageBox::No)->click();
+  });
+  poll.start(10);
+  EXPECT_EQ(MessageBox(text, "Unfinished Save", MB_YESNO | MB_ICONQUESTION), IDNO);
+
+  EXPECT_LE(boxWidth, screenWidth);
+  EXPECT_TRUE(wraps);
+  EXPECT_GT(labelWidth, 0);
+  EXPECT_LE(needed.width(), labelWidth) << "no line wider than the label";
+  EXPECT_LE(needed.height(), labelHeight) << "every wrapped line within the label";
+  EXPECT_EQ(shown.remove(QChar(0x200B)).toStdString(), text) << "the name whole, nothing cut or added";
+}
+
 // The details of a box are its own, behind a button of the box; the text
 // stays as given.
 TEST(QtPrompter, DetailsAreTheBoxsDetailedText) {

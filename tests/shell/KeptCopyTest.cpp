@@ -569,6 +569,38 @@ TEST(KeptCopy, ASaveEndsWhileAnotherProcessHoldsTheLockAndNamesTheFile) {
   }
 }
 
+// What saves left beside a file is told live or dead by the lock a save
+// holds on it, never by a process id: a leftover of a running process (the
+// system's first) that no one holds is a dead save's and goes at the
+// opening; one held by another process stays, whatever its process id, and
+// goes at the first save after that process let go.
+TEST(KeptCopy, LeftoversAreToldLiveOrDeadByTheirLock) {
+  TempFolder data;
+  const testsupport::ScopedEnv dataHome("XDG_DATA_HOME", data.path().string());
+  TempFolder folder;
+  const fs::path site = folder / "s.SDB";
+  WriteFileBytes(site, "the site");
+  const fs::path held = folder / ".s.SDB.999999-1.tmp";
+  const std::vector<fs::path> dead = {folder / ".s.SDB.1-7.tmp", folder / ".s.SDB.1-8.tmp.bak",
+                                      folder / ".s.SDB.kept-1-9.part", folder / ".s.SDB.1-10.save.part",
+                                      folder / ".s.SDB.1-11.tmp.old"};
+  for (const fs::path& left : dead) WriteFileBytes(left, "left by a save");
+  WriteFileBytes(held, "being written by a save");
+  WriteFileBytes(folder / ".s.SDB.tmp", "not a save's name");
+  OtherProcessLock other(held);
+  ASSERT_TRUE(other.Locked());
+
+  OfferUnfinishedSaves(site);
+
+  for (const fs::path& left : dead) EXPECT_FALSE(fs::exists(left)) << left;
+  EXPECT_TRUE(fs::exists(held)) << "a live save's";
+  EXPECT_TRUE(fs::exists(folder / ".s.SDB.tmp"));
+  other.Release();
+  EXPECT_EQ(WriteFileSafely(site, "saved anew"), 0);
+  EXPECT_FALSE(fs::exists(held)) << "a later save removes what a dead save left";
+  EXPECT_EQ(TreeNames(folder.path()), (std::set<std::string>{"s.SDB", ".s.SDB.tmp"}));
+}
+
 using testsupport::RunAsNobody;
 
 // A hard-linked file saved by a user who owns it or not, with its mode: it

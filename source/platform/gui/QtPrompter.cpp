@@ -68,6 +68,36 @@ void KeepLinesWhole(QMessageBox& box, const QString& text) {
                 grid->rowCount(), column, 1, columns);
 }
 
+// A text whose long words (file paths) may wrap: a line may break after
+// each folder separator and, inside a name too long for a line of its own,
+// every few characters, so that a box narrower than a path still shows all
+// of it. The break points take no room.
+QString WithBreakPoints(const QString& text) {
+  constexpr int kLongWord = 32;  // shorter words always fit a line
+  constexpr int kLongestPiece = 24;
+  const QChar breakPoint(0x200B);
+  QString out;
+  out.reserve(text.size() + text.size() / 8);
+  for (int at = 0; at < text.size();) {
+    if (text[at].isSpace()) {
+      out += text[at++];
+      continue;
+    }
+    int end = at;
+    while (end < text.size() && !text[end].isSpace()) ++end;
+    const bool isLong = end - at >= kLongWord;
+    for (int piece = 0; at < end; ++at) {
+      out += text[at];
+      ++piece;
+      if (isLong && at + 1 < end && (text[at] == '/' || text[at] == '\\' || piece >= kLongestPiece)) {
+        out += breakPoint;
+        piece = 0;
+      }
+    }
+  }
+  return out;
+}
+
 std::optional<std::filesystem::path> ChosenPath(const QString& chosen) {
   if (chosen.isEmpty()) return std::nullopt;
   return std::filesystem::path(chosen.toStdString());
@@ -86,8 +116,8 @@ int QtPrompter::MessageBox(const std::string& text, const std::string& caption, 
 int QtPrompter::MessageBoxWithDetails(const std::string& text, const std::string& details, const std::string& caption,
                                       unsigned type) {
   return CallOnGuiThread([&]() -> int {
-    QMessageBox box(QtIconOf(type), ToQString(caption), TextWithPathsToQString(text), QMessageBox::NoButton,
-                    Parent());
+    QMessageBox box(QtIconOf(type), ToQString(caption), WithBreakPoints(TextWithPathsToQString(text)),
+                    QMessageBox::NoButton, Parent());
     if (!details.empty()) box.setDetailedText(TextWithPathsToQString(details));
     int count = 0;
     const int* ids = ResultIdsOf(ButtonsOf(type), &count);
