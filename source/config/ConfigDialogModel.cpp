@@ -166,21 +166,17 @@ long long ReadDecimalEntry(std::string_view text) { return ReadField(text, 10, -
 
 long long ReadHexEntry(std::string_view text) { return ReadHexField(text, Zero::kEmpty); }
 
-FieldFailure RangeFailure(std::string_view label, long long lowest, long long highest, std::string caption,
-                          int focus, unsigned icon) {
-  return FieldFailure{std::string(label) + " must be a number from " + std::to_string(lowest) + " to " +
-                          std::to_string(highest) + ".",
+FieldFailure RangeFailure(const FieldRange& range, std::string caption, int focus, unsigned icon) {
+  return FieldFailure{std::string(range.label) + " must be a number from " + std::to_string(range.lowest) + " to " +
+                          std::to_string(range.highest) + ".",
                       std::move(caption), focus, icon};
 }
 
 Refusal FirstOutOfRange(const ConfigDialogModel& model, std::span<const NumberRange> ranges,
                         std::string_view caption, unsigned icon) {
-  for (const NumberRange& range : ranges) {
-    const long long value = ReadDecimalEntry(model.Text(range.id));
-    if (value < range.lowest || value > range.highest)
-      return RangeFailure(range.label, range.lowest, range.highest,
-                          std::string(caption.empty() ? std::string_view(range.label) : caption), range.id, icon);
-  }
+  for (const auto& [id, range] : ranges)
+    if (!range.Holds(ReadDecimalEntry(model.Text(id))))
+      return RangeFailure(range, std::string(caption.empty() ? std::string_view(range.label) : caption), id, icon);
   return std::nullopt;
 }
 

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "config/FieldRanges.h"
 #include "platform/MessageBox.h"
 
 namespace Korvane32 {
@@ -132,16 +133,13 @@ long long ReadDecimalEntry(std::string_view text);
 long long ReadHexEntry(std::string_view text);
 
 // A refusal of a number field that does not fit its record field.
-FieldFailure RangeFailure(std::string_view label, long long lowest, long long highest,
-                          std::string caption, int focus, unsigned icon = platform::MB_ICONSTOP);
+FieldFailure RangeFailure(const FieldRange& range, std::string caption, int focus,
+                          unsigned icon = platform::MB_ICONSTOP);
 
-// A number field of a dialog: the name its refusal gives and the range the
-// record, the site file and the RTU keep of it.
+// A number field of a dialog by its control: its range names it.
 struct NumberRange {
   int id;
-  const char* label;
-  long long lowest;
-  long long highest;
+  FieldRange range;
 };
 
 // The first of `ranges`, in order, whose text reads (ReadDecimalEntry) as a

@@ -13,7 +13,6 @@ namespace {
 
 constexpr const char* kPhoneCaption = "Site Phone Directory";
 constexpr const char* kTmrCaption = "Site TMR Directory";
-constexpr long long kByteMax = 0xFF;
 constexpr std::size_t kNumberField = sizeof PhoneDirectoryEntry{}.primary;
 constexpr std::size_t kPrefixColumn = 30;
 constexpr std::size_t kIdentityColumn = 70;
@@ -44,7 +43,7 @@ void korvanePhoneDirCfgModel::LoadRecord(const PhoneDirectoryEntry& entry) {
 
 Refusal korvanePhoneDirCfgModel::Ok() {
   const long long target = ReadDecimalEntry(Text(kTarget));
-  if (target < 0 || target > kByteMax) return RangeFailure("Target RTU", 0, kByteMax, caption, kTarget);
+  if (!FieldRanges::kTargetRtu.Holds(target)) return RangeFailure(FieldRanges::kTargetRtu, caption, kTarget);
   PhoneDirectoryEntry entry;
   entry.rtu = static_cast<std::uint8_t>(target);
   CopyField(entry.primary, Text(kPrimary));
@@ -126,9 +125,9 @@ void korvaneTMRDirCfgModel::LoadRecord(const TmrDirectoryEntry& entry) {
 
 Refusal korvaneTMRDirCfgModel::Ok() {
   // Target and prefix are bytes; the download sends the identity as a 16-bit word.
-  const NumberRange ranges[] = {{kTarget, "Target RTU", 0, kByteMax},
-                                {kPrefix, "TMR Prefix", 0, kByteMax},
-                                {kIdentity, "TMR Identity", 0, 0xFFFF}};
+  const NumberRange ranges[] = {{kTarget, FieldRanges::kTargetRtu},
+                                {kPrefix, FieldRanges::kTmrPrefix},
+                                {kIdentity, FieldRanges::kTmrIdentity}};
   if (Refusal refused = FirstOutOfRange(*this, ranges, caption)) return refused;
   TmrDirectoryEntry entry;
   entry.rtu = static_cast<std::uint8_t>(ReadDecimalEntry(Text(kTarget)));

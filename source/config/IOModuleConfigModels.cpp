@@ -158,7 +158,7 @@ QA34ModuleConfigModel::QA34ModuleConfigModel(IOModuleEntry& entry)
 
 Refusal QA34ModuleConfigModel::CheckParameters() {
   const long long rate = ReadDecimalEntry(Text(kScanRate));
-  if (rate < 0 || rate > 255) return RangeFailure("Scan Rate", 0, 255, Caption(), kScanRate);
+  if (rate < 0 || rate > 255) return RangeFailure({"Scan Rate", 0, 255}, Caption(), kScanRate);
   return std::nullopt;
 }
 
@@ -366,14 +366,14 @@ Refusal QD40ModuleConfigModel::CheckParameters() {
   for (int k = 0; k < kQd40Counters; ++k) {
     const long long channel = ReadDecimalEntry(Text(kFirstCounterChannel + k));
     if (channel < 1 || channel > kQd40Channels)
-      return RangeFailure("DI Channel", 1, kQd40Channels, kQd40Caption, kFirstCounterChannel + k);
+      return RangeFailure({"DI Channel", 1, kQd40Channels}, kQd40Caption, kFirstCounterChannel + k);
   }
   const long long userType = ReadDecimalEntry(Text(kUserType));
   if (userType < 0 || userType > kHighestUserType)
-    return RangeFailure("User Type", 0, kHighestUserType, kQd40Caption, kUserType);
+    return RangeFailure({"User Type", 0, kHighestUserType}, kQd40Caption, kUserType);
   const long long priority = ReadDecimalEntry(Text(kPriority));
   if (priority < 0 || priority > kHighestPriority)
-    return RangeFailure("Priority", 0, kHighestPriority, kQd40Caption, kPriority);
+    return RangeFailure({"Priority", 0, kHighestPriority}, kQd40Caption, kPriority);
   // A register past #R2048, or with text after its number, would be stored
   // as none.
   for (const auto& [id, label] : {std::pair{+kBaseRegister, "Base Reg"}, {+kOnRegister, "ON Status Reg"},

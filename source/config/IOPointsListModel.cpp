@@ -51,7 +51,7 @@ IOPointAddModel::IOPointAddModel() : ConfigDialogModel(kPointCaption) {
 // An RTU address beyond a byte would name another RTU.
 Refusal IOPointAddModel::Ok() {
   const long long rtu = ReadDecimalEntry(Text(kRtu));
-  if (rtu < 0 || rtu > kHighestRtu) return RangeFailure("RTU", 0, kHighestRtu, kPointCaption, kRtu);
+  if (rtu < 0 || rtu > kHighestRtu) return RangeFailure({"RTU", 0, kHighestRtu}, kPointCaption, kRtu);
   return std::nullopt;
 }
 

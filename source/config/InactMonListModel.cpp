@@ -1,6 +1,5 @@
 #include "config/InactMonListModel.h"
 
-#include <climits>
 #include <cstdio>
 
 namespace Korvane32 {
@@ -32,9 +31,8 @@ void korvaneInactMonPortCfgModel::LoadRecord(const InactivityMonitorEntry& entry
 Refusal korvaneInactMonPortCfgModel::Ok() {
   // The download sends the port as a byte and the time in seconds as a
   // 32-bit number: in minutes or hours it must fit once multiplied.
-  const int units = Selection(kUnits);
-  const long long perUnit = units == 1 ? 60 : units == 2 ? 3600 : 1;
-  const NumberRange ranges[] = {{kPort, "Target Port", 0, 0xFF}, {kTime, "Inactivity Time", 0, UINT_MAX / perUnit}};
+  const NumberRange ranges[] = {{kPort, FieldRanges::kTargetPort},
+                                {kTime, FieldRanges::InactivityTimeRange(Selection(kUnits))}};
   if (Refusal refused = FirstOutOfRange(*this, ranges, caption)) return refused;
   const long long port = ReadDecimalEntry(Text(kPort));
   const long long time = ReadDecimalEntry(Text(kTime));

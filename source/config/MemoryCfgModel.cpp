@@ -22,15 +22,13 @@ std::int32_t WithFlag(std::int32_t word, bool set) { return set ? word | kFlag :
 
 const char* Where(std::int32_t startWord) { return (startWord & kFlag) ? " flash" : " RAM"; }
 
-// The sizes in kB, each at most the four digits its field holds: a size
-// below 0 would reach the RTU as a huge unsigned word.
-constexpr long long kLargestSize = 9999;
+// The sizes in kB: a size below 0 would reach the RTU as a huge unsigned word.
 constexpr NumberRange kSizes[] = {
-    {korvaneMemoryCfgModel::kEventLogs, "Event Logs", 0, kLargestSize},
-    {korvaneMemoryCfgModel::kCompiledLogic, "Compiled Logic", 0, kLargestSize},
-    {korvaneMemoryCfgModel::kNetworkBlocks, "Network Reg Blocks", 0, kLargestSize},
-    {korvaneMemoryCfgModel::kImageBuffer, "Image Buffer", 0, kLargestSize},
-    {korvaneMemoryCfgModel::kFirmwareDrivers, "Firmware Drivers", 0, kLargestSize},
+    {korvaneMemoryCfgModel::kEventLogs, FieldRanges::kEventLogs},
+    {korvaneMemoryCfgModel::kCompiledLogic, FieldRanges::kCompiledLogic},
+    {korvaneMemoryCfgModel::kNetworkBlocks, FieldRanges::kNetworkBlocks},
+    {korvaneMemoryCfgModel::kImageBuffer, FieldRanges::kImageBuffer},
+    {korvaneMemoryCfgModel::kFirmwareDrivers, FieldRanges::kFirmwareDrivers},
 };
 
 }  // namespace

@@ -13,8 +13,6 @@ namespace Korvane32 {
 namespace {
 
 constexpr const char* kListCaption = "RTU Network Link List";
-constexpr long long kByteMax = 0xFF;
-constexpr long long kTimeoutMax = 0xFFFF;  // the download sends it as a 16-bit word
 
 std::vector<std::string> ToneTexts() {
   std::vector<std::string> texts;
@@ -41,7 +39,7 @@ bool ReadIpAddress(std::string_view text, std::uint8_t (&ip)[4]) {
     std::size_t end = text.starts_with('+') || text.starts_with('-') ? 1 : 0;
     while (end < text.size() && IsDigit(text[end])) ++end;
     const long long value = ReadDecimalEntry(text.substr(0, end));
-    if (value < 0 || value > kByteMax) return false;
+    if (value < 0 || value > FieldRanges::kByte) return false;
     part = static_cast<std::uint8_t>(value);
     text.remove_prefix(end);
     if (text.starts_with('.')) text.remove_prefix(1);
@@ -91,15 +89,15 @@ void korvaneNetPortCfgModel::LoadRecord(const NetworkLinkEntry& entry) {
 }
 
 Refusal korvaneNetPortCfgModel::Ok() {
-  const NumberRange target[] = {{kTarget, "Target RTU", 0, kByteMax}};
+  const NumberRange target[] = {{kTarget, FieldRanges::kTargetRtu}};
   if (Refusal refused = FirstOutOfRange(*this, target, caption)) return refused;
   // The system id is one byte: a longer number is refused, not cut.
   const long long systemId = ReadHexEntry(Text(kSystemId));
-  if (systemId > kByteMax)
+  if (!FieldRanges::kNetSystemId.Holds(systemId))
     return FieldFailure{"System Id must be a hexadecimal number from 0 to FF.", caption, kSystemId};
-  const NumberRange numbers[] = {{kPortOrVia, "Port # / Via RTU #", 0, kByteMax},
-                                 {kRetries, "Message Retries", 0, kByteMax},
-                                 {kTimeout, "Timeout", 0, kTimeoutMax}};
+  const NumberRange numbers[] = {{kPortOrVia, FieldRanges::kPortOrVia},
+                                 {kRetries, FieldRanges::kMessageRetries},
+                                 {kTimeout, FieldRanges::kNetTimeout}};
   if (Refusal refused = FirstOutOfRange(*this, numbers, caption)) return refused;
   NetworkLinkEntry link;
   if (!ReadIpAddress(Text(kIpAddress), link.ipAddress))

@@ -14,7 +14,6 @@ namespace {
 constexpr std::size_t kGroupLength = sizeof(PagerCall::group) - 1;
 constexpr std::size_t kNumberLength = 14;
 constexpr std::uint8_t kPagerSystemId = 0xAE;
-constexpr long long kLongestWait = 255;
 
 struct CallMessages {
   const char* group;
@@ -102,8 +101,8 @@ void PagerCfgModel::LoadRecord() {
 Refusal PagerCfgModel::CheckFields(bool paging) {
   // Every number must fit its byte; with a pager type Via must not be 0, the
   // groups must parse and every wait, also of an empty group, be at least 1.
-  const long long via = ReadDecimalEntry(Text(kVia));
-  if (via < 0 || via > 255 || (paging && via == 0)) return Refuse("Invalid Via.", kVia);
+  if (!FieldRanges::PagerRange(FieldRanges::kPagerVia, paging).Holds(ReadDecimalEntry(Text(kVia))))
+    return Refuse("Invalid Via.", kVia);
   for (int sequence = 1; sequence <= kPagerSequenceCount; ++sequence)
     for (int call = 0; call < kPagerCallsPerSequence; ++call) {
       if (paging) {
@@ -114,8 +113,7 @@ Refusal PagerCfgModel::CheckFields(bool paging) {
         SetText(groupId, group);  // the group stays in upper case
         if (value == -1) return Refuse(kCallMessages[call].group, groupId);
       }
-      const long long wait = ReadDecimalEntry(Text(WaitId(sequence, call)));
-      if (wait < (paging ? 1 : 0) || wait > kLongestWait)
+      if (!FieldRanges::PagerRange(FieldRanges::kPagerWait, paging).Holds(ReadDecimalEntry(Text(WaitId(sequence, call)))))
         return Refuse(kCallMessages[call].wait, WaitId(sequence, call));
     }
   return std::nullopt;

@@ -19,7 +19,6 @@ constexpr const char* kTmrPortsOnly = "Only ports one and two are available for 
 constexpr const char* kPortOneTypes = "Port one must be either RS232, RS485, RS422, PSTN, GPRS or GPRS2";
 constexpr const char* kNotConfigurable = "This type is not configurable.";
 constexpr const char* kUserDefined = "User-Defined";
-constexpr std::uint32_t kLongestEthernetTimeout = 600;
 constexpr int kDefaultBaudPosition = 5;  // "  9600"
 
 // Type list positions.
@@ -191,15 +190,10 @@ void PortConfigModel::StoreRecord(PortRecord& record) const {
 }
 
 Refusal PortConfigModel::CheckNumbers() const {
-  const long long slot = ReadDecimalEntry(Text(kSlot));
-  if (slot < 0 || slot > 255) return RangeFailure("Slot", 0, 255, kCaption, kSlot);
-  // The download sends both delays as 16-bit words; an Ethernet port's
-  // time-out is at most 600 s.
-  constexpr long long kLargest = 0xFFFF;
-  const bool ethernet = IsEthernet();
-  const NumberRange ranges[] = {
-      {kPreTx, ethernet ? "TN sockets" : "Pre Tx", 0, kLargest},
-      {kPostTx, ethernet ? "Timeout (secs)" : "Post Tx", 0, ethernet ? kLongestEthernetTimeout : kLargest}};
+  // The slot is a byte, the download sends both delays as 16-bit words and
+  // an Ethernet port's time-out is at most 600 s.
+  const FieldRanges::PortDelays delays = FieldRanges::PortDelaysOf(IsEthernet());
+  const NumberRange ranges[] = {{kSlot, FieldRanges::kSlot}, {kPreTx, delays.pre}, {kPostTx, delays.post}};
   return FirstOutOfRange(*this, ranges, kCaption);
 }
 

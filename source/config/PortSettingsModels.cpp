@@ -14,9 +14,6 @@ constexpr const char* kGsmString = "AT@|+CICB=0|+CBST=7|+DS=0|&W";
 constexpr int kGprsPosition = 18;
 constexpr int kGprs2Position = 20;
 constexpr std::size_t kInitStringLength = 29;
-constexpr std::uint32_t kMostAttenuation = 15;
-// The download sends each value of a modem record as a 16-bit word.
-constexpr long long kLargestWord = 0xFFFF;
 
 constexpr const char* kSsCaption = "SS Radio Config";
 
@@ -75,10 +72,10 @@ void PstnCfgModel::StoreRecord(PortModemConfig& record) const {
 
 Refusal PstnCfgModel::Ok() {
   // The dialog checks nothing but that the numbers are not negative.
-  const NumberRange ranges[] = {{kRetries, "Dial Retries", 0, kLargestWord},
-                                {kTimeout, "Dial Timeout", 0, kLargestWord},
-                                {kInactivity, "On Line Inactivity", 0, kLargestWord},
-                                {kHangUp, "Hang Up After", 0, kLargestWord}};
+  const NumberRange ranges[] = {{kRetries, FieldRanges::kDialRetries},
+                                {kTimeout, FieldRanges::kDialTimeout},
+                                {kInactivity, FieldRanges::kOnLineInactivity},
+                                {kHangUp, FieldRanges::kHangUpAfter}};
   if (Refusal refused = FirstOutOfRange(*this, ranges, caption)) return refused;
   StoreRecord(entry);
   return std::nullopt;
@@ -121,7 +118,7 @@ void PLineCfgModel::StoreRecord(PortModemConfig& record) const {
 
 Refusal PLineCfgModel::Ok() {
   // A level past 15 is refused rather than kept as 15.
-  const NumberRange ranges[] = {{kAttenuation, "Attenuation Level (dB)", 0, kMostAttenuation}};
+  const NumberRange ranges[] = {{kAttenuation, FieldRanges::kAttenuation}};
   if (Refusal refused = FirstOutOfRange(*this, ranges, caption)) return refused;
   StoreRecord(entry);
   return std::nullopt;
@@ -172,10 +169,9 @@ void Y2RadioCfgModel::StoreRecord(PortModemConfig& record) const {
 Refusal Y2RadioCfgModel::Ok() {
   // A frequency below the band's base would wrap into a channel far above
   // it; one past the last channel the word holds would wrap into a low one.
-  constexpr long long kHighestHz = kBaseHz + kLargestWord * kChannelHz;
-  const NumberRange ranges[] = {{kRxFrequency, "Rx Frequency (Hz)", kBaseHz, kHighestHz},
-                                {kTxFrequency, "Tx Frequency (Hz)", kBaseHz, kHighestHz},
-                                {kDetectLevel, "Min Rx Detection Level (dB)", 0, kLargestWord}};
+  const NumberRange ranges[] = {{kRxFrequency, FieldRanges::kRxFrequency},
+                                {kTxFrequency, FieldRanges::kTxFrequency},
+                                {kDetectLevel, FieldRanges::kDetectLevel}};
   if (Refusal refused = FirstOutOfRange(*this, ranges, caption)) return refused;
   StoreRecord(entry);
   return std::nullopt;
@@ -214,19 +210,13 @@ void SSRadioCfgModel::StoreRecord(PortModemConfig& record) const {
 }
 
 Refusal SSRadioCfgModel::ValidateFields() const {
-  auto outside = [this](int id, long long lowest, long long highest) {
-    const long long value = ReadDecimalEntry(Text(id));
-    return value < lowest || value > highest;
-  };
-  auto refuse = [](const char* message, int id) {
-    return FieldFailure{message, kSsCaption, id, platform::MB_ICONEXCLAMATION};
-  };
-  if (outside(kVendorId, 16, 32767))
-    return refuse("Invalid Vendor Id.\nMust specify a number in the range 16 - 32767.", kVendorId);
-  if (outside(kDestination, 0, 65535))
-    return refuse("Invalid Destination Address.\nMust specify a number in the range 0 - 65535.", kDestination);
-  if (outside(kHopping, 0, 6))
-    return refuse("Invalid Hopping Pattern.\nMust specify a number in the range 0 - 6.", kHopping);
+  for (const auto& [id, range] : {NumberRange{kVendorId, FieldRanges::kVendorId},
+                                  NumberRange{kDestination, FieldRanges::kDestination},
+                                  NumberRange{kHopping, FieldRanges::kHopping}})
+    if (!range.Holds(ReadDecimalEntry(Text(id))))
+      return FieldFailure{"Invalid " + std::string(range.label) + ".\nMust specify a number in the range " +
+                              std::to_string(range.lowest) + " - " + std::to_string(range.highest) + ".",
+                          kSsCaption, id, platform::MB_ICONEXCLAMATION};
   return std::nullopt;
 }
 
@@ -268,8 +258,8 @@ void TmrCfgModel::StoreRecord(TmrPortConfig& record) const {
 
 Refusal TmrCfgModel::Ok() {
   // The download sends both times as 16-bit words.
-  const NumberRange ranges[] = {{kInactivity, "On Line Inactivity", 0, kLargestWord},
-                                {kHangUp, "Hang Up After", 0, kLargestWord}};
+  const NumberRange ranges[] = {{kInactivity, FieldRanges::kOnLineInactivity},
+                                {kHangUp, FieldRanges::kHangUpAfter}};
   if (Refusal refused = FirstOutOfRange(*this, ranges, caption)) return refused;
   StoreRecord(entry);
   return std::nullopt;

@@ -56,8 +56,8 @@ class PLineCfgModel : public ConfigDialogModel {
 class Y2RadioCfgModel : public ConfigDialogModel {
  public:
   enum Id : int { kRxFrequency = 40200, kTxFrequency = 40201, kDetectLevel = 40202, kBandwidth = 250, kRadioMode = 251 };
-  static constexpr std::uint32_t kBaseHz = 130'000'000;
-  static constexpr std::uint32_t kChannelHz = 6'250;
+  static constexpr std::uint32_t kBaseHz = FieldRanges::kZn31BaseHz;
+  static constexpr std::uint32_t kChannelHz = FieldRanges::kZn31ChannelHz;
   static constexpr long long kLowBandHz = 380'000'000;
   static constexpr std::uint32_t kLowBandBit = 0x8000;
 

@@ -16,46 +16,45 @@ std::string Normalised(std::string_view text) {
 bool IsLocalRegister(const std::string& text) {
   if (text.empty()) return true;
   if (!text.starts_with("#R")) return false;
-  const long long number = ReadDecimalEntry(std::string_view(text).substr(2));
-  return number >= 1 && number <= SysParametersModel::kHighestRegister;
+  return FieldRanges::kLocalRegister.Holds(ReadDecimalEntry(std::string_view(text).substr(2)));
+}
+
+FieldFailure RegisterFailure(const std::string& name, int id) {
+  const FieldRange& registers = FieldRanges::kLocalRegister;
+  return FieldFailure{"Invalid " + name + ".\nMust specify a local register in the range #R" +
+                          std::to_string(registers.lowest) + " to #R" + std::to_string(registers.highest),
+                      name, id, platform::MB_ICONHAND};
 }
 
 // The decimal numbers: the three priorities, a byte for retries, 16 bits for the times.
 constexpr NumberRange kDecimalsBeforeSystemId[] = {
-    {SysParametersModel::kCommsPriority, "Comms Priority", 0, SysParametersModel::kLowestPriority},
-    {SysParametersModel::kQuietBeforeTx, "Quiet Time before Tx", 0, SysParametersModel::kHighestWord},
-    {SysParametersModel::kCommsRetries, "Global Retries", 0, SysParametersModel::kHighestByte},
+    {SysParametersModel::kCommsPriority, FieldRanges::kCommsPriority},
+    {SysParametersModel::kQuietBeforeTx, FieldRanges::kQuietBeforeTx},
+    {SysParametersModel::kCommsRetries, FieldRanges::kCommsRetries},
 };
 constexpr NumberRange kDecimalsAfterSystemId[] = {
-    {SysParametersModel::kCommsTimeout, "Global Timeout", 0, SysParametersModel::kHighestWord},
-    {SysParametersModel::kIoScanInterval, "I/O Scan Interval", 0, SysParametersModel::kHighestWord},
-    {SysParametersModel::kPowerInterval, "Power Saving Interval", 0, SysParametersModel::kHighestWord},
-    {SysParametersModel::kWarmUpTime, "Warmup time", 0, SysParametersModel::kHighestWord},
-    {SysParametersModel::kSampleTime, "Sample Time", 0, SysParametersModel::kHighestWord},
+    {SysParametersModel::kCommsTimeout, FieldRanges::kCommsTimeout},
+    {SysParametersModel::kIoScanInterval, FieldRanges::kIoScanInterval},
+    {SysParametersModel::kPowerInterval, FieldRanges::kPowerInterval},
+    {SysParametersModel::kWarmUpTime, FieldRanges::kWarmUpTime},
+    {SysParametersModel::kSampleTime, FieldRanges::kSampleTime},
 };
-
-struct BlockMaskField {
-  int id;
-  const char* label;
-};
-constexpr BlockMaskField kBlockMasks[] = {
-    {SysParametersModel::kUpdateRegBlocks, "Update Register Blocks"},
-    {SysParametersModel::kUpdateHwBlocks, "Update Hardware Blocks"},
+constexpr NumberRange kBlockMasks[] = {
+    {SysParametersModel::kUpdateRegBlocks, FieldRanges::kUpdateRegBlocks},
+    {SysParametersModel::kUpdateHwBlocks, FieldRanges::kUpdateHwBlocks},
 };
 
 Refusal CheckNumbers(const SysParametersModel& model) {
   if (Refusal refused = FirstOutOfRange(model, kDecimalsBeforeSystemId, {}, platform::MB_ICONHAND)) return refused;
   // The site file and the RTU hold the system id in one byte.
-  if (ReadHexEntry(model.Text(SysParametersModel::kSystemId)) > SysParametersModel::kHighestSystemId)
+  if (!FieldRanges::kSystemId.Holds(ReadHexEntry(model.Text(SysParametersModel::kSystemId))))
     return FieldFailure{"System Id must be a hexadecimal number from 0 to FF.", "System Id",
                         SysParametersModel::kSystemId, platform::MB_ICONHAND};
   if (Refusal refused = FirstOutOfRange(model, kDecimalsAfterSystemId, {}, platform::MB_ICONHAND)) return refused;
-  for (const BlockMaskField& mask : kBlockMasks) {
-    const long long value = ReadBlockMask(model.Text(mask.id));
-    if (value < 0 || value > SysParametersModel::kHighestWord)
+  for (const auto& [id, mask] : kBlockMasks)
+    if (!mask.Holds(ReadBlockMask(model.Text(id))))
       return FieldFailure{std::string(mask.label) + " must be NONE, ALL, 16#0 to 16#FFFF or a number from 0 to 65535.",
-                          mask.label, mask.id, platform::MB_ICONHAND};
-  }
+                          mask.label, id, platform::MB_ICONHAND};
   return std::nullopt;
 }
 
@@ -64,7 +63,7 @@ Refusal CheckNumbers(const SysParametersModel& model) {
 long long ReadBlockMask(std::string_view text) {
   text = SkipWhiteSpace(text);
   if (!text.empty() && (text.front() == 'N' || text.front() == 'n')) return 0;
-  if (!text.empty() && (text.front() == 'A' || text.front() == 'a')) return SysParametersModel::kHighestWord;
+  if (!text.empty() && (text.front() == 'A' || text.front() == 'a')) return FieldRanges::kUpdateRegBlocks.highest;
   if (text.starts_with("16#")) return ReadHexEntry(text.substr(3));
   return ReadDecimalEntry(text);
 }
@@ -117,13 +116,9 @@ void SysParametersModel::StoreRecord(SysParameterFields& record) const {
 
 Refusal SysParametersModel::Ok() {
   const std::string status = Normalised(Text(kStatusRegister));
-  if (!IsLocalRegister(status))
-    return FieldFailure{"Invalid Status Register.\nMust specify a local register in the range #R1 to #R2048",
-                        "Status Register", kStatusRegister, platform::MB_ICONHAND};
+  if (!IsLocalRegister(status)) return RegisterFailure("Status Register", kStatusRegister);
   const std::string dnp3 = Normalised(Text(kDnp3BaseRegister));
-  if (!IsLocalRegister(dnp3))
-    return FieldFailure{"Invalid DNP3 Base Register.\nMust specify a local register in the range #R1 to #R2048",
-                        "DNP3 Base Register", kDnp3BaseRegister, platform::MB_ICONHAND};
+  if (!IsLocalRegister(dnp3)) return RegisterFailure("DNP3 Base Register", kDnp3BaseRegister);
   if (Refusal refused = CheckNumbers(*this)) return refused;
   SetText(kStatusRegister, status);
   SetText(kDnp3BaseRegister, dnp3);

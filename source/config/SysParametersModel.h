@@ -26,11 +26,6 @@ class SysParametersModel : public ConfigDialogModel {
     kDnp3BaseRegister = 40203,
   };
   static constexpr std::size_t kEditLimit = 254;
-  static constexpr int kHighestRegister = 2048;
-  static constexpr long long kHighestSystemId = 0xFF;
-  static constexpr long long kHighestByte = 0xFF;
-  static constexpr long long kLowestPriority = 2;  // 0 high, 1 medium, 2 low
-  static constexpr long long kHighestWord = 0xFFFF;
 
   explicit SysParametersModel(SysParameterFields& fields);
   void LoadRecord(const SysParameterFields& record);

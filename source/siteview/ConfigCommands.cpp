@@ -58,7 +58,7 @@ bool RunSiteAddress(korvaneSiteDocument& site, const DialogRun<SiteAddressFields
   do {
     if (!run(fields)) return false;
     address = ReadDecimalEntry(fields.address);
-  } while (address < 0 || address > kHighestSiteAddress);
+  } while (!FieldRanges::kSiteAddress.Holds(address));
   site.siteAddress = static_cast<int>(address);
   CopyField(site.description, fields.description);
   site.modified = 1;

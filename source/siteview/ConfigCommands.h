@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "config/FieldRanges.h"
 #include "config/PortWorkTables.h"
 #include "config/SiteTables.h"
 #include "config/SystemDialogFields.h"
@@ -23,7 +24,6 @@ template <class Work>
 using DialogRun = std::function<bool(Work&)>;
 
 // ---- Site address and description (25016).
-inline constexpr int kHighestSiteAddress = 249;
 SiteAddressFields SiteAddressIn(const korvaneSiteDocument& site);
 // Without a project: runs the dialog again, keeping what was typed, while the
 // address is above 249; on OK stores the address and the description (never

@@ -5,6 +5,7 @@
 
 #include "comms/FunctionCode.h"
 #include "comms/KorvaneV2Comms.h"
+#include "config/FieldRanges.h"
 #include "config/tables/CtcssToneTable.h"
 #include "config/tables/PortTables.h"
 #include "shell/ProgramLogger.h"
@@ -158,13 +159,8 @@ void Put(std::vector<MultiDataItem>& items, int address, std::uint32_t value) {
   items.push_back({static_cast<std::uint16_t>(address), static_cast<std::uint16_t>(value)});
 }
 
-constexpr std::uint32_t kSecondsPerUnit[] = {1, 60, 3600};
-
 std::uint32_t MonitorSeconds(const InactivityMonitorEntry& monitor) {
-  // The dialogs offer seconds, minutes and hours only; any other unit is
-  // taken as seconds.
-  const bool known = monitor.units >= 0 && monitor.units < 3;
-  return monitor.time * (known ? kSecondsPerUnit[monitor.units] : 1);
+  return monitor.time * FieldRanges::SecondsPerInactivityUnit(monitor.units);
 }
 
 constexpr int kNetworkTargets = 256;

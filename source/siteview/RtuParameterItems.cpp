@@ -6,9 +6,9 @@
 #include "comms/FunctionCode.h"
 #include "comms/KorvaneV2Comms.h"
 #include "comms/IpAddressTypes.h"
-#include "config/SysParametersModel.h"
+#include "config/FieldRanges.h"
 #include "site/KorvaneSiteDocument.h"
-#include "siteview/ConfigCommands.h"
+#include "siteview/SiteValueRanges.h"
 
 namespace Korvane32 {
 
@@ -128,66 +128,66 @@ struct SystemValue {
   std::uint8_t item;
   const char* name;
   std::int64_t width;
-  std::int64_t lowest;
-  std::int64_t highest;
+  const FieldRange* range;  // a local register's by its number; none: the register is 0
   std::int64_t (*read)(const korvaneSiteDocument&);
 };
 
-constexpr std::int64_t kByte = 0xFF;
-constexpr std::int64_t kWord = 0xFFFF;
-using Sys = SysParametersModel;
-// A local register #R1 to #R2048 as the site keeps it; 0 is none.
-constexpr std::int64_t kFirstRegister = kRegisterBase + 1;
-constexpr std::int64_t kLastRegister = kRegisterBase + Sys::kHighestRegister;
+constexpr std::int64_t kByte = FieldRanges::kByte;
+constexpr std::int64_t kWord = FieldRanges::kWord;
+const FieldRange* const kRegister = &FieldRanges::kLocalRegister;
 
 constexpr SystemValue kSystemValues[] = {
-    {0x00, "ADDRESS", kByte, 0, kHighestSiteAddress,
+    {0x00, "ADDRESS", kByte, &FieldRanges::kSiteAddress,
      [](const korvaneSiteDocument& s) -> std::int64_t { return s.siteAddress; }},
-    {0x01, "COMMS PRIORITY", kByte, 0, Sys::kLowestPriority,
+    {0x01, "COMMS PRIORITY", kByte, &FieldRanges::kCommsPriority,
      [](const korvaneSiteDocument& s) -> std::int64_t { return s.commsPriority; }},
-    {0x02, "COMMS RETRIES", kByte, 0, Sys::kHighestByte,
+    {0x02, "COMMS RETRIES", kByte, &FieldRanges::kCommsRetries,
      [](const korvaneSiteDocument& s) -> std::int64_t { return s.commsRetries; }},
-    {0x03, "GLOBAL TIMEOUT", kWord, 0, Sys::kHighestWord,
+    {0x03, "GLOBAL TIMEOUT", kWord, &FieldRanges::kCommsTimeout,
      [](const korvaneSiteDocument& s) -> std::int64_t { return s.commsTimeout; }},
-    {0x04, "QUIET BEFORE Tx", kWord, 0, Sys::kHighestWord,
+    {0x04, "QUIET BEFORE Tx", kWord, &FieldRanges::kQuietBeforeTx,
      [](const korvaneSiteDocument& s) -> std::int64_t { return s.quietBeforeTx; }},
-    {0x05, "SYSTEM ID", kWord, 0, Sys::kHighestSystemId,
+    {0x05, "SYSTEM ID", kWord, &FieldRanges::kSystemId,
      [](const korvaneSiteDocument& s) -> std::int64_t { return s.systemId; }},
-    {0x19, "I/O SCAN INTERVAL", kWord, 0, Sys::kHighestWord,
+    {0x19, "I/O SCAN INTERVAL", kWord, &FieldRanges::kIoScanInterval,
      [](const korvaneSiteDocument& s) -> std::int64_t { return s.ioScanInterval; }},
-    {0x1B, "INTERVAL", kWord, 0, Sys::kHighestWord,
+    {0x1B, "INTERVAL", kWord, &FieldRanges::kPowerInterval,
      [](const korvaneSiteDocument& s) -> std::int64_t { return s.powerSaving[0]; }},
-    {0x1C, "WARMUP TIME", kWord, 0, Sys::kHighestWord,
+    {0x1C, "WARMUP TIME", kWord, &FieldRanges::kWarmUpTime,
      [](const korvaneSiteDocument& s) -> std::int64_t { return s.powerSaving[1]; }},
-    {0x1D, "SAMPLE TIME", kWord, 0, Sys::kHighestWord,
+    {0x1D, "SAMPLE TIME", kWord, &FieldRanges::kSampleTime,
      [](const korvaneSiteDocument& s) -> std::int64_t { return s.powerSaving[2]; }},
-    {0x33, "UPDATE REG BLOCKS", kWord, 0, Sys::kHighestWord,
+    {0x33, "UPDATE REG BLOCKS", kWord, &FieldRanges::kUpdateRegBlocks,
      [](const korvaneSiteDocument& s) -> std::int64_t { return s.updateRegBlocks; }},
-    {0x34, "UPDATE H/W BLOCKS", kWord, 0, Sys::kHighestWord,
+    {0x34, "UPDATE H/W BLOCKS", kWord, &FieldRanges::kUpdateHwBlocks,
      [](const korvaneSiteDocument& s) -> std::int64_t { return s.updateHwBlocks; }},
-    {0x35, "STATUS REGISTER", kWord, kFirstRegister, kLastRegister,
+    {0x35, "STATUS REGISTER", kWord, kRegister,
      [](const korvaneSiteDocument& s) -> std::int64_t { return s.statusRegister; }},
-    {0x3B, "DNP3 BASE REGISTER", kWord, kFirstRegister, kLastRegister,
+    {0x3B, "DNP3 BASE REGISTER", kWord, kRegister,
      [](const korvaneSiteDocument& s) -> std::int64_t { return s.dnp3BaseRegister; }},
 };
 
-bool IsRegister(const SystemValue& value) { return value.lowest == kFirstRegister; }
 
 }  // namespace
 
-std::string SystemValueTooWide(const korvaneSiteDocument& site) {
+std::vector<std::string> SystemValuesOutOfRange(const korvaneSiteDocument& site) {
+  std::vector<std::string> lines;
   for (const SystemValue& value : kSystemValues) {
     const std::int64_t number = value.read(site);
-    if (IsRegister(value)) {
-      if (number == 0 || (number >= value.lowest && number <= value.highest)) continue;
-      return std::string(value.name) + " " + std::to_string(number) +
-             " is no local register (none, or #R1 to #R" + std::to_string(Sys::kHighestRegister) + ").";
+    if (value.range == kRegister) {
+      if (number == 0 || kRegister->Holds(number - kRegisterBase)) continue;
+      lines.push_back(std::string(value.name) + " " + std::to_string(number) + " is no local register (none, or #R" +
+             std::to_string(kRegister->lowest) + " to #R" + std::to_string(kRegister->highest) + ").");
+    } else if (!value.range->Holds(number)) {
+      lines.push_back(OutOfRangeLine(value.name, number, *value.range));
     }
-    if (number < value.lowest || number > value.highest)
-      return std::string(value.name) + " " + std::to_string(number) + " is out of its range (" +
-             std::to_string(value.lowest) + " to " + std::to_string(value.highest) + ").";
   }
-  return {};
+  return lines;
+}
+
+std::string SystemValueTooWide(const korvaneSiteDocument& site) {
+  const std::vector<std::string> lines = SystemValuesOutOfRange(site);
+  return lines.empty() ? std::string() : lines.front();
 }
 
 std::vector<MultiDataItem> SystemItems(const korvaneSiteDocument& site, int rtuType, int firmware) {

@@ -72,6 +72,8 @@ std::vector<MultiDataItem> SystemItems(const korvaneSiteDocument& site, int rtuT
 // COMMS PRIORITY 3, or COMMS RETRIES 256, which its byte would keep as 0),
 // as the line a download stops with; empty when every value is in range.
 std::string SystemValueTooWide(const korvaneSiteDocument& site);
+// Every such value, one line each, in the items' order.
+std::vector<std::string> SystemValuesOutOfRange(const korvaneSiteDocument& site);
 
 // The memory partition items in their order, with the download's units
 // (`eventLogSize` is E, the event log size the download uses). Each size goes

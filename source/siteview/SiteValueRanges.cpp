@@ -1,9 +1,10 @@
 #include "siteview/SiteValueRanges.h"
 
 #include <cstdint>
-#include <optional>
-#include <string_view>
+#include <initializer_list>
+#include <utility>
 
+#include "config/tables/PortTables.h"
 #include "site/KorvaneSiteDocument.h"
 #include "siteview/RtuParameterItems.h"
 
@@ -11,92 +12,161 @@ namespace Korvane32 {
 
 namespace {
 
-constexpr std::int64_t kWordItem = 0xFFFF;
-constexpr std::int64_t kLongItem = 0xFFFFFFFF;
-// The inactivity monitors' units, in seconds; any other unit counts as seconds.
-constexpr std::int64_t kMonitorUnitSeconds[] = {1, 60, 3600};
+using Lines = std::vector<std::string>;
 
-// Collects the first value out of its range.
-class FirstValueOutOfRange {
+// One entry of a list: its values are named "LIST, Entry n, Field".
+class Entry {
  public:
-  void Check(const std::string& where, std::string_view field, std::int64_t value, std::int64_t lowest,
-             std::int64_t highest) {
-    if (found || (value >= lowest && value <= highest)) return;
-    found = where + ", " + std::string(field) + " " + std::to_string(value) + " is out of its range (" +
-            std::to_string(lowest) + " to " + std::to_string(highest) + ").";
+  Entry(Lines& lines, const char* list, const char* kind, int number)
+      : lines(lines), where(std::string(list) + ", " + kind + " " + std::to_string(number) + ", ") {}
+  void Check(long long value, const FieldRange& range) {
+    if (!range.Holds(value)) lines.push_back(OutOfRangeLine(where + range.label, value, range));
   }
-  std::string Found() const { return found.value_or(std::string()); }
 
  private:
-  std::optional<std::string> found;
+  Lines& lines;
+  std::string where;
 };
 
-std::string ListEntry(const char* list, const char* kind, int number) {
-  return std::string(list) + ", " + kind + " " + std::to_string(number);
-}
-
-void CheckPorts(const korvaneSiteDocument& site, FirstValueOutOfRange& first) {
+void CheckPorts(const korvaneSiteDocument& site, Lines& lines) {
   for (int i = 0; i < kPortCount; ++i) {
     const PortRecord& port = site.ports[i];
     if (port.portType == kPortUnused) continue;
-    const std::string where = ListEntry("PORT LIST", "Port", i + 1);
-    first.Check(where, "Pre Tx", port.preTxMs, 0, kWordItem);
-    first.Check(where, "Post Tx", port.postTxMs, 0, kWordItem);
+    const FieldRanges::PortDelays delays = FieldRanges::PortDelaysOf(port.portType == kPortTypeEther);
+    Entry entry(lines, "PORT LIST", "Port", i + 1);
+    entry.Check(port.preTxMs, delays.pre);
+    entry.Check(port.postTxMs, delays.post);
   }
 }
 
-void CheckMonitors(const korvaneSiteDocument& site, FirstValueOutOfRange& first) {
+void CheckMonitors(const korvaneSiteDocument& site, Lines& lines) {
   for (const InactivityMonitorEntry& monitor : site.inactivityMonitors) {
     if (monitor.port == 0) continue;
-    const bool known = monitor.units >= 0 && monitor.units < 3;
-    const std::int64_t perUnit = known ? kMonitorUnitSeconds[monitor.units] : 1;
-    first.Check(ListEntry("INACTIVITY MONITORS", "Port", monitor.port), "Time", monitor.time, 0, kLongItem / perUnit);
+    Entry entry(lines, "INACTIVITY MONITORS", "Port", monitor.port);
+    entry.Check(monitor.port, FieldRanges::kTargetPort);
+    entry.Check(monitor.time, FieldRanges::InactivityTimeRange(monitor.units));
   }
 }
 
-void CheckNetworkLinks(const korvaneSiteDocument& site, FirstValueOutOfRange& first) {
+void CheckNetworkLinks(const korvaneSiteDocument& site, Lines& lines) {
   for (const NetworkLinkEntry& link : site.networkLinks) {
     if (link.targetRtu == 0) continue;
-    const std::string where = ListEntry("NETWORK LIST", "RTU", link.targetRtu);
-    first.Check(where, "Timeout", link.timeoutMs, 0, kWordItem);
-    first.Check(where, "Sys ID", link.systemId, 0, kWordItem);
+    Entry entry(lines, "NETWORK LIST", "RTU", link.targetRtu);
+    entry.Check(link.systemId, FieldRanges::kNetSystemId);
+    entry.Check(link.timeoutMs, FieldRanges::kNetTimeout);
   }
 }
 
-void CheckModems(const korvaneSiteDocument& site, FirstValueOutOfRange& first) {
+// A ZN-31 radio port keeps its frequencies as channels above the band's base.
+long long Hertz(std::uint32_t channel) {
+  return FieldRanges::kZn31BaseHz + static_cast<long long>(channel) * FieldRanges::kZn31ChannelHz;
+}
+
+// The fields of a modem record by the settings dialog of its port's type;
+// a type with none is held to what the items carry.
+void CheckModem(const PortModemConfig& modem, std::uint8_t portType, Entry& entry) {
+  using namespace FieldRanges;
+  switch (portType) {
+    case kPortTypeRadio: case kPortTypePline:
+      entry.Check(modem.value1, kAttenuation);
+      return;
+    case kPortTypePstn: case kPortTypeGprs: case kPortTypeGprs2:
+      entry.Check(modem.value1, kDialRetries);
+      entry.Check(modem.value2, kDialTimeout);
+      entry.Check(modem.value3, kOnLineInactivity);
+      entry.Check(modem.value4, kHangUpAfter);
+      return;
+    case kPortTypeY2Ffsk:
+      entry.Check(Hertz(modem.value3), kRxFrequency);
+      entry.Check(Hertz(modem.value2), kTxFrequency);
+      entry.Check(modem.value1, kDetectLevel);
+      return;
+    case kPortTypeSsRadio:
+      entry.Check(modem.value2, kVendorId);
+      entry.Check(modem.value3, kDestination);
+      entry.Check(modem.value4, kHopping);
+      return;
+    default: break;
+  }
+  int n = 0;
+  for (const std::uint32_t value : {modem.value1, modem.value2, modem.value3, modem.value4}) {
+    const std::string field = "value " + std::to_string(++n);
+    entry.Check(value, {field.c_str(), 0, kWord});
+  }
+}
+
+void CheckModems(const korvaneSiteDocument& site, Lines& lines) {
   for (const PortModemConfig& modem : site.portModemConfigs) {
     if (modem.port == kSideRecordUnused) continue;
-    const std::string where = ListEntry("MODEM SETTINGS", "Port", modem.port + 1);
-    int n = 0;
-    for (const std::uint32_t value : {modem.value1, modem.value2, modem.value3, modem.value4})
-      first.Check(where, "value " + std::to_string(++n), value, 0, kWordItem);
+    Entry entry(lines, "MODEM SETTINGS", "Port", modem.port + 1);
+    CheckModem(modem, modem.port < kPortCount ? site.ports[modem.port].portType : kPortUnused, entry);
   }
 }
 
-void CheckTmr(const korvaneSiteDocument& site, FirstValueOutOfRange& first) {
+void CheckTmr(const korvaneSiteDocument& site, Lines& lines) {
   for (const TmrPortConfig& port : site.tmrPortConfigs) {
     if (port.port == kSideRecordUnused) continue;
-    const std::string where = ListEntry("TMR CONFIGURATION", "Port", port.port + 1);
-    first.Check(where, "On Line Inactivity", port.inactivity, 0, kWordItem);
-    first.Check(where, "Hang Up After", port.hangUp, 0, kWordItem);
+    Entry entry(lines, "TMR CONFIGURATION", "Port", port.port + 1);
+    entry.Check(port.inactivity, FieldRanges::kOnLineInactivity);
+    entry.Check(port.hangUp, FieldRanges::kHangUpAfter);
   }
-  for (const TmrDirectoryEntry& entry : site.tmrDirectory) {
-    if (entry.rtu == 0) continue;
-    first.Check(ListEntry("TMR DIRECTORY", "RTU", entry.rtu), "TMR Identity", entry.identity, 0, kWordItem);
+  for (const TmrDirectoryEntry& directory : site.tmrDirectory) {
+    if (directory.rtu == 0) continue;
+    Entry(lines, "TMR DIRECTORY", "RTU", directory.rtu).Check(directory.identity, FieldRanges::kTmrIdentity);
   }
+}
+
+// With a pager type chosen the pager's route (the RTU 250 network entry) and
+// every wait are at least 1.
+void CheckPager(const korvaneSiteDocument& site, Lines& lines) {
+  const PagerConfig& pager = site.pagerConfig;
+  if (pager.pagerType == 0) return;
+  for (const NetworkLinkEntry& link : site.networkLinks)
+    if (link.targetRtu == kPagerRtu) {
+      Entry(lines, "PAGER", "RTU", kPagerRtu).Check(link.portOrVia, FieldRanges::kPagerVia);
+      break;
+    }
+  for (int sequence = 0; sequence < kPagerSequenceCount; ++sequence) {
+    Entry entry(lines, "PAGER", "Sequence", sequence + 1);
+    for (const PagerCall& call : pager.sequences[sequence]) entry.Check(call.waitMinutes, FieldRanges::kPagerWait);
+  }
+}
+
+void CheckMemory(const korvaneSiteDocument& site, Lines& lines) {
+  const MemoryConfig& memory = site.memoryConfig;
+  const std::pair<std::int32_t, const FieldRange&> sizes[] = {
+      {memory.eventLogSize, FieldRanges::kEventLogs},
+      {memory.logicSize, FieldRanges::kCompiledLogic},
+      {memory.networkSize & MemoryConfig::kSizeMask, FieldRanges::kNetworkBlocks},
+      {memory.imageSize, FieldRanges::kImageBuffer},
+      {memory.driversSize, FieldRanges::kFirmwareDrivers},
+  };
+  for (const auto& [size, range] : sizes)
+    if (!range.Holds(size)) lines.push_back(OutOfRangeLine(std::string("MEMORY, ") + range.label, size, range));
 }
 
 }  // namespace
 
+std::string OutOfRangeLine(std::string_view name, long long value, const FieldRange& range) {
+  return std::string(name) + " " + std::to_string(value) + " is out of its range (" + std::to_string(range.lowest) +
+         " to " + std::to_string(range.highest) + ").";
+}
+
+std::vector<std::string> SiteValuesOutOfRange(const korvaneSiteDocument& site) {
+  Lines lines = SystemValuesOutOfRange(site);
+  CheckMemory(site, lines);
+  CheckPorts(site, lines);
+  CheckMonitors(site, lines);
+  CheckNetworkLinks(site, lines);
+  CheckModems(site, lines);
+  CheckTmr(site, lines);
+  CheckPager(site, lines);
+  return lines;
+}
+
 std::string SiteValueOutOfRange(const korvaneSiteDocument& site) {
-  if (std::string system = SystemValueTooWide(site); !system.empty()) return system;
-  FirstValueOutOfRange first;
-  CheckPorts(site, first);
-  CheckMonitors(site, first);
-  CheckNetworkLinks(site, first);
-  CheckModems(site, first);
-  CheckTmr(site, first);
-  return first.Found();
+  const Lines lines = SiteValuesOutOfRange(site);
+  return lines.empty() ? std::string() : lines.front();
 }
 
 }  // namespace Korvane32

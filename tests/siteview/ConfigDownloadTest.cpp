@@ -256,6 +256,136 @@ TEST_F(DownloadToSimulator, SiteFileWithAPriorityPastItsRangeOpensAndIsNeverSent
   EXPECT_TRUE(FramesReceived().empty());
 }
 
+// A site file's value at each end of the range its dialog keeps it in
+// reaches the simulated RTU as it is; one past an end, though its item could
+// carry it, is named with its field and range before the RTU is asked
+// anything, and nothing of the site is sent.
+TEST_F(DownloadToSimulator, SiteValueAtItsRangesEndsIsSentAndOnePastIsNamed) {
+  using Site = korvaneSiteDocument;
+  using Blocks = rtusim::ConfigBlocks;
+  struct Case {
+    const char* what;
+    void (*set)(Site&, std::uint32_t);
+    std::optional<std::uint32_t> (*received)(const Blocks&);
+    std::uint32_t value;
+    std::string refused;  // empty: sent
+  };
+  static constexpr auto word = [](const Blocks& b, std::uint16_t address) -> std::optional<std::uint32_t> {
+    const auto held = b.words.find(address);
+    if (held == b.words.end()) return std::nullopt;
+    return held->second;
+  };
+  static constexpr auto modemValue = [](const Blocks& b, int n) -> std::optional<std::uint32_t> {
+    const auto held = b.pstn.find(2);
+    if (held == b.pstn.end()) return std::nullopt;
+    return held->second.values[n];
+  };
+  // Port 3 of `type`, its modem record in range but for value `n` (1 to 4).
+  static constexpr auto modem = [](Site& s, std::uint8_t type, PortModemConfig record, int n, std::uint32_t v) {
+    s.ports[2] = PortRecord{123, 0, type, 9600, 0, 0};
+    record.port = 2;
+    std::uint32_t* values[] = {&record.value1, &record.value2, &record.value3, &record.value4};
+    *values[n - 1] = v;
+    s.portModemConfigs[2] = record;
+  };
+  static constexpr auto ssRadio = [](Site& s, int n, std::uint32_t v) {
+    modem(s, kPortTypeSsRadio, {0, 0, 13106, 65535, 0, "AT"}, n, v);
+  };
+  const Case rows[] = {
+      {"Ethernet time-out",
+       [](Site& s, std::uint32_t v) { s.ports[1] = PortRecord{94, 0, kPortTypeEther, 0, 5, v}; },
+       [](const Blocks& b) { return word(b, kPortTableBase + 32 + 5); }, 0, {}},
+      {"Ethernet time-out",
+       [](Site& s, std::uint32_t v) { s.ports[1] = PortRecord{94, 0, kPortTypeEther, 0, 5, v}; },
+       [](const Blocks& b) { return word(b, kPortTableBase + 32 + 5); }, 600, {}},
+      {"Ethernet time-out",
+       [](Site& s, std::uint32_t v) { s.ports[1] = PortRecord{94, 0, kPortTypeEther, 0, 5, v}; }, nullptr, 601,
+       "PORT LIST, Port 2, Timeout (secs) 601 is out of its range (0 to 600)."},
+      {"pre Tx", [](Site& s, std::uint32_t v) { s.ports[0] = PortRecord{30, 0, kPortTypeRs232, 9600, v, 0}; },
+       [](const Blocks& b) { return word(b, kPortTableBase + 4); }, 65535, {}},
+      {"pre Tx", [](Site& s, std::uint32_t v) { s.ports[0] = PortRecord{30, 0, kPortTypeRs232, 9600, v, 0}; },
+       nullptr, 65536, "PORT LIST, Port 1, Pre Tx 65536 is out of its range (0 to 65535)."},
+      {"vendor id", [](Site& s, std::uint32_t v) { ssRadio(s, 2, v); },
+       [](const Blocks& b) { return modemValue(b, 1); }, 16, {}},
+      {"vendor id", [](Site& s, std::uint32_t v) { ssRadio(s, 2, v); },
+       [](const Blocks& b) { return modemValue(b, 1); }, 32767, {}},
+      {"vendor id", [](Site& s, std::uint32_t v) { ssRadio(s, 2, v); }, nullptr, 15,
+       "MODEM SETTINGS, Port 3, Vendor Id 15 is out of its range (16 to 32767)."},
+      {"vendor id", [](Site& s, std::uint32_t v) { ssRadio(s, 2, v); }, nullptr, 32768,
+       "MODEM SETTINGS, Port 3, Vendor Id 32768 is out of its range (16 to 32767)."},
+      {"hopping", [](Site& s, std::uint32_t v) { ssRadio(s, 4, v); },
+       [](const Blocks& b) { return modemValue(b, 3); }, 6, {}},
+      {"hopping", [](Site& s, std::uint32_t v) { ssRadio(s, 4, v); }, nullptr, 7,
+       "MODEM SETTINGS, Port 3, Hopping Pattern 7 is out of its range (0 to 6)."},
+      {"attenuation", [](Site& s, std::uint32_t v) { modem(s, kPortTypePline, {}, 1, v); },
+       [](const Blocks& b) { return modemValue(b, 0); }, 15, {}},
+      {"attenuation", [](Site& s, std::uint32_t v) { modem(s, kPortTypePline, {}, 1, v); }, nullptr, 16,
+       "MODEM SETTINGS, Port 3, Attenuation Level (dB) 16 is out of its range (0 to 15)."},
+      {"ZN-31 Rx channel", [](Site& s, std::uint32_t v) { modem(s, kPortTypeY2Ffsk, {0, 120, 100}, 3, v); },
+       [](const Blocks& b) { return modemValue(b, 2); }, 0, {}},
+      {"ZN-31 Rx channel", [](Site& s, std::uint32_t v) { modem(s, kPortTypeY2Ffsk, {0, 120, 100}, 3, v); },
+       [](const Blocks& b) { return modemValue(b, 2); }, 65535, {}},
+      {"ZN-31 Rx channel", [](Site& s, std::uint32_t v) { modem(s, kPortTypeY2Ffsk, {0, 120, 100}, 3, v); },
+       nullptr, 65536,
+       "MODEM SETTINGS, Port 3, Rx Frequency (Hz) 539600000 is out of its range (130000000 to 539593750)."},
+      {"dial retries", [](Site& s, std::uint32_t v) { modem(s, kPortTypePstn, {0, 2, 45, 45, 45, "AT"}, 1, v); },
+       [](const Blocks& b) { return modemValue(b, 0); }, 65535, {}},
+      {"dial retries", [](Site& s, std::uint32_t v) { modem(s, kPortTypePstn, {0, 2, 45, 45, 45, "AT"}, 1, v); },
+       nullptr, 65536, "MODEM SETTINGS, Port 3, Dial Retries 65536 is out of its range (0 to 65535)."},
+      {"network Sys ID",
+       [](Site& s, std::uint32_t v) {
+         s.networkLinks[0] = NetworkLinkEntry{40, 1, 2, 3, 100, static_cast<std::int32_t>(v), 0, {}};
+       },
+       [](const Blocks& b) { return word(b, kNetworkTableBase + 8 * 40 + 7); }, 255, {}},
+      {"network Sys ID",
+       [](Site& s, std::uint32_t v) {
+         s.networkLinks[0] = NetworkLinkEntry{40, 1, 2, 3, 100, static_cast<std::int32_t>(v), 0, {}};
+       },
+       nullptr, 256, "NETWORK LIST, RTU 40, System Id 256 is out of its range (0 to 255)."},
+      {"pager wait",
+       [](Site& s, std::uint32_t v) {
+         s.pagerConfig.pagerType = 1;
+         for (auto& sequence : s.pagerConfig.sequences)
+           for (PagerCall& call : sequence) call.waitMinutes = static_cast<std::uint8_t>(v);
+       },
+       [](const Blocks& b) -> std::optional<std::uint32_t> {
+         if (!b.pager) return std::nullopt;
+         return b.pager->waits[14];
+       },
+       255, {}},
+      {"pager wait",
+       [](Site& s, std::uint32_t v) {
+         s.pagerConfig.pagerType = 1;
+         for (auto& sequence : s.pagerConfig.sequences)
+           for (PagerCall& call : sequence) call.waitMinutes = static_cast<std::uint8_t>(v);
+       },
+       nullptr, 0, "PAGER, Sequence 1, Wait 0 is out of its range (1 to 255)."},
+  };
+  for (const Case& c : rows) {
+    SCOPED_TRACE(std::string(c.what) + " " + std::to_string(c.value));
+    site.SetNewSiteDefaults();
+    site.siteAddress = 1;
+    site.rtuType = 9;
+    c.set(site, c.value);
+    sim.WithState([](RtuState& s) { s.config = {}; });
+    const std::size_t framesBefore = FramesReceived().size();
+    const std::size_t messagesBefore = prompter.Messages().size();
+    const bool sent = Download();
+    const std::vector<std::string> messages = prompter.Messages();
+    if (c.refused.empty()) {
+      EXPECT_TRUE(sent);
+      const std::optional<std::uint32_t> received = c.received(State().config);
+      ASSERT_TRUE(received.has_value());
+      EXPECT_EQ(*received, c.value);
+      continue;
+    }
+    EXPECT_FALSE(sent);
+    EXPECT_EQ(std::vector<std::string>(messages.begin() + messagesBefore, messages.end()),
+              std::vector<std::string>{c.refused + "\nDownload stopped."});
+    EXPECT_EQ(FramesReceived().size(), framesBefore);
+  }
+}
+
 // Typed in the System Parameters dialog -> what the RTU's COMMS PRIORITY
 // item holds after the next download, or the dialog's message and the site
 // unchanged. Only an empty field is 0.
