@@ -29,7 +29,6 @@ using namespace Korvane32::SiteFileReading;
 
 constexpr std::size_t kIniLineLimit = 254;
 constexpr const char* kOpenCaption = "Open Configuration File";
-constexpr std::uint32_t kEthernetPostTxLimit = 600;
 constexpr std::int64_t kByteMax = 0xFF;
 
 // The hex digits at the start of `text`, saturating; nullopt without one.
@@ -417,8 +416,9 @@ bool IniSiteReader::LoadPortRow(std::string_view line) {
     ComplainAboutPort("Unknown port type found for port ", index);
     port.portType = kPortUnused;
   }
+  // An Ethernet time-out past its range is kept as the file holds it: the
+  // site names it and a download never sends it.
   if (!StoreNumbers(row, port.baudRate, port.preTxMs, port.postTxMs)) return false;
-  if (port.portType == kPortTypeEther) port.postTxMs = std::min(port.postTxMs, kEthernetPostTxLimit);
   if (!row.Next(field)) return false;
   port.protocolOptions[0] = 0;
   if (const ProtocolName* protocol = FindProtocolByPrefix(field)) {

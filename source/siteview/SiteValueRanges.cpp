@@ -6,7 +6,10 @@
 
 #include "config/tables/PortTables.h"
 #include "site/KorvaneSiteDocument.h"
+#include "platform/MessageBox.h"
+#include "shell/ProgramLogger.h"
 #include "siteview/RtuParameterItems.h"
+#include "siteview/UnkeptSiteValues.h"
 
 namespace Korvane32 {
 
@@ -167,6 +170,16 @@ std::vector<std::string> SiteValuesOutOfRange(const korvaneSiteDocument& site) {
 std::string SiteValueOutOfRange(const korvaneSiteDocument& site) {
   const Lines lines = SiteValuesOutOfRange(site);
   return lines.empty() ? std::string() : lines.front();
+}
+
+void TellValuesOutOfRange(const korvaneSiteDocument& site) {
+  const Lines lines = SiteValuesOutOfRange(site);
+  if (lines.empty()) return;
+  const UnkeptValuesBox box =
+      LinesInBox("The site holds values out of their ranges:", lines,
+                 "They are kept as they are; a configuration download sends nothing until they are mended.");
+  for (const std::string& line : lines) KLOG_WARN("Open site: " << line);
+  platform::MessageBox(box.text, site.GetTitle(), platform::MB_OK | platform::MB_ICONWARNING, box.details);
 }
 
 }  // namespace Korvane32

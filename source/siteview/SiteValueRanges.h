@@ -26,4 +26,8 @@ std::vector<std::string> SiteValuesOutOfRange(const korvaneSiteDocument& site);
 // The first of them, as the line a download stops with; empty when none.
 std::string SiteValueOutOfRange(const korvaneSiteDocument& site);
 
+// An opened site's values out of their ranges, named once in one message
+// (and in the log); nothing when there are none.
+void TellValuesOutOfRange(const korvaneSiteDocument& site);
+
 }  // namespace Korvane32

@@ -573,12 +573,23 @@ std::string UnkeptValuesText(const std::string& heading, const std::vector<Unkep
 
 UnkeptValuesBox UnkeptValuesInBox(const std::string& heading, const std::vector<UnkeptValue>& values,
                                   const std::string& closing) {
-  if (values.size() <= kLinesNamed) return {UnkeptValuesText(heading, values, closing), {}};
-  const std::vector<UnkeptValue> first(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(kLinesNamed));
-  const std::string more = "and " + std::to_string(values.size() - kLinesNamed) + " more, all listed under Details";
+  std::vector<std::string> lines;
+  for (const UnkeptValue& value : values) lines.push_back(UnkeptValueLine(value));
+  return LinesInBox(heading, lines, closing);
+}
+
+UnkeptValuesBox LinesInBox(const std::string& heading, const std::vector<std::string>& lines,
+                           const std::string& closing) {
+  const auto text = [&](std::size_t named, const std::string& end) {
+    std::string joined = heading;
+    for (std::size_t i = 0; i < named; ++i) joined += "\n" + lines[i];
+    return joined + "\n" + end;
+  };
+  if (lines.size() <= kLinesNamed) return {text(lines.size(), closing), {}};
+  const std::string more = "and " + std::to_string(lines.size() - kLinesNamed) + " more, all listed under Details";
   std::string details;
-  for (const UnkeptValue& value : values) details += (details.empty() ? "" : "\n") + UnkeptValueLine(value);
-  return {UnkeptValuesText(heading, first, more + "\n" + closing), details};
+  for (const std::string& line : lines) details += (details.empty() ? "" : "\n") + line;
+  return {text(kLinesNamed, more + "\n" + closing), details};
 }
 
 }  // namespace Korvane32

@@ -44,6 +44,9 @@ struct UnkeptValuesBox {
 };
 UnkeptValuesBox UnkeptValuesInBox(const std::string& heading, const std::vector<UnkeptValue>& values,
                                   const std::string& closing);
+// The same box for any lines.
+UnkeptValuesBox LinesInBox(const std::string& heading, const std::vector<std::string>& lines,
+                           const std::string& closing);
 
 // Gives each such value the one the file keeps, and drops a port's side
 // settings that belong to another kind of port, as an open does: the site

@@ -250,7 +250,7 @@ TEST(SiteFileReader, EdgeCases) {
          EXPECT_EQ(d.ports[0].portType, kPortUnused);
          EXPECT_EQ(d.ports[0].protocol, 0);
          EXPECT_EQ(d.ports[0].protocolOptions[0], 0);
-         EXPECT_EQ(d.ports[5].postTxMs, 600u);
+         EXPECT_EQ(d.ports[5].postTxMs, 601u);  // kept as it is, never cut to the range
        }},
       {"short port row ends the list",
        PortList("0\tVK-x P1\t3\tRS485\r\n1\tVK-x P2\t0\tPSTN\t9600\t0\t0\tVela 2\t0\r\n"

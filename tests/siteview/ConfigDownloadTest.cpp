@@ -84,6 +84,10 @@ class DownloadToSimulator : public ::testing::Test, public LinkToSimulator {
     return frames;
   }
 
+  // The site saved and opened again holds what it held (its file as it was
+  // written), and its download names `named` and sends nothing at all.
+  void ExpectSiteFileOpensAndIsNeverSent(const std::string& named);
+
   void ExpectWordsKept(const std::vector<MultiDataItem>& items) {
     const auto words = State().config.words;
     for (const MultiDataItem& item : items) {
@@ -243,16 +247,25 @@ TEST_F(DownloadToSimulator, ValueOutOfItsRangeStopsBeforeAnyWrite) {
 // download names the value and sends none of the site.
 TEST_F(DownloadToSimulator, SiteFileWithAPriorityPastItsRangeOpensAndIsNeverSent) {
   site.commsPriority = 3;
+  ExpectSiteFileOpensAndIsNeverSent("COMMS PRIORITY 3 is out of its range (0 to 2).");
+}
+
+// So does one with an Ethernet port's time-out of 601, which its file keeps
+// and its item could carry.
+TEST_F(DownloadToSimulator, SiteFileWithAnEthernetTimeoutPastItsRangeOpensAndIsNeverSent) {
+  site.ports[1] = PortRecord{94, 0, kPortTypeEther, 0, 5, 601};
+  ExpectSiteFileOpensAndIsNeverSent("PORT LIST, Port 2, Timeout (secs) 601 is out of its range (0 to 600).");
+}
+
+void DownloadToSimulator::ExpectSiteFileOpensAndIsNeverSent(const std::string& named) {
   ASSERT_EQ(site.SaveSiteFiles(), 0);
   korvaneSiteDocument opened;
   ASSERT_TRUE(opened.Open(folder.path() / "Pump.SDB"));
-  EXPECT_EQ(opened.commsPriority, 3);
   EXPECT_EQ(opened.FormatSite_INIFormat(), site.FormatSite_INIFormat());
   ConfigDownload download(opened, *link, dialog);
   download.Context().wait = [this](int ms) { waits.push_back(ms); };
   EXPECT_FALSE(download.DownloadConfigOnly());
-  EXPECT_EQ(prompter.Messages(),
-            std::vector<std::string>{"COMMS PRIORITY 3 is out of its range (0 to 2).\nDownload stopped."});
+  EXPECT_EQ(prompter.Messages(), std::vector<std::string>{named + "\nDownload stopped."});
   EXPECT_TRUE(FramesReceived().empty());
 }
 

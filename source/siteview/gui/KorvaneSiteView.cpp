@@ -49,6 +49,7 @@
 #include "siteview/CompileCommand.h"
 #include "siteview/PrintoutTableLayout.h"
 #include "siteview/SitePrintout.h"
+#include "siteview/SiteValueRanges.h"
 #include "compiler/gui/LogicCompilationDlg.h"
 #include "siteview/LadderDownloadCommands.h"
 #include "siteview/SourceFileCommands.h"
@@ -134,6 +135,7 @@ korvaneSiteView::korvaneSiteView(korvaneSiteDocument& document, QWidget* parent)
   UpdateScrollRange();
   siteDocument->LoadVariablesFile();
   setWindowTitle(platform::gui::FileNameToQString(siteDocument->GetTitle()));
+  Korvane32::TellValuesOutOfRange(*siteDocument);
 }
 
 korvaneSiteView::korvaneSiteView(std::unique_ptr<korvaneSiteDocument> document, QWidget* parent)

@@ -69,6 +69,31 @@ TEST_F(SiteView, OpensTheSiteFileAndVariablesFileAtTheDocumentsPath) {
   EXPECT_EQ(view.GetPrintoutLineCount(), 74);
 }
 
+// A site file holding values out of their dialogs' ranges opens with them as
+// they are, and one message names them all; a site in range opens silently.
+TEST_F(SiteView, OpeningNamesEveryValueOutOfItsRangeOnceAndKeepsThem) {
+  const std::filesystem::path path = root.path() / "pump.sdb";
+  WriteSiteFile(path, 6, 12, "PUMP");
+  OpenSiteWindow(path);
+  EXPECT_TRUE(prompter.Messages().empty());
+
+  korvaneSiteDocument held = Reread(path);
+  held.commsPriority = 3;
+  held.ports[1] = PortRecord{94, 0, 10, 0, 5, 601};  // an Ethernet port
+  ASSERT_EQ(held.SaveSite_INIFormat(), 0);
+  korvaneSiteView& view = OpenSiteWindow(path);
+  EXPECT_EQ(view.siteDocument->commsPriority, 3);
+  EXPECT_EQ(view.siteDocument->ports[1].postTxMs, 601u);
+  const std::vector<testsupport::RecordedQuestion> asked = prompter.Questions();
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].caption, "pump.sdb");
+  EXPECT_EQ(asked[0].text,
+            "The site holds values out of their ranges:\n"
+            "COMMS PRIORITY 3 is out of its range (0 to 2).\n"
+            "PORT LIST, Port 2, Timeout (secs) 601 is out of its range (0 to 600).\n"
+            "They are kept as they are; a configuration download sends nothing until they are mended.");
+}
+
 TEST_F(SiteView, ActivationMakesTheSiteTheDestinationAndNamesItOnTheStatusBar) {
   korvaneSiteView& pump = Open("pump.sdb", 12, "PUMP");
   EXPECT_EQ(theComms.RtuAddress(), 12);
