@@ -63,10 +63,12 @@ class LinkExchange {
   // A live window's poll: it goes under `number`, which `holder` holds
   // (UnansweredRequests::Hold), after the status request that makes the
   // number its own where `clearFirst`. Set before it starts.
-  void UnderHeldNumber(int heldNumber, std::uint64_t pollHolder, bool clearingFirst) {
+  // `answering`: the RTU answered the request before.
+  void UnderHeldNumber(int heldNumber, std::uint64_t pollHolder, bool clearingFirst, bool answering = false) {
     number = heldNumber;
     holder = pollHolder;
     clearFirst = clearingFirst;
+    rtuAnswering = answering;
   }
 
   // A request that is no poll's, under `givenNumber` (the poller's requests
@@ -83,10 +85,11 @@ class LinkExchange {
 
   // Out of attempts: the status request that makes a poll's number its own
   // was answered there with another request's reply (an RTU that repeats
-  // its last reply under a number every so many requests) and goes once
-  // more, at once: the next request the RTU takes is not the repeated one.
+  // its last reply under a number every so many requests), or not at all
+  // while the RTU answers the other requests, and goes once more, at once:
+  // the next request the RTU takes is not the repeated one.
   bool OnceMore() {
-    if (holder == 0 || !makingOwn || otherReplies == 0 || askedOnceMore) return false;
+    if (holder == 0 || !makingOwn || (otherReplies == 0 && !rtuAnswering) || askedOnceMore) return false;
     askedOnceMore = true;
     ++attempts;
     return true;
@@ -121,6 +124,7 @@ class LinkExchange {
   int turnsAgain = 0;  // a request that is no poll's took its turn again after an unsure clearing
   int otherReplies = 0;    // frames under its number answering another request
   bool askedOnceMore = false;
+  bool rtuAnswering = false;  // the RTU answered the request before this one
   bool unsettled = false;  // the status request was answered, yet the number is not the poll's own
   std::uint8_t clearing[kMinFrameSize] = {};
   int attempt = 0;

@@ -182,7 +182,7 @@ bool LinkPoller::StartStep() {
     current->exchange.UnderNumber(turn.number);
   } else {
     current = std::make_shared<Exchange>(step);
-    if (holder != 0) current->exchange.UnderHeldNumber(turn.number, holder, turn.clearFirst);
+    if (holder != 0) current->exchange.UnderHeldNumber(turn.number, holder, turn.clearFirst, lineAnswered);
   }
   // Word from a conversation that steps the exchange to its end instead.
   current->exchange.settled = [mailbox = mailbox] {
@@ -263,33 +263,35 @@ void LinkPoller::OnSettled() {
   if (over) Deliver();
 }
 
-PollTurns::Heard LinkPoller::HeardIn(const LinkExchange& exchange, bool clearing) const {
-  if (exchange.Answered()) return PollTurns::Heard::kAnswer;
-  if (exchange.NumberFailed()) return PollTurns::Heard::kOtherReply;
+PollTurns::Heard LinkPoller::HeardIn(const LinkExchange& exchange, bool clearing, bool lineAnswered) {
+  using Heard = PollTurns::Heard;
+  if (exchange.Answered()) return Heard::kAnswer;
+  if (exchange.NumberFailed()) return Heard::kOtherReply;
   // A status request that clears a number goes unanswered while the RTU
-  // answers the other windows' polls: the number fails as well. A window's
-  // own request unanswered is a silence, which moves no number.
+  // answers the other requests: the number fails as well. A window's own
+  // request unanswered is a silence, which moves no number.
   const bool cleared = clearing || exchange.EndedClearing();
-  return cleared && !exchange.Cancelled() && lastPollAnswered ? PollTurns::Heard::kOtherReply
-                                                               : PollTurns::Heard::kSilence;
+  return cleared && lineAnswered ? Heard::kOtherReply : Heard::kSilence;
 }
 
 void LinkPoller::StepEnded() {
   const LinkExchange& exchange = current->exchange;
   cancelled = exchange.Cancelled();
+  const bool answeredBefore = std::exchange(lineAnswered, exchange.Answered() || (cancelled && lineAnswered));
   if (passing) {
     // The step itself is asked for its number again; a silent RTU ends the poll.
     passing = false;
     givenUp = !exchange.Answered();
     if (givenUp) lastAnswered = false;
-    if (!cancelled && passedHeld) turns.Polled(holder, HeardIn(exchange, true), clock(), link.Numbers(), false);
+    if (!cancelled && passedHeld)
+      turns.Polled(holder, HeardIn(exchange, true, answeredBefore), clock(), link.Numbers(), false);
     current.reset();
     return;
   }
   ++stepsDone;
   stepPending = false;
   lastAnswered = exchange.Answered();
-  if (holder != 0 && !cancelled) turns.Polled(holder, HeardIn(exchange, false), clock(), link.Numbers());
+  if (holder != 0 && !cancelled) turns.Polled(holder, HeardIn(exchange, false, answeredBefore), clock(), link.Numbers());
   if (step.reply) std::memcpy(step.reply, current->reply.data(), static_cast<std::size_t>(Exchange::Fit(step)));
   current.reset();
 }

@@ -146,8 +146,9 @@ class LinkPoller {
   void OnSettled();
   void StepEnded();
   // What the step's number brought; `clearing`: the exchange was a status
-  // request passing the number's copy watch.
-  PollTurns::Heard HeardIn(const LinkExchange& exchange, bool clearing) const;
+  // request passing the number's copy watch; `lineAnswered`: the RTU
+  // answered the exchange before it.
+  static PollTurns::Heard HeardIn(const LinkExchange& exchange, bool clearing, bool lineAnswered);
   void Deliver();
   void ServeLine();
   // Makes the link ready for polls on a thread of its own, unless one is at it.
@@ -179,6 +180,7 @@ class LinkPoller {
   bool passing = false;       // the exchange under way passes a number's copy watch before the step
   int passed = 0;             // status requests this poll sent to pass it
   bool passedHeld = false;    // the one under way goes under the step's own number
+  bool lineAnswered = false;  // the RTU answered the last exchange of the polls
   Clock clock = [] { return std::chrono::steady_clock::now(); };
   std::shared_ptr<Exchange> current;  // the step under way
   Deadline until{};                    // when its attempt gives up

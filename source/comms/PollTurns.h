@@ -30,7 +30,9 @@
 // request the status reply) fails the poll kMostFailures times in a row:
 // the poll lets it go and takes another at its next ask, and the number is
 // set aside for the polls of its kind for kSetAside. A silence is no such
-// failure: a window keeps its number through it.
+// failure: a window keeps its number through it; but the status request
+// that makes a number the poll's own unanswered while the RTU answers the
+// other requests is one.
 //
 // Used by the link's poller, with the link held.
 #include <chrono>

@@ -833,7 +833,9 @@ TEST_P(LiveWindowsOnARepeatingRtu, WindowsTurningPagesKeepTakingValues) {
   for (int turn = 0; turn < 3 * kPages && !HasFailure(); ++turn) {
     const std::size_t turned = static_cast<std::size_t>(turn) % windows.size();
     RegisterGrid& grid = Grid(turned);
-    if (grid.Page() == kPages) grid.FirstPage(); else grid.NextPage();
+    // Four pages on, each window on a page of its own.
+    for (int step = 0; step < kWindows; ++step)
+      if (grid.Page() == kPages) grid.FirstPage(); else grid.NextPage();
     int periods = 0;
     for (bool took = false; !took && periods < kMostPeriodsAfterATurn;) {
       took = Period("after turn " + std::to_string(turn))[turned];
