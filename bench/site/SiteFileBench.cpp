@@ -72,6 +72,22 @@ void BM_SaveSite(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveSite)->Unit(benchmark::kMicrosecond);
 
+// The same site whose files have other hard links (a shared folder): a save
+// writes both in place, keeping their old contents until the new are in.
+void BM_SaveHardLinkedSite(benchmark::State& state) {
+  korvaneSiteDocument& doc = FullSite();
+  const std::filesystem::path linked = Folder().path / "LINKED.SDB";
+  doc.SaveAs(linked);
+  std::filesystem::create_directories(Folder().path / "other");
+  std::error_code ignored;
+  std::filesystem::create_hard_link(linked, Folder().path / "other/LINKED.SDB", ignored);
+  std::filesystem::create_hard_link(Folder().path / "LINKED.VAR", Folder().path / "other/LINKED.VAR", ignored);
+  for (auto _ : state) benchmark::DoNotOptimize(doc.SaveAs(linked));
+  if (std::filesystem::hard_link_count(linked) != 2) state.SkipWithError("the site's other name was split off");
+  doc.SetDocPath(Folder().path / "FULL.SDB");
+}
+BENCHMARK(BM_SaveHardLinkedSite)->Unit(benchmark::kMicrosecond);
+
 void BM_LoadSite(benchmark::State& state) {
   korvaneSiteDocument& source = FullSite();
   source.SaveAs(source.GetDocPath());

@@ -154,16 +154,18 @@ bool Among(const std::vector<std::string>& list, const std::string& item) {
 // stays for that record, which says what it is. With `tidyLocks` (never
 // while this process holds a pair lock: a save), the lock a save of files
 // together leaves beside the first goes before that file's leftovers.
-// Whether a record of one of `marks` is there.
+// Whether a record of one of `marks` is there. What the save of `saving`
+// (the one running here) made is its own.
 bool RemoveDeadLeftovers(const std::filesystem::path& folder, const std::vector<std::string>& owns,
-                         std::vector<std::string> marks, bool tidyLocks, const std::string& last = {}) {
+                         std::vector<std::string> marks, bool tidyLocks, const std::string& last = {},
+                         const std::string& saving = {}) {
   std::vector<std::string> recorded;
   std::vector<std::pair<std::string, savenames::SaveName>> found;
   for (const std::string& name : NamesIn(folder)) {
     const auto read = savenames::ReadName(name);
     if (!read) continue;
     if (read->kind == savenames::Kind::kRecord) recorded.push_back(read->mark);
-    else if (read->kind != savenames::Kind::kKeptCopy) found.emplace_back(name, *read);
+    else if (read->kind != savenames::Kind::kKeptCopy && read->mark != saving) found.emplace_back(name, *read);
   }
   for (const auto& [name, read] : found)
     if (Among(owns, read.own)) marks.push_back(read.mark);
@@ -193,10 +195,11 @@ bool RemoveDeadLeftovers(const std::filesystem::path& folder, const std::vector<
 // What dead saves of the file `file` (a recorded path) left in `places`
 // that no record needs goes (`tidyLocks` as above); so do the data folder's
 // links that lead to nothing any more.
-void RemoveLeftovers(const std::filesystem::path& file, const std::vector<SavePlace>& places, bool tidyLocks) {
+void RemoveLeftovers(const std::filesystem::path& file, const std::vector<SavePlace>& places, bool tidyLocks,
+                     const std::string& saving = {}) {
   for (const SavePlace& place : places) {
     if (!place.mark) {
-      RemoveDeadLeftovers(place.folder, {savenames::OwnPart(file)}, {}, tidyLocks);
+      RemoveDeadLeftovers(place.folder, {savenames::OwnPart(file)}, {}, tidyLocks, {}, saving);
       continue;
     }
     // The link leads to the save's first file, beside which its lock lies.
@@ -204,7 +207,7 @@ void RemoveLeftovers(const std::filesystem::path& file, const std::vector<SavePl
       TidyPairLock(place.folder / lead->own);
     // A link stays while its save's record is there to be dealt with.
     const bool recorded =
-        RemoveDeadLeftovers(place.folder, {}, {*place.mark}, tidyLocks, place.leadsTo.filename().string());
+        RemoveDeadLeftovers(place.folder, {}, {*place.mark}, tidyLocks, place.leadsTo.filename().string(), saving);
     if (!recorded && !Exists(place.leadsTo)) std::remove(place.link.c_str());
   }
 }
@@ -434,12 +437,13 @@ std::vector<UnfinishedSave> FindUnfinishedSaves(const std::filesystem::path& pat
   return saves;
 }
 
-int LetGoOfUnfinishedSaves(std::span<const std::filesystem::path> files) {
+int LetGoOfUnfinishedSaves(std::span<const std::filesystem::path> files, const std::string& mark) {
   std::vector<std::filesystem::path> recorded;
   for (const std::filesystem::path& file : files) recorded.push_back(RecordedPath(file));
   std::vector<std::vector<SavePlace>> places;
   for (const std::filesystem::path& file : recorded) places.push_back(PlacesOf(file, false));
   const int error = WaitForTurn([&] {
+    const FolderReadings once;
     for (std::size_t i = 0; i < recorded.size(); ++i) {
       bool busy = false;
       std::vector<DeadSaveRecord> records = FindDeadSaveRecords(recorded[i], places[i], &busy);
@@ -449,8 +453,10 @@ int LetGoOfUnfinishedSaves(std::span<const std::filesystem::path> files) {
     }
     return 0;
   });
-  if (error == 0)
-    for (std::size_t i = 0; i < recorded.size(); ++i) RemoveLeftovers(recorded[i], places[i], false);
+  if (error == 0) {
+    const FolderReadings once;
+    for (std::size_t i = 0; i < recorded.size(); ++i) RemoveLeftovers(recorded[i], places[i], false, mark);
+  }
   return error;
 }
 

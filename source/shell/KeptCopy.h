@@ -109,7 +109,8 @@ std::vector<UnfinishedSave> FindUnfinishedSaves(const std::filesystem::path& pat
 // Before a save of `files` puts anything in place: what dead saves left of
 // them is let go (their new contents replace it all) and removed. 0; EBUSY
 // while another process holds such a save (it waits a short time).
-int LetGoOfUnfinishedSaves(std::span<const std::filesystem::path> files);
+// The save's own files carry `mark`.
+int LetGoOfUnfinishedSaves(std::span<const std::filesystem::path> files, const std::string& mark);
 
 // At the opening of `path`: a dead save that left its files whole is
 // cleaned up without a word; one that left them written in part, or files

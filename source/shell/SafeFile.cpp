@@ -759,7 +759,7 @@ std::vector<SavedFile> SafeFileWriter::RecordOf(std::span<SafeFileWriter* const>
     const SafeFileWriter& file = *files[i];
     SavedFile saved;
     saved.file = RecordedPath(file.target);
-    saved.temporary = RecordedPath(file.temporary);
+    saved.temporary = saved.file.parent_path() / file.temporary.filename();  // made beside it
     if (together) saved.oldName = savenames::OldName(saved.file, file.mark);
     if (inPlace[i]) saved.kept = savenames::KeptCopy(saved.file, file.mark);
     saved.inPlace = inPlace[i];
@@ -791,7 +791,7 @@ int SafeFileWriter::CommitTogether(std::span<SafeFileWriter* const> files, std::
   // replaces it, and no later opening may put it back over this save.
   std::vector<std::filesystem::path> targets;
   for (const SafeFileWriter* file : files) targets.push_back(file->target);
-  if (const int error = LetGoOfUnfinishedSaves(targets); error != 0) return fail(0, error);
+  if (const int error = LetGoOfUnfinishedSaves(targets, files[0]->mark); error != 0) return fail(0, error);
   std::vector<bool> inPlace;
   for (const SafeFileWriter* file : files) inPlace.push_back(file->WritesInPlace());
   // A save that changes a file otherwise than by one rename keeps a record

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <map>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -293,11 +294,29 @@ std::vector<SavePlace> PlacesOf(const std::filesystem::path& file, bool sweep) {
   return places;
 }
 
+namespace {
+thread_local FolderReadings* readings = nullptr;
+thread_local std::map<std::filesystem::path, std::vector<std::string>>* readFolders = nullptr;
+}  // namespace
+
+FolderReadings::FolderReadings() : outer(readings) {
+  if (!outer) readFolders = new std::map<std::filesystem::path, std::vector<std::string>>();
+  readings = this;
+}
+
+FolderReadings::~FolderReadings() {
+  readings = outer;
+  if (!outer) delete std::exchange(readFolders, nullptr);
+}
+
 std::vector<std::string> NamesIn(const std::filesystem::path& folder) {
+  if (readFolders)
+    if (const auto read = readFolders->find(folder); read != readFolders->end()) return read->second;
   std::vector<std::string> names;
   std::error_code error;
   for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error))
     names.push_back(entry->path().filename().string());
+  if (readFolders) (*readFolders)[folder] = names;
   return names;
 }
 

@@ -44,6 +44,19 @@ std::filesystem::path RecordedPath(const std::filesystem::path& path);
 // The names in the folder `folder` (one reading of it).
 std::vector<std::string> NamesIn(const std::filesystem::path& folder);
 
+// While one lives on a thread, NamesIn reads each folder once: for a run of
+// look-ups (a save's) where a name gone meanwhile is merely not found.
+class FolderReadings {
+ public:
+  FolderReadings();
+  ~FolderReadings();
+  FolderReadings(const FolderReadings&) = delete;
+  FolderReadings& operator=(const FolderReadings&) = delete;
+
+ private:
+  FolderReadings* outer;
+};
+
 // One file of a save, by absolute paths.
 struct SavedFile {
   std::filesystem::path file;       // the file saved (its links followed)
