@@ -18,13 +18,18 @@ PollTurns::Period Absence(PollTurns::Period period) {
 
 }  // namespace
 
+int PollTurns::MostResting(int pollsOfKind) {
+  return std::clamp(pollsOfKind - UnansweredRequests::kMostHeldByKind, 0, kMostResting);
+}
+
 int PollTurns::HandOvers(int pollsOfKind) {
   constexpr int held = UnansweredRequests::kMostHeldByKind;
   if (pollsOfKind <= held) return 0;
   // Every poll of the kind but those polling while numbers rest may be
-  // ahead of it; the numbers change hands kMostResting at a time.
-  const int ahead = pollsOfKind - (held - kMostResting);
-  return (ahead + kMostResting - 1) / kMostResting;
+  // ahead of it; the numbers change hands MostResting at a time.
+  const int resting = MostResting(pollsOfKind);
+  const int ahead = pollsOfKind - (held - resting);
+  return (ahead + resting - 1) / resting;
 }
 
 PollTurns::Period PollTurns::LongestWait(int pollsOfKind, Period period) {
@@ -78,16 +83,19 @@ bool PollTurns::Absent(const Poll& poll, Time now) const {
   return now - poll.askedAt > Absence(poll.period) && asks - poll.askNumber > 3 * polls.size();
 }
 
-bool PollTurns::Crowded(const Bytes& request) const {
-  const auto ofKind = std::count_if(polls.begin(), polls.end(), [&](const Poll& p) {
+int PollTurns::PollsOfKind(const Bytes& request) const {
+  return static_cast<int>(std::count_if(polls.begin(), polls.end(), [&](const Poll& p) {
     return !p.request.empty() && RepliesMayMatch(p.request, request);
-  });
-  return ofKind > UnansweredRequests::kMostHeldByKind;
+  }));
+}
+
+bool PollTurns::Crowded(const Bytes& request) const {
+  return PollsOfKind(request) > UnansweredRequests::kMostHeldByKind;
 }
 
 bool PollTurns::TurnOver(const Poll& poll, Time now) const {
   if (!Crowded(poll.request) || !OthersWaiting(poll.request, poll.holder) ||
-      RestingOfKind(poll.request) >= kMostResting)
+      RestingOfKind(poll.request) >= MostResting(PollsOfKind(poll.request)))
     return false;
   if (Absent(poll, now)) return true;
   return poll.turnPolls > 0 && now - poll.heldSince >= kTurnPeriods * poll.period;

@@ -21,8 +21,9 @@
 // end of the line, as does one that stopped asking (a page window no longer
 // in front). A number let go rests for kRest by the clock, so that copies of
 // its last holder's replies that a network delivers late are rare, and then
-// goes to the first in line, whatever the line's speed; at most kMostResting numbers of a kind rest at
-// once, so the others carry the polls meanwhile.
+// goes to the first in line, whatever the line's speed. No more numbers of
+// a kind rest at once than the kind has polls beyond its numbers, and at
+// most kMostResting, so the others carry the polls meanwhile.
 //
 // A number whose RTU keeps answering a poll's requests under it with
 // replies that are not theirs (an RTU that repeats its last reply there:
@@ -76,12 +77,14 @@ class PollTurns {
   // The longest a poll of a kind that `pollsOfKind` polls share, each every
   // `period`, waits for its number on a healthy RTU (0 up to the numbers of
   // a kind): the others ahead of it in line, their numbers let go at most
-  // kMostResting at once, each turn kTurnPeriods long and each rest kRest.
+  // MostResting at once, each turn kTurnPeriods long and each rest kRest.
   // On a line too slow for every window's period, each hand-over may also
   // wait for a round of the line.
   static Period LongestWait(int pollsOfKind, Period period);
   // How many hand-overs of numbers that wait spans (0 up to the numbers).
   static int HandOvers(int pollsOfKind);
+  // Numbers of a kind that `pollsOfKind` polls share resting at once, at most.
+  static int MostResting(int pollsOfKind);
 
   // The name of step `step` of `owner`'s polls.
   Holder HolderFor(const void* owner, int step);
@@ -136,6 +139,7 @@ class PollTurns {
   void EndTurns(Time now, UnansweredRequests& numbers);
   // The kind of `request` has more polls than numbers: its polls take turns.
   bool Crowded(const Bytes& request) const;
+  int PollsOfKind(const Bytes& request) const;
   // It stopped asking: neither its time nor its place in the rounds is kept.
   bool Absent(const Poll& poll, Time now) const;
   bool TurnOver(const Poll& poll, Time now) const;

@@ -693,7 +693,7 @@ class ManyPagePolls : public ::testing::TestWithParam<RoadAndCount>, public TwoP
   }
 };
 INSTANTIATE_TEST_SUITE_P(Roads, ManyPagePolls,
-                         ::testing::Combine(::testing::Values(Road::kTcp, Road::kSerial), ::testing::Values(16, 30)),
+                         ::testing::Combine(::testing::Values(Road::kTcp, Road::kSerial), ::testing::Values(15, 16, 30)),
                          RoadAndCountName);
 
 TEST_P(ManyPagePolls, TakeTurnsEveryPollSentAnsweredAtOnce) {
@@ -708,6 +708,10 @@ TEST_P(ManyPagePolls, TakeTurnsEveryPollSentAnsweredAtOnce) {
   EXPECT_EQ(answered + static_cast<int>(after.turnsWaited - before.turnsWaited), kRounds * pages);
   for (int page = 1; page <= pages; ++page)
     EXPECT_GE(got[static_cast<std::size_t>(page)], answered / pages / 3) << "page " << page;
+  // No more numbers rest at once than there are pages beyond the numbers:
+  // the others carry the polls, near that share of them.
+  const int carrying = UnansweredRequests::kMostHeldByKind - PollTurns::MostResting(pages);
+  EXPECT_GE(answered * 10, kRounds * carrying * 9) << "polls that took a value, of " << kRounds * pages;
   EXPECT_EQ(wrong, 0);
 }
 

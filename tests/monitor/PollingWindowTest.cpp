@@ -688,7 +688,8 @@ TEST_F(PollingBase, WindowsBeyondTheMessageNumbersTakeTurnsAndStayLive) {
   std::vector<Tick> silent;
   round(silent);
   const auto polling = std::count_if(windows.begin(), windows.end(), [](const auto& w) { return w->Stale(); });
-  EXPECT_GE(polling, UnansweredRequests::kMostHeldByKind - PollTurns::kMostResting) << "those polling at once";
+  EXPECT_GE(polling, UnansweredRequests::kMostHeldByKind - PollTurns::MostResting(static_cast<int>(windows.size())))
+      << "those polling at once";
   // Those waiting, once they have waited longer than their turn takes.
   const auto waits = windows.front()->StaleAge() / std::chrono::milliseconds(500) + 1;
   for (long i = 0; i < waits && !allStale(); ++i) round(silent);
