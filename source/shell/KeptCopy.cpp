@@ -280,13 +280,14 @@ int PutBackFile(const SavedFile& f) {
   return ENOENT;
 }
 
-// The contents the save wrote, in the file.
-int FinishFile(const SavedFile& f) {
+// The contents the save of `mark` wrote, in the file.
+int FinishFile(const SavedFile& f, const std::string& mark) {
   if (!Exists(f.temporary)) return ENOENT;
   if (!f.inPlace) return RenameOrError(f.temporary, f.file);
   // Written in place as the save did it: its old contents kept first.
   if (!Exists(f.kept))
-    if (const int error = CopyFileWhole(f.file, f.kept); error != 0) return error;
+    if (const int error = CopyFileWhole(f.file, f.kept, savenames::KeptCopyPart(f.file, mark)); error != 0)
+      return error;
   return WriteInPlaceFrom(f.temporary, f.file);
 }
 
@@ -381,7 +382,7 @@ int UnfinishedSave::PutBack(std::filesystem::path* failed) {
 int UnfinishedSave::Finish(std::filesystem::path* failed) {
   for (const SavedFile& f : Files())
     if (!MatchOf(f).saved)
-      if (const int error = FinishFile(f); error != 0) return Failed(error, f, failed);
+      if (const int error = FinishFile(f, record.Mark()); error != 0) return Failed(error, f, failed);
   return Discard();
 }
 

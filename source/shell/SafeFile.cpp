@@ -592,14 +592,17 @@ void SaveStep() {
   if (stepHook) stepHook();
 }
 
-int CopyFileWhole(const std::filesystem::path& file, const std::filesystem::path& copy) {
+int CopyFileWhole(const std::filesystem::path& file, const std::filesystem::path& copy,
+                  const std::filesystem::path& through) {
   if (IsFolder(copy)) return EISDIR;
   const FileDescriptor from(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
   if (!from.IsOpen()) return LastError();
   // Named after the file, so that a copy left by a save that died is known
   // as that file's.
-  std::filesystem::path temporary;
-  FileDescriptor to(CreateTemporary(copy.parent_path() / file.filename(), temporary));
+  std::filesystem::path temporary = through;
+  if (!through.empty()) RemoveFile(through);  // what an earlier, cut copy left
+  FileDescriptor to(through.empty() ? CreateTemporary(copy.parent_path() / file.filename(), temporary)
+                                    : CreateLocked(through, 0600));
   if (!to.IsOpen()) return LastError();
   const Likeness likeness = TakeTheFileAsItIs(to.Get(), file, FileAccess::kAsBefore);
   int error = CopyBytes(from.Get(), to.Get());

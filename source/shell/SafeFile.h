@@ -84,8 +84,10 @@ void SyncFolderOf(const std::filesystem::path& path);
 // Keeps a copy of the file `file` under `copy`: a file of its own with the
 // file's bytes and all it is besides, put in place whole by a rename. Never
 // a link, nor another name of the file, which a write in place would change
-// too. A folder at the copy's name stays: EISDIR. 0 or the error.
-int CopyFileWhole(const std::filesystem::path& file, const std::filesystem::path& copy);
+// too. A folder at the copy's name stays: EISDIR. 0 or the error. The copy
+// is made under `through` where given (else a temporary name of its own).
+int CopyFileWhole(const std::filesystem::path& file, const std::filesystem::path& copy,
+                  const std::filesystem::path& through = {});
 
 // Writes the bytes of the file `source` over the file `target` in place (so
 // that every name of it sees them), cut to their length and synced; its mode

@@ -198,6 +198,15 @@ std::time_t ChangedAt(int fd) {
   return ::fstat(fd, &facts) == 0 ? facts.st_mtime : 0;
 }
 
+// Whether anything in the folder `folder` carries the save's mark `mark`.
+bool MarkIn(const std::filesystem::path& folder, const std::string& mark) {
+  const std::vector<std::string> names = NamesIn(folder);
+  return std::any_of(names.begin(), names.end(), [&mark](const std::string& name) {
+    const auto read = savenames::ReadName(name);
+    return read && read->mark == mark;
+  });
+}
+
 }  // namespace
 
 std::filesystem::path RecordedPath(const std::filesystem::path& path) {
@@ -283,9 +292,11 @@ std::vector<SavePlace> PlacesOf(const std::filesystem::path& file, bool sweep) {
     if (unreadable) continue;
     const auto leftover = savenames::ReadName(to.filename().string());
     const bool own = name.rfind(prefix, 0) == 0;
-    // Links to saves that are over go, whichever file they were of; this
+    // Links to saves that are over (nothing left where they lead, and no
+    // record of the save beside it) go, whichever file they were of; this
     // file's once what their save left is dealt with.
-    if (!to.is_absolute() || !leftover || (!own && Absent(to))) {
+    const bool over = leftover && Absent(to) && !MarkIn(to.parent_path(), leftover->mark);
+    if (!to.is_absolute() || !leftover || (!own && over)) {
       std::remove(link.c_str());
       continue;
     }

@@ -178,10 +178,11 @@ int StepsOf(const std::function<int()>& save) {
   return stepsTaken;
 }
 
-// The opening of a file as the program does it: the file and, beside it,
-// the variables file.
+// The opening of a site as the program does it, under the name `name` of
+// it or of its variables file: the site file and then, beside it, the
+// variables file (either may be missing).
 void OpenSite(const fs::path& name) {
-  OfferUnfinishedSaves(name);
+  OfferUnfinishedSaves(fs::path(name).replace_extension(".SDB"));
   OfferUnfinishedSaves(fs::path(name).replace_extension(".VAR"));
 }
 
