@@ -11,12 +11,6 @@
 
 namespace Korvane32 {
 
-namespace {
-// Status requests one poll sends at most to pass a number's copy watch: the
-// one whose answer retires what was listed under it, and the watch.
-constexpr int kMostPassed = static_cast<int>(UnansweredRequests::kCopyHorizon) + 2;
-}  // namespace
-
 // A step's exchange and the buffers it reads and writes, in one piece. The
 // link is handed the exchange through a pointer that shares the whole step
 // (OnLink), so a conversation that steps it to its end after the poller let

@@ -73,6 +73,9 @@ class LinkPoller {
   // is still passing); its request was not sent. kNotSent: nothing went (the
   // link was taken meanwhile, or the poll had no step).
   enum class Outcome { kAnswered, kNotAnswered, kCancelled, kWaitedTurn, kNotSent };
+  // Status requests one poll sends at most to pass a number's copy watch:
+  // the one whose answer retires what was listed under it, and the watch.
+  static constexpr int kMostPassed = static_cast<int>(UnansweredRequests::kCopyHorizon) + 2;
   using Time = PollTurns::Time;
   using Clock = std::function<Time()>;
   // A poll's steps: asked for the first (`done` 0) and after each step for

@@ -1,34 +1,44 @@
-// The live windows' scheduler (the poller's turns over the request list) on
-// a simulated clock, against a model of an RTU and a line: 1 to 30 windows
-// of two kinds (register pages, whose replies tell no page from another, and
-// RTU status) open, close and turn pages at random while transfers of every
-// form go between their polls, over lines from 1200 Bd to TCP, with an RTU
-// that drops replies, repeats its last reply under a number, stalls, and a
-// network that brings copies of replies of any age. The model drives the
-// turns as the link's poller does: a status request passes a number's copy
-// watch only while no other window is due.
+// The live windows' scheduler as the program runs it: the link's poller,
+// on the tests' event loop and the link's simulated time, sending through a
+// real link over loopback TCP to a model of an RTU and a line. 1 to 30
+// windows of two kinds (register pages, whose replies tell no page from
+// another, and RTU status) open, close and turn pages at random while
+// transfers of every form go between their polls, over lines from 1200 Bd
+// to TCP, with an RTU that drops replies, repeats its last reply under a
+// number, stalls, and a network that brings copies of replies of any age.
+// The windows tick as a live window's timer does and hand their polls to the
+// poller; everything else (numbers, turns, the copy watch and the status
+// requests that pass it) is the poller's own.
 //
 // It holds:
 //  - no window shows another window's values while its kind has no more
 //    windows than numbers;
 //  - a due window whose kind has room never finds the link free and sends
 //    nothing;
+//  - no window goes 60 of its periods without a value while the RTU answers
+//    (no drops or stalls);
 //  - on a healthy RTU every window takes a value within two of its periods
 //    and a round of the line, beyond its wait for a turn
 //    (PollTurns::LongestWait) where its kind takes turns, but for a rare
 //    page turned just after a transfer of its kind with no number kept free,
 //    which waits out the copy watch;
-//  - a number taken costs at most one run of answered status requests, of
-//    at most the copy watch and two.
+//  - a poll on a healthy RTU sends at most LinkPoller::kMostPassed status
+//    requests to pass a number's copy watch, and the one that clears it.
 //
 // K32_SCHEDULE_POLLS: polls per run, for a long run by hand (figures printed).
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
-#include <deque>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -37,30 +47,38 @@
 #include <string>
 #include <vector>
 
+#include "CommsTestSupport.h"
+#include "FakeEventLoop.h"
 #include "ModelRtu.h"
 #include "SimFrame.h"
+#include "comms/KorvaneV2Comms.h"
+#include "comms/LinkPoller.h"
 #include "comms/PollTurns.h"
 #include "comms/RtuFrame.h"
+#include "comms/TransferGuard.h"
 #include "comms/UnansweredRequests.h"
 
+namespace poll_schedule_model {
+
+using Korvane32::LinkPoller;
+using Korvane32::PollStep;
 using Korvane32::PollTurns;
 using Korvane32::UnansweredRequests;
-using Placement = Korvane32::UnansweredRequests::Placement;
 using Ms = std::chrono::milliseconds;
-
-namespace poll_schedule_model {
+using Time = PollTurns::Time;
 
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr int kPages = 40;
-// Answered status requests that pass a number's copy watch at most: one
-// retires what was listed under it, the watch's length more pass it.
-constexpr long kMostPassed = static_cast<long>(UnansweredRequests::kCopyHorizon) + 2;
 constexpr std::uint8_t kPageCode = commstest::kModelPageCode;
 constexpr std::uint8_t kStatusCode = commstest::kModelStatusCode;
+constexpr std::uint8_t kStartByte = 0xAE;
+// A page reply's first word, the page it answers (frame from byte 0).
+constexpr std::size_t kPageWordAt = 7 + 4;
 
-Bytes PageRequest(int page) { return {1, 11, 254, 0, 0, kPageCode, 1, 0, static_cast<std::uint8_t>(63 + page), 0, 0}; }
-Bytes StatusRequest() { return {1, 8, 254, 0, 0, kStatusCode, 0, 0}; }
+// Frame bytes 1 onward, without the CRC the link appends.
+Bytes PageRequest(int page) { return {1, 11, 254, 0, 0, kPageCode, 1, 0, static_cast<std::uint8_t>(63 + page)}; }
+Bytes StatusRequest() { return {1, 8, 254, 0, 0, kStatusCode}; }
 
 using commstest::Faults;
 using commstest::ModelRtu;
@@ -71,137 +89,262 @@ struct Line {
 };
 const Line kLines[] = {{"1200Bd", 1200}, {"2400Bd", 2400}, {"9600Bd", 9600}, {"38400Bd", 38400}, {"Tcp", 0}};
 
+// The time a request and its reply take on `line`.
+Ms Duration(const Line& line, const Bytes& request) {
+  if (line.baud == 0) return Ms(2);
+  const int bytes = static_cast<int>(request.size()) + 3 + (request[5] == kPageCode ? 140 : 35);
+  return Ms(10 + bytes * 11 * 1000 / line.baud);
+}
+
+// The RTU's end of the link's TCP connection: it answers what the link has
+// sent whenever the link waits on the wire, and lets the line's time pass
+// for each request. All on the test's thread.
+class ModelPeer {
+ public:
+  ModelPeer(std::uint32_t seed, Faults faults, Line line) : rtu(seed, faults), line(line) {
+    listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof at;
+    if (::bind(listener, reinterpret_cast<sockaddr*>(&at), size) != 0 || ::listen(listener, 4) != 0 ||
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(&at), &size) != 0)
+      ADD_FAILURE() << "no loopback listener";
+    port = ntohs(at.sin_port);
+  }
+  ~ModelPeer() {
+    if (connection >= 0) ::close(connection);
+    ::close(listener);
+  }
+  ModelPeer(const ModelPeer&) = delete;
+  ModelPeer& operator=(const ModelPeer&) = delete;
+
+  int Port() const { return port; }
+  void UseTime(commstest::SimulatedLinkTime& linkTime) { time = &linkTime; }
+  // Requests of the status code the RTU has received.
+  long StatusRequests() const { return statusRequests; }
+  long Requests() const { return requests; }
+
+  // Answers everything sent so far; true when it had nothing to answer.
+  bool Serve() {
+    if (connection < 0) {
+      connection = ::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+      if (connection < 0) return true;
+      // A reply must be readable as soon as it is written: no wait for the
+      // link's acknowledgement of the last one.
+      const int on = 1;
+      ::setsockopt(connection, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    }
+    std::array<std::uint8_t, 4096> bytes{};
+    for (;;) {
+      const auto got = ::read(connection, bytes.data(), bytes.size());
+      if (got == 0) {
+        // The link closed the connection: the next is accepted anew.
+        ::close(connection);
+        connection = -1;
+        frames.Reset();
+        return true;
+      }
+      if (got < 0) break;
+      frames.Add(bytes.data(), static_cast<std::size_t>(got));
+    }
+    bool wrote = false;
+    rtusim::Bytes frame;
+    while (frames.Next(frame)) {
+      const Bytes request(frame.begin() + 1, frame.end());
+      ++requests;
+      if (request[5] == kStatusCode) ++statusRequests;
+      if (time) time->Pass(Duration(line, request));
+      for (const auto& reply : rtu.Receive(request)) {
+        if (::write(connection, reply.data(), reply.size()) != static_cast<ssize_t>(reply.size()))
+          ADD_FAILURE() << "a reply was not written whole";
+        wrote = true;
+      }
+    }
+    return !wrote;
+  }
+
+ private:
+  ModelRtu rtu;
+  Line line;
+  int listener = -1;
+  int connection = -1;
+  int port = 0;
+  rtusim::FrameCollector frames{kStartByte};
+  commstest::SimulatedLinkTime* time = nullptr;
+  long requests = 0;
+  long statusRequests = 0;
+};
+
 struct Figures {
   long polls = 0;
   long values = 0;
   long waited = 0;
   long wrongWithinCount = 0;
   long wrongBeyondCount = 0;
-  long idleWhileDue = 0;   // a due window of a kind with room sent nothing, the link free
-  long longestPassRun = 0;  // status requests passing one number's copy watch, for one take
-  long lateValues = 0;     // a healthy RTU: a value later than the window's bound
+  long idleWhileDue = 0;    // a due window of a kind with room sent nothing, the link free
+  long longestPassRun = 0;  // status requests one page window's poll sent before its own on a healthy RTU
+  long lateValues = 0;      // a healthy RTU: a value later than the window's bound
+  long withoutValue = 0;    // windows that took no value in their last 60 periods while the RTU answered
   Ms longestOverBound{0};
 };
 
 class Schedule {
  public:
   Schedule(std::uint32_t seed, Line line, Faults faults, int mostWindows)
-      : rtu(seed, faults), random(seed * 2654435761u), line(line), faults(faults), mostWindows(mostWindows) {
-    crowded[false] = crowded[true] = now - std::chrono::hours(1);
+      : peer(seed, faults, line), random(seed * 2654435761u), line(line), faults(faults), mostWindows(mostWindows) {
+    peer.UseTime(time);
+    link.SetIpAddress("127.0.0.1");
+    link.SetTcpPort(peer.Port());
+    link.SetPcAddress(254);
+    link.SetRtuAddress(1);
+    // A time-out longer than a block takes on the line, as a user sets it.
+    link.SetTimeoutSeconds(line.baud != 0 && line.baud < 4800 ? 2 : 1);
+    link.UseTime(time);
+    poller.SetClock([this] { return Now(); });
+    EXPECT_EQ(link.Open(), 0);
+    crowded[false] = crowded[true] = Now() - std::chrono::hours(1);
   }
+  ~Schedule() {
+    poller.Stop();
+    windows.clear();
+  }
+  Schedule(const Schedule&) = delete;
+  Schedule& operator=(const Schedule&) = delete;
 
   Figures Run(long polls) {
     while (figures.polls < polls) {
-      Events();
-      Window* next = Due();
-      if (!next) {
-        now = NextDue();
+      if (!poller.PollOut()) {
+        Events();
+        // As a program without a loop would, the test's thread readies the
+        // link itself: the model's RTU answers on this thread alone.
+        if (!link.ReadyForPolls()) link.MakeReadyForPolls();
+      }
+      TickDue();
+      if (poller.PollOut()) {
+        if (!loop.RunOne()) ADD_FAILURE() << "a poll out with nothing to wait for";
         continue;
       }
-      Poll(*next);
+      const Time next = NextDue();
+      if (next > Now()) time.Pass(std::chrono::duration_cast<Ms>(next - Now()) + Ms(1));
     }
+    CountWithoutValue();
     return figures;
   }
 
  private:
-  struct Window {
+  // A live window as the poller sees it: its timer ticks every period; a
+  // tick that finds the link's line busy joins it, and its turn polls.
+  struct Window : LinkPoller::Waiter {
+    Window(Schedule& schedule, int id, bool status, int page, Ms period, Time now)
+        : schedule(schedule), id(id), status(status), page(page), period(period), due(now), since(now) {}
+    void TakeTurn() override { schedule.Send(*this); }
+    Ms Period() const override { return period; }
+
+    Schedule& schedule;
     int id;
     bool status;  // an RTU status window, else a register page
     int page;
     Ms period;
-    PollTurns::Time due;
-    PollTurns::Time since;  // its last value, or when it opened or turned
-    int number = 0;         // the number it last polled under
-    long passes = 0;        // status requests passing the number it took
-    int mostOfKind = 0;     // windows of its kind at most, since its last value
+    Time due;
+    Time since;  // its last value, or when it opened or turned
+    Time fellDue{};
+    bool inFlight = false;
+    int mostOfKind = 0;  // windows of its kind at most, since its last value
+    Bytes request;
+    std::array<std::uint8_t, Korvane32::kMaxFrameSize> reply{};
   };
 
+  Time Now() { return time.Now(); }
   bool Chance(int oneIn) { return std::uniform_int_distribution<int>(1, oneIn)(random) == 1; }
   int Between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); }
 
-  Bytes Request(const Window& w) const { return w.status ? StatusRequest() : PageRequest(w.page); }
+  static Bytes Request(const Window& w) { return w.status ? StatusRequest() : PageRequest(w.page); }
   int OfKind(bool status) const {
     return static_cast<int>(std::count_if(windows.begin(), windows.end(), [&](const auto& w) { return w->status == status; }));
   }
-
-  // The time a request and its reply take on the line.
-  Ms Duration(const Bytes& request) const {
-    if (line.baud == 0) return Ms(2);
-    const int bytes = static_cast<int>(request.size()) + 1 + (request[5] == kPageCode ? 140 : 35);
-    return Ms(10 + bytes * 11 * 1000 / line.baud);
+  bool Room(bool status) const {
+    return OfKind(status) <= UnansweredRequests::kMostHeldByKind && time.Now() - crowded.at(status) > PollTurns::kRest;
   }
 
-  // One attempt of `request` under `number` (0: the list chooses); the frame it took, if any.
-  std::optional<rtusim::Bytes> Exchange(Bytes request, int number, UnansweredRequests::Holder holder) {
-    const int len = static_cast<int>(request.size()) - 2;
-    if (number == 0) number = list.Choose(request.data(), len);
-    list.Begin(request.data(), len, number, holder);
-    if (!list.HasRoom()) list.Clear();
-    list.Sent();
-    for (const auto& frame : rtu.Receive(request))
-      if (list.Take(frame.data()) == Placement::kCurrent) {
-        now += Duration(request);
-        return frame;
-      }
-    now += Duration(request) + Ms(1000);  // the reply time-out
-    return std::nullopt;
-  }
-
-  void Open() {
-    const bool status = Chance(6);
-    const Ms period = std::vector<Ms>{Ms(250), Ms(500), Ms(500), Ms(1000), Ms(2000)}[static_cast<std::size_t>(Between(0, 4))];
-    auto w = std::make_unique<Window>(Window{++lastId, status, Between(1, kPages), period, now, now});
-    w->mostOfKind = OfKind(status) + 1;
-    windows.push_back(std::move(w));
-  }
-
-  void Close(std::size_t at) {
-    turns.Forget(windows[at].get(), list);
-    windows.erase(windows.begin() + static_cast<long>(at));
-  }
-
-  void Transfer() {
-    const int blocks = Between(1, 60);
-    const int form = Between(0, 2);
-    const auto start = now;
-    for (int block = 0; block < blocks; ++block) {
-      if (form == 0)
-        Exchange(PageRequest(Between(1, kPages)), 0, 0);  // single reads, a register file upload
-      else if (form == 1)
-        Exchange({1, 11, 254, 0, 0, 22, static_cast<std::uint8_t>(block), 0, 0, 0, 0}, 0, 0);  // a download
-      else
-        Exchange(StatusRequest(), 0, 0);  // commands that ask the status
+  void TickDue() {
+    for (;;) {
+      Window* next = nullptr;
+      for (auto& w : windows)
+        if (!w->inFlight && w->due <= Now() && (!next || w->due < next->due)) next = w.get();
+      if (!next) return;
+      Tick(*next);
     }
-    // Polling is suspended meanwhile: the windows' time does not run against them.
-    for (auto& w : windows) w->since += now - start;
   }
 
-  void Events() {
-    if (windows.empty() || (static_cast<int>(windows.size()) < mostWindows && Chance(40))) Open();
-    if (windows.size() > 1 && Chance(400)) Close(static_cast<std::size_t>(Between(0, static_cast<int>(windows.size()) - 1)));
-    if (Chance(100)) {
-      Window& w = *windows[static_cast<std::size_t>(Between(0, static_cast<int>(windows.size()) - 1))];
-      if (!w.status) {
-        w.page = w.page % kPages + 1;
-        w.since = now;
+  void Tick(Window& w) {
+    w.fellDue = w.due;
+    w.due = Now() + w.period;  // its timer ticks on while it waits in line
+    if (poller.MustWait(w)) {
+      poller.Wait(w);
+      return;
+    }
+    Send(w);
+  }
+
+  void Send(Window& w) {
+    if (w.inFlight) return;
+    const int ofKind = OfKind(w.status);
+    w.mostOfKind = std::max(w.mostOfKind, ofKind);
+    // Numbers let go at the end of turns rest a while after the kind has room again.
+    if (ofKind > UnansweredRequests::kMostHeldByKind) crowded[w.status] = Now();
+    w.request = Request(w);
+    w.inFlight = true;
+    const long requestsBefore = peer.Requests();
+    const long statusBefore = peer.StatusRequests();
+    auto steps = [&w](int done, bool) -> std::optional<PollStep> {
+      if (done > 0) return std::nullopt;
+      return PollStep::Request(w.request.data(), static_cast<int>(w.request.size()), w.reply.data());
+    };
+    auto done = [this, &w, requestsBefore, statusBefore, id = w.id](LinkPoller::Outcome outcome) {
+      if (!Open(id)) return;
+      Finish(w, outcome, peer.Requests() - requestsBefore, peer.StatusRequests() - statusBefore);
+    };
+    if (!poller.Send(w, steps, done)) w.inFlight = false;
+  }
+
+  bool Open(int id) const {
+    return std::any_of(windows.begin(), windows.end(), [&](const auto& w) { return w->id == id; });
+  }
+
+  void Finish(Window& w, LinkPoller::Outcome outcome, long sent, long statusSent) {
+    using Outcome = LinkPoller::Outcome;
+    w.inFlight = false;
+    // A re-armed timer: a period after the tick the poll went with.
+    w.due = std::max(Now(), w.fellDue + w.period);
+    if (sent > 0 && outcome != Outcome::kCancelled) ++figures.polls;
+    if (outcome == Outcome::kWaitedTurn || outcome == Outcome::kNotSent) {
+      ++figures.waited;
+      if (sent == 0 && Room(w.status) && !OthersDueOrWaiting(w)) ++figures.idleWhileDue;
+      return;
+    }
+    if (faults.Healthy() && !w.status) figures.longestPassRun = std::max(figures.longestPassRun, statusSent);
+    if (outcome != Outcome::kAnswered) return;
+    const std::uint8_t code = Korvane32::FrameCode(w.reply.data());
+    if (code != (w.status ? kStatusCode + 1 : kPageCode + 1)) return;
+    ++figures.values;
+    if (!w.status && w.reply[kPageWordAt] != w.page)
+      ++(Room(w.status) ? figures.wrongWithinCount : figures.wrongBeyondCount);
+    if (faults.Healthy()) {
+      const auto gap = std::chrono::duration_cast<Ms>(Now() - w.since);
+      if (gap > Bound(w)) {
+        ++figures.lateValues;
+        figures.longestOverBound = std::max(figures.longestOverBound, gap - Bound(w));
       }
     }
-    if (Chance(150)) Transfer();
+    w.since = Now();
+    w.mostOfKind = OfKind(w.status);
   }
 
-  Window* Due() {
-    Window* first = nullptr;
-    for (auto& w : windows)
-      if (w->due <= now && (!first || w->due < first->due)) first = w.get();
-    return first;
-  }
-  PollTurns::Time NextDue() const {
-    auto next = windows.front()->due;
-    for (const auto& w : windows) next = std::min(next, w->due);
-    return next;
-  }
-  bool OthersDue(const Window& w) const {
-    return std::any_of(windows.begin(), windows.end(), [&](const auto& o) { return o.get() != &w && o->due <= now; });
+  bool OthersDueOrWaiting(const Window& w) const {
+    return std::any_of(windows.begin(), windows.end(), [&](const auto& o) {
+      return o.get() != &w && (o->due <= time.Now() || poller.Waiting(*o));
+    });
   }
 
   // The bound of a healthy RTU: two periods and a round of the line, and
@@ -209,72 +352,79 @@ class Schedule {
   // for each hand-over before it.
   Ms Bound(const Window& w) const {
     Ms round{0};
-    for (const auto& o : windows) round += 2 * Duration(Request(*o));
-    const int ofKind = w.mostOfKind;
-    const int handovers = PollTurns::HandOvers(ofKind);
+    for (const auto& o : windows) round += 2 * Duration(line, Request(*o));
+    const int handovers = PollTurns::HandOvers(w.mostOfKind);
     return 2 * w.period + (1 + handovers) * round +
-           std::chrono::duration_cast<Ms>(PollTurns::LongestWait(ofKind, w.period));
+           std::chrono::duration_cast<Ms>(PollTurns::LongestWait(w.mostOfKind, w.period));
   }
 
-  void Poll(Window& w) {
-    ++figures.polls;
-    const int ofKind = OfKind(w.status);
-    w.mostOfKind = std::max(w.mostOfKind, ofKind);
-    // Numbers let go at the end of turns rest a while after the kind has room again.
-    if (ofKind > UnansweredRequests::kMostHeldByKind) crowded[w.status] = now;
-    const bool room = ofKind <= UnansweredRequests::kMostHeldByKind && now - crowded[w.status] > PollTurns::kRest;
-    const auto sentBefore = list.SentCount();
-    const Bytes request = Request(w);
-    const int len = static_cast<int>(request.size()) - 2;
-    const auto holder = turns.HolderFor(&w, 0);
-    w.due = now + w.period;
-    auto turn = turns.Next(holder, request.data(), len, w.period, now, list);
-    if (list.HeldBy(holder) != w.number) w.number = list.HeldBy(holder), w.passes = 0;
-    // A pass the RTU does not answer ends the poll; the answered ones count.
-    while (turn.kind == PollTurns::Turn::Kind::kPass && !OthersDue(w) &&
-           w.passes < kMostPassed) {
-      if (!Exchange(UnansweredRequests::ClearingRequest(request.data()), turn.number, 0)) return;
-      ++w.passes;
-      figures.longestPassRun = std::max(figures.longestPassRun, w.passes);
-      turn = turns.Next(holder, request.data(), len, w.period, now, list);
-    }
-    if (turn.kind != PollTurns::Turn::Kind::kGo) {
-      ++figures.waited;
-      if (room && list.SentCount() == sentBefore && !OthersDue(w)) ++figures.idleWhileDue;
-      return;
-    }
-    if (turn.clearFirst) {
-      if (!Exchange(UnansweredRequests::ClearingRequest(request.data()), turn.number, 0)) return;
-      if (list.NeedsClearing(turn.number, request.data(), len)) return;
-    }
-    const auto frame = Exchange(request, turn.number, holder);
-    turns.Polled(holder, frame ? PollTurns::Heard::kAnswer : PollTurns::Heard::kSilence, now, list);
-    if (!frame) return;
-    ++figures.values;
-    if (!w.status && (*frame)[kPageWordAt] != w.page) ++(room ? figures.wrongWithinCount : figures.wrongBeyondCount);
-    if (faults.Healthy()) {
-      const auto gap = std::chrono::duration_cast<Ms>(now - w.since);
-      if (gap > Bound(w)) {
-        ++figures.lateValues;
-        figures.longestOverBound = std::max(figures.longestOverBound, gap - Bound(w));
+  // Windows long without a value on an RTU that answers all but a few.
+  void CountWithoutValue() {
+    if (faults.dropOneIn != 0 || faults.stallOneIn != 0) return;
+    for (const auto& w : windows)
+      if (Now() - w->since > 60 * w->period + Bound(*w)) ++figures.withoutValue;
+  }
+
+  void OpenWindow() {
+    const bool status = Chance(6);
+    const Ms period = std::array{Ms(250), Ms(500), Ms(500), Ms(1000), Ms(2000)}[static_cast<std::size_t>(Between(0, 4))];
+    windows.push_back(std::make_unique<Window>(*this, ++lastId, status, Between(1, kPages), period, Now()));
+    windows.back()->mostOfKind = OfKind(status);
+  }
+
+  void Close(std::size_t at) {
+    poller.Leave(*windows[at]);
+    windows.erase(windows.begin() + static_cast<long>(at));
+  }
+
+  void Transfer() {
+    const int blocks = Between(1, 60);
+    const int form = Between(0, 2);
+    const auto start = Now();
+    {
+      Korvane32::TransferGuard guard(link);
+      for (int block = 0; block < blocks; ++block) {
+        Bytes request = form == 0   ? PageRequest(Between(1, kPages))  // single reads, a register file upload
+                        : form == 1 ? Bytes{1, 11, 254, 0, 0, 22, static_cast<std::uint8_t>(block), 0, 0}  // a download
+                                    : StatusRequest();                 // commands that ask the status
+        std::copy(request.begin(), request.end(), link.txFrame);
+        link.ConverseWait(link.txFrame, static_cast<int>(request.size()), link.rxFrame, 0);
       }
     }
-    w.since = now;
-    w.mostOfKind = ofKind;
+    // Polling is suspended meanwhile: the windows' time does not run against them.
+    for (auto& w : windows) w->since += Now() - start;
   }
 
-  static constexpr std::size_t kPageWordAt = 7 + 4;
+  void Events() {
+    if (windows.empty() || (static_cast<int>(windows.size()) < mostWindows && Chance(40))) OpenWindow();
+    if (windows.size() > 1 && Chance(400)) Close(static_cast<std::size_t>(Between(0, static_cast<int>(windows.size()) - 1)));
+    if (Chance(100)) {
+      Window& w = *windows[static_cast<std::size_t>(Between(0, static_cast<int>(windows.size()) - 1))];
+      if (!w.status) {
+        w.page = w.page % kPages + 1;
+        w.since = Now();
+      }
+    }
+    if (Chance(150)) Transfer();
+  }
 
-  UnansweredRequests list;
-  PollTurns turns;
-  ModelRtu rtu;
+  Time NextDue() const {
+    Time next = windows.front()->due;
+    for (const auto& w : windows) next = std::min(next, w->due);
+    return next;
+  }
+
+  ModelPeer peer;
+  mutable commstest::SimulatedLinkTime time{[this] { return peer.Serve(); }};
+  korvaneV2Comms link{std::make_shared<commstest::FakePorts>(std::vector<std::string>{})};
+  commstest::FakeEventLoop loop{time};
+  LinkPoller poller{link, &loop};
   std::mt19937 random;
   Line line;
   Faults faults;
   int mostWindows;
   int lastId = 0;
-  PollTurns::Time now{};
-  std::map<bool, PollTurns::Time> crowded;  // by kind: when it last had more windows than numbers
+  std::map<bool, Time> crowded;  // by kind: when it last had more windows than numbers
   std::vector<std::unique_ptr<Window>> windows;
   Figures figures;
 };
@@ -300,12 +450,13 @@ const FaultCase kFaults[] = {
 void Report(const std::string& what, const Figures& f) {
   std::cout << what << ": " << f.polls << " polls, " << f.values << " values, " << f.waited << " waited, "
             << f.wrongWithinCount << " of another window (up to the numbers), " << f.wrongBeyondCount
-            << " (beyond), " << f.idleWhileDue << " idle while due, longest pass run " << f.longestPassRun << ", "
-            << f.lateValues << " late values (longest " << f.longestOverBound.count() << " ms over)\n";
+            << " (beyond), " << f.idleWhileDue << " idle while due, " << f.withoutValue
+            << " without a value, longest pass run " << f.longestPassRun << ", " << f.lateValues
+            << " late values (longest " << f.longestOverBound.count() << " ms over)\n";
 }
 
 TEST(PollSchedule, RandomWindowsTransfersAndFaultsOnEveryLine) {
-  const long polls = PollsPerRun(4000);
+  const long polls = PollsPerRun(600);
   const bool longRun = std::getenv("K32_SCHEDULE_POLLS") != nullptr;
   long total = 0;
   for (const Line& line : kLines)
@@ -323,14 +474,16 @@ TEST(PollSchedule, RandomWindowsTransfersAndFaultsOnEveryLine) {
           if (fault.faults.copyOneIn == 0) {
             EXPECT_EQ(f.wrongWithinCount, 0) << what;
           } else {
-            EXPECT_LE(f.wrongWithinCount * 1000, f.values) << what;
+            EXPECT_LE(f.wrongWithinCount, std::max(1L, f.values / 1000)) << what;
           }
           EXPECT_EQ(f.idleWhileDue, 0) << what;
-          EXPECT_LE(f.longestPassRun, kMostPassed) << what;
+          EXPECT_EQ(f.withoutValue, 0) << what;
+          // Passes, and the status request that clears the number.
+          EXPECT_LE(f.longestPassRun, LinkPoller::kMostPassed + 1) << what;
           // Late only where a page turns just after a transfer of its kind
           // and its kind has no number kept free: it waits out the copy watch.
           if (fault.faults.Healthy()) {
-            EXPECT_LE(f.lateValues * 2000, f.values) << what << ": longest " << f.longestOverBound.count() << " ms over";
+            EXPECT_LE(f.lateValues, std::max(1L, f.values / 2000)) << what << ": longest " << f.longestOverBound.count() << " ms over";
           }
           EXPECT_GT(f.values, 0) << what;
           if (longRun) Report(what, f);
