@@ -39,6 +39,14 @@
 // after the RTU went on until every window showed live values again, the
 // same as before.
 //
+// BM_ManyWindowsStopAndGo/<windows>: that many Local Registers windows,
+// opened through the menu command, against a simulated RTU stopped
+// (SIGSTOP) for 5 s and let go for 5 s in turn, so that the windows go grey
+// and live again. Counted over the sample: "grey_flips" the windows' turns
+// grey or live, "enable_changes" the widgets enabled or disabled,
+// "paints" the widgets repainted, "program_cpu_ms" the program's CPU time,
+// and "live_at_end" the windows live again once the RTU went on.
+//
 // The benchmark runs under a real X server: without a display it starts
 // itself again under xvfb-run when that is found, and runs on Qt's offscreen
 // platform otherwise (the "x_server" counter says which). Run by hand:
@@ -61,6 +69,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMetaObject>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <algorithm>
@@ -690,6 +699,70 @@ void BM_SilentRtu(benchmark::State& state) {
   ReportPlatform(state);
 }
 
+// Counts the widgets enabled or disabled and the widgets repainted.
+class EnableAndPaints : public QObject {
+ public:
+  EnableAndPaints() { qApp->installEventFilter(this); }
+  ~EnableAndPaints() override { qApp->removeEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::EnabledChange) ++enableChanges;
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+  long enableChanges = 0;
+  long paints = 0;
+};
+
+void BM_ManyWindowsStopAndGo(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  LiveWindows& windows = TheWindows();
+  windows.Use(std::make_unique<SimulatedRtu>(true));
+  if (windows.rtu->port == 0) {
+    state.SkipWithError("the simulated RTU did not start");
+    return;
+  }
+  std::vector<QPointer<korvaneLocalRegisters>> opened;
+  for (int i = 0; i < count; ++i) {
+    windows.app.router->Route(CM_LOCALREGS);
+    opened.emplace_back(theLocalRegistersWindow.data());
+  }
+  const auto grey = [&] {
+    int n = 0;
+    for (const auto& window : opened) n += window && window->Grid().Stale() ? 1 : 0;
+    return n;
+  };
+  RunEvents(4 * kPollPeriodMs);
+  std::vector<double> flips, enables, paints, cpu, live;
+  for (auto _ : state) {
+    EnableAndPaints work;
+    long turns = 0;
+    int greyBefore = grey();
+    const ProcessCounts before = OwnCounts();
+    for (int ms = 0; ms < SampleMs(); ms += 100) {
+      if (ms % 10000 == 0) windows.rtu->process.Stop();
+      if (ms % 10000 == 5000) windows.rtu->process.Continue();
+      RunEvents(100);
+      const int greyNow = grey();
+      turns += std::abs(greyNow - greyBefore);
+      greyBefore = greyNow;
+    }
+    windows.rtu->process.Continue();
+    cpu.push_back(OwnSince(before).cpuSeconds * 1000.0);
+    flips.push_back(static_cast<double>(turns));
+    enables.push_back(static_cast<double>(work.enableChanges));
+    paints.push_back(static_cast<double>(work.paints));
+    live.push_back(count - grey());
+    state.SetIterationTime(SampleMs() / 1000.0);
+  }
+  for (const auto& window : opened) delete window.data();
+  ReportSpread(state, flips, "grey_flips");
+  ReportSpread(state, enables, "enable_changes");
+  ReportSpread(state, paints, "paints");
+  ReportSpread(state, cpu, "program_cpu_ms");
+  ReportSpread(state, live, "live_at_end");
+  ReportPlatform(state);
+}
+
 // Without a display, the run starts again under xvfb-run where one is found.
 void RunUnderAnXServer(int argc, char** argv) {
   if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY") ||
@@ -716,6 +789,12 @@ BENCHMARK(BM_LiveWindows)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LiveWindowsOnASlowLine)->ArgName("baud")->Arg(9600)->Arg(2400)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ManyWindowsStopAndGo)
+    ->ArgName("windows")
+    ->Arg(20)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SilentRtu)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {

@@ -2,6 +2,8 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QStyle>
+#include <QTextDocument>
 #include <QTextLayout>
 #include <QPen>
 #include <QWidget>
@@ -236,6 +238,38 @@ void PaintStaleWash(QPainter& painter, const QRect& area, QColor background) {
 void ShowStale(const QList<QWidget*>& values, bool stale) {
   for (QWidget* value : values)
     if (value && value->isEnabled() == stale) value->setEnabled(!stale);
+}
+
+void StaleInk::Show(QWidget& window, std::span<QLabel* const> values, bool stale) {
+  if (greyed == stale) return;
+  greyed = stale;
+  QRegion area;
+  for (const QWidget* value : values)
+    if (value) area += QRect(value->mapTo(&window, QPoint(0, 0)), value->size());
+  window.update(area);
+}
+
+void StaleInkLabel::paintEvent(QPaintEvent* event) {
+  const bool rich = textFormat() == Qt::RichText || (textFormat() == Qt::AutoText && Qt::mightBeRichText(text()));
+  if (!ink.Greyed() || rich) {
+    QLabel::paintEvent(event);
+    return;
+  }
+  // Plain text where a label lays it out, as the style draws it for a disabled label.
+  QRect box = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+  int inset = indent();
+  if (inset < 0 && frameWidth() != 0) inset = fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2 - margin();
+  const Qt::Alignment align = QStyle::visualAlignment(layoutDirection(), alignment());
+  if (inset > 0) {
+    if (align & Qt::AlignLeft) box.setLeft(box.left() + inset);
+    if (align & Qt::AlignRight) box.setRight(box.right() - inset);
+    if (align & Qt::AlignTop) box.setTop(box.top() + inset);
+    if (align & Qt::AlignBottom) box.setBottom(box.bottom() - inset);
+  }
+  QPainter painter(this);
+  QPalette disabled = palette();
+  disabled.setCurrentColorGroup(QPalette::Disabled);
+  style()->drawItemText(&painter, box, static_cast<int>(align), disabled, false, text(), foregroundRole());
 }
 
 }  // namespace Korvane32

@@ -3,11 +3,13 @@
 // window's polls drew, painted again whenever the window is repainted.
 #include <QColor>
 #include <QFont>
+#include <QLabel>
 #include <QList>
 #include <QPoint>
 #include <QRect>
 #include <QRegion>
 #include <QStaticText>
+#include <span>
 #include <string>
 #include <unordered_map>
 
@@ -78,5 +80,33 @@ void PaintStaleWash(QPainter& painter, const QRect& area, QColor background);
 
 // Value widgets of a live window greyed (disabled) while its values are stale.
 void ShowStale(const QList<QWidget*>& values, bool stale);
+
+// Whether a live window's values show as old: one flag of the window that
+// its value texts (StaleInkLabel) read as they paint, so that greying many
+// values is one change and one update of the window, not a switch of each
+// value widget (each switch sends its own events and schedules its own paint).
+class StaleInk {
+ public:
+  bool Greyed() const { return greyed; }
+  // Follows `stale`; on a change, repaints the area of `values` (within
+  // `window`) in one update of the window.
+  void Show(QWidget& window, std::span<QLabel* const> values, bool stale);
+
+ private:
+  bool greyed = false;
+};
+
+// A value text of a live window: painted as a disabled label would paint it
+// while the window's StaleInk is grey, else as any label.
+class StaleInkLabel : public QLabel {
+ public:
+  StaleInkLabel(const StaleInk& ink, const QString& text, QWidget* parent) : QLabel(text, parent), ink(ink) {}
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  const StaleInk& ink;
+};
 
 }  // namespace Korvane32

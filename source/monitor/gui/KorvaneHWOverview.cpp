@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <vector>
 
 #include "monitor/gui/DisplayListPainter.h"
 #include "monitor/gui/KorvaneRTUStatus.h"
@@ -55,7 +56,7 @@ void korvaneHWOverview::BuildLayout() {
       button->setAutoDefault(false);
       button->setFixedWidth(button->fontMetrics().horizontalAdvance(QStringLiteral("64")) + 16);
       connect(button, &QPushButton::clicked, this, [this, slot] { ShowSlot(slot); });
-      auto* name = new QLabel(this);
+      auto* name = new StaleInkLabel(staleInk, QString(), this);
       name->setObjectName(QString::number(HardwareOverviewPoller::kFirstSlotText + slot - 1));
       name->setMinimumWidth(name->fontMetrics().horizontalAdvance(QStringLiteral("QU-32/35/36")) + 4);
       slotButtons[slot] = button;
@@ -84,9 +85,9 @@ void korvaneHWOverview::ShowTexts() {
   shownRevision = poller.Revision();
   shownStale = poller.Stale();
   ++shownPolls;
-  QList<QWidget*> names;
-  for (const auto& [slot, name] : slotNames) names.append(name);
-  ShowStale(names, poller.Stale());
+  std::vector<QLabel*> names;
+  for (const auto& [slot, name] : slotNames) names.push_back(name);
+  staleInk.Show(*this, names, poller.Stale());
   for (int slot = 1; slot <= HardwareOverviewPoller::kSlotCount; ++slot) {
     const auto text = poller.Texts().find(HardwareOverviewPoller::kFirstSlotText + slot - 1);
     if (text == poller.Texts().end()) continue;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "monitor/HardwareOverviewPoller.h"
+#include "monitor/gui/DisplayListPainter.h"
 #include "monitor/gui/QtPollTimer.h"
 
 class QLabel;
@@ -59,6 +60,7 @@ class korvaneHWOverview : public QDialog, private Korvane32::ISlotOpener {
   QtPollTimer timer;
   Korvane32::HardwareOverviewPoller poller;
   std::map<int, QLabel*> slotNames;  // texts 601-664
+  Korvane32::StaleInk staleInk;      // the texts shown grey: read by each as it paints
   std::map<int, QPushButton*> slotButtons;
   std::map<int, std::string> shownNames;  // what the texts show
   bool closing = false;

@@ -79,7 +79,7 @@ void TRegDialog::BuildLayout() {
         // One request out at a time; a click meanwhile is not taken.
         if (!platform::Away()) grid.CmCellClicked(k);
       });
-      auto* value = new QLabel(QStringLiteral("-"), this);
+      auto* value = new StaleInkLabel(staleInk, QStringLiteral("-"), this);
       value->setObjectName(QString::number(kFirstValue + k - 1));
       value->setGeometry(Units(kValueX[column], 14 + 12 * row, 46, 12));
       value->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -197,7 +197,7 @@ void TRegDialog::EvPaint() {
     value->setVisible(grid.CellShown(k));
   }
   if (changed(2 * kGridCells, grid.PageLabel())) pageLabel->setText(platform::gui::ToQString(grid.PageLabel()));
-  ShowStale({values.begin(), values.end()}, grid.Stale());
+  staleInk.Show(*this, values, grid.Stale());
 }
 
 void TRegDialog::FitValueFont(QLabel& value) const {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "monitor/RegisterGrid.h"
+#include "monitor/gui/DisplayListPainter.h"
 #include "monitor/gui/QtPollTimer.h"
 
 class QCheckBox;
@@ -81,6 +82,7 @@ class TRegDialog : public QDialog {
   Korvane32::RegisterGrid grid;
   std::array<QPushButton*, Korvane32::kGridCells> cells{};
   std::array<QLabel*, Korvane32::kGridCells> values{};
+  Korvane32::StaleInk staleInk;  // the values shown grey: read by each as it paints
   QLabel* pageLabel = nullptr;
   QPushButton* closeButton = nullptr;
   QComboBox* formatList = nullptr;

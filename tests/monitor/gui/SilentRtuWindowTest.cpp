@@ -14,6 +14,7 @@
 #include <mutex>
 
 #include "LiveWindowFixture.h"
+#include "PaintCounter.h"
 #include "monitor/gui/TRegDialog.h"
 #include "platform/gui/ThreadExchangeRunner.h"
 
@@ -38,6 +39,19 @@ class SilentRtu : public LiveWindowFixture {
     return *window;
   }
   QLabel* Value(int k) const { return window->findChild<QLabel*>(QString::number(TRegDialog::kFirstValue + k - 1)); }
+  // Whether value k looks exactly as a label with its text, font and size
+  // looks when `enabled` (black) or not (grey).
+  bool LooksAsALabel(int k, bool enabled) const {
+    QLabel* value = Value(k);
+    QLabel reference(value->text());
+    reference.setFont(value->font());
+    reference.setAlignment(value->alignment());
+    reference.setPalette(value->palette());
+    reference.resize(value->size());
+    reference.setEnabled(enabled);
+    const auto image = [](QWidget& widget) { return widget.grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    return image(*value) == image(reference);
+  }
   QString StatusBar() const { return app.portStatusText->text(); }
 
   platform::gui::ThreadExchangeRunner writeRunner;
@@ -78,7 +92,7 @@ TEST_F(SilentRtu, TheGuiThreadServesEventsWhileAPollWaitsForTheRtu) {
   sim.Release();  // the RTU refuses: the poll fails
   ASSERT_TRUE(WaitFor([&] { return registers.Grid().Stale(); }));
   EXPECT_EQ(registers.ValueText(1), "100") << "the last values stay, greyed";
-  EXPECT_FALSE(Value(1)->isEnabled());
+  EXPECT_TRUE(LooksAsALabel(1, false));
   EXPECT_EQ(StatusBar(), "RTU does not answer");
 }
 
@@ -86,18 +100,30 @@ TEST_F(SilentRtu, ValuesGoGreyWhileTheRtuIsSilentAndComeBackWithItsAnswer) {
   korvaneLocalRegisters& registers = Open();
   ASSERT_TRUE(WaitFor([&] { return registers.ValueText(1) == "100" && !registers.Grid().Stale(); }));
   const QString linkState = StatusBar();
+  EXPECT_TRUE(LooksAsALabel(1, true));
+  EXPECT_FALSE(LooksAsALabel(1, false));
+  // Values a window shows grey, or live again, are painted so: the last
+  // value as well as the first.
+  guitest::PaintCounter first(*Value(1));
+  guitest::PaintCounter last(*Value(kGridCells));
 
   sim.SetHandler(12, [](const rtusim::Bytes&, rtusim::RtuState&) -> std::optional<rtusim::Reply> { return {}; });
   ASSERT_TRUE(WaitFor([&] { return registers.Grid().Stale(); }));
-  EXPECT_FALSE(Value(1)->isEnabled());
+  ASSERT_TRUE(WaitFor([&] { return first.paints > 0 && last.paints > 0; }));
+  EXPECT_TRUE(LooksAsALabel(1, false));
+  EXPECT_TRUE(LooksAsALabel(kGridCells, false));
   EXPECT_TRUE(Value(1)->isVisible());
   EXPECT_EQ(StatusBar(), "RTU does not answer");
 
+  first.Reset();
+  last.Reset();
   sim.WithState([](rtusim::RtuState& s) { s.config.words[0x1000] = 321; });
   sim.SetHandler(12, rtusim::DefaultHandlers().at(12));
   ASSERT_TRUE(WaitFor([&] { return registers.ValueText(1) == "321"; }));
   EXPECT_FALSE(registers.Grid().Stale());
-  EXPECT_TRUE(Value(1)->isEnabled());
+  ASSERT_TRUE(WaitFor([&] { return first.paints > 0 && last.paints > 0; }));
+  EXPECT_TRUE(LooksAsALabel(1, true));
+  EXPECT_TRUE(LooksAsALabel(kGridCells, true));
   EXPECT_EQ(StatusBar(), linkState);
 }
 
