@@ -134,7 +134,7 @@ struct SystemValue {
 
 constexpr std::int64_t kByte = FieldRanges::kByte;
 constexpr std::int64_t kWord = FieldRanges::kWord;
-const FieldRange* const kRegister = &FieldRanges::kLocalRegister;
+constexpr const FieldRange* kRegister = &FieldRanges::kLocalRegister;
 
 constexpr SystemValue kSystemValues[] = {
     {0x00, "ADDRESS", kByte, &FieldRanges::kSiteAddress,
