@@ -85,6 +85,7 @@ bool LinkPoller::Waiting(const Waiter& waiter) const {
 
 void LinkPoller::Leave(const Waiter& waiter) {
   std::erase(line, &waiter);
+  std::erase(sentNothing, &waiter);
   closed.push_back(&waiter);
   // The link may be another thread's for the length of a transfer: the
   // numbers then go when a poll next holds it.
@@ -96,7 +97,7 @@ void LinkPoller::ForgetClosed() {
   closed.clear();
 }
 
-bool LinkPoller::Send(const Waiter& pollOwner, Steps pollSteps, std::function<void(Outcome)> pollDone) {
+bool LinkPoller::Send(Waiter& pollOwner, Steps pollSteps, std::function<void(Outcome)> pollDone) {
   if (out || stopped) return false;
   auto hold = link.TryConversation();
   if (!hold.owns_lock()) return false;
@@ -159,11 +160,16 @@ bool LinkPoller::StartStep() {
     holder = turns.HolderFor(owner, stepsDone);
     turn = turns.Next(holder, step.request, step.length, owner->Period(), clock(), link.Numbers());
     // Other windows due meanwhile go first: their polls pass the watch too.
-    if (turn.kind == PollTurns::Turn::Kind::kPass && (passed >= kMostPassed || !line.empty()))
+    // The poll goes back in line behind them, so it passes the watch itself
+    // once none of them will send, not a period later.
+    if (turn.kind == PollTurns::Turn::Kind::kPass && (passed >= kMostPassed || OthersWillSend())) {
       turn.kind = PollTurns::Turn::Kind::kWait;
+      if (passed < kMostPassed) requeue = true;
+    }
     if (turn.kind == PollTurns::Turn::Kind::kWait) {
       link.CountTurnWaited();
       waitedTurn = true;
+      sentNothing.push_back(owner);
       return false;
     }
   }
@@ -193,7 +199,14 @@ bool LinkPoller::StartStep() {
     return false;
   }
   sentAny = true;
+  sentNothing.clear();
   return true;
+}
+
+bool LinkPoller::OthersWillSend() const {
+  return std::any_of(line.begin(), line.end(), [&](const Waiter* waiting) {
+    return std::find(sentNothing.begin(), sentNothing.end(), waiting) == sentNothing.end();
+  });
 }
 
 void LinkPoller::WaitForStep() {
@@ -294,6 +307,7 @@ void LinkPoller::Deliver() {
   out = false;
   current.reset();
   if (loop) loop->CancelTimer();
+  if (std::exchange(requeue, false) && !stopped && owner) Wait(*owner);
   steps = nullptr;
   owner = nullptr;
   const auto finished = std::exchange(done, nullptr);

@@ -21,8 +21,8 @@
 // clock): a window keeps its numbers while it is open, and where more
 // windows of one kind poll than there are numbers they take turns. A number
 // that may still bring something like a window's reply is passed by status
-// requests, sent only while no other window waits for the line: the others'
-// polls pass it as well.
+// requests, sent only where no window waiting for the line will send: else
+// the poll goes back in line behind them, whose polls pass it as well.
 //
 // Used on the windows' thread only.
 #include <atomic>
@@ -124,7 +124,7 @@ class LinkPoller {
   // Sends `owner`'s poll now; false, with nothing sent, when the link is
   // not free. `done` hears how it ended (before Send returns without an
   // event loop); a poll out when the poller goes ends unheard.
-  bool Send(const Waiter& owner, Steps steps, std::function<void(Outcome)> done);
+  bool Send(Waiter& owner, Steps steps, std::function<void(Outcome)> done);
   bool PollOut() const { return out; }
   // The program ends: the poll out gives up at once (its window hears of
   // a cancel), the line is emptied, and no poll goes any more.
@@ -141,6 +141,8 @@ class LinkPoller {
   bool StartStep();
   // Windows that closed while the link was held elsewhere let their numbers go.
   void ForgetClosed();
+  // A window in line may send: it has not found its number waiting since the link last sent a request.
+  bool OthersWillSend() const;
   void WaitForStep();
   // The loop's timer at `when` (read with the link held: its deadline).
   void WaitUntil(Deadline when);
@@ -165,16 +167,18 @@ class LinkPoller {
   std::deque<Waiter*> line;
   PollTurns turns;
   std::vector<const Waiter*> closed;  // their numbers go when the link is next held
+  std::vector<const Waiter*> sentNothing;  // polls that waited for a number since the link last sent a request
 
   bool out = false;
   bool stopped = false;
-  const Waiter* owner = nullptr;
+  Waiter* owner = nullptr;
   Steps steps;
   std::function<void(Outcome)> done;
   int stepsDone = 0;
   bool lastAnswered = false;
   bool cancelled = false;
   bool waitedTurn = false;
+  bool requeue = false;       // the poll waited for others in line and goes back in line behind them
   bool givenUp = false;       // a status request passing a number's copy watch went unanswered
   bool sentAny = false;       // the poll sent a request
   PollStep step;

@@ -19,9 +19,9 @@
 //    (no drops or stalls);
 //  - on a healthy RTU every window takes a value within two of its periods
 //    and a round of the line, beyond its wait for a turn
-//    (PollTurns::LongestWait) where its kind takes turns, but for a rare
-//    page turned just after a transfer of its kind with no number kept free,
-//    which waits out the copy watch;
+//    (PollTurns::LongestWait) where its kind takes turns; beyond the numbers
+//    but for a rare page turned just after a transfer of its kind with no
+//    number kept free, which waits out the copy watch;
 //  - a poll on a healthy RTU sends at most LinkPoller::kMostPassed status
 //    requests to pass a number's copy watch, and the one that clears it.
 //
@@ -462,7 +462,7 @@ TEST(PollSchedule, RandomWindowsTransfersAndFaultsOnEveryLine) {
   for (const Line& line : kLines)
     for (const FaultCase& fault : kFaults)
       for (const int most : {1, 6, 14, 20, 30})
-        for (std::uint32_t seed = 1; seed <= (longRun ? 3u : 1u); ++seed) {
+        for (std::uint32_t seed = 1; seed <= 3u; ++seed) {
           const std::string what = std::string(line.name) + " " + fault.name + " up to " + std::to_string(most) +
                                    " windows, seed " + std::to_string(seed);
           const Figures f = Schedule(seed * 7919 + static_cast<std::uint32_t>(most * 31 + line.baud), line,
@@ -480,10 +480,12 @@ TEST(PollSchedule, RandomWindowsTransfersAndFaultsOnEveryLine) {
           EXPECT_EQ(f.withoutValue, 0) << what;
           // Passes, and the status request that clears the number.
           EXPECT_LE(f.longestPassRun, LinkPoller::kMostPassed + 1) << what;
-          // Late only where a page turns just after a transfer of its kind
-          // and its kind has no number kept free: it waits out the copy watch.
+          // Up to the numbers never late; beyond them late only where a page
+          // turns just after a transfer of its kind and its kind has no
+          // number kept free: it waits out the copy watch.
           if (fault.faults.Healthy()) {
-            EXPECT_LE(f.lateValues, std::max(1L, f.values / 2000)) << what << ": longest " << f.longestOverBound.count() << " ms over";
+            EXPECT_LE(f.lateValues, most <= UnansweredRequests::kMostHeldByKind ? 0L : std::max(1L, f.values / 2000))
+                << what << ": longest " << f.longestOverBound.count() << " ms over";
           }
           EXPECT_GT(f.values, 0) << what;
           if (longRun) Report(what, f);

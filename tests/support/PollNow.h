@@ -18,7 +18,7 @@ struct PollOwner : Korvane32::LinkPoller::Waiter {
 // `owner`'s poll of `request`, its reply frame into `reply`; how it ended
 // (nothing when the link was not free).
 inline std::optional<Korvane32::LinkPoller::Outcome> PollNow(Korvane32::LinkPoller& poller,
-                                                             const Korvane32::LinkPoller::Waiter& owner,
+                                                             Korvane32::LinkPoller::Waiter& owner,
                                                              const Korvane32::RtuRequest& request,
                                                              std::uint8_t* reply) {
   std::optional<Korvane32::LinkPoller::Outcome> outcome;
