@@ -137,7 +137,7 @@ class ModelPeer {
     }
     std::array<std::uint8_t, 4096> bytes{};
     for (;;) {
-      const auto got = ::read(connection, bytes.data(), bytes.size());
+      const auto got = ::recv(connection, bytes.data(), bytes.size(), MSG_DONTWAIT);
       if (got == 0) {
         // The link closed the connection: the next is accepted anew.
         ::close(connection);
