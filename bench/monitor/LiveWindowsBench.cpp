@@ -47,6 +47,15 @@
 // "paints" the widgets repainted, "program_cpu_ms" the program's CPU time,
 // and "live_at_end" the windows live again once the RTU went on.
 //
+// BM_ManyWindows/<windows>: that many Local Registers windows, opened
+// through the menu command, each on a page of its own (1, 2, ...), against
+// a healthy simulated RTU over loopback TCP: more windows than message
+// numbers take turns. "values_per_window_minute" the windows' own page
+// requests a minute (each answered, so each a value: median, least and
+// most of the windows), "program_cpu_us_per_request" the program's CPU time
+// against every request it sent, "status_per_100_polls" the other requests
+// (status requests clearing numbers) against 100 page requests.
+//
 // The benchmark runs under a real X server: without a display it starts
 // itself again under xvfb-run when that is found, and runs on Qt's offscreen
 // platform otherwise (the "x_server" counter says which). Run by hand:
@@ -89,6 +98,7 @@
 
 #include "ProgramInFolder.h"
 #include "comms/AnalyserMessageNotifier.h"
+#include "comms/FunctionCode.h"
 #include "comms/KorvaneV2Comms.h"
 #include "comms/RtuFrame.h"
 #include "comms/TransferGuard.h"
@@ -763,6 +773,74 @@ void BM_ManyWindowsStopAndGo(benchmark::State& state) {
   ReportPlatform(state);
 }
 
+// The page a Local Registers poll asks for, or 0 for another request.
+int PageAsked(const Frame& frame) {
+  if (frame.size() < static_cast<std::size_t>(kFrameDataAt + 5) || frame[kFrameCodeAt] != GetDataBlocks::kCode) return 0;
+  return frame[kFrameDataAt + 2] - 63;
+}
+
+void BM_ManyWindows(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  LiveWindows& windows = TheWindows();
+  windows.Use(std::make_unique<SimulatedRtu>(true));
+  if (windows.rtu->port == 0) {
+    state.SkipWithError("the simulated RTU did not start");
+    return;
+  }
+  std::vector<QPointer<korvaneLocalRegisters>> opened;
+  for (int i = 0; i < count; ++i) {
+    windows.app.router->Route(CM_LOCALREGS);
+    opened.emplace_back(theLocalRegistersWindow.data());
+    // Turned as the user turns it: in front, its ">>" button.
+    korvaneLocalRegisters* window = opened.back().data();
+    window->raise();
+    window->activateWindow();
+    for (int waited = 0; !window->isActiveWindow() && waited < 2000; waited += 10) RunEvents(10);
+    auto* next = window->findChild<QPushButton*>(QStringLiteral("295"));
+    for (int page = 1; page <= i && next; ++page) next->click();
+    if (window->Grid().Page() != i + 1) {
+      state.SkipWithError("a window did not turn to its page");
+      return;
+    }
+  }
+  RunEvents(4 * kPollPeriodMs);
+  std::vector<double> perMinute, least, most, cpu, status;
+  for (auto _ : state) {
+    const LiveWindows::Sample sample = windows.Run(SampleMs());
+    std::map<int, long> values;
+    for (int page = 1; page <= count; ++page) values[page] = 0;
+    long others = 0;
+    for (const Frame& frame : sample.sent) {
+      if (const int page = PageAsked(frame); values.contains(page))
+        ++values[page];
+      else
+        ++others;
+    }
+    const double minutes = SampleMs() / 60000.0;
+    std::vector<double> each;
+    long polls = 0;
+    for (const auto& [page, n] : values) {
+      each.push_back(static_cast<double>(n) / minutes);
+      polls += n;
+    }
+    std::sort(each.begin(), each.end());
+    perMinute.push_back(each[each.size() / 2]);
+    least.push_back(each.front());
+    most.push_back(each.back());
+    const auto requests = static_cast<double>(sample.sent.size());
+    cpu.push_back(requests > 0 ? sample.counts.cpuSeconds / requests * 1e6 : 0);
+    status.push_back(polls > 0 ? 100.0 * static_cast<double>(others) / static_cast<double>(polls) : 0);
+    state.SetIterationTime(SampleMs() / 1000.0);
+  }
+  for (const auto& window : opened) delete window.data();
+  ReportSpread(state, perMinute, "values_per_window_minute");
+  ReportSpread(state, least, "least_values_per_window_minute");
+  ReportSpread(state, most, "most_values_per_window_minute");
+  ReportSpread(state, cpu, "program_cpu_us_per_request");
+  ReportSpread(state, status, "status_per_100_polls");
+  ReportPlatform(state);
+}
+
 // Without a display, the run starts again under xvfb-run where one is found.
 void RunUnderAnXServer(int argc, char** argv) {
   if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY") ||
@@ -792,6 +870,14 @@ BENCHMARK(BM_LiveWindowsOnASlowLine)->ArgName("baud")->Arg(9600)->Arg(2400)->Ite
 BENCHMARK(BM_ManyWindowsStopAndGo)
     ->ArgName("windows")
     ->Arg(20)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ManyWindows)
+    ->ArgName("windows")
+    ->Arg(16)
+    ->Arg(20)
+    ->Arg(30)
     ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
