@@ -6,7 +6,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFontMetrics>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -17,6 +16,7 @@
 #include "monitor/gui/DisplayListPainter.h"
 #include "monitor/gui/KorvaneSetBinaryRegister.h"
 #include "monitor/gui/TModuleDialog.h"
+#include "monitor/gui/ValueTexts.h"
 #include "platform/gui/Text.h"
 
 using namespace Korvane32;
@@ -64,6 +64,7 @@ TRegDialog::TRegDialog(const ISecurityAccess* security, LinkPoller* poller, RegD
 TRegDialog::~TRegDialog() { timer.Kill(); }
 
 void TRegDialog::BuildLayout() {
+  std::vector<QRect> valueBoxes(kGridCells);
   for (int column = 0; column < 4; ++column) {
     auto* heading = new QLabel(QStringLiteral("Register"), this);
     heading->setGeometry(Units(kColumnX[column], 2, 36, 9));
@@ -79,14 +80,11 @@ void TRegDialog::BuildLayout() {
         // One request out at a time; a click meanwhile is not taken.
         if (!platform::Away()) grid.CmCellClicked(k);
       });
-      auto* value = new StaleInkLabel(staleInk, QStringLiteral("-"), this);
-      value->setObjectName(QString::number(kFirstValue + k - 1));
-      value->setGeometry(Units(kValueX[column], 14 + 12 * row, 46, 12));
-      value->setAlignment(Qt::AlignLeft | Qt::AlignTop);
       cells[static_cast<std::size_t>(k - 1)] = cell;
-      values[static_cast<std::size_t>(k - 1)] = value;
+      valueBoxes[static_cast<std::size_t>(k - 1)] = Units(kValueX[column], 14 + 12 * row, 46, 12);
     }
   }
+  values = new ValueTexts(*this, valueBoxes, QStringLiteral("-"));
 
   auto* formats = new QGroupBox(QStringLiteral(" Display Format "), this);
   formats->setGeometry(Units(10, 208, 140, 32));
@@ -144,7 +142,8 @@ void TRegDialog::BuildLayout() {
 }
 
 QString TRegDialog::CellText(int k) const { return Cell(k)->text(); }
-QString TRegDialog::ValueText(int k) const { return values[static_cast<std::size_t>(k - 1)]->text(); }
+QString TRegDialog::ValueText(int k) const { return values->Text(static_cast<std::size_t>(k - 1)); }
+QRect TRegDialog::ValueBox(int k) const { return values->Box(static_cast<std::size_t>(k - 1)).translated(values->pos()); }
 QString TRegDialog::PageText() const { return pageLabel->text(); }
 
 void TRegDialog::Create() {
@@ -187,27 +186,13 @@ void TRegDialog::EvPaint() {
   for (int k = 1; k <= kGridCells; ++k) {
     const auto at = static_cast<std::size_t>(k - 1);
     QPushButton* cell = cells[at];
-    QLabel* value = values[at];
     if (changed(2 * at, grid.CellLabel(k))) cell->setText(platform::gui::ToQString(grid.CellLabel(k)));
-    if (changed(2 * at + 1, grid.ValueText(k))) {
-      value->setText(platform::gui::ToQString(grid.ValueText(k)));
-      FitValueFont(*value);
-    }
+    if (changed(2 * at + 1, grid.ValueText(k))) values->SetText(at, platform::gui::ToQString(grid.ValueText(k)));
     cell->setVisible(grid.CellShown(k));
-    value->setVisible(grid.CellShown(k));
+    values->SetShown(at, grid.CellShown(k));
   }
   if (changed(2 * kGridCells, grid.PageLabel())) pageLabel->setText(platform::gui::ToQString(grid.PageLabel()));
-  staleInk.Show(*this, values, grid.Stale());
-}
-
-void TRegDialog::FitValueFont(QLabel& value) const {
-  // A value as wide as sixteen binary digits takes a smaller font rather
-  // than losing its last digits.
-  QFont fitted = font();
-  const QString text = value.text().trimmed();
-  while (QFontMetrics(fitted).horizontalAdvance(text) > value.width() && fitted.pointSizeF() > 5)
-    fitted.setPointSizeF(fitted.pointSizeF() - 0.5);
-  if (value.font() != fitted) value.setFont(fitted);
+  values->SetGreyed(grid.Stale());
 }
 
 void TRegDialog::EvTimer(int timerId) {

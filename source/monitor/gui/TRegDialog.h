@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "monitor/RegisterGrid.h"
-#include "monitor/gui/DisplayListPainter.h"
 #include "monitor/gui/QtPollTimer.h"
 
 class QCheckBox;
@@ -19,13 +18,15 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QPushButton;
+namespace Korvane32 {
+class ValueTexts;
+}
 
 class TRegDialog : public QDialog {
   Q_OBJECT
  public:
   static constexpr int kResourceId = 89;
   static constexpr int kFirstCell = 301;   // cell k is button 300 + k
-  static constexpr int kFirstValue = 601;  // its value text 600 + k
   static constexpr int kPageLabel = 674;
   static constexpr int kFormatList = 250;
   static constexpr int kReverseBytes = 201;
@@ -44,14 +45,16 @@ class TRegDialog : public QDialog {
 
   QString CellText(int k) const;
   QString ValueText(int k) const;
+  // Where value k is drawn, in the window's coordinates.
+  QRect ValueBox(int k) const;
+  // The value texts as the window draws them.
+  Korvane32::ValueTexts& Values() const { return *values; }
   QString PageText() const;
   QPushButton* Cell(int k) const { return cells[static_cast<std::size_t>(k - 1)]; }
   QComboBox* FormatList() const { return formatList; }
   QCheckBox* ReverseBox() const { return reverseBytes; }
 
   void EvTimer(int timerId);
-  // The value text's font made small enough for its text to fit.
-  void FitValueFont(QLabel& value) const;
   // Moves the focus from the format list (list closed) to "&Close", so the paging keys work again.
   void RestoreFocus();
   // Copies the grid's labels, values and page text into the controls.
@@ -81,8 +84,7 @@ class TRegDialog : public QDialog {
   QtPollTimer timer;
   Korvane32::RegisterGrid grid;
   std::array<QPushButton*, Korvane32::kGridCells> cells{};
-  std::array<QLabel*, Korvane32::kGridCells> values{};
-  Korvane32::StaleInk staleInk;  // the values shown grey: read by each as it paints
+  Korvane32::ValueTexts* values = nullptr;  // the 64 value texts, drawn by one widget
   QLabel* pageLabel = nullptr;
   QPushButton* closeButton = nullptr;
   QComboBox* formatList = nullptr;

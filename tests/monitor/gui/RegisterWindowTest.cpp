@@ -8,7 +8,6 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QImage>
-#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -18,11 +17,13 @@
 #include "LiveWindowFixture.h"
 #include "ModalScript.h"
 #include "PaintCounter.h"
+#include "ValueLook.h"
 #include "TempFolder.h"
 #include "monitor/gui/KorvaneFreeFormDisplay.h"
 #include "monitor/gui/KorvaneNetworkRegistersChoice.h"
 #include "monitor/gui/KorvaneSetBinaryRegister.h"
 #include "monitor/gui/TRegDialog.h"
+#include "monitor/gui/ValueTexts.h"
 #include "shell/gui/KorvaneMDIClient.h"
 
 using namespace Korvane32;
@@ -56,9 +57,6 @@ class RegisterWindows : public LiveWindowFixture {
   bool Polls(std::size_t count) {
     const std::size_t before = sim.Received().size();
     return WaitFor([&] { return sim.Received().size() >= before + count; });
-  }
-  static QLabel* ValueLabel(TRegDialog& window, int k) {
-    return window.findChild<QLabel*>(QString::number(TRegDialog::kFirstValue + k - 1));
   }
   std::uint16_t Word(std::uint16_t address) const { return sim.State().config.words.at(address); }
 };
@@ -97,10 +95,9 @@ TEST_F(RegisterWindows, NewWindowsCascadeAndTheirTextsFit) {
   first.FormatList()->setCurrentIndex(kFormatBinary);
   emit first.FormatList()->activated(kFormatBinary);
   ASSERT_TRUE(WaitFor([&] { return first.ValueText(1) == "!::: :::: :::: :::!"; }));
-  const auto* value = first.findChild<QLabel*>(QString::number(TRegDialog::kFirstValue));
-  ASSERT_NE(value, nullptr);
-  EXPECT_LE(QFontMetrics(value->font()).horizontalAdvance(value->text().trimmed()), value->width());
-  EXPECT_LE(value->geometry().right(), first.Cell(17)->geometry().left());
+  const ValueTexts& values = first.Values();
+  EXPECT_LE(QFontMetrics(values.Font(0)).horizontalAdvance(values.Text(0).trimmed()), first.ValueBox(1).width());
+  EXPECT_LE(first.ValueBox(1).right(), first.Cell(17)->geometry().left());
   Shot(first, "local-registers-binary");
 }
 
@@ -253,23 +250,27 @@ TEST_F(RegisterWindows, APagingKeyTurnsOnePageWhicheverControlHasTheFocus) {
 // another page holds.
 class ShownValues : public QObject {
  public:
-  ShownValues(TRegDialog& window, std::set<QString> othersTexts) : othersTexts(std::move(othersTexts)) {
-    for (int k = 1; k <= kGridCells; ++k)
-      window.findChild<QLabel*>(QString::number(TRegDialog::kFirstValue + k - 1))->installEventFilter(this);
+  ShownValues(TRegDialog& window, std::set<QString> othersTexts)
+      : values(window.Values()), othersTexts(std::move(othersTexts)) {
+    values.installEventFilter(this);
   }
-  int paints = 0;
-  int others = 0;  // paints of another page's texts
+  int paints = 0;  // the texts painted
+  int others = 0;  // of those, another page's texts
 
  protected:
-  bool eventFilter(QObject* object, QEvent* event) override {
-    if (event->type() == QEvent::Paint) {
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::Paint) return false;
+    const QRegion area = static_cast<QPaintEvent*>(event)->region();
+    for (std::size_t i = 0; i < values.Count(); ++i) {
+      if (!values.Shown(i) || !area.intersects(values.Box(i))) continue;
       ++paints;
-      others += othersTexts.count(static_cast<QLabel*>(object)->text().trimmed()) > 0 ? 1 : 0;
+      others += othersTexts.count(values.Text(i).trimmed()) > 0 ? 1 : 0;
     }
     return false;
   }
 
  private:
+  ValueTexts& values;
   std::set<QString> othersTexts;
 };
 
@@ -324,12 +325,8 @@ TEST_F(RegisterWindows, PollsRepaintOnlyTheValuesTheyChanged) {
   sim.WithState([](rtusim::RtuState& s) { s.config.words[0x1004] = 999; });
   ASSERT_TRUE(WaitFor([&] { return window.ValueText(5) == "999" && counter.paints > 0; }));
   ASSERT_TRUE(Polls(1));
-  QLabel* value = ValueLabel(window, 5);
-  for (int k = 1; k <= kGridCells; ++k) {
-    if (k == 5) continue;
-    EXPECT_EQ(counter.widgets.count(ValueLabel(window, k)), 0u) << "value " << k;
-  }
-  EXPECT_TRUE(value->geometry().contains(counter.painted.boundingRect()))
+  EXPECT_EQ(counter.widgets, std::set<const QObject*>{&window.Values()}) << "the value texts alone, not the window";
+  EXPECT_TRUE(window.ValueBox(5).contains(counter.painted.boundingRect()))
       << "painted " << counter.painted.boundingRect().x() << "," << counter.painted.boundingRect().y() << " "
       << counter.painted.boundingRect().width() << "x" << counter.painted.boundingRect().height();
 }
@@ -349,7 +346,7 @@ TEST_F(RegisterWindows, AMinimisedWindowPaintsNothingAndCatchesUpWhenShown) {
 
   window.showNormal();
   EXPECT_EQ(window.ValueText(5), "999");
-  ASSERT_TRUE(WaitFor([&] { return counter.widgets.count(ValueLabel(window, 5)) > 0; }));
+  ASSERT_TRUE(WaitFor([&] { return guitest::Covers(counter.painted, window.ValueBox(5)); }));
   const QImage shown = window.grab().toImage();
   window.repaint();
   EXPECT_EQ(window.grab().toImage(), shown);

@@ -5,16 +5,17 @@
 // and both come back with the next answer. Closing the main window gives up
 // what still waits on the RTU at once, and asks nothing more.
 #include <QApplication>
-#include <QLabel>
 #include <QMetaObject>
 #include <QPointer>
 #include <QPushButton>
 #include <future>
 #include <memory>
 #include <mutex>
+#include <set>
 
 #include "LiveWindowFixture.h"
 #include "PaintCounter.h"
+#include "ValueLook.h"
 #include "monitor/gui/TRegDialog.h"
 #include "platform/gui/ThreadExchangeRunner.h"
 
@@ -38,19 +39,10 @@ class SilentRtu : public LiveWindowFixture {
     window = theLocalRegistersWindow.data();
     return *window;
   }
-  QLabel* Value(int k) const { return window->findChild<QLabel*>(QString::number(TRegDialog::kFirstValue + k - 1)); }
   // Whether value k looks exactly as a label with its text, font and size
   // looks when `enabled` (black) or not (grey).
   bool LooksAsALabel(int k, bool enabled) const {
-    QLabel* value = Value(k);
-    QLabel reference(value->text());
-    reference.setFont(value->font());
-    reference.setAlignment(value->alignment());
-    reference.setPalette(value->palette());
-    reference.resize(value->size());
-    reference.setEnabled(enabled);
-    const auto image = [](QWidget& widget) { return widget.grab().toImage().convertToFormat(QImage::Format_RGB32); };
-    return image(*value) == image(reference);
+    return guitest::LooksAsALabel(window->Values(), static_cast<std::size_t>(k - 1), enabled);
   }
   QString StatusBar() const { return app.portStatusText->text(); }
 
@@ -103,25 +95,29 @@ TEST_F(SilentRtu, ValuesGoGreyWhileTheRtuIsSilentAndComeBackWithItsAnswer) {
   EXPECT_TRUE(LooksAsALabel(1, true));
   EXPECT_FALSE(LooksAsALabel(1, false));
   // Values a window shows grey, or live again, are painted so: the last
-  // value as well as the first.
-  guitest::PaintCounter first(*Value(1));
-  guitest::PaintCounter last(*Value(kGridCells));
+  // value as well as the first, in one paint of the window's value texts.
+  guitest::PaintCounter counter(registers, true);
+  const auto paintedAll = [&] {
+    return guitest::Covers(counter.painted, registers.ValueBox(1)) &&
+           guitest::Covers(counter.painted, registers.ValueBox(kGridCells));
+  };
 
   sim.SetHandler(12, [](const rtusim::Bytes&, rtusim::RtuState&) -> std::optional<rtusim::Reply> { return {}; });
   ASSERT_TRUE(WaitFor([&] { return registers.Grid().Stale(); }));
-  ASSERT_TRUE(WaitFor([&] { return first.paints > 0 && last.paints > 0; }));
+  ASSERT_TRUE(WaitFor(paintedAll));
+  EXPECT_EQ(counter.paints, 1);
+  EXPECT_EQ(counter.widgets, std::set<const QObject*>{&registers.Values()});
   EXPECT_TRUE(LooksAsALabel(1, false));
   EXPECT_TRUE(LooksAsALabel(kGridCells, false));
-  EXPECT_TRUE(Value(1)->isVisible());
+  EXPECT_TRUE(registers.Values().Shown(0));
   EXPECT_EQ(StatusBar(), "RTU does not answer");
 
-  first.Reset();
-  last.Reset();
+  counter.Reset();
   sim.WithState([](rtusim::RtuState& s) { s.config.words[0x1000] = 321; });
   sim.SetHandler(12, rtusim::DefaultHandlers().at(12));
   ASSERT_TRUE(WaitFor([&] { return registers.ValueText(1) == "321"; }));
   EXPECT_FALSE(registers.Grid().Stale());
-  ASSERT_TRUE(WaitFor([&] { return first.paints > 0 && last.paints > 0; }));
+  ASSERT_TRUE(WaitFor(paintedAll));
   EXPECT_TRUE(LooksAsALabel(1, true));
   EXPECT_TRUE(LooksAsALabel(kGridCells, true));
   EXPECT_EQ(StatusBar(), linkState);

@@ -1,0 +1,54 @@
+#pragma once
+// The value texts of a live window drawn by one widget: each text in a box
+// of its own, laid out and inked as a plain label of that box would be. A
+// poll's new values and a turn grey or live again are then one update and
+// one paint of this widget, where a label for each value would take a
+// paint (and, greying, an enable switch) of each.
+#include <QFont>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+#include <cstddef>
+#include <vector>
+
+namespace Korvane32 {
+
+class ValueTexts : public QWidget {
+ public:
+  // `boxes`: where the texts go, in `parent`'s coordinates. The widget lies
+  // beneath the parent's other controls and lets the mouse through to them.
+  ValueTexts(QWidget& parent, const std::vector<QRect>& boxes, const QString& text);
+
+  std::size_t Count() const { return items.size(); }
+  // Text i in the widget's font, made smaller (down to 5 points) rather
+  // than losing its last characters to its box.
+  void SetText(std::size_t i, const QString& text);
+  void SetShown(std::size_t i, bool shown);
+  // Every text in the ink a disabled label has (values from before a poll
+  // the RTU did not answer), or back in the live ink.
+  void SetGreyed(bool greyed);
+
+  const QString& Text(std::size_t i) const { return items.at(i).text; }
+  const QFont& Font(std::size_t i) const { return items.at(i).font; }
+  bool Shown(std::size_t i) const { return items.at(i).shown; }
+  bool Greyed() const { return greyed; }
+  // Text i's box, in the widget's coordinates.
+  const QRect& Box(std::size_t i) const { return items.at(i).box; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  struct Item {
+    QRect box;
+    QString text;
+    QFont font;
+    bool shown = true;
+  };
+  QFont FittedFont(const QString& text, int width) const;
+
+  std::vector<Item> items;
+  bool greyed = false;
+};
+
+}  // namespace Korvane32
