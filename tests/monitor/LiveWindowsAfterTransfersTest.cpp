@@ -165,31 +165,19 @@ struct Level0 : ISecurityAccess {
 // Stands for the program's message boxes: while one is up on the windows'
 // thread, that thread's event loop runs on, so the windows' timers tick and
 // the poller hears what was posted to it. `meanwhile` does that.
-class ModalPrompter final : public platform::Prompter {
+class ModalPrompter final : public testsupport::ForwardingPrompter {
  public:
   ModalPrompter(testsupport::ScriptedPrompter& answers, std::function<void()> meanwhile)
-      : answers(answers), meanwhile(std::move(meanwhile)) {}
+      : ForwardingPrompter(answers), meanwhile(std::move(meanwhile)) {}
 
   int MessageBox(const std::string& text, const std::string& caption, unsigned type) override {
     Meanwhile();
-    return answers.MessageBox(text, caption, type);
+    return ForwardingPrompter::MessageBox(text, caption, type);
   }
   int MessageBoxWithDetails(const std::string& text, const std::string& details, const std::string& caption,
                             unsigned type) override {
     Meanwhile();
-    return answers.MessageBoxWithDetails(text, details, caption, type);
-  }
-  std::optional<std::string> InputText(const platform::InputRequest& request) override {
-    return answers.InputText(request);
-  }
-  std::optional<std::filesystem::path> OpenFile(const platform::FileRequest& request) override {
-    return answers.OpenFile(request);
-  }
-  std::optional<std::filesystem::path> SaveFile(const platform::FileRequest& request) override {
-    return answers.SaveFile(request);
-  }
-  std::optional<std::filesystem::path> ChooseFolder(const platform::FolderRequest& request) override {
-    return answers.ChooseFolder(request);
+    return ForwardingPrompter::MessageBoxWithDetails(text, details, caption, type);
   }
 
   bool active = false;  // only while a transfer runs
@@ -199,7 +187,6 @@ class ModalPrompter final : public platform::Prompter {
     if (active && std::this_thread::get_id() == windowsThread) meanwhile();
   }
 
-  testsupport::ScriptedPrompter& answers;
   std::function<void()> meanwhile;
   std::thread::id windowsThread = std::this_thread::get_id();
 };

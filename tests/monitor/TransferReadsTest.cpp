@@ -85,9 +85,9 @@ int SeedsPerCase() {
 
 // Answers every Abort/Retry/Ignore question with Retry and every other
 // message with OK; texts and paths come from the script.
-class RetryingPrompter final : public platform::Prompter {
+class RetryingPrompter final : public testsupport::ForwardingPrompter {
  public:
-  explicit RetryingPrompter(testsupport::ScriptedPrompter& script) : script(script) {}
+  explicit RetryingPrompter(testsupport::ScriptedPrompter& script) : ForwardingPrompter(script) {}
   int MessageBox(const std::string& text, const std::string&, unsigned type) override {
     messages.push_back(text);
     if ((type & platform::MB_BUTTONMASK) != platform::MB_ABORTRETRYIGNORE) return platform::IDOK;
@@ -98,24 +98,9 @@ class RetryingPrompter final : public platform::Prompter {
                             unsigned type) override {
     return MessageBox(text, caption, type);
   }
-  std::optional<std::string> InputText(const platform::InputRequest& request) override {
-    return script.InputText(request);
-  }
-  std::optional<std::filesystem::path> OpenFile(const platform::FileRequest& request) override {
-    return script.OpenFile(request);
-  }
-  std::optional<std::filesystem::path> SaveFile(const platform::FileRequest& request) override {
-    return script.SaveFile(request);
-  }
-  std::optional<std::filesystem::path> ChooseFolder(const platform::FolderRequest& request) override {
-    return script.ChooseFolder(request);
-  }
 
   std::vector<std::string> messages;
   int retries = 0;
-
- private:
-  testsupport::ScriptedPrompter& script;
 };
 
 struct LocalRegistersOnly : IReadLocalRegsDialog {

@@ -4,6 +4,7 @@
 #include <deque>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -61,6 +62,34 @@ class ScriptedPrompter final : public platform::Prompter {
   mutable std::mutex mutex_;
   std::deque<Reply> replies_;
   std::vector<RecordedQuestion> questions_;
+};
+
+// Hands every question to `to`; a test's prompter derives from it and
+// answers the questions it cares about itself.
+class ForwardingPrompter : public platform::Prompter {
+ public:
+  explicit ForwardingPrompter(platform::Prompter& to) : to(to) {}
+
+  int MessageBox(const std::string& text, const std::string& caption, unsigned type) override {
+    return to.MessageBox(text, caption, type);
+  }
+  int MessageBoxWithDetails(const std::string& text, const std::string& details, const std::string& caption,
+                            unsigned type) override {
+    return to.MessageBoxWithDetails(text, details, caption, type);
+  }
+  std::optional<std::string> InputText(const platform::InputRequest& request) override { return to.InputText(request); }
+  std::optional<std::filesystem::path> OpenFile(const platform::FileRequest& request) override {
+    return to.OpenFile(request);
+  }
+  std::optional<std::filesystem::path> SaveFile(const platform::FileRequest& request) override {
+    return to.SaveFile(request);
+  }
+  std::optional<std::filesystem::path> ChooseFolder(const platform::FolderRequest& request) override {
+    return to.ChooseFolder(request);
+  }
+
+ private:
+  platform::Prompter& to;
 };
 
 }  // namespace testsupport
