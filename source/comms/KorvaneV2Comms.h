@@ -227,6 +227,8 @@ class korvaneV2Comms {
   // Tests only: the clock every reply deadline is read on (the wall clock
   // by default). The idle wait of WaitForInput stays on the wall clock.
   void UseTime(Korvane32::LinkTime& time);
+  // The clock reply deadlines are read on.
+  Korvane32::Deadline Now() const { return linkTime->Now(); }
 
   // The port-list name behind a port number ("TCP" for 0); empty when none.
   std::string PortName(int number) const;

@@ -55,7 +55,24 @@ LinkPoller::~LinkPoller() {
     loop->Unwatch();
     loop->CancelTimer();
   }
+  for (Timer* timer : timers) timer->running = false;
   if (readier.joinable()) readier.join();
+}
+
+void LinkPoller::Timer::Start(std::chrono::milliseconds every) {
+  period = std::max(every, std::chrono::milliseconds(0));
+  due = poller.clock() + period;
+  if (!running) poller.timers.push_back(this);
+  running = true;
+  poller.ArmTimer();
+}
+
+void LinkPoller::Timer::Kill() {
+  if (!running) return;
+  running = false;
+  std::erase(poller.timers, this);
+  // Left armed for it, the loop would wake for nothing.
+  poller.ArmTimer();
 }
 
 void LinkPoller::Stop() {
@@ -220,7 +237,49 @@ void LinkPoller::WaitForStep() {
 
 void LinkPoller::WaitUntil(Deadline when) {
   until = when;
-  loop->SetTimer(when, [this] { OnEvent(false); });
+  untilArmed = true;
+  ArmTimer();
+}
+
+void LinkPoller::ArmTimer() {
+  if (!loop) return;
+  std::optional<Time> when;
+  if (untilArmed) when = until;
+  for (const Timer* timer : timers)
+    if (!when || timer->due < *when) when = timer->due;
+  if (when)
+    loop->SetTimer(*when, [this] { OnTimer(); });
+  else
+    loop->CancelTimer();
+}
+
+void LinkPoller::OnTimer() {
+  if (untilArmed && link.Now() >= until) {
+    untilArmed = false;
+    OnEvent(false);
+  }
+  TickDue();
+  ArmTimer();
+}
+
+void LinkPoller::TickDue() {
+  // A round ticks each timer due when it began at most once, so one of
+  // period 0 lets the loop come round between its ticks.
+  const Time now = clock();
+  const std::uint64_t round = ++tickRounds;
+  for (;;) {
+    Timer* next = nullptr;
+    for (Timer* timer : timers)
+      if (timer->due <= now && timer->round != round && (!next || timer->due < next->due)) next = timer;
+    if (!next) return;
+    next->round = round;
+    // Its next tick is a period after this one, or a period from now where
+    // the line kept it past that.
+    next->due += next->period;
+    if (next->due < now) next->due = now + next->period;
+    // The tick may close its window, or others: the timers are looked at afresh.
+    next->tick();
+  }
 }
 
 void LinkPoller::OnEvent(bool readable) {
@@ -306,7 +365,8 @@ void LinkPoller::StepEnded() {
 void LinkPoller::Deliver() {
   out = false;
   current.reset();
-  if (loop) loop->CancelTimer();
+  untilArmed = false;
+  ArmTimer();
   if (std::exchange(requeue, false) && !stopped && owner) Wait(*owner);
   steps = nullptr;
   owner = nullptr;

@@ -1,20 +1,26 @@
 #pragma once
 // The live windows' polls of one link. The application owns one poller for
-// its link and hands it to every live window. Polls go out one at a time:
-// a window whose tick finds a poll out, or others waiting, joins the line
-// and polls as soon as its turn comes, once however many of its ticks fell
-// due meanwhile. A poll starts only when the link is free (no other
+// its link and hands it to every live window. The poller keeps each live
+// window's due time (Timer: its period, set by the window) and arms one
+// timer of its event loop for the earliest, so it alone decides when a
+// window polls: windows due at once tick in the order they fell due. Polls
+// go out one at a time: a window whose tick finds a poll out, or others
+// waiting, joins the line and polls as soon as its turn comes, once however
+// many of its ticks fell due meanwhile, never overtaken by one that fell
+// due after it. A poll starts only when the link is free (no other
 // conversation, polling not suspended).
 //
 // A poll never blocks its thread: each of its requests goes out through
 // korvaneV2Comms::StartExchange and the event loop steps the exchange when
 // the line is readable and when its attempt's time is up, so the reply is
-// judged as every exchange's is. A link not ready for a poll (not open, or
+// judged as every exchange's is. The loop's one timer serves both: it is
+// armed for the earlier of the exchange's deadline and the next window due.
+// A link not ready for a poll (not open, or
 // with more requests unanswered than it can follow) is made ready on a
 // thread of its own (a connection, or a resynchronisation, may take a
 // time-out), and the polls go once it is. Without an event loop (tests, programs without
 // windows) a poll waits for its replies at once, on the caller's thread,
-// through the same steps.
+// through the same steps, and no Timer ticks.
 //
 // Each step's request goes under the message number it holds (PollTurns,
 // the one place that decides numbers, turns and rests, by the poller's
@@ -94,6 +100,34 @@ class LinkPoller {
     virtual std::chrono::milliseconds Period() const { return std::chrono::milliseconds(500); }
   };
 
+  // A live window's timer, kept in the poller's schedule: `tick` runs once
+  // the period from Start has passed, and every period after, until Kill;
+  // a period of 0 ticks whenever the poller's loop comes round. Ticks come
+  // from the poller's event loop (none without one), by the poller's clock.
+  class Timer {
+   public:
+    Timer(LinkPoller& poller, std::function<void()> tick) : poller(poller), tick(std::move(tick)) {}
+    ~Timer() { Kill(); }
+    Timer(const Timer&) = delete;
+    Timer& operator=(const Timer&) = delete;
+
+    void Start(std::chrono::milliseconds period);
+    void Kill();
+    bool Running() const { return running; }
+    std::chrono::milliseconds Period() const { return period; }
+    // When it next ticks (while running).
+    Time Due() const { return due; }
+
+   private:
+    friend class LinkPoller;
+    LinkPoller& poller;
+    std::function<void()> tick;
+    bool running = false;
+    std::chrono::milliseconds period{0};
+    Time due{};
+    std::uint64_t round = 0;  // the poller's round of ticks it last ticked in
+  };
+
   explicit LinkPoller(korvaneV2Comms& link, platform::EventLoop* loop = nullptr);
   ~LinkPoller();
   LinkPoller(const LinkPoller&) = delete;
@@ -118,8 +152,10 @@ class LinkPoller {
   bool Waiting(const Waiter& waiter) const;
   // The window closed: it leaves the line, and its message numbers go.
   void Leave(const Waiter& waiter);
-  // Tests: the time turns and rests are kept in.
+  // The time turns, rests and the windows' due times are kept in; tests
+  // give the time of their event loop.
   void SetClock(Clock now) { clock = std::move(now); }
+  Time Now() const { return clock(); }
 
   // Sends `owner`'s poll now; false, with nothing sent, when the link is
   // not free. `done` hears how it ended (before Send returns without an
@@ -144,8 +180,14 @@ class LinkPoller {
   // A window in line may send: it has not found its number waiting since the link last sent a request.
   bool OthersWillSend() const;
   void WaitForStep();
-  // The loop's timer at `when` (read with the link held: its deadline).
+  // The step's attempt gives up at `when` (read with the link held).
   void WaitUntil(Deadline when);
+  // The loop's one timer, for the earlier of the step's deadline and the
+  // next window due.
+  void ArmTimer();
+  void OnTimer();
+  // Ticks the windows' timers that are due, earliest first, each once.
+  void TickDue();
   void OnEvent(bool readable);
   // Another conversation stepped the exchange to its end.
   void OnSettled();
@@ -165,6 +207,8 @@ class LinkPoller {
   std::function<void(bool)> answerObserver;
   bool lastPollAnswered = true;
   std::deque<Waiter*> line;
+  std::vector<Timer*> timers;  // the running ones
+  std::uint64_t tickRounds = 0;
   PollTurns turns;
   std::vector<const Waiter*> closed;  // their numbers go when the link is next held
   std::vector<const Waiter*> sentNothing;  // polls that waited for a number since the link last sent a request
@@ -191,6 +235,7 @@ class LinkPoller {
   Clock clock = [] { return std::chrono::steady_clock::now(); };
   std::shared_ptr<Exchange> current;  // the step under way
   Deadline until{};                    // when its attempt gives up
+  bool untilArmed = false;             // a step waits for `until`
   std::thread readier;
   std::atomic<bool> readying{false};
 };

@@ -2,16 +2,26 @@
 // The polling base of every live window: a window timer ticks, the window
 // sends one request through the link and draws the reply.
 //
-// Two forms:
-//  - re-armed (RTU status, hardware overview, register grids, free-form
-//    display, tool windows): each poll stops the timer, asks, draws, and arms
-//    the timer again with the poll period, so a slow RTU stretches the
-//    interval instead of queueing ticks;
-//  - page (module pages): the timer runs at the poll period throughout; only
-//    the window in front polls; write commands stop the timer around their
-//    request (WithTimerStopped), which waits for its reply away from the
-//    window's thread (platform::RunAway); a poll out meanwhile read the
-//    module before the write and draws nothing.
+// What decides what. The link's poller keeps the window's due time: the
+// window's timer (PollerTimer; the ladder's live view still ticks on its
+// view's own timer) is an entry in the poller's schedule, which
+// arms one timer of the event loop for the earliest due and ticks the
+// windows due, earliest first; the window says its period (Start) and what
+// it polls (StartPoll). This class decides whether a tick polls at all and
+// how the period runs on:
+//  - re-armed form (RTU status, hardware overview, register grids,
+//    free-form display, tool windows): each poll stops the timer, asks,
+//    draws, and arms the timer again with the poll period, so a slow RTU
+//    stretches the interval instead of queueing ticks;
+//  - page form (module pages, the ladder's live view): the timer runs at
+//    the poll period throughout; only the window in front polls; write
+//    commands stop the timer around their request (WithTimerStopped), which
+//    waits for its reply away from the window's thread (platform::RunAway);
+//    a poll out meanwhile read the module before the write and draws nothing.
+// The poller decides the order of the windows due, the message number each
+// poll goes under, any turns, a number's rest and the status requests that
+// clear a number (LinkPoller, PollTurns); this class decides when the
+// window's values show as old (Stale, below).
 //
 // A tick is skipped, never queued, while polling is suspended (a transfer's
 // TransferGuard sets korvaneV2Comms::suspendPolling for its whole run) or

@@ -31,7 +31,7 @@ QString Lines(const std::string& bytes) {
 
 korvaneFreeFormDisplay::korvaneFreeFormDisplay(const std::filesystem::path& templatePath, const AppSettings* app,
                                                LinkPoller& poller)
-    : timer(this, kPollTimer, [this](int id) { EvTimer(id); }), display(poller, timer, templatePath, app) {
+    : timer(poller, kPollTimer, [this](int id) { EvTimer(id); }), display(poller, timer, templatePath, app) {
   setReadOnly(true);
   setLineWrapMode(QPlainTextEdit::NoWrap);
   setUndoRedoEnabled(false);

@@ -8,7 +8,7 @@
 #include <QPlainTextEdit>
 
 #include "monitor/FreeFormDisplay.h"
-#include "monitor/gui/QtPollTimer.h"
+#include "monitor/PollerTimer.h"
 
 class korvaneFreeFormDisplay : public QPlainTextEdit {
   Q_OBJECT
@@ -21,7 +21,7 @@ class korvaneFreeFormDisplay : public QPlainTextEdit {
   void SetupWindow();
   void EvTimer(int timerId);
   Korvane32::FreeFormDisplay& Display() { return display; }
-  QtPollTimer& Timer() { return timer; }
+  Korvane32::PollerTimer& Timer() { return timer; }
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -30,7 +30,7 @@ class korvaneFreeFormDisplay : public QPlainTextEdit {
  private:
   void ShowText();
 
-  QtPollTimer timer;
+  Korvane32::PollerTimer timer;
   Korvane32::FreeFormDisplay display;
   QColor normalInk;
   bool greyed = false;

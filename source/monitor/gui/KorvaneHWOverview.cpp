@@ -29,7 +29,7 @@ constexpr int kSlotNameLimit = 20;
 korvaneHWOverview::korvaneHWOverview(const ISecurityAccess* securityAccess, QWidget* parent, int /*resourceId*/,
                                      LinkPoller& linkPoller, HardwareOverviewPoller::Clock now)
     : QDialog(parent),
-      timer(this, kOverviewTimer, [this](int id) { EvTimer(id); }),
+      timer(linkPoller, kOverviewTimer, [this](int id) { EvTimer(id); }),
       poller(linkPoller, timer, securityAccess, std::move(now)) {
   setWindowTitle(QStringLiteral("RTU Hardware Overview"));
   BuildLayout();

@@ -11,7 +11,7 @@
 
 #include "monitor/HardwareOverviewPoller.h"
 #include "monitor/gui/DisplayListPainter.h"
-#include "monitor/gui/QtPollTimer.h"
+#include "monitor/PollerTimer.h"
 
 class QLabel;
 class QPushButton;
@@ -39,7 +39,7 @@ class korvaneHWOverview : public QDialog, private Korvane32::ISlotOpener {
   QString SlotText(int slot) const;
   QPushButton* SlotButton(int slot) const;
   Korvane32::HardwareOverviewPoller& Poller() { return poller; }
-  QtPollTimer& Timer() { return timer; }
+  Korvane32::PollerTimer& Timer() { return timer; }
   // Tests: the times the window showed its texts again.
   long ShownPolls() const { return shownPolls; }
   // The page the factory opened last, while it is open.
@@ -57,7 +57,7 @@ class korvaneHWOverview : public QDialog, private Korvane32::ISlotOpener {
   void ShowTexts();
   void FollowTick(Korvane32::PollingWindow::TickResult result);
 
-  QtPollTimer timer;
+  Korvane32::PollerTimer timer;
   Korvane32::HardwareOverviewPoller poller;
   std::map<int, QLabel*> slotNames;  // texts 601-664
   Korvane32::StaleInk staleInk;      // the texts shown grey: read by each as it paints

@@ -52,7 +52,7 @@ int WidestLabel(const QFontMetrics& metrics) {
 }  // namespace
 
 korvaneRTUStatus::korvaneRTUStatus(QWidget* parent, int /*resourceId*/, LinkPoller& linkPoller)
-    : QDialog(parent), timer(this, kPollTimer, [this](int id) { EvTimer(id); }), poller(linkPoller, timer) {
+    : QDialog(parent), timer(linkPoller, kPollTimer, [this](int id) { EvTimer(id); }), poller(linkPoller, timer) {
   setWindowTitle(QStringLiteral("RTU Status"));
   BuildLayout();
   // Its whole width, not the share of the screen a new window gets at most.

@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "monitor/RtuStatusPoller.h"
-#include "monitor/gui/QtPollTimer.h"
+#include "monitor/PollerTimer.h"
 
 class QGroupBox;
 class QLabel;
@@ -41,7 +41,7 @@ class korvaneRTUStatus : public QDialog {
   Korvane32::RtuStatusPoller& Poller() { return poller; }
   // Tests: the times the window showed its texts again.
   long ShownPolls() const { return shownPolls; }
-  QtPollTimer& Timer() { return timer; }
+  Korvane32::PollerTimer& Timer() { return timer; }
 
  protected:
   void reject() override;
@@ -51,7 +51,7 @@ class korvaneRTUStatus : public QDialog {
   void BuildLayout();
   void ShowTexts();
 
-  QtPollTimer timer;
+  Korvane32::PollerTimer timer;
   Korvane32::RtuStatusPoller poller;
   std::map<int, QLineEdit*> fields;
   std::map<int, QLabel*> parameterLabels;

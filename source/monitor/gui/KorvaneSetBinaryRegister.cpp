@@ -15,7 +15,7 @@ using namespace Korvane32;
 korvaneSetBinaryRegister::korvaneSetBinaryRegister(QWidget* parent, int address, int rtuNumber, int /*resourceId*/,
                                                    LinkPoller& poller)
     : QDialog(parent),
-      timer(this, kModulePageTimer, [this](int id) { EvTimer(id); }),
+      timer(poller, kModulePageTimer, [this](int id) { EvTimer(id); }),
       editor(poller, timer, address, rtuNumber) {
   setWindowTitle(platform::gui::ToQString(editor.Caption()));
   QFont small = font();  // the resource's 8-point dialog font

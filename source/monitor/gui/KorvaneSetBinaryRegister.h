@@ -7,7 +7,7 @@
 
 #include "monitor/BinaryRegisterEditor.h"
 #include "monitor/gui/DisplayListPainter.h"
-#include "monitor/gui/QtPollTimer.h"
+#include "monitor/PollerTimer.h"
 
 class QPushButton;
 
@@ -36,7 +36,7 @@ class korvaneSetBinaryRegister : public QDialog {
   void reject() override { CmOk(); }
 
  private:
-  QtPollTimer timer;
+  Korvane32::PollerTimer timer;
   Korvane32::BinaryRegisterEditor editor;
   std::array<QPushButton*, Korvane32::BinaryRegisterEditor::kBits> bits{};
   Korvane32::TextShapes shapes;

@@ -103,8 +103,8 @@ void SetWidgetText(QWidget* widget, const QString& text) {
 
 }  // namespace
 
-TModuleDialog::TModuleDialog(QWidget* parent, int resourceId)
-    : QDialog(parent), timer(this, kModulePageTimer, [this](int id) { EvTimer(id); }), resourceId(resourceId) {
+TModuleDialog::TModuleDialog(QWidget* parent, int resourceId, LinkPoller& poller)
+    : QDialog(parent), timer(poller, kModulePageTimer, [this](int id) { EvTimer(id); }), resourceId(resourceId) {
   setAttribute(Qt::WA_DeleteOnClose);
 }
 

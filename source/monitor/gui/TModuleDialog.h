@@ -20,7 +20,7 @@
 #include "comms/KorvaneV2Comms.h"
 #include "monitor/ModulePage.h"
 #include "monitor/gui/DisplayListPainter.h"
-#include "monitor/gui/QtPollTimer.h"
+#include "monitor/PollerTimer.h"
 
 class TModuleDialog : public QDialog {
   Q_OBJECT
@@ -29,7 +29,7 @@ class TModuleDialog : public QDialog {
   // positions count from (frame and caption included).
   static constexpr QPoint kClientOrigin{3, 22};
 
-  TModuleDialog(QWidget* parent, int resourceId);
+  TModuleDialog(QWidget* parent, int resourceId, Korvane32::LinkPoller& poller);
   ~TModuleDialog() override;
 
   // Starts timer 48 with the poll period (the page factory does this).
@@ -39,7 +39,7 @@ class TModuleDialog : public QDialog {
   // A click on control `id`, as the window's buttons send it.
   void Command(int id);
 
-  QtPollTimer& Timer() { return timer; }
+  Korvane32::PollerTimer& Timer() { return timer; }
   int ResourceId() const { return resourceId; }
   // The control the page calls `id` (null when it has none).
   QWidget* Control(int id) const;
@@ -72,7 +72,7 @@ class TModuleDialog : public QDialog {
   // Repaints where the page's picture changed since it was last painted.
   void ShowDrawing();
 
-  QtPollTimer timer;
+  Korvane32::PollerTimer timer;
   int resourceId;
   Korvane32::ModulePage* page = nullptr;
   std::map<int, QPointer<QWidget>> controls;
@@ -92,7 +92,7 @@ template <typename Page>
 class ModulePageWindow : public TModuleDialog {
  public:
   ModulePageWindow(QWidget* parent, const Korvane32::ModulePageArgs& args, Korvane32::LinkPoller& poller)
-      : TModuleDialog(parent, args.resourceId), page(poller, Timer(), args, ButtonFace()) {
+      : TModuleDialog(parent, args.resourceId, poller), page(poller, Timer(), args, ButtonFace()) {
     Attach(page);
   }
   Page page;

@@ -38,7 +38,7 @@ QRect Units(int x, int y, int width, int height) { return TModuleDialog::DialogR
 TRegDialog::TRegDialog(const ISecurityAccess* security, LinkPoller* poller, RegDisplayFormat& format,
                        QWidget* parent, int /*resourceId*/, RegisterKind kind, int rtuNumber)
     : QDialog(parent),
-      timer(this, kPollTimer, [this](int id) { EvTimer(id); }),
+      timer(*poller, kPollTimer, [this](int id) { EvTimer(id); }),
       grid(*poller, timer, security, kind, format, rtuNumber) {
   setWindowTitle(platform::gui::ToQString(grid.Caption()));
   QFont small = font();  // the resource's 8-point dialog font

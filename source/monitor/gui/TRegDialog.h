@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "monitor/RegisterGrid.h"
-#include "monitor/gui/QtPollTimer.h"
+#include "monitor/PollerTimer.h"
 
 class QCheckBox;
 class QComboBox;
@@ -41,7 +41,7 @@ class TRegDialog : public QDialog {
   void Create();
   void StartTimer(int periodMs) { grid.StartTimer(periodMs); }
   Korvane32::RegisterGrid& Grid() { return grid; }
-  QtPollTimer& Timer() { return timer; }
+  Korvane32::PollerTimer& Timer() { return timer; }
 
   QString CellText(int k) const;
   QString ValueText(int k) const;
@@ -81,7 +81,7 @@ class TRegDialog : public QDialog {
   bool PreProcessMsg(int key);
   void RunBitEditor(int address, int rtuNumber);
 
-  QtPollTimer timer;
+  Korvane32::PollerTimer timer;
   Korvane32::RegisterGrid grid;
   std::array<QPushButton*, Korvane32::kGridCells> cells{};
   Korvane32::ValueTexts* values = nullptr;  // the 64 value texts, drawn by one widget

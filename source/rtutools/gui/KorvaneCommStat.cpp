@@ -50,7 +50,7 @@ QPushButton* Button(QWidget* parent, const char* text, std::function<void()> act
 }  // namespace
 
 korvaneCommStat::korvaneCommStat(int networkRtu, QWidget* parent, int /*resourceId*/, LinkPoller& linkPoller)
-    : QDialog(parent), timer(this, kPollTimer, [this](int id) { EvTimer(id); }), poller(linkPoller, timer, networkRtu) {
+    : QDialog(parent), timer(linkPoller, kPollTimer, [this](int id) { EvTimer(id); }), poller(linkPoller, timer, networkRtu) {
   setWindowTitle(QString::fromLatin1(kCommStatCaption));
   setAttribute(Qt::WA_DeleteOnClose);
   poller.SetPollListener([this](PollingWindow::TickResult) { ShowTexts(poller.Texts(), fields); });

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <map>
 
+#include "monitor/PollerTimer.h"
 #include "monitor/gui/QtPollTimer.h"
 #include "rtutools/CommStatistics.h"
 
@@ -31,7 +32,7 @@ class korvaneCommStat : public QDialog {
   void reject() override { CmClose(); }
 
  private:
-  QtPollTimer timer;
+  Korvane32::PollerTimer timer;
   RtuCommStatPoller poller;
   std::map<int, QLineEdit*> fields;
 };

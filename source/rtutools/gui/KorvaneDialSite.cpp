@@ -23,7 +23,7 @@ constexpr int kStatusLength = 256;
 korvaneDialSite::korvaneDialSite(QWidget* parent, int /*resourceId*/, LinkPoller& linkPoller)
     : QDialog(parent),
       comms(linkPoller.Link()),
-      timer(this, kPollTimer, [this](int id) { EvTimer(id); }),
+      timer(linkPoller, kPollTimer, [this](int id) { EvTimer(id); }),
       poller(linkPoller, timer) {
   setWindowTitle(QString::fromLatin1(kDialCaption));
   setAttribute(Qt::WA_DeleteOnClose);

@@ -4,7 +4,7 @@
 // window per successful dial command; it stays until OK.
 #include <QDialog>
 
-#include "monitor/gui/QtPollTimer.h"
+#include "monitor/PollerTimer.h"
 #include "rtutools/DialSite.h"
 
 class QLabel;
@@ -33,7 +33,7 @@ class korvaneDialSite : public QDialog {
   void ShowStatus();
 
   korvaneV2Comms& comms;
-  QtPollTimer timer;
+  Korvane32::PollerTimer timer;
   Korvane32::DialSitePoller poller;
   QLabel* status = nullptr;
 };

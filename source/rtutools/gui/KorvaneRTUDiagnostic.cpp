@@ -54,7 +54,7 @@ korvaneRTUDiagnostic::korvaneRTUDiagnostic(QWidget* parent, int /*resourceId*/, 
     : QDialog(parent),
       comms(linkPoller.Link()),
       security(security),
-      timer(this, kPollTimer, [this](int id) { EvTimer(id); }),
+      timer(linkPoller, kPollTimer, [this](int id) { EvTimer(id); }),
       poller(linkPoller, timer) {
   setWindowTitle(QStringLiteral("RTU Diagnostics"));
   setAttribute(Qt::WA_DeleteOnClose);
@@ -125,7 +125,7 @@ korvaneRTUAdvancedDiagnostic::korvaneRTUAdvancedDiagnostic(QWidget* parent, int 
                                                            LinkPoller& linkPoller, const ISecurityAccess& security)
     : QDialog(parent),
       comms(linkPoller.Link()),
-      timer(this, kPollTimer, [this](int id) { EvTimer(id); }),
+      timer(linkPoller, kPollTimer, [this](int id) { EvTimer(id); }),
       poller(linkPoller, timer, security, [this] { return isActiveWindow(); }) {
   setWindowTitle(QStringLiteral("RTU Advanced Diagnostic"));
   setAttribute(Qt::WA_DeleteOnClose);

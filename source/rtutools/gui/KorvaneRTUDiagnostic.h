@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <map>
 
-#include "monitor/gui/QtPollTimer.h"
+#include "monitor/PollerTimer.h"
 #include "rtutools/RtuDiagnostics.h"
 
 class QCheckBox;
@@ -36,7 +36,7 @@ class korvaneRTUAdvancedDiagnostic : public QDialog {
   void ShowTexts();
 
   korvaneV2Comms& comms;
-  QtPollTimer timer;
+  Korvane32::PollerTimer timer;
   Korvane32::RtuAdvancedDiagnosticPoller poller;
   std::map<int, QLineEdit*> fields;
 };
@@ -66,7 +66,7 @@ class korvaneRTUDiagnostic : public QDialog {
 
   korvaneV2Comms& comms;
   const Korvane32::ISecurityAccess& security;
-  QtPollTimer timer;
+  Korvane32::PollerTimer timer;
   Korvane32::RtuDiagnosticPoller poller;
   std::map<int, QLineEdit*> fields;
   std::map<int, QCheckBox*> boxes;

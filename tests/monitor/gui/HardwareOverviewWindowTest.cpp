@@ -27,7 +27,7 @@ class OneWordPage : public ModulePage {
 class TestPageWindow : public TModuleDialog {
  public:
   TestPageWindow(QWidget* parent, const ModulePageArgs& args, LinkPoller& poller)
-      : TModuleDialog(parent, args.resourceId), page(poller, Timer(), args, 1, ButtonFace()) {
+      : TModuleDialog(parent, args.resourceId, poller), page(poller, Timer(), args, 1, ButtonFace()) {
     Attach(page);
     resize(300, 200);
   }
