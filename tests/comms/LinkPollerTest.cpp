@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <future>
 #include <memory>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "FakeEventLoop.h"
@@ -424,4 +426,97 @@ TEST(PollOverTcp, APeerThatClosedTheConnectionIsNotHeardAgainUntilTheNextAttempt
   });
   EXPECT_EQ(poll.outcome, Outcome::kNotAnswered);
   EXPECT_LT(events, 20);
+}
+
+// ---- the windows' due times, kept by the poller ----
+
+namespace {
+
+using Ms = std::chrono::milliseconds;
+
+// Timers in the poller's schedule, on the link's simulated time.
+class PollerSchedule : public testing::Test, public LinkToSimulator {
+ protected:
+  PollerSchedule() { poller.SetClock([this] { return time.Now(); }); }
+
+  Ms Since() { return std::chrono::duration_cast<Ms>(time.Now() - start); }
+  // A timer that notes the time of each of its ticks under `name`.
+  std::unique_ptr<LinkPoller::Timer> Noting(char name) {
+    return std::make_unique<LinkPoller::Timer>(poller, [this, name] { ticks.emplace_back(name, Since().count()); });
+  }
+
+  FakeEventLoop loop{time};
+  LinkPoller poller{*link, &loop};
+  const Deadline start = time.Now();
+  std::vector<std::pair<char, long>> ticks;
+};
+
+}  // namespace
+
+// Timers of different periods tick at their own due times, earliest first,
+// from the loop's one timer, which is armed for the earliest due each time.
+TEST_F(PollerSchedule, TimersOfDifferentPeriodsTickAtTheirDueTimesFromOneLoopTimer) {
+  auto slow = Noting('b');
+  auto fast = Noting('a');
+  slow->Start(Ms(700));  // in the schedule first, due later
+  fast->Start(Ms(300));
+  EXPECT_EQ(loop.TimerAt(), start + Ms(300));
+  ASSERT_TRUE(loop.RunUntil([&] { return ticks.size() == 7; }));
+  EXPECT_EQ(ticks, (std::vector<std::pair<char, long>>{
+                       {'a', 300}, {'a', 600}, {'b', 700}, {'a', 900}, {'a', 1200}, {'b', 1400}, {'a', 1500}}));
+  EXPECT_EQ(loop.TimerAt(), start + Ms(1800));
+}
+
+// A timer killed, or gone with its window, ticks no more; with no timer
+// running and no poll out the loop waits for nothing.
+TEST_F(PollerSchedule, ATimerKilledOrGoneTicksNoMoreAndLeavesTheLoopIdle) {
+  auto killed = Noting('k');
+  auto gone = Noting('g');
+  auto kept = Noting('a');
+  killed->Start(Ms(100));
+  gone->Start(Ms(150));
+  kept->Start(Ms(200));
+  ASSERT_TRUE(loop.RunUntil([&] { return ticks.size() == 2; }));
+  killed->Kill();
+  gone.reset();
+  ASSERT_TRUE(loop.RunUntil([&] { return ticks.size() == 4; }));
+  EXPECT_EQ(ticks, (std::vector<std::pair<char, long>>{{'k', 100}, {'g', 150}, {'a', 200}, {'a', 400}}));
+  EXPECT_FALSE(killed->Running());
+  kept->Kill();
+  EXPECT_FALSE(loop.TimerSet()) << "nothing runs at idle";
+}
+
+// A timer started again starts its period afresh; one of period 0 ticks
+// once each time the loop comes round, never spinning within a round.
+TEST_F(PollerSchedule, ATimerStartedAgainCountsFromThenAndOneOfPeriodZeroTicksOncePerRound) {
+  auto other = Noting('a');
+  other->Start(Ms(100));
+  int zeroTicks = 0;
+  LinkPoller::Timer zero(poller, [&] {
+    if (++zeroTicks == 3) zero.Start(Ms(250));
+  });
+  zero.Start(Ms(0));
+  ASSERT_TRUE(loop.RunUntil([&] { return zeroTicks == 4; }));
+  EXPECT_EQ(Since(), Ms(250)) << "a period after it was started again";
+  EXPECT_EQ(ticks, (std::vector<std::pair<char, long>>{{'a', 100}, {'a', 200}}));
+}
+
+// The loop's one timer serves a poll's exchange and the windows' due
+// times alike: windows tick while a poll waits for a silent RTU, and the
+// poll still ends at its attempt's deadline.
+TEST_F(PollerSchedule, WindowsTickWhileAPollWaitsAndThePollEndsAtItsDeadline) {
+  EXPECT_EQ(link->Open(), 0);
+  link->SetRetries(0);
+  sim.QueuePlans({rtusim::kSilence});
+  std::vector<bool> pollOutAtTick;
+  LinkPoller::Timer window(poller, [&] { pollOutAtTick.push_back(poller.PollOut()); });
+  window.Start(Ms(40));
+  OnePoll poll(RtuStatusRequest(kRtu, 254));
+  ASSERT_TRUE(poller.Send(poll, poll.Steps(), poll.Done()));
+  ASSERT_TRUE(loop.RunUntil([&] { return poll.outcome.has_value(); }));
+  EXPECT_EQ(poll.outcome, Outcome::kNotAnswered);
+  EXPECT_GE(Since(), Ms(kReplyTimeoutMs));
+  EXPECT_LT(Since(), Ms(kReplyTimeoutMs + 40)) << "ended at its deadline, not at a window's tick after it";
+  EXPECT_EQ(pollOutAtTick, (std::vector<bool>{true, true, true}));
+  EXPECT_EQ(loop.TimerAt(), start + Ms(160)) << "armed for the window's next tick";
 }

@@ -22,6 +22,7 @@
 #include "comms/PollTurns.h"
 #include "comms/RtuStatus.h"
 #include "comms/TransferGuard.h"
+#include "monitor/PollerTimer.h"
 #include "monitor/PollingWindow.h"
 #include "monitor/RequestPolls.h"
 
@@ -694,4 +695,108 @@ TEST_F(PollingBase, WindowsBeyondTheMessageNumbersTakeTurnsAndStayLive) {
   const auto waits = windows.front()->StaleAge() / std::chrono::milliseconds(500) + 1;
   for (long i = 0; i < waits && !allStale(); ++i) round(silent);
   for (const auto& window : windows) EXPECT_TRUE(window->Stale()) << "page " << window->page;
+}
+
+// ---- windows on the poller's schedule ----
+
+namespace {
+
+// A window with its timer in the poller's schedule, as the program makes it.
+struct ScheduledProbe {
+  ScheduledProbe(LinkPoller& poller, PollingWindow::Form form)
+      : timer(poller, form == PollingWindow::Form::kPage ? kModulePageTimer : kPollTimer,
+              [this](int id) { window.EvTimer(id); }),
+        window(poller, timer, form) {}
+
+  PollerTimer timer;
+  Probe window;
+};
+
+// Windows whose timers the loop's poller keeps, on the link's simulated time.
+class ScheduledWindows : public PollingBase {
+ protected:
+  ScheduledWindows() { loopPoller.SetClock([this] { return link.time.Now(); }); }
+
+  std::unique_ptr<ScheduledProbe> Open(PollingWindow::Form form) {
+    auto probe = std::make_unique<ScheduledProbe>(loopPoller, form);
+    probe->window.SetClock([this] { return link.time.Now(); });
+    return probe;
+  }
+  // Runs the loop through everything due within `elapsed`, then lets the
+  // rest of it pass.
+  bool RunFor(std::chrono::milliseconds elapsed) {
+    const auto until = link.time.Now() + elapsed;
+    if (!loop.RunUntil([&] { return !loopPoller.PollOut() && (!loop.TimerSet() || loop.TimerAt() > until); }))
+      return false;
+    link.time.Pass(std::chrono::duration_cast<std::chrono::milliseconds>(until - link.time.Now()));
+    return true;
+  }
+};
+
+}  // namespace
+
+// Windows due while another's poll is out poll in the order they fell due:
+// one that waited is not overtaken by one that fell due after it, however
+// often that one ticks meanwhile.
+TEST_F(ScheduledWindows, AWindowThatFellDueEarlierPollsFirst) {
+  auto slow = Open(PollingWindow::Form::kReArmed);
+  auto page = Open(PollingWindow::Form::kPage);
+  auto first = Open(PollingWindow::Form::kReArmed);
+  std::vector<const PollingWindow*> order;
+  for (ScheduledProbe* probe : {slow.get(), page.get(), first.get()})
+    probe->window.SetPollListener([&order, probe](Tick) { order.push_back(&probe->window); });
+  link.link->SetRetries(0);
+  link.sim.QueuePlans({rtusim::kSilence});
+  ASSERT_EQ(slow->window.EvTimer(kPollTimer), Tick::kStarted);  // the RTU keeps it for its whole time-out
+  page->window.StartTimer(50);  // in the schedule first; due after the other, and again twice meanwhile
+  first->window.StartTimer(40);
+  ASSERT_TRUE(loop.RunUntil([&] { return order.size() == 3; }));
+  EXPECT_EQ(order, (std::vector<const PollingWindow*>{&slow->window, &first->window, &page->window}));
+  EXPECT_GE(page->timer.Ticks(), 2);
+  EXPECT_EQ(page->window.started, 1) << "its ticks while it waited count once";
+  EXPECT_EQ(Frames(), 3u);
+}
+
+// Windows of different periods poll at their own due times from the one
+// timer; a window closed is polled no more.
+TEST_F(ScheduledWindows, WindowsPollAtTheirPeriodsAndAClosedOneNoMore) {
+  auto fast = Open(PollingWindow::Form::kPage);
+  auto slow = Open(PollingWindow::Form::kPage);
+  fast->window.StartTimer(200);
+  slow->window.StartTimer(500);
+  ASSERT_TRUE(RunFor(std::chrono::milliseconds(1050)));
+  EXPECT_EQ(fast->window.started, 5);
+  EXPECT_EQ(slow->window.started, 2);
+  slow.reset();
+  ASSERT_TRUE(RunFor(std::chrono::milliseconds(1000)));
+  EXPECT_EQ(fast->window.started, 10);
+  EXPECT_EQ(Frames(), 12u);
+  fast.reset();
+  EXPECT_FALSE(loop.TimerSet()) << "no window, nothing waited for";
+}
+
+// While a transfer suspends polling the windows' ticks send nothing and
+// their values go stale after three periods; once it ends they poll again
+// at their next tick. A page not in front does not poll until it is.
+TEST_F(ScheduledWindows, ASuspendedLinkSkipsAndGreysAndAPageNotInFrontDoesNotPoll) {
+  auto window = Open(PollingWindow::Form::kReArmed);
+  auto page = Open(PollingWindow::Form::kPage);
+  page->window.active = false;
+  window->window.StartTimer(0);
+  page->window.StartTimer(500);
+  ASSERT_TRUE(loop.RunUntil([&] { return window->window.shown.size() == 1; }));
+  transfer.emplace(*link.link);
+  const std::size_t before = Frames();
+  ASSERT_TRUE(RunFor(std::chrono::milliseconds(1400)));
+  EXPECT_FALSE(window->window.Stale());
+  ASSERT_TRUE(RunFor(std::chrono::milliseconds(700)));  // its tick at 2000 ms finds it
+  EXPECT_TRUE(window->window.Stale()) << "three periods without a value, polling suspended";
+  EXPECT_EQ(Frames(), before);
+  transfer.reset();
+  ASSERT_TRUE(loop.RunUntil([&] { return window->window.shown.size() == 2; }));
+  EXPECT_FALSE(window->window.Stale());
+  EXPECT_EQ(page->window.started, 0) << "not in front";
+  EXPECT_TRUE(page->timer.IsRunning());
+  page->window.active = true;
+  ASSERT_TRUE(loop.RunUntil([&] { return page->window.shown.size() == 1; }));
 }
