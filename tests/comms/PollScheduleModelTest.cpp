@@ -6,9 +6,12 @@
 // transfers of every form go between their polls, over lines from 1200 Bd
 // to TCP, with an RTU that drops replies, repeats its last reply under a
 // number, stalls, and a network that brings copies of replies of any age.
-// The windows tick as a live window's timer does and hand their polls to the
-// poller; everything else (numbers, turns, the copy watch and the status
-// requests that pass it) is the poller's own.
+// Each window's timer is the poller's own (LinkPoller::Timer: the poller
+// keeps every window's due time and ticks them from the loop's one timer);
+// a window re-arms it after each poll as a re-armed live window does and
+// hands its polls to the poller; everything else (the order of the windows
+// due, numbers, turns, the copy watch and the status requests that pass it)
+// is the poller's own.
 //
 // It holds:
 //  - no window shows another window's values while its kind has no more
@@ -45,6 +48,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CommsTestSupport.h"
@@ -201,7 +205,7 @@ class Schedule {
     // A time-out longer than a block takes on the line, as a user sets it.
     link.SetTimeoutSeconds(line.baud != 0 && line.baud < 4800 ? 2 : 1);
     link.UseTime(time);
-    poller.SetClock([this] { return Now(); });
+    poller.SetClock([this] { return Now(); });  // the loop's time
     EXPECT_EQ(link.Open(), 0);
     crowded[false] = crowded[true] = Now() - std::chrono::hours(1);
   }
@@ -220,25 +224,25 @@ class Schedule {
         // link itself: the model's RTU answers on this thread alone.
         if (!link.ReadyForPolls()) link.MakeReadyForPolls();
       }
-      TickDue();
-      if (poller.PollOut()) {
-        if (!loop.RunOne()) ADD_FAILURE() << "a poll out with nothing to wait for";
-        continue;
+      // A poll's reply or deadline, or the next window due.
+      if (!loop.RunOne()) {
+        ADD_FAILURE() << "windows open and nothing to wait for";
+        break;
       }
-      const Time next = NextDue();
-      if (next > Now()) time.Pass(std::chrono::duration_cast<Ms>(next - Now()) + Ms(1));
     }
     CountWithoutValue();
     return figures;
   }
 
  private:
-  // A live window as the poller sees it: its timer ticks every period; a
-  // tick that finds the link's line busy joins it, and its turn polls.
+  // A re-armed live window as the poller sees it: its timer in the
+  // poller's schedule ticks; a tick that finds the link's line busy joins
+  // it, and its turn polls.
   struct Window : LinkPoller::Waiter {
     Window(Schedule& schedule, int id, bool status, int page, Ms period, Time now)
-        : schedule(schedule), id(id), status(status), page(page), period(period), due(now), since(now) {}
-    void TakeTurn() override { schedule.Send(*this); }
+        : schedule(schedule), id(id), status(status), page(page), period(period), since(now),
+          timer(schedule.poller, [this] { this->schedule.Tick(*this); }) {}
+    void TakeTurn() override { schedule.TakeTurn(*this); }
     Ms Period() const override { return period; }
 
     Schedule& schedule;
@@ -246,13 +250,14 @@ class Schedule {
     bool status;  // an RTU status window, else a register page
     int page;
     Ms period;
-    Time due;
     Time since;  // its last value, or when it opened or turned
-    Time fellDue{};
+    std::optional<Time> inLineSince;  // its tick found the line taken
+    std::optional<Time> pollDueAt;    // the poll out waited in line since
     bool inFlight = false;
     int mostOfKind = 0;  // windows of its kind at most, since its last value
     Bytes request;
     std::array<std::uint8_t, Korvane32::kMaxFrameSize> reply{};
+    LinkPoller::Timer timer;
   };
 
   Time Now() { return time.Now(); }
@@ -267,24 +272,22 @@ class Schedule {
     return OfKind(status) <= UnansweredRequests::kMostHeldByKind && time.Now() - crowded.at(status) > PollTurns::kRest;
   }
 
-  void TickDue() {
-    for (;;) {
-      Window* next = nullptr;
-      for (auto& w : windows)
-        if (!w->inFlight && w->due <= Now() && (!next || w->due < next->due)) next = w.get();
-      if (!next) return;
-      Tick(*next);
-    }
-  }
-
+  // As PollingWindow's tick of the re-armed form.
   void Tick(Window& w) {
-    w.fellDue = w.due;
-    w.due = Now() + w.period;  // its timer ticks on while it waits in line
+    if (w.inFlight) return;
     if (poller.MustWait(w)) {
+      if (!poller.Waiting(w)) w.inLineSince = Now();
       poller.Wait(w);
+      // A timer left at period 0 would tick again at once.
+      if (w.timer.Period() == Ms(0)) w.timer.Start(w.period);
       return;
     }
     Send(w);
+  }
+
+  void TakeTurn(Window& w) {
+    Send(w);
+    if (!w.inFlight) w.inLineSince.reset();
   }
 
   void Send(Window& w) {
@@ -294,7 +297,9 @@ class Schedule {
     // Numbers let go at the end of turns rest a while after the kind has room again.
     if (ofKind > UnansweredRequests::kMostHeldByKind) crowded[w.status] = Now();
     w.request = Request(w);
+    w.timer.Kill();
     w.inFlight = true;
+    w.pollDueAt = std::exchange(w.inLineSince, std::nullopt);
     const long requestsBefore = peer.Requests();
     const long statusBefore = peer.StatusRequests();
     auto steps = [&w](int done, bool) -> std::optional<PollStep> {
@@ -305,7 +310,10 @@ class Schedule {
       if (!Open(id)) return;
       Finish(w, outcome, peer.Requests() - requestsBefore, peer.StatusRequests() - statusBefore);
     };
-    if (!poller.Send(w, steps, done)) w.inFlight = false;
+    if (!poller.Send(w, steps, done)) {
+      w.inFlight = false;
+      w.timer.Start(w.period);
+    }
   }
 
   bool Open(int id) const {
@@ -315,8 +323,10 @@ class Schedule {
   void Finish(Window& w, LinkPoller::Outcome outcome, long sent, long statusSent) {
     using Outcome = LinkPoller::Outcome;
     w.inFlight = false;
-    // A re-armed timer: a period after the tick the poll went with.
-    w.due = std::max(Now(), w.fellDue + w.period);
+    // A re-armed timer: a period after the poll, or after the tick it
+    // waited in line with.
+    const Ms late = w.pollDueAt ? std::chrono::duration_cast<Ms>(Now() - *w.pollDueAt) : Ms(0);
+    w.timer.Start(std::max(Ms(0), w.period - late));
     if (sent > 0 && outcome != Outcome::kCancelled) ++figures.polls;
     if (outcome == Outcome::kWaitedTurn || outcome == Outcome::kNotSent) {
       ++figures.waited;
@@ -343,7 +353,7 @@ class Schedule {
 
   bool OthersDueOrWaiting(const Window& w) const {
     return std::any_of(windows.begin(), windows.end(), [&](const auto& o) {
-      return o.get() != &w && (o->due <= time.Now() || poller.Waiting(*o));
+      return o.get() != &w && ((o->timer.Running() && o->timer.Due() <= time.Now()) || poller.Waiting(*o));
     });
   }
 
@@ -370,6 +380,7 @@ class Schedule {
     const Ms period = std::array{Ms(250), Ms(500), Ms(500), Ms(1000), Ms(2000)}[static_cast<std::size_t>(Between(0, 4))];
     windows.push_back(std::make_unique<Window>(*this, ++lastId, status, Between(1, kPages), period, Now()));
     windows.back()->mostOfKind = OfKind(status);
+    windows.back()->timer.Start(Ms(0));  // its first tick at once, as an opener starts it
   }
 
   void Close(std::size_t at) {
@@ -406,12 +417,6 @@ class Schedule {
       }
     }
     if (Chance(150)) Transfer();
-  }
-
-  Time NextDue() const {
-    Time next = windows.front()->due;
-    for (const auto& w : windows) next = std::min(next, w->due);
-    return next;
   }
 
   ModelPeer peer;
