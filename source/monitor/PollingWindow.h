@@ -3,8 +3,7 @@
 // sends one request through the link and draws the reply.
 //
 // What decides what. The link's poller keeps the window's due time: the
-// window's timer (PollerTimer; the ladder's live view still ticks on its
-// view's own timer) is an entry in the poller's schedule, which
+// window's timer (PollerTimer) is an entry in the poller's schedule, which
 // arms one timer of the event loop for the earliest due and ticks the
 // windows due, earliest first; the window says its period (Start) and what
 // it polls (StartPoll). This class decides whether a tick polls at all and

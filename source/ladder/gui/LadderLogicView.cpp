@@ -169,8 +169,6 @@ LadderLogicView::LadderLogicView(std::unique_ptr<LadderLogicDocument> ownedDocum
   rtuAddress = theComms.RtuAddress();
   setWindowTitle(gui::FileNameToQString(document->GetTitle()));
 
-  monitorTimer.setObjectName(QStringLiteral("timer%1").arg(kMonitorTimerId));
-  connect(&monitorTimer, &QTimer::timeout, this, [this] { EvTimer(kMonitorTimerId); });
   connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this](int action) { EvVScroll(action); });
   connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) { EvHScroll(value); });
   UpdateScrollBars();
@@ -375,7 +373,7 @@ void LadderLogicView::UpdatePageIndicator() {
 }
 
 void LadderLogicView::StopMonitoring() {
-  monitorTimer.stop();
+  if (stopPolling) stopPolling();
   debugOn = false;
 }
 

@@ -8,7 +8,6 @@
 #include <QColor>
 #include <QHash>
 #include <QStaticText>
-#include <QTimer>
 #include <functional>
 #include <memory>
 #include <span>
@@ -75,7 +74,7 @@ class LadderLogicView : public QAbstractScrollArea,
 
   // ---- online monitoring (timer 52); its tools set the hooks ----
   bool debugOn = false;
-  QTimer monitorTimer;
+  std::function<void()> stopPolling;              // stops timer 52 (kept by the live view's poller)
   std::function<void()> buildRequest;             // called when the shown page changes while debugOn
   std::function<void()> poll;                     // each tick of timer 52 unless polling is suspended
   std::function<void(QPainter& dc)> paintMonitor;  // draws the live values over the page while debugOn

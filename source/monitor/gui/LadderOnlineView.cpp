@@ -10,6 +10,7 @@
 #include "ladder/gui/LadderLogicView.h"
 #include "ladder/gui/LadderViewHooks.h"
 #include "monitor/LadderPageMonitor.h"
+#include "monitor/PollerTimer.h"
 #include "monitor/RegisterFormat.h"
 #include "monitor/gui/DisplayListPainter.h"
 #include "shell/gui/KorvaneApp.h"
@@ -21,19 +22,6 @@ namespace {
 const QColor kNormalText(255, 255, 255);
 const QColor kPoweredText(255, 50, 100);
 
-// The window's own timer 52 as the polling base sees it.
-class ViewTimer final : public IPollTimer {
- public:
-  explicit ViewTimer(QTimer& timer) : timer(timer) {}
-  void Start(int periodMs) override { timer.start(periodMs); }
-  void Kill() override { timer.stop(); }
-  bool IsRunning() const override { return timer.isActive(); }
-  int PeriodMs() const override { return timer.interval(); }
-
- private:
-  QTimer& timer;
-};
-
 // The application's poller: ladder windows live in the program's frame.
 LinkPoller& Poller() { return qobject_cast<korvaneApp*>(QCoreApplication::instance())->Poller(); }
 
@@ -42,12 +30,12 @@ class OnlineView : public QObject {
  public:
   explicit OnlineView(LadderLogicView& view)
       : QObject(&view),
-        timer(view.monitorTimer),
+        timer(Poller(), kOnlineViewTimer, [&view](int) { view.EvTimer(LadderLogicView::kMonitorTimerId); }),
         monitor(Poller(), timer, view.GetDocument(), view.Settings()) {
     setObjectName(QStringLiteral("onlineView"));
   }
 
-  ViewTimer timer;
+  PollerTimer timer;  // the view's timer 52
   LadderPageMonitor monitor;
   std::vector<MonitorText> shown;  // the texts on screen now
   int shownVersion = -1;           // the overlay's version they were taken from
@@ -89,6 +77,7 @@ OnlineView& OnlineViewOf(LadderLogicView& view) {
   LadderPageMonitor& monitor = online->monitor;
   QPointer<LadderLogicView> window(&view);
   view.buildRequest = [&monitor] { monitor.BuildRequest(); };
+  view.stopPolling = [online] { online->timer.Kill(); };
   monitor.SetPollListener([window, online](PollingWindow::TickResult result) {
     ++online->pollsHandled;  // before the repaint it asks for, so a later paint shows this poll
     // A view that cannot be seen draws nothing: what shows again is painted afresh.
@@ -111,14 +100,14 @@ OnlineView& OnlineViewOf(LadderLogicView& view) {
 
 void CmDebugOn(LadderLogicView& view) {
   OnlineView& online = OnlineViewOf(view);
-  view.monitorTimer.stop();
+  online.timer.Kill();
   view.debugOn = true;
   // The page was drawn without values while the view was off: the first
   // poll draws every one, changed or not.
   online.shown.clear();
   online.shownVersion = -1;
   online.monitor.BuildRequest();
-  view.monitorTimer.start(online.monitor.PollPeriod());
+  online.timer.Start(online.monitor.PollPeriod());
 }
 
 void CmDebugOff(LadderLogicView& view) {
@@ -131,7 +120,7 @@ void CmDebugOff(LadderLogicView& view) {
 OnlinePolls OnlinePollsOf(const LadderLogicView& view) {
   const OnlineView* online = ExistingOnlineView(view);
   if (online == nullptr) return {};
-  return {online->pollsHandled, online->monitor.PollInFlight()};
+  return {online->pollsHandled, online->monitor.PollInFlight(), online->timer.IsRunning()};
 }
 
 void RegisterLadderOnlineView() {

@@ -11,5 +11,6 @@ class LadderLogicView;
 struct OnlinePolls {
   int handled = 0;
   bool inFlight = false;
+  bool ticking = false;  // its timer 52 runs
 };
 OnlinePolls OnlinePollsOf(const LadderLogicView& view);

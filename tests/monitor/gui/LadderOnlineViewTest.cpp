@@ -90,14 +90,14 @@ TEST_F(LadderOnlineView, CtrlDShowsThePageLiveAndCtrlDStopsIt) {
   Shot(view, "ladder-online");
   CtrlD(view);
   EXPECT_FALSE(view.debugOn);
-  EXPECT_FALSE(view.monitorTimer.isActive());
+  EXPECT_FALSE(OnlinePollsOf(view).ticking);
   // A poll under way when the page stopped still ends (its request is then
   // with the RTU); nothing may start another.
   ASSERT_TRUE(WaitFor([&] { return !OnlinePollsOf(view).inFlight; }));
   const std::size_t sent = Requests(18);
   QCoreApplication::sendPostedEvents();
   QCoreApplication::processEvents();
-  EXPECT_FALSE(view.monitorTimer.isActive());
+  EXPECT_FALSE(OnlinePollsOf(view).ticking);
   EXPECT_FALSE(OnlinePollsOf(view).inFlight);
   EXPECT_EQ(Requests(18), sent);
   EXPECT_TRUE(prompter.Messages().empty());
