@@ -210,6 +210,7 @@ class Schedule {
     crowded[false] = crowded[true] = Now() - std::chrono::hours(1);
   }
   ~Schedule() {
+    stopping = true;
     poller.Stop();
     windows.clear();
   }
@@ -219,7 +220,7 @@ class Schedule {
   Figures Run(long polls) {
     while (figures.polls < polls) {
       if (!poller.PollOut()) {
-        Events();
+        if (windows.empty()) Events();
         // As a program without a loop would, the test's thread readies the
         // link itself: the model's RTU answers on this thread alone.
         if (!link.ReadyForPolls()) link.MakeReadyForPolls();
@@ -306,9 +307,10 @@ class Schedule {
       if (done > 0) return std::nullopt;
       return PollStep::Request(w.request.data(), static_cast<int>(w.request.size()), w.reply.data());
     };
+    // The user acts between one poll and the next, however busy the line.
     auto done = [this, &w, requestsBefore, statusBefore, id = w.id](LinkPoller::Outcome outcome) {
-      if (!Open(id)) return;
-      Finish(w, outcome, peer.Requests() - requestsBefore, peer.StatusRequests() - statusBefore);
+      if (Open(id)) Finish(w, outcome, peer.Requests() - requestsBefore, peer.StatusRequests() - statusBefore);
+      if (!stopping) Events();
     };
     if (!poller.Send(w, steps, done)) {
       w.inFlight = false;
@@ -428,6 +430,7 @@ class Schedule {
   Line line;
   Faults faults;
   int mostWindows;
+  bool stopping = false;
   int lastId = 0;
   std::map<bool, Time> crowded;  // by kind: when it last had more windows than numbers
   std::vector<std::unique_ptr<Window>> windows;
