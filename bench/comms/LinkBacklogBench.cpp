@@ -58,9 +58,12 @@ class TwoPages {
   // (with no event loop it waits for the reply here); counted.
   bool Poll(int page) {
     ++polls;
-    turnsTime += std::chrono::milliseconds(500) / pages;
     const RtuRequest request = RegisterPage(page);
+    const int repliesBefore = link->Statistics().goodReplies;
+    if (baud == 0) turnsTime += std::chrono::milliseconds(500) / pages;
     const auto outcome = testsupport::PollNow(poller, windows[static_cast<std::size_t>(page)], request, reply);
+    if (baud != 0)
+      turnsTime += LineTime(link->Statistics().goodReplies - repliesBefore, outcome == LinkPoller::Outcome::kAnswered);
     if (outcome != LinkPoller::Outcome::kAnswered) return false;
     // Register n holds n: word k of page p is 64(p - 1) + k.
     const int first = reply[kFrameDataAt + 3] << 8 | reply[kFrameDataAt + 4];
@@ -87,6 +90,16 @@ class TwoPages {
     return count;
   }
 
+  // On a healthy RTU at `baud`: the time the poll's exchanges took on the
+  // line (a page: 12 bytes out, 140 back; a status request: 9 out, 11 back;
+  // 11 bits a byte), or the period's share when the line is the faster.
+  std::chrono::nanoseconds LineTime(int replies, bool answered) const {
+    const int statusReplies = replies - (answered ? 1 : 0);
+    const int bytes = (replies - statusReplies) * (12 + 140) + statusReplies * (9 + 11);
+    return std::max<std::chrono::nanoseconds>(std::chrono::milliseconds(500) / pages,
+                                              std::chrono::microseconds(1'000'000LL * bytes * 11 / baud));
+  }
+
   void Report(benchmark::State& state, int toLive = -1) const {
     state.counters["polls"] = polls;
     state.counters["wrong"] = wrong;
@@ -103,6 +116,7 @@ class TwoPages {
   std::vector<testsupport::PollOwner> windows;  // by page
   std::uint8_t reply[kMaxFrameSize] = {};
   int pages;
+  int baud = 0;  // 0: the polls come at their period's pace; else the turns' clock keeps the line's
   int polls = 0;
   int wrong = 0;
   int answered = 0;
@@ -205,16 +219,21 @@ BENCHMARK(BM_CopiesAfterStall)
     ->Unit(benchmark::kMillisecond);
 
 // A healthy RTU, `pages` Local Registers windows polled in turn: with more
-// than the 15 message numbers they take turns. Figures besides the above:
+// than the 15 message numbers they take turns. `baud` 0: a round of the
+// pages takes one period (500 ms); else each poll takes the time its frames
+// take at that speed (2400: a round of 16 pages some 11 s). Figures besides
+// the above:
 //   sent      polls that went to the RTU (answered + lost)
 //   perPollMs wall time per answered poll
 //   fewest    the answered polls of the page that had the fewest
+//   status    status requests the RTU received per 100 polls sent
 void BM_PagesInTurn(benchmark::State& state) {
   const bool serial = state.range(0) != 0;
   const int count = static_cast<int>(state.range(1));
   const int rounds = 3000 / count;
   for (auto _ : state) {
     TwoPages pages(serial, 1000, 0, count);
+    pages.baud = static_cast<int>(state.range(2));
     const auto start = std::chrono::steady_clock::now();
     const std::vector<int> byPage = pages.PollRounds(rounds);
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -224,11 +243,16 @@ void BM_PagesInTurn(benchmark::State& state) {
     state.counters["lost"] = pages.polls - waited - pages.answered - pages.wrong;
     state.counters["perPollMs"] = ms / std::max(1, pages.answered);
     state.counters["fewest"] = *std::min_element(byPage.begin() + 1, byPage.end());
+    const auto received = pages.sim.Received();
+    const auto status = std::count_if(received.begin(), received.end(), [](const rtusim::ReceivedFrame& frame) {
+      return frame.bytes.size() > kFrameCodeAt && FrameCode(frame.bytes.data()) == RequestRTUStatus::kCode;
+    });
+    state.counters["status"] = 100.0 * static_cast<double>(status) / std::max(1, pages.polls - waited);
   }
 }
 BENCHMARK(BM_PagesInTurn)
-    ->ArgNames({"serial", "pages"})
-    ->ArgsProduct({{0, 1}, {15, 16, 20, 30}})
+    ->ArgNames({"serial", "pages", "baud"})
+    ->ArgsProduct({{0, 1}, {15, 16, 20, 30}, {0, 2400}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

@@ -98,7 +98,10 @@ bool PollTurns::TurnOver(const Poll& poll, Time now) const {
       RestingOfKind(poll.request) >= MostResting(PollsOfKind(poll.request)))
     return false;
   if (Absent(poll, now)) return true;
-  return poll.turnPolls > 0 && now - poll.heldSince >= kTurnPeriods * poll.period;
+  // Counted in polls as well, so that on a line too slow for every
+  // window's period a hand-over, and the status request that clears the
+  // number for the next holder, comes once in so many polls, not at each.
+  return poll.turnPolls >= kTurnPeriods && now - poll.heldSince >= kTurnPeriods * poll.period;
 }
 
 void PollTurns::LetGo(Poll& poll, Time now, UnansweredRequests& numbers) {

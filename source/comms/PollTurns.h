@@ -16,10 +16,10 @@
 // The polls of one kind (replies that could look alike) hold at most
 // UnansweredRequests::kMostHeldByKind numbers. Beyond that they take turns:
 // a poll that finds its kind full waits in a line, first come first served;
-// a holder that has held its number for kTurnPeriods of its periods (and
-// polled under it) while others of its kind wait lets it go and joins the
-// end of the line, as does one that stopped asking (a page window no longer
-// in front). A number let go rests for kRest by the clock, so that copies of
+// a holder that has held its number for kTurnPeriods of its periods, and
+// polled under it as many times, while others of its kind wait lets it go
+// and joins the end of the line, as does one that stopped asking (a page
+// window no longer in front). A number let go rests for kRest by the clock, so that copies of
 // its last holder's replies that a network delivers late are rare, and then
 // goes to the first in line, whatever the line's speed. No more numbers of
 // a kind rest at once than the kind has polls beyond its numbers, and at
@@ -50,7 +50,10 @@ class PollTurns {
   using Holder = UnansweredRequests::Holder;
   using Time = std::chrono::steady_clock::time_point;
   using Period = std::chrono::milliseconds;
-  // A turn beyond the numbers lasts so many of the holder's periods.
+  // A turn beyond the numbers lasts so many of the holder's periods and of
+  // its polls: on a line too slow for every window's period, so many rounds
+  // of the line, so that the status request clearing a number for its next
+  // holder costs the line no more there than on a fast one.
   static constexpr int kTurnPeriods = 8;
   // A number let go between two holders rests so long; then copies of its
   // last holder's replies are no longer looked for under it.
@@ -78,8 +81,8 @@ class PollTurns {
   // `period`, waits for its number on a healthy RTU (0 up to the numbers of
   // a kind): the others ahead of it in line, their numbers let go at most
   // MostResting at once, each turn kTurnPeriods long and each rest kRest.
-  // On a line too slow for every window's period, each hand-over may also
-  // wait for a round of the line.
+  // On a line too slow for every window's period, a round of the line
+  // stands for `period`, and each hand-over may also wait for a round.
   static Period LongestWait(int pollsOfKind, Period period);
   // How many hand-overs of numbers that wait spans (0 up to the numbers).
   static int HandOvers(int pollsOfKind);

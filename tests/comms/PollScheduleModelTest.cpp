@@ -26,7 +26,9 @@
 //    but for a rare page turned just after a transfer of its kind with no
 //    number kept free, which waits out the copy watch;
 //  - a poll on a healthy RTU sends at most LinkPoller::kMostPassed status
-//    requests to pass a number's copy watch, and the one that clears it.
+//    requests to pass a number's copy watch, and the one that clears it;
+//  - beyond the numbers on a healthy RTU, status requests go only where a
+//    number changes hands, once in a turn's polls, on a slow line as well.
 //
 // K32_SCHEDULE_POLLS: polls per run, for a long run by hand (figures printed).
 #include <gtest/gtest.h>
@@ -189,14 +191,26 @@ struct Figures {
   long idleWhileDue = 0;    // a due window of a kind with room sent nothing, the link free
   long longestPassRun = 0;  // status requests one page window's poll sent before its own on a healthy RTU
   long lateValues = 0;      // a healthy RTU: a value later than the window's bound
+  Ms longestGap{0};         // a healthy RTU: the longest a window went without a value
+  Ms elapsed{0};            // the time the run took on the line
+  long fewest = 0;          // the values of the open window that took the fewest
+  long handed = 0;          // polls the windows handed to the poller
+  long statusRequests = 0;  // status requests the RTU received
   long withoutValue = 0;    // windows that took no value in their last 60 periods while the RTU answered
   Ms longestOverBound{0};
 };
 
 class Schedule {
  public:
-  Schedule(std::uint32_t seed, Line line, Faults faults, int mostWindows)
-      : peer(seed, faults, line), random(seed * 2654435761u), line(line), faults(faults), mostWindows(mostWindows) {
+  // `steady`: `mostWindows` page windows open at once, each every 500 ms,
+  // and nothing else happens.
+  Schedule(std::uint32_t seed, Line line, Faults faults, int mostWindows, bool steady = false)
+      : peer(seed, faults, line),
+        random(seed * 2654435761u),
+        line(line),
+        faults(faults),
+        mostWindows(mostWindows),
+        steady(steady) {
     peer.UseTime(time);
     link.SetIpAddress("127.0.0.1");
     link.SetTcpPort(peer.Port());
@@ -208,6 +222,7 @@ class Schedule {
     poller.SetClock([this] { return Now(); });  // the loop's time
     EXPECT_EQ(link.Open(), 0);
     crowded[false] = crowded[true] = Now() - std::chrono::hours(1);
+    started = Now();
   }
   ~Schedule() {
     stopping = true;
@@ -232,6 +247,11 @@ class Schedule {
       }
     }
     CountWithoutValue();
+    figures.statusRequests = peer.StatusRequests();
+    figures.elapsed = std::chrono::duration_cast<Ms>(Now() - started);
+    figures.fewest = windows.empty() ? 0 : (*std::min_element(windows.begin(), windows.end(), [](const auto& a, const auto& b) {
+                                             return a->values < b->values;
+                                           }))->values;
     return figures;
   }
 
@@ -256,6 +276,7 @@ class Schedule {
     std::optional<Time> pollDueAt;    // the poll out waited in line since
     bool inFlight = false;
     int mostOfKind = 0;  // windows of its kind at most, since its last value
+    long values = 0;
     Bytes request;
     std::array<std::uint8_t, Korvane32::kMaxFrameSize> reply{};
     LinkPoller::Timer timer;
@@ -325,6 +346,7 @@ class Schedule {
   void Finish(Window& w, LinkPoller::Outcome outcome, long sent, long statusSent) {
     using Outcome = LinkPoller::Outcome;
     w.inFlight = false;
+    ++figures.handed;
     // A re-armed timer: a period after the poll, or after the tick it
     // waited in line with.
     const Ms late = w.pollDueAt ? std::chrono::duration_cast<Ms>(Now() - *w.pollDueAt) : Ms(0);
@@ -344,12 +366,14 @@ class Schedule {
       ++(Room(w.status) ? figures.wrongWithinCount : figures.wrongBeyondCount);
     if (faults.Healthy()) {
       const auto gap = std::chrono::duration_cast<Ms>(Now() - w.since);
+      figures.longestGap = std::max(figures.longestGap, gap);
       if (gap > Bound(w)) {
         ++figures.lateValues;
         figures.longestOverBound = std::max(figures.longestOverBound, gap - Bound(w));
       }
     }
     w.since = Now();
+    ++w.values;
     w.mostOfKind = OfKind(w.status);
   }
 
@@ -361,13 +385,14 @@ class Schedule {
 
   // The bound of a healthy RTU: two periods and a round of the line, and
   // where its kind takes turns, the wait for a turn and a round of the line
-  // for each hand-over before it.
+  // for each hand-over before it; on a line too slow for the window's
+  // period, turns count rounds of the line instead.
   Ms Bound(const Window& w) const {
     Ms round{0};
     for (const auto& o : windows) round += 2 * Duration(line, Request(*o));
     const int handovers = PollTurns::HandOvers(w.mostOfKind);
     return 2 * w.period + (1 + handovers) * round +
-           std::chrono::duration_cast<Ms>(PollTurns::LongestWait(w.mostOfKind, w.period));
+           std::chrono::duration_cast<Ms>(PollTurns::LongestWait(w.mostOfKind, std::max(w.period, round)));
   }
 
   // Windows long without a value on an RTU that answers all but a few.
@@ -409,6 +434,15 @@ class Schedule {
   }
 
   void Events() {
+    if (steady) {
+      while (static_cast<int>(windows.size()) < mostWindows) {
+        const int id = ++lastId;
+        windows.push_back(std::make_unique<Window>(*this, id, false, id, Ms(500), Now()));
+        windows.back()->mostOfKind = mostWindows;
+        windows.back()->timer.Start(Ms(0));
+      }
+      return;
+    }
     if (windows.empty() || (static_cast<int>(windows.size()) < mostWindows && Chance(40))) OpenWindow();
     if (windows.size() > 1 && Chance(400)) Close(static_cast<std::size_t>(Between(0, static_cast<int>(windows.size()) - 1)));
     if (Chance(100)) {
@@ -430,11 +464,13 @@ class Schedule {
   Line line;
   Faults faults;
   int mostWindows;
+  bool steady;
   bool stopping = false;
   int lastId = 0;
   std::map<bool, Time> crowded;  // by kind: when it last had more windows than numbers
   std::vector<std::unique_ptr<Window>> windows;
   Figures figures;
+  Time started;
 };
 
 long PollsPerRun(long usual) {
@@ -499,6 +535,34 @@ TEST(PollSchedule, RandomWindowsTransfersAndFaultsOnEveryLine) {
           if (longRun) Report(what, f);
         }
   if (longRun) std::cout << total << " polls in all\n";
+}
+
+// Beyond the numbers on a healthy RTU, page windows that only poll, on a
+// line fast enough for their periods and on one far too slow for them: a
+// number changes hands at the end of a turn, which lasts some polls of its
+// holder however slow the line, and each hand-over costs the one status
+// request that clears the number for its next holder; each number is
+// cleared once after the link opened as well.
+TEST(PollSchedule, BeyondTheNumbersStatusRequestsGoOnlyWhereANumberChangesHands) {
+  const long polls = PollsPerRun(2000);
+  const bool longRun = std::getenv("K32_SCHEDULE_POLLS") != nullptr;
+  for (const Line& line : {kLines[1], kLines[4]})
+    for (const int count : {15, 16, 20, 30}) {
+      const std::string what = std::string(line.name) + " " + std::to_string(count) + " windows";
+      const Figures f = Schedule(static_cast<std::uint32_t>(count), line, {}, count, true).Run(polls);
+      EXPECT_LE(f.statusRequests, f.polls / PollTurns::kTurnPeriods + UnansweredRequests::kNumbers) << what;
+      EXPECT_EQ(f.wrongWithinCount + f.wrongBeyondCount, 0) << what;
+      EXPECT_EQ(f.idleWhileDue, 0) << what;
+      EXPECT_EQ(f.withoutValue, 0) << what;
+      EXPECT_EQ(f.lateValues, 0) << what << ": longest " << f.longestOverBound.count() << " ms over";
+      if (longRun)
+        std::cout << what << ": " << f.handed << " polls, " << f.polls << " sent, " << f.values << " values ("
+                  << 100 * f.values / std::max(1L, f.handed) << " % of polls), "
+                  << 100 * f.statusRequests / std::max(1L, f.polls) << " status requests per 100 sent, longest "
+                  << f.longestGap.count() << " ms without a value, "
+                  << 60000.0 * static_cast<double>(f.values) / count / static_cast<double>(std::max(1L, static_cast<long>(f.elapsed.count())))
+                  << " values per window a minute, fewest " << f.fewest << "\n";
+    }
 }
 
 }  // namespace poll_schedule_model
