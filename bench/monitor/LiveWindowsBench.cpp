@@ -44,8 +44,9 @@
 // (SIGSTOP) for 5 s and let go for 5 s in turn, so that the windows go grey
 // and live again. Counted over the sample: "grey_flips" the windows' turns
 // grey or live, "enable_changes" the widgets enabled or disabled,
-// "paints" the widgets repainted, "program_cpu_ms" the program's CPU time,
-// and "live_at_end" the windows live again once the RTU went on.
+// "paints" the widgets repainted, "program_cpu_ms" the program's CPU time
+// and "program_cpu_us_per_request" the same per request sent, and
+// "live_at_end" the windows live again once the RTU went on.
 //
 // BM_ManyWindows/<windows>: that many Local Registers windows, opened
 // through the menu command, each on a page of its own (1, 2, ...), against
@@ -742,9 +743,10 @@ void BM_ManyWindowsStopAndGo(benchmark::State& state) {
     return n;
   };
   RunEvents(4 * kPollPeriodMs);
-  std::vector<double> flips, enables, paints, cpu, live;
+  std::vector<double> flips, enables, paints, cpu, perRequest, live;
   for (auto _ : state) {
     EnableAndPaints work;
+    SentFrames requests;
     long turns = 0;
     int greyBefore = grey();
     const ProcessCounts before = OwnCounts();
@@ -757,7 +759,10 @@ void BM_ManyWindowsStopAndGo(benchmark::State& state) {
       greyBefore = greyNow;
     }
     windows.rtu->process.Continue();
-    cpu.push_back(OwnSince(before).cpuSeconds * 1000.0);
+    const double cpuSeconds = OwnSince(before).cpuSeconds;
+    const auto sent = static_cast<double>(requests.Take().size());
+    cpu.push_back(cpuSeconds * 1000.0);
+    perRequest.push_back(sent > 0 ? cpuSeconds / sent * 1e6 : 0);
     flips.push_back(static_cast<double>(turns));
     enables.push_back(static_cast<double>(work.enableChanges));
     paints.push_back(static_cast<double>(work.paints));
@@ -769,6 +774,7 @@ void BM_ManyWindowsStopAndGo(benchmark::State& state) {
   ReportSpread(state, enables, "enable_changes");
   ReportSpread(state, paints, "paints");
   ReportSpread(state, cpu, "program_cpu_ms");
+  ReportSpread(state, perRequest, "program_cpu_us_per_request");
   ReportSpread(state, live, "live_at_end");
   ReportPlatform(state);
 }
