@@ -48,7 +48,7 @@
 // and "program_cpu_us_per_request" the same per request sent, and
 // "live_at_end" the windows live again once the RTU went on.
 //
-// BM_ManyWindows/<windows>: that many Local Registers windows, opened
+// BM_ManyWindows/<windows>/0: that many Local Registers windows, opened
 // through the menu command, each on a page of its own (1, 2, ...), against
 // a healthy simulated RTU over loopback TCP: more windows than message
 // numbers take turns. "values_per_window_minute" the windows' own page
@@ -56,6 +56,9 @@
 // most of the windows), "program_cpu_us_per_request" the program's CPU time
 // against every request it sent, "status_per_100_polls" the other requests
 // (status requests clearing numbers) against 100 page requests.
+// BM_ManyWindows/<windows>/2400: the same with the simulated RTU taking the
+// time a request and its reply need at 2400 Bd, where a round of 16
+// windows takes some 11 s (samples of minutes tell more: K32_BENCH_SAMPLE_MS).
 //
 // The benchmark runs under a real X server: without a display it starts
 // itself again under xvfb-run when that is found, and runs on Qt's offscreen
@@ -788,7 +791,7 @@ int PageAsked(const Frame& frame) {
 void BM_ManyWindows(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   LiveWindows& windows = TheWindows();
-  windows.Use(std::make_unique<SimulatedRtu>(true));
+  windows.Use(std::make_unique<SimulatedRtu>(true, static_cast<int>(state.range(1))));
   if (windows.rtu->port == 0) {
     state.SkipWithError("the simulated RTU did not start");
     return;
@@ -880,10 +883,11 @@ BENCHMARK(BM_ManyWindowsStopAndGo)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ManyWindows)
-    ->ArgName("windows")
-    ->Arg(16)
-    ->Arg(20)
-    ->Arg(30)
+    ->ArgNames({"windows", "baud"})
+    ->Args({16, 0})
+    ->Args({20, 0})
+    ->Args({30, 0})
+    ->Args({16, 2400})
     ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
