@@ -244,9 +244,22 @@ void LinkPoller::WaitUntil(Deadline when) {
 void LinkPoller::ArmTimer() {
   if (!loop) return;
   std::optional<Time> when;
-  if (untilArmed) when = until;
+  const Timer* first = nullptr;
   for (const Timer* timer : timers)
-    if (!when || timer->due < *when) when = timer->due;
+    if (!first || timer->due < first->due) first = timer;
+  if (first) {
+    // Windows due within a twentieth of a period of the first tick with it,
+    // as coarse window timers do: one wake of the loop for them, not one each.
+    when = first->due;
+    const Time latest = first->due + first->period / 20;
+    for (const Timer* timer : timers)
+      if (timer->due > *when && timer->due <= latest) when = timer->due;
+  }
+  if (untilArmed && (!when || until < *when)) when = until;
+  // Most changes (a window re-armed behind others, a step's deadline after
+  // the next window due) leave the earliest as it was.
+  if (when == armed) return;
+  armed = when;
   if (when)
     loop->SetTimer(*when, [this] { OnTimer(); });
   else
@@ -254,6 +267,7 @@ void LinkPoller::ArmTimer() {
 }
 
 void LinkPoller::OnTimer() {
+  armed.reset();  // the loop's timer fires once
   if (untilArmed && link.Now() >= until) {
     untilArmed = false;
     OnEvent(false);

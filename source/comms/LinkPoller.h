@@ -104,6 +104,9 @@ class LinkPoller {
   // the period from Start has passed, and every period after, until Kill;
   // a period of 0 ticks whenever the poller's loop comes round. Ticks come
   // from the poller's event loop (none without one), by the poller's clock.
+  // A tick may come up to a twentieth of its period late, together with
+  // another window's due then, as coarse window timers do: one wake of the
+  // loop for both.
   class Timer {
    public:
     Timer(LinkPoller& poller, std::function<void()> tick) : poller(poller), tick(std::move(tick)) {}
@@ -236,6 +239,7 @@ class LinkPoller {
   std::shared_ptr<Exchange> current;  // the step under way
   Deadline until{};                    // when its attempt gives up
   bool untilArmed = false;             // a step waits for `until`
+  std::optional<Time> armed;           // when the loop's timer is set for
   std::thread readier;
   std::atomic<bool> readying{false};
 };

@@ -520,3 +520,17 @@ TEST_F(PollerSchedule, WindowsTickWhileAPollWaitsAndThePollEndsAtItsDeadline) {
   EXPECT_EQ(pollOutAtTick, (std::vector<bool>{true, true, true}));
   EXPECT_EQ(loop.TimerAt(), start + Ms(160)) << "armed for the window's next tick";
 }
+
+// Windows due within a twentieth of a period of each other tick on one wake
+// of the loop, at the later due; one alone ticks at its own.
+TEST_F(PollerSchedule, WindowsDueCloseTogetherTickOnOneWake) {
+  auto first = Noting('a');
+  auto close = Noting('b');
+  auto apart = Noting('c');
+  first->Start(Ms(500));
+  close->Start(Ms(520));  // within 25 ms of the first
+  apart->Start(Ms(560));
+  EXPECT_EQ(loop.TimerAt(), start + Ms(520));
+  ASSERT_TRUE(loop.RunUntil([&] { return ticks.size() == 3; }));
+  EXPECT_EQ(ticks, (std::vector<std::pair<char, long>>{{'a', 520}, {'b', 520}, {'c', 560}}));
+}
