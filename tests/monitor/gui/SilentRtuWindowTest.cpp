@@ -96,6 +96,9 @@ TEST_F(SilentRtu, ValuesGoGreyWhileTheRtuIsSilentAndComeBackWithItsAnswer) {
   EXPECT_FALSE(LooksAsALabel(1, false));
   // Values a window shows grey, or live again, are painted so: the last
   // value as well as the first, in one paint of the window's value texts.
+  // The first values' own paint may still be pending on a busy machine:
+  // it goes now, so that only the greying is counted.
+  registers.repaint();
   guitest::PaintCounter counter(registers, true);
   const auto paintedAll = [&] {
     return guitest::Covers(counter.painted, registers.ValueBox(1)) &&
