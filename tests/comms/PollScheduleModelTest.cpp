@@ -30,7 +30,8 @@
 //  - beyond the numbers on a healthy RTU, status requests go only where a
 //    number changes hands, once in a turn's polls, on a slow line as well.
 //
-// K32_SCHEDULE_POLLS: polls per run, for a long run by hand (figures printed).
+// K32_SCHEDULE_POLLS: polls per run, for a long run by hand (figures printed);
+// K32_SCHEDULE_REPEATS: the RTU repeats its last reply one request in 2 to 15.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -479,7 +480,7 @@ long PollsPerRun(long usual) {
 }
 
 struct FaultCase {
-  const char* name;
+  std::string name;
   Faults faults;
 };
 const FaultCase kFaults[] = {
@@ -490,6 +491,15 @@ const FaultCase kFaults[] = {
     {"Stalls", {0, 0, 0, 300}},
     {"Everything", {20, 20, 200, 300}},
 };
+
+// K32_SCHEDULE_REPEATS, for a run by hand: an RTU that repeats its last
+// reply under a number one request in 2, 3, ... 15, instead of the cases above.
+std::vector<FaultCase> FaultCases() {
+  if (!std::getenv("K32_SCHEDULE_REPEATS")) return {std::begin(kFaults), std::end(kFaults)};
+  std::vector<FaultCase> repeats;
+  for (int oneIn = 2; oneIn <= 15; ++oneIn) repeats.push_back({"Repeats1In" + std::to_string(oneIn), {0, oneIn, 0, 0}});
+  return repeats;
+}
 
 void Report(const std::string& what, const Figures& f) {
   std::cout << what << ": " << f.polls << " polls, " << f.values << " values, " << f.waited << " waited, "
@@ -504,7 +514,7 @@ TEST(PollSchedule, RandomWindowsTransfersAndFaultsOnEveryLine) {
   const bool longRun = std::getenv("K32_SCHEDULE_POLLS") != nullptr;
   long total = 0;
   for (const Line& line : kLines)
-    for (const FaultCase& fault : kFaults)
+    for (const FaultCase& fault : FaultCases())
       for (const int most : {1, 6, 14, 20, 30})
         for (std::uint32_t seed = 1; seed <= 3u; ++seed) {
           const std::string what = std::string(line.name) + " " + fault.name + " up to " + std::to_string(most) +
