@@ -65,13 +65,14 @@ bool PollTurns::OthersWaiting(const Bytes& request, Holder holder) const {
   });
 }
 
-bool PollTurns::OthersAhead(const Bytes& request, Holder holder) const {
+int PollTurns::AheadOfKind(const Bytes& request, Holder holder) const {
+  int ahead = 0;
   for (const Holder waiting : line) {
-    if (waiting == holder) return false;
+    if (waiting == holder) break;
     const Poll* p = Find(waiting);
-    if (p && RepliesMayMatch(p->request, request)) return true;
+    if (p && RepliesMayMatch(p->request, request)) ++ahead;
   }
-  return false;
+  return ahead;
 }
 
 int PollTurns::RestingOfKind(const Bytes& request) const {
@@ -158,9 +159,15 @@ PollTurns::Turn PollTurns::Next(Holder holder, const std::uint8_t* request, int 
   EndTurns(now, numbers);
   if (const int number = numbers.HeldBy(holder)) return Go(*poll, number, numbers);
   if (!InLine(holder)) line.push_back(holder);
-  // Only where the kind has more polls than numbers do they wait in line.
-  if (Crowded(poll->request) && OthersAhead(poll->request, holder)) return {};
+  // Only where the kind has more polls than numbers do they wait in line,
+  // and only for those ahead: while its kind has a number free for each of
+  // them and one more, it takes one now. Each asks once a period, in its
+  // turn of the link's line, so the first in line alone would take one
+  // number a round however many came free meanwhile.
   const Bytes& polled = poll->request;
+  const int ahead = AheadOfKind(polled, holder);
+  const int free = UnansweredRequests::kMostHeldByKind - numbers.HeldByKind(polled.data(), static_cast<int>(polled.size()));
+  if (Crowded(polled) && ahead > 0 && ahead >= free) return {};
   const auto held = numbers.Hold(holder, polled.data(), static_cast<int>(polled.size()), SetAsideFor(polled));
   if (held.number == 0) return {};
   std::erase(line, holder);

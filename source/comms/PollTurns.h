@@ -15,7 +15,9 @@
 //
 // The polls of one kind (replies that could look alike) hold at most
 // UnansweredRequests::kMostHeldByKind numbers. Beyond that they take turns:
-// a poll that finds its kind full waits in a line, first come first served;
+// a poll that finds its kind full waits in a line, first come first served
+// (one behind takes a number that came free where the kind has one for
+// each poll ahead of it as well);
 // a holder that has held its number for kTurnPeriods of its periods, and
 // polled under it as many times, while others of its kind wait lets it go
 // and joins the end of the line, as does one that stopped asking (a page
@@ -135,8 +137,8 @@ class PollTurns {
   bool InLine(Holder holder) const;
   // Polls of `request`'s kind wait in line (not `holder`).
   bool OthersWaiting(const Bytes& request, Holder holder) const;
-  // Another poll of its kind is ahead of `holder` in line.
-  bool OthersAhead(const Bytes& request, Holder holder) const;
+  // Polls of its kind ahead of `holder` in line.
+  int AheadOfKind(const Bytes& request, Holder holder) const;
   int RestingOfKind(const Bytes& request) const;
   // Holders of a kind others wait for, whose turn is over or who stopped asking, let go.
   void EndTurns(Time now, UnansweredRequests& numbers);

@@ -547,6 +547,25 @@ TEST(PollSchedule, RandomWindowsTransfersAndFaultsOnEveryLine) {
   if (longRun) std::cout << total << " polls in all\n";
 }
 
+// An RTU that repeats its last reply under a number every other request,
+// with more windows of a kind than numbers: fresh numbers fail now and
+// then, and the numbers that come free meanwhile go to the windows in line
+// at once, so none waits for a round of the line per number.
+TEST(PollSchedule, AnRtuRepeatingEveryOtherReplyLeavesNoWindowWithoutAValueBeyondTheNumbers) {
+  for (const Line& line : {kLines[3], kLines[4]})
+    for (const int most : {20, 30})
+      for (std::uint32_t seed = 1; seed <= 2u; ++seed) {
+        const std::string what =
+            std::string(line.name) + " up to " + std::to_string(most) + " windows, seed " + std::to_string(seed);
+        const Figures f =
+            Schedule(seed * 7919 + static_cast<std::uint32_t>(most * 31 + line.baud), line, {0, 2, 0, 0}, most)
+                .Run(1000);
+        EXPECT_EQ(f.withoutValue, 0) << what;
+        EXPECT_EQ(f.idleWhileDue, 0) << what;
+        EXPECT_EQ(f.wrongWithinCount, 0) << what;
+      }
+}
+
 // Beyond the numbers on a healthy RTU, page windows that only poll, on a
 // line fast enough for their periods and on one far too slow for them: a
 // number changes hands at the end of a turn, which lasts some polls of its

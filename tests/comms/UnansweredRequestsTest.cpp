@@ -3,6 +3,7 @@
 // lost track.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <deque>
@@ -11,6 +12,7 @@
 #include <optional>
 #include <random>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "ModelRtu.h"
@@ -577,6 +579,31 @@ TEST(UnansweredRequests, ANumberThatKeepsBringingOtherRepliesIsLetGoAndSetAside)
     turns.Forget(&other, list);
   }
   EXPECT_TRUE(taken.contains(first)) << "back once its time is up";
+}
+
+// Beyond the numbers, a window in line takes a number that came free as
+// soon as its kind has one for each window ahead of it as well, whichever
+// of them asks first; else it waits for those ahead.
+TEST(UnansweredRequests, AWindowInLineTakesAFreeNumberOnceThoseAheadHaveOneEach) {
+  using Kind = PollTurns::Turn::Kind;
+  const PollTurns::Period period{500};
+  constexpr std::size_t kHolding = UnansweredRequests::kMostHeldByKind;
+  for (const int freed : {1, 2}) {
+    UnansweredRequests list;
+    PollTurns turns;
+    const PollTurns::Time now{};
+    std::array<int, kHolding + 4> owners{};  // the last four wait in line, in turn
+    const auto waits = [&](std::size_t window) {
+      const auto page = PageRequest(static_cast<int>(window) + 1);
+      return turns.Next(turns.HolderFor(&owners[window], 0), page.data(), 9, period, now, list).kind == Kind::kWait;
+    };
+    for (std::size_t window = 0; window < owners.size(); ++window) ASSERT_EQ(waits(window), window >= kHolding);
+    for (int window = 0; window < freed; ++window) turns.Forget(&owners[static_cast<std::size_t>(window)], list);
+    const std::string what = std::to_string(freed) + " freed";
+    EXPECT_TRUE(waits(kHolding + 2)) << what << ": two ahead";
+    EXPECT_EQ(waits(kHolding + 1), freed < 2) << what << ": one ahead";
+    EXPECT_FALSE(waits(kHolding)) << what << ": first in line";
+  }
 }
 
 TEST(UnansweredRequests, WindowsBeyondTheNumbersOfTheirKindTakeTurns) {
