@@ -139,10 +139,10 @@ void korvaneV2Comms::BeginExchange(LinkExchange& exchange) {
     const auto clearing = UnansweredRequests::ClearingRequest(exchange.request);
     std::copy(clearing.begin(), clearing.end(), exchange.clearing);
     exchange.makingOwn = true;
-    unanswered.Begin(exchange.clearing, static_cast<int>(clearing.size()) - 2, exchange.number);
+    unanswered.Begin(exchange.clearing, static_cast<int>(clearing.size()) - 2, exchange.number, 0, exchange.transferWatch);
     FrameRequest(exchange, exchange.clearing, static_cast<int>(clearing.size()) - 2);
   } else {
-    unanswered.Begin(exchange.request, exchange.len, exchange.number, exchange.holder);
+    unanswered.Begin(exchange.request, exchange.len, exchange.number, exchange.holder, exchange.transferWatch);
     FrameRequest(exchange, exchange.request, exchange.len);
   }
   exchange.attempt = 0;
@@ -159,10 +159,10 @@ void korvaneV2Comms::BeginExchange(LinkExchange& exchange) {
 
 bool korvaneV2Comms::TakeTurn(LinkExchange& exchange) {
   using Kind = UnansweredRequests::Turn::Kind;
-  // Every status request sends the watch one attempt on; each may also
-  // clear a number, and one retires what a dropped request left listed.
-  constexpr int kMostPasses = static_cast<int>(UnansweredRequests::kCopyHorizon) + 2 * UnansweredRequests::kNumbers;
-  for (int passes = 0;; ++passes) {
+  exchange.transferWatch.reset();
+  if (!exchange.stepped && RepliesTellNothingApart(exchange.request, exchange.len))
+    exchange.transferWatch = unanswered.TransferWatch(exchange.request, exchange.len);
+  for (;;) {
     // An exchange stepped by an event loop never waits for a run of them.
     const auto turn = exchange.stepped ? UnansweredRequests::Turn{Kind::kGo, unanswered.Choose(exchange.request, exchange.len)}
                                        : unanswered.NextTurn(exchange.request, exchange.len);
@@ -171,13 +171,16 @@ bool korvaneV2Comms::TakeTurn(LinkExchange& exchange) {
       exchange.clearFirst = turn.kind == Kind::kClearFirst;
       return true;
     }
-    if (passes == kMostPasses || cancel.Cancelled() || !isOpen) break;
+    if (exchange.passes++ == UnansweredRequests::kMostPasses || cancel.Cancelled() || !isOpen) break;
     auto status = UnansweredRequests::ClearingRequest(exchange.request);
     std::uint8_t reply[kMaxFrameSize];
     LinkExchange pass(status.data(), static_cast<int>(status.size()) - 2, reply, exchange.flags | kQuiet);
     pass.UnderNumber(turn.number);
     BeginExchange(pass);
     RunToEnd(pass);
+    // An RTU that does not answer fails the read after its own time-outs,
+    // not after a run of status requests' ones.
+    if (!pass.answered) break;
   }
   KLOG_DEBUG("No message number could be made sure for the request.");
   if (cancel.Cancelled()) GiveUpCancelled(exchange);
@@ -208,12 +211,12 @@ void korvaneV2Comms::MadeOwn(LinkExchange& exchange) {
   // makes the number its own again; a request that is no poll's takes its
   // turn again.
   if (unanswered.NeedsClearing(exchange.number, exchange.request, exchange.len)) {
-    if (exchange.holder == 0 && !exchange.stepped && ++exchange.turnsAgain <= UnansweredRequests::kNumbers)
+    if (exchange.holder == 0 && !exchange.stepped && exchange.passes++ < UnansweredRequests::kMostPasses)
       return BeginExchange(exchange);
     exchange.unsettled = true;
     return exchange.End(false);
   }
-  unanswered.Begin(exchange.request, exchange.len, exchange.number, exchange.holder);
+  unanswered.Begin(exchange.request, exchange.len, exchange.number, exchange.holder, exchange.transferWatch);
   FrameRequest(exchange, exchange.request, exchange.len);
   exchange.attempt = 0;
   exchange.attempts = retries + 1;

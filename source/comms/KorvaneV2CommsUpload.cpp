@@ -1,6 +1,7 @@
 // Memory upload: a range of the RTU's memory read block by block into a raw
 // image (".BIN") and a hexadecimal listing (".TXT"). Both replace their old
-// files only once the upload has read every block (Ignore gives zeros).
+// files only once the upload has read every block: a block answered Ignore
+// leaves the old files as they were, and the message names what was not read.
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -62,6 +63,29 @@ std::string HexText(std::uint32_t address) {
   return text;
 }
 
+// The blocks an upload could not read, as the message names them.
+class UnreadBlocks {
+ public:
+  void Add(const MemoryAddress& block, int count) {
+    if (++blocks > kMostNamed) return;
+    char text[40];
+    std::snprintf(text, sizeof text, "\n%04X:%04X, %d bytes", static_cast<unsigned>(block.segment & 0xFFFF),
+                  static_cast<unsigned>(block.offset & 0xFFFF), count);
+    named += text;
+  }
+  bool Any() const { return blocks > 0; }
+  std::string Text(const std::string& imageName, const std::string& listingName) const {
+    std::string text = "Could not upload memory.\nNot read:" + named;
+    if (blocks > kMostNamed) text += "\nand " + std::to_string(blocks - kMostNamed) + " more blocks";
+    return text + "\n" + imageName + " and " + listingName + " were not written.";
+  }
+
+ private:
+  static constexpr int kMostNamed = 10;
+  int blocks = 0;
+  std::string named;
+};
+
 }  // namespace
 
 bool korvaneV2Comms::UploadMemoryFile(std::string name, std::uint32_t address, int sizeKb) {
@@ -96,7 +120,7 @@ bool korvaneV2Comms::UploadMemoryFile(std::string name, std::uint32_t address, i
   const std::unique_ptr<SafeFileWriter> image = CreateOutput(imageName);
   if (!image) return false;
 
-  bool skipped = false;
+  UnreadBlocks unread;
   std::uint8_t data[kUploadBlock];
   for (std::int64_t done = 0; done < total;) {
     const int count = static_cast<int>(std::min<std::int64_t>(kUploadBlock, total - done));
@@ -119,11 +143,12 @@ bool korvaneV2Comms::UploadMemoryFile(std::string name, std::uint32_t address, i
       if (answer == platform::IDIGNORE) break;
     }
     gadgetNotifier.Notify(kGadgetProgressFirst + static_cast<int>(std::min<std::int64_t>(15, done * 16 / total)));
-    // A block that was not read is kept as zeros, never as an earlier reply's bytes.
+    // A block that was not read is kept as zeros, never as an earlier
+    // reply's bytes; the files then are not written at all.
     if (read) {
       std::copy(rxFrame + kMemoryReplyData, rxFrame + kMemoryReplyData + count, data);
     } else {
-      skipped = true;
+      unread.Add(block, count);
       std::fill(data, data + count, 0);
     }
     // A full disk ends the upload at once; the old files stay as they were.
@@ -135,6 +160,11 @@ bool korvaneV2Comms::UploadMemoryFile(std::string name, std::uint32_t address, i
     }
     done += count;
     platform::DispatchPendingMessages();
+  }
+  if (unread.Any()) {
+    KLOG_WARN("Upload memory: blocks not read, " << imageName << " and " << listingName << " not written.");
+    ShowError(unread.Text(imageName, listingName), kUploadCaption, platform::MB_SYSTEMMODAL);
+    return false;
   }
   // The image and its listing are one pair: both in place or neither, and
   // another upload to the same files at this moment is not mixed in.
@@ -148,10 +178,6 @@ bool korvaneV2Comms::UploadMemoryFile(std::string name, std::uint32_t address, i
                 kUploadCaption);
     else
       CannotWrite(file, error);
-    return false;
-  }
-  if (skipped) {
-    ShowError("Could not upload memory.", kUploadCaption, platform::MB_SYSTEMMODAL);
     return false;
   }
   platform::MessageBox("Successfully uploaded memory.\nData stored in File " + listingName, kUploadCaption,

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "comms/FdWait.h"
 #include "comms/RtuFrame.h"
@@ -121,7 +122,9 @@ class LinkExchange {
   // The attempts on the wire carry the status request that makes the
   // request's number its own; the request goes once it is answered.
   bool makingOwn = false;
-  int turnsAgain = 0;  // a request that is no poll's took its turn again after an unsure clearing
+  int passes = 0;  // status requests that passed the copy watch, or cleared unsurely, before it went
+  // A transfer's read: how many attempts its copy watch lasts.
+  std::optional<std::uint64_t> transferWatch;
   int otherReplies = 0;    // frames under its number answering another request
   bool askedOnceMore = false;
   bool rtuAnswering = false;  // the RTU answered the request before this one

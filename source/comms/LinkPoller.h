@@ -81,7 +81,7 @@ class LinkPoller {
   enum class Outcome { kAnswered, kNotAnswered, kCancelled, kWaitedTurn, kNotSent };
   // Status requests one poll sends at most to pass a number's copy watch:
   // the one whose answer retires what was listed under it, and the watch.
-  static constexpr int kMostPassed = static_cast<int>(UnansweredRequests::kCopyHorizon) + 2;
+  static constexpr int kMostPassed = UnansweredRequests::kMostPasses;
   using Time = PollTurns::Time;
   using Clock = std::function<Time()>;
   // A poll's steps: asked for the first (`done` 0) and after each step for

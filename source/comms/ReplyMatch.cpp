@@ -39,6 +39,15 @@ ReplyVerdict FitsDataBlock(Span, Span reply) {
   return reply.Has(3) && reply.size == 3 + 2 * reply[2] ? ReplyVerdict::kAnswers : ReplyVerdict::kWrongLength;
 }
 
+// A memory block asked as [segment (2), offset (2), count]: the reply
+// carries the same five bytes ahead of the data, in a Send File's layout.
+// Its readers take whatever data follows, however short.
+constexpr int kFileBlockEcho = 5;
+ReplyVerdict FitsFileBlock(Span asked, Span reply) {
+  if (!asked.Has(kFileBlockEcho) || !reply.Has(kFileBlockEcho)) return ReplyVerdict::kWrongLength;
+  return reply.SameAs(0, asked, 0, kFileBlockEcho) ? ReplyVerdict::kAnswers : ReplyVerdict::kWrongEcho;
+}
+
 // Items asked as [n, per item `askedBytes` naming it]; the reply [one byte,
 // per item those bytes echoed and its 16-bit value].
 ReplyVerdict FitsItems(Span asked, Span reply, int askedBytes) {
@@ -82,12 +91,26 @@ ReplyVerdict FitsAtLeast(Span, Span reply) {
   return reply.Has(count) ? ReplyVerdict::kAnswers : ReplyVerdict::kWrongLength;
 }
 
-// A port's modem record as above, or the Ethernet records of the ports
-// asked: [0x0A, n, n records of port and 13 bytes].
+// A directory entry asked as [0x04, entry]: the reply [0x04, entry, its
+// RTU, texts] names the entry it carries.
+ReplyVerdict FitsDirectoryEntry(Span asked, Span reply) {
+  if (!asked.Has(2) || !reply.Has(3)) return ReplyVerdict::kWrongLength;
+  return reply.SameAs(0, asked, 0, 2) ? ReplyVerdict::kAnswers : ReplyVerdict::kWrongEcho;
+}
+
+// A port's modem record asked as [0x04, 0x01, port]: the reply [0x04,
+// present, port, ...] names the port. Or the Ethernet records of the ports
+// asked: [0x0A, n, n records of port and 13 bytes], only the ports that
+// have one.
+constexpr std::uint8_t kEthernetRecords = 0x0A;
+constexpr int kPortAt = 2;
 ReplyVerdict FitsPortData(Span asked, Span reply) {
-  constexpr std::uint8_t kEthernetRecords = 0x0A;
   constexpr int kEthernetRecordBytes = 14;
-  if (!asked.Has(1) || asked[0] != kEthernetRecords) return FitsAtLeast<3>(asked, reply);
+  if (!asked.Has(1) || asked[0] != kEthernetRecords) {
+    if (!asked.Has(kPortAt + 1) || !reply.Has(kPortAt + 1)) return ReplyVerdict::kWrongLength;
+    return reply[0] == asked[0] && reply[kPortAt] == asked[kPortAt] ? ReplyVerdict::kAnswers : ReplyVerdict::kWrongEcho;
+  }
+  if (!reply.Has(1) || reply[0] != kEthernetRecords) return ReplyVerdict::kWrongEcho;
   return reply.Has(2) && reply.Has(2 + kEthernetRecordBytes * reply[1]) ? ReplyVerdict::kAnswers
                                                                         : ReplyVerdict::kWrongLength;
 }
@@ -96,6 +119,12 @@ ReplyVerdict FitsPortData(Span asked, Span reply) {
 // that echo what was asked differ where it differs.
 bool AlwaysAlike(Span, Span) { return true; }
 bool SameAddress(Span asked, Span other) { return asked.SameAs(1, other, 1, 2); }
+bool SameEntry(Span asked, Span other) { return asked.SameAs(0, other, 0, 2); }
+bool SamePort(Span asked, Span other) {
+  if (!asked.Has(1) || !other.Has(1) || asked[0] != other[0]) return false;
+  return asked[0] == kEthernetRecords || asked.SameAs(kPortAt, other, kPortAt, 1);
+}
+bool SameFileBlock(Span asked, Span other) { return asked.SameAs(0, other, 0, kFileBlockEcho); }
 bool SameItems(Span asked, Span other) { return asked.size == other.size && asked.SameAs(0, other, 0, asked.size); }
 
 // A reply under a function code that no request below gets can only be the
@@ -136,15 +165,14 @@ constexpr ReplyForm kReplyForms[] = {
     {SetPhoneNumber::kCode, SimpleAck::kCode, kTaken, FitsAny, AlwaysAlike},
     {SendPagerInfo::kCode, SimpleAck::kCode, kTaken, FitsAny, AlwaysAlike},
     // The configuration upload's reads, as its steps check them.
-    {Requestportdatadevice::kCode, SendPortDataDevice::kCode, kRefused, FitsPortData, AlwaysAlike},
-    {RequestRTUdatadevice::kCode, SendRTUdatadevice::kCode, kRefused, FitsAtLeast<3>, AlwaysAlike},
+    {Requestportdatadevice::kCode, SendPortDataDevice::kCode, kRefused, FitsPortData, SamePort},
+    {RequestRTUdatadevice::kCode, SendRTUdatadevice::kCode, kRefused, FitsDirectoryEntry, SameEntry},
     {RequestPagerInfo::kCode, SendPagerInfo::kCode, kRefused, FitsAtLeast<2>, AlwaysAlike},
     // Memory: a block written is acknowledged (the redundancy download's
     // clearing block read by its code alone); a block read comes back as a
-    // Send File, and the memory and logic-header reads take any reply,
-    // however short.
+    // Send File naming the block it carries.
     {SendFile::kCode, SimpleAck::kCode, kRefused, FitsAny, AlwaysAlike},
-    {RequestFile::kCode, SendFile::kCode, kTaken, FitsAny, AlwaysAlike},
+    {RequestFile::kCode, SendFile::kCode, kTaken, FitsFileBlock, SameFileBlock},
     // The logic download; the flash request, whose callers take a reply
     // without data whatever its code.
     {SendProgramCode::kCode, SimpleAck::kCode, kRefused, FitsAck, AlwaysAlike},
@@ -256,9 +284,13 @@ bool RepliesMayMatch(const std::vector<std::uint8_t>& request, const std::vector
   return RepliesMayMatch(request.data(), static_cast<int>(request.size()), other.data(), static_cast<int>(other.size()));
 }
 
-bool RepliesTellNothingApart(const std::uint8_t* request, int) {
+bool RepliesTellNothingApart(const std::uint8_t* request, int len) {
   const ReplyForm* form = FormOf(request);
-  return form && form->replyCode != SimpleAck::kCode && form->alike == AlwaysAlike;
+  if (!form || form->replyCode == SimpleAck::kCode) return false;
+  // The Ethernet records name their ports, but only the ports that have one.
+  const Span asked = Asked(request, len);
+  const bool ethernet = form->alike == SamePort && asked.Has(1) && asked[0] == kEthernetRecords;
+  return form->alike == AlwaysAlike || ethernet;
 }
 
 bool FunctionRepliesMayMatch(const std::vector<std::uint8_t>& request, const std::vector<std::uint8_t>& other) {

@@ -20,24 +20,26 @@ bool UnansweredRequests::Remembered::SameFunction(const Bytes& a, const Bytes& b
          a[kRequestCodeAt] == b[kRequestCodeAt];
 }
 
-void UnansweredRequests::Remembered::Add(const Bytes& request, std::uint64_t until, std::uint64_t since) {
+void UnansweredRequests::Remembered::Add(const Bytes& request, std::uint64_t until, std::uint64_t since,
+                                         std::uint64_t seen) {
   const auto same = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) {
     return e.anyOfFunction ? SameFunction(e.request, request) : e.request == request;
   });
   if (same != entries.end()) {
     same->Merge(until, since);
+    same->seen = std::max(same->seen, seen);
     return;
   }
   const auto ofFunction = [&](const Entry& e) { return SameFunction(e.request, request); };
   if (std::count_if(entries.begin(), entries.end(), ofFunction) < kMostOfAFunction) {
-    entries.push_back({request, false, until, since, until, since});
+    entries.push_back({request, false, until, since, seen, until, since});
     return;
   }
   // Every request of the function stands in for them, from the first of
   // them sent until the last of them would go.
-  Entry merged{request, true, until, since, until, since};
+  Entry merged{request, true, until, since, seen, until, since};
   for (const Entry& e : entries)
-    if (ofFunction(e)) merged.Merge(e.until, e.since), merged.Merge(e.firstUntil, e.firstSince);
+    if (ofFunction(e)) merged.Merge(e.until, e.since), merged.Merge(e.firstUntil, e.firstSince), merged.seen = std::max(merged.seen, e.seen);
   std::erase_if(entries, ofFunction);
   entries.push_back(merged);
 }
@@ -51,9 +53,10 @@ void UnansweredRequests::Remembered::Entry::Merge(std::uint64_t otherUntil, std:
   since = std::max(since, otherSince);
 }
 
-bool UnansweredRequests::Remembered::AnyAlike(const Bytes& request, bool exceptSame, std::uint64_t before) const {
+bool UnansweredRequests::Remembered::AnyAlike(const Bytes& request, bool exceptSame, std::uint64_t before,
+                                              std::uint64_t leftFrom) const {
   return std::any_of(entries.begin(), entries.end(), [&](const Entry& e) {
-    if (e.firstSince >= before) return false;
+    if (e.firstSince >= before || e.seen < leftFrom) return false;
     if (e.anyOfFunction) return FunctionRepliesMayMatch(e.request, request);
     return !(exceptSame && e.request == request) && RepliesMayMatch(e.request, request);
   });
@@ -70,6 +73,12 @@ void UnansweredRequests::Remembered::ForgetAlike(const Bytes& request) {
   std::erase_if(entries, [&](const Entry& e) {
     return e.anyOfFunction ? FunctionRepliesMayMatch(e.request, request) : RepliesMayMatch(e.request, request);
   });
+}
+
+void UnansweredRequests::Remembered::Answered(const std::uint8_t* frame, std::vector<Bytes>& answered) const {
+  for (const Entry& e : entries)
+    if (JudgeReply(e.request.data(), static_cast<int>(e.request.size()), frame) == ReplyVerdict::kAnswers)
+      answered.push_back(e.request);
 }
 
 // ---- numbers ----
@@ -116,40 +125,48 @@ UnansweredRequests::Turn UnansweredRequests::NextTurn(const std::uint8_t* reques
   // RTU, is at worst its own older status.
   if (!RepliesTellNothingApart(request, len) || RepliesMayMatch(clearing, asked))
     return {Turn::Kind::kGo, Choose(request, len)};
-  // Nothing like its reply but its own may come under it as a late answer
-  // or a copy within the watch.
-  const auto watchPassed = [&](int number) {
-    return MayTakeFree(asked, number, 0) && !MayCome(asked, number, listed.cend(), true);
+  const std::uint64_t leftFrom = sent - std::min(sent, TransferWatch(asked));
+  // Nothing like its reply but its own may come under it: no such attempt
+  // listed, none answered within the watch.
+  const auto nothingLikeIt = [&](int number) {
+    return MayTakeFree(asked, number, 0) && !MayCome(asked, number, listed.cend(), true, kForever, leftFrom);
   };
   // The status request under it would make the RTU's last reply there one
-  // the read cannot take, and its answer could not be an older one's copy.
+  // the read cannot take, and no earlier status request's answer may come.
   const auto clearable = [&](int number) {
-    return MayTakeFree(asked, number, 0) && MayCarry(clearing, number) &&
-           LastReplyAlike(asked, number, false) && !ClearingMayCome(asked, number, listed.cend());
+    return MayCarry(clearing, number) && !ClearingMayCome(asked, number, listed.cend(), leftFrom);
   };
   const auto firstOf = [&](const auto& fits) {
     for (const int number : order)
       if (fits(number)) return number;
     return 0;
   };
-  if (const int number = firstOf([&](int n) { return watchPassed(n) && !LastReplyAlike(asked, n, false); }))
+  if (const int number = firstOf([&](int n) { return nothingLikeIt(n) && !LastReplyAlike(asked, n, false); }))
     return {Turn::Kind::kGo, number};
-  if (const int number = firstOf([&](int n) { return watchPassed(n) && clearable(n); }))
+  if (const int number = firstOf([&](int n) { return nothingLikeIt(n) && clearable(n); }))
     return {Turn::Kind::kClearFirst, number};
-  // Every number is within a watch: a status request passes it, clearing
-  // a number for a later read where one can be cleared, else under one
-  // the read cannot take or whose last reply is clean already, where it
-  // delays no later clearing.
-  if (const int number = firstOf(clearable)) return {Turn::Kind::kPass, number};
+  // Every number carries an unanswered attempt: a status request passes
+  // it (its answer retires them), under a number the read cannot take or
+  // whose last reply is clean already, where it delays no later clearing;
+  // else under the number used last.
+  // Not where its answer would be taken for an earlier status request's.
   if (const int number = firstOf([&](int n) {
-        return MayCarry(clearing, n) && (!MayTakeFree(asked, n, 0) || !LastReplyAlike(asked, n, false));
+        return clearable(n) && (!MayTakeFree(asked, n, 0) || !LastReplyAlike(asked, n, false));
       }))
     return {Turn::Kind::kPass, number};
-  // Else under the number used last, again and again, so that the status
-  // requests under the others leave their watch and those can be cleared.
+  if (const int number = firstOf(clearable)) return {Turn::Kind::kPass, number};
   for (auto number = order.rbegin(); number != order.rend(); ++number)
     if (MayCarry(clearing, *number)) return {Turn::Kind::kPass, *number};
   return {Turn::Kind::kPass, Choose(clearing.data(), static_cast<int>(clearing.size()))};
+}
+
+std::uint64_t UnansweredRequests::TransferWatch(const Bytes& request) const {
+  // On a line that answers, the watch has passed for the least recently
+  // used number: a read waits for nothing.
+  std::uint64_t round = 0;
+  for (int number = 1; number <= kNumbers; ++number)
+    if (MayTakeFree(request, number, 0)) ++round;
+  return round > 0 ? round - 1 : 0;
 }
 
 bool UnansweredRequests::KeptForWindows(const Bytes& request, int number) const {
@@ -287,9 +304,12 @@ void UnansweredRequests::Release(Holder holder) {
   for (Number& n : numbers) std::erase_if(n.held, [&](const HeldPoll& h) { return h.holder == holder; });
 }
 
-void UnansweredRequests::Begin(std::uint8_t* request, int len, int number, Holder holder) {
+void UnansweredRequests::Begin(std::uint8_t* request, int len, int number, Holder holder,
+                               std::optional<std::uint64_t> transferWatch) {
   current.request = Unnumbered(request, len);
   current.holder = holder;
+  current.transfer = transferWatch.has_value();
+  current.watch = transferWatch.value_or(0);
   int skipped = 0;
   if (holder == 0 && LeastRecentFree(FirstListed(), skipped, [](int) { return true; }) == number) {
     // The listed numbers passed over come round after it, as if carried
@@ -340,6 +360,7 @@ UnansweredRequests::Placement UnansweredRequests::Take(const std::uint8_t* frame
     }
     if (ours) own = verdict;
   }
+  if (crcOk && current.transfer && number >= 1 && number <= kNumbers) SeenAgain(number, frame);
   if (number != current.number) return Placement::kStaleNumber;
   if (!crcOk) return Placement::kBadCrc;
   return own == ReplyVerdict::kForeignSource ? Placement::kForeignSource : Placement::kNotThisReply;
@@ -389,13 +410,26 @@ UnansweredRequests::FirstAt UnansweredRequests::FirstListed() const {
 }
 
 void UnansweredRequests::Leave(const Attempt& attempt) {
-  if (!attempt.rested) At(attempt.number).left.Add(attempt.request, sent + kCopyHorizon, attempt.sentAt);
+  if (!attempt.rested) At(attempt.number).left.Add(attempt.request, sent + kCopyHorizon, attempt.sentAt, sent);
+}
+
+void UnansweredRequests::SeenAgain(int number, const std::uint8_t* frame) {
+  Number& n = At(number);
+  std::vector<Bytes> answered;
+  n.lastReply.Answered(frame, answered);
+  n.left.Answered(frame, answered);
+  // Looked for again as long as the read's watch lasts: the windows' watch
+  // does not start again for it.
+  for (const Bytes& request : answered) n.left.Add(request, sent + current.watch + 1, sent, sent);
 }
 
 void UnansweredRequests::Retire(std::deque<Attempt>::iterator end, bool answeredLast) {
   if (end == listed.begin()) return;
   const auto last = end - 1;
-  if (answeredLast && MayCome(last->request, last->number, last, true)) {
+  // A transfer's read and its clearing went where no listed attempt like
+  // them could be answered: only the listed ones count for them.
+  const std::uint64_t after = WatchFrom(*last);
+  if (answeredLast && MayCome(last->request, last->number, last, true, kForever, after)) {
     // It may be a copy of another request's reply: it says nothing of the
     // order the RTU answers in, so the attempts before it stay listed, and
     // the RTU's last reply under the number may be any of them.
@@ -408,8 +442,8 @@ void UnansweredRequests::Retire(std::deque<Attempt>::iterator end, bool answered
   // copy of an older one of the same request, or one of the attempts under
   // it still listed is answered after it.
   const bool clearing = last->request == ClearingOf(last->request);
-  const bool mayBeCopy = answeredLast && (clearing ? ClearingMayCome(last->request, last->number, last)
-                                                   : MayCome(last->request, last->number, last, false));
+  const bool mayBeCopy = answeredLast && (clearing ? ClearingMayCome(last->request, last->number, last, after)
+                                                   : MayCome(last->request, last->number, last, false, kForever, after));
   for (auto attempt = listed.begin(); attempt != end; ++attempt) Leave(*attempt);
   if (answeredLast) {
     auto& lastReply = At(last->number).lastReply;
@@ -425,8 +459,8 @@ void UnansweredRequests::Retire(std::deque<Attempt>::iterator end, bool answered
 }
 
 bool UnansweredRequests::MayCome(const Bytes& request, int number, std::deque<Attempt>::const_iterator listedEnd,
-                                 bool exceptSame, std::uint64_t before) const {
-  return At(number).left.AnyAlike(request, exceptSame, before) ||
+                                 bool exceptSame, std::uint64_t before, std::uint64_t after) const {
+  return At(number).left.AnyAlike(request, exceptSame, before, after) ||
          std::any_of(listed.cbegin(), listedEnd, [&](const Attempt& a) {
            return a.number == number && !a.rested && a.sentAt < before && !(exceptSame && a.request == request) &&
                   RepliesMayMatch(a.request, request);
@@ -434,13 +468,13 @@ bool UnansweredRequests::MayCome(const Bytes& request, int number, std::deque<At
 }
 
 bool UnansweredRequests::ClearingMayCome(const Bytes& request, int number,
-                                         std::deque<Attempt>::const_iterator listedEnd) const {
+                                         std::deque<Attempt>::const_iterator listedEnd, std::uint64_t after) const {
   // A status request sent since the polls holding the number took it went
   // after every request like theirs under it: any answer to it, or a copy
   // of one, says the RTU's last reply there is no longer one of those.
   std::uint64_t before = kForever;
   for (const HeldPoll& h : At(number).held) before = std::min(before, h.takenAt);
-  return MayCome(ClearingOf(request), number, listedEnd, false, before);
+  return MayCome(ClearingOf(request), number, listedEnd, false, before, after);
 }
 
 template <typename Among>

@@ -49,12 +49,17 @@
 // numbers that bring nothing like their replies.
 //
 // A transfer's read or a single read is no poll's, yet its reply may tell
-// nothing of what it asked either (a register block, a memory block): it
-// goes only under a number where nothing like its reply but its own may
-// still come, within the copy watch or as the RTU's last reply there
-// (NextTurn). Where the numbers it may take are all within such a watch,
-// status requests pass it first, each clearing a number for a later read
-// where one can be cleared.
+// nothing of what it asked either (a register block, a configuration
+// block): it goes only under a number where nothing like its reply but its
+// own may still come as an answer (NextTurn): no such attempt listed under
+// it, and the RTU's last reply there no such one, or made so first by one
+// status request under it. A read takes the least recently used number it
+// may, so on a healthy line it costs that one short request at most and
+// waits for nothing; a copy that a network delivers once its number has
+// come round to another such read (one round of the numbers the read may
+// take: two requests each) is not refused. Where every number it may take
+// carries an unanswered attempt like it, status requests pass it first, at
+// most kMostPasses for a read; one the RTU leaves unanswered fails the read.
 //
 // A number a poll takes may still bring something like its reply for a
 // while (a transfer of its kind went under it): the poll waits until the
@@ -76,6 +81,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <vector>
 
 #include "comms/RtuFrame.h"
@@ -90,6 +96,9 @@ class UnansweredRequests {
   // How many attempts after its request left the list a copy of a reply is
   // still looked for: four rounds of the numbers and more.
   static constexpr std::uint64_t kCopyHorizon = 64;
+  // Status requests that may pass the copy watch before one request goes,
+  // a window's poll or a transfer's read: the watch and one clearing more.
+  static constexpr int kMostPasses = static_cast<int>(kCopyHorizon) + 2;
   static constexpr int kNumbers = 15;
   // Numbers the polls of one kind may hold: one is left for the rest.
   static constexpr int kMostHeldByKind = kNumbers - 1;
@@ -187,8 +196,15 @@ class UnansweredRequests {
 
   // A new exchange of `request` under `number` (from Choose, or the number
   // its poll holds; `holder` 0 for a request that is no poll's): stamps the
-  // number into it.
-  void Begin(std::uint8_t* request, int len, int number, Holder holder = 0);
+  // number into it. `transferWatch`: for a transfer's read (NextTurn) or
+  // the status request clearing its number, the read's TransferWatch.
+  void Begin(std::uint8_t* request, int len, int number, Holder holder = 0,
+             std::optional<std::uint64_t> transferWatch = std::nullopt);
+  // How many attempts the copy watch of a transfer's read of `request`
+  // (as Choose's) lasts: one round of the numbers it may take, less one.
+  std::uint64_t TransferWatch(const std::uint8_t* request, int len) const {
+    return TransferWatch(Unnumbered(request, len));
+  }
   // A status request to the RTU `request` goes to, which makes a number a
   // poll's own: its reply is no poll's of another kind.
   static std::vector<std::uint8_t> ClearingRequest(const std::uint8_t* request);
@@ -196,8 +212,6 @@ class UnansweredRequests {
   bool HasRoom() const { return !lost && listed.size() < kMostListed; }
   // An attempt of the exchange went out.
   void Sent();
-  // Attempts sent so far.
-  std::uint64_t SentCount() const { return sent; }
   // Whose reply `frame` is: a whole frame from byte 0 (at least
   // kMinFrameSize bytes, as many as its length byte says), CRC unchecked.
   // A frame that answers a listed attempt (the oldest one it answers) takes
@@ -228,20 +242,27 @@ class UnansweredRequests {
     Holder holder;
     bool rested = false;  // its number rested since: no copy of its reply is looked for
     std::uint64_t sentAt = 0;  // attempts sent before it
+    bool transfer = false;  // a transfer's read or its clearing
+    std::uint64_t watch = 0;  // for a transfer's: the attempts its copy watch lasts
   };
   // Requests whose replies may still come under a number, bounded (above).
   class Remembered {
    public:
     // `request` (its number zero), first sent when `since` attempts had
-    // been sent, until `until` attempts were sent.
-    void Add(const Bytes& request, std::uint64_t until = 0, std::uint64_t since = 0);
+    // been sent, until `until` attempts were sent; its reply last seen when
+    // `seen` were.
+    void Add(const Bytes& request, std::uint64_t until = 0, std::uint64_t since = 0, std::uint64_t seen = 0);
     // One remembered, sent before `before` attempts, may be answered by a
     // frame that also answers `request`; `exceptSame`: `request` itself does
     // not count.
-    bool AnyAlike(const Bytes& request, bool exceptSame, std::uint64_t before = ~std::uint64_t{0}) const;
+    // Only those whose reply was last seen at or after `leftFrom` attempts count.
+    bool AnyAlike(const Bytes& request, bool exceptSame, std::uint64_t before = ~std::uint64_t{0},
+                  std::uint64_t leftFrom = 0) const;
     void ForgetBefore(std::uint64_t sent);
     // Those like `request` are no longer remembered.
     void ForgetAlike(const Bytes& request);
+    // Adds those `frame` answers to `answered`.
+    void Answered(const std::uint8_t* frame, std::vector<Bytes>& answered) const;
     void Clear() { entries.clear(); }
     std::size_t Size() const { return entries.size(); }
 
@@ -253,6 +274,7 @@ class UnansweredRequests {
       bool anyOfFunction;  // stands for every request of its function to its RTU
       std::uint64_t until;  // the watch of its latest send ends
       std::uint64_t since;  // its latest send
+      std::uint64_t seen;   // its reply last seen
       // Its first send whose watch has not passed, and when that ends. The
       // sends between it and the latest are taken for the latest's.
       std::uint64_t firstUntil;
@@ -307,15 +329,29 @@ class UnansweredRequests {
   // A reply to a request like `request` (itself included) may still come
   // under `number`: listed before `listedEnd` or left within the horizon.
   // Only those sent before `before` attempts count.
+  // Of those that left the list, only those that left at or after
+  // `leftFrom` attempts count.
   bool MayCome(const Bytes& request, int number, std::deque<Attempt>::const_iterator listedEnd,
-               bool exceptSame, std::uint64_t before = ~std::uint64_t{0}) const;
+               bool exceptSame, std::uint64_t before = ~std::uint64_t{0}, std::uint64_t leftFrom = 0) const;
   // An answer to the status request that clears `number` for `request`
-  // could be a copy of one from before a poll took the number.
-  bool ClearingMayCome(const Bytes& request, int number, std::deque<Attempt>::const_iterator listedEnd) const;
+  // could be a copy of one from before a poll took the number (`leftFrom`
+  // as for MayCome).
+  bool ClearingMayCome(const Bytes& request, int number, std::deque<Attempt>::const_iterator listedEnd,
+                       std::uint64_t leftFrom = 0) const;
+  std::uint64_t TransferWatch(const Bytes& request) const;
+  // From which attempt on the requests that left the list count for
+  // `attempt`: a transfer's watch, or a poll's or another request's whole one.
+  std::uint64_t WatchFrom(const Attempt& attempt) const {
+    return attempt.transfer ? sent - std::min(sent, attempt.watch) : 0;
+  }
   // The attempts before `end` leave the list; `answered`, the last of them,
   // was answered.
   void Retire(std::deque<Attempt>::iterator end, bool answered);
   void Leave(const Attempt& attempt);
+  // `frame`, refused under `number` during a transfer's read, is an old
+  // reply seen again (a repeat or a copy): it may come once more, so the
+  // watch of the requests it answers starts anew.
+  void SeenAgain(int number, const std::uint8_t* frame);
   // The least recently used number that `among` admits and no listed
   // attempt carries, with how many in front of it are listed; 0 for none.
   template <typename Among>

@@ -106,24 +106,29 @@ TEST_F(MemoryUpload, PagedRtusReadFromTheirOwnSpace) {
   EXPECT_EQ(Requests()[Requests().size() - 7], std::make_tuple(4, 0, 128)) << "offset 0xFF80 + 128 moves to the next page";
 }
 
-TEST_F(MemoryUpload, IgnoredBlockIsWrittenAsZerosAndTheUploadFails) {
+TEST_F(MemoryUpload, IgnoredBlockKeepsTheOldDumpAndIsNamed) {
+  testsupport::WriteFileBytes(folder / "dump.BIN", "old image");
+  testsupport::WriteFileBytes(folder / "dump.TXT", "old listing");
   FillMemory(0x60 | 0x0C, 0x10000, 1024);
   // Block 2 (offset 0x100) is never answered.
   sim.SetHandler(rtusim::kRequestFile, [](const Bytes& request, RtuState& state) -> std::optional<rtusim::Reply> {
     if ((request[9] << 8 | request[10]) == 0x100) return std::nullopt;
     return rtusim::DefaultHandlers().at(rtusim::kRequestFile)(request, state);
   });
+  prompter.Answer(platform::IDYES);  // overwrite dump.TXT
+  prompter.Answer(platform::IDYES);  // overwrite dump.BIN
   prompter.Answer(platform::IDIGNORE);
   EXPECT_FALSE(Upload(0x10000, 1));
-  std::string expected = Expected(1024);
-  std::fill(expected.begin() + 256, expected.begin() + 384, '\0');
-  EXPECT_EQ(ReadFileBytes(folder / "dump.BIN"), expected);
-  EXPECT_EQ(ListingLines()[16], "addr 1000:0100  00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00");
-  ASSERT_EQ(prompter.Questions().size(), 2u);
-  EXPECT_EQ(prompter.Questions()[0].text, "Unable to communicate with RTU.");
-  EXPECT_EQ(prompter.Questions()[0].buttons, platform::Buttons::AbortRetryIgnore);
-  EXPECT_EQ(prompter.Questions()[1].text, "Could not upload memory.");
-  EXPECT_EQ(prompter.Questions()[1].icon, platform::Icon::Stop);
+  EXPECT_EQ(ReadFileBytes(folder / "dump.BIN"), "old image");
+  EXPECT_EQ(ReadFileBytes(folder / "dump.TXT"), "old listing");
+  const auto& questions = prompter.Questions();
+  ASSERT_EQ(questions.size(), 4u);
+  EXPECT_EQ(questions[2].text, "Unable to communicate with RTU.");
+  EXPECT_EQ(questions[2].buttons, platform::Buttons::AbortRetryIgnore);
+  EXPECT_EQ(questions[3].text, "Could not upload memory.\nNot read:\n1000:0100, 128 bytes\n" +
+                                   (folder / "dump.BIN").string() + " and " + (folder / "dump.TXT").string() +
+                                   " were not written.");
+  EXPECT_EQ(questions[3].icon, platform::Icon::Stop);
 }
 
 TEST_F(MemoryUpload, ReplyCutShortIsAFailedBlockAndRetryReadsItAgain) {

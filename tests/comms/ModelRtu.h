@@ -3,7 +3,7 @@
 // the link that run without a line: the RTU drops requests, answers some
 // with the last reply it gave under their number however old, and stalls
 // (holds 16-200 requests, then answers them all in order); the network
-// delivers some replies again 1-60 requests later, and brings copies of any
+// delivers some replies again 1-60 requests later (or as far as it is told), and brings copies of any
 // reply it ever carried. A register block request is answered with a block
 // whose first word is the page asked for, a status request with a status
 // reply, anything else with an acknowledgement.
@@ -38,7 +38,8 @@ struct Faults {
   int repeatOneIn = 0;    // the RTU answers with its last reply under the number, however old
   int copyOneIn = 0;      // the network brings a copy of any earlier reply, of any age
   int stallOneIn = 0;     // the RTU keeps what comes for 16-200 requests, then answers it all in order
-  int lateCopyOneIn = 0;  // the network delivers a reply again 1-60 requests later
+  int lateCopyOneIn = 0;  // the network delivers a reply again 1 to lateCopyFurthest requests later
+  int lateCopyFurthest = 60;
   bool Healthy() const {
     return dropOneIn == 0 && repeatOneIn == 0 && copyOneIn == 0 && stallOneIn == 0 && lateCopyOneIn == 0;
   }
@@ -94,8 +95,8 @@ class ModelRtu {
     }
     out.push_back(reply);
     if (faults.copyOneIn && history.size() < 100000) history.push_back(reply);
-    if (faults.lateCopyOneIn && Chance(faults.lateCopyOneIn))
-      copies.emplace_back(received + static_cast<std::uint64_t>(Between(1, 60)), reply);
+    if (faults.lateCopyOneIn && faults.lateCopyFurthest > 0 && Chance(faults.lateCopyOneIn))
+      copies.emplace_back(received + static_cast<std::uint64_t>(Between(1, faults.lateCopyFurthest)), reply);
   }
 
   std::mt19937 random;

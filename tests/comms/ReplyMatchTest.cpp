@@ -389,8 +389,9 @@ TEST(ReplyForms, EveryFunctionCodeIsASentRequestItsReplyOrNeverSent) {
 }
 
 // A transfer's blocks, a read or a command goes under any number a live
-// window holds: its reply never looks like a poll's. Requests whose
-// replies share a code may be answered by one frame.
+// window holds: its reply never looks like a poll's. Requests of two codes
+// whose replies share a code may be answered by one frame (requests of one
+// code differ where their replies name what they answer: below).
 TEST(ReplyForms, NoOtherRequestIsAlikeToAPollAndSameReplyCodesAreAlike) {
   for (const SentRequest& a : kSentRequests) {
     for (const SentRequest& b : kSentRequests) {
@@ -399,10 +400,42 @@ TEST(ReplyForms, NoOtherRequestIsAlikeToAPollAndSameReplyCodesAreAlike) {
         EXPECT_FALSE(Alike(a.Request(), b.Request())) << a.name << ", " << b.name;
         EXPECT_FALSE(Alike(b.Request(), a.Request())) << b.name << ", " << a.name;
       }
-      if (a.replyCode == b.replyCode) {
+      if (a.replyCode == b.replyCode && a.code != b.code) {
         EXPECT_TRUE(Alike(a.Request(), b.Request())) << a.name << ", " << b.name;
       }
     }
+  }
+}
+
+// Where a reply names what it answers (a memory block's segment, offset and
+// count, a directory entry, a modem record's port), requests naming other
+// things are never alike and need no guard against each other's replies;
+// replies that name nothing (a register block, the Ethernet records of the
+// ports that have one) are alike whatever they ask.
+TEST(ReplyForms, RepliesThatNameWhatTheyAnswerTellTheirRequestsApart) {
+  const struct {
+    const char* name;
+    std::uint8_t code;
+    rtusim::Bytes a, b;
+    bool alike;
+    bool tellsNothingApart;
+  } cases[] = {
+      {"MemoryBlocksAtTwoOffsets", RequestFile::kCode, {0x20, 0, 0x05, 0x80, 96}, {0x20, 0, 0, 0, 96}, false, false},
+      {"MemoryBlocksOfTwoCounts", RequestFile::kCode, {0x20, 0, 0, 0, 96}, {0x20, 0, 0, 0, 64}, false, false},
+      {"OneMemoryBlockTwice", RequestFile::kCode, {0x20, 0, 0, 0, 96}, {0x20, 0, 0, 0, 96}, true, false},
+      {"TwoDirectoryEntries", RequestRTUdatadevice::kCode, {4, 5}, {4, 6}, false, false},
+      {"ModemRecordsOfTwoPorts", Requestportdatadevice::kCode, {4, 1, 3}, {4, 1, 4}, false, false},
+      {"ModemAndEthernetRecords", Requestportdatadevice::kCode, {4, 1, 3}, {0x0A, 1, 3}, false, true},
+      {"EthernetRecordsOfOtherPorts", Requestportdatadevice::kCode, {0x0A, 1, 3}, {0x0A, 1, 4}, true, true},
+      {"TwoRegisterBlocks", GetDataBlocks::kCode, {1, 0, 65}, {1, 0, 66}, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SentRequest a{c.name, c.code, c.a, 0, Role::kOther};
+    const SentRequest b{c.name, c.code, c.b, 0, Role::kOther};
+    EXPECT_EQ(Alike(a.Request(), b.Request()), c.alike);
+    RtuRequest request = b.Request();
+    EXPECT_EQ(RepliesTellNothingApart(request.Frame(), request.Length()), c.tellsNothingApart);
   }
 }
 
@@ -472,7 +505,16 @@ const OddReply kOddReplies[] = {
      ReplyVerdict::kWrongLength},
     {"PhoneEntryShort", "PhoneEntryRead", SendRTUdatadevice::kCode, {4, 5}, ReplyVerdict::kWrongLength},
     {"PagerSettingsShort", "PagerSettingsRead", SendPagerInfo::kCode, {2}, ReplyVerdict::kWrongLength},
-    {"MemoryBlockReadShort", "MemoryBlockRead", SendFile::kCode, {}, ReplyVerdict::kAnswers},
+    {"MemoryBlockReadShort", "MemoryBlockRead", SendFile::kCode, {0x00, 0x89, 0x00, 0x00, 4}, ReplyVerdict::kAnswers},
+    {"MemoryBlockReadNoEcho", "MemoryBlockRead", SendFile::kCode, {}, ReplyVerdict::kWrongLength},
+    {"MemoryBlockOfAnotherOffset", "MemoryBlockRead", SendFile::kCode, {0x00, 0x89, 0x00, 0x80, 4, 1, 2, 3, 4},
+     ReplyVerdict::kWrongEcho},
+    {"MemoryBlockOfAnotherCount", "MemoryBlockRead", SendFile::kCode, {0x00, 0x89, 0x00, 0x00, 2, 1, 2},
+     ReplyVerdict::kWrongEcho},
+    {"PhoneEntryOfAnother", "PhoneEntryRead", SendRTUdatadevice::kCode, {4, 6, 1}, ReplyVerdict::kWrongEcho},
+    {"ModemRecordOfAnotherPort", "ModemRecordRead", SendPortDataDevice::kCode, {4, 1, 4}, ReplyVerdict::kWrongEcho},
+    {"EthernetRecordsForAModemRead", "ModemRecordRead", SendPortDataDevice::kCode, EthernetRecord(14),
+     ReplyVerdict::kWrongEcho},
     {"ModuleSettingShort", "ModuleSettingQuery", ReplyIOmodule::kCode, {0, 5}, ReplyVerdict::kAnswers},
 };
 

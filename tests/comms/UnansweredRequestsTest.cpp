@@ -337,8 +337,9 @@ TEST(UnansweredRequests, AListThatLostTrackPlacesNothingUntilCleared) {
 // An RTU and a network misbehaving at random (ModelRtu): drops, stalls,
 // repeats of the last reply under a number, replies delivered again 1-60
 // requests later, and now and then a copy of any reply ever carried.
-commstest::ModelRtu MisbehavingRtu(std::uint32_t seed, int copyOneIn = 200) {
+commstest::ModelRtu MisbehavingRtu(std::uint32_t seed, int copyOneIn = 200, int lateCopyFurthest = 60) {
   commstest::Faults faults;
+  faults.lateCopyFurthest = lateCopyFurthest;
   faults.dropOneIn = 20;
   faults.repeatOneIn = 20;
   faults.copyOneIn = copyOneIn;
@@ -364,8 +365,8 @@ struct TurnsRun {
 
 class LinkModel {
  public:
-  LinkModel(int windows, std::uint32_t seed, int copyOneIn = 200)
-      : rtu(MisbehavingRtu(seed, copyOneIn)), random(seed), owners(static_cast<std::size_t>(windows) + 1) {}
+  LinkModel(int windows, std::uint32_t seed, int copyOneIn = 200, int lateCopyFurthest = 60)
+      : rtu(MisbehavingRtu(seed, copyOneIn, lateCopyFurthest)), random(seed), owners(static_cast<std::size_t>(windows) + 1) {}
 
   // The windows open, then poll in turn among the other requests.
   TurnsRun Run(int polls) {
@@ -391,13 +392,13 @@ class LinkModel {
   std::optional<rtusim::Bytes> Exchange(std::vector<std::uint8_t> request, int number, UnansweredRequests::Holder holder) {
     const int len = static_cast<int>(request.size()) - 2;
     if (number == 0) return Read(request);
-    list.Begin(request.data(), len, number, holder);
+    list.Begin(request.data(), len, number, holder, transferWatch);
     ++run.frames;
     if (!list.HasRoom()) list.Clear();
     list.Sent();
     now += std::chrono::milliseconds(30);
     for (const auto& frame : rtu.Receive(request))
-      if (list.Take(frame.data()) == Placement::kCurrent) return frame;  // what follows is dropped at the next send
+      if (list.Take(frame.data()) == Placement::kCurrent) return frame;  // what follows is dropped at the next send  // what follows is dropped at the next send
     return std::nullopt;
   }
 
@@ -407,19 +408,20 @@ class LinkModel {
     using ReadKind = UnansweredRequests::Turn::Kind;
     const int len = static_cast<int>(request.size()) - 2;
     const auto status = UnansweredRequests::ClearingRequest(request.data());
-    // As the link gives up: once the watch and a clearing of every number could have passed.
-    const int mostPasses = static_cast<int>(UnansweredRequests::kCopyHorizon) + 2 * UnansweredRequests::kNumbers;
-    for (int passes = 0; passes <= mostPasses; ++passes) {
+    transferWatch = list.TransferWatch(request.data(), len);
+    std::optional<rtusim::Bytes> frame;
+    for (int passes = 0; passes <= UnansweredRequests::kMostPasses && !frame; ++passes) {
       const auto turn = list.NextTurn(request.data(), len);
       if (turn.kind != ReadKind::kGo) {
-        Exchange(status, turn.number, 0);
+        // A status request left unanswered, as the retries say, fails the read.
+        if (!Exchange(status, turn.number, 0) && !Exchange(status, turn.number, 0)) break;
         if (turn.kind == ReadKind::kPass || list.NeedsClearing(turn.number, request.data(), len)) continue;
       }
-      for (int attempt = 0; attempt < 2; ++attempt)
-        if (auto frame = Exchange(request, turn.number, 0)) return frame;
-      return std::nullopt;
+      for (int attempt = 0; attempt < 2 && !frame; ++attempt) frame = Exchange(request, turn.number, 0);
+      break;
     }
-    return std::nullopt;
+    transferWatch.reset();
+    return frame;
   }
 
   // Each block read that took a reply is checked for its page's word.
@@ -476,6 +478,7 @@ class LinkModel {
   std::mt19937 random;
   std::vector<Owner> owners;
   TurnsRun run;
+  std::optional<std::uint64_t> transferWatch;  // the exchanges are a transfer read's
 };
 
 // K32_REQUEST_LIST_POLLS: polls per run, for a long run by hand.
@@ -506,16 +509,28 @@ TEST(UnansweredRequests, NoWindowTakesAnothersValueFromAMisbehavingRtuAndNetwork
 // The single reads and uploads of register blocks between the windows'
 // polls take their turns as the link takes them: against an RTU that drops,
 // repeats its last reply under a number and stalls, and a network that
-// delivers replies again within the copy watch, none takes another block's
-// reply. (A copy of a reply older than the watch is beyond what the link can
-// tell apart.)
+// delivers replies again before the numbers a read may take come round
+// again, none takes another block's reply. (A copy delivered later than that
+// is beyond what the link tells apart: a read costs one status request at
+// most.)
+// The numbers a block read may take with `windows` windows of its kind
+// open: a copy of a reply delivered again before they have gone round (so
+// many requests later, less one) is refused.
+int ReadRound(int windows) {
+  const int free = UnansweredRequests::kNumbers - windows;
+  return free - std::min(UnansweredRequests::kKeptForWindows, free - 1);
+}
+
 TEST(UnansweredRequests, NoTransferReadTakesAnotherBlocksReply) {
   const int polls = PollsPerRun(3000);
   for (const int windows : {1, 2, 6, 14}) {
     for (std::uint32_t seed = 1; seed <= 3; ++seed) {
-      const TurnsRun run = LinkModel(windows, seed * 104729 + static_cast<std::uint32_t>(windows), 0).Run(polls);
+      const TurnsRun run =
+          LinkModel(windows, seed * 104729 + static_cast<std::uint32_t>(windows), 0, ReadRound(windows) - 1).Run(polls);
       EXPECT_EQ(run.readsWrong, 0) << windows << " windows, seed " << seed;
-      EXPECT_GT(run.reads, polls / 40) << windows << " windows, seed " << seed;
+      // A status request the RTU leaves unanswered fails a read: with one
+      // number left to the reads (14 windows), so do more of them.
+      EXPECT_GT(run.reads, polls / 80) << windows << " windows, seed " << seed;
       EXPECT_EQ(run.wrong, 0) << windows << " windows, seed " << seed;
       if (std::getenv("K32_REQUEST_LIST_POLLS"))
         std::cout << windows << " windows, seed " << seed << ": " << run.reads << " block reads, " << run.readsWrong
