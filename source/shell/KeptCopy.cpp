@@ -573,8 +573,13 @@ int UnfinishedSave::Discard() {
 int UnfinishedSave::SetAside(std::vector<SetAsideCopy>* copies) {
   int error = 0;
   for (const SavedFile& f : Files()) {
-    for (const bool old : {true, false}) {
-      const std::filesystem::path leftover = old ? OldLeftover(f) : f.temporary;
+    // A copy of the old contents cut before it took its name is one where
+    // it holds them whole, as the record's digest says.
+    const std::filesystem::path part = savenames::KeptCopyPart(f.file, record.Mark());
+    const bool partWhole = f.oldDigest && Exists(part) && ContentDigest(part) == f.oldDigest;
+    const std::pair<std::filesystem::path, bool> leftovers[] = {
+        {OldLeftover(f), true}, {partWhole ? part : std::filesystem::path(), true}, {f.temporary, false}};
+    for (const auto& [leftover, old] : leftovers) {
       // Another name of the file itself holds no contents of the save.
       if (!Exists(leftover) || SameInode(leftover, f.file)) continue;
       std::filesystem::path placed = leftover;
