@@ -17,6 +17,7 @@
 #include "shell/FilePairLock.h"
 #include "shell/ProgramLogger.h"
 #include "shell/SafeFile.h"
+#include "shell/SystemReason.h"
 
 namespace savenames {
 
@@ -72,6 +73,17 @@ std::filesystem::path KeptCopyPart(const std::filesystem::path& file, const std:
 
 std::filesystem::path Record(const std::filesystem::path& file, const std::string& mark) {
   return Beside(file, "." + OwnPart(file) + "." + mark + ".save");
+}
+
+std::filesystem::path SetAside(const std::filesystem::path& file, const std::string& mark, bool old, int n) {
+  const std::string name = file.filename().string();
+  std::string ending = file.extension().string();
+  if (ending.size() > kHashLength) ending.clear();
+  std::string stem = name.substr(0, name.size() - ending.size());
+  const std::string added = (old ? ".old-" : ".new-") + mark + (n > 0 ? "." + std::to_string(n) : std::string());
+  const std::size_t room = NAME_MAX - added.size() - ending.size();
+  if (stem.size() > room) stem = stem.substr(0, room - kHashLength - 1) + "~" + NameHash(name);
+  return Beside(file, stem + added + ending);
 }
 
 bool IsMark(std::string_view text) {
@@ -212,51 +224,125 @@ void RemoveLeftovers(const std::filesystem::path& file, const std::vector<SavePl
   }
 }
 
-// Whether the files `a` and `b` hold the same bytes.
-bool SameBytes(const std::filesystem::path& a, const std::filesystem::path& b) {
-  const int one = ::open(a.c_str(), O_RDONLY | O_CLOEXEC);
-  const int two = ::open(b.c_str(), O_RDONLY | O_CLOEXEC);
-  bool same = false;
-  struct stat first {};
-  struct stat second {};
-  if (one >= 0 && two >= 0 && ::fstat(one, &first) == 0 && ::fstat(two, &second) == 0 &&
-      S_ISREG(first.st_mode) && S_ISREG(second.st_mode) && first.st_size == second.st_size) {
-    same = true;
-    char x[65536];
-    char y[65536];
-    for (off_t at = 0; same && at < first.st_size;) {
-      const ssize_t n = ::pread(one, x, sizeof x, at);
-      const ssize_t m = n > 0 ? ::pread(two, y, static_cast<std::size_t>(n), at) : -1;
-      same = n > 0 && m == n && std::memcmp(x, y, static_cast<std::size_t>(n)) == 0;
-      at += n > 0 ? n : 0;
-    }
-  }
-  if (one >= 0) ::close(one);
-  if (two >= 0) ::close(two);
-  return same;
+// Whether `a` and `b` name one file (one inode; links are not followed).
+bool SameInode(const std::filesystem::path& a, const std::filesystem::path& b) {
+  struct stat one {};
+  struct stat two {};
+  return ::lstat(a.c_str(), &one) == 0 && ::lstat(b.c_str(), &two) == 0 && one.st_dev == two.st_dev &&
+         one.st_ino == two.st_ino;
 }
 
-// What a file of a dead save may be taken for: as it was before the save,
-// as the save wrote it (both where the contents are alike).
+// An open file, read in blocks from any place.
+class BlockReader {
+ public:
+  explicit BlockReader(const std::filesystem::path& path) : fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+    struct stat facts {};
+    if (fd >= 0 && ::fstat(fd, &facts) == 0 && S_ISREG(facts.st_mode)) size = facts.st_size;
+  }
+  ~BlockReader() {
+    if (fd >= 0) ::close(fd);
+  }
+  BlockReader(const BlockReader&) = delete;
+  BlockReader& operator=(const BlockReader&) = delete;
+  bool Open() const { return size >= 0; }
+  off_t Size() const { return size; }
+  // The bytes from `at` up to `length` of them (fewer at the end): false
+  // when they cannot be read.
+  bool Read(off_t at, std::size_t length, std::string& bytes) const {
+    bytes.resize(at >= size ? 0 : std::min<std::size_t>(length, static_cast<std::size_t>(size - at)));
+    for (std::size_t done = 0; done < bytes.size();) {
+      const ssize_t n = ::pread(fd, bytes.data() + done, bytes.size() - done, at + static_cast<off_t>(done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      done += static_cast<std::size_t>(n);
+    }
+    return true;
+  }
+
+ private:
+  int fd;
+  off_t size = -1;
+};
+
+// Whether the file `file` is made of the bytes of `a` and of `b` alone,
+// each in its place, as one written over the other in place from the start
+// leaves it when cut part way (a save, or the putting back or finishing of
+// one, cut again and again): every byte is the one either holds there, and
+// its length lies between theirs.
+bool MadeOf(const std::filesystem::path& file, const std::filesystem::path& a, const std::filesystem::path& b) {
+  const BlockReader f(file);
+  const BlockReader x(a);
+  const BlockReader y(b);
+  if (!f.Open() || !x.Open() || !y.Open() || f.Size() < std::min(x.Size(), y.Size()) ||
+      f.Size() > std::max(x.Size(), y.Size()))
+    return false;
+  constexpr std::size_t kBlock = 65536;
+  std::string fb;
+  std::string xb;
+  std::string yb;
+  for (off_t at = 0; at < f.Size(); at += static_cast<off_t>(kBlock)) {
+    if (!f.Read(at, kBlock, fb) || !x.Read(at, kBlock, xb) || !y.Read(at, kBlock, yb)) return false;
+    for (std::size_t i = 0; i < fb.size(); ++i)
+      if (!(i < xb.size() && fb[i] == xb[i]) && !(i < yb.size() && fb[i] == yb[i])) return false;
+  }
+  return true;
+}
+
+// One of a file's two contents in a save (the old or the new): its digest,
+// taken from the record where it carries one, and the file that still holds
+// them apart from the file itself, if any. A leftover whose bytes are not
+// the recorded ones holds no contents of the save.
+struct Side {
+  std::optional<std::string> digest;
+  std::filesystem::path copy;
+};
+
+Side SideOf(const std::optional<std::string>& recorded, const std::filesystem::path& leftover,
+            const std::filesystem::path& file) {
+  Side side{recorded, {}};
+  if (!Exists(leftover) || SameInode(leftover, file)) return side;
+  const std::optional<std::string> digest = ContentDigest(leftover);
+  if (!digest || (recorded && recorded != digest)) return side;
+  return {digest, leftover};
+}
+
+// Where the old contents of a file of a save lie apart from it: the copy
+// kept before it was written in place, or the old file under its second
+// name once the new one was renamed over it.
+const std::filesystem::path& OldLeftover(const SavedFile& f) { return Exists(f.kept) ? f.kept : f.oldName; }
+
+// What a file of a dead save may be taken for, judged by its contents: as
+// it was before the save, as the save wrote it (both where the contents
+// are alike), or written in part by that save. None of them: it was
+// changed since.
 struct Match {
   bool before = false;
   bool saved = false;
+  bool half = false;
 };
 
 Match MatchOf(const SavedFile& f) {
+  const Side old = SideOf(f.oldDigest, OldLeftover(f), f.file);
+  const Side fresh = SideOf(f.newDigest, f.temporary, f.file);
+  const std::optional<std::string> digest = Exists(f.file) ? ContentDigest(f.file) : std::nullopt;
+  // A file the save made: only its own contents are the save's.
+  if (!f.before.Known()) return {!Exists(f.file), digest && fresh.digest && digest == fresh.digest, false};
+  if (!digest) return {};
+  Match match;
+  // A record from before digests were kept, with nothing left to compare
+  // with: the file's identity stands in.
   const std::optional<FileIdentity> id = IdentityOf(f.file);
-  if (id && *id == f.after) return {Exists(f.oldName) && SameBytes(f.file, f.oldName), true};  // renamed over
-  // The new contents leave their temporary name only once every file of
-  // the save is in place.
-  if (!Exists(f.temporary)) return {Exists(f.kept) && SameBytes(f.file, f.kept), true};
-  const bool saved = SameBytes(f.file, f.temporary);
-  // No copy of the old contents: the file was never touched.
-  return {!Exists(f.kept) || SameBytes(f.file, f.kept), saved};
+  match.before = old.digest ? digest == old.digest : id == f.before;
+  match.saved = fresh.digest ? digest == fresh.digest : f.after.Known() && id == f.after;
+  match.half = !match.before && !match.saved && f.inPlace && !old.copy.empty() && !fresh.copy.empty() &&
+               MadeOf(f.file, old.copy, fresh.copy);
+  return match;
 }
 
 SavedState StateOf(const Match& match) {
   if (match.before) return SavedState::kAsBefore;
-  return match.saved ? SavedState::kAsSaved : SavedState::kHalf;
+  if (match.saved) return SavedState::kAsSaved;
+  return match.half ? SavedState::kHalf : SavedState::kChanged;
 }
 
 int Failed(int error, const SavedFile& f, std::filesystem::path* failed) {
@@ -328,13 +414,34 @@ const char* StateText(SavedState state) {
       return "as that save wrote it";
     case SavedState::kHalf:
       return "written in part";
+    case SavedState::kChanged:
+      return "changed since that save";
   }
   return "";
 }
 
-std::string OfferText(const UnfinishedSave& save) {
+// What Yes (the files put back) does to the file `f`, found `state`.
+std::string PutBackText(const SavedFile& f, SavedState state) {
+  if (state == SavedState::kAsBefore) return "stays as it is";
+  if (!f.before.Known()) return "is deleted: there was no such file before that save";
+  return "takes back its contents from before that save";
+}
+
+// What No (the save finished) does to a file found `state`.
+std::string FinishText(SavedState state) {
+  return state == SavedState::kAsSaved ? "stays as it is" : "takes the contents that save was writing";
+}
+
+// The files of a save, each with what it holds.
+std::string FilesText(const std::vector<SavedFile>& files, const std::vector<SavedState>& states) {
+  std::string text;
+  for (std::size_t i = 0; i < files.size(); ++i)
+    text += files[i].file.string() + "\n    " + StateText(states[i]) + "\n";
+  return text;
+}
+
+std::string OfferText(const UnfinishedSave& save, const std::vector<SavedState>& states) {
   const std::vector<SavedFile>& files = save.Files();
-  const std::vector<SavedState> states = save.States();
   const std::string when = TimeText(save.StartedAt());
   if (files.size() == 1) {
     return "A save of this file did not finish:\n" + files[0].file.string() + "\n\nThe save (" + when +
@@ -342,16 +449,63 @@ std::string OfferText(const UnfinishedSave& save) {
            "\n\nPut those contents back into the file?\n"
            "No finishes the save instead: the file takes the contents that save was writing.";
   }
-  std::string text = "A save of these files did not finish:\n";
+  std::string text = "A save of these files did not finish:\n" + FilesText(files, states) +
+                     "\nThey were saved together (" + when +
+                     ") and belong together.\n\n"
+                     "Put them all back as they were before that save?\n";
   for (std::size_t i = 0; i < files.size(); ++i)
-    text += files[i].file.string() + "\n    " + StateText(states[i]) + "\n";
-  return text + "\nThey were saved together (" + when +
-         ") and belong together.\n\n"
-         "Put them all back as they were before that save?\n"
-         "No finishes the save instead: every file takes the contents that save was writing.";
+    text += "    " + files[i].file.string() + " " + PutBackText(files[i], states[i]) + "\n";
+  text += "No finishes the save instead: every file takes the contents that save was writing.\n";
+  for (std::size_t i = 0; i < files.size(); ++i)
+    text += "    " + files[i].file.string() + " " + FinishText(states[i]) + "\n";
+  return text;
+}
+
+// The message of a save with a file changed since: every file of it left
+// as it is, and where what it left now lies.
+std::string ChangedText(const UnfinishedSave& save, const std::vector<SavedState>& states,
+                        const std::vector<SetAsideCopy>& copies, int error) {
+  const std::vector<SavedFile>& files = save.Files();
+  std::string text;
+  if (files.size() == 1) {
+    text = "A save of this file did not finish, and the file was changed since:\n" + files[0].file.string() +
+           "\n\nThe file is left as it is.";
+  } else {
+    text = "A save of these files did not finish:\n" + FilesText(files, states) + "\nThey were saved together (" +
+           TimeText(save.StartedAt()) + "). Since a file was changed after that save, every file is left as it is.";
+  }
+  if (copies.empty()) return text + "\nNothing else of that save is left.";
+  text += error == 0 ? "\n\nWhat that save left is kept beside it, to open and compare:\n"
+                     : "\n\nWhat that save left could not all be given names of its own, and stays where it is:\n";
+  for (const SetAsideCopy& copy : copies)
+    text += copy.copy.string() + "\n    " + (copy.old ? "the contents of " : "the contents that save was writing to ") +
+            copy.file.filename().string() + (copy.old ? " before that save\n" : "\n");
+  if (error != 0) text += SystemReason(error);
+  return text;
 }
 
 constexpr const char* kCaption = "Unfinished Save";
+
+// Gives the leftover `leftover` (a file of its own) one of the names
+// savenames::SetAside makes for `file` in place of its own: a second name
+// first, so that a cut anywhere leaves it under one of them. `placed` is
+// where it lies then. 0 or the error.
+int MoveAside(const std::filesystem::path& leftover, const std::filesystem::path& file, const std::string& mark,
+              bool old, std::filesystem::path& placed) {
+  constexpr int kNames = 100;
+  for (int n = 0; n < kNames; ++n) {
+    const std::filesystem::path name = savenames::SetAside(file, mark, old, n);
+    SaveStep();
+    if (::link(leftover.c_str(), name.c_str()) != 0 && (errno != EEXIST || !SameInode(name, leftover))) {
+      if (errno == EEXIST) continue;
+      return errno;
+    }
+    placed = name;
+    RemoveStep(leftover);
+    return 0;
+  }
+  return EEXIST;
+}
 
 }  // namespace
 
@@ -359,6 +513,11 @@ std::vector<SavedState> UnfinishedSave::States() const {
   std::vector<SavedState> states;
   for (const SavedFile& f : Files()) states.push_back(StateOf(MatchOf(f)));
   return states;
+}
+
+bool UnfinishedSave::Changed() const {
+  const std::vector<SavedState> states = States();
+  return std::find(states.begin(), states.end(), SavedState::kChanged) != states.end();
 }
 
 bool UnfinishedSave::Whole() const {
@@ -373,6 +532,7 @@ bool UnfinishedSave::Whole() const {
 }
 
 int UnfinishedSave::PutBack(std::filesystem::path* failed) {
+  if (Changed()) return ECANCELED;
   for (const SavedFile& f : Files())
     if (!MatchOf(f).before)
       if (const int error = PutBackFile(f); error != 0) return Failed(error, f, failed);
@@ -380,6 +540,7 @@ int UnfinishedSave::PutBack(std::filesystem::path* failed) {
 }
 
 int UnfinishedSave::Finish(std::filesystem::path* failed) {
+  if (Changed()) return ECANCELED;
   for (const SavedFile& f : Files())
     if (!MatchOf(f).saved)
       if (const int error = FinishFile(f, record.Mark()); error != 0) return Failed(error, f, failed);
@@ -407,6 +568,26 @@ int UnfinishedSave::Discard() {
   for (const SavedFile& f : files) RemoveSaveLink(f.before, mark);
   RemoveDeadLeftovers(folder, OwnParts(files), {mark}, true);
   return 0;
+}
+
+int UnfinishedSave::SetAside(std::vector<SetAsideCopy>* copies) {
+  int error = 0;
+  for (const SavedFile& f : Files()) {
+    // A copy of the old contents cut before it took its name is one where
+    // it holds them whole, as the record's digest says.
+    const std::filesystem::path part = savenames::KeptCopyPart(f.file, record.Mark());
+    const bool partWhole = f.oldDigest && Exists(part) && ContentDigest(part) == f.oldDigest;
+    const std::pair<std::filesystem::path, bool> leftovers[] = {
+        {OldLeftover(f), true}, {partWhole ? part : std::filesystem::path(), true}, {f.temporary, false}};
+    for (const auto& [leftover, old] : leftovers) {
+      // Another name of the file itself holds no contents of the save.
+      if (!Exists(leftover) || SameInode(leftover, f.file)) continue;
+      std::filesystem::path placed = leftover;
+      if (error == 0) error = MoveAside(leftover, f.file, record.Mark(), old, placed);
+      copies->push_back({f.file, placed, old});
+    }
+  }
+  return error != 0 ? error : Discard();
 }
 
 int UnfinishedSave::LetGoOf(std::span<const std::filesystem::path> saved) {
@@ -461,9 +642,29 @@ int LetGoOfUnfinishedSaves(std::span<const std::filesystem::path> files, const s
   return error;
 }
 
+namespace {
+
+// Tells that a file of `save` was changed since, once: its files stay as
+// they are and what it left is set aside.
+void TellChanged(UnfinishedSave& save) {
+  using namespace platform;
+  const std::vector<SavedState> states = save.States();
+  std::vector<SetAsideCopy> copies;
+  const int error = save.SetAside(&copies);
+  KLOG_WARN("A save that did not finish found a file changed since; left as it is: "
+            << save.Files().front().file.string());
+  MessageBox(ChangedText(save, states, copies, error), kCaption, MB_OK | MB_ICONWARNING);
+}
+
+}  // namespace
+
 void OfferUnfinishedSaves(const std::filesystem::path& path) {
   using namespace platform;
   for (UnfinishedSave& save : FindUnfinishedSaves(path)) {
+    if (save.Changed()) {
+      TellChanged(save);
+      continue;
+    }
     if (save.Whole()) {
       // Finished but for its tidying, or stopped before it changed a file.
       KLOG_INFO("Tidied what a save left: " << save.Files().front().file.string());
@@ -471,7 +672,12 @@ void OfferUnfinishedSaves(const std::filesystem::path& path) {
       continue;
     }
     std::filesystem::path failed;
-    const bool back = MessageBox(OfferText(save), kCaption, MB_YESNO | MB_ICONQUESTION) == IDYES;
+    const bool back = MessageBox(OfferText(save, save.States()), kCaption, MB_YESNO | MB_ICONQUESTION) == IDYES;
+    // Changed while the question was open: the answer no longer fits.
+    if (save.Changed()) {
+      TellChanged(save);
+      continue;
+    }
     if (const int error = back ? save.PutBack(&failed) : save.Finish(&failed); error != 0)
       MessageBox(SaveFailureText(back ? "The files could not be put back as they were before the save."
                                       : "The save could not be finished.",

@@ -20,10 +20,13 @@
 // A save holds a lock on each of these files, or on its record, for as long
 // as it needs them: one no one holds is a dead save's.
 //
-// After a crash the save's record says what became of each of its files:
-// still as before the save, as the save wrote it, or written in part. Files
-// saved together come back together: all as before, or all as the save
-// wrote them.
+// After a crash the save's record says what became of each of its files,
+// judged by their contents: still as before the save, as the save wrote
+// it, written in part by it, or changed since. Files saved together come
+// back together: all as before, or all as the save wrote them. A save any
+// of whose files was changed since writes over and removes nothing: its
+// files stay as they are and what it left is set aside under names the
+// user sees.
 #include <ctime>
 #include <filesystem>
 #include <optional>
@@ -49,6 +52,13 @@ std::filesystem::path BackupSpare(const std::filesystem::path& folder, const std
 std::filesystem::path KeptCopy(const std::filesystem::path& file, const std::string& mark);
 std::filesystem::path KeptCopyPart(const std::filesystem::path& file, const std::string& mark);
 std::filesystem::path Record(const std::filesystem::path& file, const std::string& mark);
+// Where the old (`old`) or new contents a dead save left of the file `file`
+// are set aside for the user once the file was changed since: a name of
+// its own beside the file, with the file's extension, so that files saved
+// together keep names that go together ("s.old-<mark>.SDB" with
+// "s.old-<mark>.VAR"); `n` counts on past names already taken. No save
+// reads such a name as one of its own.
+std::filesystem::path SetAside(const std::filesystem::path& file, const std::string& mark, bool old, int n = 0);
 
 // Whether `text` is a save's mark ("<digits>-<digits>").
 bool IsMark(std::string_view text);
@@ -70,6 +80,14 @@ enum class SavedState {
   kAsBefore,  // its contents before the save
   kAsSaved,   // the contents the save wrote
   kHalf,      // written in part
+  kChanged,   // none of these: changed since by someone else
+};
+
+// What a dead save left of a file, set aside beside it for the user.
+struct SetAsideCopy {
+  std::filesystem::path file;  // the file it is of
+  std::filesystem::path copy;  // where it lies
+  bool old = false;            // the file's contents before the save, or the save's
 };
 
 // A save that died, of one file or of files saved together, held by this
@@ -84,6 +102,8 @@ class UnfinishedSave {
   // Every file as before the save, or every file as the save wrote it:
   // nothing to decide.
   bool Whole() const;
+  // Some file of it was changed since: it touches none of them.
+  bool Changed() const;
   // Puts every file back as it was before the save, or finishes the save
   // (every file as the save wrote it); then what the save left goes. 0, or
   // the error of the first file that failed (`failed` set), with everything
@@ -92,6 +112,11 @@ class UnfinishedSave {
   int Finish(std::filesystem::path* failed = nullptr);
   // Removes what the save left (the files stay as they are): 0 or the error.
   int Discard();
+  // Sets what the save left of its files' contents aside under names of
+  // their own (each in `copies`, where it lies now), and lets go of the
+  // rest; the files stay as they are. 0, or the error, with the record
+  // kept for the next opening.
+  int SetAside(std::vector<SetAsideCopy>* copies);
   // A save of `saved` (every file of it replaced anew) lets go of what this
   // save left of those files; the rest of it stays for their openings.
   int LetGoOf(std::span<const std::filesystem::path> saved);
@@ -114,7 +139,9 @@ int LetGoOfUnfinishedSaves(std::span<const std::filesystem::path> files, const s
 
 // At the opening of `path`: a dead save that left its files whole is
 // cleaned up without a word; one that left them written in part, or files
-// saved together not alike, is said, naming every file of it, and the user
-// chooses: Yes puts them all back as they were before it, No finishes it.
-// A failure is said and leaves what the save left.
+// saved together not alike, is said, naming every file of it and what each
+// answer does to each, and the user chooses: Yes puts them all back as
+// they were before it, No finishes it. A failure is said and leaves what
+// the save left. One with a file changed since is said once, and its files
+// stay as they are, its copies set aside.
 void OfferUnfinishedSaves(const std::filesystem::path& path);

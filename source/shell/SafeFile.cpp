@@ -768,6 +768,9 @@ std::vector<SavedFile> SafeFileWriter::RecordOf(std::span<SafeFileWriter* const>
     saved.inPlace = inPlace[i];
     saved.before = IdentityOf(file.target).value_or(FileIdentity{});
     saved.after = IdentityOf(file.temporary).value_or(FileIdentity{});
+    // What the file may be found holding after a crash, by content.
+    if (saved.before.Known()) saved.oldDigest = ContentDigest(file.target);
+    saved.newDigest = ContentDigest(file.temporary);
     record.push_back(std::move(saved));
   }
   return record;

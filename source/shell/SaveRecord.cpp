@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sodium.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,7 +20,9 @@
 
 namespace {
 
-constexpr std::string_view kHead = "korvane32 save record 1";
+// Records of the first kind carry no digests; both are read.
+constexpr std::string_view kHead = "korvane32 save record 2";
+constexpr std::string_view kHeadWithoutDigests = "korvane32 save record 1";
 constexpr std::string_view kEnd = "end";
 constexpr const char* kPartEnd = ".part";
 // Far above the record of any save the program makes.
@@ -56,12 +59,20 @@ std::string RecordText(const std::vector<SavedFile>& files) {
     field(f.inPlace ? "1" : "0");
     field(IdentityText(f.before));
     field(IdentityText(f.after));
+    field(f.oldDigest.value_or(""));
+    field(f.newDigest.value_or(""));
   }
   field(kEnd);
   return text;
 }
 
-constexpr std::size_t kFieldsPerFile = 7;
+constexpr std::size_t kFieldsWithoutDigests = 7;
+constexpr std::size_t kFieldsPerFile = 9;
+
+std::optional<std::string> DigestField(const std::string& field) {
+  if (field.empty()) return std::nullopt;
+  return field;
+}
 
 std::optional<std::vector<SavedFile>> ParseRecord(std::string_view text) {
   std::vector<std::string> fields;
@@ -71,16 +82,22 @@ std::optional<std::vector<SavedFile>> ParseRecord(std::string_view text) {
     fields.emplace_back(text.substr(0, end));
     text.remove_prefix(end + 1);
   }
-  if (fields.size() < 2 || fields.front() != kHead || fields.back() != kEnd ||
-      (fields.size() - 2) % kFieldsPerFile != 0)
+  if (fields.size() < 2 || (fields.front() != kHead && fields.front() != kHeadWithoutDigests) ||
+      fields.back() != kEnd)
     return std::nullopt;
+  const std::size_t perFile = fields.front() == kHead ? kFieldsPerFile : kFieldsWithoutDigests;
+  if ((fields.size() - 2) % perFile != 0) return std::nullopt;
   std::vector<SavedFile> files;
-  for (std::size_t at = 1; at + 1 < fields.size(); at += kFieldsPerFile) {
+  for (std::size_t at = 1; at + 1 < fields.size(); at += perFile) {
     const auto before = IdentityFromText(fields[at + 5]);
     const auto after = IdentityFromText(fields[at + 6]);
     if (!before || !after || fields[at].empty()) return std::nullopt;
     files.push_back({fields[at], fields[at + 1], fields[at + 2], fields[at + 3], fields[at + 4] == "1", *before,
-                     *after});
+                     *after, std::nullopt, std::nullopt});
+    if (perFile == kFieldsPerFile) {
+      files.back().oldDigest = DigestField(fields[at + 7]);
+      files.back().newDigest = DigestField(fields[at + 8]);
+    }
   }
   if (files.empty()) return std::nullopt;
   return files;
@@ -222,6 +239,38 @@ bool IsFileAt(int fd, const std::filesystem::path& path) {
   struct stat named {};
   return ::fstat(fd, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
          opened.st_ino == named.st_ino;
+}
+
+std::optional<std::string> ContentDigest(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return std::nullopt;
+  struct stat facts {};
+  const bool regular = ::fstat(fd, &facts) == 0 && S_ISREG(facts.st_mode);
+  if (!regular || ::sodium_init() < 0) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  crypto_generichash_state state;
+  crypto_generichash_init(&state, nullptr, 0, crypto_generichash_BYTES);
+  unsigned char buffer[65536];
+  bool read = true;
+  for (off_t at = 0;;) {
+    const ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      read = n == 0;
+      break;
+    }
+    crypto_generichash_update(&state, buffer, static_cast<unsigned long long>(n));
+    at += n;
+  }
+  ::close(fd);
+  if (!read) return std::nullopt;
+  unsigned char digest[crypto_generichash_BYTES];
+  crypto_generichash_final(&state, digest, sizeof digest);
+  char hex[2 * sizeof digest + 1];
+  ::sodium_bin2hex(hex, sizeof hex, digest, sizeof digest);
+  return std::string(hex);
 }
 
 std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path) {

@@ -66,7 +66,16 @@ struct SavedFile {
   bool inPlace = false;             // written in place (other names share it)
   FileIdentity before;              // the old file; unknown for a new one
   FileIdentity after;               // the new file, the temporary one
+  // Digests (ContentDigest) of the old contents and of the new, taken
+  // before the first change; none in a record written before they were
+  // kept, and no old one for a new file.
+  std::optional<std::string> oldDigest;
+  std::optional<std::string> newDigest;
 };
+
+// A digest of the bytes of the file `path` (hexadecimal), or none when it
+// cannot be read: files are told apart by it, never by their times.
+std::optional<std::string> ContentDigest(const std::filesystem::path& path);
 
 // The record of a save under way, held by the save.
 class SaveRecord {

@@ -383,6 +383,61 @@ TEST(KeptCopy, APairWithOneFileReplacedIsPutBackOrFinishedAsAPair) {
   }
 }
 
+// A site saved with a variables file it had none of before, cut once the
+// new variables file was in place and the site not yet: the question says
+// what each answer does to each file, the deletion of the variables file
+// that save made included, and each answer does just that.
+TEST(KeptCopy, TheQuestionSaysWhatEachAnswerDoesToEachFileDeletionIncluded) {
+  const auto save = [](const Site& s) {
+    const SafeFileContent files[] = {{s.variables, s.newVariables}, {s.site, s.newSite}};
+    return WriteFilesSafely(files);
+  };
+  int steps = 0;
+  {
+    const Site counted(false);
+    fs::remove(counted.variables);
+    steps = StepsOf([&] { return save(counted); });
+  }
+  for (const int answer : {platform::IDYES, platform::IDNO}) {
+    SCOPED_TRACE(answer == platform::IDYES ? "Yes" : "No");
+    bool found = false;
+    for (int at = 1; at <= steps && !found; ++at) {
+      const Site site(false);
+      fs::remove(site.variables);
+      ASSERT_TRUE(SaveKilledAt([&] { return save(site); }, at));
+      found = fs::exists(site.variables) && ReadFileBytes(site.site) == site.oldSite;
+      if (!found) continue;
+      testsupport::ScriptedPrompter prompter;
+      const platform::ScopedPrompter scoped(prompter);
+      prompter.Answer(answer);
+
+      OpenSite(site.site);
+
+      ASSERT_EQ(prompter.Questions().size(), 1u);
+      const std::string& text = prompter.Questions()[0].text;
+      const std::string yes = text.substr(0, text.find("No finishes"));
+      const std::string no = text.substr(yes.size());
+      EXPECT_NE(yes.find(site.variables.string() + " is deleted: there was no such file before that save\n"),
+                std::string::npos)
+          << text;
+      EXPECT_NE(yes.find(site.site.string() + " stays as it is\n"), std::string::npos) << text;
+      EXPECT_NE(no.find(site.variables.string() + " stays as it is\n"), std::string::npos) << text;
+      EXPECT_NE(no.find(site.site.string() + " takes the contents that save was writing\n"), std::string::npos)
+          << text;
+      std::set<std::string> names = site.Names();
+      if (answer == platform::IDYES) {
+        names.erase("work/s.VAR");
+        EXPECT_EQ(ReadFileBytes(site.site), site.oldSite);
+      } else {
+        EXPECT_EQ(ReadFileBytes(site.site), site.newSite);
+        EXPECT_EQ(ReadFileBytes(site.variables), site.newVariables);
+      }
+      EXPECT_EQ(NamesLeft(site), names);
+    }
+    EXPECT_TRUE(found) << "no cut left the new variables file beside the old site";
+  }
+}
+
 // Two hard-linked files whose names agree for 250 bytes (each as long as a
 // name may be): a save of one that dies leaves nothing the other's opening
 // finds, offers or removes; the first one's own opening still finds it.
@@ -751,19 +806,25 @@ struct PlantedFile {
   fs::path file;
   fs::path temporary;
   fs::path kept;
+  std::string before = "0 0";  // the old file's identity; "0 0": there was none
 };
-std::string RecordBytes(const std::vector<PlantedFile>& files) {
+// With `digests`, as this build writes it: with digests of what the kept
+// copy and the temporary hold; without, as builds before it did.
+std::string RecordBytes(const std::vector<PlantedFile>& files, bool digests = false) {
   std::string text;
   const auto field = [&text](const std::string& value) {
     text += value;
     text += '\0';
   };
-  field("korvane32 save record 1");
+  field(digests ? "korvane32 save record 2" : "korvane32 save record 1");
   for (const PlantedFile& f : files) {
     for (const fs::path& p : {f.file, f.temporary, fs::path(), f.kept}) field(p.string());
     field("1");
+    field(f.before);
     field("0 0");
-    field("0 0");
+    if (!digests) continue;
+    field(f.kept.empty() ? "" : ContentDigest(f.kept).value_or(""));
+    field(ContentDigest(f.temporary).value_or(""));
   }
   field("end");
   return text;
@@ -861,6 +922,190 @@ TEST(KeptCopy, APlantedRecordIsNeverActedOn) {
 
     EXPECT_EQ(prompter.Questions().size(), 0u);
     EXPECT_EQ(FilesBelow(root.path()), before) << "nothing deleted or overwritten";
+  }
+}
+
+// The bytes of every regular file below `folder` by name (lock files and
+// links aside).
+std::map<std::string, std::string> BytesBelow(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder))
+    if (entry.is_regular_file() && !entry.is_symlink() && entry.path().extension() != ".lock")
+      files[entry.path().lexically_relative(folder).string()] = ReadFileBytes(entry.path());
+  return files;
+}
+
+// Whether `relative` is a name a save gives what it leaves.
+bool SavesName(const std::string& relative) {
+  return savenames::ReadName(fs::path(relative).filename().string()).has_value();
+}
+
+// After an opening that found a file changed since a dead save: every file
+// of the user's holds what it held before (the change above all), nothing
+// of a save is left under a save's name, and every whole copy of the
+// contents (one of `contents`) that the save of `mark` left lies under a
+// name the user sees.
+void ExpectLeftAsItIsWithCopiesInSight(const std::map<std::string, std::string>& before,
+                                       const std::map<std::string, std::string>& after,
+                                       const std::set<std::string>& contents, const std::string& mark) {
+  // Contents the user sees: in what was set aside, and in the user's own
+  // files (a save's second name of one of them is no copy of its own).
+  std::multiset<std::string> inSight;
+  for (const auto& [name, bytes] : after) {
+    EXPECT_FALSE(SavesName(name)) << name << " left";
+    inSight.insert(bytes);
+  }
+  for (const auto& [name, bytes] : before) {
+    if (!SavesName(name)) {
+      EXPECT_TRUE(after.count(name) && after.at(name) == bytes) << name << " deleted or overwritten";
+    } else if (savenames::ReadName(fs::path(name).filename().string())->mark == mark && contents.count(bytes)) {
+      EXPECT_TRUE(inSight.count(bytes)) << name << " (" << bytes.size() << " bytes) not kept in sight";
+    }
+  }
+}
+
+// How a file is changed after the save died: by another program writing it
+// in place, or by one that writes a new file and moves it over.
+enum class Change { kInPlace, kByRename };
+
+void ChangeFile(const fs::path& file, Change how, const std::string& bytes) {
+  if (how == Change::kInPlace) {
+    WriteFileBytes(file, bytes);  // opened, cut to nothing and written: the same file
+    return;
+  }
+  const fs::path fresh = file.parent_path() / "edited-elsewhere";
+  WriteFileBytes(fresh, bytes);
+  fs::rename(fresh, file);
+}
+
+// Killed at each step and then changed by another program (the site or its
+// variables file; in place or replaced by a rename), a site opened under
+// each of its names: a save whose record was left says so once, naming the
+// changed file, writes over and removes nothing, and sets what it left
+// aside under names the user sees; a later opening says nothing more.
+TEST(KeptCopy, AFileChangedAfterASaveDiedIsLeftAsItIsAndTold) {
+  const std::string edited = "edited by another program\n";
+  for (const CrashCase& c : kCrashCases) {
+    for (const Change how : {Change::kInPlace, Change::kByRename}) {
+      SCOPED_TRACE(std::string(c.name) + (how == Change::kInPlace ? ", changed in place" : ", replaced by rename"));
+      int steps = 0;
+      {
+        const Site counted(c.hardLinked, c.variablesHardLinked);
+        steps = StepsOf([&] { return c.save(counted); });
+      }
+      int told = 0;
+      for (int at = 1; at <= steps; ++at) {
+        const Site site(c.hardLinked, c.variablesHardLinked);
+        const std::vector<fs::path> names = site.SiteNames();
+        const fs::path name = names[static_cast<std::size_t>(at) % names.size()];
+        const fs::path changed = c.withVariables && at % 2 ? site.variables : site.site;
+        SCOPED_TRACE("killed at step " + std::to_string(at) + ", " + changed.filename().string() +
+                     " changed, opened as " + name.string());
+        ASSERT_TRUE(SaveKilledAt([&] { return c.save(site); }, at));
+        ChangeFile(changed, how, edited);
+        std::map<std::string, std::string> before = BytesBelow(site.folder.path());
+        std::string mark;  // of the save's record, where it left one
+        for (const auto& [file, bytes] : before)
+          if (fs::path(file).extension() == ".save") mark = savenames::ReadName(fs::path(file).filename().string())->mark;
+        const bool recorded = !mark.empty();
+        testsupport::ScriptedPrompter prompter;
+        const platform::ScopedPrompter scoped(prompter);
+
+        OpenSite(name);
+        OpenSite(site.site);
+        OpenSite(site.site);
+
+        EXPECT_EQ(ReadFileBytes(changed), edited);
+        ExpectLeftAsItIsWithCopiesInSight(before, BytesBelow(site.folder.path()),
+                                          {site.oldSite, site.newSite, site.oldVariables, site.newVariables}, mark);
+        EXPECT_EQ(site.RecordLinks(), std::set<std::string>());
+        const std::vector<testsupport::RecordedQuestion> questions = prompter.Questions();
+        ASSERT_EQ(questions.size(), recorded ? 1u : 0u) << "told once, asked nothing";
+        if (!recorded) continue;
+        ++told;
+        const std::string& text = questions[0].text;
+        EXPECT_EQ(questions[0].buttons, platform::Buttons::Ok);
+        const bool named = text.find("changed since:\n" + changed.string() + "\n") != std::string::npos ||
+                           text.find(changed.string() + "\n    changed since that save\n") != std::string::npos;
+        EXPECT_TRUE(named) << text;
+        EXPECT_NE(text.find("left as it is"), std::string::npos) << text;
+        for (const auto& [file, bytes] : BytesBelow(site.folder.path())) {
+          if (!before.count(file)) {
+            EXPECT_NE(text.find((site.folder / file).string() + "\n"), std::string::npos)
+                << file << " set aside but not said:\n" << text;
+          }
+        }
+      }
+      EXPECT_GT(told, 0);
+    }
+  }
+}
+
+// Records shaped as a save's, in the file's own folder and this user's,
+// whose files are in no state that save could have left: one saying the
+// site did not exist before that save (with a second file, half written,
+// kept copy and temporary of its own), one whose kept copy and temporary
+// both differ from the file; each in the records of this build and of
+// builds before digests were kept. Nothing is deleted or written over,
+// the user is told once, and the record's contents are set aside in sight.
+TEST(KeptCopy, ARecordWhoseFilesWereChangedSinceDeletesAndOverwritesNothing) {
+  const std::string m = "4242-1";
+  const auto identity = [](const fs::path& file) {
+    const struct stat facts = Facts(file);
+    return std::to_string(facts.st_dev) + " " + std::to_string(facts.st_ino);
+  };
+  const struct {
+    const char* name;
+    std::function<void(const fs::path& proj, bool digests)> plant;
+  } cases[] = {
+      {"saying the site did not exist before",
+       [&](const fs::path& proj, bool digests) {
+         WriteFileBytes(proj / (".f.SDB." + m + ".tmp"), "the save's site");
+         WriteFileBytes(proj / ("f.VAR.kept-" + m), "old variables kept");
+         WriteFileBytes(proj / (".f.VAR." + m + ".tmp"), "new variables saved");
+         WriteFileBytes(proj / (".f.SDB." + m + ".save"),
+                        RecordBytes({{proj / "f.SDB", proj / (".f.SDB." + m + ".tmp"), {}},
+                                     {proj / "f.VAR", proj / (".f.VAR." + m + ".tmp"), proj / ("f.VAR.kept-" + m),
+                                      identity(proj / "f.VAR")}},
+                                    digests));
+       }},
+      {"whose kept copy and temporary both differ from the file",
+       [&](const fs::path& proj, bool digests) {
+         WriteFileBytes(proj / ("f.SDB.kept-" + m), "another old site");
+         WriteFileBytes(proj / (".f.SDB." + m + ".tmp"), "another new site");
+         WriteFileBytes(proj / (".f.SDB." + m + ".save"),
+                        RecordBytes({{proj / "f.SDB", proj / (".f.SDB." + m + ".tmp"), proj / ("f.SDB.kept-" + m),
+                                      identity(proj / "f.SDB")}},
+                                    digests));
+       }},
+  };
+  for (const auto& c : cases) {
+    for (const bool digests : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (digests ? ", with digests" : ", without digests"));
+      TempFolder data;
+      const testsupport::ScopedEnv dataHome("XDG_DATA_HOME", data.path().string());
+      TempFolder root;
+      const fs::path proj = root / "proj";
+      fs::create_directories(proj);
+      WriteFileBytes(proj / "f.SDB", "the user's site");
+      WriteFileBytes(proj / "f.VAR", "the user's variables");
+      c.plant(proj, digests);
+      const std::map<std::string, std::string> before = BytesBelow(root.path());
+      testsupport::ScriptedPrompter prompter;
+      const platform::ScopedPrompter scoped(prompter);
+      prompter.Answer(platform::IDYES);
+
+      OpenSite(proj / "f.SDB");
+      OpenSite(proj / "f.VAR");
+
+      ASSERT_EQ(prompter.Questions().size(), 1u);
+      EXPECT_EQ(prompter.Questions()[0].buttons, platform::Buttons::Ok);
+      EXPECT_NE(prompter.Questions()[0].text.find((proj / "f.SDB").string() + "\n"), std::string::npos);
+      std::set<std::string> planted;
+      for (const auto& [name, bytes] : before)
+        if (fs::path(name).extension() != ".save") planted.insert(bytes);
+      ExpectLeftAsItIsWithCopiesInSight(before, BytesBelow(root.path()), planted, m);
+    }
   }
 }
 
