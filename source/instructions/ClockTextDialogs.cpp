@@ -29,7 +29,6 @@ FieldSpec Comment(int id = kCommentField) {
 
 constexpr int kSyncRtuField = 7901;
 
-bool IsRtuAddress(const PARAMETER& parameter, std::uint8_t) { return parameter.value >= 1 && parameter.value <= 255; }
 
 void LoadSync(InstructionDialog& dialog) {
   dialog.SetChecked(kVerticalBarBox, dialog.Context().cell->param[0].sub1 != 0);
@@ -151,9 +150,9 @@ bool IsRegisterBit(const PARAMETER& parameter, std::uint8_t) { return parameter.
 
 Refusal FinishPager(InstructionDialog& dialog) {
   FUNCTYPE& cell = dialog.Work();
-  const long long sequence = ReadDecimal(dialog.Text(kPagerSequence));
-  if (sequence < 1 || sequence > 5) return dialog.Fail("Invalid pager sequence.", kPagerSequence);
-  std::uint8_t settings = static_cast<std::uint8_t>(sequence);
+  const InstructionDialog::Number sequence = dialog.NumberIn(kPagerSequence, 1, 5, "Invalid pager sequence.");
+  if (!sequence.value) return sequence.refusal;
+  std::uint8_t settings = static_cast<std::uint8_t>(*sequence.value);
   if (dialog.Checked(kAppendStamp)) settings |= kStampBit;
   if (dialog.Checked(kPrependSite)) settings |= kPrependBit;
   cell.param[0].sub2 = settings;
@@ -169,7 +168,7 @@ std::vector<InstructionFamily> MakeFamilies() {
                       .commands = {{LadderFuncCode::ClockSync, "Clock Synchronization"}},
                       .fields = {Comment(),
                                  {.id = kSyncRtuField, .label = "RTU # (1-255):", .limit = 32, .bind = Bind::IntConst,
-                                  .show = Show::UnsignedInt, .rules = {{IsRtuAddress, "Invalid RTU address."}}},
+                                  .show = Show::UnsignedInt, .message = "Invalid RTU address.", .lowest = 1, .highest = 255},
                                  {.id = kVerticalBarBox, .label = "Global Sync Command", .bind = Bind::Check,
                                   .note = "(works only on selected RTU's comms port)"}},
                       .hooks = {.load = LoadSync, .finish = FinishSync}});

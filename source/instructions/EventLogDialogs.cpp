@@ -73,17 +73,19 @@ bool MaxLogsInRange(const PARAMETER& parameter, std::uint8_t) {
   return parameter.kind != kParamIntConst || (parameter.value >= 1 && parameter.value <= kMostLogs);
 }
 
-// A number field read as the dialogs read them: a signed decimal, compared
-// as unsigned where a range applies (so a negative number is out of range).
-std::int32_t ReadNumber(const InstructionDialog& dialog, int id) {
-  const long long read = ReadDecimal(dialog.Text(id));
-  return static_cast<std::int32_t>(std::clamp<long long>(read, std::numeric_limits<std::int32_t>::min(),
-                                                         std::numeric_limits<std::int32_t>::max()));
-}
-
-bool Within(std::int32_t value, std::uint32_t lowest, std::uint32_t highest) {
-  const auto number = static_cast<std::uint32_t>(value);
-  return number >= lowest && number <= highest;
+// A filter's number: while the filter compares, its whole text as one
+// number from `lowest` to `highest`, refused under `message` otherwise;
+// while it compares nothing the value is not used and no text is refused.
+Refusal ReadFilterNumber(const InstructionDialog& dialog, int id, bool compares, std::int32_t lowest,
+                         std::int32_t highest, const char* message, std::int32_t& value) {
+  if (!compares) {
+    value = dialog.UnusedNumber(id);
+    return std::nullopt;
+  }
+  const InstructionDialog::Number number = dialog.NumberIn(id, lowest, highest, message);
+  if (!number.value) return number.refusal;
+  value = *number.value;
+  return std::nullopt;
 }
 
 int Mode(const InstructionDialog& dialog, int list) { return std::max(dialog.Selection(list), 0); }
@@ -176,12 +178,13 @@ void LoadTransfer(InstructionDialog& dialog) {
   for (const Filter& filter : {kPriorityFilter, kUserTypeFilter, kRtuFilter}) LoadFilter(dialog, filter);
 }
 
-PARAMETER& ConstantFilter(InstructionDialog& dialog, const Filter& filter) {
+// A filter kept as a constant: its mode in sub1, its number in the value.
+Refusal ReadConstantFilter(InstructionDialog& dialog, const Filter& filter, std::int32_t lowest, std::int32_t highest,
+                           const char* message) {
   PARAMETER& parameter = dialog.Work().param[filter.slot];
   parameter.kind = kParamIntConst;
   parameter.sub1 = static_cast<std::uint8_t>(Mode(dialog, filter.list));
-  parameter.value = ReadNumber(dialog, filter.value);
-  return parameter;
+  return ReadFilterNumber(dialog, filter.value, parameter.sub1 != 0, lowest, highest, message, parameter.value);
 }
 
 Refusal FinishTransfer(InstructionDialog& dialog) {
@@ -192,14 +195,12 @@ Refusal FinishTransfer(InstructionDialog& dialog) {
   if (!accepted) return dialog.Fail(count ? "Invalid destination." : "Invalid 'finished' bit.", kFlagField);
   dialog.Work().param[2] = flag;
 
-  const PARAMETER& priority = ConstantFilter(dialog, kPriorityFilter);
-  if (priority.sub1 != 0 && !Within(priority.value, 0, 7)) return dialog.Fail("Invalid priority.", kPriorityFilter.value);
-  const PARAMETER& userType = ConstantFilter(dialog, kUserTypeFilter);
-  if (userType.sub1 != 0 && !Within(userType.value, 1, 31))
-    return dialog.Fail("Invalid user type.", kUserTypeFilter.value);
-  PARAMETER& rtu = ConstantFilter(dialog, kRtuFilter);
+  if (Refusal refused = ReadConstantFilter(dialog, kPriorityFilter, 0, 7, "Invalid priority.")) return refused;
+  if (Refusal refused = ReadConstantFilter(dialog, kUserTypeFilter, 1, 31, "Invalid user type.")) return refused;
+  if (Refusal refused = ReadConstantFilter(dialog, kRtuFilter, 0, 255, "Invalid RTU filter.")) return refused;
+  // Only "=" names an RTU; with "ALL" the filter keeps none.
+  PARAMETER& rtu = dialog.Work().param[kRtuFilter.slot];
   if (rtu.sub1 != 1) rtu.value = 0;
-  if (!Within(rtu.value, 0, 255)) return dialog.Fail("Invalid RTU filter.", kRtuFilter.value);
   return std::nullopt;
 }
 
@@ -240,7 +241,7 @@ void LoadPeriod(InstructionDialog& dialog) {
   for (const Filter& filter : {kPeriodPriorityFilter, kPeriodUserTypeFilter}) LoadPeriodFilter(dialog, filter);
 }
 
-Refusal ReadPeriodFilter(InstructionDialog& dialog, const Filter& filter, std::uint32_t lowest, std::uint32_t highest,
+Refusal ReadPeriodFilter(InstructionDialog& dialog, const Filter& filter, std::int32_t lowest, std::int32_t highest,
                          const char* rangeMessage, const char* indirectMessage) {
   PARAMETER& parameter = dialog.Work().param[filter.slot];
   const int mode = Mode(dialog, filter.list);
@@ -254,9 +255,7 @@ Refusal ReadPeriodFilter(InstructionDialog& dialog, const Filter& filter, std::u
     return std::nullopt;
   }
   parameter.kind = kParamIntConst;
-  parameter.value = ReadNumber(dialog, filter.value);
-  if (mode != 0 && !Within(parameter.value, lowest, highest)) return dialog.Fail(rangeMessage, filter.value);
-  return std::nullopt;
+  return ReadFilterNumber(dialog, filter.value, mode != 0, lowest, highest, rangeMessage, parameter.value);
 }
 
 Refusal FinishPeriod(InstructionDialog& dialog) {

@@ -33,11 +33,15 @@ FieldSpec RtuOperand() {
   return Operand(7901, "RTU:", 0, "Invalid RTU address.", {{RtuNumberFits<>, "Invalid RTU address."}});
 }
 
-// A number field: an optional sign and the leading digits, tested as read
-// (before it is cut to the byte it is stored in).
-bool NumberWithin(const InstructionDialog& dialog, int id, long long low, long long high, long long& number) {
-  number = ReadDecimal(dialog.Text(id));
-  return number >= low && number <= high;
+// A number field: its whole text as one number from `low` to `high`, tested
+// before it is cut to the byte it is stored in; anything else is refused
+// under `message`.
+Refusal ReadNumber(const InstructionDialog& dialog, int id, std::int32_t low, std::int32_t high, const char* message,
+                   std::int32_t& number) {
+  const InstructionDialog::Number read = dialog.NumberIn(id, low, high, message);
+  if (!read.value) return read.refusal;
+  number = *read.value;
+  return std::nullopt;
 }
 
 // ---- NEC DCU: region and DCU in parameter 0's sub-bytes.
@@ -63,22 +67,22 @@ void LoadNec(InstructionDialog& dialog) {
 Refusal ReadRegionAndDcu(InstructionDialog& dialog) {
   PARAMETER& packed = dialog.Work().param[0];
   packed.kind = kParamIntConst;
-  long long number = 0;
-  if (!NumberWithin(dialog, kRegion, 0, 9, number)) return dialog.Fail("Invalid region.\nAllowed range is 0-9.", kRegion);
+  std::int32_t number = 0;
+  if (Refusal refused = ReadNumber(dialog, kRegion, 0, 9, "Invalid region.\nAllowed range is 0-9.", number)) return refused;
   packed.sub2 = static_cast<std::uint8_t>(number);
-  if (!NumberWithin(dialog, kDcu, 1, 249, number)) return dialog.Fail("Invalid DCU ID.\nAllowed range 1-249.", kDcu);
+  if (Refusal refused = ReadNumber(dialog, kDcu, 1, 249, "Invalid DCU ID.\nAllowed range 1-249.", number)) return refused;
   packed.sub1 = static_cast<std::uint8_t>(number);
   return std::nullopt;
 }
 
 // The number field as an integer constant in `target`, `low` to `high`.
-Refusal ReadConstant(InstructionDialog& dialog, int id, long long low, long long high, PARAMETER& target,
+Refusal ReadConstant(InstructionDialog& dialog, int id, std::int32_t low, std::int32_t high, PARAMETER& target,
                      const char* message) {
-  long long number = 0;
-  if (!NumberWithin(dialog, id, low, high, number)) return dialog.Fail(message, id);
+  std::int32_t number = 0;
+  if (Refusal refused = ReadNumber(dialog, id, low, high, message, number)) return refused;
   target = PARAMETER{};
   target.kind = kParamIntConst;
-  target.value = static_cast<std::int32_t>(number);
+  target.value = number;
   return std::nullopt;
 }
 
@@ -122,10 +126,10 @@ Refusal FinishAllenBradley(InstructionDialog& dialog) {
   const bool tx = dialog.Code() == LadderFuncCode::TxAllenBradley;
   PARAMETER& packed = cell.param[0];
   packed.kind = kParamIntConst;
-  // Taken as unsigned, a negative station is out of range.
-  const long long station = ReadDecimal(dialog.Text(kStation));
-  if (station < 0 || station > 250) return dialog.Fail("Invalid PLC address.\nAllowed range is 0-250.", kStation);
-  packed.value = static_cast<std::int32_t>(station);
+  std::int32_t station = 0;
+  if (Refusal refused = ReadNumber(dialog, kStation, 0, 250, "Invalid PLC address.\nAllowed range is 0-250.", station))
+    return refused;
+  packed.value = station;
   // The PLC's register address is kept as typed; nothing checks it.
   const std::string& address = dialog.Text(tx ? kAbDestination : kAbSource);
   SetCellName(cell, address.substr(0, kAbAddressCharacters));
@@ -138,8 +142,8 @@ Refusal FinishAllenBradley(InstructionDialog& dialog) {
                                             "Invalid destination register.\nAllowed range 1-1024.")) {
     return refused;
   }
-  long long count = 0;
-  if (!NumberWithin(dialog, kAbCount, 1, 100, count)) return dialog.Fail("Invalid data length.\nAllowed range 1-100.", kAbCount);
+  std::int32_t count = 0;
+  if (Refusal refused = ReadNumber(dialog, kAbCount, 1, 100, "Invalid data length.\nAllowed range 1-100.", count)) return refused;
   packed.sub1 = static_cast<std::uint8_t>(count);
   packed.sub2 = static_cast<std::uint8_t>(std::max(dialog.Selection(kPlcType), 0));
   return std::nullopt;
@@ -155,8 +159,8 @@ Refusal FinishNecTx(InstructionDialog& dialog) {
   if (!dialog.ParseOperand(source, dialog.Text(7904), Parse::Operand) || source.kind != kParamRegisterBit)
     return dialog.Fail("Invalid source.\nMust specify a local register bit (#R...).", 7904);
   cell.param[2] = source;
-  long long bits = 0;
-  if (!NumberWithin(dialog, 7905, 1, 3, bits)) return dialog.Fail("Invalid number of bits.\nAllowed range 1-3.", 7905);
+  std::int32_t bits = 0;
+  if (Refusal refused = ReadNumber(dialog, 7905, 1, 3, "Invalid number of bits.\nAllowed range 1-3.", bits)) return refused;
   cell.param[0].value = static_cast<std::int32_t>(bits);
   return ReadRegisterOrByte(dialog, 7906, cell.param[3], "Invalid time.\nCan specify local register (#R...) or constant 0-255.");
 }
@@ -273,17 +277,18 @@ Refusal FinishHart(InstructionDialog& dialog) {
   FUNCTYPE& cell = dialog.Work();
   PARAMETER& packed = cell.param[0];
   packed.kind = kParamIntConst;
-  // Taken as unsigned, a negative device number is out of range.
-  const long long device = ReadDecimal(dialog.Text(kHartDevice));
-  if (device < 0 || device > 15) return dialog.Fail("Invalid device number.\nAllowed range is 0-15.", kHartDevice);
-  packed.value = static_cast<std::int32_t>(device);
+  std::int32_t device = 0;
+  if (Refusal refused =
+          ReadNumber(dialog, kHartDevice, 0, 15, "Invalid device number.\nAllowed range is 0-15.", device))
+    return refused;
+  packed.value = device;
   // With no entry selected (a stored command the list does not hold) the
   // stored command stays.
   const int selected = dialog.Selection(kHartCommand);
   if (selected >= 0 && selected < static_cast<int>(std::size(kHartCommands)))
     packed.sub1 = kHartCommands[selected].number;
-  long long rtu = 0;
-  if (!NumberWithin(dialog, kHartRtu, 1, 249, rtu)) return dialog.Fail("Invalid RTU address.", kHartRtu);
+  std::int32_t rtu = 0;
+  if (Refusal refused = ReadNumber(dialog, kHartRtu, 1, 249, "Invalid RTU address.", rtu)) return refused;
   packed.sub2 = static_cast<std::uint8_t>(rtu);
   for (const HartRegister& field : kHartRegisters) {
     PARAMETER& target = cell.param[field.slot];
@@ -332,8 +337,8 @@ Refusal FinishMultiTrode(InstructionDialog& dialog) {
   if (!dialog.ParseOperand(destination, dialog.Text(kPumpDestination), Parse::Operand) ||
       destination.kind != kParamRegister)
     return dialog.Fail("Invalid destination register.\nMust specify a local register (#R...).", kPumpDestination);
-  long long rtu = 0;
-  if (!NumberWithin(dialog, kPumpRtu, 1, 249, rtu)) return dialog.Fail("Invalid RTU address.", kPumpRtu);
+  std::int32_t rtu = 0;
+  if (Refusal refused = ReadNumber(dialog, kPumpRtu, 1, 249, "Invalid RTU address.", rtu)) return refused;
   destination.sub2 = static_cast<std::uint8_t>(rtu);
   dialog.Work().param[0] = destination;
   return std::nullopt;
@@ -354,16 +359,16 @@ void LoadShaftEncoder(InstructionDialog& dialog) {
 
 Refusal FinishShaftEncoder(InstructionDialog& dialog) {
   FUNCTYPE& cell = dialog.Work();
-  // The numbers are tested as read, before they are cut to a byte.
-  const long long id = ReadDecimal(dialog.Text(kEncoderId));
-  const long long port = ReadDecimal(dialog.Text(kEncoderPort));
+  std::int32_t id = 0;
+  if (Refusal refused = ReadNumber(dialog, kEncoderId, 1, 8, "Invalid ID.\nAllowed range is 1-8.", id)) return refused;
+  std::int32_t port = 0;
+  if (Refusal refused = ReadNumber(dialog, kEncoderPort, 1, 16, "Invalid port number.\nAllowed range is 1-16.", port))
+    return refused;
   PARAMETER& packed = cell.param[0];
   packed.kind = kParamIntConst;
   packed.value = 0;
   packed.sub1 = static_cast<std::uint8_t>(id);
   packed.sub2 = static_cast<std::uint8_t>(port);
-  if (id < 1 || id > 8) return dialog.Fail("Invalid ID.\nAllowed range is 1-8.", kEncoderId);
-  if (port < 1 || port > 16) return dialog.Fail("Invalid port number.\nAllowed range is 1-16.", kEncoderPort);
   PARAMETER destination = cell.param[1];
   if (!dialog.ParseOperand(destination, dialog.Text(kEncoderDestination), Parse::Operand) ||
       destination.kind != kParamRegister)

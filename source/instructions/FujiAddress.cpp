@@ -2,9 +2,10 @@
 
 #include <cstdio>
 #include <cstdint>
+#include <optional>
 
-#include "config/ConfigDialogModel.h"
 #include "shell/NumberText.h"
+#include "shell/TypedNumber.h"
 
 namespace Korvane32 {
 
@@ -53,6 +54,12 @@ bool Skip(std::string_view& text, std::string_view letters) {
   return true;
 }
 
+// The number after an address's area letters: none is 0; anything else must
+// be one whole number ("D12abc" and "D1,5" name no address). nullopt: not one.
+std::optional<std::int64_t> AddressNumber(std::string_view text) {
+  if (SkipWhiteSpace(text).empty()) return 0;
+  return ReadTypedInteger(text);
+}
 
 PARAMETER Address(std::uint8_t area, long long number) {
   PARAMETER address;
@@ -100,9 +107,9 @@ bool GetMicrexAddress(PARAMETER& parameter, std::string_view typed) {
       area = known.code;
       areaSet = true;
     }
-  const long long number = ReadDecimal(text);
-  if (number < 0 || number > kHighestNumber) return false;
-  parameter = Address(areaSet ? area : parameter.sub2, number);
+  const std::optional<std::int64_t> number = AddressNumber(text);
+  if (!number || *number < 0 || *number > kHighestNumber) return false;
+  parameter = Address(areaSet ? area : parameter.sub2, *number);
   return true;
 }
 
@@ -138,15 +145,15 @@ bool GetFujiNJAddress(PARAMETER& parameter, std::string_view typed) {
     }
   if (prefix == nullptr) return false;
   std::uint8_t area = prefix->code;
-  long long number = ReadDecimal(text);
-  if (number < 0) return false;  // taken as unsigned: far beyond every area
+  const std::optional<std::int64_t> typedNumber = AddressNumber(text);
+  if (!typedNumber || *typedNumber < 0) return false;  // a negative one, taken as unsigned, is far beyond every area
   const char letter = upper.front();
   // The ranges are tried in order on the number as typed.
-  const long long typedNumber = number;
+  long long number = *typedNumber;
   for (const UpperRange& range : kNJUpperRanges)
-    if (prefix->letters[1] == '\0' && letter == range.letter && typedNumber >= range.first) {
+    if (prefix->letters[1] == '\0' && letter == range.letter && *typedNumber >= range.first) {
       area = range.code;
-      number = typedNumber - range.first;
+      number = *typedNumber - range.first;
     }
   if (number > kHighestNumber) return false;
   parameter = Address(area, number);

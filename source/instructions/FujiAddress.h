@@ -17,15 +17,17 @@ std::string MicrexAddressToText(const PARAMETER& parameter);
 // Reads a Micrex-F address (blanks around it and letter case do not matter)
 // into `parameter`: kind 11, sub1 0, the area and the number. A text without
 // area letters keeps the parameter's area. False, with `parameter` left as
-// it was, for a file number without its point ("W12") or a number that the
-// cell's 16 bits cannot keep.
+// it was, for a file number without its point ("W12"), a text after the
+// area letters that is not one whole number ("D12abc"; none at all is 0), or
+// a number that the cell's 16 bits cannot keep.
 bool GetMicrexAddress(PARAMETER& parameter, std::string_view text);
 
 // The NJ text of the address in `parameter`.
 std::string FujiNJAddressToText(const PARAMETER& parameter);
 // Reads an NJ address into `parameter` as GetMicrexAddress does; the upper
 // ranges of "M", "L" and "D" go to their own areas. False, with `parameter`
-// left as it was, for a text that names no area or a number that does not fit.
+// left as it was, for a text that names no area, whose rest is not one whole
+// number, or a number that does not fit.
 bool GetFujiNJAddress(PARAMETER& parameter, std::string_view text);
 
 }  // namespace Korvane32

@@ -36,6 +36,13 @@ bool IsList(const FieldSpec& field) {
 
 constexpr const char* kLabelsNeedTheProject = "\n\nLabels need the site's project open.";
 
+// A number field's whole text; an empty one means 0 where the field takes 0,
+// and is no number where it does not.
+TypedEntry ReadNumberField(std::string_view text, std::int32_t lowest, std::int32_t highest) {
+  if (lowest <= 0 && highest >= 0) return ReadTypedEntryOrEmpty(text, 0, lowest, highest);
+  return ReadTypedEntry(text, lowest, highest);
+}
+
 std::string_view Trimmed(std::string_view text) {
   const std::size_t first = text.find_first_not_of(' ');
   if (first == std::string_view::npos) return {};
@@ -134,10 +141,16 @@ bool InstructionDialog::ParseOperand(PARAMETER& parameter, std::string text, Par
   return true;
 }
 
-std::optional<std::int32_t> InstructionDialog::NumberIn(int id, std::int32_t lowest, std::int32_t highest) const {
-  const std::optional<std::int64_t> number = ReadTypedIntegerOrZero(Text(id));
-  if (!number || *number < lowest || *number > highest) return std::nullopt;
-  return static_cast<std::int32_t>(*number);
+InstructionDialog::Number InstructionDialog::NumberIn(int id, std::int32_t lowest, std::int32_t highest,
+                                                     std::string_view message) const {
+  const TypedEntry typed = ReadNumberField(Text(id), lowest, highest);
+  if (!typed.value) return {std::nullopt, Fail(RefusalUnder(message, typed), id)};
+  return {static_cast<std::int32_t>(*typed.value), std::nullopt};
+}
+
+std::int32_t InstructionDialog::UnusedNumber(int id) const {
+  const std::int64_t number = ReadTypedInteger(Text(id)).value_or(0);
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(number, INT32_MIN, INT32_MAX));
 }
 
 FieldFailure InstructionDialog::Fail(std::string message, int field) const {
@@ -159,8 +172,8 @@ bool InstructionDialog::SiteLabelWithoutProject(std::string_view text) const {
   return site && site->GetAddressByLabel(Trimmed(text), address) == 0;
 }
 
-FieldFailure InstructionDialog::FailField(const FieldSpec& field, const char* message) const {
-  FieldFailure failure = Fail(message, field.id);
+FieldFailure InstructionDialog::FailField(const FieldSpec& field, std::string message) const {
+  FieldFailure failure = Fail(std::move(message), field.id);
   if (field.messageCaption != nullptr) failure.caption = field.messageCaption;
   return failure;
 }
@@ -211,14 +224,14 @@ Refusal InstructionDialog::ReadField(const FieldSpec& field) {
       return std::nullopt;
     case Bind::IntConst: {
       // The ladder file keeps 16 bits of an integer constant: a number past
-      // them would be saved as another one, so it is refused as the field
-      // refuses any number it cannot take.
-      const long long read = ReadDecimal(Text(field.id));
-      if (read < 0 || read > kHighestIntConst) return FailField(field, IntConstRefusal(field));
+      // them would be saved as another one, so no field takes one.
+      const TypedEntry typed = ReadNumberField(Text(field.id), std::max(field.lowest, 0),
+                                               std::min(field.highest, static_cast<std::int32_t>(kHighestIntConst)));
+      if (!typed.value) return FailField(field, RefusalUnder(IntConstRefusal(field), typed));
       PARAMETER number = target;
       number.kind = kParamIntConst;
       number.sub1 = 0;
-      number.value = static_cast<std::int32_t>(read);
+      number.value = static_cast<std::int32_t>(*typed.value);
       for (const FieldRule& rule : field.rules)
         if (!rule.accepts(number, code)) return Fail(rule.message, field.id);
       target = number;

@@ -79,10 +79,21 @@ class InstructionDialog : public ConfigDialogModel {
   std::string OperandText(const PARAMETER& parameter) const;
   // Parses `text` into `parameter`; false leaves it alone.
   bool ParseOperand(PARAMETER& parameter, std::string text, Parse rule) const;
-  // The number typed into field `id` when it lies from `lowest` to `highest`
-  // (a field that does not begin with a number, an empty one too, reads 0);
-  // nullopt for any other text, "12abc" and "1,5" included.
-  std::optional<std::int32_t> NumberIn(int id, std::int32_t lowest, std::int32_t highest) const;
+  // A number field as OK reads it: its number, or the refusal to show.
+  struct Number {
+    std::optional<std::int32_t> value;
+    Refusal refusal;
+  };
+  // The whole text of field `id` as one number from `lowest` to `highest`;
+  // an empty field (or one of blanks) reads 0 where 0 lies in that range.
+  // Any other text ("abc", "12abc", "1,5", a number past the range) is
+  // refused under `message`, the field's own text, with why and the range,
+  // and the focus on the field.
+  Number NumberIn(int id, std::int32_t lowest, std::int32_t highest, std::string_view message) const;
+  // A number field whose value the instruction does not use in its present
+  // mode (a filter that compares nothing): what the cell keeps of it, the
+  // number typed, 0 for a text that is none. No text is refused.
+  std::int32_t UnusedNumber(int id) const;
   // A working value of the family (a function-block slot, a start column).
   int slot = 0;
 
@@ -90,7 +101,7 @@ class InstructionDialog : public ConfigDialogModel {
   void AddControls();
   void LoadField(const FieldSpec& field);
   Refusal ReadField(const FieldSpec& field);
-  FieldFailure FailField(const FieldSpec& field, const char* message) const;
+  FieldFailure FailField(const FieldSpec& field, std::string message) const;
   // An operand's refusal; for a label of the site while no project is
   // open, with the reason.
   FieldFailure FailOperand(const FieldSpec& field) const;

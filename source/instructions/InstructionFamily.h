@@ -33,8 +33,8 @@ enum class Bind : std::uint8_t {
   Sub2List,   // drop-down list: sub2 of parameter `slot`, set after that parameter parsed
   ValueList,  // drop-down list: value of parameter `slot` (kind 11)
   Memo,       // a text the cell does not keep; the family remembers it between runs
-  IntConst,   // a plain decimal number 0-65535 kept as the integer constant (kind 11, sub1 0) of parameter
-              // `slot`; its rules test the stored parameter
+  IntConst,   // a plain decimal number `lowest` to `highest` kept as the integer constant (kind 11, sub1 0)
+              // of parameter `slot`; its rules test the stored parameter
   Free,       // filled and read by the family's hooks alone
   FreeList,   // a drop-down list whose entries and choice the family's hooks alone set and read
   Check,      // a check box filled and read by the family's hooks alone
@@ -73,6 +73,10 @@ enum class Arrange : std::uint8_t {
               // `groupColumn` name; the other fields side by side in one row above them
 };
 
+// The largest integer constant (kind 11) a cell keeps: the ladder file holds
+// 16 bits of its value.
+inline constexpr long long kHighestIntConst = 0xFFFF;
+
 struct FieldSpec {
   int id = 0;
   const char* label = "";
@@ -94,6 +98,8 @@ struct FieldSpec {
   bool shownOnly = false;          // a disabled edit: shows a value the user cannot type
   bool sameRow = false;            // Arrange::Rows: beside the previous field, without a label
   bool number = false;             // Bind::Free: the hooks read a number or operand from it (taken whole)
+  std::int32_t lowest = 0;         // Bind::IntConst: the numbers the field takes
+  std::int32_t highest = static_cast<std::int32_t>(kHighestIntConst);
 };
 
 // A field whose text is read as a number or an operand: its edit takes the
@@ -103,12 +109,9 @@ inline bool TakesWholeNumber(const FieldSpec& field) {
   return field.number || field.bind == Bind::IntConst || (field.bind == Bind::Param && field.parse != Parse::None);
 }
 
-// The largest integer constant (kind 11) a cell keeps: the ladder file holds
-// 16 bits of its value.
-inline constexpr long long kHighestIntConst = 0xFFFF;
-
-// The text with which an IntConst field refuses a number it cannot keep: its
-// own message, else its first rule's (every such field has one of them).
+// The text with which an IntConst field refuses a text that is no number
+// from `lowest` to `highest`: its own message, else its first rule's (every
+// such field has one of them).
 inline const char* IntConstRefusal(const FieldSpec& field) {
   if (field.message != nullptr) return field.message;
   return field.rules.empty() ? "" : field.rules.front().message;

@@ -14,6 +14,7 @@
 #include "ladder/ElementCodes.h"
 #include "ladder/LadderRecords.h"
 #include "ladder/ParameterText.h"
+#include "shell/NumberText.h"
 #include "shell/TypedNumber.h"
 
 namespace Korvane32 {
@@ -25,8 +26,10 @@ constexpr int kSecondLabel = 32102;
 
 FieldSpec Comment() { return {.id = kCommentField, .label = "Comment:", .limit = 13, .bind = Bind::Text}; }
 
-FieldSpec Number(int id, const char* label, int limit, int slot, std::vector<FieldRule> rules) {
-  return {.id = id, .label = label, .limit = limit, .bind = Bind::IntConst, .slot = slot, .rules = std::move(rules)};
+FieldSpec Number(int id, const char* label, int limit, int slot, std::int32_t lowest, std::int32_t highest,
+                 const char* message) {
+  return {.id = id, .label = label, .limit = limit, .bind = Bind::IntConst, .slot = slot, .message = message,
+          .lowest = lowest, .highest = highest};
 }
 
 // A field the family's hooks show and read.
@@ -96,9 +99,9 @@ Refusal ReadModbusAddress(InstructionDialog& dialog) {
     address = parsed;
     return std::nullopt;
   }
-  const std::optional<std::int32_t> number = dialog.NumberIn(kModbusAddress, 1, 49999);
-  if (!number) return dialog.Fail("Invalid Modbus address.", kModbusAddress);
-  address = IntConstant(*number);
+  const InstructionDialog::Number number = dialog.NumberIn(kModbusAddress, 1, 49999, "Invalid Modbus address.");
+  if (!number.value) return number.refusal;
+  address = IntConstant(*number.value);
   return std::nullopt;
 }
 
@@ -127,9 +130,10 @@ Refusal FinishModbus(InstructionDialog& dialog) {
     const std::int32_t number = offset.kind == kParamLongConst ? offset.LongConstant() : offset.value;
     if (number > 0 || number < -65535) return dialog.Fail("Invalid destination offset value.", kModbusRegister);
   } else {
-    const std::optional<std::int32_t> number = dialog.NumberIn(kModbusRegister, -9999, 9999);
-    if (!number) return dialog.Fail("Invalid destination offset value.", kModbusRegister);
-    offset = IntConstant(*number);
+    const InstructionDialog::Number number =
+        dialog.NumberIn(kModbusRegister, -9999, 9999, "Invalid destination offset value.");
+    if (!number.value) return number.refusal;
+    offset = IntConstant(*number.value);
   }
   cell.param[1] = offset;
   return std::nullopt;
@@ -160,8 +164,6 @@ Refusal FinishInline(InstructionDialog& dialog) {
   command.sub1 = kInlineCommands[std::clamp(int{command.value}, 0, kInlineCount - 1)].code;
   return std::nullopt;
 }
-
-bool RtuByteFits(const PARAMETER& parameter, std::uint8_t) { return parameter.value >= 1 && parameter.value <= 255; }
 
 // ---- ADS data logger: logger, database and register packed in parameter 0, two floats after it
 
@@ -197,43 +199,50 @@ void LoadAds(InstructionDialog& dialog) {
   dialog.SetText(kAdsMax, FloatText(FloatAt(cell.param[2])));
 }
 
+// A limit the RTU scales with: the whole text as one float, 0 when the field
+// is left empty. Any other text would be kept as another number (0, or an
+// infinity), so it is refused under `message` with why and the float's range.
+Refusal ReadLimit(const InstructionDialog& dialog, int id, const char* message, float& limit) {
+  const std::string& text = dialog.Text(id);
+  if (SkipWhiteSpace(text).empty()) {
+    limit = 0;
+    return std::nullopt;
+  }
+  const TypedRealEntry typed = ReadTypedFloatEntry(text);
+  if (!typed.value) return dialog.Fail(std::string(message) + '\n' + typed.refusal, id);
+  limit = *typed.value;
+  return std::nullopt;
+}
+
 Refusal FinishAds(InstructionDialog& dialog) {
   FUNCTYPE& cell = dialog.Work();
   PARAMETER& packed = cell.param[0];
   packed.kind = kParamIntConst;
   // The logger number is kept in one byte: a number outside 1-255 is refused
   // rather than cut to its low byte, which would name another logger.
-  const std::optional<std::int32_t> logger = dialog.NumberIn(kAdsLogger, 1, 255);
-  if (!logger) return dialog.Fail("Invalid logger number.", kAdsLogger);
-  packed.sub1 = static_cast<std::uint8_t>(*logger);
+  const InstructionDialog::Number logger = dialog.NumberIn(kAdsLogger, 1, 255, "Invalid logger number.");
+  if (!logger.value) return logger.refusal;
+  packed.sub1 = static_cast<std::uint8_t>(*logger.value);
   packed.sub2 = static_cast<std::uint8_t>(std::max(dialog.Selection(kAdsDatabase), 0));
-  const std::optional<std::int32_t> destination = dialog.NumberIn(kAdsRegister, 1, 1024);
-  if (!destination) return dialog.Fail("Invalid register number.", kAdsRegister);
-  packed.value = *destination;
-  // A limit that is no float would be kept as another number (0, or an
-  // infinity the RTU scales with).
-  const std::optional<float> lowest = ReadTypedFloatOrZero(dialog.Text(kAdsMin));
-  if (!lowest) return dialog.Fail("Invalid minimum value.", kAdsMin);
-  const std::optional<float> highest = ReadTypedFloatOrZero(dialog.Text(kAdsMax));
-  if (!highest) return dialog.Fail("Invalid maximum value.", kAdsMax);
-  PutFloat(cell.param[1], *lowest);
-  PutFloat(cell.param[2], *highest);
+  const InstructionDialog::Number destination = dialog.NumberIn(kAdsRegister, 1, 1024, "Invalid register number.");
+  if (!destination.value) return destination.refusal;
+  packed.value = *destination.value;
+  float lowest = 0;
+  if (Refusal refused = ReadLimit(dialog, kAdsMin, "Invalid minimum value.", lowest)) return refused;
+  float highest = 0;
+  if (Refusal refused = ReadLimit(dialog, kAdsMax, "Invalid maximum value.", highest)) return refused;
+  PutFloat(cell.param[1], lowest);
+  PutFloat(cell.param[2], highest);
   return std::nullopt;
 }
 
 // ---- MAC800 data loggers
 
-bool MacRtuFits(const PARAMETER& parameter, std::uint8_t) { return parameter.value >= 1 && parameter.value <= 63; }
-bool MacCardFits(const PARAMETER& parameter, std::uint8_t) { return parameter.value >= 1 && parameter.value <= 10; }
-bool MacCardOrNone(const PARAMETER& parameter, std::uint8_t) {
-  return static_cast<std::uint32_t>(parameter.value) <= 10;
-}
-
 std::vector<FieldSpec> MacRxFields() {
   std::vector<FieldSpec> fields{Comment(),
-                                Number(7901, "RTU # (1-63):", 3, 0, {{MacRtuFits, "Invalid RTU address."}})};
+                                Number(7901, "RTU # (1-63):", 3, 0, 1, 63, "Invalid RTU address.")};
   for (int n = 1; n <= 10; ++n) {
-    FieldSpec card = Number(7901 + n, "", 3, n, {{MacCardOrNone, "Invalid card number."}});
+    FieldSpec card = Number(7901 + n, "", 3, n, 0, 10, "Invalid card number.");
     card.group = 1;
     card.groupColumn = (n - 1) / 5;
     fields.push_back(card);
@@ -257,12 +266,12 @@ void Load4C(InstructionDialog& dialog) {
 Refusal Finish4C(InstructionDialog& dialog) {
   PARAMETER& packed = dialog.Work().param[0];
   packed.kind = kParamIntConst;
-  const std::optional<std::int32_t> port = dialog.NumberIn(kPort, 1, 2);
-  if (!port) return dialog.Fail("Invalid port number.", kPort);
-  packed.sub1 = static_cast<std::uint8_t>(*port - 1);
-  const std::optional<std::int32_t> device = dialog.NumberIn(kDevice, 1, 255);
-  if (!device) return dialog.Fail("Invalid device number.", kDevice);
-  packed.value = *device;
+  const InstructionDialog::Number port = dialog.NumberIn(kPort, 1, 2, "Invalid port number.");
+  if (!port.value) return port.refusal;
+  packed.sub1 = static_cast<std::uint8_t>(*port.value - 1);
+  const InstructionDialog::Number device = dialog.NumberIn(kDevice, 1, 255, "Invalid device number.");
+  if (!device.value) return device.refusal;
+  packed.value = *device.value;
   if (dialog.Has(k4CCommand)) packed.sub2 = static_cast<std::uint8_t>(std::max(dialog.Selection(k4CCommand), 0) + 1);
   return std::nullopt;
 }
@@ -284,7 +293,6 @@ std::uint32_t OmronBound(int command) {
   }
 }
 
-bool OmronUnitFits(const PARAMETER& parameter, std::uint8_t) { return static_cast<std::uint32_t>(parameter.value) <= 99; }
 
 int RegisterField(std::uint8_t code) { return code == LadderFuncCode::TxOmron ? 7902 : 7903; }
 int PlcAddressField(std::uint8_t code) { return code == LadderFuncCode::TxOmron ? 7903 : 7902; }
@@ -315,13 +323,15 @@ Refusal FinishOmron(InstructionDialog& dialog) {
 
   const int addressField = PlcAddressField(code);
   const std::uint32_t bound = OmronBound(command);
-  const std::optional<std::int32_t> address = dialog.NumberIn(addressField, 0, static_cast<std::int32_t>(bound));
-  if (!address)
-    return dialog.Fail("Invalid PLC data address.\nAllowed range is 0-" + std::to_string(bound) + ".", addressField);
-  PARAMETER data = IntConstant(*address);
-  const std::optional<std::int32_t> length = dialog.NumberIn(kOmronLength, 1, 30);
-  if (!length) return dialog.Fail("Invalid data length.\nAllowed range is 1-30.", kOmronLength);
-  data.sub1 = static_cast<std::uint8_t>(*length);
+  const InstructionDialog::Number address =
+      dialog.NumberIn(addressField, 0, static_cast<std::int32_t>(bound),
+                      "Invalid PLC data address.\nAllowed range is 0-" + std::to_string(bound) + ".");
+  if (!address.value) return address.refusal;
+  PARAMETER data = IntConstant(*address.value);
+  const InstructionDialog::Number length =
+      dialog.NumberIn(kOmronLength, 1, 30, "Invalid data length.\nAllowed range is 1-30.");
+  if (!length.value) return length.refusal;
+  data.sub1 = static_cast<std::uint8_t>(*length.value);
   cell.param[2] = data;
   return std::nullopt;
 }
@@ -334,7 +344,7 @@ std::vector<FieldSpec> OmronFields(bool tx) {
   const char* registerLabel = "RTU Register:";
   const char* addressLabel = "PLC Data Address:";
   return {Comment(),
-          Number(7901, "PLC Unit no.", 4, 0, {{OmronUnitFits, "Invalid PLC address.\nAllowed range is 0-99."}}),
+          Number(7901, "PLC Unit no.", 4, 0, 0, 99, "Invalid PLC address.\nAllowed range is 0-99."),
           {.id = kOmronCommand, .label = "Command:", .bind = Bind::Free, .items = std::move(items)},
           Hooked(7902, tx ? registerLabel : addressLabel, 8),
           Hooked(7903, tx ? addressLabel : registerLabel, 8),
@@ -385,7 +395,7 @@ std::vector<InstructionFamily> MakeFamilies() {
       {.dialog = DialogFamily::Inline, .className = "ladderINLINECommsDlg", .templateId = 7024, .caption = "Data Comms: Rx from INLINE Flow Computer",
        .messageCaption = "Inline Comms",
        .commands = {{LadderFuncCode::RxInline, "Data Comms: Rx from INLINE Flow Computer"}},
-       .fields = {Comment(), Number(7901, "RTU # (1 - 255):", 4, 0, {{RtuByteFits, "Invalid RTU address."}}),
+       .fields = {Comment(), Number(7901, "RTU # (1 - 255):", 4, 0, 1, 255, "Invalid RTU address."),
                   {.id = 7902, .label = "Command:", .bind = Bind::ValueList, .slot = 1, .items = InlineItems()}},
        .hooks = {.finish = FinishInline}});
 
@@ -404,8 +414,8 @@ std::vector<InstructionFamily> MakeFamilies() {
       {.dialog = DialogFamily::Mac800Tx, .className = "ladderMAC800TxCommsDlg", .templateId = 7026, .caption = "Data Comms: Tx to MAC800 Data Logger",
        .messageCaption = "MAC800 Tx",
        .commands = {{LadderFuncCode::TxMac, "Data Comms: Tx to MAC800 Data Logger"}},
-       .fields = {Comment(), Number(7901, "RTU # (1-63):", 3, 0, {{MacRtuFits, "Invalid RTU number."}}),
-                  Number(7902, "Card (1-10):", 3, 1, {{MacCardFits, "Invalid card number."}}),
+       .fields = {Comment(), Number(7901, "RTU # (1-63):", 3, 0, 1, 63, "Invalid RTU number."),
+                  Number(7902, "Card (1-10):", 3, 1, 1, 10, "Invalid card number."),
                   {.id = 7903, .label = "Register:", .limit = 32, .bind = Bind::Param, .slot = 2,
                    .parse = Parse::Operand, .message = "Invalid register number"}}});
 

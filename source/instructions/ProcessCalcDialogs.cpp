@@ -56,10 +56,6 @@ constexpr int kProcessField = 7904;
 constexpr int kSetPointField = 7905;
 constexpr int kMaxPidBlock = 16;
 
-bool BlockNumberFits(const PARAMETER& parameter, std::uint8_t) {
-  return parameter.value >= 1 && parameter.value <= kMaxPidBlock;
-}
-
 // What a new block opens with, by field.
 const std::map<int, const char*> kPidDefaults = {
     {kBlockField, "1"}, {kSampleField, "5"}, {7910, "1000"}, {7911, "1000"}, {7912, "5"},
@@ -98,7 +94,8 @@ std::vector<FieldSpec> PidFields(bool advanced) {
   std::vector<FieldSpec> fields{
       Comment(),
       In(1, 0, {.id = kBlockField, .label = "Block Number (1-16):", .limit = 6, .bind = Bind::IntConst, .slot = 0,
-                .show = Show::UnsignedInt, .rules = {{BlockNumberFits, "Invalid block number."}}}),
+                .show = Show::UnsignedInt, .message = "Invalid block number.", .lowest = 1,
+                .highest = kMaxPidBlock}),
       In(1, 0, Destination(kControlField, "Control Variable:", 1, "Invalid control variable.")),
       In(1, 0, Source(kProcessField, "Process Variable:", 2, "Invalid process variable.")),
       In(1, 0, Source(kSetPointField, "Set Point:", 3, "Invalid setpoint.")),
@@ -115,8 +112,8 @@ std::vector<FieldSpec> PidFields(bool advanced) {
       In(2, 0, Source(7913, "Slew Time (sec):", 13, "Invalid slew time.")),
       In(2, 1, Source(7916, "Output Max:", 14, "Invalid maximum output.")),
       In(2, 1, Source(7917, "Output Min:", 15, "Invalid minimum output.")),
-      // Beside the comment. A text that is no number is stored as 0; a number
-      // past the 16 bits the cell keeps is refused.
+      // Beside the comment. Left empty it is 0; a number past the 16 bits
+      // the cell keeps, or a text that is no number, is refused.
       {.id = kSampleField, .label = "Sample Period (x100 msec):", .limit = 6, .bind = Bind::IntConst, .slot = 16,
        .show = Show::UnsignedInt, .message = "Invalid sample period."},
   };

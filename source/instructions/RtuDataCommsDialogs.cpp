@@ -140,8 +140,6 @@ std::vector<FieldSpec> DataCommsFields() {
 
 // ---- Vela 1 (GCU7) transmit and receive
 
-bool GcuRtuFits(const PARAMETER& parameter, std::uint8_t) { return parameter.value >= 1 && parameter.value <= 255; }
-bool NdtFits(const PARAMETER& parameter, std::uint8_t) { return static_cast<std::uint32_t>(parameter.value) <= 240; }
 
 constexpr int kGcuRegisters = 30;
 
@@ -149,9 +147,9 @@ std::vector<FieldSpec> GcuFields() {
   std::vector<FieldSpec> fields{
       Comment(14),
       {.id = 7901, .label = "RTU #:", .limit = 4, .bind = Bind::IntConst, .slot = 0,
-       .rules = {{GcuRtuFits, "Invalid RTU address."}}},
+       .message = "Invalid RTU address.", .lowest = 1, .highest = 255},
       {.id = 7932, .label = "NDT No. (1 - 240; 0 = SDT):", .limit = 4, .bind = Bind::IntConst, .slot = 1,
-       .rules = {{NdtFits, "Invalid NDT."}}}};
+       .message = "Invalid NDT.", .highest = 240}};
   for (int i = 0; i < kGcuRegisters; ++i) {
     FieldSpec field = Operand(7902 + i, i == 0 ? "Registers:" : "", 2 + i, "Invalid register.");
     field.optional = true;
@@ -213,8 +211,8 @@ Refusal ReadMaxLogs(InstructionDialog& dialog, int id, int slot, const char* ran
 struct Filter {
   int list;
   int field;
-  std::uint32_t lowest;
-  std::uint32_t highest;
+  std::int32_t lowest;
+  std::int32_t highest;
   const char* rangeMessage;
   const char* indirectMessage;
 };
@@ -238,11 +236,14 @@ Refusal ReadFilter(InstructionDialog& dialog, const Filter& filter, int slot) {
   const int comparison = std::clamp(dialog.Selection(filter.list), 0, kIndirect);
   if (comparison != kIndirect) {
     // Without a comparison the value is not used, and no text is refused.
-    const std::optional<std::int64_t> number = ReadTypedIntegerOrZero(dialog.Text(filter.field));
-    if (comparison != 0 && (!number || *number < filter.lowest || *number > filter.highest))
-      return dialog.Fail(filter.rangeMessage, filter.field);
-    const std::int64_t kept = std::clamp<std::int64_t>(number.value_or(0), INT32_MIN, INT32_MAX);
-    MakeIntConstant(parameter, static_cast<std::int32_t>(kept));
+    std::int32_t kept = dialog.UnusedNumber(filter.field);
+    if (comparison != 0) {
+      const InstructionDialog::Number number =
+          dialog.NumberIn(filter.field, filter.lowest, filter.highest, filter.rangeMessage);
+      if (!number.value) return number.refusal;
+      kept = *number.value;
+    }
+    MakeIntConstant(parameter, kept);
   } else {
     PARAMETER parsed = parameter;
     if (!dialog.ParseOperand(parsed, dialog.Text(filter.field), Parse::Operand) || !IsRegisterOrFormal(parsed, 0))

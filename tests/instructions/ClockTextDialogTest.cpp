@@ -22,18 +22,18 @@ using Case = TypedCase;
 TEST(ClockTextDialogs, RefuseInOrderAndLeaveTheCellAsItWas) {
   testsupport::TempFolder folder;
   const std::vector<Case> cases = {
-      {7212, {{7901, "0"}}, Refused("Invalid RTU address.", "Logic Sync", 7901)},
-      {7212, {{7901, "256"}}, Refused("Invalid RTU address.", "Logic Sync", 7901)},
-      {7212, {{7901, "#R1"}}, Refused("Invalid RTU address.", "Logic Sync", 7901)},
-      {7212, {{7901, "-3"}}, Refused("Invalid RTU address.", "Logic Sync", 7901)},
+      {7212, {{7901, "0"}}, Refused("Invalid RTU address.\nOut of range. Enter a number from 1 to 255.", "Logic Sync", 7901)},
+      {7212, {{7901, "256"}}, Refused("Invalid RTU address.\nOut of range. Enter a number from 1 to 255.", "Logic Sync", 7901)},
+      {7212, {{7901, "#R1"}}, Refused("Invalid RTU address.\nNot a number. Enter a number from 1 to 255.", "Logic Sync", 7901)},
+      {7212, {{7901, "-3"}}, Refused("Invalid RTU address.\nOut of range. Enter a number from 1 to 255.", "Logic Sync", 7901)},
       {7212, {{7901, "255"}}, "accepted"},
       {7258, {{7901, "#Q"}}, Refused("Invalid destination.", "String Copy", 7901)},
       {7258, {{7901, "#R1"}, {7902, ""}}, "accepted"},
       {7257, {{7902, "#Q"}}, Refused("Invalid port.", "Logic Report", 7902)},
       {7188, {{7903, "#R2"}}, Refused("Invalid acknowledge bit.", "Logic Pager", 7903)},
       {7188, {{7903, "#DI1.1"}}, Refused("Invalid acknowledge bit.", "Logic Pager", 7903)},
-      {7188, {{7903, "#R2.1"}, {7902, "0"}}, Refused("Invalid pager sequence.", "Logic Pager", 7902)},
-      {7188, {{7903, "#R2.1"}, {7902, "6"}}, Refused("Invalid pager sequence.", "Logic Pager", 7902)},
+      {7188, {{7903, "#R2.1"}, {7902, "0"}}, Refused("Invalid pager sequence.\nOut of range. Enter a number from 1 to 5.", "Logic Pager", 7902)},
+      {7188, {{7903, "#R2.1"}, {7902, "6"}}, Refused("Invalid pager sequence.\nOut of range. Enter a number from 1 to 5.", "Logic Pager", 7902)},
       {7188, {{7903, "#R2.1"}, {7902, "5"}}, "accepted"},
   };
   for (const Case& c : cases)

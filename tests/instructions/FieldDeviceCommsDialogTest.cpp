@@ -35,10 +35,10 @@ using devicedialogtest::SavedAndReloaded;
 
 TEST(FieldDeviceCommsDialogs, AllenBradleyChecksStationThenRegisterThenCount) {
   const char* caption = "Allen Bradley";
-  const std::string station = Refused("Invalid PLC address.\nAllowed range is 0-250.", caption, 7901);
+  const std::string station = Refused("Invalid PLC address.\nAllowed range is 0-250.\nOut of range. Enter a number from 0 to 250.", caption, 7901);
   const std::string source = Refused("Invalid source register.\nMust specify a local register (#R...).", caption, 7903);
-  const std::string destination = Refused("Invalid destination register.\nAllowed range 1-1024.", caption, 7902);
-  const std::string count = Refused("Invalid data length.\nAllowed range 1-100.", caption, 7904);
+  const std::string destination = Refused("Invalid destination register.\nAllowed range 1-1024.\nOut of range. Enter a number from 1 to 1024.", caption, 7902);
+  const std::string count = Refused("Invalid data length.\nAllowed range 1-100.\nOut of range. Enter a number from 1 to 100.", caption, 7904);
   const std::vector<std::pair<int, const char*>> tx = {{7901, "1"}, {7902, "N7:0"}, {7903, "#R1"}, {7904, "1"}};
   const std::vector<std::pair<int, const char*>> rx = {{7901, "1"}, {7902, "1"}, {7903, "N7:0"}, {7904, "1"}};
   const std::vector<TypedCase> txCases = {
@@ -59,7 +59,9 @@ TEST(FieldDeviceCommsDialogs, AllenBradleyChecksStationThenRegisterThenCount) {
       {kRxAb, {{7902, "1024"}}, "accepted"},
       {kRxAb, {{7902, "0"}}, destination},
       {kRxAb, {{7902, "1025"}}, destination},
-      {kRxAb, {{7902, "#R1"}}, destination},
+      {kRxAb, {{7902, "#R1"}},
+       Refused("Invalid destination register.\nAllowed range 1-1024.\nNot a number. Enter a number from 1 to 1024.",
+               caption, 7902)},
       {kRxAb, {{7901, "251"}}, station},
       {kRxAb, {{7904, "101"}}, count},
   };
@@ -101,13 +103,15 @@ TEST(FieldDeviceCommsDialogs, AllenBradleyCellsKeepTheDirectionLayoutAndThePlcAd
 
 TEST(FieldDeviceCommsDialogs, NecTransmitChecksEachFieldInOrder) {
   const char* caption = "NEC DCU Tx";
-  const std::string region = Refused("Invalid region.\nAllowed range is 0-9.", caption, 7901);
-  const std::string dcu = Refused("Invalid DCU ID.\nAllowed range 1-249.", caption, 7902);
+  const std::string region = Refused("Invalid region.\nAllowed range is 0-9.\nOut of range. Enter a number from 0 to 9.", caption, 7901);
+  const std::string dcu = Refused("Invalid DCU ID.\nAllowed range 1-249.\nOut of range. Enter a number from 1 to 249.", caption, 7902);
   const std::string destination =
-      Refused("Invalid destination.\nCan specify local register (#R...) or constant 0-255.", caption, 7903);
+      Refused("Invalid destination.\nCan specify local register (#R...) or constant 0-255.\nOut of range. Enter a number from 0 to 255.", caption, 7903);
+  const std::string notByte =
+      Refused("Invalid destination.\nCan specify local register (#R...) or constant 0-255.\nNot a number. Enter a number from 0 to 255.", caption, 7903);
   const std::string source = Refused("Invalid source.\nMust specify a local register bit (#R...).", caption, 7904);
-  const std::string bits = Refused("Invalid number of bits.\nAllowed range 1-3.", caption, 7905);
-  const std::string time = Refused("Invalid time.\nCan specify local register (#R...) or constant 0-255.", caption, 7906);
+  const std::string bits = Refused("Invalid number of bits.\nAllowed range 1-3.\nOut of range. Enter a number from 1 to 3.", caption, 7905);
+  const std::string time = Refused("Invalid time.\nCan specify local register (#R...) or constant 0-255.\nOut of range. Enter a number from 0 to 255.", caption, 7906);
   const std::vector<std::pair<int, const char*>> valid = {{7901, "0"}, {7902, "1"}, {7903, "#R1"},
                                                           {7904, "#R2.1"}, {7905, "1"}, {7906, "20"}};
   const std::vector<TypedCase> cases = {
@@ -121,7 +125,8 @@ TEST(FieldDeviceCommsDialogs, NecTransmitChecksEachFieldInOrder) {
       {kNecTx, {{7903, "255"}}, "accepted"},
       {kNecTx, {{7903, "256"}}, destination},
       {kNecTx, {{7903, "-1"}}, destination},
-      {kNecTx, {{7903, "#T1"}}, "accepted"},  // not a local register: the constant 0
+      {kNecTx, {{7903, "#T1"}}, notByte},  // not a local register, nor a number
+      {kNecTx, {{7903, ""}}, "accepted"},     // empty: the constant 0
       {kNecTx, {{7904, "#R2"}}, source},
       {kNecTx, {{7904, ""}}, source},
       {kNecTx, {{7905, "0"}}, bits},
@@ -136,8 +141,8 @@ TEST(FieldDeviceCommsDialogs, NecTransmitChecksEachFieldInOrder) {
 
 TEST(FieldDeviceCommsDialogs, NecReceiveDestinationsAreRegisterNumbersOneTo1024) {
   const char* caption = "NEC DCU Rx";
-  const std::string digital = Refused("Invalid digital destination.\nAllowed range 1-1024.", caption, 7903);
-  const std::string analog = Refused("Invalid analog destination.\nAllowed range 1-1024.", caption, 7904);
+  const std::string digital = Refused("Invalid digital destination.\nAllowed range 1-1024.\nOut of range. Enter a number from 1 to 1024.", caption, 7903);
+  const std::string analog = Refused("Invalid analog destination.\nAllowed range 1-1024.\nOut of range. Enter a number from 1 to 1024.", caption, 7904);
   const std::vector<std::pair<int, const char*>> valid = {{7901, "2"}, {7902, "5"}, {7903, "1"}, {7904, "1"}};
   const std::vector<TypedCase> cases = {
       {kNecRx, {{7903, "1024"}, {7904, "1024"}}, "accepted"},
@@ -145,16 +150,17 @@ TEST(FieldDeviceCommsDialogs, NecReceiveDestinationsAreRegisterNumbersOneTo1024)
       {kNecRx, {{7903, "1025"}}, digital},
       {kNecRx, {{7904, "0"}}, analog},
       {kNecRx, {{7904, "1025"}}, analog},
-      {kNecRx, {{7901, "10"}, {7903, "0"}}, Refused("Invalid region.\nAllowed range is 0-9.", caption, 7901)},
-      {kNecRx, {{7902, "250"}, {7903, "0"}}, Refused("Invalid DCU ID.\nAllowed range 1-249.", caption, 7902)},
+      {kNecRx, {{7901, "10"}, {7903, "0"}}, Refused("Invalid region.\nAllowed range is 0-9.\nOut of range. Enter a number from 0 to 9.", caption, 7901)},
+      {kNecRx, {{7902, "250"}, {7903, "0"}}, Refused("Invalid DCU ID.\nAllowed range 1-249.\nOut of range. Enter a number from 1 to 249.", caption, 7902)},
   };
   for (const TypedCase& c : cases) ExpectOutcome(c, {}, valid);
 }
 
 TEST(FieldDeviceCommsDialogs, HartChecksDeviceRtuThenEachRegister) {
   const char* caption = "HART";
-  const std::string device = Refused("Invalid device number.\nAllowed range is 0-15.", caption, 7901);
-  const std::string rtu = Refused("Invalid RTU address.", caption, 7902);
+  const std::string device = Refused("Invalid device number.\nAllowed range is 0-15.\nOut of range. Enter a number from 0 to 15.", caption, 7901);
+  const std::string rtu =
+      Refused("Invalid RTU address.\nOut of range. Enter a number from 1 to 249.", caption, 7902);
   const std::string destination =
       Refused("Invalid destination register.\nMust specify a local register (#R...).", caption, 7903);
   const std::string address =
@@ -252,7 +258,8 @@ TEST(FieldDeviceCommsDialogs, MultiTrodeChecksTheDestinationBeforeTheRtu) {
   const char* caption = "Multitrode 2PC";
   const std::string destination =
       Refused("Invalid destination register.\nMust specify a local register (#R...).", caption, 7902);
-  const std::string rtu = Refused("Invalid RTU address.", caption, 7901);
+  const std::string rtu =
+      Refused("Invalid RTU address.\nOut of range. Enter a number from 1 to 249.", caption, 7901);
   const std::vector<TypedCase> cases = {
       {kMultiTrode, {{7901, "249"}, {7902, "#R3"}}, "accepted"},
       {kMultiTrode, {{7901, "0"}, {7902, ""}}, destination},
@@ -265,8 +272,8 @@ TEST(FieldDeviceCommsDialogs, MultiTrodeChecksTheDestinationBeforeTheRtu) {
 
 TEST(FieldDeviceCommsDialogs, ShaftEncoderChecksIdThenPortThenRegister) {
   const char* caption = "Shaft Encoder";
-  const std::string id = Refused("Invalid ID.\nAllowed range is 1-8.", caption, 7901);
-  const std::string port = Refused("Invalid port number.\nAllowed range is 1-16.", caption, 7902);
+  const std::string id = Refused("Invalid ID.\nAllowed range is 1-8.\nOut of range. Enter a number from 1 to 8.", caption, 7901);
+  const std::string port = Refused("Invalid port number.\nAllowed range is 1-16.\nOut of range. Enter a number from 1 to 16.", caption, 7902);
   const std::string reg = Refused("Invalid RTU register.\nMust specify a local register (#R...).", caption, 7903);
   const std::vector<std::pair<int, const char*>> valid = {{7901, "1"}, {7902, "1"}, {7903, "#R1"}};
   const std::vector<TypedCase> cases = {
@@ -275,7 +282,8 @@ TEST(FieldDeviceCommsDialogs, ShaftEncoderChecksIdThenPortThenRegister) {
       {kShaft, {{7901, "0"}}, id},
       {kShaft, {{7901, "9"}}, id},
       {kShaft, {{7901, "264"}}, id},  // tested before it is cut to a byte
-      {kShaft, {{7901, "x"}}, id},    // no digits reads as 0
+      {kShaft, {{7901, "x"}}, Refused("Invalid ID.\nAllowed range is 1-8.\nNot a number. Enter a number from 1 to 8.", caption, 7901)},
+      {kShaft, {{7901, "2x"}}, Refused("Invalid ID.\nAllowed range is 1-8.\nNot a number. Enter a number from 1 to 8.", caption, 7901)},
       {kShaft, {{7902, "0"}}, port},
       {kShaft, {{7902, "17"}}, port},
       {kShaft, {{7903, "5"}}, reg},
@@ -382,9 +390,9 @@ TEST(FieldDeviceCommsDialogs, CellsHoldTheirLayoutAndShowItAgainAfterAReload) {
   EXPECT_EQ(necTxAgain.Text(7904), "#R2.1");
   EXPECT_EQ(necTxAgain.Text(7905), "3");
   EXPECT_EQ(necTxAgain.Text(7906), "#R4");
-  // A text that is not a local register is read as a number: none here, so 0.
+  // A text that is not a local register is read as a number: left empty, 0.
   ASSERT_EQ(Describe(necTxAgain.Ok()), "accepted");
-  necTxAgain.SetText(7903, "#T1");
+  necTxAgain.SetText(7903, "");
   ASSERT_EQ(Describe(necTxAgain.Ok()), "accepted");
   EXPECT_TRUE(Same(necTx.Cell().param[1], Param(kParamIntConst, 0)));
 

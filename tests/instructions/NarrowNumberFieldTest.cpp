@@ -2,8 +2,8 @@
 // narrow part of the cell (a byte, 16 bits, a range of the family's): a
 // number typed or pasted at either end of its range is kept, and one past
 // it, however far (past 16 or 32 bits too, longer than the edit is wide), is
-// refused at that field with the field's own text, never cut or kept as
-// another number.
+// refused at that field with the field's own text and its range, never cut or
+// kept as another number.
 #include <gtest/gtest.h>
 
 #include <charconv>
@@ -87,7 +87,9 @@ TEST(NarrowNumberFields, KeepTheEndsOfTheirRangeAndRefuseEveryNumberPastThem) {
     SCOPED_TRACE(std::string(row.className) + " " + std::to_string(row.id));
     const int command = CommandOfClass(row.className);
     ASSERT_NE(command, 0);
-    const std::string refused = std::string(row.message) + " | " + std::to_string(row.id);
+    const std::string refused = std::string(row.message) + "\nOut of range. Enter a number from " +
+                                std::to_string(row.lowest) + " to " + std::to_string(row.highest) + ". | " +
+                                std::to_string(row.id);
     for (const Entry entry : configtest::kEntries)
       for (const long long kept : {row.lowest, row.highest}) {
         const std::string outcome = NarrowOutcome(row, std::to_string(kept), entry);
@@ -104,6 +106,30 @@ TEST(NarrowNumberFields, KeepTheEndsOfTheirRangeAndRefuseEveryNumberPastThem) {
       if (error == std::errc() && number >= row.lowest && number <= row.highest) continue;
       for (const Entry entry : configtest::kEntries)
         EXPECT_EQ(NarrowOutcome(row, text, entry), refused) << text << " " << EntryName(entry);
+    }
+  }
+}
+
+// A text that is not one number ("abc" is no 0, "12abc" no 12, "1,5" no 1)
+// is refused at the field with its own text and its range; left empty, the
+// field reads 0, kept where the field takes 0.
+TEST(NarrowNumberFields, RefuseEveryTextThatIsNotOneNumber) {
+  for (const NarrowField& row : kNarrowFields) {
+    SCOPED_TRACE(std::string(row.className) + " " + std::to_string(row.id));
+    const std::string refused = std::string(row.message) + "\nNot a number. Enter a number from " +
+                                std::to_string(row.lowest) + " to " + std::to_string(row.highest) + ". | " +
+                                std::to_string(row.id);
+    const std::string lowest = std::to_string(row.lowest);
+    const std::string highest = std::to_string(row.highest);
+    for (const std::string& text : {std::string("abc"), std::string("12abc"), std::string("1,5"), lowest + "x",
+                                    highest + ".0", "-" + std::string(" ") + lowest, std::string("#Q")})
+      EXPECT_EQ(NarrowOutcome(row, text, Entry::Paste), refused) << text;
+    for (const char* empty : {"", "  "}) {
+      const std::string outcome = NarrowOutcome(row, empty, Entry::Paste);
+      if (row.lowest <= 0)
+        EXPECT_TRUE(outcome.find(" | " + std::to_string(row.id)) == std::string::npos) << outcome;
+      else
+        EXPECT_EQ(outcome, refused);
     }
   }
 }

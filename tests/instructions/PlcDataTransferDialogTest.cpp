@@ -59,6 +59,12 @@ TEST(FujiAddress, TextsReadIntoAreaAndNumberAndShowAgain) {
       {true, "D65535", 0, true, 5, 65535, "D65535"},
       {true, "D65536", 0, false, 0, 0, ""},  // more than the cell keeps
       {true, "D-1", 0, false, 0, 0, ""},
+      {true, "D", 0, true, 5, 0, "D0"},       // no number after the letters: 0
+      {true, "Dabc", 0, false, 0, 0, ""},     // the rest must be one number
+      {true, "D12abc", 0, false, 0, 0, ""},
+      {true, "D1,5", 0, false, 0, 0, ""},
+      {true, "Q5", 0, false, 0, 0, ""},
+      {true, "W12.x", 0, false, 0, 0, ""},
       {false, "M63", 0, true, 2, 63, "M63"},
       {false, "M64", 0, true, 7, 0, "M64"},
       {false, "M2047", 0, true, 7, 1983, "M2047"},
@@ -74,6 +80,9 @@ TEST(FujiAddress, TextsReadIntoAreaAndNumberAndShowAgain) {
       {false, "W65536", 0, false, 0, 0, ""},
       {false, "M-1", 0, false, 0, 0, ""},
       {false, "Q5", 0, false, 0, 0, ""},
+      {false, "Mabc", 0, false, 0, 0, ""},
+      {false, "M12abc", 0, false, 0, 0, ""},
+      {false, "D1,5", 0, false, 0, 0, ""},
       {false, "", 0, false, 0, 0, ""},
   };
   for (const AddressCase& c : cases) {
@@ -142,9 +151,11 @@ TEST(PlcDataTransferDialogs, FujiChecksNumberAddressRegisterThenCountInTheDirect
     dialog.SetText(7901, "12345678");
     EXPECT_EQ(dialog.Text(7901), "12345678") << "an operand is taken whole, never cut into another number";
   }
-  // The Micrex-F reads any other text as a number in the area the cell had;
-  // an empty NJ address names no area.
-  ExpectOutcome({kRxMicrex, {{7902, "Q5"}}, "accepted"}, {}, {{7901, "2"}, {7903, "#R10"}, {7904, "10"}});
+  // The Micrex-F reads a bare number in the area the cell had, and refuses
+  // any other text; an empty NJ address names no area.
+  ExpectOutcome({kRxMicrex, {{7902, "5"}}, "accepted"}, {}, {{7901, "2"}, {7903, "#R10"}, {7904, "10"}});
+  ExpectOutcome({kRxMicrex, {{7902, "Q5"}}, Refused("Invalid PLC data address.", "Fuji Micrex-F", 7902)}, {},
+                {{7901, "2"}, {7903, "#R10"}, {7904, "10"}});
   ExpectOutcome({kRxNJ, {{7902, ""}}, Refused("Invalid PLC data address.", "Fuji NJ Series", 7902)}, {},
                 {{7901, "2"}, {7903, "#R10"}, {7904, "10"}});
 }

@@ -38,6 +38,9 @@ TEST(PlcFieldbusCommsDialogs, ModbusFieldsAreCheckedInOrder) {
   const std::string extended = Refused("Invalid extended Modbus address.", modbus, 7903);
   const std::string points = Refused("Invalid number of points.", modbus, 7904);
   const std::string offset = Refused("Invalid destination offset value.", modbus, 7902);
+  const std::string addressPast = Refused("Invalid Modbus address.\nOut of range. Enter a number from 1 to 49999.", modbus, 7903);
+  const std::string addressNoNumber = Refused("Invalid Modbus address.\nNot a number. Enter a number from 1 to 49999.", modbus, 7903);
+  const std::string offsetPast = Refused("Invalid destination offset value.\nOut of range. Enter a number from -9999 to 9999.", modbus, 7902);
   const std::vector<std::pair<int, const char*>> tx = {{7901, "1"}, {7902, "#R1"}, {7903, "40001"}, {7904, "10"}};
   const std::vector<std::pair<int, const char*>> rx = {{7901, "1"}, {7902, "0"}, {7903, "40001"}, {7904, "10"}};
   const std::vector<TypedCase> txCases = {
@@ -51,9 +54,9 @@ TEST(PlcFieldbusCommsDialogs, ModbusFieldsAreCheckedInOrder) {
       {kTxModbus, {{7901, "junk"}}, rtu},
       {kTxModbus, {{7901, "0"}, {7903, "0"}}, rtu},  // the first field at fault is named
       {kTxModbus, {{7903, "49999"}}, "accepted"},
-      {kTxModbus, {{7903, "50000"}}, address},
-      {kTxModbus, {{7903, "0"}}, address},
-      {kTxModbus, {{7903, ""}}, address},
+      {kTxModbus, {{7903, "50000"}}, addressPast},
+      {kTxModbus, {{7903, "0"}}, addressPast},
+      {kTxModbus, {{7903, ""}}, addressNoNumber},
       {kTxModbus, {{7903, "L400001"}}, "accepted"},
       {kTxModbus, {{7903, "l12"}}, "accepted"},
       {kTxModbus, {{7903, "L465535"}}, "accepted"},
@@ -72,8 +75,8 @@ TEST(PlcFieldbusCommsDialogs, ModbusFieldsAreCheckedInOrder) {
   const std::vector<TypedCase> rxCases = {
       {kRxModbus, {{7902, "-9999"}}, "accepted"},
       {kRxModbus, {{7902, "9999"}}, "accepted"},
-      {kRxModbus, {{7902, "10000"}}, offset},
-      {kRxModbus, {{7902, "-10000"}}, offset},
+      {kRxModbus, {{7902, "10000"}}, offsetPast},
+      {kRxModbus, {{7902, "-10000"}}, offsetPast},
       {kRxModbus, {{7904, "124"}}, "accepted"},
       {kRxModbus, {{7904, "125"}}, points},
       {kRxModbus, {{7903, "L400001"}, {7902, "0"}}, "accepted"},
@@ -119,28 +122,28 @@ TEST(PlcFieldbusCommsDialogs, ModbusCellsHoldTheLayoutAndShowItAgain) {
 TEST(PlcFieldbusCommsDialogs, OtherDevicesAcceptOnlyTheirRanges) {
   const std::vector<TypedCase> cases = {
       {kInline, {{7901, "255"}}, "accepted"},
-      {kInline, {{7901, "0"}}, Refused("Invalid RTU address.", "Inline Comms", 7901)},
-      {kInline, {{7901, "256"}}, Refused("Invalid RTU address.", "Inline Comms", 7901)},
+      {kInline, {{7901, "0"}}, Refused("Invalid RTU address.\nOut of range. Enter a number from 1 to 255.", "Inline Comms", 7901)},
+      {kInline, {{7901, "256"}}, Refused("Invalid RTU address.\nOut of range. Enter a number from 1 to 255.", "Inline Comms", 7901)},
       {kAds, {{7901, "1"}, {7903, "1024"}}, "accepted"},
-      {kAds, {{7901, "1"}, {7903, "1025"}}, Refused("Invalid register number.", "Inline Comms", 7903)},
-      {kAds, {{7901, "1"}, {7903, "0"}}, Refused("Invalid register number.", "Inline Comms", 7903)},
-      {kAds, {{7901, "0"}, {7903, "1"}}, Refused("Invalid logger number.", "Inline Comms", 7901)},
-      {kAds, {{7901, "256"}, {7903, "1"}}, Refused("Invalid logger number.", "Inline Comms", 7901)},
-      {kAds, {{7901, "257"}, {7903, "1"}}, Refused("Invalid logger number.", "Inline Comms", 7901)},
+      {kAds, {{7901, "1"}, {7903, "1025"}}, Refused("Invalid register number.\nOut of range. Enter a number from 1 to 1024.", "Inline Comms", 7903)},
+      {kAds, {{7901, "1"}, {7903, "0"}}, Refused("Invalid register number.\nOut of range. Enter a number from 1 to 1024.", "Inline Comms", 7903)},
+      {kAds, {{7901, "0"}, {7903, "1"}}, Refused("Invalid logger number.\nOut of range. Enter a number from 1 to 255.", "Inline Comms", 7901)},
+      {kAds, {{7901, "256"}, {7903, "1"}}, Refused("Invalid logger number.\nOut of range. Enter a number from 1 to 255.", "Inline Comms", 7901)},
+      {kAds, {{7901, "257"}, {7903, "1"}}, Refused("Invalid logger number.\nOut of range. Enter a number from 1 to 255.", "Inline Comms", 7901)},
       {kAds, {{7901, "255"}, {7903, "1"}}, "accepted"},
       {kTxMac, {{7901, "63"}, {7902, "10"}, {7903, "#R1"}}, "accepted"},
-      {kTxMac, {{7901, "64"}, {7902, "10"}, {7903, "#R1"}}, Refused("Invalid RTU number.", "MAC800 Tx", 7901)},
-      {kTxMac, {{7901, "1"}, {7902, "0"}, {7903, "#R1"}}, Refused("Invalid card number.", "MAC800 Tx", 7902)},
+      {kTxMac, {{7901, "64"}, {7902, "10"}, {7903, "#R1"}}, Refused("Invalid RTU number.\nOut of range. Enter a number from 1 to 63.", "MAC800 Tx", 7901)},
+      {kTxMac, {{7901, "1"}, {7902, "0"}, {7903, "#R1"}}, Refused("Invalid card number.\nOut of range. Enter a number from 1 to 10.", "MAC800 Tx", 7902)},
       {kTxMac, {{7901, "1"}, {7902, "1"}, {7903, "?"}}, Refused("Invalid register number", "MAC800 Tx", 7903)},
       {kRxMac, {{7901, "1"}}, "accepted"},  // all ten cards 0: no card
-      {kRxMac, {{7901, "0"}}, Refused("Invalid RTU address.", "MAC800 Rx", 7901)},
-      {kRxMac, {{7901, "1"}, {7911, "11"}}, Refused("Invalid card number.", "MAC800 Rx", 7911)},
-      {kRxMac, {{7901, "1"}, {7905, "-1"}}, Refused("Invalid card number.", "MAC800 Rx", 7905)},
+      {kRxMac, {{7901, "0"}}, Refused("Invalid RTU address.\nOut of range. Enter a number from 1 to 63.", "MAC800 Rx", 7901)},
+      {kRxMac, {{7901, "1"}, {7911, "11"}}, Refused("Invalid card number.\nOut of range. Enter a number from 0 to 10.", "MAC800 Rx", 7911)},
+      {kRxMac, {{7901, "1"}, {7905, "-1"}}, Refused("Invalid card number.\nOut of range. Enter a number from 0 to 10.", "MAC800 Rx", 7905)},
       {kTx4C, {{7901, "2"}, {7902, "255"}}, "accepted"},
-      {kTx4C, {{7901, "3"}, {7902, "1"}}, Refused("Invalid port number.", "4C Comms Tx", 7901)},
-      {kTx4C, {{7901, "0"}, {7902, "1"}}, Refused("Invalid port number.", "4C Comms Tx", 7901)},
-      {kRx4C, {{7901, "1"}, {7902, "0"}}, Refused("Invalid device number.", "4C Comms Rx", 7902)},
-      {kRx4C, {{7901, "1"}, {7902, "256"}}, Refused("Invalid device number.", "4C Comms Rx", 7902)},
+      {kTx4C, {{7901, "3"}, {7902, "1"}}, Refused("Invalid port number.\nOut of range. Enter a number from 1 to 2.", "4C Comms Tx", 7901)},
+      {kTx4C, {{7901, "0"}, {7902, "1"}}, Refused("Invalid port number.\nOut of range. Enter a number from 1 to 2.", "4C Comms Tx", 7901)},
+      {kRx4C, {{7901, "1"}, {7902, "0"}}, Refused("Invalid device number.\nOut of range. Enter a number from 1 to 255.", "4C Comms Rx", 7902)},
+      {kRx4C, {{7901, "1"}, {7902, "256"}}, Refused("Invalid device number.\nOut of range. Enter a number from 1 to 255.", "4C Comms Rx", 7902)},
       {kIdec, {{7901, "0"}, {7902, "255"}, {7903, "#R1"}, {7904, "7"}, {7905, "#R2"}}, "accepted"},
       {kIdec, {{7901, "250"}}, Refused("Invalid RTU address.", "IDEC Comms", 7901)},
       {kIdec, {{7901, "1"}, {7902, "256"}}, Refused("Invalid message type.", "IDEC Comms", 7902)},
@@ -159,22 +162,22 @@ TEST(PlcFieldbusCommsDialogs, OmronAddressBoundFollowsTheCommand) {
   const std::vector<std::pair<int, const char*>> filled = {{7901, "5"}, {7904, "30"}};
   ExpectOutcome({kTxOmron, {{7902, "#R1"}, {7903, "999"}}, "accepted"}, command(16), filled);
   ExpectOutcome({kTxOmron, {{7902, "#R1"}, {7903, "1000"}},
-                 Refused("Invalid PLC data address.\nAllowed range is 0-999.", "Omron", 7903)},
+                 Refused("Invalid PLC data address.\nAllowed range is 0-999.\nOut of range. Enter a number from 0 to 999.", "Omron", 7903)},
                 command(16), filled);
   ExpectOutcome({kTxOmron, {{7902, "#R1"}, {7903, "236"}},
-                 Refused("Invalid PLC data address.\nAllowed range is 0-235.", "Omron", 7903)},
+                 Refused("Invalid PLC data address.\nAllowed range is 0-235.\nOut of range. Enter a number from 0 to 235.", "Omron", 7903)},
                 command(12), filled);
   ExpectOutcome({kRxOmron, {{7903, "#R1"}, {7902, "1999"}}, "accepted"}, command(6), filled);
   ExpectOutcome({kRxOmron, {{7903, "#R1"}, {7902, "-1"}},
-                 Refused("Invalid PLC data address.\nAllowed range is 0-1999.", "Omron", 7902)},
+                 Refused("Invalid PLC data address.\nAllowed range is 0-1999.\nOut of range. Enter a number from 0 to 1999.", "Omron", 7902)},
                 command(6), filled);
   ExpectOutcome({kRxOmron, {{7903, "#R1"}, {7902, "1"}}, Refused("No command selected.", "Omron", 7576)}, {}, filled);
-  ExpectOutcome({kRxOmron, {{7901, "100"}}, Refused("Invalid PLC address.\nAllowed range is 0-99.", "Omron", 7901)});
+  ExpectOutcome({kRxOmron, {{7901, "100"}}, Refused("Invalid PLC address.\nAllowed range is 0-99.\nOut of range. Enter a number from 0 to 99.", "Omron", 7901)});
   const std::string local = "Invalid RTU register.\nMust specify a local register (#R...).";
   ExpectOutcome({kTxOmron, {{7902, "#R1.2"}, {7903, "1"}}, Refused(local, "Omron", 7902)}, command(12), filled);
   for (const char* length : {"0", "31", "286"})
     ExpectOutcome({kTxOmron, {{7902, "#R1"}, {7903, "1"}, {7904, length}},
-                   Refused("Invalid data length.\nAllowed range is 1-30.", "Omron", 7904)},
+                   Refused("Invalid data length.\nAllowed range is 1-30.\nOut of range. Enter a number from 1 to 30.", "Omron", 7904)},
                   command(12), filled);
 }
 
@@ -187,24 +190,31 @@ struct NumberField {
   int id;
   int lowest;
   int highest;
-  std::string refusal;
+  const char* message;  // the field's own refusal
+  const char* caption;
   std::vector<std::pair<int, const char*>> filled;
   int commandCode = 0;  // the Omron command the cell holds
 };
 
+// A number field's refusal: its own message, then why and its range.
+std::string NumberRefusal(const NumberField& field, const char* why) {
+  return Refused(std::string(field.message) + "\n" + why + " Enter a number from " + std::to_string(field.lowest) +
+                     " to " + std::to_string(field.highest) + ".",
+                 field.caption, field.id);
+}
+
 TEST(PlcFieldbusCommsDialogs, NumberFieldsTakeTheWholeText) {
   const std::vector<NumberField> fields = {
-      {kTxModbus, 7903, 1, 49999, Refused("Invalid Modbus address.", "Modbus", 7903),
-       {{7901, "1"}, {7902, "#R1"}, {7904, "10"}}},
-      {kRxModbus, 7902, -9999, 9999, Refused("Invalid destination offset value.", "Modbus", 7902),
+      {kTxModbus, 7903, 1, 49999, "Invalid Modbus address.", "Modbus", {{7901, "1"}, {7902, "#R1"}, {7904, "10"}}},
+      {kRxModbus, 7902, -9999, 9999, "Invalid destination offset value.", "Modbus",
        {{7901, "1"}, {7903, "40001"}, {7904, "10"}}},
-      {kAds, 7901, 1, 255, Refused("Invalid logger number.", "Inline Comms", 7901), {{7903, "1"}}},
-      {kAds, 7903, 1, 1024, Refused("Invalid register number.", "Inline Comms", 7903), {{7901, "1"}}},
-      {kTx4C, 7901, 1, 2, Refused("Invalid port number.", "4C Comms Tx", 7901), {{7902, "1"}}},
-      {kRx4C, 7902, 1, 255, Refused("Invalid device number.", "4C Comms Rx", 7902), {{7901, "1"}}},
-      {kTxOmron, 7903, 0, 999, Refused("Invalid PLC data address.\nAllowed range is 0-999.", "Omron", 7903),
+      {kAds, 7901, 1, 255, "Invalid logger number.", "Inline Comms", {{7903, "1"}}},
+      {kAds, 7903, 1, 1024, "Invalid register number.", "Inline Comms", {{7901, "1"}}},
+      {kTx4C, 7901, 1, 2, "Invalid port number.", "4C Comms Tx", {{7902, "1"}}},
+      {kRx4C, 7902, 1, 255, "Invalid device number.", "4C Comms Rx", {{7901, "1"}}},
+      {kTxOmron, 7903, 0, 999, "Invalid PLC data address.\nAllowed range is 0-999.", "Omron",
        {{7901, "5"}, {7902, "#R1"}, {7904, "30"}}, 16},
-      {kTxOmron, 7904, 1, 30, Refused("Invalid data length.\nAllowed range is 1-30.", "Omron", 7904),
+      {kTxOmron, 7904, 1, 30, "Invalid data length.\nAllowed range is 1-30.", "Omron",
        {{7901, "5"}, {7902, "#R1"}, {7903, "1"}}, 12},
   };
   for (const NumberField& field : fields) {
@@ -215,33 +225,45 @@ TEST(PlcFieldbusCommsDialogs, NumberFieldsTakeTheWholeText) {
     const std::string lowest = std::to_string(field.lowest);
     const std::string highest = std::to_string(field.highest);
     const std::vector<std::string> accepted = {lowest, highest, " " + lowest + " ", "+" + highest, "\t" + highest};
-    const std::vector<std::string> refused = {
-        std::to_string(field.lowest - 1), std::to_string(field.highest + 1), highest + "abc", lowest + "x",
-        highest + ",5", lowest + ".0", lowest + " 4", "1,5", "3 4", "12abc", "4294967297", "-99999999999999999999"};
+    const std::vector<std::string> past = {std::to_string(field.lowest - 1), std::to_string(field.highest + 1),
+                                           "4294967297", "-99999999999999999999"};
+    const std::vector<std::string> noNumber = {highest + "abc", lowest + "x", highest + ",5", lowest + ".0",
+                                               lowest + " 4", "1,5", "3 4", "12abc", "abc", "+", "-", "x"};
     for (const std::string& text : accepted)
       ExpectOutcome({field.command, {{field.id, text.c_str()}}, "accepted"}, prepare, field.filled);
-    for (const std::string& text : refused)
-      ExpectOutcome({field.command, {{field.id, text.c_str()}}, field.refusal}, prepare, field.filled);
-    // Left empty, or with a text that does not begin with a number, the field reads 0.
-    for (const char* text : {"", "+", "-", "x"})
-      ExpectOutcome({field.command, {{field.id, text}}, field.lowest <= 0 ? "accepted" : field.refusal}, prepare,
+    for (const std::string& text : past)
+      ExpectOutcome({field.command, {{field.id, text.c_str()}}, NumberRefusal(field, "Out of range.")}, prepare,
                     field.filled);
+    for (const std::string& text : noNumber)
+      ExpectOutcome({field.command, {{field.id, text.c_str()}}, NumberRefusal(field, "Not a number.")}, prepare,
+                    field.filled);
+    // Left empty the field reads 0: kept where the field takes 0, no number where it does not.
+    for (const char* text : {"", "   "})
+      ExpectOutcome({field.command, {{field.id, text}},
+                     field.lowest <= 0 ? "accepted" : NumberRefusal(field, "Not a number.")},
+                    prepare, field.filled);
   }
 }
 
-// The ADS limits are floats: a float followed by anything else, or one past
-// what a float holds, is refused at its field rather than kept as another
-// number or an infinity; a text that does not begin with a number reads 0.
+// The ADS limits are floats: any text that is not one float ("abc" too), or
+// one past what a float holds, is refused at its field with why and the
+// float's range rather than kept as 0, another number or an infinity; only an
+// empty field reads 0.
 TEST(PlcFieldbusCommsDialogs, AdsLimitsAreWholeFloats) {
   const std::vector<std::pair<int, const char*>> filled = {{7901, "1"}, {7903, "1"}};
   const std::pair<int, const char*> limits[] = {{7904, "Invalid minimum value."}, {7905, "Invalid maximum value."}};
+  const std::string range = " Enter a number from -3.40282e+38 to 3.40282e+38.";
   for (const auto& [id, message] : limits) {
-    for (const char* text : {"1,5", "12abc", "3 4", "1.5.", "4e38", "-4e38", "1e-50", ".", "-.5x"})
-      ExpectOutcome({kAds, {{id, text}}, Refused(message, "Inline Comms", id)}, {}, filled);
+    for (const char* text : {"abc", "1,5", "12abc", "3 4", "1.5.", ".", "-.5x", "e3", "inf", "nan", "-"})
+      ExpectOutcome({kAds, {{id, text}}, Refused(std::string(message) + "\nNot a number." + range, "Inline Comms", id)},
+                    {}, filled);
+    for (const char* text : {"4e38", "-4e38", "1e-50"})
+      ExpectOutcome({kAds, {{id, text}}, Refused(std::string(message) + "\nOut of range." + range, "Inline Comms", id)},
+                    {}, filled);
   }
-  const std::pair<const char*, float> read[] = {{"", 0.0f},   {"   ", 0.0f}, {"e3", 0.0f},     {"inf", 0.0f},
-                                                 {"nan", 0.0f}, {"-", 0.0f},   {" -2.5e1 ", -25.0f}, {"+.5", 0.5f},
-                                                 {"3.4028235e38", 3.4028235e38f}, {"7", 7.0f}};
+  const std::pair<const char*, float> read[] = {{"", 0.0f},         {"   ", 0.0f},  {" -2.5e1 ", -25.0f},
+                                                 {"+.5", 0.5f},      {"7", 7.0f},   {"3.4028235e38", 3.4028235e38f},
+                                                 {"-3.4028235e38", -3.4028235e38f}};
   for (const auto& [text, value] : read) {
     DialogRun ads(kAds, 5, 48);
     ASSERT_EQ(ads.OkWith({{7901, "1"}, {7903, "1"}, {7904, text}, {7905, text}}), "accepted") << text;

@@ -50,15 +50,15 @@ TEST(ProcessCalcDialogs, FieldsAreCheckedInOrderAndARefusalChangesNothing) {
   const char* const kAdvanced = "Advanced PID Logic";
   const std::vector<Case> cases = {
       {kPid, {}, "accepted"},
-      {kPid, {{7902, "0"}}, Refused("Invalid block number.", kPidLogic, 7902)},
-      {kPid, {{7902, "17"}}, Refused("Invalid block number.", kPidLogic, 7902)},
-      {kPid, {{7902, "abc"}}, Refused("Invalid block number.", kPidLogic, 7902)},
-      {kPid, {{7902, "-3"}}, Refused("Invalid block number.", kPidLogic, 7902)},
-      {kPid, {{7902, "4294967297"}}, Refused("Invalid block number.", kPidLogic, 7902)},  // not 1 after a wrap
+      {kPid, {{7902, "0"}}, Refused("Invalid block number.\nOut of range. Enter a number from 1 to 16.", kPidLogic, 7902)},
+      {kPid, {{7902, "17"}}, Refused("Invalid block number.\nOut of range. Enter a number from 1 to 16.", kPidLogic, 7902)},
+      {kPid, {{7902, "abc"}}, Refused("Invalid block number.\nNot a number. Enter a number from 1 to 16.", kPidLogic, 7902)},
+      {kPid, {{7902, "-3"}}, Refused("Invalid block number.\nOut of range. Enter a number from 1 to 16.", kPidLogic, 7902)},
+      {kPid, {{7902, "4294967297"}}, Refused("Invalid block number.\nOut of range. Enter a number from 1 to 16.", kPidLogic, 7902)},  // not 1 after a wrap
       {kPid, {{7902, "16"}}, "accepted"},
       {kPid, {{7902, " 7 "}}, "accepted"},
       // The block number comes first although its field is not the first.
-      {kPid, {{7902, "0"}, {7903, "100"}}, Refused("Invalid block number.", kPidLogic, 7902)},
+      {kPid, {{7902, "0"}, {7903, "100"}}, Refused("Invalid block number.\nOut of range. Enter a number from 1 to 16.", kPidLogic, 7902)},
       {kPid, {{7903, "100"}}, Refused("Invalid control variable.", kPidLogic, 7903)},
       {kPid, {{7903, "#AI1.1"}}, Refused("Invalid control variable.", kPidLogic, 7903)},
       {kPid, {{7903, "#AO1.1"}}, "accepted"},
@@ -80,13 +80,15 @@ TEST(ProcessCalcDialogs, FieldsAreCheckedInOrderAndARefusalChangesNothing) {
       {kPid, {{7913, "x"}, {7916, "x"}}, Refused("Invalid slew time.", kPidLogic, 7913)},
       {kPid, {{7916, "x"}}, Refused("Invalid maximum output.", kPidLogic, 7916)},
       {kPid, {{7917, "x"}}, Refused("Invalid minimum output.", kPidLogic, 7917)},
-      {kPid, {{7901, "x"}}, "accepted"},  // the sample period is never refused
+      {kPid, {{7901, ""}}, "accepted"},  // an empty sample period is 0
+      {kPid, {{7901, "x"}}, Refused("Invalid sample period.\nNot a number. Enter a number from 0 to 65535.", kPidLogic, 7901)},
+      {kPid, {{7901, "5,5"}}, Refused("Invalid sample period.\nNot a number. Enter a number from 0 to 65535.", kPidLogic, 7901)},
       {kPidAdvanced, {}, "accepted"},
-      {kPidAdvanced, {{7902, "17"}}, Refused("Invalid block number.", kAdvanced, 7902)},
+      {kPidAdvanced, {{7902, "17"}}, Refused("Invalid block number.\nOut of range. Enter a number from 1 to 16.", kAdvanced, 7902)},
       {kPidAdvanced, {{7906, "x"}}, Refused("Invalid direct/rev Field.", kAdvanced, 7906)},
       {kPidAdvanced, {{7918, "x"}}, Refused("Invalid anti-reset band -.", kAdvanced, 7918)},
       {kPidAdvanced, {{7919, "x"}}, Refused("Invalid anti-reset band +.", kAdvanced, 7919)},
-      {kPidAdvanced, {{7901, "x"}, {7918, "x"}}, Refused("Invalid anti-reset band -.", kAdvanced, 7918)},
+      {kPidAdvanced, {{7901, ""}, {7918, "x"}}, Refused("Invalid anti-reset band -.", kAdvanced, 7918)},
       {kGross, {}, "accepted"},
       {kGross, {{7901, "5"}}, Refused("Invalid parameter.", "AGA-8", 7901)},
       {kGross, {{7903, "?"}}, Refused("Invalid temperature.", "AGA-8", 7903)},
@@ -184,7 +186,7 @@ TEST(PidDialog, NewBlockOpensWithDefaultsAndStoresEveryParameter) {
   EXPECT_TRUE(SameBytes(run.Cell(), expected));
 }
 
-TEST(PidDialog, ExistingBlockShowsItsCellAndASampleTextThatIsNoNumberStoresZero) {
+TEST(PidDialog, ExistingBlockShowsItsCellAndAnEmptySampleStoresZero) {
   DialogRun run(kPid, 5, 48);
   FUNCTYPE& cell = run.Cell();
   cell.code = 112;
@@ -198,7 +200,7 @@ TEST(PidDialog, ExistingBlockShowsItsCellAndASampleTextThatIsNoNumberStoresZero)
   EXPECT_EQ(dialog.Text(7903), "#R5");
   EXPECT_EQ(dialog.Text(7910), "250");
   EXPECT_EQ(dialog.Text(7911), " ");  // a stored empty operand, not the default
-  dialog.SetText(7901, "x");
+  dialog.SetText(7901, "");
   for (int id = 7904; id <= 7917; ++id)
     if (dialog.Text(id) == " ") dialog.SetText(id, "0");
   ASSERT_EQ(Describe(dialog.Ok()), "accepted");

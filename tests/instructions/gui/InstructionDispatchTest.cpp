@@ -564,7 +564,7 @@ TEST_F(InstructionDialogs, ARefusedPidBlockNumberKeepsTheDialogOpenAndTheCellUnc
   const std::vector<testsupport::RecordedQuestion> questions =
       RefusedEdit(view, 1, 5, 7182, {{7902, "17"}, {7903, "#R1"}}).questions;
   ASSERT_EQ(questions.size(), 1u);
-  EXPECT_EQ(questions[0].text, "Invalid block number.");
+  EXPECT_EQ(questions[0].text, "Invalid block number.\nOut of range. Enter a number from 1 to 16.");
   EXPECT_EQ(questions[0].caption, "PID Logic");
   EXPECT_EQ(std::memcmp(&before, &Cell(view, 1, 5), sizeof before), 0);
   EXPECT_FALSE(view.GetDocument().modified);
@@ -596,7 +596,7 @@ TEST_F(InstructionDialogs, APastedSamplePeriodIsTakenWholeAndRefused) {
   QCoreApplication::processEvents();
   EXPECT_EQ(pasted, QStringLiteral("4294967295"));
   ASSERT_EQ(prompter.Questions().size(), 1u);
-  EXPECT_EQ(prompter.Questions()[0].text, "Invalid sample period.");
+  EXPECT_EQ(prompter.Questions()[0].text, "Invalid sample period.\nOut of range. Enter a number from 0 to 65535.");
   EXPECT_EQ(std::memcmp(&before, &Cell(view, 1, 5), sizeof before), 0);
 }
 
@@ -629,7 +629,7 @@ TEST_F(InstructionDialogs, EventLogInstructionsArePlacedFromTheMenusAndReloaded)
     ModalScript::When(dialog, [&dialog] { return dialog.isVisible(); }, [&dialog] { ModalScript::Cancel(dialog); });
   });
   QCoreApplication::processEvents();
-  EXPECT_EQ(prompter.Messages(), std::vector<std::string>{"Invalid Priority."});
+  EXPECT_EQ(prompter.Messages(), std::vector<std::string>{"Invalid Priority.\nOut of range. Enter a number from 0 to 7."});
   EXPECT_EQ(std::memcmp(&before, &Cell(view, 2, 5), sizeof before), 0);
 
   ASSERT_TRUE(view.GetDocument().SaveLadderLogic());
@@ -1250,7 +1250,7 @@ TEST_F(InstructionDialogs, AForm4CCellOpensItsDialogOnlyFromTheCell) {
   EXPECT_EQ(script.Seen().front(), "Data Comms: Rx from Form 4C");
   QCoreApplication::processEvents();
   EXPECT_EQ(port, "2");
-  EXPECT_EQ(prompter.Messages(), std::vector<std::string>{"Invalid port number."});
+  EXPECT_EQ(prompter.Messages(), std::vector<std::string>{"Invalid port number.\nOut of range. Enter a number from 1 to 2."});
   EXPECT_EQ(std::memcmp(&before, &Cell(view, 0, 5), sizeof before), 0);
 }
 
