@@ -31,7 +31,8 @@ float PercentOf(std::uint16_t raw, double divisor) { return static_cast<float>(r
 int BarHeight(float percent) { return static_cast<int>(percent * 2.0f); }
 
 TypedEntry PercentEntryValue(std::string_view text) {
-  const std::optional<double> percent = ReadTypedDouble(text);
+  // A number past any double ("1e999") is still a number past 100.
+  const std::optional<double> percent = ReadTypedNumberOfAnySize(text);
   if (!percent) return {std::nullopt, NotANumberText() + ' ' + kPercentOutOfRangeText};
   if (*percent < 0.0 || *percent > 100.0) return {std::nullopt, kPercentOutOfRangeText};
   return {static_cast<std::int64_t>(std::trunc(*percent * 327.67)), {}};

@@ -98,7 +98,7 @@ PreparedDriver::~PreparedDriver() {
 
 namespace {
 
-// The address offset in kB: what its seven characters hold; where the
+// The address offset in kB: seven digits either side of 0; where the
 // driver then lies is checked against the RTU's areas.
 constexpr std::int64_t kMostOffsetKb = 9999999;
 

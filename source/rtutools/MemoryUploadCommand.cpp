@@ -50,8 +50,9 @@ void CmUploadMemory(korvaneV2Comms& comms, const std::string& dataFolder) {
   if (!sizeKb) return;
   const auto name = Ask("Enter Filename: ");
   if (!name) return;
-  // An empty name would make hidden files ".BIN" and ".TXT".
-  if (name->empty()) {
+  // An empty name would make hidden files ".BIN" and ".TXT", and one of
+  // blanks files no one can tell apart: neither is a name.
+  if (SkipWhiteSpace(*name).empty()) {
     Tell("No file name was entered.\nNothing was uploaded.", kCaption, platform::MB_ICONEXCLAMATION);
     KLOG_WARN("Upload memory: no file name, nothing uploaded.");
     return;

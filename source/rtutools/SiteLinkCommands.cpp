@@ -76,7 +76,8 @@ void CmCarrierTest(korvaneV2Comms& comms) {
     KLOG_WARN("Incorrect port number entered.");
     return ShowPicture(comms, 0);
   }
-  const auto seconds = Ask(kCarrierCaption, "Enter duration of test (in seconds): ", "30", 3);
+  // Room for every duration the request carries (65535).
+  const auto seconds = Ask(kCarrierCaption, "Enter duration of test (in seconds): ", "30", 5);
   if (!seconds) return ShowPicture(comms, 0);
   const TypedEntry duration = ReadTypedEntry(*seconds, 0, 0xFFFF);
   if (!duration.value) {

@@ -1,5 +1,6 @@
 #include "shell/TypedNumber.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -58,6 +59,31 @@ RealReading<Real> ReadReal(std::string_view text) {
   return {number.negative ? -value : value, true};
 }
 
+// The power of ten of a decimal number's first significant digit, its
+// exponent saturated far beyond any real type: "1e999" 999, "0.05" -2;
+// nullopt for zero. `digits`: the number's own characters, checked already.
+std::optional<std::int64_t> OrderOf(std::string_view digits) {
+  const std::size_t e = digits.find_first_of("eE");
+  const std::string_view mantissa = digits.substr(0, e);
+  std::int64_t exponent = 0;
+  if (e != std::string_view::npos) {
+    std::string_view power = digits.substr(e + 1);
+    const bool negative = !power.empty() && power.front() == '-';
+    if (!power.empty() && (power.front() == '-' || power.front() == '+')) power.remove_prefix(1);
+    constexpr std::int64_t kFar = 1'000'000'000'000;
+    for (const char c : power) exponent = std::min(kFar, exponent * 10 + (c - '0'));
+    if (negative) exponent = -exponent;
+  }
+  const std::size_t point = mantissa.find('.');
+  const std::string_view whole = mantissa.substr(0, point);
+  const std::size_t lead = whole.find_first_not_of('0');
+  if (lead != std::string_view::npos) return static_cast<std::int64_t>(whole.size() - lead) - 1 + exponent;
+  const std::string_view fraction = point == std::string_view::npos ? std::string_view() : mantissa.substr(point + 1);
+  const std::size_t first = fraction.find_first_not_of('0');
+  if (first == std::string_view::npos) return std::nullopt;
+  return -static_cast<std::int64_t>(first) - 1 + exponent;
+}
+
 template <typename Real>
 std::optional<Real> ReadTypedReal(std::string_view text) {
   return ReadReal<Real>(text).value;
@@ -85,6 +111,15 @@ std::optional<double> ReadTypedDouble(std::string_view text) { return ReadTypedR
 
 std::optional<float> ReadTypedFloat(std::string_view text) { return ReadTypedReal<float>(text); }
 
+std::optional<double> ReadTypedNumberOfAnySize(std::string_view text) {
+  const RealReading<double> real = ReadReal<double>(text);
+  if (real.value || !real.number) return real.value;
+  const Unsigned number = WithoutBlanksAndSign(text);
+  const std::optional<std::int64_t> order = OrderOf(number.digits);
+  const double size = order && *order > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+  return number.negative ? -size : size;
+}
+
 // A text that does not begin as a number of its kind reads 0; one that does
 // must be the whole number.
 std::optional<std::int64_t> ReadTypedIntegerOrZero(std::string_view text, int base) {
@@ -105,7 +140,12 @@ TypedEntry ReadTypedEntry(std::string_view text, std::int64_t lowest, std::int64
   const std::string_view start = SkipWhiteSpace(text);
   const bool signedHex = base == 16 && !start.empty() && (start.front() == '+' || start.front() == '-');
   const std::optional<std::int64_t> number = signedHex ? std::nullopt : ReadTypedInteger(text, base);
-  if (!number) return {std::nullopt, NotANumberText(base) + ' ' + RangeText(lowest, highest, base)};
+  if (!number) {
+    const std::optional<double> real = base == 10 ? ReadTypedNumberOfAnySize(text) : std::nullopt;
+    const bool past = real && (*real < static_cast<double>(lowest) || *real > static_cast<double>(highest));
+    return {std::nullopt, (past ? std::string(kOutOfRangeText) : NotANumberText(base)) + ' ' +
+                              RangeText(lowest, highest, base)};
+  }
   if (*number < lowest || *number > highest)
     return {std::nullopt, std::string(kOutOfRangeText) + ' ' + RangeText(lowest, highest, base)};
   return {number, {}};

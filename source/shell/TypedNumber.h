@@ -26,6 +26,12 @@ std::optional<std::int64_t> ReadTypedInteger(std::string_view text, int base = 1
 std::optional<double> ReadTypedDouble(std::string_view text);
 std::optional<float> ReadTypedFloat(std::string_view text);
 
+// A decimal number of any size, as where it lies: one past the largest
+// double reads as an infinity of its sign, one too small for a double as 0.
+// For telling a number past a field's range ("1e999", "-1e999", "2.5e10" in
+// a whole-number field) from a text that is none. nullopt: not a number.
+std::optional<double> ReadTypedNumberOfAnySize(std::string_view text);
+
 // The same for a field that reads a text not beginning as a number as 0
 // ("", blanks, "abc", "-", "x5"): one that begins as a number (blanks, a
 // sign, a digit of the base, or a point for a real) must be the whole number
@@ -37,7 +43,8 @@ std::optional<float> ReadTypedFloatOrZero(std::string_view text);
 // An entry whose value goes to an RTU: the whole text is one number from
 // `lowest` to `highest`, or the entry is refused with a message that says
 // why and gives the range. Nothing is read as 0, cut or wrapped: an empty
-// text is no number, and a hexadecimal entry (base 16) takes no sign.
+// text is no number, and a hexadecimal entry (base 16) takes no sign. A
+// decimal number past the range in any form ("1e999") is out of range.
 struct TypedEntry {
   std::optional<std::int64_t> value;
   std::string refusal = {};  // when there is no value

@@ -120,6 +120,10 @@ class korvaneSiteDocument {
   int variableCount = 0;
   // variableCount record indices in label order; room for kMaxVariables.
   std::vector<int> labelIndex;
+  // The lines of the variables file last read that the table did not take,
+  // one text each with its line number and why ("Line 7: FLOW INT #R5: the
+  // register #R5 is named LEVEL already"); empty when it took them all.
+  std::vector<std::string> variablesLeftOut;
 
  private:
   void TakeIdentity();
@@ -130,6 +134,11 @@ class korvaneSiteDocument {
   // no label or address twice.
   bool InAddressOrderWithoutRepeats() const;
   void AddToProject(ISiteProject& project, const VariableRecord& record) const;
+  // The lines of a variables file the table (just loaded from it) lacks.
+  std::vector<std::string> LinesLeftOut(std::string_view text) const;
+  // Why the table lacks a line's record: its label or register named
+  // already, a repeat, or no room.
+  std::string WhyLeftOut(const VariableRecord& record) const;
   // The table from the records of a variables file (file order) and the
   // lines after them: the records read again with their repeats.
   void LoadRecords(VariableFileReader& reader, std::vector<VariableRecord> records, bool more);

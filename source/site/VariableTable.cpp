@@ -221,8 +221,88 @@ bool korvaneSiteDocument::LoadVariables(std::string_view text) {
   } else if (ISiteProject* project = OpenProject()) {
     for (int i = 0; i < variableCount; ++i) AddToProject(*project, variables[i]);
   }
+  variablesLeftOut = LinesLeftOut(text);
   modified = 0;
   return true;
+}
+
+namespace {
+
+bool IsBlankLine(std::string_view line) {
+  return line.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+bool SameVariable(const VariableRecord& a, const VariableRecord& b) {
+  return a.type == b.type && FieldText(a.label) == FieldText(b.label) && FieldText(a.address) == FieldText(b.address) &&
+         FieldText(a.description) == FieldText(b.description);
+}
+
+// "Line 7: FLOW INT #R5 level: why", the line's TABs shown as blanks.
+std::string LineLeftOut(int number, std::string_view line, const std::string& why) {
+  std::string shown(line);
+  std::replace(shown.begin(), shown.end(), '\t', ' ');
+  return "Line " + std::to_string(number) + ": " + shown + ": " + why;
+}
+
+}  // namespace
+
+// Each line in file order either is the record the table kept for it (the
+// first of its kind) or is named; a line the reader cannot take ends the
+// reading, so every line after it is named as well. Blank lines hold nothing
+// and are not named.
+std::vector<std::string> korvaneSiteDocument::LinesLeftOut(std::string_view text) const {
+  std::vector<std::string> leftOut;
+  std::vector<char> claimed(static_cast<std::size_t>(variableCount));
+  LineReader lines(text, kVariableLineLimit);
+  std::string_view line;
+  int number = 0;
+  int stoppedAt = 0;
+  while (lines.Next(line)) {
+    ++number;
+    const bool blank = IsBlankLine(line);
+    if (stoppedAt != 0) {
+      if (!blank)
+        leftOut.push_back(LineLeftOut(number, line, "after line " + std::to_string(stoppedAt) +
+                                                        ", where the reading stopped"));
+      continue;
+    }
+    const std::optional<VariableLine> parsed = ParseVariableLine(line);
+    if (!parsed) {
+      stoppedAt = number;
+      if (!blank) leftOut.push_back(LineLeftOut(number, line, "not a variable's line; the reading stopped here"));
+      continue;
+    }
+    VariableRecord record;
+    CopyField(record.label, parsed->label);
+    record.type = parsed->type;
+    CopyField(record.address, parsed->address);
+    CopyField(record.description, parsed->description);
+    const int position = FindAddressPosition(FieldText(record.address));
+    if (position < variableCount && !claimed[static_cast<std::size_t>(position)] &&
+        SameVariable(variables[position], record)) {
+      claimed[static_cast<std::size_t>(position)] = 1;
+      continue;
+    }
+    leftOut.push_back(LineLeftOut(number, line, WhyLeftOut(record)));
+  }
+  return leftOut;
+}
+
+std::string korvaneSiteDocument::WhyLeftOut(const VariableRecord& record) const {
+  const std::string label(FieldText(record.label));
+  const std::string address(FieldText(record.address));
+  const int slot = LabelSlot(label);
+  const VariableRecord* byLabel =
+      slot < variableCount && FieldText(variables[labelIndex[slot]].label) == label ? &variables[labelIndex[slot]]
+                                                                                     : nullptr;
+  const int position = FindAddressPosition(address);
+  const VariableRecord* byAddress =
+      position < variableCount && FieldText(variables[position].address) == address ? &variables[position] : nullptr;
+  if (byLabel && byLabel == byAddress) return "a second line for the variable " + label;
+  if (byAddress) return "the register " + address + " is named " + std::string(FieldText(byAddress->label)) + " already";
+  if (byLabel)
+    return "the label " + label + " names the register " + std::string(FieldText(byLabel->address)) + " already";
+  return "past the " + std::to_string(kMaxVariables) + " variables a site holds";
 }
 
 // Label order of whole fields: a label field is zero-padded after its text,
@@ -299,6 +379,7 @@ void korvaneSiteDocument::FillTable(const std::vector<VariableRecord>& records, 
 
 bool korvaneSiteDocument::LoadVariablesFile() {
   variableCount = 0;
+  variablesLeftOut.clear();
   if (docPath.empty()) return false;
   const auto read = [](const std::filesystem::path& path) {
     return ReadWholeFileTelling(path, FileSizeLimits::kVariablesFile, "Open Configuration File");

@@ -7,7 +7,9 @@
 #include "config/ConfigDialogModel.h"
 #include "config/SysParametersModel.h"
 #include "config/tables/RtuTypes.h"
+#include "platform/MessageBox.h"
 #include "shell/ProgramLogger.h"
+#include "shell/TypedNumber.h"
 #include "site/KorvaneSiteDocument.h"
 #include "site/TextField.h"
 
@@ -54,12 +56,19 @@ SiteAddressFields SiteAddressIn(const korvaneSiteDocument& site) {
 
 bool RunSiteAddress(korvaneSiteDocument& site, const DialogRun<SiteAddressFields>& run) {
   SiteAddressFields fields = SiteAddressIn(site);
-  long long address = 0;
-  do {
+  const FieldRange& range = FieldRanges::kSiteAddress;
+  for (;;) {
     if (!run(fields)) return false;
-    address = ReadDecimalEntry(fields.address);
-  } while (!FieldRanges::kSiteAddress.Holds(address));
-  site.siteAddress = static_cast<int>(address);
+    // Only an empty address is 0; anything else is the whole number typed,
+    // or the dialog comes back with what was typed and the reason.
+    const TypedEntry address = ReadTypedEntryOrEmpty(fields.address, 0, range.lowest, range.highest);
+    if (address.value) {
+      site.siteAddress = static_cast<int>(*address.value);
+      break;
+    }
+    platform::MessageBox(RefusalUnder("Invalid site address.", address), "Site Address And Description",
+                         platform::MB_OK | platform::MB_ICONEXCLAMATION);
+  }
   CopyField(site.description, fields.description);
   site.modified = 1;
   LogSiteAddress(site);

@@ -118,14 +118,20 @@ TEST_F(MemoryUploadCommand, ANameWithAFolderIsRefused) {
   EXPECT_EQ(prompter.Questions().back().icon, platform::Icon::Exclamation);
 }
 
-// An empty name would make hidden dump files; nothing is asked of the RTU.
-TEST_F(MemoryUploadCommand, AnEmptyNameSaysSoAndWritesNothing) {
-  prompter.AnswerText("0").AnswerText("1").AnswerText("").Answer(platform::IDOK);
-  CmUploadMemory(*link.link, data.path().string());
-  EXPECT_TRUE(link.sim.Received().empty());
-  EXPECT_TRUE(std::filesystem::is_empty(data.path()));
-  EXPECT_EQ(prompter.Messages(), std::vector<std::string>{"No file name was entered.\nNothing was uploaded."});
-  EXPECT_EQ(prompter.Questions().back().icon, platform::Icon::Exclamation);
+// An empty name would make hidden dump files, one of blanks files named
+// "   .BIN"; neither is a name and nothing is asked of the RTU.
+TEST_F(MemoryUploadCommand, AnEmptyOrBlankNameSaysSoAndWritesNothing) {
+  for (const char* name : {"", "   ", " ", "\t "}) {
+    SCOPED_TRACE(std::string("'") + name + "'");
+    const std::size_t told = prompter.Messages().size();
+    prompter.AnswerText("0").AnswerText("1").AnswerText(name).Answer(platform::IDOK);
+    CmUploadMemory(*link.link, data.path().string());
+    EXPECT_TRUE(link.sim.Received().empty());
+    EXPECT_TRUE(std::filesystem::is_empty(data.path()));
+    ASSERT_EQ(prompter.Messages().size(), told + 1);
+    EXPECT_EQ(prompter.Messages().back(), "No file name was entered.\nNothing was uploaded.");
+    EXPECT_EQ(prompter.Questions().back().icon, platform::Icon::Exclamation);
+  }
 }
 
 TEST_F(MemoryUploadCommand, CancelAtAnyQuestionEndsWithoutAWord) {

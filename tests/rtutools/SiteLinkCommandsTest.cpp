@@ -115,6 +115,50 @@ TEST_F(SiteLink, CarrierTestRefusesADurationThatIsNoSixteenBitNumber) {
   EXPECT_EQ(DataOf(51), (rtusim::Bytes{255, 0xFF, 0xFF}));
 }
 
+// Typed into the fields as a person types: every duration the request
+// carries fits its field (1200 is sent as 1200, never cut to 120), and a
+// number past either range in any form is out of range, never sent.
+TEST_F(SiteLink, CarrierTestEntriesTypedIntoTheirFieldsAreSentWholeOrRefused) {
+  prompter.TypeIntoTheField();
+  const std::string port = "Incorrect port number entered.\nOut of range. Enter a number from 1 to 256.";
+  const std::string duration = "Incorrect duration entered.\nOut of range. Enter a number from 0 to 65535.";
+  const struct {
+    const char* port;
+    const char* seconds;  // null: not asked
+    rtusim::Bytes sent;   // empty: refused with `refusal`
+    std::string refusal;
+  } cases[] = {
+      {"1", "1200", {0, 0x04, 0xB0}, {}},
+      {"1", "65535", {0, 0xFF, 0xFF}, {}},
+      {"256", "0", {255, 0, 0}, {}},
+      {"2", "+300", {1, 1, 44}, {}},
+      {"1", "65536", {}, duration},
+      {"1", "99999", {}, duration},
+      {"1", "-1", {}, duration},
+      {"1", "1e999", {}, duration},
+      {"1", "-1e999", {}, duration},
+      {"1", "1e5", {}, duration},
+      {"-1", nullptr, {}, port},
+      {"1e999", nullptr, {}, port},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.port) + " / " + (c.seconds ? c.seconds : "-"));
+    const std::size_t sent = Sent(51).size();
+    prompter.AnswerText(c.port);
+    if (c.seconds) prompter.AnswerText(c.seconds);
+    prompter.Answer(platform::IDOK);
+    CmCarrierTest(*link.link);
+    if (c.sent.empty()) {
+      EXPECT_EQ(Sent(51).size(), sent);
+      EXPECT_EQ(prompter.Messages().back(), c.refusal);
+    } else {
+      ASSERT_EQ(Sent(51).size(), sent + 1);
+      EXPECT_EQ(DataOf(51), c.sent);
+      EXPECT_EQ(prompter.Messages().back(), "Command has been sent successfully.");
+    }
+  }
+}
+
 TEST_F(SiteLink, CarrierTestWithoutReplyIsTold) {
   link.sim.QueuePlans({rtusim::kSilence});
   prompter.Answer(platform::IDOK);

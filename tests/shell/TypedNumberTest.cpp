@@ -127,7 +127,25 @@ TEST(TypedNumber, EntriesAreOneNumberInTheirRangeOrTheirRefusal) {
       {"abc", 10, std::nullopt, "Not a number. " + decimal},
       {"12abc", 10, std::nullopt, "Not a number. " + decimal},
       {"1,5", 10, std::nullopt, "Not a number. " + decimal},
+      // A number past the range in any form is out of range, whatever its sign.
+      {"1e999", 10, std::nullopt, "Out of range. " + decimal},
+      {"-1e999", 10, std::nullopt, "Out of range. " + decimal},
+      {"+1e999", 10, std::nullopt, "Out of range. " + decimal},
+      {" 1E+999 ", 10, std::nullopt, "Out of range. " + decimal},
+      {"1e3", 10, std::nullopt, "Out of range. " + decimal},
+      {"-2.5e1", 10, std::nullopt, "Out of range. " + decimal},
+      {"0.000001e999", 10, std::nullopt, "Out of range. " + decimal},
+      {"-99999999999999999999", 10, std::nullopt, "Out of range. " + decimal},
+      {"--1", 10, std::nullopt, "Not a number. " + decimal},
+      {"-", 10, std::nullopt, "Not a number. " + decimal},
+      {"1e", 10, std::nullopt, "Not a number. " + decimal},
+      {"1e999x", 10, std::nullopt, "Not a number. " + decimal},
+      {"inf", 10, std::nullopt, "Not a number. " + decimal},
+      {"1.5", 10, std::nullopt, "Not a number. " + decimal},
+      {"1e-999", 10, std::nullopt, "Not a number. " + decimal},
+      {"2e2", 10, std::nullopt, "Not a number. " + decimal},
       {"FFFF", 16, 0xFFFF, {}},
+      {"1e999", 16, std::nullopt, "Out of range. " + hex},
       {" 0 ", 16, 0, {}},
       {"00ff", 16, 0xFF, {}},
       {"10000", 16, std::nullopt, "Out of range. " + hex},
@@ -203,6 +221,21 @@ struct TypedRealCase {
   std::string_view text;
   std::optional<double> value;
 };
+
+// A number of any size lies where it is: past every double as an infinity
+// of its sign, too small for one as 0; a text that is no number is none.
+TEST(TypedNumber, NumbersOfAnySizeLieOnTheirSide) {
+  constexpr double kInfinity = std::numeric_limits<double>::infinity();
+  const TypedRealCase cases[] = {
+      {"1e999", kInfinity},       {"-1e999", -kInfinity},   {"+1e999", kInfinity},  {" 123456789e400 ", kInfinity},
+      {"0.0001e400", kInfinity},  {"1e-999", 0.0},          {"-1e-999", -0.0},      {"1000e-1000", 0.0},
+      {"12", 12.0},               {"-2.5", -2.5},           {"1e99999999999999999999", kInfinity},
+      {"1e-99999999999999999999", 0.0},
+      {"", std::nullopt},         {"abc", std::nullopt},    {"1e", std::nullopt},   {"1,5", std::nullopt},
+      {"inf", std::nullopt},      {"nan", std::nullopt},    {"1e999 x", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Korvane32::ReadTypedNumberOfAnySize(c.text), c.value) << '"' << c.text << '"';
+}
 
 // Digits, a point, an exponent; no comma, no infinity, no NaN, nothing after.
 TEST(TypedNumber, DoublesAreTheWholeText) {

@@ -209,6 +209,68 @@ TEST(VariablesFile, KeepsTheFirst3000DistinctVariables) {
   std::string label;
   EXPECT_EQ(doc.GetLabelByAddress("#R3000", label), 0);
   EXPECT_EQ(doc.GetLabelByAddress("#R3001", label), 1);
+  std::vector<std::string> leftOut = {"Line 12: V10 INT #R11 duplicate: a second line for the variable V10"};
+  for (int i = 3000; i < 3005; ++i)
+    leftOut.push_back("Line " + std::to_string(i + 2) + ": V" + std::to_string(i) + " INT #R" + std::to_string(i + 1) +
+                      " x: past the 3000 variables a site holds");
+  EXPECT_EQ(doc.variablesLeftOut, leftOut);
+}
+
+// Every line the table does not take is named with its number and why; a
+// line the reader cannot take ends the reading, and the lines after it are
+// named too. Blank lines hold nothing and are not named.
+TEST(VariablesFile, NamesEveryLineItLeavesOut) {
+  const struct {
+    std::string file;
+    std::vector<std::string> leftOut;
+  } cases[] = {
+      {"A\tINT\t#R1\tfirst\r\nB\tINT\t#R2\r\n", {}},
+      {"A\tINT\t#R1\tfirst\r\n"
+       "B\tINT\t#R1\tsame register\r\n"
+       "A\tBIT\t#R2\tsame label\r\n"
+       "A\tINT\t#R1\tfirst\r\n"
+       "A\tREAL\t#R1\tother description\r\n"
+       "C\tREAL\t#R3\r\n",
+       {"Line 2: B INT #R1 same register: the register #R1 is named A already",
+        "Line 3: A BIT #R2 same label: the label A names the register #R1 already",
+        "Line 4: A INT #R1 first: a second line for the variable A",
+        "Line 5: A REAL #R1 other description: a second line for the variable A"}},
+      {"A\tINT\t#R1\r\nNOTAB\r\n\r\nD\tINT\t#R4\tlost\r\n",
+       {"Line 2: NOTAB: not a variable's line; the reading stopped here",
+        "Line 4: D INT #R4 lost: after line 2, where the reading stopped"}},
+      {"A\tINT\t#R1\r\n\r\nD\tINT\t#R4\r\n", {"Line 3: D INT #R4: after line 2, where the reading stopped"}},
+      {"A\tINT\t#R1\r\n\r\n", {}},
+  };
+  for (const auto& c : cases) {
+    korvaneSiteDocument doc;
+    ASSERT_TRUE(doc.LoadVariables(std::string_view(c.file)));
+    EXPECT_EQ(doc.variablesLeftOut, c.leftOut) << ::testing::PrintToString(c.file);
+  }
+}
+
+// The lines named are exactly those that adding the lines one by one
+// refuses, whatever the order and the repeats.
+TEST(VariablesFile, NamesTheLinesAddingRefuses) {
+  std::mt19937 random(5);
+  for (int round = 0; round < 30; ++round) {
+    std::string file;
+    std::vector<std::string> refused;
+    korvaneSiteDocument expected;
+    const int count = 1 + static_cast<int>(random() % 300);
+    for (int i = 1; i <= count; ++i) {
+      const std::string label = "v" + std::to_string(random() % 200);
+      const std::string address = "#R" + std::to_string(random() % 200);
+      const std::string line = label + "\tINT\t" + address + "\t" + std::to_string(random() % 2);
+      file += line + "\r\n";
+      if (expected.AddVariable(label, kVarInt, address, line.substr(line.size() - 1)) < 0)
+        refused.push_back("Line " + std::to_string(i) + ":");
+    }
+    korvaneSiteDocument doc;
+    ASSERT_TRUE(doc.LoadVariables(std::string_view(file)));
+    std::vector<std::string> named;
+    for (const std::string& line : doc.variablesLeftOut) named.push_back(line.substr(0, line.find(':') + 1));
+    EXPECT_EQ(named, refused) << "round " << round;
+  }
 }
 
 TEST(VariablesFile, SaveAndLoadBesideTheSiteFile) {

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "CommsTestSupport.h"
+#include "ScriptedPrompter.h"
+#include "platform/Prompter.h"
 #include "site/KorvaneSiteDocument.h"
 #include "site/TextField.h"
 #include "siteview/ConfigCommands.h"
@@ -138,25 +140,42 @@ TEST_F(ConfigCommand, SiteAddressCancelChangesNothingEvenAfterAReopen) {
 }
 
 // The address is the whole number typed, blanks around it aside; only an
-// empty text is 0. A number past 0-249, one followed by anything else or a
-// text that is no number reopens the dialog, never kept as 0 or as the
-// number it begins with.
-TEST_F(ConfigCommand, SiteAddressIsTheWholeNumberTyped) {
+// empty text is 0. A number past 0-249 in any form, one followed by anything
+// else or a text that is no number is refused with the reason and the range,
+// and the dialog comes back; never kept as 0, as the number it begins with
+// or without its sign.
+TEST_F(ConfigCommand, SiteAddressIsTheWholeNumberTypedOrRefusedWithTheReason) {
+  const std::string notANumber = "Invalid site address.\nNot a number. Enter a number from 0 to 249.";
+  const std::string outOfRange = "Invalid site address.\nOut of range. Enter a number from 0 to 249.";
   const struct {
     const char* typed;
     int stored;
-    int runs;
-  } cases[] = {{"12", 12, 1},  {" 12 ", 12, 1}, {"", 0, 1},     {"x5", 249, 2}, {"abc", 249, 2}, {"0", 0, 1},
-               {"250", 249, 2},
-               {"7x", 249, 2}, {"1,5", 249, 2}, {"3 4", 249, 2}, {"-1", 249, 2}, {"99999999999999999999", 249, 2}};
+    std::string refusal;  // empty: taken at once
+  } cases[] = {{"12", 12, {}},          {" 12 ", 12, {}},         {"", 0, {}},
+               {"0", 0, {}},            {"+249", 249, {}},        {"x5", 249, notANumber},
+               {"abc", 249, notANumber}, {"7x", 249, notANumber},  {"1,5", 249, notANumber},
+               {"3 4", 249, notANumber}, {"250", 249, outOfRange}, {"-1", 249, outOfRange},
+               {"1e999", 249, outOfRange}, {"-1e999", 249, outOfRange}, {"2.5e2", 249, outOfRange},
+               {"99999999999999999999", 249, outOfRange}};
   for (const auto& c : cases) {
-    int runs = 0;
+    testsupport::ScriptedPrompter prompter;
+    platform::ScopedPrompter installed(prompter);
+    std::vector<std::string> shown;
     RunSiteAddress(site, [&](SiteAddressFields& fields) {
-      fields.address = ++runs == 1 ? c.typed : "249";
+      shown.push_back(fields.address);
+      fields.address = shown.size() == 1 ? c.typed : "249";
       return true;
     });
     EXPECT_EQ(site.siteAddress, c.stored) << c.typed;
-    EXPECT_EQ(runs, c.runs) << c.typed;
+    const std::vector<std::string> told = c.refusal.empty() ? std::vector<std::string>{} : std::vector{c.refusal};
+    EXPECT_EQ(prompter.Messages(), told) << c.typed;
+    if (!c.refusal.empty()) {
+      ASSERT_EQ(shown.size(), 2u) << c.typed;
+      EXPECT_EQ(shown[1], c.typed) << "asked again showing what was typed";
+      EXPECT_EQ(prompter.Questions()[0].caption, "Site Address And Description");
+    } else {
+      EXPECT_EQ(shown.size(), 1u) << c.typed;
+    }
   }
 }
 

@@ -24,6 +24,12 @@ ScriptedPrompter& ScriptedPrompter::Cancel() {
   return *this;
 }
 
+ScriptedPrompter& ScriptedPrompter::TypeIntoTheField(bool typed) {
+  std::lock_guard lock(mutex_);
+  typedIntoTheField_ = typed;
+  return *this;
+}
+
 std::vector<RecordedQuestion> ScriptedPrompter::Questions() const {
   std::lock_guard lock(mutex_);
   return questions_;
@@ -87,7 +93,12 @@ std::optional<std::string> ScriptedPrompter::NextText(RecordedQuestion question)
 std::optional<std::string> ScriptedPrompter::InputText(const platform::InputRequest& request) {
   RecordedQuestion question{Kind::Input, request.caption, request.prompt};
   question.initial = request.initial;
-  return NextText(std::move(question));
+  question.maxLength = request.maxLength;
+  std::optional<std::string> text = NextText(std::move(question));
+  std::lock_guard lock(mutex_);
+  if (text && typedIntoTheField_ && request.maxLength > 0 && text->size() > request.maxLength)
+    text->resize(request.maxLength);
+  return text;
 }
 
 namespace {

@@ -27,6 +27,7 @@ struct RecordedQuestion {
   std::filesystem::path folder{};
   std::string acceptLabel{};
   std::string initial{};   // an input question's starting text
+  std::size_t maxLength = 0;  // the characters an input question's field holds; 0: no limit
   std::string details{};   // a message's details, shown on request
 };
 
@@ -38,6 +39,9 @@ class ScriptedPrompter final : public platform::Prompter {
   ScriptedPrompter& AnswerText(std::string text);
   ScriptedPrompter& AnswerPath(std::string path);
   ScriptedPrompter& Cancel();
+  // Answers to an input question are typed into its field: what its limit
+  // does not hold is lost, as in the real field (off by default).
+  ScriptedPrompter& TypeIntoTheField(bool typed = true);
 
   std::vector<RecordedQuestion> Questions() const;
   // Message texts only, in order.
@@ -62,6 +66,7 @@ class ScriptedPrompter final : public platform::Prompter {
   mutable std::mutex mutex_;
   std::deque<Reply> replies_;
   std::vector<RecordedQuestion> questions_;
+  bool typedIntoTheField_ = false;
 };
 
 // Hands every question to `to`; a test's prompter derives from it and

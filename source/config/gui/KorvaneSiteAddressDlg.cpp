@@ -4,15 +4,16 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
 
 using Korvane32::SiteAddressModel;
 
 korvaneSiteAddress::korvaneSiteAddress(SiteAddressModel& model, QWidget* parent) : korvaneConfigForm(model, parent) {
   // The fields are made before OK and Cancel: the tab order follows the
   // layout, and the address takes the focus when the dialog opens.
+  // The address takes whatever is typed, a sign or an exponent too: the
+  // command refuses what is not an address and says why, rather than the
+  // field dropping characters so that "-1" would read as 1.
   QLineEdit* address = MakeEdit(SiteAddressModel::kAddress);
-  address->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), address));
   address->setMaximumWidth(fontMetrics().averageCharWidth() * 8);
   MakeEdit(SiteAddressModel::kDescription)->setMinimumWidth(fontMetrics().averageCharWidth() * 34);
   auto* fields = new QFormLayout;

@@ -1,6 +1,6 @@
 #pragma once
-// "Site Address And Description": the site's RTU address (digits only) and
-// its description.
+// "Site Address And Description": the site's RTU address and its
+// description.
 #include "config/SiteAddressModel.h"
 #include "config/gui/KorvaneConfigForm.h"
 

@@ -53,6 +53,7 @@ constexpr int kLeastAccess = 4;
 constexpr int kRailMargin = 16;  // pixels kept free beside the 80 columns when the font is fitted
 constexpr int kSmallestFontHeight = 3;
 constexpr int kWheelStep = 120;
+constexpr std::size_t kGotoEntryLimit = 4;
 
 korvaneApp* App() { return qobject_cast<korvaneApp*>(QCoreApplication::instance()); }
 
@@ -389,17 +390,20 @@ void LadderLogicView::CmGotoPage() {
   request.caption = "Ladder Logic";
   request.prompt = "Go to page:";
   request.initial = LastGotoEntry();
-  request.maxLength = 3;
+  // Room for the last page a ladder can have (1000).
+  request.maxLength = kGotoEntryLimit;
   const auto entry = CurrentPrompter().InputText(request);
   if (!entry) return;
-  LastGotoEntry() = entry->substr(0, 3);
+  LastGotoEntry() = entry->substr(0, kGotoEntryLimit);
   const std::optional<std::int64_t> page = ReadTypedInteger(*entry);
+  const std::optional<double> number = ReadTypedNumberOfAnySize(*entry);
+  const auto outside = [lastPage](double n) { return n < 1 || n > lastPage + 1; };
   const std::string range = " Must be between 1 and " + std::to_string(lastPage + 1) + ".";
-  if (!page) {
+  if (!page && !(number && outside(*number))) {
     Stop(NotANumberText() + range, "Go To Page");
     return;
   }
-  if (*page < 1 || *page > lastPage + 1) {
+  if (!page || *page < 1 || *page > lastPage + 1) {
     Stop("Page number out of range." + range, "Go To Page");
     return;
   }

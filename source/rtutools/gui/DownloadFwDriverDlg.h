@@ -19,7 +19,7 @@ class DownloadFwDriverDlg : public QDialog {
   static constexpr int kSizeLine = 40201;
   static constexpr int kAreaLine = 40202;
   static constexpr int kSramLine = 40203;
-  static constexpr int kOffsetLimit = 7;
+  static constexpr int kOffsetLimit = 8;  // seven digits and a sign
   static constexpr int kLineLimit = 127;
 
   explicit DownloadFwDriverDlg(int driverFamily);

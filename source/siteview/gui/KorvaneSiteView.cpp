@@ -56,6 +56,7 @@
 #include "siteview/ConfigUpload.h"
 #include "siteview/gui/KorvaneDownloadConfigDlg.h"
 #include "siteview/SiteViewCommands.h"
+#include "siteview/VariablesLeftOut.h"
 
 using namespace Korvane32;
 
@@ -135,6 +136,7 @@ korvaneSiteView::korvaneSiteView(korvaneSiteDocument& document, QWidget* parent)
   UpdateScrollRange();
   siteDocument->LoadVariablesFile();
   setWindowTitle(platform::gui::FileNameToQString(siteDocument->GetTitle()));
+  Korvane32::TellVariablesLeftOut(*siteDocument);
   Korvane32::TellValuesOutOfRange(*siteDocument);
 }
 
@@ -221,7 +223,12 @@ void korvaneSiteView::CmDownloadConfig() {
 }
 
 void korvaneSiteView::CmUploadConfig() {
-  if (!Korvane32::RunUploadConfigCommand(*siteDocument, Link())) return;
+  if (!Korvane32::RunUploadConfigCommand(*siteDocument, Link())) {
+    // The window was made for this upload: one cancelled, refused or
+    // abandoned holds no configuration and must not stand as if uploaded.
+    if (siteDocument->GetDocPath().string() == UploadedSitePath()) CloseWithoutAsking();
+    return;
+  }
   Repaint();
   QMdiSubWindow* child = SubWindowOf(this);
   if (child && child->mdiArea() && child->mdiArea()->activeSubWindow() == child) ShowSiteOnFrame();
@@ -389,6 +396,11 @@ void korvaneSiteView::SetCaption(const std::string& path) {
 void korvaneSiteView::Repaint() {
   UpdateScrollRange();
   viewport()->update();
+}
+
+void korvaneSiteView::CloseWithoutAsking() {
+  siteDocument->modified = 0;
+  if (QMdiSubWindow* child = SubWindowOf(this)) child->close();
 }
 
 bool korvaneSiteView::CanClose() {

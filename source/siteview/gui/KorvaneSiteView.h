@@ -88,6 +88,8 @@ class korvaneSiteView : public QAbstractScrollArea,
   // Command 25040, posted by the application's Upload Configuration to the
   // new site's window: the RTU's whole configuration into this site.
   void CmUploadConfig();
+  // Closes the window, its changes dropped unasked.
+  void CloseWithoutAsking();
   // The configuration dialogs, each on a copy of its area of the site.
   void CmPortList();
   void CmPagerConfig();

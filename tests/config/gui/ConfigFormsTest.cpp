@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <string>
 #include <QPushButton>
 
 #include "FocusOrder.h"
@@ -73,6 +74,14 @@ TEST_F(ConfigForms, SiteAddressOpensOnTheAddressAndTabsInLayoutOrder) {
     QApplication::sendEvent(QApplication::focusWidget(), &press);
   }
   EXPECT_EQ(address->text(), "12");
+  // A sign and an exponent stay in the field, for the command to refuse
+  // with its reason, never dropped so that "-1" would read as 1.
+  address->clear();
+  for (const char key : std::string("-1e999")) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(QLatin1Char(key)));
+    QApplication::sendEvent(address, &press);
+  }
+  EXPECT_EQ(address->text(), "-1e999");
   const std::vector<QWidget*> chain = guitest::TabChain(*address);
   ASSERT_EQ(chain.size(), 4u);
   EXPECT_EQ(chain[1], Field<QLineEdit>(dialog, SiteAddressModel::kDescription));

@@ -100,7 +100,7 @@ TEST_F(LadderWindow, PagingByKeysWheelAndGotoPage) {
 
   // A page number out of range is told so; a number followed by anything
   // else is no number at all.
-  const std::vector<const char*> outOfRange = {"0", "4", "-1"};
+  const std::vector<const char*> outOfRange = {"0", "4", "-1", "1e999", "-1e999", "4e0"};
   const std::vector<const char*> noNumber = {"x2", "2x", "1,5", "2 3", "", "+"};
   std::vector<std::string> expected;
   for (const char* entry : outOfRange) {
@@ -156,6 +156,18 @@ TEST_F(LadderWindow, TheVerticalBarPagesAndASmallWindowFollowsTheCursor) {
   view.viewport()->repaint();
   EXPECT_GE(view.CharWidth(), 1);
   EXPECT_GE(view.CharHeight(), 1);
+}
+
+// The page field holds the number of the last page a ladder can have.
+TEST_F(LadderWindow, GotoPageReachesTheThousandthPage) {
+  LadderLogicView& view = Open("FULL.LL", EmptyProgram(1000));
+  prompter.TypeIntoTheField();
+  prompter.AnswerText("1000");
+  view.Command(CM_GOTOPAGE);
+  EXPECT_EQ(app.statusText2->text(), "Page 1000/1000");
+  prompter.AnswerText("1001");
+  view.Command(CM_GOTOPAGE);
+  EXPECT_EQ(prompter.Messages(), std::vector<std::string>{"Page number out of range. Must be between 1 and 1000."});
 }
 
 TEST_F(LadderWindow, GotoPageOnOnePageSaysSoWithoutAsking) {

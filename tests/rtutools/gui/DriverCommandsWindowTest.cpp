@@ -38,6 +38,16 @@ class DriverCommandsWindow : public LiveWindowFixture {
 
 }  // namespace
 
+// The offset field holds both ends of the offsets the download takes: none
+// loses a digit or its sign in the field.
+TEST_F(DriverCommandsWindow, TheOffsetFieldHoldsEveryOffsetWhole) {
+  DownloadFwDriverDlg dialog(0);
+  for (const char* typed : {"-9999999", "9999999", "-1", "+9999999"}) {
+    dialog.OffsetEdit()->setText(QString::fromLatin1(typed));
+    EXPECT_EQ(dialog.OffsetEdit()->text().toStdString(), typed);
+  }
+}
+
 TEST_F(DriverCommandsWindow, EnabledAtTheirAccessLevels) {
   for (int level = 0; level <= 4; ++level) {
     app.accessLevel = level;

@@ -14,8 +14,11 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <optional>
 
+#include "GuiTestApp.h"
 #include "SiteWindowFixture.h"
 #include "ScriptedPrompter.h"
 #include "Simulator.h"
@@ -32,6 +35,7 @@
 #include "site/KorvaneSiteDocument.h"
 #include "site/TextField.h"
 #include "siteview/SiteViewCommands.h"
+#include "siteview/VariablesLeftOut.h"
 #include "siteview/gui/KorvaneSiteView.h"
 
 using namespace Korvane32;
@@ -67,6 +71,38 @@ TEST_F(SiteView, OpensTheSiteFileAndVariablesFileAtTheDocumentsPath) {
   ASSERT_TRUE(view.GetPrintoutLine(line, sizeof line, 1));
   EXPECT_STREQ(line, " SITE NAME\t\t: PUMP");
   EXPECT_EQ(view.GetPrintoutLineCount(), 74);
+}
+
+// A variables file with lines the site cannot take (here 952 of 3000 on
+// registers named already) opens with one message naming the first ten and,
+// under Details, every one; the file itself stays as it was.
+TEST_F(SiteView, OpeningNamesTheVariablesFileLinesLeftOutAndLeavesTheFile) {
+  std::string file;
+  for (int i = 0; i < 2048; ++i) file += "V" + std::to_string(i) + "\tINT\t#R" + std::to_string(i + 1) + "\tkept\r\n";
+  std::vector<std::string> leftOut;
+  for (int j = 0; j < 952; ++j) {
+    const std::string line = "W" + std::to_string(j) + "\tINT\t#R" + std::to_string(j + 1) + "\tsecond name";
+    file += line + "\r\n";
+    leftOut.push_back("Line " + std::to_string(2049 + j) + ": W" + std::to_string(j) + " INT #R" + std::to_string(j + 1) +
+                      " second name: the register #R" + std::to_string(j + 1) + " is named V" + std::to_string(j) +
+                      " already");
+  }
+  const std::filesystem::path vars = root.path() / "pump.VAR";
+  testsupport::WriteFileBytes(vars, file);
+  korvaneSiteView& view = Open("pump.sdb", 12, "PUMP");
+  EXPECT_EQ(view.siteDocument->variableCount, 2048);
+
+  const auto questions = prompter.Questions();
+  ASSERT_EQ(questions.size(), 1u);
+  std::string text = "The variables file pump.VAR holds 952 lines the site leaves out:";
+  for (int j = 0; j < 10; ++j) text += "\n" + leftOut[static_cast<std::size_t>(j)];
+  text += "\nand 942 more, all listed under Details\n" + std::string(kVariablesLeftOutClosing);
+  EXPECT_EQ(questions[0].text, text);
+  std::string details;
+  for (const std::string& line : leftOut) details += (details.empty() ? "" : "\n") + line;
+  EXPECT_EQ(questions[0].details, details);
+  EXPECT_EQ(questions[0].icon, platform::Icon::Exclamation);
+  EXPECT_EQ(ReadFileBytes(vars), file) << "opening changes nothing in the file";
 }
 
 // A site file holding values out of their dialogs' ranges opens with them as
@@ -345,6 +381,65 @@ TEST_F(SiteView, DownloadConfigTalksOverTheApplicationsLinkWithPollsKeptOff) {
   EXPECT_EQ(requestsWhileSuspended.load(), requests.load());
   EXPECT_FALSE(link.suspendPolling);
   EXPECT_TRUE(link.TryConversation().owns_lock());
+}
+
+namespace {
+
+// Counts the site windows open when the RTU number is asked for.
+struct WindowsAtTheQuestion : testsupport::ForwardingPrompter {
+  WindowsAtTheQuestion(platform::Prompter& to, korvaneMDIClient& client) : ForwardingPrompter(to), client(client) {}
+  std::optional<std::string> InputText(const platform::InputRequest& request) override {
+    open.push_back(static_cast<int>(client.subWindowList().size()));
+    return ForwardingPrompter::InputText(request);
+  }
+  korvaneMDIClient& client;
+  std::vector<int> open;
+};
+
+}  // namespace
+
+// The site window Upload Configuration opens is there while the RTU number
+// is asked; an upload cancelled, refused or not answered takes it away
+// again, so no empty "Uploaded" site stands as if it had been uploaded.
+TEST_F(SiteView, AnUploadThatBringsNothingLeavesNoSiteWindow) {
+  korvaneV2Comms link;
+  rtusim::Simulator sim;  // stops before the link goes
+  ConnectToSimulator(link, sim, 100);
+  sim.SetHandler(34, [](const rtusim::Bytes&, rtusim::RtuState&) {
+    return std::optional<rtusim::Reply>();  // no RTU answers
+  });
+  app.comms = &link;
+  const struct {
+    const char* name;
+    std::function<void()> answers;
+    std::vector<std::string> told;
+  } cases[] = {
+      {"cancelled", [&] { prompter.Cancel(); }, {}},
+      {"refused, then cancelled",
+       [&] { prompter.AnswerText("256").Answer(platform::IDOK).Cancel(); },
+       {"RTU number must be 0 to 255.\nOut of range. Enter a number from 0 to 255."}},
+      {"not answered",
+       [&] { prompter.AnswerText("0"); },
+       {"No site detected using Ethernet.", "Cannot communicate with RTU."}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WindowsAtTheQuestion counting(prompter, *app.mdiClient);
+    platform::ScopedPrompter scoped(counting);
+    const std::size_t told = prompter.Messages().size();
+    c.answers();
+    ASSERT_TRUE(Choose(CM_CFGUPLOAD));
+    ASSERT_TRUE(guitest::WaitFor([&] {
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      return app.mdiClient->subWindowList().isEmpty();
+    }));
+    ASSERT_FALSE(counting.open.empty()) << "the RTU number was asked";
+    EXPECT_EQ(counting.open.front(), 1) << "the uploaded site's window stood while it was asked";
+    const std::vector<std::string> messages = prompter.Messages();
+    EXPECT_EQ(std::vector<std::string>(messages.begin() + static_cast<std::ptrdiff_t>(told), messages.end()), c.told);
+    EXPECT_EQ(prompter.Pending(), 0u);
+  }
+  app.comms = &theComms;
 }
 
 namespace {

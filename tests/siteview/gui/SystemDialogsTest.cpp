@@ -108,6 +108,9 @@ TEST_F(SystemDialogs, SiteAddressAbove249AsksAgainAndZeroBecomesTheLinksDestinat
   ASSERT_TRUE(script.Done());
   EXPECT_EQ(script.Seen(),
             (std::vector<std::string>{"Site Address And Description", "Site Address And Description"}));
+  EXPECT_EQ(prompter.Messages(),
+            std::vector<std::string>{"Invalid site address.\nOut of range. Enter a number from 0 to 249."})
+      << "OK on 250 says why the dialog comes back";
   EXPECT_EQ(view.siteDocument->siteAddress, 0);
   EXPECT_EQ(FieldText(view.siteDocument->description), description);
   EXPECT_EQ(Link().RtuAddress(), 0);
