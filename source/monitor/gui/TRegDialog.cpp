@@ -85,6 +85,7 @@ void TRegDialog::BuildLayout() {
     }
   }
   values = new ValueTexts(*this, valueBoxes, QStringLiteral("-"));
+  values->setAccessibleName(QStringLiteral("Values"));
 
   auto* formats = new QGroupBox(QStringLiteral(" Display Format "), this);
   formats->setGeometry(Units(10, 208, 140, 32));
@@ -186,7 +187,11 @@ void TRegDialog::EvPaint() {
   for (int k = 1; k <= kGridCells; ++k) {
     const auto at = static_cast<std::size_t>(k - 1);
     QPushButton* cell = cells[at];
-    if (changed(2 * at, grid.CellLabel(k))) cell->setText(platform::gui::ToQString(grid.CellLabel(k)));
+    if (changed(2 * at, grid.CellLabel(k))) {
+      const QString label = platform::gui::ToQString(grid.CellLabel(k));
+      cell->setText(label);
+      values->SetName(at, label);  // a value is read with its register's name
+    }
     if (changed(2 * at + 1, grid.ValueText(k))) values->SetText(at, platform::gui::ToQString(grid.ValueText(k)));
     cell->setVisible(grid.CellShown(k));
     values->SetShown(at, grid.CellShown(k));

@@ -7,18 +7,21 @@
 #include <QStyle>
 #include <QStyleOption>
 
+#include "monitor/gui/ValueTextsAccessible.h"
+
 namespace Korvane32 {
 
 ValueTexts::ValueTexts(QWidget& parent, const std::vector<QRect>& boxes, const QString& text) : QWidget(&parent) {
   QRect whole;
   for (const QRect& box : boxes) whole |= box;
   setGeometry(whole);
-  for (const QRect& box : boxes) items.push_back({box.translated(-whole.topLeft()), text, font()});
+  for (const QRect& box : boxes) items.push_back({box.translated(-whole.topLeft()), text, font(), {}});
   // Its own background, as the window's: a repaint of the texts needs no
   // paint of the window beneath.
   setAutoFillBackground(true);
   setAttribute(Qt::WA_TransparentForMouseEvents);
   lower();
+  InstallValueTextsAccessibility();
 }
 
 QFont ValueTexts::FittedFont(const QString& text, int width) const {
@@ -35,6 +38,7 @@ void ValueTexts::SetText(std::size_t i, const QString& text) {
   item.text = text;
   item.font = FittedFont(text, item.box.width());
   if (item.shown) update(item.box);
+  AnnounceValueText(*this, i, ValueTextChange::kText);
 }
 
 void ValueTexts::SetShown(std::size_t i, bool shown) {
@@ -42,6 +46,14 @@ void ValueTexts::SetShown(std::size_t i, bool shown) {
   if (item.shown == shown) return;
   item.shown = shown;
   update(item.box);
+  AnnounceValueText(*this, i, ValueTextChange::kShown);
+}
+
+void ValueTexts::SetName(std::size_t i, const QString& name) {
+  Item& item = items.at(i);
+  if (item.name == name) return;
+  item.name = name;
+  AnnounceValueText(*this, i, ValueTextChange::kText);
 }
 
 void ValueTexts::SetGreyed(bool stale) {
@@ -51,6 +63,8 @@ void ValueTexts::SetGreyed(bool stale) {
   for (const Item& item : items)
     if (item.shown) area += item.box;
   update(area);
+  for (std::size_t i = 0; i < items.size(); ++i)
+    if (items[i].shown) AnnounceValueText(*this, i, ValueTextChange::kGreyed);
 }
 
 void ValueTexts::paintEvent(QPaintEvent* event) {

@@ -3,7 +3,8 @@
 // of its own, laid out and inked as a plain label of that box would be. A
 // poll's new values and a turn grey or live again are then one update and
 // one paint of this widget, where a label for each value would take a
-// paint (and, greying, an enable switch) of each.
+// paint (and, greying, an enable switch) of each. Assistive technology
+// reads each text as an element of its own, named by what it stands for.
 #include <QFont>
 #include <QRect>
 #include <QString>
@@ -14,6 +15,7 @@
 namespace Korvane32 {
 
 class ValueTexts : public QWidget {
+  Q_OBJECT
  public:
   // `boxes`: where the texts go, in `parent`'s coordinates. The widget lies
   // beneath the parent's other controls and lets the mouse through to them.
@@ -24,11 +26,15 @@ class ValueTexts : public QWidget {
   // than losing its last characters to its box.
   void SetText(std::size_t i, const QString& text);
   void SetShown(std::size_t i, bool shown);
+  // What text i stands for (a register's name), read with it by assistive
+  // technology; it is not drawn.
+  void SetName(std::size_t i, const QString& name);
   // Every text in the ink a disabled label has (values from before a poll
   // the RTU did not answer), or back in the live ink.
   void SetGreyed(bool greyed);
 
   const QString& Text(std::size_t i) const { return items.at(i).text; }
+  const QString& Name(std::size_t i) const { return items.at(i).name; }
   const QFont& Font(std::size_t i) const { return items.at(i).font; }
   bool Shown(std::size_t i) const { return items.at(i).shown; }
   bool Greyed() const { return greyed; }
@@ -43,6 +49,7 @@ class ValueTexts : public QWidget {
     QRect box;
     QString text;
     QFont font;
+    QString name;
     bool shown = true;
   };
   QFont FittedFont(const QString& text, int width) const;

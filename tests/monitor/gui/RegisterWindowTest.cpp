@@ -3,6 +3,7 @@
 // F7 only one, a value written in one window shows in the RTU and in another
 // window, the network chooser, the shared format, a bit toggled in the bit
 // editor, and a template's page with its live values.
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -329,6 +330,37 @@ TEST_F(RegisterWindows, PollsRepaintOnlyTheValuesTheyChanged) {
   EXPECT_TRUE(window.ValueBox(5).contains(counter.painted.boundingRect()))
       << "painted " << counter.painted.boundingRect().x() << "," << counter.painted.boundingRect().y() << " "
       << counter.painted.boundingRect().width() << "x" << counter.painted.boundingRect().height();
+}
+
+// A screen reader finds the values in the window, each read with the name of
+// its register as the cell shows it, and reads new values and another page's
+// registers as they are shown.
+TEST_F(RegisterWindows, AssistiveTechnologyReadsEachValueWithItsRegister) {
+  sim.WithState([](rtusim::RtuState& s) { s.config.words[0x1040] = 200; });
+  korvaneLocalRegisters& window = OpenLocal();
+  ASSERT_TRUE(WaitFor([&] { return window.ValueText(64) == "163"; }));
+  QAccessibleInterface* dialog = QAccessible::queryAccessibleInterface(&window);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->role(), QAccessible::Dialog);
+  QAccessibleInterface* values = QAccessible::queryAccessibleInterface(&window.Values());
+  ASSERT_NE(values, nullptr);
+  EXPECT_EQ(values->parent(), dialog);
+  EXPECT_GE(dialog->indexOfChild(values), 0) << "reached from the window";
+  EXPECT_EQ(values->role(), QAccessible::Grouping);
+  EXPECT_EQ(values->text(QAccessible::Name), "Values");
+  ASSERT_EQ(values->childCount(), 64);
+  const auto readAs = [&](int k) { return values->child(k - 1)->text(QAccessible::Name); };
+  for (int k = 1; k <= 64; ++k) {
+    EXPECT_EQ(readAs(k), window.CellText(k) + ": " + QString::number(99 + k)) << k;
+    EXPECT_EQ(values->child(k - 1)->role(), QAccessible::StaticText) << k;
+  }
+  EXPECT_EQ(readAs(1), "#R   1: 100");
+
+  sim.WithState([](rtusim::RtuState& s) { s.config.words[0x1004] = 999; });
+  EXPECT_TRUE(WaitFor([&] { return readAs(5) == "#R   5: 999"; })) << readAs(5).toStdString();
+  window.findChild<QPushButton*>(QStringLiteral("295"))->click();
+  EXPECT_TRUE(WaitFor([&] { return readAs(1) == "#R  65: 200"; })) << readAs(1).toStdString();
+  EXPECT_EQ(readAs(2), window.CellText(2) + ": " + window.ValueText(2).trimmed());
 }
 
 // A minimised window draws nothing while its polls go on; shown again, it

@@ -1,9 +1,11 @@
 // The value texts a window draws in one widget: each looks as a plain label
 // of its box would, live and grey, in a font made small enough to fit; new
 // values and a turn grey or live again are one paint of that widget, over
-// the boxes concerned only.
+// the boxes concerned only; assistive technology reads each text as an
+// element of its own, by its name and value, grey ones as old.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QWidget>
@@ -57,6 +59,29 @@ class ValueTextsTest : public testing::Test, protected guitest::AppInFolder {
   QWidget window;
   ValueTexts* values = nullptr;
 };
+
+// The texts as a screen reader reads them; each text named as a register.
+class ValueTextsReadAloud : public ValueTextsTest {
+ protected:
+  ValueTextsReadAloud() {
+    for (std::size_t i = 0; i < kTexts.size(); ++i) values->SetName(i, QStringLiteral("#R%1").arg(i + 1, 4));
+    Show();
+  }
+  QAccessibleInterface* Whole() const { return QAccessible::queryAccessibleInterface(values); }
+  QAccessibleInterface* Text(std::size_t i) const { return Whole()->child(static_cast<int>(i)); }
+  QRect GlobalBox(std::size_t i) const { return {values->mapToGlobal(values->Box(i).topLeft()), values->Box(i).size()}; }
+};
+
+// What each of kTexts reads as: its name and its value without the blanks
+// around it; a blank value, the name alone.
+const std::vector<QString> kReadAs = {QStringLiteral("#R   1: 163"),
+                                      QStringLiteral("#R   2: 0"),
+                                      QStringLiteral("#R   3: -1.25e+07"),
+                                      QStringLiteral("#R   4: !::: :::: :::: :::!"),
+                                      QStringLiteral("#R   5: &a"),
+                                      QStringLiteral("#R   6: <b"),
+                                      QStringLiteral("#R   7"),
+                                      QStringLiteral("#R   8")};
 
 }  // namespace
 
@@ -133,4 +158,70 @@ TEST_F(ValueTextsTest, NewValuesAreOnePaintOverTheirBoxesAlone) {
   EXPECT_TRUE(guitest::Covers(painted, values->Box(0)));
   EXPECT_TRUE(guitest::Covers(painted, values->Box(2)));
   EXPECT_TRUE((painted - values->Box(0) - values->Box(2)).isEmpty());
+}
+
+TEST_F(ValueTextsReadAloud, EachTextIsAStaticTextOfItsOwnReadWithItsName) {
+  QAccessibleInterface* whole = Whole();
+  ASSERT_NE(whole, nullptr);
+  EXPECT_EQ(whole->object(), values);
+  EXPECT_EQ(whole->role(), QAccessible::Grouping);
+  ASSERT_EQ(whole->childCount(), static_cast<int>(kTexts.size()));
+  for (std::size_t i = 0; i < kTexts.size(); ++i) {
+    QAccessibleInterface* text = Text(i);
+    ASSERT_NE(text, nullptr) << i;
+    EXPECT_TRUE(text->isValid());
+    EXPECT_EQ(text, Text(i)) << i << " one element for each text, not a new one each time";
+    EXPECT_EQ(text->role(), QAccessible::StaticText) << i;
+    EXPECT_EQ(text->text(QAccessible::Name), kReadAs[i]) << i;
+    EXPECT_EQ(text->text(QAccessible::Value), kTexts[i].trimmed()) << i;
+    EXPECT_EQ(text->text(QAccessible::Description), QString()) << i << " live";
+    EXPECT_EQ(text->parent(), whole);
+    EXPECT_EQ(whole->indexOfChild(text), static_cast<int>(i));
+    EXPECT_EQ(text->rect(), GlobalBox(i)) << i;
+    EXPECT_EQ(whole->childAt(GlobalBox(i).center().x(), GlobalBox(i).center().y()), text) << i;
+    EXPECT_FALSE(text->state().invisible) << i;
+    EXPECT_FALSE(text->state().disabled) << i;
+  }
+  EXPECT_EQ(whole->child(static_cast<int>(kTexts.size())), nullptr);
+  EXPECT_EQ(whole->child(-1), nullptr);
+  const QRect below = GlobalBox(kTexts.size() - 1).translated(0, values->Box(0).height() * 2);
+  EXPECT_EQ(whole->childAt(below.center().x(), below.center().y()), nullptr) << "no text there";
+}
+
+TEST_F(ValueTextsReadAloud, ANewValueOrNameIsReadForItsTextAlone) {
+  values->SetText(2, QStringLiteral("2.5   "));
+  EXPECT_EQ(Text(2)->text(QAccessible::Name), "#R   3: 2.5");
+  EXPECT_EQ(Text(2)->text(QAccessible::Value), "2.5");
+  values->SetName(4, QStringLiteral("#R  69"));  // another page
+  EXPECT_EQ(Text(4)->text(QAccessible::Name), "#R  69: &a");
+  for (std::size_t i : {0, 1, 3, 5, 6, 7}) EXPECT_EQ(Text(i)->text(QAccessible::Name), kReadAs[i]) << i;
+  values->SetText(6, QStringLiteral("12"));  // a blank value filled
+  EXPECT_EQ(Text(6)->text(QAccessible::Name), "#R   7: 12");
+}
+
+TEST_F(ValueTextsReadAloud, GreyTextsReadAsOldAndAHiddenTextAsInvisible) {
+  values->SetShown(1, false);
+  EXPECT_TRUE(Text(1)->state().invisible);
+  const QPoint hidden = GlobalBox(1).center();
+  EXPECT_EQ(Whole()->childAt(hidden.x(), hidden.y()), nullptr) << "a hidden text is not under the mouse";
+  for (const bool grey : {true, false}) {
+    values->SetGreyed(grey);
+    for (std::size_t i = 0; i < kTexts.size(); ++i) {
+      if (i == 1) continue;
+      EXPECT_EQ(Text(i)->state().disabled, grey) << i;
+      EXPECT_EQ(Text(i)->text(QAccessible::Description), grey ? "Old value" : "") << i;
+      EXPECT_EQ(Text(i)->text(QAccessible::Name), kReadAs[i]) << i << " read as before";
+    }
+  }
+  values->SetShown(1, true);
+  EXPECT_FALSE(Text(1)->state().invisible);
+  window.hide();
+  EXPECT_TRUE(Text(0)->state().invisible) << "nothing of a hidden window is seen";
+}
+
+TEST_F(ValueTextsReadAloud, ItsTextsGoWithTheWidget) {
+  const QAccessible::Id id = QAccessible::uniqueId(Text(0));
+  delete values;
+  values = nullptr;
+  EXPECT_EQ(QAccessible::accessibleInterface(id), nullptr);
 }
