@@ -155,6 +155,9 @@ class LinkPoller {
   bool Waiting(const Waiter& waiter) const;
   // The window closed: it leaves the line, and its message numbers go.
   void Leave(const Waiter& waiter);
+  // The message number `waiter`'s first step holds now; 0 for none (its
+  // turn has not come, or it has not polled yet).
+  int HeldNumber(const Waiter& waiter) const { return turns.HeldNumber(&waiter, 0, link.Numbers()); }
   // The time turns, rests and the windows' due times are kept in; tests
   // give the time of their event loop.
   void SetClock(Clock now) { clock = std::move(now); }
