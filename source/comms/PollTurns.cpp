@@ -40,10 +40,10 @@ PollTurns::Period PollTurns::LongestWait(int pollsOfKind, Period period) {
 
 PollTurns::Period PollTurns::LongestHold(int pollsOfKind, Period period) {
   if (pollsOfKind <= UnansweredRequests::kMostHeldByKind) return Period(0);
-  // The kind's numbers less those resting are held; those that took theirs
-  // before it let go first, MostResting at a time.
+  // Those of the kind's numbers that were taken before its own are let go
+  // first, MostResting at a time.
   const int resting = MostResting(pollsOfKind);
-  const int before = (UnansweredRequests::kMostHeldByKind - resting + resting - 1) / resting;
+  const int before = (UnansweredRequests::kMostHeldByKind + resting - 1) / resting;
   return std::max(kTurnPeriods * period, before * (kRest + period)) + period;
 }
 
