@@ -2,9 +2,10 @@
 // Which message number each live window's poll goes under, and whose turn
 // it is where the numbers do not go round; every wait kept by the clock.
 // Every step of a window's poll (its request) holds a number of its own
-// (UnansweredRequests::Hold) for as long as the window is open and polls
-// that request; a window that polls another request (another page) lets the
-// old number go and takes one for the new request at once.
+// (UnansweredRequests::Hold) while it polls that request, up to the numbers
+// of its kind for as long as the window is open, beyond them for its turn
+// (below); a window that polls another request (another page) lets the old
+// number go and takes one for the new request at once.
 //
 // A number taken may still bring something like the poll's reply for a
 // while (a transfer of its kind went under it, another page of the window):

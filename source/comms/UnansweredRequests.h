@@ -196,8 +196,6 @@ class UnansweredRequests {
   bool HasRoom() const { return !lost && listed.size() < kMostListed; }
   // An attempt of the exchange went out.
   void Sent();
-  // Attempts sent so far.
-  std::uint64_t SentCount() const { return sent; }
   // Whose reply `frame` is: a whole frame from byte 0 (at least
   // kMinFrameSize bytes, as many as its length byte says), CRC unchecked.
   // A frame that answers a listed attempt (the oldest one it answers) takes
