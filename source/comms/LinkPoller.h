@@ -160,7 +160,7 @@ class LinkPoller {
   void Leave(const Waiter& waiter);
   // The message number `waiter`'s first step holds now; 0 for none (its
   // turn has not come, or it has not polled yet).
-  int HeldNumber(const Waiter& waiter) const { return turns.HeldNumber(&waiter, 0, link.Numbers()); }
+  int HeldNumber(const Waiter& waiter) const;
   // The time turns, rests and the windows' due times are kept in; tests
   // give the time of their event loop.
   void SetClock(Clock now) { clock = std::move(now); }
