@@ -109,6 +109,8 @@ void LinkPoller::Leave(const Waiter& waiter) {
   if (auto hold = link.TryHold(); hold.owns_lock() && !out) ForgetClosed();
 }
 
+int LinkPoller::HeldNumber(const Waiter& waiter) const { return turns.HeldNumber(&waiter, 0, link.Numbers()); }
+
 void LinkPoller::ForgetClosed() {
   for (const Waiter* gone : closed) turns.Forget(gone, link.Numbers());
   closed.clear();

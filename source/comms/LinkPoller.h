@@ -3,7 +3,8 @@
 // its link and hands it to every live window. The poller keeps each live
 // window's due time (Timer: its period, set by the window) and arms one
 // timer of its event loop for the earliest, so it alone decides when a
-// window polls: windows due at once tick in the order they fell due. Polls
+// window polls: windows due at once tick in the order they fell due, those
+// due within a twentieth of a period of the first with it. Polls
 // go out one at a time: a window whose tick finds a poll out, or others
 // waiting, joins the line and polls as soon as its turn comes, once however
 // many of its ticks fell due meanwhile, never overtaken by one that fell
@@ -24,8 +25,10 @@
 //
 // Each step's request goes under the message number it holds (PollTurns,
 // the one place that decides numbers, turns and rests, by the poller's
-// clock): a window keeps its numbers while it is open, and where more
-// windows of one kind poll than there are numbers they take turns. A number
+// clock): up to the numbers of its kind a window keeps its number while it
+// polls the same request, unless the RTU keeps answering something else
+// under it; where more windows of one kind poll than there are numbers
+// they take turns, each holding one for a bounded time. A number
 // that may still bring something like a window's reply is passed by status
 // requests, sent only where no window waiting for the line will send: else
 // the poll goes back in line behind them, whose polls pass it as well.
@@ -155,6 +158,9 @@ class LinkPoller {
   bool Waiting(const Waiter& waiter) const;
   // The window closed: it leaves the line, and its message numbers go.
   void Leave(const Waiter& waiter);
+  // The message number `waiter`'s first step holds now; 0 for none (its
+  // turn has not come, or it has not polled yet).
+  int HeldNumber(const Waiter& waiter) const;
   // The time turns, rests and the windows' due times are kept in; tests
   // give the time of their event loop.
   void SetClock(Clock now) { clock = std::move(now); }

@@ -38,22 +38,37 @@ PollTurns::Period PollTurns::LongestWait(int pollsOfKind, Period period) {
   return handOvers == 0 ? Period(0) : handOvers * (kRest + 2 * period) + kTurnPeriods * period;
 }
 
+PollTurns::Period PollTurns::LongestHold(int pollsOfKind, Period period) {
+  if (pollsOfKind <= UnansweredRequests::kMostHeldByKind) return Period(0);
+  // Those of the kind's numbers that were taken before its own are let go
+  // first, MostResting at a time.
+  const int resting = MostResting(pollsOfKind);
+  const int before = (UnansweredRequests::kMostHeldByKind + resting - 1) / resting;
+  return std::max(kTurnPeriods * period, before * (kRest + period)) + period;
+}
+
 PollTurns::Holder PollTurns::HolderFor(const void* owner, int step) {
-  const auto known = std::find_if(polls.begin(), polls.end(),
-                                  [&](const Poll& p) { return p.owner == owner && p.step == step; });
-  if (known != polls.end()) return known->holder;
-  polls.push_back({owner, step, ++lastHolder, {}});
+  for (const auto& [holder, poll] : polls)
+    if (poll.owner == owner && poll.step == step) return holder;
+  ++lastHolder;
+  polls.emplace(lastHolder, Poll{owner, step, lastHolder, {}});
   return lastHolder;
 }
 
+int PollTurns::HeldNumber(const void* owner, int step, const UnansweredRequests& numbers) const {
+  for (const auto& [holder, poll] : polls)
+    if (poll.owner == owner && poll.step == step) return numbers.HeldBy(holder);
+  return 0;
+}
+
 PollTurns::Poll* PollTurns::Find(Holder holder) {
-  const auto at = std::find_if(polls.begin(), polls.end(), [&](const Poll& p) { return p.holder == holder; });
-  return at == polls.end() ? nullptr : &*at;
+  const auto at = polls.find(holder);
+  return at == polls.end() ? nullptr : &at->second;
 }
 
 const PollTurns::Poll* PollTurns::Find(Holder holder) const {
-  const auto at = std::find_if(polls.begin(), polls.end(), [&](const Poll& p) { return p.holder == holder; });
-  return at == polls.end() ? nullptr : &*at;
+  const auto at = polls.find(holder);
+  return at == polls.end() ? nullptr : &at->second;
 }
 
 bool PollTurns::InLine(Holder holder) const { return std::find(line.begin(), line.end(), holder) != line.end(); }
@@ -84,25 +99,34 @@ bool PollTurns::Absent(const Poll& poll, Time now) const {
   return now - poll.askedAt > Absence(poll.period) && asks - poll.askNumber > 3 * polls.size();
 }
 
-int PollTurns::PollsOfKind(const Bytes& request) const {
-  return static_cast<int>(std::count_if(polls.begin(), polls.end(), [&](const Poll& p) {
-    return !p.request.empty() && RepliesMayMatch(p.request, request);
-  }));
+void PollTurns::SetRequest(Poll& poll, Bytes request) {
+  if (request == poll.request) return;
+  // Each other poll's count loses the old request and gains the new one:
+  // one pass over the polls, only where a request changes.
+  int ofKind = request.empty() ? 0 : 1;
+  for (auto& [holder, other] : polls) {
+    if (&other == &poll || other.request.empty()) continue;
+    if (!poll.request.empty() && RepliesMayMatch(other.request, poll.request)) --other.ofKind;
+    if (!request.empty() && RepliesMayMatch(other.request, request)) {
+      ++other.ofKind;
+      ++ofKind;
+    }
+  }
+  poll.request = std::move(request);
+  poll.ofKind = ofKind;
 }
 
-bool PollTurns::Crowded(const Bytes& request) const {
-  return PollsOfKind(request) > UnansweredRequests::kMostHeldByKind;
-}
-
-bool PollTurns::TurnOver(const Poll& poll, Time now) const {
-  if (!Crowded(poll.request) || !OthersWaiting(poll.request, poll.holder) ||
-      RestingOfKind(poll.request) >= MostResting(PollsOfKind(poll.request)))
-    return false;
+bool PollTurns::OwnTurnOver(const Poll& poll, Time now) const {
   if (Absent(poll, now)) return true;
   // Counted in polls as well, so that on a line too slow for every
   // window's period a hand-over, and the status request that clears the
   // number for the next holder, comes once in so many polls, not at each.
   return poll.turnPolls >= kTurnPeriods && now - poll.heldSince >= kTurnPeriods * poll.period;
+}
+
+bool PollTurns::MayLetGo(const Poll& poll) const {
+  return Crowded(poll) && RestingOfKind(poll.request) < MostResting(poll.ofKind) &&
+         OthersWaiting(poll.request, poll.holder);
 }
 
 void PollTurns::LetGo(Poll& poll, Time now, UnansweredRequests& numbers) {
@@ -126,10 +150,22 @@ void PollTurns::EndTurns(Time now, UnansweredRequests& numbers) {
     const Poll* p = Find(waiting);
     return !p || Absent(*p, now);
   });
-  for (Poll& p : polls)
-    if (!p.request.empty() && numbers.HeldBy(p.holder) != 0 && TurnOver(p, now)) {
-      LetGo(p, now, numbers);
-      line.push_back(p.holder);
+  if (line.empty()) return;
+  // Holders whose turn is over, those that stopped asking and then the
+  // longest holders first: a rest that comes free goes to the holder that
+  // has had its number longest, never round after round to the same few.
+  std::vector<Poll*> over;
+  for (auto& [holder, p] : polls)
+    if (Crowded(p) && OwnTurnOver(p, now) && numbers.HeldBy(holder) != 0) over.push_back(&p);
+  std::sort(over.begin(), over.end(), [&](const Poll* a, const Poll* b) {
+    const bool aAbsent = Absent(*a, now);
+    if (aAbsent != Absent(*b, now)) return aAbsent;
+    return a->heldSince < b->heldSince;
+  });
+  for (Poll* p : over)
+    if (MayLetGo(*p)) {
+      LetGo(*p, now, numbers);
+      line.push_back(p->holder);
     }
 }
 
@@ -155,7 +191,7 @@ PollTurns::Turn PollTurns::Next(Holder holder, const std::uint8_t* request, int 
     numbers.Release(holder);
     poll->turnPolls = 0;
   }
-  poll->request = std::move(asked);
+  SetRequest(*poll, std::move(asked));
   EndTurns(now, numbers);
   if (const int number = numbers.HeldBy(holder)) return Go(*poll, number, numbers);
   if (!InLine(holder)) line.push_back(holder);
@@ -167,7 +203,7 @@ PollTurns::Turn PollTurns::Next(Holder holder, const std::uint8_t* request, int 
   const Bytes& polled = poll->request;
   const int ahead = AheadOfKind(polled, holder);
   const int free = UnansweredRequests::kMostHeldByKind - numbers.HeldByKind(polled.data(), static_cast<int>(polled.size()));
-  if (Crowded(polled) && ahead > 0 && ahead >= free) return {};
+  if (Crowded(*poll) && ahead > 0 && ahead >= free) return {};
   const auto held = numbers.Hold(holder, polled.data(), static_cast<int>(polled.size()), SetAsideFor(polled));
   if (held.number == 0) return {};
   std::erase(line, holder);
@@ -201,8 +237,8 @@ void PollTurns::Polled(Holder holder, Heard heard, Time now, UnansweredRequests&
 
 void PollTurns::PolledSteps(const void* owner, int steps, UnansweredRequests& numbers) {
   std::vector<Holder> over;
-  for (const Poll& p : polls)
-    if (p.owner == owner && p.step >= steps) over.push_back(p.holder);
+  for (const auto& [holder, p] : polls)
+    if (p.owner == owner && p.step >= steps) over.push_back(holder);
   for (const Holder holder : over) Drop(holder, numbers);
 }
 
@@ -211,7 +247,8 @@ void PollTurns::Forget(const void* owner, UnansweredRequests& numbers) { PolledS
 void PollTurns::Drop(Holder holder, UnansweredRequests& numbers) {
   numbers.Release(holder);
   std::erase(line, holder);
-  std::erase_if(polls, [&](const Poll& p) { return p.holder == holder; });
+  if (Poll* poll = Find(holder)) SetRequest(*poll, {});
+  polls.erase(holder);
 }
 
 }  // namespace Korvane32

@@ -2,9 +2,10 @@
 // Which message number each live window's poll goes under, and whose turn
 // it is where the numbers do not go round; every wait kept by the clock.
 // Every step of a window's poll (its request) holds a number of its own
-// (UnansweredRequests::Hold) for as long as the window is open and polls
-// that request; a window that polls another request (another page) lets the
-// old number go and takes one for the new request at once.
+// (UnansweredRequests::Hold) while it polls that request, up to the numbers
+// of its kind for as long as the window is open, beyond them for its turn
+// (below); a window that polls another request (another page) lets the old
+// number go and takes one for the new request at once.
 //
 // A number taken may still bring something like the poll's reply for a
 // while (a transfer of its kind went under it, another page of the window):
@@ -17,15 +18,19 @@
 // UnansweredRequests::kMostHeldByKind numbers. Beyond that they take turns:
 // a poll that finds its kind full waits in a line, first come first served
 // (one behind takes a number that came free where the kind has one for
-// each poll ahead of it as well);
-// a holder that has held its number for kTurnPeriods of its periods, and
-// polled under it as many times, while others of its kind wait lets it go
-// and joins the end of the line, as does one that stopped asking (a page
-// window no longer in front). A number let go rests for kRest by the clock, so that copies of
-// its last holder's replies that a network delivers late are rare, and then
-// goes to the first in line, whatever the line's speed. No more numbers of
-// a kind rest at once than the kind has polls beyond its numbers, and at
-// most kMostResting, so the others carry the polls meanwhile.
+// each poll ahead of it as well). While others of its kind wait, a holder
+// lets its number go once it has held it for kTurnPeriods of its periods
+// and polled under it as many times, or once it stopped asking (a page
+// window no longer in front); where more holders than that are due to let
+// go, the one that has held its number longest goes first, so no holder
+// keeps one round after round while others take turns. A number let go
+// rests for kRest by the clock, so that copies of its last holder's
+// replies that a network delivers late are rare, and then goes to the
+// first in line, whatever the line's speed. No more numbers of a kind rest
+// at once than the kind has polls beyond its numbers, and at most
+// kMostResting, so the others carry the polls meanwhile: the rests, not the
+// turn's own length, set how long a number stays with its holder where few
+// polls are beyond the numbers (LongestHold).
 //
 // A number whose RTU keeps answering a poll's requests under it with
 // replies that are not theirs (an RTU that repeats its last reply there:
@@ -41,6 +46,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <vector>
 
 #include "comms/UnansweredRequests.h"
@@ -88,6 +94,14 @@ class PollTurns {
   static Period LongestWait(int pollsOfKind, Period period);
   // How many hand-overs of numbers that wait spans (0 up to the numbers).
   static int HandOvers(int pollsOfKind);
+  // The longest a poll of such a kind holds its number while others of its
+  // kind wait, each polling every `period` on a healthy RTU (0 up to the
+  // numbers: it keeps it): its turn of kTurnPeriods, or the hand-overs of
+  // the holders that took theirs before it, MostResting at a time, each
+  // after a rest and a period, whichever is longer, and the period in which
+  // a poll asks and finds its turn over. On a line too slow for every
+  // window's period, a round of the line stands for `period`.
+  static Period LongestHold(int pollsOfKind, Period period);
   // Numbers of a kind that `pollsOfKind` polls share resting at once, at most.
   static int MostResting(int pollsOfKind);
 
@@ -109,6 +123,8 @@ class PollTurns {
   // `owner`'s poll went through its steps before `steps`: any step after
   // them it held a number for is over.
   void PolledSteps(const void* owner, int steps, UnansweredRequests& numbers);
+  // The number step `step` of `owner`'s polls holds now; 0 for none.
+  int HeldNumber(const void* owner, int step, const UnansweredRequests& numbers) const;
   // The owner (a window) closed: its numbers go.
   void Forget(const void* owner, UnansweredRequests& numbers);
 
@@ -125,6 +141,9 @@ class PollTurns {
     Time heldSince{};   // when it took its number
     Time askedAt{};     // when it last asked
     std::uint64_t askNumber = 0;  // the polls' asks, its last one
+    // Polls with requests whose replies may look like its own, itself
+    // included; kept as requests change, so no ask counts them afresh.
+    int ofKind = 0;
   };
   // A number let go at the end of a turn: whose request it carried, and until when it rests.
   struct Resting {
@@ -140,21 +159,27 @@ class PollTurns {
   // Polls of its kind ahead of `holder` in line.
   int AheadOfKind(const Bytes& request, Holder holder) const;
   int RestingOfKind(const Bytes& request) const;
-  // Holders of a kind others wait for, whose turn is over or who stopped asking, let go.
+  // Holders of a kind others wait for, whose turn is over or who stopped
+  // asking, let go: the longest holder first.
   void EndTurns(Time now, UnansweredRequests& numbers);
-  // The kind of `request` has more polls than numbers: its polls take turns.
-  bool Crowded(const Bytes& request) const;
-  int PollsOfKind(const Bytes& request) const;
+  // Its kind has more polls than numbers: its polls take turns.
+  static bool Crowded(const Poll& poll) { return poll.ofKind > UnansweredRequests::kMostHeldByKind; }
+  // It polls `request` now: the counts of its kind follow.
+  void SetRequest(Poll& poll, Bytes request);
   // It stopped asking: neither its time nor its place in the rounds is kept.
   bool Absent(const Poll& poll, Time now) const;
-  bool TurnOver(const Poll& poll, Time now) const;
+  // Its own turn is over (or it stopped asking), others waiting or not.
+  bool OwnTurnOver(const Poll& poll, Time now) const;
+  // It may let its number go now: others of its kind wait and a rest is free.
+  bool MayLetGo(const Poll& poll) const;
   void LetGo(Poll& poll, Time now, UnansweredRequests& numbers);
   Turn Go(const Poll& poll, int number, UnansweredRequests& numbers) const;
   void Drop(Holder holder, UnansweredRequests& numbers);
   // Bit n set for each number n set aside for polls like `request`.
   std::uint32_t SetAsideFor(const Bytes& request) const;
 
-  std::vector<Poll> polls;
+  // By holder, as they came.
+  std::map<Holder, Poll> polls;
   std::deque<Holder> line;
   std::vector<Resting> resting;
   // Numbers that failed a poll, left alone by polls like `request` until `until`.

@@ -25,6 +25,8 @@ class PollerTimer final : public IPollTimer {
   void Kill() override { timer.Kill(); }
   bool IsRunning() const override { return timer.Running(); }
   int PeriodMs() const override { return static_cast<int>(timer.Period().count()); }
+  // When it next ticks (while running).
+  LinkPoller::Time Due() const { return timer.Due(); }
   // Ticks so far, for a caller that waits for ticks rather than for a time.
   int Ticks() const { return ticks; }
 

@@ -45,9 +45,22 @@ void PollingWindow::Age() {
   if (!stale && clock() - lastAnswer > StaleAge()) GoStale();
 }
 
-void PollingWindow::AgeWaitingForNumber() {
+std::chrono::milliseconds PollingWindow::StaleBound() const { return std::max(StaleAge(), lastRound); }
+
+void PollingWindow::AgeWaitingForNumber(bool untilNextAsk) {
   if (!waitingForNumber) waitingForNumber = clock();
-  if (!stale && clock() - *waitingForNumber > StaleAge()) GoStale();
+  if (stale) return;
+  // Sitting out a turn, it takes no value before it next asks, a period on
+  // at the soonest: its values go grey now where they would be older than
+  // the bound by then.
+  const auto age = clock() - lastAnswer + (untilNextAsk ? Period() : std::chrono::milliseconds(0));
+  if (clock() - *waitingForNumber > StaleAge() || age > StaleBound()) GoStale();
+}
+
+void PollingWindow::Served() {
+  const auto now = clock();
+  if (lastServed) lastRound = std::chrono::duration_cast<std::chrono::milliseconds>(now - *lastServed);
+  lastServed = now;
 }
 
 void PollingWindow::GoStale() {
@@ -103,10 +116,14 @@ PollingWindow::TickResult PollingWindow::Tick(bool served) {
     poller.Wait(*this);
     // A line held by polls the RTU does not answer ages it; one busy with
     // answered polls is only the line's pace.
-    if (!poller.LastPollAnswered()) Age();
+    if (!poller.LastPollAnswered())
+      Age();
+    else if (waitingForNumber)
+      AgeWaitingForNumber(false);
     Skip();
     return TickResult::kWaiting;
   }
+  Served();
   PollJob job = StartPoll();
   if (form == Form::kReArmed) timer.Kill();
   inFlight = true;
@@ -144,7 +161,7 @@ PollingWindow::TickResult PollingWindow::Finish(LinkPoller::Outcome outcome, int
     // Nothing was asked: the values stay, and the next tick asks again.
     if (outcome == LinkPoller::Outcome::kWaitedTurn) {
       result = TickResult::kWaiting;
-      AgeWaitingForNumber();
+      AgeWaitingForNumber(true);
     } else {
       result = TickResult::kSkipped;
       Age();

@@ -48,7 +48,10 @@
 // until one it answers. Values are also shown stale once the window has
 // waited for a message number of its own (its turn where windows of its
 // kind take turns, or a number's copy watch) for longer than StaleAge(),
-// three of its periods, or once its ticks have found the link taken away (a
+// three of its periods; while it waits, as soon as they would be older
+// than StaleBound() before it could take another (three periods, or a round
+// of a line too slow for every window's period); or once its ticks have
+// found the link taken away (a
 // transfer, another thread's conversation, or polls the RTU leaves
 // unanswered) for that long since its last answer. Waiting in line behind
 // other windows' answered polls never greys it: on a slow line that is the
@@ -121,11 +124,17 @@ class PollingWindow : private LinkPoller::Waiter {
   bool Stale() const { return stale; }
   // A poll's exchange is under way.
   bool PollInFlight() const { return inFlight; }
+  // The message number its poll holds now; 0 while it waits its turn.
+  int HeldNumber() const { return poller.HeldNumber(*this); }
   // In line for the link behind another window's poll.
   bool WaitingForTurn() const { return poller.Waiting(*this); }
   // A wait for a number, or for the link taken away, longer than this
   // makes the values stale: three poll periods.
   std::chrono::milliseconds StaleAge() const;
+  // The oldest a value of a window sitting out a turn shows live: three
+  // periods, or the time between its last two polls (a round of a line
+  // too slow for every window's period), whichever is longer.
+  std::chrono::milliseconds StaleBound() const;
   // Tests: the time the values' age is measured in.
   void SetClock(Clock now);
   // Hears how every poll ended (kPolled, kStopped, or kSkipped for a poll
@@ -199,8 +208,12 @@ class PollingWindow : private LinkPoller::Waiter {
   // The link taken away for longer than StaleAge() since the last value:
   // the values are stale now.
   void Age();
-  // Waited for a number longer than StaleAge(): the values are stale now.
-  void AgeWaitingForNumber();
+  // Waiting for a number: the values are stale now where it has waited
+  // longer than StaleAge(), or where they are (`untilNextAsk`: will be by
+  // its next ask) older than StaleBound().
+  void AgeWaitingForNumber(bool untilNextAsk);
+  // Its poll goes to the poller now: the round of the line is measured.
+  void Served();
   void GoStale();
   void Answered(bool answered);
 
@@ -220,6 +233,9 @@ class PollingWindow : private LinkPoller::Waiter {
   std::chrono::steady_clock::time_point lastAnswer = clock();
   // Since when its polls have waited for a number of their own.
   std::optional<std::chrono::steady_clock::time_point> waitingForNumber;
+  // When its last poll went to the poller, and the time from the one before.
+  std::optional<std::chrono::steady_clock::time_point> lastServed;
+  std::chrono::milliseconds lastRound{0};
   std::function<void(TickResult)> pollListener;
   // The window, while it lives; a poll that ends after it closed draws nothing.
   std::shared_ptr<PollingWindow*> self;

@@ -697,6 +697,55 @@ TEST_F(PollingBase, WindowsBeyondTheMessageNumbersTakeTurnsAndStayLive) {
   for (const auto& window : windows) EXPECT_TRUE(window->Stale()) << "page " << window->page;
 }
 
+// Sixteen Local Registers windows on a line too slow for their periods:
+// each poll takes 700 ms, so a round of the line is many periods long. A
+// window sitting out a turn never shows values live that are older than
+// three periods or a round of the line, whichever is longer: it greys when
+// it finds its turn has not come. Every window waits out a turn and greys.
+TEST_F(PollingBase, OnASlowLineAWindowSittingOutATurnGreysBeforeItsValuesOutliveARound) {
+  constexpr int kWindows = 16;
+  constexpr auto kExchange = std::chrono::milliseconds(700);
+  const auto period = std::chrono::milliseconds(500);
+  auto now = std::chrono::steady_clock::time_point{};
+  std::vector<FakePollTimer> timers(kWindows);
+  std::vector<std::unique_ptr<PageProbe>> windows;
+  poller.SetClock([&] { return now; });
+  for (int page = 1; page <= kWindows; ++page) {
+    windows.push_back(std::make_unique<PageProbe>(poller, timers[static_cast<std::size_t>(page) - 1], page));
+    windows.back()->SetClock([&] { return now; });
+  }
+  std::vector<std::optional<std::chrono::steady_clock::time_point>> lastValue(kWindows);
+  std::vector<bool> greyedWaiting(kWindows, false);
+  std::chrono::milliseconds lastRound{0};
+  std::chrono::milliseconds oldestLiveOver{-1000000};
+  for (int round = 0; round < 60; ++round) {
+    const auto roundStart = now;
+    std::chrono::milliseconds oldestLive{0};
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+      PageProbe& window = *windows[i];
+      const std::size_t before = window.shown.size();
+      const Tick result = window.EvTimer(kPollTimer);
+      if (window.shown.size() > before && window.shown.back()) lastValue[i] = now;
+      if (result == Tick::kWaiting && window.Stale()) greyedWaiting[i] = true;
+      now += result == Tick::kPolled ? kExchange : std::chrono::milliseconds(5);
+      // Every window's values as shown now.
+      for (std::size_t j = 0; j < windows.size(); ++j)
+        if (lastValue[j] && !windows[j]->Stale())
+          oldestLive = std::max(oldestLive, std::chrono::duration_cast<std::chrono::milliseconds>(now - *lastValue[j]));
+    }
+    // A round of the line: this one, or the one before where that was longer.
+    const auto thisRound = std::chrono::duration_cast<std::chrono::milliseconds>(now - roundStart);
+    if (round > 2) oldestLiveOver = std::max(oldestLiveOver, oldestLive - std::max({3 * period, lastRound, thisRound}));
+    lastRound = thisRound;
+  }
+  EXPECT_GT(lastRound, 6 * period) << "a line too slow for the windows' periods";
+  EXPECT_LE(oldestLiveOver, std::chrono::milliseconds(0)) << "a value shown live past its bound";
+  for (std::size_t i = 0; i < windows.size(); ++i) {
+    EXPECT_TRUE(greyedWaiting[i]) << "page " << windows[i]->page << " never shown grey sitting out a turn";
+    EXPECT_TRUE(lastValue[i].has_value()) << "page " << windows[i]->page;
+  }
+}
+
 // ---- windows on the poller's schedule ----
 
 namespace {

@@ -6,12 +6,13 @@
 // transfers of every form go between their polls, over lines from 1200 Bd
 // to TCP, with an RTU that drops replies, repeats its last reply under a
 // number, stalls, and a network that brings copies of replies of any age.
-// Each window's timer is the poller's own (LinkPoller::Timer: the poller
-// keeps every window's due time and ticks them from the loop's one timer);
-// a window re-arms it after each poll as a re-armed live window does and
-// hands its polls to the poller; everything else (the order of the windows
-// due, numbers, turns, the copy watch and the status requests that pass it)
-// is the poller's own.
+// Each window is the program's own polling base (PollingWindow, re-armed
+// form) with its timer in the poller's schedule (PollerTimer): its tick,
+// its place in the link's line, its re-arming and its greying are the
+// window's own code; all windows of a run poll at the link's period, as in
+// the program. Everything else (the order of the windows due, numbers,
+// turns, the copy watch and the status requests that pass it) is the
+// poller's own.
 //
 // It holds:
 //  - no window shows another window's values while its kind has no more
@@ -28,7 +29,10 @@
 //  - a poll on a healthy RTU sends at most LinkPoller::kMostPassed status
 //    requests to pass a number's copy watch, and the one that clears it;
 //  - beyond the numbers on a healthy RTU, status requests go only where a
-//    number changes hands, once in a turn's polls, on a slow line as well.
+//    number changes hands, once in a turn's polls, on a slow line as well;
+//  - beyond the numbers on a healthy TCP line, every window lets its number
+//    go in turn, none holds one longer than PollTurns::LongestHold, and
+//    none shows a value live older than three periods.
 //
 // K32_SCHEDULE_POLLS: polls per run, for a long run by hand (figures printed);
 // K32_SCHEDULE_REPEATS: the RTU repeats its last reply one request in 2 to 15.
@@ -64,10 +68,15 @@
 #include "comms/RtuFrame.h"
 #include "comms/TransferGuard.h"
 #include "comms/UnansweredRequests.h"
+#include "monitor/PollTimer.h"
+#include "monitor/PollerTimer.h"
+#include "monitor/PollingWindow.h"
 
 namespace poll_schedule_model {
 
 using Korvane32::LinkPoller;
+using Korvane32::PollingWindow;
+using Tick = PollingWindow::TickResult;
 using Korvane32::PollStep;
 using Korvane32::PollTurns;
 using Korvane32::UnansweredRequests;
@@ -199,6 +208,10 @@ struct Figures {
   long statusRequests = 0;  // status requests the RTU received
   long withoutValue = 0;    // windows that took no value in their last 60 periods while the RTU answered
   Ms longestOverBound{0};
+  // Beyond the numbers on a healthy RTU:
+  Ms longestHold{0};        // the longest a window held a number
+  long neverRotated = 0;    // open windows that never let one go
+  Ms oldestLiveOver{0};     // the most a value shown live was older than its bound
 };
 
 class Schedule {
@@ -220,6 +233,8 @@ class Schedule {
     // A time-out longer than a block takes on the line, as a user sets it.
     link.SetTimeoutSeconds(line.baud != 0 && line.baud < 4800 ? 2 : 1);
     link.UseTime(time);
+    // Every window of a link polls at the link's period.
+    link.SetRepeatMs(steady ? 500 : std::array{250, 500, 1000, 2000}[seed % 4]);
     poller.SetClock([this] { return Now(); });  // the loop's time
     EXPECT_EQ(link.Open(), 0);
     crowded[false] = crowded[true] = Now() - std::chrono::hours(1);
@@ -246,8 +261,16 @@ class Schedule {
         ADD_FAILURE() << "windows open and nothing to wait for";
         break;
       }
+      CloseWindows();
+      WatchHolds();
+      WatchLive();
     }
     CountWithoutValue();
+    for (const auto& w : windows) {
+      if (w->held != 0) w->longestHold = std::max(w->longestHold, std::chrono::duration_cast<Ms>(Now() - w->heldSince));
+      figures.longestHold = std::max(figures.longestHold, w->longestHold);
+      if (w->holds == 0) ++figures.neverRotated;
+    }
     figures.statusRequests = peer.StatusRequests();
     figures.elapsed = std::chrono::duration_cast<Ms>(Now() - started);
     figures.fewest = windows.empty() ? 0 : (*std::min_element(windows.begin(), windows.end(), [](const auto& a, const auto& b) {
@@ -257,33 +280,53 @@ class Schedule {
   }
 
  private:
-  // A re-armed live window as the poller sees it: its timer in the
-  // poller's schedule ticks; a tick that finds the link's line busy joins
-  // it, and its turn polls.
-  struct Window : LinkPoller::Waiter {
-    Window(Schedule& schedule, int id, bool status, int page, Ms period, Time now)
-        : schedule(schedule), id(id), status(status), page(page), period(period), since(now),
-          timer(schedule.poller, [this] { this->schedule.Tick(*this); }) {}
-    void TakeTurn() override { schedule.TakeTurn(*this); }
-    Ms Period() const override { return period; }
+  struct Window;
+  // The program's own polling base of a re-armed live window: its tick,
+  // its place in the link's line and its re-arming are PollingWindow's;
+  // the model says what it polls and watches what it draws.
+  class Probe : public PollingWindow {
+   public:
+    Probe(Window& w, LinkPoller& poller, Korvane32::IPollTimer& timer)
+        : PollingWindow(poller, timer, Korvane32::kPollTimer, Form::kReArmed), w(w) {}
+   protected:
+    Korvane32::PollJob StartPoll() override { return w.schedule.StartPoll(w); }
+
+   private:
+    Window& w;
+  };
+  // A window as the program makes it: its timer in the poller's schedule.
+  struct Window {
+    Window(Schedule& schedule, int id, bool status, int page, Time now)
+        : schedule(schedule), id(id), status(status), page(page), since(now),
+          timer(schedule.poller, Korvane32::kPollTimer, [this](int timerId) { window.EvTimer(timerId); }),
+          window(*this, schedule.poller, timer) {
+      window.SetClock([&schedule] { return schedule.Now(); });
+      window.SetPollListener([this](Tick result) { this->schedule.PollEnded(*this, result); });
+    }
 
     Schedule& schedule;
     int id;
     bool status;  // an RTU status window, else a register page
     int page;
-    Ms period;
     Time since;  // its last value, or when it opened or turned
-    std::optional<Time> inLineSince;  // its tick found the line taken
-    std::optional<Time> pollDueAt;    // the poll out waited in line since
-    bool inFlight = false;
     int mostOfKind = 0;  // windows of its kind at most, since its last value
     long values = 0;
+    bool polling = false;  // a poll of it is out
+    long requestsBefore = 0;
+    long statusBefore = 0;
     Bytes request;
     std::array<std::uint8_t, Korvane32::kMaxFrameSize> reply{};
-    LinkPoller::Timer timer;
+    // The number it holds, since when, and its longest hold beyond the numbers.
+    int held = 0;
+    Time heldSince{};
+    Ms longestHold{0};
+    int holds = 0;  // holds it ended
+    Korvane32::PollerTimer timer;
+    Probe window;
   };
 
-  Time Now() { return time.Now(); }
+  Time Now() const { return time.Now(); }
+  Ms Period() const { return Ms(link.RepeatMs()); }
   bool Chance(int oneIn) { return std::uniform_int_distribution<int>(1, oneIn)(random) == 1; }
   int Between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); }
 
@@ -295,71 +338,47 @@ class Schedule {
     return OfKind(status) <= UnansweredRequests::kMostHeldByKind && time.Now() - crowded.at(status) > PollTurns::kRest;
   }
 
-  // As PollingWindow's tick of the re-armed form.
-  void Tick(Window& w) {
-    if (w.inFlight) return;
-    if (poller.MustWait(w)) {
-      if (!poller.Waiting(w)) w.inLineSince = Now();
-      poller.Wait(w);
-      // A timer left at period 0 would tick again at once.
-      if (w.timer.Period() == Ms(0)) w.timer.Start(w.period);
-      return;
-    }
-    Send(w);
-  }
-
-  void TakeTurn(Window& w) {
-    Send(w);
-    if (!w.inFlight) w.inLineSince.reset();
-  }
-
-  void Send(Window& w) {
-    if (w.inFlight) return;
+  // The window's poll, as it hands it to the poller.
+  Korvane32::PollJob StartPoll(Window& w) {
     const int ofKind = OfKind(w.status);
     w.mostOfKind = std::max(w.mostOfKind, ofKind);
     // Numbers let go at the end of turns rest a while after the kind has room again.
     if (ofKind > UnansweredRequests::kMostHeldByKind) crowded[w.status] = Now();
     w.request = Request(w);
-    w.timer.Kill();
-    w.inFlight = true;
-    w.pollDueAt = std::exchange(w.inLineSince, std::nullopt);
-    const long requestsBefore = peer.Requests();
-    const long statusBefore = peer.StatusRequests();
-    auto steps = [&w](int done, bool) -> std::optional<PollStep> {
+    w.polling = true;
+    w.requestsBefore = peer.Requests();
+    w.statusBefore = peer.StatusRequests();
+    Korvane32::PollJob job;
+    job.steps = [&w](int done, bool) -> std::optional<PollStep> {
       if (done > 0) return std::nullopt;
       return PollStep::Request(w.request.data(), static_cast<int>(w.request.size()), w.reply.data());
     };
-    // The user acts between one poll and the next, however busy the line.
-    auto done = [this, &w, requestsBefore, statusBefore, id = w.id](LinkPoller::Outcome outcome) {
-      if (Open(id)) Finish(w, outcome, peer.Requests() - requestsBefore, peer.StatusRequests() - statusBefore);
-      if (!stopping) Events();
+    job.show = [this, &w](bool answered) {
+      if (answered) Shown(w);
+      return true;
     };
-    if (!poller.Send(w, steps, done)) {
-      w.inFlight = false;
-      w.timer.Start(w.period);
-    }
+    return job;
   }
 
-  bool Open(int id) const {
-    return std::any_of(windows.begin(), windows.end(), [&](const auto& w) { return w->id == id; });
-  }
-
-  void Finish(Window& w, LinkPoller::Outcome outcome, long sent, long statusSent) {
-    using Outcome = LinkPoller::Outcome;
-    w.inFlight = false;
+  // The window heard how its poll ended (or its values went stale).
+  void PollEnded(Window& w, Tick result) {
+    if (result == Tick::kWentStale || !w.polling) return;
+    w.polling = false;
     ++figures.handed;
-    // A re-armed timer: a period after the poll, or after the tick it
-    // waited in line with.
-    const Ms late = w.pollDueAt ? std::chrono::duration_cast<Ms>(Now() - *w.pollDueAt) : Ms(0);
-    w.timer.Start(std::max(Ms(0), w.period - late));
-    if (sent > 0 && outcome != Outcome::kCancelled) ++figures.polls;
-    if (outcome == Outcome::kWaitedTurn || outcome == Outcome::kNotSent) {
+    const long sent = peer.Requests() - w.requestsBefore;
+    if (sent > 0) ++figures.polls;
+    if (result == Tick::kWaiting || result == Tick::kSkipped) {
       ++figures.waited;
       if (sent == 0 && Room(w.status) && !OthersDueOrWaiting(w)) ++figures.idleWhileDue;
-      return;
+    } else if (faults.Healthy() && !w.status) {
+      figures.longestPassRun = std::max(figures.longestPassRun, peer.StatusRequests() - w.statusBefore);
     }
-    if (faults.Healthy() && !w.status) figures.longestPassRun = std::max(figures.longestPassRun, statusSent);
-    if (outcome != Outcome::kAnswered) return;
+    // The user acts between one poll and the next, however busy the line.
+    if (!stopping) Events();
+  }
+
+  // It drew an answered poll.
+  void Shown(Window& w) {
     const std::uint8_t code = Korvane32::FrameCode(w.reply.data());
     if (code != (w.status ? kStatusCode + 1 : kPageCode + 1)) return;
     ++figures.values;
@@ -378,9 +397,38 @@ class Schedule {
     w.mostOfKind = OfKind(w.status);
   }
 
+  // Which number each window holds, after every event: its holds beyond the numbers.
+  void WatchHolds() {
+    const bool crowdedNow = OfKind(false) > UnansweredRequests::kMostHeldByKind;
+    for (const auto& w : windows) {
+      const int number = w->window.HeldNumber();
+      if (number == w->held) continue;
+      if (w->held != 0 && crowdedNow) {
+        w->longestHold = std::max(w->longestHold, std::chrono::duration_cast<Ms>(Now() - w->heldSince));
+        ++w->holds;
+      }
+      w->held = number;
+      w->heldSince = Now();
+    }
+  }
+
+  // Beyond the numbers on a healthy RTU, no window shows a value live that
+  // is older than three periods or a round of the line, whichever is longer.
+  void WatchLive() {
+    if (!faults.Healthy() || OfKind(false) <= UnansweredRequests::kMostHeldByKind) return;
+    Ms round{0};
+    for (const auto& o : windows) round += Duration(line, Request(*o));
+    const Ms bound = std::max(3 * Period(), round);
+    for (const auto& w : windows) {
+      if (w->status || w->values == 0 || w->window.Stale()) continue;
+      const auto age = std::chrono::duration_cast<Ms>(Now() - w->since);
+      figures.oldestLiveOver = std::max(figures.oldestLiveOver, age - bound);
+    }
+  }
+
   bool OthersDueOrWaiting(const Window& w) const {
     return std::any_of(windows.begin(), windows.end(), [&](const auto& o) {
-      return o.get() != &w && ((o->timer.Running() && o->timer.Due() <= time.Now()) || poller.Waiting(*o));
+      return o.get() != &w && ((o->timer.IsRunning() && o->timer.Due() <= time.Now()) || o->window.WaitingForTurn());
     });
   }
 
@@ -392,28 +440,35 @@ class Schedule {
     Ms round{0};
     for (const auto& o : windows) round += 2 * Duration(line, Request(*o));
     const int handovers = PollTurns::HandOvers(w.mostOfKind);
-    return 2 * w.period + (1 + handovers) * round +
-           std::chrono::duration_cast<Ms>(PollTurns::LongestWait(w.mostOfKind, std::max(w.period, round)));
+    return 2 * Period() + (1 + handovers) * round +
+           std::chrono::duration_cast<Ms>(PollTurns::LongestWait(w.mostOfKind, std::max(Period(), round)));
   }
 
   // Windows long without a value on an RTU that answers all but a few.
   void CountWithoutValue() {
     if (faults.dropOneIn != 0 || faults.stallOneIn != 0) return;
     for (const auto& w : windows)
-      if (Now() - w->since > 60 * w->period + Bound(*w)) ++figures.withoutValue;
+      if (Now() - w->since > 60 * Period() + Bound(*w)) ++figures.withoutValue;
   }
 
   void OpenWindow() {
     const bool status = Chance(6);
-    const Ms period = std::array{Ms(250), Ms(500), Ms(500), Ms(1000), Ms(2000)}[static_cast<std::size_t>(Between(0, 4))];
-    windows.push_back(std::make_unique<Window>(*this, ++lastId, status, Between(1, kPages), period, Now()));
+    windows.push_back(std::make_unique<Window>(*this, ++lastId, status, Between(1, kPages), Now()));
     windows.back()->mostOfKind = OfKind(status);
-    windows.back()->timer.Start(Ms(0));  // its first tick at once, as an opener starts it
+    windows.back()->window.StartTimer(0);  // its first tick at once, as an opener starts it
   }
 
-  void Close(std::size_t at) {
-    poller.Leave(*windows[at]);
-    windows.erase(windows.begin() + static_cast<long>(at));
+  // The user closes a window: it may be the one whose poll just ended, so
+  // it goes once the loop comes round and no poll of it is out.
+  void Close(std::size_t at) { closing.push_back(windows[at]->id); }
+  void CloseWindows() {
+    std::erase_if(closing, [&](int id) {
+      const auto at = std::find_if(windows.begin(), windows.end(), [&](const auto& w) { return w->id == id; });
+      if (at == windows.end()) return true;
+      if ((*at)->polling) return false;
+      windows.erase(at);
+      return true;
+    });
   }
 
   void Transfer() {
@@ -438,9 +493,9 @@ class Schedule {
     if (steady) {
       while (static_cast<int>(windows.size()) < mostWindows) {
         const int id = ++lastId;
-        windows.push_back(std::make_unique<Window>(*this, id, false, id, Ms(500), Now()));
+        windows.push_back(std::make_unique<Window>(*this, id, false, id, Now()));
         windows.back()->mostOfKind = mostWindows;
-        windows.back()->timer.Start(Ms(0));
+        windows.back()->window.StartTimer(0);
       }
       return;
     }
@@ -470,6 +525,7 @@ class Schedule {
   int lastId = 0;
   std::map<bool, Time> crowded;  // by kind: when it last had more windows than numbers
   std::vector<std::unique_ptr<Window>> windows;
+  std::vector<int> closing;  // windows the user closed, gone once the loop comes round
   Figures figures;
   Time started;
 };
@@ -592,6 +648,21 @@ TEST(PollSchedule, BeyondTheNumbersStatusRequestsGoOnlyWhereANumberChangesHands)
                   << 60000.0 * static_cast<double>(f.values) / count / static_cast<double>(std::max(1L, static_cast<long>(f.elapsed.count())))
                   << " values per window a minute, fewest " << f.fewest << "\n";
     }
+}
+
+// Beyond the numbers on a healthy TCP line, page windows that only poll:
+// every window lets its number go in turn, none holds one longer than
+// PollTurns::LongestHold, and none keeps one while the others rotate.
+TEST(PollSchedule, BeyondTheNumbersEveryWindowTakesItsTurnAndLetsItGo) {
+  for (const int count : {16, 20, 30}) {
+    const std::string what = std::to_string(count) + " windows";
+    const Figures f = Schedule(static_cast<std::uint32_t>(count), kLines[4], {}, count, true).Run(4000);
+    EXPECT_GT(f.elapsed, std::chrono::seconds(100)) << what;
+    EXPECT_EQ(f.neverRotated, 0) << what;
+    EXPECT_LE(f.longestHold, PollTurns::LongestHold(count, Ms(500))) << what;
+    EXPECT_LE(f.oldestLiveOver, Ms(0)) << what << ": a value shown live past its bound";
+    EXPECT_EQ(f.withoutValue, 0) << what;
+  }
 }
 
 }  // namespace poll_schedule_model
