@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -91,6 +92,8 @@ class RetryingPrompter final : public testsupport::ForwardingPrompter {
   int MessageBox(const std::string& text, const std::string&, unsigned type) override {
     messages.push_back(text);
     if ((type & platform::MB_BUTTONMASK) != platform::MB_ABORTRETRYIGNORE) return platform::IDOK;
+    if (onQuestion) onQuestion();
+    if (abort) return platform::IDABORT;
     ++retries;
     return platform::IDRETRY;
   }
@@ -101,6 +104,8 @@ class RetryingPrompter final : public testsupport::ForwardingPrompter {
 
   std::vector<std::string> messages;
   int retries = 0;
+  bool abort = false;  // Abort instead of Retry
+  std::function<void()> onQuestion;
 };
 
 struct LocalRegistersOnly : IReadLocalRegsDialog {
@@ -345,5 +350,96 @@ TEST_P(TransferReads, NoUploadKeepsABlockThatIsNotItsOwn) {
 
 INSTANTIATE_TEST_SUITE_P(Uploads, TransferReads,
                          testing::Combine(testing::ValuesIn(transfer_reads::kFaults),
+                                          testing::Values(commstest::Road::kTcp, commstest::Road::kSerial)),
+                         transfer_reads::ParamName);
+
+namespace transfer_reads {
+
+// A healthy RTU, whatever live windows are open.
+class HealthyTransferReads : public TransferReads {
+ protected:
+  // `registerWindows` Local Registers windows polling pages of their own,
+  // and an RTU Status window before or after them.
+  void OpenWindows(int registerWindows, bool statusFirst) {
+    const auto status = [&] {
+      std::uint8_t reply[kMaxFrameSize] = {};
+      RtuRequest request = DirectRequest(*link.link, RequestRTUStatus::kCode);
+      ASSERT_EQ(testsupport::PollNow(poller, statusWindow, request, reply), LinkPoller::Outcome::kAnswered);
+    };
+    if (statusFirst) status();
+    for (int w = 0; w < registerWindows; ++w) {
+      RtuRequest request = DirectRequest(*link.link, GetDataBlocks::kCode);
+      request.Add8(1);
+      request.Add8(0);
+      request.Add8(static_cast<std::uint32_t>(64 + w));
+      std::uint8_t reply[kMaxFrameSize] = {};
+      ASSERT_EQ(testsupport::PollNow(poller, registerWindows14[w], request, reply), LinkPoller::Outcome::kAnswered);
+    }
+    if (!statusFirst) status();
+  }
+  void CloseWindows() {
+    poller.Leave(statusWindow);
+    for (auto& w : registerWindows14) poller.Leave(w);
+  }
+
+  testsupport::PollOwner registerWindows14[14];
+  testsupport::PollOwner statusWindow;
+};
+
+}  // namespace transfer_reads
+
+using transfer_reads::HealthyTransferReads;
+
+// Whatever windows are open and in whatever order they opened, a register
+// file upload from a healthy RTU reads every block at once, with at most
+// one status request before each block.
+TEST_P(HealthyTransferReads, NoReadFailsAndEachCostsOneStatusRequestAtMost) {
+  link.link->SetRetries(0);
+  const struct {
+    int registerWindows;
+    bool statusFirst;
+  } cases[] = {{0, false}, {2, false}, {10, false}, {13, false}, {14, false}, {12, true}, {14, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.registerWindows) + (c.statusFirst ? " windows after" : " windows before") +
+                 " the RTU Status window");
+    OpenWindows(c.registerWindows, c.statusFirst);
+    transfer_reads::Findings found;
+    prompter.messages.clear();
+    const std::size_t before = Frames();
+    RegisterFileUpload(found);
+    EXPECT_EQ(found.wrong, 0);
+    EXPECT_EQ(prompter.retries, 0);
+    ASSERT_FALSE(prompter.messages.empty());
+    EXPECT_EQ(prompter.messages.back().rfind("RTU Variables successfully read", 0), 0u) << prompter.messages.back();
+    // The 32 blocks and the acknowledgements of their replies, and a status
+    // request before each block at most.
+    EXPECT_LE(Frames() - before, std::size_t{3} * transfer_reads::kRegisters / transfer_reads::kBlockWords);
+    CloseWindows();
+  }
+}
+
+// An RTU that stops answering in the middle of an upload: the read fails
+// after its own attempts (and the status request clearing its number),
+// not after a run of status requests each waiting for its time-out.
+TEST_P(HealthyTransferReads, AnRtuThatStopsFailsTheReadAfterItsOwnTimeouts) {
+  constexpr int kRetries = 1;
+  link.link->SetRetries(kRetries);
+  link.link->SetReplyTimeoutMs(50);
+  OpenWindows(2, false);
+  std::vector<rtusim::Plan> plans(20, rtusim::Plan{{rtusim::Step::kReply}});
+  plans.insert(plans.end(), 200, rtusim::kSilence);
+  const std::size_t start = Frames();
+  link.sim.QueuePlans(plans);
+  std::size_t unanswered = 0;
+  prompter.abort = true;
+  prompter.onQuestion = [&] { unanswered = Frames() - std::min(Frames(), start + 20); };
+  transfer_reads::Findings found;
+  RegisterFileUpload(found);
+  EXPECT_GT(unanswered, 0u);
+  EXPECT_LE(unanswered, static_cast<std::size_t>(kRetries + 1 + 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Healthy, HealthyTransferReads,
+                         testing::Combine(testing::Values(transfer_reads::kFaults[0]),
                                           testing::Values(commstest::Road::kTcp, commstest::Road::kSerial)),
                          transfer_reads::ParamName);
