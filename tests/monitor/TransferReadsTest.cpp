@@ -414,6 +414,9 @@ TEST_P(HealthyTransferReads, NoReadFailsAndEachCostsOneStatusRequestAtMost) {
     // The 32 blocks and the acknowledgements of their replies, and a status
     // request before each block at most.
     EXPECT_LE(Frames() - before, std::size_t{3} * transfer_reads::kRegisters / transfer_reads::kBlockWords);
+    if (std::getenv("K32_TRANSFER_FIGURES"))
+      std::cout << c.registerWindows << " register windows" << (c.statusFirst ? " after" : " before")
+                << " the status window: " << Frames() - before << " frames\n";
     CloseWindows();
   }
 }
