@@ -414,7 +414,7 @@ TEST(KeptCopy, TheQuestionSaysWhatEachAnswerDoesToEachFileDeletionIncluded) {
       OpenSite(site.site);
 
       ASSERT_EQ(prompter.Questions().size(), 1u);
-      const std::string& text = prompter.Questions()[0].text;
+      const std::string text = prompter.Questions()[0].text;
       const std::string yes = text.substr(0, text.find("No finishes"));
       const std::string no = text.substr(yes.size());
       EXPECT_NE(yes.find(site.variables.string() + " is deleted: there was no such file before that save\n"),
