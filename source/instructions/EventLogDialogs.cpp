@@ -76,15 +76,17 @@ bool MaxLogsInRange(const PARAMETER& parameter, std::uint8_t) {
 // A filter's number: while the filter compares, its whole text as one
 // number from `lowest` to `highest`, refused under `message` otherwise;
 // while it compares nothing the value is not used and no text is refused.
+// Into `parameter`'s value: the parameter is packed, so no reference to its
+// fields is handed on.
 Refusal ReadFilterNumber(const InstructionDialog& dialog, int id, bool compares, std::int32_t lowest,
-                         std::int32_t highest, const char* message, std::int32_t& value) {
+                         std::int32_t highest, const char* message, PARAMETER& parameter) {
   if (!compares) {
-    value = dialog.UnusedNumber(id);
+    parameter.value = dialog.UnusedNumber(id);
     return std::nullopt;
   }
   const InstructionDialog::Number number = dialog.NumberIn(id, lowest, highest, message);
   if (!number.value) return number.refusal;
-  value = *number.value;
+  parameter.value = *number.value;
   return std::nullopt;
 }
 
@@ -184,7 +186,7 @@ Refusal ReadConstantFilter(InstructionDialog& dialog, const Filter& filter, std:
   PARAMETER& parameter = dialog.Work().param[filter.slot];
   parameter.kind = kParamIntConst;
   parameter.sub1 = static_cast<std::uint8_t>(Mode(dialog, filter.list));
-  return ReadFilterNumber(dialog, filter.value, parameter.sub1 != 0, lowest, highest, message, parameter.value);
+  return ReadFilterNumber(dialog, filter.value, parameter.sub1 != 0, lowest, highest, message, parameter);
 }
 
 Refusal FinishTransfer(InstructionDialog& dialog) {
@@ -255,7 +257,7 @@ Refusal ReadPeriodFilter(InstructionDialog& dialog, const Filter& filter, std::i
     return std::nullopt;
   }
   parameter.kind = kParamIntConst;
-  return ReadFilterNumber(dialog, filter.value, mode != 0, lowest, highest, rangeMessage, parameter.value);
+  return ReadFilterNumber(dialog, filter.value, mode != 0, lowest, highest, rangeMessage, parameter);
 }
 
 Refusal FinishPeriod(InstructionDialog& dialog) {
