@@ -221,6 +221,8 @@ void korvaneV2Comms::MadeOwn(LinkExchange& exchange) {
   exchange.attempt = 0;
   exchange.attempts = retries + 1;
   exchange.otherReplies = 0;
+  exchange.repeatUnderNumber = false;
+  exchange.askedOnceMore = false;
   SendAttempt(exchange);
 }
 
@@ -307,6 +309,8 @@ void korvaneV2Comms::JudgeFrame(LinkExchange& exchange) {
   // one. Only this request's reply ends the wait.
   const auto placement = unanswered.Take(frame);
   if (placement == UnansweredRequests::Placement::kNotThisReply) ++exchange.otherReplies;
+  if (placement == UnansweredRequests::Placement::kEarlier && AnsweredNumber(frame) == exchange.number)
+    exchange.repeatUnderNumber = true;
   if (placement != UnansweredRequests::Placement::kCurrent) return RefuseFrame(placement, exchange.flags);
   KLOG_TRACE("Message number correct");
   KLOG_TRACE("CRC correct");

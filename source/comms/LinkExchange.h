@@ -84,13 +84,16 @@ class LinkExchange {
  private:
   friend class ::korvaneV2Comms;
 
-  // Out of attempts: the status request that makes a poll's number its own
-  // was answered there with another request's reply (an RTU that repeats
-  // its last reply under a number every so many requests), or not at all
-  // while the RTU answers the other requests, and goes once more, at once:
-  // the next request the RTU takes is not the repeated one.
+  // Out of attempts, a poll's request goes once more, at once, where the RTU
+  // answered under its number with another request's reply (an RTU that
+  // repeats its last reply under a number every so many requests): the next
+  // request the RTU takes is not the repeated one. So does the status
+  // request that makes the number the poll's own where the RTU did not
+  // answer it at all while it answers the other requests. Once a request.
   bool OnceMore() {
-    if (holder == 0 || !makingOwn || (otherReplies == 0 && !rtuAnswering) || askedOnceMore) return false;
+    if (holder == 0 || askedOnceMore) return false;
+    const bool answeredOther = otherReplies > 0 || repeatUnderNumber || (makingOwn && rtuAnswering);
+    if (!answeredOther) return false;
     askedOnceMore = true;
     ++attempts;
     return true;
@@ -126,6 +129,8 @@ class LinkExchange {
   // A transfer's read: how many attempts its copy watch lasts.
   std::optional<std::uint64_t> transferWatch;
   int otherReplies = 0;    // frames under its number answering another request
+  // A frame under its number answered an earlier request of the number's.
+  bool repeatUnderNumber = false;
   bool askedOnceMore = false;
   bool rtuAnswering = false;  // the RTU answered the request before this one
   bool unsettled = false;  // the status request was answered, yet the number is not the poll's own

@@ -806,17 +806,16 @@ class LiveWindowsOnARepeatingRtu : public WindowsOnOneLink, public testing::With
 using live_windows_after_transfers::LiveWindowsOnARepeatingRtu;
 
 // Each window in turn goes to its next page while the others poll on: each
-// takes its new page's values within a few periods, shows its empty page
-// grey once it has waited three periods for them, and, left alone, every
+// takes its new page's values within a few periods and, left alone, every
 // window keeps taking values.
 TEST_P(LiveWindowsOnARepeatingRtu, WindowsTurningPagesKeepTakingValues) {
   OpenWindows({"FourLocalPages", kWindows, false});
   FollowPages();
   RoundsUntilAllShow(0, kMostPeriodsUntilValues);
   ASSERT_TRUE(AllShow(0));
-  // Numbers that fail go by two polls each: where every other request is
-  // a repeat, a window may try several before one takes.
-  constexpr int kMostPeriodsAfterATurn = 30;
+  // A poll answered with the number's last reply goes once more at once,
+  // so the next request the RTU takes is not the repeated one.
+  constexpr int kMostPeriodsAfterATurn = 4;
   for (int turn = 0; turn < 3 * kPages && !HasFailure(); ++turn) {
     const std::size_t turned = static_cast<std::size_t>(turn) % windows.size();
     RegisterGrid& grid = Grid(turned);
@@ -827,10 +826,6 @@ TEST_P(LiveWindowsOnARepeatingRtu, WindowsTurningPagesKeepTakingValues) {
     for (bool took = false; !took && periods < kMostPeriodsAfterATurn;) {
       took = Period("after turn " + std::to_string(turn))[turned];
       ++periods;
-      if (!took && periods > 4 && ShowsNothing(turned)) {
-        EXPECT_TRUE(Grid(turned).Stale()) << "page " << grid.Page() << " after " << periods
-                                          << " periods without a value is shown empty and live";
-      }
     }
     EXPECT_TRUE(ShowsOwnPage(turned)) << "turn " << turn << ": " << windows[turned].name << " on page "
                                       << grid.Page() << " took no value in " << periods << " periods";

@@ -257,7 +257,7 @@ TEST_F(ModulePageFixture, QueuedAndShortRepliesShowNoValue) {
 
   for (const rtusim::Action misbehaviour : {rtusim::Action{rtusim::Step::kQueuedReplies, 16},
                                             rtusim::Action{rtusim::Step::kShortData, 4}}) {
-    link.sim.QueuePlans({{misbehaviour}});
+    link.sim.QueuePlans({{misbehaviour}, {misbehaviour}});  // the request and its one more at once
     Tick();
     EXPECT_EQ(page.LastPoll()[1].text, "COMMS FAILURE") << Describe(page.LastPoll());
     EXPECT_TRUE(page.Stale());

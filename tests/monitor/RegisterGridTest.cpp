@@ -111,11 +111,42 @@ TEST_F(RegisterGridFixture, AShortReplyKeepsTheValuesAndIsNotCurrent) {
   auto grid = Grid(RegisterKind::kLocal);
   grid->EvTimer(kPollTimer);
   ASSERT_EQ(grid->ValueText(64), "64");
-  link.sim.QueuePlans({{{rtusim::Step::kShortData, 4}}});
+  // Short to the request and to the one more it goes at once.
+  link.sim.QueuePlans({{{rtusim::Step::kShortData, 4}}, {{rtusim::Step::kShortData, 4}}});
   grid->EvTimer(kPollTimer);
   EXPECT_EQ(grid->ValueText(2), "2");
   EXPECT_EQ(grid->ValueText(64), "64");
   EXPECT_TRUE(grid->Stale());
+}
+
+// Out of attempts (no retries here), a poll the RTU answered under its
+// number with something else than its reply goes once more at once and
+// shows what that one brings; one the RTU did not answer at all does not.
+// (A repeat of another request's reply under the number is the same case:
+// LiveWindowsOnARepeatingRtu.)
+TEST_F(RegisterGridFixture, APollAnsweredWithAnotherReplyGoesOnceMoreAtOnce) {
+  auto grid = Grid(RegisterKind::kLocal);
+  grid->EvTimer(kPollTimer);
+  ASSERT_EQ(grid->ValueText(64), "64");
+  const struct {
+    const char* what;
+    rtusim::Plan first;
+    std::size_t requests;
+    bool current;
+  } cases[] = {
+      {"a reply cut short", {{rtusim::Step::kShortData, 4}}, 2, true},
+      {"no reply", rtusim::kSilence, 1, false},
+  };
+  for (const auto& c : cases) {
+    const std::size_t before = Sent(12).size();
+    link.sim.QueuePlans({c.first});
+    grid->EvTimer(kPollTimer);
+    EXPECT_EQ(Sent(12).size() - before, c.requests) << c.what;
+    EXPECT_EQ(grid->Stale(), !c.current) << c.what;
+    EXPECT_EQ(grid->ValueText(64), "64") << c.what;
+    grid->EvTimer(kPollTimer);
+    EXPECT_FALSE(grid->Stale()) << c.what;
+  }
 }
 
 TEST_F(RegisterGridFixture, APollOutOverAPageChangeLeavesTheNewPageBlank) {

@@ -255,7 +255,8 @@ TEST_F(StatusPoll, AShortReplyShowsNothing) {
   ASSERT_EQ(poller.EvTimer(kPollTimer), PollingWindow::TickResult::kPolled);
   const ControlTexts shown = poller.Texts();
   link.sim.WithState([](rtusim::RtuState& s) { s.clock = {124, 6, 30, 12, 0, 0, 0}; });
-  link.sim.QueuePlans({{{rtusim::Step::kShortData, 4}}});
+  // Short to the request and to the one more it goes at once.
+  link.sim.QueuePlans({{{rtusim::Step::kShortData, 4}}, {{rtusim::Step::kShortData, 4}}});
   poller.EvTimer(kPollTimer);
   EXPECT_EQ(poller.Texts(), shown);
   EXPECT_TRUE(poller.Stale());
