@@ -225,6 +225,7 @@ void RegisterGrid::EvPaint() {
 
 void RegisterGrid::ShowPage() {
   values.fill(std::string(kValueBlank, ' '));
+  pageRead = false;
   EvPaint();
 }
 
@@ -306,6 +307,11 @@ void RegisterGrid::ShowValues(const std::uint8_t* reply, int received) {
   const GridValueTexts texts = Korvane32::ShowValues(RegisterBlockReply(reply, received), format);
   for (std::size_t i = 0; i < texts.size(); ++i)
     if (texts[i]) values[i] = *texts[i];
+  pageRead = true;
+}
+
+const std::string& RegisterGrid::ShownValue(int k) const {
+  return !pageRead && Stale() ? kWaiting : ValueText(k);
 }
 
 // ---- writing ----

@@ -192,7 +192,7 @@ void TRegDialog::EvPaint() {
       cell->setText(label);
       values->SetName(at, label);  // a value is read with its register's name
     }
-    if (changed(2 * at + 1, grid.ValueText(k))) values->SetText(at, platform::gui::ToQString(grid.ValueText(k)));
+    if (changed(2 * at + 1, grid.ShownValue(k))) values->SetText(at, platform::gui::ToQString(grid.ShownValue(k)));
     cell->setVisible(grid.CellShown(k));
     values->SetShown(at, grid.CellShown(k));
   }

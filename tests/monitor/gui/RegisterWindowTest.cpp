@@ -363,6 +363,29 @@ TEST_F(RegisterWindows, AssistiveTechnologyReadsEachValueWithItsRegister) {
   EXPECT_EQ(readAs(2), window.CellText(2) + ": " + window.ValueText(2).trimmed());
 }
 
+// A page turned to while the RTU does not answer says that it waits for
+// its values, in grey, rather than showing nothing; its values replace the
+// word once the RTU answers.
+TEST_F(RegisterWindows, APageWaitingForItsValuesSaysSo) {
+  sim.WithState([](rtusim::RtuState& s) { s.config.words[0x1040] = 200; });
+  korvaneLocalRegisters& window = OpenLocal();
+  ASSERT_TRUE(WaitFor([&] { return window.ValueText(64) == "163"; }));
+  constexpr std::size_t kSilentPolls = 3;
+  sim.QueuePlans(std::vector<rtusim::Plan>(kSilentPolls, rtusim::kSilence));
+  const std::size_t before = sim.Received().size();
+  window.findChild<QPushButton*>(QStringLiteral("295"))->click();
+  EXPECT_EQ(window.ValueText(1).trimmed(), "") << "a new page before its first poll";
+  ASSERT_TRUE(WaitFor([&] { return window.ValueText(1) == "waiting"; }));
+  EXPECT_LT(sim.Received().size(), before + kSilentPolls) << "said while the RTU is still silent";
+  EXPECT_TRUE(window.Values().Greyed());
+  for (int k = 1; k <= 64; ++k) EXPECT_EQ(window.ValueText(k), "waiting") << k;
+  QAccessibleInterface* values = QAccessible::queryAccessibleInterface(&window.Values());
+  ASSERT_NE(values, nullptr);
+  EXPECT_EQ(values->child(0)->text(QAccessible::Name), "#R  65: waiting");
+  ASSERT_TRUE(WaitFor([&] { return window.ValueText(1) == "200"; }));
+  EXPECT_FALSE(window.Values().Greyed());
+}
+
 // A minimised window draws nothing while its polls go on; shown again, it
 // shows the last values read.
 TEST_F(RegisterWindows, AMinimisedWindowPaintsNothingAndCatchesUpWhenShown) {
