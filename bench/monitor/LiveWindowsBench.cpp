@@ -59,6 +59,9 @@
 // BM_ManyWindows/<windows>/2400: the same with the simulated RTU taking the
 // time a request and its reply need at 2400 Bd, where a round of 16
 // windows takes some 11 s (samples of minutes tell more: K32_BENCH_SAMPLE_MS).
+// BM_ManyWindowsAges/<windows>/<baud>: the same windows, the registers
+// holding the time of each read: how old a value a window shows live, and
+// how long a window keeps its number.
 //
 // The benchmark runs under a real X server: without a display it starts
 // itself again under xvfb-run when that is found, and runs on Qt's offscreen
@@ -110,6 +113,7 @@
 #include "monitor/gui/KorvaneRTUStatus.h"
 #include "monitor/gui/MonitorCommands.h"
 #include "monitor/gui/TRegDialog.h"
+#include "monitor/gui/ValueTexts.h"
 #include "shell/CommandIds.h"
 #include "shell/gui/KorvaneApp.h"
 #include "shell/gui/KorvaneCommandRouter.h"
@@ -245,10 +249,12 @@ std::string BesideThisProgram(const std::string& name) {
 
 // build/rtusim with every module, on a port of its own.
 struct SimulatedRtu {
-  explicit SimulatedRtu(bool moving, int lineSpeed = 0) : process([&] {
+  // `clockRegisters`: every register read holds the time of the read.
+  explicit SimulatedRtu(bool moving, int lineSpeed = 0, bool clockRegisters = false) : process([&] {
     std::vector<std::string> args{BesideThisProgram("rtusim"), "--port", "0", "--modules", "all"};
     if (!moving) args.push_back("--still");
     if (lineSpeed > 0) args.insert(args.end(), {"--line-speed", std::to_string(lineSpeed)});
+    if (clockRegisters) args.push_back("--clock-registers");
     return args;
   }()) {
     const std::string line = process.LineWith("listening on");
@@ -788,19 +794,14 @@ int PageAsked(const Frame& frame) {
   return frame[kFrameDataAt + 2] - 63;
 }
 
-void BM_ManyWindows(benchmark::State& state) {
-  const int count = static_cast<int>(state.range(0));
-  LiveWindows& windows = TheWindows();
-  windows.Use(std::make_unique<SimulatedRtu>(true, static_cast<int>(state.range(1))));
-  if (windows.rtu->port == 0) {
-    state.SkipWithError("the simulated RTU did not start");
-    return;
-  }
+// `count` Local Registers windows opened through the menu command, each
+// turned as the user turns it (in front, its ">>" button) to a page of its
+// own, 1, 2, ...; empty with the run's error where one did not turn.
+std::vector<QPointer<korvaneLocalRegisters>> OpenPagedWindows(LiveWindows& windows, int count, benchmark::State& state) {
   std::vector<QPointer<korvaneLocalRegisters>> opened;
   for (int i = 0; i < count; ++i) {
     windows.app.router->Route(CM_LOCALREGS);
     opened.emplace_back(theLocalRegistersWindow.data());
-    // Turned as the user turns it: in front, its ">>" button.
     korvaneLocalRegisters* window = opened.back().data();
     window->raise();
     window->activateWindow();
@@ -809,10 +810,24 @@ void BM_ManyWindows(benchmark::State& state) {
     for (int page = 1; page <= i && next; ++page) next->click();
     if (window->Grid().Page() != i + 1) {
       state.SkipWithError("a window did not turn to its page");
-      return;
+      for (const auto& w : opened) delete w.data();
+      return {};
     }
   }
   RunEvents(4 * kPollPeriodMs);
+  return opened;
+}
+
+void BM_ManyWindows(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  LiveWindows& windows = TheWindows();
+  windows.Use(std::make_unique<SimulatedRtu>(true, static_cast<int>(state.range(1))));
+  if (windows.rtu->port == 0) {
+    state.SkipWithError("the simulated RTU did not start");
+    return;
+  }
+  const std::vector<QPointer<korvaneLocalRegisters>> opened = OpenPagedWindows(windows, count, state);
+  if (opened.empty()) return;
   std::vector<double> perMinute, least, most, cpu, status;
   for (auto _ : state) {
     const LiveWindows::Sample sample = windows.Run(SampleMs());
@@ -847,6 +862,85 @@ void BM_ManyWindows(benchmark::State& state) {
   ReportSpread(state, most, "most_values_per_window_minute");
   ReportSpread(state, cpu, "program_cpu_us_per_request");
   ReportSpread(state, status, "status_per_100_polls");
+  ReportPlatform(state);
+}
+
+// The longest run of a page's polls in a row under one message number, by page.
+std::map<int, int> LongestHolds(const std::vector<Frame>& sent) {
+  std::map<int, std::pair<int, int>> last;  // by page: its last number, the polls under it in a row
+  std::map<int, int> longest;
+  for (const Frame& frame : sent) {
+    const int page = PageAsked(frame);
+    if (page == 0) continue;
+    auto& [number, run] = last[page];
+    run = OwnNumber(frame.data()) == number ? run + 1 : 1;
+    number = OwnNumber(frame.data());
+    longest[page] = std::max(longest[page], run);
+  }
+  return longest;
+}
+
+// The same windows against a simulated RTU whose registers hold the time of
+// each read (--clock-registers), so that what a window shows tells how old
+// it is. Looked at every 100 ms over the sample: "oldest_black_s" the oldest
+// value a window showed live (not grey), the most of any window, and
+// "median_oldest_black_s" the median of the windows'; "grey_percent" the
+// windows' time grey; "longest_hold_polls" a window's most polls in a row
+// under one message number, the most of any window, and
+// "median_longest_hold_polls" the median of the windows'.
+void BM_ManyWindowsAges(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  LiveWindows& windows = TheWindows();
+  windows.Use(std::make_unique<SimulatedRtu>(true, static_cast<int>(state.range(1)), true));
+  if (windows.rtu->port == 0) {
+    state.SkipWithError("the simulated RTU did not start");
+    return;
+  }
+  const std::vector<QPointer<korvaneLocalRegisters>> opened = OpenPagedWindows(windows, count, state);
+  if (opened.empty()) return;
+  const auto tenthsNow = [] {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count() / 100;
+  };
+  std::vector<double> oldest, medianOldest, greyShare, hold, medianHold;
+  for (auto _ : state) {
+    SentFrames requests;
+    std::vector<double> oldestOf(opened.size(), 0.0);
+    long looks = 0, grey = 0;
+    for (int ms = 0; ms < SampleMs(); ms += 100) {
+      RunEvents(100);
+      const long now = tenthsNow();
+      for (std::size_t i = 0; i < opened.size(); ++i) {
+        korvaneLocalRegisters* window = opened[i].data();
+        if (!window) continue;
+        ++looks;
+        if (window->Values().Greyed()) {
+          ++grey;
+          continue;
+        }
+        bool isNumber = false;
+        const int read = window->ValueText(1).trimmed().toInt(&isNumber);
+        if (!isNumber) continue;
+        const double age = static_cast<double>((now - read) & 0xFFFF) / 10.0;
+        oldestOf[i] = std::max(oldestOf[i], age);
+      }
+    }
+    std::vector<double> holds;
+    for (const auto& [page, polls] : LongestHolds(requests.Take())) holds.push_back(polls);
+    std::sort(oldestOf.begin(), oldestOf.end());
+    std::sort(holds.begin(), holds.end());
+    oldest.push_back(oldestOf.back());
+    medianOldest.push_back(oldestOf[oldestOf.size() / 2]);
+    greyShare.push_back(looks > 0 ? 100.0 * static_cast<double>(grey) / static_cast<double>(looks) : 0);
+    hold.push_back(holds.empty() ? 0 : holds.back());
+    medianHold.push_back(holds.empty() ? 0 : holds[holds.size() / 2]);
+    state.SetIterationTime(SampleMs() / 1000.0);
+  }
+  for (const auto& window : opened) delete window.data();
+  ReportSpread(state, oldest, "oldest_black_s");
+  ReportSpread(state, medianOldest, "median_oldest_black_s");
+  ReportSpread(state, greyShare, "grey_percent");
+  ReportSpread(state, hold, "longest_hold_polls");
+  ReportSpread(state, medianHold, "median_longest_hold_polls");
   ReportPlatform(state);
 }
 
@@ -889,6 +983,15 @@ BENCHMARK(BM_ManyWindows)
     ->Args({30, 0})
     ->Args({16, 2400})
     ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ManyWindowsAges)
+    ->ArgNames({"windows", "baud"})
+    ->Args({16, 0})
+    ->Args({16, 2400})
+    ->Args({20, 2400})
+    ->Args({30, 2400})
+    ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SilentRtu)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);

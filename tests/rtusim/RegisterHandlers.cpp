@@ -1,5 +1,7 @@
 #include "RegisterHandlers.h"
 
+#include <chrono>
+
 #include "MonitorHandlers.h"
 #include "RtuCommandHandlers.h"
 
@@ -30,7 +32,11 @@ std::optional<Reply> RegisterBlock(const Bytes& request, RtuState& state) {
   const int count = state.registers.wordsPerBlock;
   Reply reply{kSendDataBlock, {request[7], request[8], static_cast<std::uint8_t>(count)}};
   reply.ownNumber = state.registers.blockNumber;
-  for (int i = 0; i < count && i < kBlockWords; ++i) PutWord(reply.data, Read(state, rtu, block * kBlockWords + i));
+  const auto tenths = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::system_clock::now().time_since_epoch()).count() / 100;
+  for (int i = 0; i < count && i < kBlockWords; ++i)
+    PutWord(reply.data, state.registers.clockWords ? static_cast<std::uint16_t>(tenths & 0xFFFF)
+                                                   : Read(state, rtu, block * kBlockWords + i));
   return reply;
 }
 

@@ -14,6 +14,10 @@ struct RegisterState {
   int wordsPerBlock = 64;
   // The own message number of a register block reply; not zero asks for a Simple Ack.
   std::uint8_t blockNumber = 0;
+  // Every word of a register block reply is the time of the read: tenths of
+  // a second of the wall clock, modulo 65536, so that a value shown tells
+  // how old it is.
+  bool clockWords = false;
 };
 
 }  // namespace rtusim

@@ -99,6 +99,7 @@ struct Settings {
   bool still = false;
   int lineSpeed = 0;
   bool numberedRegisters = false;
+  bool clockRegisters = false;
   int repeatEvery = 0;
   int copyAheadEvery = 0;
   int loseEvery = 0;
@@ -167,6 +168,9 @@ const Option kOptions[] = {
     {"--numbered-registers", {}, Set<&Settings::numberedRegisters>, {},
      "local register n (1..2048) holds n, so that each page of the register\n"
      "windows shows values of its own"},
+    {"--clock-registers", {}, Set<&Settings::clockRegisters>, {},
+     "every register a block read returns holds the time of the read, in\n"
+     "tenths of a second of the wall clock modulo 65536"},
     {"--line-speed", "BAUD", TakeInt<&Settings::lineSpeed>, {},
      "each answer takes the time its request and reply need on a line of that\n"
      "many baud, 0..115200 (over TCP too)"},
@@ -306,6 +310,7 @@ rtusim::RtuState StateFor(const Settings& s) {
   if (!s.modules.empty()) rtusim::PutModules(state, s.modules, !s.still);
   if (s.numberedRegisters)
     for (int n = 1; n <= 2048; ++n) state.config.words[static_cast<std::uint16_t>(0x1000 + n - 1)] = static_cast<std::uint16_t>(n);
+  state.registers.clockWords = s.clockRegisters;
   for (const auto& [word, value] : s.configWords) state.config.words[word] = value;
   return state;
 }
