@@ -307,11 +307,18 @@ void korvaneV2Comms::JudgeFrame(LinkExchange& exchange) {
   // The number alone does not tell: it repeats every 15 requests, and an
   // RTU that stopped answers the requests it kept, in order, before this
   // one. Only this request's reply ends the wait.
+  using Placement = UnansweredRequests::Placement;
   const auto placement = unanswered.Take(frame);
-  if (placement == UnansweredRequests::Placement::kNotThisReply) ++exchange.otherReplies;
-  if (placement == UnansweredRequests::Placement::kEarlier && AnsweredNumber(frame) == exchange.number)
-    exchange.repeatUnderNumber = true;
-  if (placement != UnansweredRequests::Placement::kCurrent) return RefuseFrame(placement, exchange.flags);
+  const bool repeat = placement == Placement::kEarlier && AnsweredNumber(frame) == exchange.number;
+  if (placement == Placement::kNotThisReply) ++exchange.otherReplies;
+  if (repeat) exchange.repeatUnderNumber = true;
+  if (placement != Placement::kCurrent) {
+    RefuseFrame(placement, exchange.flags);
+    // The RTU answered a poll's attempt under its number with another
+    // reply: none of its own follows, so the attempt's time is not waited out.
+    if (exchange.holder != 0 && (repeat || placement == Placement::kNotThisReply)) AttemptFailed(exchange);
+    return;
+  }
   KLOG_TRACE("Message number correct");
   KLOG_TRACE("CRC correct");
   CountGoodReply(exchange.start);
