@@ -315,8 +315,10 @@ void korvaneV2Comms::JudgeFrame(LinkExchange& exchange) {
   if (placement != Placement::kCurrent) {
     RefuseFrame(placement, exchange.flags);
     // The RTU answered a poll's attempt under its number with another
-    // reply: none of its own follows, so the attempt's time is not waited out.
-    if (exchange.holder != 0 && (repeat || placement == Placement::kNotThisReply)) AttemptFailed(exchange);
+    // request's reply: none of its own follows, so the attempt's time is
+    // not waited out. (A late reply to an earlier request may be one of a
+    // run the RTU held, which ends with this one's.)
+    if (exchange.holder != 0 && placement == Placement::kNotThisReply) AttemptFailed(exchange);
     return;
   }
   KLOG_TRACE("Message number correct");
