@@ -26,8 +26,7 @@ void UnansweredRequests::Remembered::Add(const Bytes& request, std::uint64_t unt
     return e.anyOfFunction ? SameFunction(e.request, request) : e.request == request;
   });
   if (same != entries.end()) {
-    same->Merge(until, since);
-    same->seen = std::max(same->seen, seen);
+    same->Merge(until, since, seen);
     return;
   }
   const auto ofFunction = [&](const Entry& e) { return SameFunction(e.request, request); };
@@ -39,12 +38,14 @@ void UnansweredRequests::Remembered::Add(const Bytes& request, std::uint64_t unt
   // them sent until the last of them would go.
   Entry merged{request, true, until, since, seen, until, since};
   for (const Entry& e : entries)
-    if (ofFunction(e)) merged.Merge(e.until, e.since), merged.Merge(e.firstUntil, e.firstSince), merged.seen = std::max(merged.seen, e.seen);
+    if (ofFunction(e)) merged.Merge(e);
   std::erase_if(entries, ofFunction);
   entries.push_back(merged);
 }
 
-void UnansweredRequests::Remembered::Entry::Merge(std::uint64_t otherUntil, std::uint64_t otherSince) {
+void UnansweredRequests::Remembered::Entry::Merge(std::uint64_t otherUntil, std::uint64_t otherSince,
+                                                  std::uint64_t otherSeen) {
+  seen = std::max(seen, otherSeen);
   until = std::max(until, otherUntil);
   if (otherSince < firstSince) {
     firstSince = otherSince;
@@ -308,8 +309,7 @@ void UnansweredRequests::Begin(std::uint8_t* request, int len, int number, Holde
                                std::optional<std::uint64_t> transferWatch) {
   current.request = Unnumbered(request, len);
   current.holder = holder;
-  current.transfer = transferWatch.has_value();
-  current.watch = transferWatch.value_or(0);
+  current.transferWatch = transferWatch;
   int skipped = 0;
   if (holder == 0 && LeastRecentFree(FirstListed(), skipped, [](int) { return true; }) == number) {
     // The listed numbers passed over come round after it, as if carried
@@ -360,7 +360,7 @@ UnansweredRequests::Placement UnansweredRequests::Take(const std::uint8_t* frame
     }
     if (ours) own = verdict;
   }
-  if (crcOk && current.transfer && number >= 1 && number <= kNumbers) SeenAgain(number, frame);
+  if (crcOk && current.transferWatch && number >= 1 && number <= kNumbers) SeenAgain(number, frame);
   if (number != current.number) return Placement::kStaleNumber;
   if (!crcOk) return Placement::kBadCrc;
   return own == ReplyVerdict::kForeignSource ? Placement::kForeignSource : Placement::kNotThisReply;
@@ -420,14 +420,14 @@ void UnansweredRequests::SeenAgain(int number, const std::uint8_t* frame) {
   n.left.Answered(frame, answered);
   // Looked for again as long as the read's watch lasts: the windows' watch
   // does not start again for it.
-  for (const Bytes& request : answered) n.left.Add(request, sent + current.watch + 1, sent, sent);
+  for (const Bytes& request : answered) n.left.Add(request, sent + current.transferWatch.value_or(0) + 1, sent, sent);
 }
 
 void UnansweredRequests::Retire(std::deque<Attempt>::iterator end, bool answeredLast) {
   if (end == listed.begin()) return;
   const auto last = end - 1;
-  // A transfer's read and its clearing went where no listed attempt like
-  // them could be answered: only the listed ones count for them.
+  // For a transfer's read and its clearing, requests that left the list
+  // count only where their replies were seen within the read's watch.
   const std::uint64_t after = WatchFrom(*last);
   if (answeredLast && MayCome(last->request, last->number, last, true, kForever, after)) {
     // It may be a copy of another request's reply: it says nothing of the

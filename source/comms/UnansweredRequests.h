@@ -242,8 +242,8 @@ class UnansweredRequests {
     Holder holder;
     bool rested = false;  // its number rested since: no copy of its reply is looked for
     std::uint64_t sentAt = 0;  // attempts sent before it
-    bool transfer = false;  // a transfer's read or its clearing
-    std::uint64_t watch = 0;  // for a transfer's: the attempts its copy watch lasts
+    // A transfer's read or its clearing: the attempts its copy watch lasts.
+    std::optional<std::uint64_t> transferWatch = std::nullopt;
   };
   // Requests whose replies may still come under a number, bounded (above).
   class Remembered {
@@ -279,7 +279,13 @@ class UnansweredRequests {
       // sends between it and the latest are taken for the latest's.
       std::uint64_t firstUntil;
       std::uint64_t firstSince;
-      void Merge(std::uint64_t otherUntil, std::uint64_t otherSince);
+      // A send of the same request (or one it stands for), and when its reply was last seen.
+      void Merge(std::uint64_t otherUntil, std::uint64_t otherSince, std::uint64_t otherSeen);
+      // Everything another entry it stands for remembers.
+      void Merge(const Entry& other) {
+        Merge(other.until, other.since, other.seen);
+        Merge(other.firstUntil, other.firstSince, other.seen);
+      }
     };
     static bool SameFunction(const Bytes& a, const Bytes& b);
     std::vector<Entry> entries;
@@ -342,7 +348,7 @@ class UnansweredRequests {
   // From which attempt on the requests that left the list count for
   // `attempt`: a transfer's watch, or a poll's or another request's whole one.
   std::uint64_t WatchFrom(const Attempt& attempt) const {
-    return attempt.transfer ? sent - std::min(sent, attempt.watch) : 0;
+    return attempt.transferWatch ? sent - std::min(sent, *attempt.transferWatch) : 0;
   }
   // The attempts before `end` leave the list; `answered`, the last of them,
   // was answered.
