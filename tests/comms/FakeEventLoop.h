@@ -41,11 +41,17 @@ class FakeEventLoop : public platform::EventLoop {
   bool TimerSet() const { return static_cast<bool>(onDue); }
   TimePoint TimerAt() const { return timerAt; }
 
-  // Runs the next event: posted work first, then the watched descriptor
-  // once readable, else the timer once due. False when nothing is waited for.
+  // Runs the next event: posted work first, then a timer already due (as a
+  // real loop does, so that a line that is always readable does not starve
+  // it), then the watched descriptor once readable, else the timer once
+  // due. False when nothing is waited for.
   bool RunOne() {
     if (std::function<void()> work = TakePosted()) {
       work();
+      return true;
+    }
+    if (onDue && time.Now() >= timerAt) {
+      std::exchange(onDue, nullptr)();
       return true;
     }
     if (watched < 0 && !onDue) return false;
