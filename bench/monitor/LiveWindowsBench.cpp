@@ -887,7 +887,8 @@ std::map<int, int> LongestHolds(const std::vector<Frame>& sent) {
 // "median_oldest_black_s" the median of the windows'; "grey_percent" the
 // windows' time grey; "longest_hold_polls" a window's most polls in a row
 // under one message number, the most of any window, and
-// "median_longest_hold_polls" the median of the windows'.
+// "median_longest_hold_polls" the median of the windows'; "round_s" a round
+// of the line: the sample's time over the polls of the window that polled most.
 void BM_ManyWindowsAges(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   LiveWindows& windows = TheWindows();
@@ -901,7 +902,7 @@ void BM_ManyWindowsAges(benchmark::State& state) {
   const auto tenthsNow = [] {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count() / 100;
   };
-  std::vector<double> oldest, medianOldest, greyShare, hold, medianHold;
+  std::vector<double> oldest, medianOldest, greyShare, hold, medianHold, round;
   for (auto _ : state) {
     SentFrames requests;
     std::vector<double> oldestOf(opened.size(), 0.0);
@@ -924,8 +925,15 @@ void BM_ManyWindowsAges(benchmark::State& state) {
         oldestOf[i] = std::max(oldestOf[i], age);
       }
     }
+    const std::vector<Frame> sent = requests.Take();
     std::vector<double> holds;
-    for (const auto& [page, polls] : LongestHolds(requests.Take())) holds.push_back(polls);
+    for (const auto& [page, polls] : LongestHolds(sent)) holds.push_back(polls);
+    std::map<int, long> pollsOf;
+    for (const Frame& frame : sent)
+      if (const int page = PageAsked(frame)) ++pollsOf[page];
+    long most = 0;
+    for (const auto& [page, polls] : pollsOf) most = std::max(most, polls);
+    round.push_back(most > 0 ? SampleMs() / 1000.0 / static_cast<double>(most) : 0);
     std::sort(oldestOf.begin(), oldestOf.end());
     std::sort(holds.begin(), holds.end());
     oldest.push_back(oldestOf.back());
@@ -941,6 +949,7 @@ void BM_ManyWindowsAges(benchmark::State& state) {
   ReportSpread(state, greyShare, "grey_percent");
   ReportSpread(state, hold, "longest_hold_polls");
   ReportSpread(state, medianHold, "median_longest_hold_polls");
+  ReportSpread(state, round, "round_s");
   ReportPlatform(state);
 }
 

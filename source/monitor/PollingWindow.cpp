@@ -50,12 +50,15 @@ std::chrono::milliseconds PollingWindow::StaleBound() const { return std::max(St
 void PollingWindow::AgeWaitingForNumber(bool untilNextAsk) {
   if (!waitingForNumber) waitingForNumber = clock();
   if (stale) return;
-  // Sitting out a turn, it takes no value before it next asks, a period on
-  // at the soonest: its values go grey now where they would be older than
-  // the bound by then.
-  const auto age = clock() - lastAnswer + (untilNextAsk ? Period() : std::chrono::milliseconds(0));
+  // Sitting out a turn, it takes no value before it next asks: a period on
+  // at the soonest, a round on a line too slow for every window's period.
+  // Its values go grey now where they would be older than the bound by then.
+  const auto nextAsk = untilNextAsk ? std::max(Period(), lastRound) : std::chrono::milliseconds(0);
+  const auto age = clock() - lastAnswer + nextAsk;
   if (clock() - *waitingForNumber > StaleAge() || age > StaleBound()) GoStale();
 }
+
+bool PollingWindow::LostItsNumber() const { return lastServed && HeldNumber() == 0; }
 
 void PollingWindow::Served() {
   const auto now = clock();
@@ -118,8 +121,8 @@ PollingWindow::TickResult PollingWindow::Tick(bool served) {
     // answered polls is only the line's pace.
     if (!poller.LastPollAnswered())
       Age();
-    else if (waitingForNumber)
-      AgeWaitingForNumber(false);
+    else if (waitingForNumber || LostItsNumber())
+      AgeWaitingForNumber(true);
     Skip();
     return TickResult::kWaiting;
   }

@@ -210,8 +210,11 @@ class PollingWindow : private LinkPoller::Waiter {
   void Age();
   // Waiting for a number: the values are stale now where it has waited
   // longer than StaleAge(), or where they are (`untilNextAsk`: will be by
-  // its next ask) older than StaleBound().
+  // its next ask, a period or a round of the line on) older than StaleBound().
   void AgeWaitingForNumber(bool untilNextAsk);
+  // It has polled and holds no number now: its turn is over (or its number
+  // failed), so it waits for one before it takes a value.
+  bool LostItsNumber() const;
   // Its poll goes to the poller now: the round of the line is measured.
   void Served();
   void GoStale();

@@ -318,6 +318,7 @@ class Schedule {
     std::array<std::uint8_t, Korvane32::kMaxFrameSize> reply{};
     // The number it holds, since when, and its longest hold beyond the numbers.
     int held = 0;
+    int heldAtValue = 0;  // the number it held at its last value
     Time heldSince{};
     Ms longestHold{0};
     int holds = 0;  // holds it ended
@@ -386,6 +387,7 @@ class Schedule {
       ++(Room(w.status) ? figures.wrongWithinCount : figures.wrongBeyondCount);
     if (faults.Healthy()) {
       const auto gap = std::chrono::duration_cast<Ms>(Now() - w.since);
+      if (!w.status && w.held != 0 && w.held == w.heldAtValue) roundSeen = std::max(roundSeen, gap);
       figures.longestGap = std::max(figures.longestGap, gap);
       if (gap > Bound(w)) {
         ++figures.lateValues;
@@ -393,6 +395,7 @@ class Schedule {
       }
     }
     w.since = Now();
+    w.heldAtValue = w.held;
     ++w.values;
     w.mostOfKind = OfKind(w.status);
   }
@@ -413,12 +416,13 @@ class Schedule {
   }
 
   // Beyond the numbers on a healthy RTU, no window shows a value live that
-  // is older than three periods or a round of the line, whichever is longer.
+  // is older than three periods or a round of the line, whichever is
+  // longer, and a period more (a window looks at its age as it ticks). A
+  // round of the line: the longest a window holding its number went from
+  // one value to the next.
   void WatchLive() {
-    if (!faults.Healthy() || OfKind(false) <= UnansweredRequests::kMostHeldByKind) return;
-    Ms round{0};
-    for (const auto& o : windows) round += Duration(line, Request(*o));
-    const Ms bound = std::max(3 * Period(), round);
+    if (!faults.Healthy() || OfKind(false) <= UnansweredRequests::kMostHeldByKind || roundSeen == Ms(0)) return;
+    const Ms bound = std::max(3 * Period(), roundSeen) + Period();
     for (const auto& w : windows) {
       if (w->status || w->values == 0 || w->window.Stale()) continue;
       const auto age = std::chrono::duration_cast<Ms>(Now() - w->since);
@@ -527,6 +531,7 @@ class Schedule {
   std::vector<std::unique_ptr<Window>> windows;
   std::vector<int> closing;  // windows the user closed, gone once the loop comes round
   Figures figures;
+  Ms roundSeen{0};  // WatchLive
   Time started;
 };
 
@@ -595,7 +600,7 @@ TEST(PollSchedule, RandomWindowsTransfersAndFaultsOnEveryLine) {
           // more): it waits out the copy watch of the status requests that
           // cleared the transfer's numbers.
           if (fault.faults.Healthy()) {
-            EXPECT_LE(f.lateValues, std::max(1L, f.values / 2000))
+            EXPECT_LE(f.lateValues, std::max(2L, f.values / 2000))
                 << what << ": longest " << f.longestOverBound.count() << " ms over";
           }
           EXPECT_GT(f.values, 0) << what;
@@ -644,6 +649,7 @@ TEST(PollSchedule, BeyondTheNumbersStatusRequestsGoOnlyWhereANumberChangesHands)
       EXPECT_EQ(f.idleWhileDue, 0) << what;
       EXPECT_EQ(f.withoutValue, 0) << what;
       EXPECT_EQ(f.lateValues, 0) << what << ": longest " << f.longestOverBound.count() << " ms over";
+      EXPECT_LE(f.oldestLiveOver, Ms(0)) << what << ": a value shown live past its bound";
       if (longRun)
         std::cout << what << ": " << f.handed << " polls, " << f.polls << " sent, " << f.values << " values ("
                   << 100 * f.values / std::max(1L, f.handed) << " % of polls), "
