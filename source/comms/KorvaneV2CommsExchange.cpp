@@ -309,18 +309,9 @@ void korvaneV2Comms::JudgeFrame(LinkExchange& exchange) {
   // one. Only this request's reply ends the wait.
   using Placement = UnansweredRequests::Placement;
   const auto placement = unanswered.Take(frame);
-  const bool repeat = placement == Placement::kEarlier && AnsweredNumber(frame) == exchange.number;
   if (placement == Placement::kNotThisReply) ++exchange.otherReplies;
-  if (repeat) exchange.repeatUnderNumber = true;
-  if (placement != Placement::kCurrent) {
-    RefuseFrame(placement, exchange.flags);
-    // The RTU answered a poll's attempt under its number with another
-    // request's reply: none of its own follows, so the attempt's time is
-    // not waited out. (A late reply to an earlier request may be one of a
-    // run the RTU held, which ends with this one's.)
-    if (exchange.holder != 0 && placement == Placement::kNotThisReply) AttemptFailed(exchange);
-    return;
-  }
+  if (placement == Placement::kEarlier && AnsweredNumber(frame) == exchange.number) exchange.repeatUnderNumber = true;
+  if (placement != Placement::kCurrent) return RefuseFrame(placement, exchange.flags);
   KLOG_TRACE("Message number correct");
   KLOG_TRACE("CRC correct");
   CountGoodReply(exchange.start);

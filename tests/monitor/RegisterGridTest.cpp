@@ -120,12 +120,12 @@ TEST_F(RegisterGridFixture, AShortReplyKeepsTheValuesAndIsNotCurrent) {
 }
 
 // Out of attempts (no retries here), a poll the RTU answered under its
-// number with something else than its reply goes once more at once, its
-// time-out not waited out, and shows what that one brings; one the RTU did
-// not answer at all does not.
+// number with something else than its reply goes once more, within the same
+// poll, and shows what that one brings; one the RTU did not answer at all
+// does not.
 // (A repeat of another request's reply under the number is the same case:
 // LiveWindowsOnARepeatingRtu.)
-TEST_F(RegisterGridFixture, APollAnsweredWithAnotherReplyGoesOnceMoreAtOnce) {
+TEST_F(RegisterGridFixture, APollAnsweredWithAnotherReplyGoesOnceMore) {
   auto grid = Grid(RegisterKind::kLocal);
   grid->EvTimer(kPollTimer);
   ASSERT_EQ(grid->ValueText(64), "64");
@@ -140,12 +140,9 @@ TEST_F(RegisterGridFixture, APollAnsweredWithAnotherReplyGoesOnceMoreAtOnce) {
   };
   for (const auto& c : cases) {
     const std::size_t before = Sent(12).size();
-    const auto startedAt = link.time.Now();
     link.sim.QueuePlans({c.first});
     grid->EvTimer(kPollTimer);
     EXPECT_EQ(Sent(12).size() - before, c.requests) << c.what;
-    EXPECT_EQ(link.time.Now() - startedAt >= std::chrono::milliseconds(link.link->ReplyTimeoutMs()), !c.current)
-        << c.what;
     EXPECT_EQ(grid->Stale(), !c.current) << c.what;
     EXPECT_EQ(grid->ValueText(64), "64") << c.what;
     grid->EvTimer(kPollTimer);
