@@ -137,6 +137,8 @@ class PollingWindow : private LinkPoller::Waiter {
   std::chrono::milliseconds StaleBound() const;
   // Tests: the time the values' age is measured in.
   void SetClock(Clock now);
+  // That time now.
+  std::chrono::steady_clock::time_point Now() const { return clock(); }
   // Hears how every poll ended (kPolled, kStopped, or kSkipped for a poll
   // overtaken by the window's write), on the window's thread, also when it
   // ended at once.

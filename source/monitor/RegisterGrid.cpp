@@ -226,6 +226,7 @@ void RegisterGrid::EvPaint() {
 void RegisterGrid::ShowPage() {
   values.fill(std::string(kValueBlank, ' '));
   pageRead = false;
+  pageShownAt = Now();
   EvPaint();
 }
 
@@ -310,8 +311,14 @@ void RegisterGrid::ShowValues(const std::uint8_t* reply, int received) {
   pageRead = true;
 }
 
-const std::string& RegisterGrid::ShownValue(int k) const {
-  return !pageRead && Stale() ? kWaiting : ValueText(k);
+const std::string& RegisterGrid::ShownValue(int k) const { return AwaitingValues() ? kWaiting : ValueText(k); }
+
+bool RegisterGrid::AwaitingValues() const { return !pageRead && (Stale() || !UntilAwaiting()); }
+
+std::optional<std::chrono::milliseconds> RegisterGrid::UntilAwaiting() const {
+  const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Now() - pageShownAt);
+  if (pageRead || waited >= StaleAge()) return std::nullopt;
+  return StaleAge() - waited;
 }
 
 // ---- writing ----

@@ -66,12 +66,17 @@ class RegisterGrid : public PollingWindow {
   // Texts of cell k (1..64): its label, its value and whether it is shown.
   const std::string& CellLabel(int k) const { return labels[Index(k)]; }
   const std::string& ValueText(int k) const { return values[Index(k)]; }
-  // What cell k shows: its value text, or, while the page has had no values
-  // yet and the window's values are stale (it waits for a number of its
-  // own, or the RTU does not answer), kWaiting: a page that waits is never
-  // shown empty.
+  // What cell k shows: its value text, or kWaiting while AwaitingValues():
+  // a page that waits is never shown empty.
   const std::string& ShownValue(int k) const;
   static inline const std::string kWaiting = "waiting";
+  // The page has had no values yet and waits for them: the window's values
+  // are stale (it waits for a number of its own, or the RTU does not
+  // answer), or it was turned to StaleAge() ago or longer.
+  bool AwaitingValues() const;
+  // How long until AwaitingValues() holds for want of time alone; nothing
+  // where it holds already or the page has values.
+  std::optional<std::chrono::milliseconds> UntilAwaiting() const;
   bool CellShown(int k) const { return shown[Index(k)]; }
   const std::string& PageLabel() const { return pageLabel; }
 
@@ -140,6 +145,7 @@ class RegisterGrid : public PollingWindow {
   std::array<std::string, kGridCells> labels;
   std::array<std::string, kGridCells> values;
   bool pageRead = false;  // a reply's values are shown for the page
+  std::chrono::steady_clock::time_point pageShownAt = Now();
   std::array<bool, kGridCells> shown{};
   std::string pageLabel;
   int labelledFormat = kFormatUnsigned;  // the format the labels were made for

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include "monitor/gui/CascadePlacement.h"
@@ -46,6 +47,14 @@ TRegDialog::TRegDialog(const ISecurityAccess* security, LinkPoller* poller, RegD
   setFont(small);
   setFixedSize(TModuleDialog::DialogSize(362, 244));
   BuildLayout();
+  // A page whose values are overdue says so even while its poll is still out.
+  awaiting.setSingleShot(true);
+  connect(&awaiting, &QTimer::timeout, this, [this] {
+    if (OutOfSight(*this))
+      missedPolls = true;
+    else
+      EvPaint();
+  });
   grid.SetActiveQuery([this] { return isActiveWindow(); });
   grid.SetBitEditor([this](int address, int rtu) { RunBitEditor(address, rtu); });
   grid.SetPollListener([this](PollingWindow::TickResult result) {
@@ -197,7 +206,8 @@ void TRegDialog::EvPaint() {
     values->SetShown(at, grid.CellShown(k));
   }
   if (changed(2 * kGridCells, grid.PageLabel())) pageLabel->setText(platform::gui::ToQString(grid.PageLabel()));
-  values->SetGreyed(grid.Stale());
+  values->SetGreyed(grid.Stale() || grid.AwaitingValues());
+  if (const auto until = grid.UntilAwaiting()) awaiting.start(static_cast<int>(until->count()) + 1);
 }
 
 void TRegDialog::EvTimer(int timerId) {

@@ -5,6 +5,7 @@
 // polled; the local, network and timer windows differ only in what they
 // tell the grid and how they close.
 #include <QDialog>
+#include <QTimer>
 #include <QPointer>
 #include <array>
 #include <string>
@@ -92,6 +93,7 @@ class TRegDialog : public QDialog {
   QGroupBox* navigation = nullptr;
   bool closing = false;
   bool missedPolls = false;  // polls read while the window could not be seen
+  QTimer awaiting;  // when the page's values are overdue: it says it waits
   // The texts the controls show, so that a poll that changed nothing costs no text conversions.
   std::vector<std::string> shownTexts;
   // The key event the filter paged on, so that the window does not page again when a control passes it on.

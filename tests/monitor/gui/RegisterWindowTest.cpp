@@ -363,9 +363,9 @@ TEST_F(RegisterWindows, AssistiveTechnologyReadsEachValueWithItsRegister) {
   EXPECT_EQ(readAs(2), window.CellText(2) + ": " + window.ValueText(2).trimmed());
 }
 
-// A page turned to while the RTU does not answer says that it waits for
-// its values, in grey, rather than showing nothing; its values replace the
-// word once the RTU answers.
+// A page turned to while the RTU does not answer, or answers later than
+// three periods, says that it waits for its values, in grey, rather than
+// showing nothing; its values replace the word once they come.
 TEST_F(RegisterWindows, APageWaitingForItsValuesSaysSo) {
   sim.WithState([](rtusim::RtuState& s) { s.config.words[0x1040] = 200; });
   korvaneLocalRegisters& window = OpenLocal();
@@ -383,6 +383,18 @@ TEST_F(RegisterWindows, APageWaitingForItsValuesSaysSo) {
   ASSERT_NE(values, nullptr);
   EXPECT_EQ(values->child(0)->text(QAccessible::Name), "#R  65: waiting");
   ASSERT_TRUE(WaitFor([&] { return window.ValueText(1) == "200"; }));
+  EXPECT_FALSE(window.Values().Greyed());
+
+  // An RTU slower than three periods: while the poll of a page turned to is
+  // still out, the page says it waits.
+  theComms.SetReplyTimeoutMs(3000);
+  sim.QueuePlans({{{rtusim::Step::kDelay, 600}, {rtusim::Step::kReply}}});
+  window.findChild<QPushButton*>(QStringLiteral("294"))->click();
+  ASSERT_TRUE(WaitFor([&] { return window.ValueText(1) == "waiting"; }));
+  EXPECT_TRUE(window.Grid().PollInFlight());
+  EXPECT_FALSE(window.Grid().Stale());
+  EXPECT_TRUE(window.Values().Greyed());
+  ASSERT_TRUE(WaitFor([&] { return window.ValueText(1) == "100"; }));
   EXPECT_FALSE(window.Values().Greyed());
 }
 
