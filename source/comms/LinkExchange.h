@@ -84,7 +84,7 @@ class LinkExchange {
  private:
   friend class ::korvaneV2Comms;
 
-  // Out of attempts, a poll's request goes once more, at once, where the RTU
+  // Out of attempts, a poll's request goes once more, straight on, where the RTU
   // answered under its number with another request's reply (an RTU that
   // repeats its last reply under a number every so many requests): the next
   // request the RTU takes is not the repeated one. So does the status

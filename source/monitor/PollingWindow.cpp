@@ -47,14 +47,13 @@ void PollingWindow::Age() {
 
 std::chrono::milliseconds PollingWindow::StaleBound() const { return std::max(StaleAge(), lastRound); }
 
-void PollingWindow::AgeWaitingForNumber(bool untilNextAsk) {
+void PollingWindow::AgeWaitingForNumber() {
   if (!waitingForNumber) waitingForNumber = clock();
   if (stale) return;
   // Sitting out a turn, it takes no value before it next asks: a period on
   // at the soonest, a round on a line too slow for every window's period.
   // Its values go grey now where they would be older than the bound by then.
-  const auto nextAsk = untilNextAsk ? std::max(Period(), lastRound) : std::chrono::milliseconds(0);
-  const auto age = clock() - lastAnswer + nextAsk;
+  const auto age = clock() - lastAnswer + std::max(Period(), lastRound);
   if (clock() - *waitingForNumber > StaleAge() || age > StaleBound()) GoStale();
 }
 
@@ -122,7 +121,7 @@ PollingWindow::TickResult PollingWindow::Tick(bool served) {
     if (!poller.LastPollAnswered())
       Age();
     else if (waitingForNumber || LostItsNumber())
-      AgeWaitingForNumber(true);
+      AgeWaitingForNumber();
     Skip();
     return TickResult::kWaiting;
   }
@@ -164,7 +163,7 @@ PollingWindow::TickResult PollingWindow::Finish(LinkPoller::Outcome outcome, int
     // Nothing was asked: the values stay, and the next tick asks again.
     if (outcome == LinkPoller::Outcome::kWaitedTurn) {
       result = TickResult::kWaiting;
-      AgeWaitingForNumber(true);
+      AgeWaitingForNumber();
     } else {
       result = TickResult::kSkipped;
       Age();

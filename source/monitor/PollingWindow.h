@@ -211,9 +211,9 @@ class PollingWindow : private LinkPoller::Waiter {
   // the values are stale now.
   void Age();
   // Waiting for a number: the values are stale now where it has waited
-  // longer than StaleAge(), or where they are (`untilNextAsk`: will be by
-  // its next ask, a period or a round of the line on) older than StaleBound().
-  void AgeWaitingForNumber(bool untilNextAsk);
+  // longer than StaleAge(), or where they will be older than StaleBound()
+  // by its next ask, a period or a round of the line on.
+  void AgeWaitingForNumber();
   // It has polled and holds no number now: its turn is over (or its number
   // failed), so it waits for one before it takes a value.
   bool LostItsNumber() const;
